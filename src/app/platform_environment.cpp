@@ -46,7 +46,7 @@ std::map<std::string, std::string> ProductEnvironment() {
         {"CopyrightYearStr", "2027"},
         {"MenuProductName", simple},
         {"ResourcesVersion", "1.0"},
-        {"MajorVersionStr", "1"},
+        {"MajorVersionStr", "15"},
         {"MacBundleIdentifier", "org.orvella.Orvella"},
     };
 }

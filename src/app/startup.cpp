@@ -69,9 +69,12 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
 #include "script/paper_tokens.h"
+#include "script/playback.h"
 #include "script/spooler.h"
 #include "wet/wet_services.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 bool g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
@@ -341,6 +344,9 @@ bool main_init2() {
                                             RecordU32(prefs, kPrefsBackgroundColour));
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
+    // New scripts carry the program's major version, and scripts of this
+    // version replay without the adjustments kept for older ones.
+    SetScriptVersionNumber(std::max(1, std::atoi(getEnvVariable("MajorVersionStr").c_str())));
     if (Feature::Enabled("Scripting")) s.startAlwaysRecording();
     LoadCurrentColorScheme();
     Gantry<Framework::IAnimation>()->hold(true);

@@ -168,6 +168,9 @@ public:
     bool name_primary = false;
     bool name_variant = false;
     bool creating = false;
+    // Set by a kind's exchange that could not exchange and left the document
+    // and the entry as they were: the step keeps the entry in its queue.
+    bool step_refused = false;
     bool saved_plane2 = false, saved_plane3 = false, saved_plane4 = false, saved_plane5 = false;
     bool temp_file_open = false;
     int16_t op = 0;

@@ -100,6 +100,12 @@ void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* de
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(true, swap_queue, deferred_finalize);
+    if (step_refused && swap_queue == nullptr && !dispose) {
+        // Nothing was exchanged: the entry stays the next one to undo.
+        step_refused = false;
+        return;
+    }
+    step_refused = false;
     if (to) Unlink(this);
     if (dispose) {
         in_use = false;
@@ -141,6 +147,13 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(false, swap_queue, deferred_finalize);
+    if (step_refused && swap_queue == nullptr) {
+        // Nothing was exchanged: the entry stays the next one to redo.
+        step_refused = false;
+        if (to && canvas_) MoveTo(this, &canvas_->redo_queue);
+        return;
+    }
+    step_refused = false;
     canvas* c = canvas_;
     ShowExchanged();
     Neighbour<IUndoServices>::get().menu_update();

@@ -40,7 +40,8 @@ bool record_state = true;
 namespace {
 
 bool s_full_playback = false;
-int g_script_version = 1; // until the shell sets the major version
+// The version new scripts carry: 1 until start-up sets the major version.
+int g_script_version = 1;
 void (*g_rec_playback)(const unsigned char*) = nullptr;
 
 // A frame was saved by the step now running; its stroke tokens open an undo entry.

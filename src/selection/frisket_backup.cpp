@@ -1,5 +1,7 @@
 #include "selection/frisket_backup.h"
 
+#include <algorithm>
+
 #include "picture/canvas.h"
 #include "platform/classic/quickdraw.h"
 #include "selection/selection_state.h"
@@ -33,30 +35,41 @@ frisket_backup::frisket_backup(canvas* owner, bool whole) : owner_(owner) {
         }
 }
 
-void frisket_backup::restore() {
+bool frisket_backup::restore() {
     canvas* c = owner_;
-    if (c == nullptr) return;
+    if (c == nullptr) return false;
+    const Rect kept = copied_;
+    const Rect target = ClippedToCanvas(c, area);
+    const int width = kept.right - kept.left;
+    const int target_width = target.right - target.left, target_height = target.bottom - target.top;
+    if (!mask_.empty() && width > 0 && target_width > 0 && target_height > 0) {
+        // Rows of the copy keep their place relative to the area's corner.
+        std::vector<uint8_t> values(size_t(target_width) * size_t(target_height));
+        for (int y = 0; y < target_height; ++y) {
+            const size_t row = size_t(target.top + y - kept.top) * size_t(width) + size_t(target.left - kept.left);
+            std::copy_n(&mask_[row], size_t(target_width), &values[size_t(y) * size_t(target_width)]);
+        }
+        // The mask goes back whole or not at all; the flags only with it.
+        std::vector<uint8_t> before;
+        if (!selection::get_mask_area(c, target, before) ||
+            !selection::put_mask_area(c, target, values.data(), before.data()))
+            return false;
+    }
+    area = target;
     c->has_path_selection = had_mask_from_paths;
     c->has_mask_selection = had_mask_selection;
     c->selection_visible = had_rect_selection;
     c->selection_bounds = bounds;
-    const Rect kept = copied_;
-    area = ClippedToCanvas(c, area);
-    const int width = kept.right - kept.left;
-    if (mask_.empty() || width <= 0) return;
-    // Rows of the copy keep their place relative to the area's corner.
-    for (int y = area.top; y < area.bottom; ++y) {
-        const size_t row = size_t(y - kept.top) * size_t(width) + size_t(area.left - kept.left);
-        (void)selection::put_mask_row(c, y, area.left, area.right - area.left, &mask_[row]);
-    }
+    return true;
 }
 
-void frisket_backup::RestoreAndActivate() {
-    restore();
+bool frisket_backup::RestoreAndActivate() {
+    if (!restore()) return false;
     canvas* c = owner_;
-    if (c == nullptr || c->frisket_draw_mode) return;
+    if (c == nullptr || c->frisket_draw_mode) return c != nullptr;
     if ((c->has_path_selection || c->has_mask_selection) && c->selection_visible)
         c->selection_rect = c->selection_bounds;
     selection::activate(c);
     c->frisket_draw_mode = false;
+    return true;
 }

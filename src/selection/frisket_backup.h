@@ -17,9 +17,11 @@ public:
     frisket_backup(canvas* owner, bool whole);
 
     // Puts flags, bounds and mask values back onto the owner (colours stay).
-    void restore();
-    // restore(), then the selection is activated unless the drawing mode is on.
-    void RestoreAndActivate();
+    // False when the mask could not be written: the owner stays as it was.
+    bool restore();
+    // restore(), then the selection is activated unless the drawing mode is
+    // on; false as restore().
+    bool RestoreAndActivate();
     // Whether there is a selection to bring back.
     bool can_reselect() const { return had_mask_selection; }
 

@@ -5,6 +5,7 @@
 
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "script/session.h"
@@ -55,7 +56,36 @@ bool put_mask_row(canvas* c, int row, int column, int count, const uint8_t* valu
     if (count <= 0 || !tile_store::get_row(c->pixel_db.get(), row, column, count, words.data())) return false;
     for (int i = 0; i < count; ++i)
         words[size_t(i)] = (words[size_t(i)] & 0x00FFFFFFu) | unsigned(values[i]) << 24;
-    return tile_store::put_row(c->pixel_db.get(), row, column, count, words.data());
+    return bool(PaintSurface::get().write_row(c->pixel_db.get(), row, column, count, words.data()));
+}
+
+bool get_mask_area(canvas* c, const Rect& area, std::vector<uint8_t>& out) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (c == nullptr || width <= 0 || height <= 0) {
+        out.clear();
+        return c != nullptr;
+    }
+    out.assign(size_t(width) * size_t(height), 255);
+    for (int y = 0; y < height; ++y)
+        if (!get_mask_row(c, area.top + y, area.left, width, &out[size_t(y) * size_t(width)])) return false;
+    return true;
+}
+
+bool put_mask_area(canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (c == nullptr) return false;
+    if (width <= 0 || height <= 0) return true;
+    for (int y = 0; y < height; ++y) {
+        const size_t at = size_t(y) * size_t(width);
+        if (put_mask_row(c, area.top + y, area.left, width, values + at)) continue;
+        // Back to the values before, so the mask is whole (old) or whole (new).
+        for (int back = 0; back < y; ++back) {
+            const size_t from = size_t(back) * size_t(width);
+            (void)put_mask_row(c, area.top + back, area.left, width, before + from); // best effort
+        }
+        return false;
+    }
+    return true;
 }
 
 void dirty_selection(canvas* c, const Rect* r) {
@@ -96,20 +126,22 @@ void dirty_selection(canvas* c, const Rect* r) {
     }
 }
 
-void clear_selection(canvas* c) {
-    if (c == nullptr) return;
+bool clear_selection(canvas* c) {
+    if (c == nullptr) return false;
     Rect area = c->selection_bounds;
     const Rect whole = whole_canvas(c);
     if (!EmptyArea(area) && SectRect(&area, &whole, &area)) {
-        std::vector<uint8_t> unselected(static_cast<size_t>(area.right - area.left), 255);
-        for (int y = area.top; y < area.bottom; ++y)
-            (void)put_mask_row(c, y, area.left, area.right - area.left, unselected.data());
+        std::vector<uint8_t> before;
+        if (!get_mask_area(c, area, before)) return false;
+        const std::vector<uint8_t> unselected(before.size(), 255);
+        if (!put_mask_area(c, area, unselected.data(), before.data())) return false;
     }
     c->has_path_selection = false;
     c->has_mask_selection = false;
     c->selection_visible = false;
     c->selection_bounds = Rect{0, 0, 0, 0};
     MenuUpdate();
+    return true;
 }
 
 void activate(canvas* c) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/classic/mac_types.h"
 
@@ -31,7 +32,8 @@ bool rect_selection(const canvas* c);
 // `sel_none`. Nothing without a selection.
 void deselect_step(canvas* c);
 // Erases the selection completely (mask, flags, bounds); no undo, no record.
-void clear_selection(canvas* c);
+// False when the mask could not be cleared: mask and flags stay as they were.
+bool clear_selection(canvas* c);
 // The mask changed inside `r` (everywhere for null): `mask_bounds` becomes
 // the bounds of the selected values and `mask_selection` follows them.
 void dirty_selection(canvas* c, const Rect* r);
@@ -43,6 +45,12 @@ void activate(canvas* c);
 // back with the colours kept; false when the store could not do it.
 bool get_mask_row(canvas* c, int row, int column, int count, uint8_t* out);
 bool put_mask_row(canvas* c, int row, int column, int count, const uint8_t* values);
+// The mask values of the rows of `area` (row-major), read and written whole:
+// a write that fails part way writes the rows it had written back with
+// `before` (the values there before, same layout) and answers false, so the
+// mask is never left half written.
+bool get_mask_area(canvas* c, const Rect& area, std::vector<uint8_t>& out);
+bool put_mask_area(canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before);
 
 // The whole canvas as a rectangle.
 Rect whole_canvas(const canvas* c);

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
+#include "resources/alerts.h"
 #include "selection/selection_state.h"
 
 namespace selection {
@@ -14,6 +16,8 @@ namespace selection {
 namespace {
 
 constexpr int kSelectionKind = 2;
+// "Not enough memory": the store could not take the exchanged mask.
+constexpr short kSelectionNotExchangedAlert = 11;
 
 // Flag bits of the state kept in an entry's `saved_int`.
 enum : int32_t {
@@ -40,23 +44,51 @@ void UnpackFlags(canvas* c, int32_t flags) {
     c->marquee_state = (flags & kMarquee) ? 1 : 0;
 }
 
+// Writes one row of the canvas and of the entry's copy.
+bool PutExchangedRow(canvas* c, IPictureDatabase* saved, int y, const unsigned int* live,
+                     const unsigned int* kept) {
+    IPaintSurface& surface = PaintSurface::get();
+    return bool(surface.write_row(c->pixel_db.get(), y, 0, c->width, live)) &&
+           bool(surface.write_row(saved, y, 0, c->width, kept));
+}
+
 // The mask values of the canvas and of the entry's copy change places row by
-// row; the colours of the canvas stay.
-void ExchangeMask(canvas* c, IPictureDatabase* saved) {
+// row; the colours of the canvas stay. False when a row could not be read or
+// written: the rows exchanged before it are exchanged back, so both sides
+// are as they were.
+bool ExchangeMask(canvas* c, IPictureDatabase* saved) {
     const int width = c->width;
     std::vector<unsigned int> live(static_cast<size_t>(width)), kept(static_cast<size_t>(width));
-    for (int y = 0; y < c->height; ++y) {
-        if (!tile_store::get_row(c->pixel_db.get(), y, 0, width, live.data()) ||
-            !tile_store::get_row(saved, y, 0, width, kept.data()))
-            continue;
+    std::vector<unsigned int> live_before(static_cast<size_t>(width)), kept_before(static_cast<size_t>(width));
+    const auto swap_alpha = [width](std::vector<unsigned int>& a, std::vector<unsigned int>& b) {
         for (int x = 0; x < width; ++x) {
-            const unsigned int a = live[size_t(x)], b = kept[size_t(x)];
-            live[size_t(x)] = (a & 0x00FFFFFFu) | (b & 0xFF000000u);
-            kept[size_t(x)] = (b & 0x00FFFFFFu) | (a & 0xFF000000u);
+            const unsigned int va = a[size_t(x)], vb = b[size_t(x)];
+            a[size_t(x)] = (va & 0x00FFFFFFu) | (vb & 0xFF000000u);
+            b[size_t(x)] = (vb & 0x00FFFFFFu) | (va & 0xFF000000u);
         }
-        (void)tile_store::put_row(c->pixel_db.get(), y, 0, width, live.data());
-        (void)tile_store::put_row(saved, y, 0, width, kept.data());
+    };
+    for (int y = 0; y < c->height; ++y) {
+        bool done = tile_store::get_row(c->pixel_db.get(), y, 0, width, live.data()) &&
+                    tile_store::get_row(saved, y, 0, width, kept.data());
+        if (done) {
+            live_before = live;
+            kept_before = kept;
+            swap_alpha(live, kept);
+            done = PutExchangedRow(c, saved, y, live.data(), kept.data());
+            // The row itself may be half written (the canvas, not the copy).
+            if (!done) (void)PutExchangedRow(c, saved, y, live_before.data(), kept_before.data());
+        }
+        if (done) continue;
+        // Exchanging again puts the rows before back (best effort).
+        for (int back = 0; back < y; ++back)
+            if (tile_store::get_row(c->pixel_db.get(), back, 0, width, live.data()) &&
+                tile_store::get_row(saved, back, 0, width, kept.data())) {
+                swap_alpha(live, kept);
+                (void)PutExchangedRow(c, saved, back, live.data(), kept.data());
+            }
+        return false;
     }
+    return true;
 }
 
 void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
@@ -69,7 +101,14 @@ void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
         if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
         return;
     }
-    ExchangeMask(c, e.saved_layer_mask_db.get());
+    if (!ExchangeMask(c, e.saved_layer_mask_db.get())) {
+        // The selection stays as it is and the entry keeps its place, to be
+        // tried again; the user is told.
+        e.step_refused = true;
+        ++undo_errors_in_operation;
+        stop_alert(kSelectionNotExchangedAlert);
+        return;
+    }
     const int32_t flags = PackFlags(c);
     UnpackFlags(c, e.saved_int);
     e.saved_int = flags;
@@ -101,6 +140,14 @@ bool open_selection_undo(canvas* c, short code) {
     e->saved_selection_rect = c->selection_rect;
     e->saved_frisket_rect = c->selection_bounds;
     return true;
+}
+
+void cancel_selection_undo(canvas* c) {
+    if (c == nullptr) return;
+    undo_stack_entry* e = newest_undo_entry(c);
+    if (e == nullptr) return;
+    e->saved_layer_mask_db.dispose();
+    dispose_undo_stack_entry(e);
 }
 
 void register_selection_undo_kind() {

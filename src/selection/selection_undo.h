@@ -11,6 +11,10 @@ namespace selection {
 // (nothing opened) when undo is off or the copy cannot be made.
 bool open_selection_undo(canvas* c, short code);
 
+// Drops the entry open_selection_undo opened, exchanging nothing: for a
+// command that found it could not change the selection.
+void cancel_selection_undo(canvas* c);
+
 // Registers the handler of selection entries (it also serves the entries
 // that keep only the path selections and the selection rectangle).
 void register_selection_undo_kind();

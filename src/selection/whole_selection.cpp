@@ -5,6 +5,7 @@
 
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/quickdraw.h"
@@ -18,20 +19,15 @@ namespace selection {
 
 bool invert_selection(canvas* c, bool undo_and_record) {
     if (c == nullptr) return false;
+    const Rect whole = whole_canvas(c);
+    std::vector<uint8_t> before;
+    if (!get_mask_area(c, whole, before)) return false;
     if (undo_and_record && !open_selection_undo(c, 279)) return false;
-    std::vector<uint8_t> row(static_cast<size_t>(c->width));
-    bool ok = true;
-    for (int y = 0; ok && y < c->height; ++y) {
-        ok = get_mask_row(c, y, 0, c->width, row.data());
-        for (uint8_t& v : row) v = uint8_t(255 - v);
-        ok = ok && put_mask_row(c, y, 0, c->width, row.data());
-    }
-    if (!ok) {
-        // Rows inverted before the failure go back with the entry.
-        if (undo_and_record) {
-            done_with_undo();
-            undo(true);
-        }
+    std::vector<uint8_t> inverted(before.size());
+    for (size_t i = 0; i < before.size(); ++i) inverted[i] = uint8_t(255 - before[i]);
+    if (!put_mask_area(c, whole, inverted.data(), before.data())) {
+        // The rows inverted before the failure are back as they were.
+        if (undo_and_record) cancel_selection_undo(c);
         return false;
     }
     dirty_selection(c, nullptr);
@@ -59,15 +55,28 @@ bool do_selection_remove(canvas* c) {
     bool removed = false;
     if (had && open_selection_undo(c, 327)) {
         Neighbour<IUndoServices>::get().ApplyUnderpainting();
-        Neighbour<ISelections>::get().delete_frisket_backup(c->selection_backup);
+        frisket_backup* const old_backup = c->selection_backup;
+        const bool draw_mode = c->frisket_draw_mode, shown = c->frisket_shown;
+        const uint8_t marquee = c->marquee_state;
         c->selection_backup = new frisket_backup(c, false);
         c->frisket_draw_mode = false;
         c->frisket_shown = false;
         c->marquee_state = 0;
-        clear_selection(c);
-        done_with_undo();
-        rec_token(327);
-        removed = true;
+        if (clear_selection(c)) {
+            Neighbour<ISelections>::get().delete_frisket_backup(old_backup);
+            done_with_undo();
+            rec_token(327);
+            removed = true;
+        } else {
+            // The mask could not be cleared: the selection, its backup and
+            // the history stay as they were.
+            Neighbour<ISelections>::get().delete_frisket_backup(c->selection_backup);
+            c->selection_backup = old_backup;
+            c->frisket_draw_mode = draw_mode;
+            c->frisket_shown = shown;
+            c->marquee_state = marquee;
+            cancel_selection_undo(c);
+        }
     }
     Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
     return removed;
@@ -77,7 +86,11 @@ bool do_selection_reselect(canvas* c) {
     if (c == nullptr || c->selection_backup == nullptr) return false;
     if (!open_selection_undo(c, 328)) return false;
     Neighbour<IUndoServices>::get().ApplyUnderpainting();
-    c->selection_backup->restore();
+    if (!c->selection_backup->restore()) {
+        // The mask could not be written back: nothing changed.
+        cancel_selection_undo(c);
+        return false;
+    }
     done_with_undo();
     if (!c->frisket_draw_mode && (c->has_path_selection || c->has_mask_selection)) {
         if (c->selection_visible) c->selection_rect = c->selection_bounds;
@@ -88,49 +101,64 @@ bool do_selection_reselect(canvas* c) {
     return true;
 }
 
-void translate_selection(canvas* c, short dh, short dv) {
-    if (c == nullptr || (dh == 0 && dv == 0)) return;
+bool translate_selection(canvas* c, short dh, short dv) {
+    if (c == nullptr) return false;
+    if (dh == 0 && dv == 0) return true;
     const int width = c->width, height = c->height;
-    std::vector<uint8_t> source(static_cast<size_t>(width)), moved(static_cast<size_t>(width));
-    auto shift_row = [&](int y) {
+    const Rect whole = whole_canvas(c);
+    // The whole mask is read first and written whole, so a failed write
+    // leaves it as it was.
+    std::vector<uint8_t> before;
+    if (!get_mask_area(c, whole, before)) return false;
+    std::vector<uint8_t> moved(before.size(), uint8_t(255));
+    for (int y = 0; y < height; ++y) {
         const int from = y - dv;
-        std::fill(moved.begin(), moved.end(), uint8_t(255));
-        if (from >= 0 && from < height && get_mask_row(c, from, 0, width, source.data()))
-            for (int x = 0; x < width; ++x) {
-                const int sx = x - dh;
-                if (sx >= 0 && sx < width) moved[size_t(x)] = source[size_t(sx)];
-            }
-        (void)put_mask_row(c, y, 0, width, moved.data());
-    };
-    // Rows are written in an order that never reads a row already written.
-    if (dv <= 0)
-        for (int y = 0; y < height; ++y) shift_row(y);
-    else
-        for (int y = height - 1; y >= 0; --y) shift_row(y);
+        if (from < 0 || from >= height) continue;
+        for (int x = 0; x < width; ++x) {
+            const int sx = x - dh;
+            if (sx >= 0 && sx < width)
+                moved[size_t(y) * size_t(width) + size_t(x)] = before[size_t(from) * size_t(width) + size_t(sx)];
+        }
+    }
+    return put_mask_area(c, whole, moved.data(), before.data());
 }
 
-void clear_floater_mask_frisket(canvas* c, picture* target, const Rect& r) {
-    if (c == nullptr || target == nullptr) return;
+bool clear_floater_mask_frisket(canvas* c, picture* target, const Rect& r) {
+    if (c == nullptr || target == nullptr) return false;
     const Rect own{0, 0, target->height, target->width};
     Rect area;
-    if (!SectRect(&r, &own, &area)) return;
-    const int width = area.right - area.left;
+    if (!SectRect(&r, &own, &area)) return true;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    // The rows before the change are kept until every row is written: a row
+    // that cannot be written puts the ones before it back.
+    std::vector<unsigned int> before(size_t(width) * size_t(height));
     std::vector<unsigned int> pixels(static_cast<size_t>(width));
     std::vector<unsigned int> selected(static_cast<size_t>(width));
-    for (int y = area.top; y < area.bottom; ++y) {
-        if (!tile_store::get_row(target->pixel_db.get(), y, area.left, width, pixels.data())) continue;
-        // The canvas under the layer; outside the canvas nothing is selected.
-        if (!tile_store::get_row_extended(c->pixel_db.get(), y + target->v, area.left + target->h, width,
-                                          selected.data()))
-            continue;
-        for (int x = 0; x < width; ++x) {
-            const unsigned int w = selected[size_t(x)] >> 24, t = pixels[size_t(x)] >> 24;
-            if (w == 255 || t == 255) continue;
-            const unsigned int cleared = w == 0 ? 255 : std::max(t, 255 - w);
-            pixels[size_t(x)] = (pixels[size_t(x)] & 0x00FFFFFFu) | cleared << 24;
+    IPaintSurface& surface = PaintSurface::get();
+    for (int i = 0; i < height; ++i) {
+        const int y = area.top + i;
+        unsigned int* const kept = &before[size_t(i) * size_t(width)];
+        bool done = tile_store::get_row(target->pixel_db.get(), y, area.left, width, kept) &&
+                    // The canvas under the layer; outside the canvas nothing is selected.
+                    tile_store::get_row_extended(c->pixel_db.get(), y + target->v, area.left + target->h, width,
+                                                 selected.data());
+        if (done) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned int w = selected[size_t(x)] >> 24, t = kept[x] >> 24;
+                pixels[size_t(x)] = kept[x];
+                if (w == 255 || t == 255) continue;
+                const unsigned int cleared = w == 0 ? 255 : std::max(t, 255 - w);
+                pixels[size_t(x)] = (kept[x] & 0x00FFFFFFu) | cleared << 24;
+            }
+            done = bool(surface.write_row(target->pixel_db.get(), y, area.left, width, pixels.data()));
         }
-        (void)tile_store::put_row(target->pixel_db.get(), y, area.left, width, pixels.data());
+        if (done) continue;
+        for (int back = 0; back <= i; ++back) // the failed row too: it may be written in part
+            (void)surface.write_row(target->pixel_db.get(), area.top + back, area.left, width,
+                                    &before[size_t(back) * size_t(width)]);
+        return false;
     }
+    return true;
 }
 
 } // namespace selection

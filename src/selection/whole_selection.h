@@ -24,11 +24,13 @@ bool do_selection_remove(canvas* c);
 // the token unless the drawing mode is on. False without a backup.
 bool do_selection_reselect(canvas* c);
 // Moves the mask values of a canvas by whole pixels; what comes in from
-// outside is unselected. No undo, no record.
-void translate_selection(canvas* c, short dh, short dv);
+// outside is unselected. No undo, no record. False when the mask could not
+// be read or written: it is then as it was.
+bool translate_selection(canvas* c, short dh, short dv);
 // Makes a layer transparent where the canvas is selected (a selection value
 // w raises the layer's transparency t to max(t, 255 - w)), inside `r` of the
-// layer's own coordinates. No undo.
-void clear_floater_mask_frisket(canvas* c, picture* layer, const Rect& r);
+// layer's own coordinates. No undo. False when a row could not be read or
+// written: the layer is then as it was.
+bool clear_floater_mask_frisket(canvas* c, picture* layer, const Rect& r);
 
 } // namespace selection

@@ -10,6 +10,7 @@
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -121,14 +122,14 @@ bool water_color_layer::init_layers() {
     return true;
 }
 
-void water_color_layer::draw_R(const Rect* r, bool touch) {
+bool water_color_layer::draw_R(const Rect* r, bool touch) {
     if (LatticeBrush()) {
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         if (engine->IsReady(width, height, false)) engine->Render(this, r);
-        return;
+        return true;
     }
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
-    if (width < 0 || !buffers.ready || dtab == nullptr) return;
+    if (width < 0 || !buffers.ready || dtab == nullptr) return true;
     if (touch && !WetRectEmpty(wet_rect)) {
         const lattice_saved saved = lattice_saved_of(lattice_undo_entry(this));
         const int top = std::max<int>(wet_rect.top, 0), left = std::max<int>(wet_rect.left, 0);
@@ -142,27 +143,32 @@ void water_color_layer::draw_R(const Rect* r, bool touch) {
     Rect area = r ? *r
                   : Rect{int16_t(bounds.top - v), int16_t(bounds.left - h), int16_t(bounds.bottom - v),
                          int16_t(bounds.right - h)};
-    if (area.bottom <= 0 || area.right <= 0 || area.top >= height || area.left >= width) return;
+    if (area.bottom <= 0 || area.right <= 0 || area.top >= height || area.left >= width) return true;
     area.top = std::max<int16_t>(area.top, 0);
     area.left = std::max<int16_t>(area.left, 0);
     area.bottom = std::min<int16_t>(area.bottom, height);
     area.right = std::min<int16_t>(area.right, width);
     const int count = area.right - area.left;
-    if (count <= 0 || count > int(water_color_layer_buffers::max_line_size)) return;
+    if (count <= 0 || count > int(water_color_layer_buffers::max_line_size)) return true;
     uint32_t* paper = buffers.get_paper_dye_scan();
     uint32_t* sus = buffers.get_sus_dye_scan();
+    // The other rows are still drawn when one fails: each shows its own paint.
+    bool written = true;
     for (int y = area.top; y < area.bottom; ++y) {
         if (!tile_store::get_row_extended(paper_dye(), y, area.left, count, paper) ||
-            !tile_store::get_row_extended(sus_dye(), y, area.left, count, sus))
+            !tile_store::get_row_extended(sus_dye(), y, area.left, count, sus)) {
+            written = false;
             continue;
+        }
         for (int i = 0; i < count; ++i) {
             const uint32_t pixel = uint32_t(dtab[DyeSum(paper[i], sus[i], 20)]) << 16 |
                                    uint32_t(dtab[DyeSum(paper[i], sus[i], 10)]) << 8 |
                                    dtab[DyeSum(paper[i], sus[i], 0)];
             paper[i] = pixel == 0x00FFFFFFu ? 0xFFFFFFFFu : pixel;
         }
-        put_extended(image(), int16_t(y), area.left, int16_t(count), paper);
+        written = put_extended(image(), int16_t(y), area.left, int16_t(count), paper) && written;
     }
+    return written;
 }
 
 bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
@@ -256,20 +262,19 @@ bool water_color_layer::Commit() {
     return true;
 }
 
-void water_color_layer::put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
+bool water_color_layer::put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
                                      const uint32_t* pixels) {
-    if (db == nullptr || row < 0 || row >= height || column >= width) return;
+    if (db == nullptr) return false;
+    if (row < 0 || row >= height || column >= width) return true; // nothing of the row is in the layer
     int col = column, n = count;
     const uint32_t* from = pixels;
-    if (col + n <= 0) return;
+    if (col + n <= 0) return true;
     if (col < 0) {
         from -= col;
         n += col;
         col = 0;
     }
     n = std::min(n, width - col);
-    if (n <= 0) return;
-    // A row that cannot be written leaves the old pixels; the next redraw
-    // writes it again.
-    (void)tile_store::put_row(db, row, col, n, from);
+    if (n <= 0) return true;
+    return bool(PaintSurface::get().write_row(db, row, col, n, from));
 }

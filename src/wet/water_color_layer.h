@@ -41,8 +41,9 @@ public:
     bool init_layers();
     // Rebuilds `image` inside `r` (layer pixels; null: the whole layer);
     // with `touch`, the image tiles under the wet rectangle are saved for
-    // undo first.
-    void draw_R(const Rect* r, bool touch);
+    // undo first. False when a row of the image could not be written (the
+    // paint stays in the layer's planes; a later redraw shows it).
+    bool draw_R(const Rect* r, bool touch);
     // One tick of the simulation that owns the wet paint; `changed` gets the
     // area it changed. True when a tick ran.
     bool suspension_loop(Rect* changed, bool check_switch);
@@ -51,8 +52,9 @@ public:
     void SetAnimationTimer(bool) {}
     void PoseAsFloatingPictureType(bool pose) override;
     bool Commit() override;
-    // A row that may start left of the layer or run past its right edge.
-    void put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
+    // A row that may start left of the layer or run past its right edge;
+    // false when the store could not write it.
+    bool put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
                       const uint32_t* pixels);
 
     IPictureDatabase* image() const { return pixel_db.get(); }
@@ -66,6 +68,9 @@ public:
     uint8_t delayed_diffusion = 0;
     uint8_t is_wet_oil = 0;
     uint32_t last_stroke_ticks = 0;
+    // The user has been told that the image could not be redrawn; cleared
+    // by the next redraw that succeeds, so one failure is told once.
+    bool unrendered_reported = false;
     int32_t flow_type = kFlowNone;
     uint8_t dry = 1;
     uint8_t lattice_unfinalized = 0;

@@ -14,6 +14,7 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
 #include "platform/classic/events.h"
+#include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr short kCreateWaterColorLayerToken = 307;
 constexpr short kDiffuseWaterColorLayerToken = 324;
+// "Not enough memory": the store could not take the redrawn image.
+constexpr short kWetImageNotWrittenAlert = 11;
 // Committed steps after which the idle tick may run on the layer: painting,
 // auto-painting, and the two wetting steps.
 constexpr short kFlowingSteps[] = {1, 72, 151, 322};
@@ -92,11 +95,23 @@ void ShowChanged(water_color_layer* l, const Rect& r) {
     Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &shown);
 }
 
+// A redraw of the layer's image that could not write its rows is told to
+// the user once, until a redraw succeeds again.
+void NoteRedraw(water_color_layer* l, bool drawn) {
+    if (drawn) {
+        l->unrendered_reported = false;
+        return;
+    }
+    if (l->unrendered_reported) return;
+    l->unrendered_reported = true;
+    stop_alert(kWetImageNotWrittenAlert);
+}
+
 // One tick of a layer and the redraw of what it changed.
 bool Tick(water_color_layer* l) {
     Rect changed{0, 0, 0, 0};
     if (!l->suspension_loop(&changed, true)) return false;
-    l->draw_R(&changed, true);
+    NoteRedraw(l, l->draw_R(&changed, true));
     ShowChanged(l, changed);
     return true;
 }
@@ -117,7 +132,7 @@ public:
     void stroke_ended(picture* p) override {
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || l->dry) return;
-        l->draw_R(&l->wet_rect, false);
+        NoteRedraw(l, l->draw_R(&l->wet_rect, false));
         if (!l->delayed_diffusion) Tick(l);
     }
 };

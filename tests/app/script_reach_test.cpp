@@ -2,12 +2,16 @@
 // layer method lines set the current layer's methods, and the document's
 // own lines (delete, delay, mask view, grid paper) play instead of being
 // refused.
+#include "app/headless_documents.h"
 #include "app/quit.h"
 #include "app/shell.h"
 #include "brush/params/brush_parameters.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "script/playback.h"
+#include "script/recording.h"
+#include "script/session.h"
+#include "support/session_text.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"
 
@@ -15,6 +19,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace script_reach_test {
 
@@ -59,9 +65,6 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
         {4, "compositing_method 3\n", 2, 0},
         {6, "compositing_method 5\ndepth_compositing_method 4\n", 5, 0},
     };
-    // The reader takes script versions up to the program's own.
-    const int programVersion = GetScriptVersionNumber();
-    SetScriptVersionNumber(6);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -73,7 +76,40 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
         EXPECT_EQ(current->composite_method, c.method);
         EXPECT_EQ(current->depth_method, c.depth);
     }
-    SetScriptVersionNumber(programVersion);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The started program writes its own major version into what it records,
+// so its recordings replay as they were made: a composite method recorded
+// stays that method, where a script of an older version is read the old way.
+TEST_F(ScriptReach, RecordingsCarryTheProgramsVersionAndReplayAsMade) {
+    EXPECT_EQ(GetScriptVersionNumber(), 15);
+    ASSERT_TRUE(App::InstallHeadlessPlayback()); // the script vocabulary
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    const short storage = session_storage_type;
+    session_storage_type = 1; // a recording in memory
+    session_channel* channel = start_recording_session(false);
+    session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    // What picking the third composite method in the Layers panel records.
+    constexpr short kCompositeMethodParameter = 74;
+    rec_short_parameter_change(kCompositeMethodParameter, 3);
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    const std::string text = orvella_test::session_to_text(bytes);
+    EXPECT_NE(text.find("script_version_number version 15\n"), std::string::npos) << text;
+    ASSERT_NE(text.find("compositing_method 3\n"), std::string::npos) << text;
+
+    for (const auto& [script, method] : {std::pair<std::string, int>{text, 3},
+                                         {"is_orvella_3\nscript_version_number version 4\ncompositing_method 3\n", 2}}) {
+        ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        auto* current = dynamic_cast<layer*>(canvas::GetCanvasMainBuffer()->selected_cruiser);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(shell->handle({"play", scratch.write("again.txt", script)}), "");
+        EXPECT_EQ(current->composite_method, method) << script;
+    }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -2,10 +2,13 @@
 // switches, the span walker, the wrap-around tour, the grain and clone
 // offsets and the brush parameter record.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -18,7 +21,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
-#include "platform/classic/events.h"
+#include "utility/random.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,7 @@ protected:
         g_host_standins = host_variables{};
         saved_vector = vectorproc;
         saved_tile = tileproc;
-        last_clone_jitter_time = 0;
+        cloneJitterClock = CloneJitterClock{};
     }
     void TearDown() override {
         vectorproc = saved_vector;
@@ -42,7 +45,7 @@ protected:
         glbFunc = OrvellaGlobalFunctions{};
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
-        last_clone_jitter_time = 0;
+        cloneJitterClock = CloneJitterClock{};
     }
     vector_proc saved_vector = nullptr;
     tile_proc saved_tile = nullptr;
@@ -342,8 +345,10 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     glbOrvella.bdef.clone_jitter_time_threshold = 30000;
     g_host_standins.master_clone_delta_h = 100;
     g_host_standins.master_clone_delta_v = -100;
+    cloneJitterClock.begin_stroke(500);
     update_clone_offsets(Point{0, 0}, true);
-    EXPECT_NE(last_clone_jitter_time, 0u);
+    EXPECT_TRUE(cloneJitterClock.jittered());
+    EXPECT_EQ(cloneJitterClock.last_jitter_time(), 500u);
     const int h1 = g_host_standins.clone_delta_h, v1 = g_host_standins.clone_delta_v;
     EXPECT_GE(h1, 90);
     EXPECT_LT(h1, 110);
@@ -357,12 +362,47 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
     glbOrvella.bdef.clone_jitter_time_threshold = 10;
-    last_clone_jitter_time = TickCount() - 11;
+    cloneJitterClock.at_point(511);
     g_host_standins.clone_max = 2;
     update_clone_offsets(Point{0, 0}, true);
     EXPECT_GE(g_host_standins.clone_delta_h, -10);
     EXPECT_LT(g_host_standins.clone_delta_h, 10);
-    EXPECT_GE(last_clone_jitter_time, TickCount() - 1);
+    EXPECT_EQ(cloneJitterClock.last_jitter_time(), 511u);
+}
+
+// The clone jitter keeps the stroke's own time: the same points give the
+// same offsets at the same dabs however slowly they are painted, and a new
+// stroke jitters at its first dab.
+TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
+    glbOrvella.bdef.clone_jitter_amount = 40;
+    glbOrvella.bdef.clone_jitter_time_threshold = 1;
+    g_host_standins.clone_max = 2;
+    // Two dabs per point; the points' time stamps in ticks.
+    const int32_t times[] = {1000, 1001, 1003, 1003, 1010};
+    const auto paint = [&](int pause_ms) {
+        seed = 77; // the program-wide stream FixRand draws from
+        random_going = true;
+        std::vector<std::pair<int, int>> offsets;
+        cloneJitterClock.begin_stroke(times[0]);
+        for (int32_t t : times) {
+            cloneJitterClock.at_point(t);
+            for (int dab = 0; dab < 2; ++dab) {
+                g_host_standins.clone_delta_h = g_host_standins.clone_delta_v = 9999;
+                update_clone_offsets(Point{0, 0}, true);
+                offsets.emplace_back(g_host_standins.clone_delta_h, g_host_standins.clone_delta_v);
+                if (pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+            }
+        }
+        return offsets;
+    };
+    const auto quick = paint(0);
+    const auto slow = paint(20); // more than a tick between dabs
+    EXPECT_EQ(quick, slow);
+    // New offsets at the first dab, and where the time moved on by more
+    // than the threshold: 1000, 1003 and 1010; none at 1001 (one tick on).
+    const bool jittered[] = {true, false, false, false, true, false, false, false, true, false};
+    for (size_t i = 0; i < quick.size(); ++i)
+        EXPECT_EQ(quick[i].first != 9999, jittered[i]) << "dab " << i;
 }
 
 TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {

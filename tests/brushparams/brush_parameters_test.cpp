@@ -70,15 +70,12 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "dab_type 53\n",                     "stroke_type 5\n",
         "stroke_type 111\n",                 "method 0\n",
         "method 47\n",                       "method 201\n",
-        "expression_palette_radius 0\n",    "expression_palette_radius 11\n",
-        "rank_1 12\n",
         "min_radius_fraction_slider 1.5\n",
         "thinness_slider 0 percent\n",      "base_angle_slider 400 degrees\n",
         "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
         "damping_slider 150 percent\n",     "direction_angle_slider 400 degrees\n",
         "feature_size_slider 25.0\n",
         "brush_source 6\n",                 "brush_source -1\n",
-        "expression_palette_volume 11\n",
     };
     for (const char* line : lines) {
         bool ok = true;
@@ -251,7 +248,6 @@ TEST_F(BrushParamScripts, RefusedLinesTellWhyWithTheirLine) {
         {"concentration_slider 150 percent\n", "outside the range of the setting"},
         {"concentration_slider 50\n", "keyword"},
         {"max_size_slider 800.0\n", "outside the range of the setting"},
-        {"expression_palette_jitter 300\n", "outside the range of the setting"},
         {"method 201\n", "outside the range of the setting"},
         {"random_grain maybe\n", "checked or unchecked"},
     };
@@ -346,6 +342,34 @@ TEST_F(BrushParamScripts, ReplayedExpressionPopupsReachTheirControls) {
         EXPECT_EQ(controls.shown, c.shown) << c.line;
     }
     Registered<IBrushControls>::set(nullptr);
+}
+
+// A script line of a controller popup takes any 16-bit value as its token
+// does: the field keeps the low eight bits and the value is recorded whole.
+TEST_F(BrushParamScripts, ControllerPopupLinesTakeWholeValues) {
+    const struct {
+        const char* line;
+        int8_t BrushDefinitionPacked::*field;
+        int stored;
+    } cases[] = {
+        {"expression_palette_jitter 300\n", &BrushDefinitionPacked::jitter_animator, 44},
+        {"expression_palette_radius 0\n", &BrushDefinitionPacked::radius_animator, 0},
+        {"expression_palette_volume 11\n", &BrushDefinitionPacked::volume_animator, 11},
+        {"expression_palette_depth -1\n", &BrushDefinitionPacked::depth_animator, -1},
+        {"rank_1 12\n", &BrushDefinitionPacked::rank1_animator, 12},
+    };
+    for (const auto& c : cases) {
+        session_channel* recording = recordingMemoryChannel();
+        ASSERT_TRUE(Play(c.line)) << c.line;
+        EXPECT_EQ(glbOrvella.bdef.*c.field, c.stored) << c.line;
+        token_end(recording);
+        const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+        const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+        EXPECT_NE(again.find(c.line), std::string::npos) << c.line << " in\n" << again;
+        session_dispose(recording);
+    }
+    // What no 16-bit value holds is still refused.
+    EXPECT_TRUE(Refused("expression_palette_jitter 40000\n"));
 }
 
 // A recorded controller outside the popup is taken as it stands: the field

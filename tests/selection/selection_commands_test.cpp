@@ -2,10 +2,14 @@
 
 #include <functional>
 
+#include "picture/paint_surface.h"
+#include "picture/undo_entry.h"
 #include "script/playback.h"
 #include "selection/frisket_backup.h"
 #include "selection/rect_selection.h"
 #include "selection/whole_selection.h"
+#include "support/alert_recorder.h"
+#include "support/test_support.h"
 
 using namespace selection;
 using namespace selection_test;
@@ -257,5 +261,119 @@ TEST_F(SelectionCommands, ClearingALayerFollowsTheSelectionValues) {
     EXPECT_EQ(row[0], 0xC8000001u);
     ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), 15, 15, 1, row.data()));
     EXPECT_EQ(row[0], 0x00123456u); // not selected there
+    dispose_picture_scrap(l);
+}
+
+namespace {
+
+// A store that cannot write one row, as a full tile store cannot: of one
+// plane, or of every plane when none is named.
+class RefusedRowSurface : public IPaintSurface {
+public:
+    explicit RefusedRowSurface(int row, IPictureDatabase* plane = nullptr) : mRow(row), mPlane(plane) {}
+    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+        if (row != mRow || (mPlane != nullptr && plane != mPlane))
+            return IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(pixel_status::unwritable);
+        return pixel_status::unwritable;
+    }
+
+private:
+    int mRow;
+    IPictureDatabase* mPlane;
+};
+
+} // namespace
+
+// A command whose mask rows cannot all be written says so and leaves the
+// selection, its backup and the history as they were: no half-written mask.
+TEST_F(SelectionCommands, UnwritableMaskRowsLeaveTheSelectionAsItWas) {
+    const struct {
+        const char* name;
+        std::function<void(canvas*)> before;
+        std::function<bool(canvas*)> run;
+    } cases[] = {
+        {"remove", Square, [](canvas* c) { return do_selection_remove(c); }},
+        {"reselect",
+         [](canvas* c) {
+             Square(c);
+             ASSERT_TRUE(do_selection_remove(c));
+         },
+         [](canvas* c) { return do_selection_reselect(c); }},
+        {"invert", Square, [](canvas* c) { return invert_selection(c, true); }},
+        {"translate", Square, [](canvas* c) { return translate_selection(c, 3, 2); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document();
+        k.before(c);
+        const State before = StateOf(c);
+        const undo_stack_entry* newest = newest_undo_entry(c);
+        const frisket_backup* backup = c->selection_backup;
+        RefusedRowSurface refusing(12, c->pixel_db.get()); // inside the square's rows 5 to 19
+        {
+            orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+            EXPECT_FALSE(k.run(c));
+        }
+        EXPECT_TRUE(StateOf(c) == before);
+        EXPECT_EQ(newest_undo_entry(c), newest);
+        EXPECT_EQ(c->selection_backup, backup);
+    }
+}
+
+// An undo or redo whose mask cannot be exchanged tells the user and changes
+// nothing: the selection stays, and the entry keeps its place to be stepped
+// again once the store takes the rows.
+TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    for (const bool refuse_copy : {false, true}) {
+        SCOPED_TRACE(refuse_copy ? "the entry's copy" : "the canvas");
+        canvas* c = Document();
+        Square(c);
+        const State start = StateOf(c);
+        ASSERT_TRUE(make_rect_selection(c, Rect{10, 20, 30, 50}, kNew, true));
+        const State done = StateOf(c);
+        undo_stack_entry* entry = newest_undo_entry(c);
+        ASSERT_NE(entry, nullptr);
+        IPictureDatabase* plane = refuse_copy ? entry->saved_layer_mask_db.get() : c->pixel_db.get();
+        RefusedRowSurface refusing(12, plane);
+        const auto step = [&](void (*how)()) {
+            alerts.shown.clear();
+            orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+            how();
+            EXPECT_EQ(alerts.shown.size(), 1u);
+        };
+        step([] { undo(false); });
+        EXPECT_TRUE(StateOf(c) == done);
+        EXPECT_EQ(newest_undo_entry(c), entry);
+        EXPECT_TRUE(emptyqueue(&c->redo_queue));
+        undo(false);
+        EXPECT_TRUE(StateOf(c) == start);
+        step([] { redo(); });
+        EXPECT_TRUE(StateOf(c) == start);
+        EXPECT_FALSE(emptyqueue(&c->redo_queue));
+        redo();
+        EXPECT_TRUE(StateOf(c) == done);
+    }
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+}
+
+// Clearing a layer through the selection whose rows cannot all be written
+// leaves the layer as it was.
+TEST_F(SelectionCommands, ClearingALayerThatCannotBeWrittenLeavesIt) {
+    canvas* c = Document();
+    ASSERT_TRUE(do_selection_all(c));
+    layer* l = make_picture_scrap(20, 20, 0x00123456u, false);
+    ASSERT_NE(l, nullptr);
+    const std::vector<unsigned int> before = Pixels(l);
+    RefusedRowSurface refusing(7, l->pixel_db.get());
+    {
+        orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+        EXPECT_FALSE(clear_floater_mask_frisket(c, l, Rect{0, 0, 20, 20}));
+    }
+    EXPECT_EQ(Pixels(l), before);
+    EXPECT_TRUE(clear_floater_mask_frisket(c, l, Rect{0, 0, 20, 20}));
+    EXPECT_NE(Pixels(l), before);
     dispose_picture_scrap(l);
 }

@@ -3,6 +3,12 @@
 // layer, and the switch between the two simulations.
 #include "wet_fixture.h"
 
+#include <optional>
+
+#include "picture/paint_surface.h"
+#include "script/stroke_driver.h"
+#include "support/test_support.h"
+
 namespace {
 
 using WaterColorLayerTest = WetTest;
@@ -74,6 +80,56 @@ TEST_F(WaterColorLayerTest, RowsPastTheEdgesAreClipped) {
         EXPECT_EQ(changed, k.written) << "row " << k.row << " column " << k.column;
         if (k.written > 0)
             EXPECT_EQ(after[size_t(k.row) * 240 + size_t(k.first_written)], k.first_value);
+    }
+}
+
+// A store that cannot write one row of one plane, as a full one cannot.
+class WetRefusedRowSurface : public IPaintSurface {
+public:
+    WetRefusedRowSurface(IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
+    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+        if (plane != mPlane || row != mRow) return IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(pixel_status::unwritable);
+        return pixel_status::unwritable;
+    }
+
+private:
+    IPictureDatabase* mPlane;
+    int mRow;
+};
+
+// A redraw whose image rows cannot all be written draws the others and says
+// so; the end of a stroke tells the user once, until a redraw succeeds.
+TEST_F(WaterColorLayerTest, AnImageRowThatCannotBeWrittenIsTold) {
+    glbOrvella.bdef.pen_type = 22; // a classic watercolour method
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    const uint32_t paper[1] = {dyePixel::StoreLimit(1023, 0, 0)};
+    for (int y : {0, 1}) ASSERT_TRUE(tile_store::put_row(l->paper_dye(), y, 0, 1, paper));
+    const Rect area{0, 0, 2, 1};
+    WetRefusedRowSurface refusing(l->image(), 0);
+    uint32_t px = 0;
+    {
+        orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+        EXPECT_FALSE(l->draw_R(&area, false));
+    }
+    ASSERT_TRUE(tile_store::get_row(l->image(), 1, 0, 1, &px));
+    EXPECT_NE(px, 0xFFFFFFFFu) << "the row that could be written is drawn";
+    EXPECT_TRUE(l->draw_R(&area, false));
+
+    l->dry = 0;
+    l->delayed_diffusion = 1; // no tick at the end of the stroke
+    l->wet_rect = area;
+    const struct {
+        bool refuse;
+        size_t alerts;
+    } strokes[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}};
+    mAlerts.shown.clear();
+    for (const auto& k : strokes) {
+        std::optional<orvella_test::ScopedSlot<PaintSurface>> failing;
+        if (k.refuse) failing.emplace(&refusing);
+        WetStrokeOutput::get().stroke_ended(l);
+        EXPECT_EQ(mAlerts.shown.size(), k.alerts);
     }
 }
 

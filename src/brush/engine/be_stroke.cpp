@@ -410,6 +410,7 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
     bound_entering_point(point, params);
     const picture* target = drawing_picture();
     strokeRandomSeeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
+    cloneJitterClock.begin_stroke(point->time);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_first_point(copy, point, params, clone, option); });
 }
@@ -418,6 +419,7 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, Str
                                   bool option, int mirror_count, const double* mirror_angles,
                                   double angle_offset, const double* centre) {
     bound_entering_point(point, params);
+    cloneJitterClock.at_point(point->time);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_next_point(copy, point, params, clone, option); });
 }

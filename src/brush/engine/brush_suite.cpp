@@ -16,10 +16,9 @@
 #include "brush/engine/pixel_wells.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "platform/classic/events.h"
 #include "utility/random.h"
 
-uint32_t last_clone_jitter_time = 0;
+CloneJitterClock cloneJitterClock;
 
 namespace {
 
@@ -80,11 +79,7 @@ int32_t update_clone_offsets(Point at, bool per_dab) {
     if (!per_dab) return 0;
     const int A = b.clone_jitter_amount;
     if (A <= 0) return 0;
-    const uint32_t now = TickCount();
-    if (last_clone_jitter_time != 0 &&
-        uint64_t(now) <= uint64_t(last_clone_jitter_time) + uint64_t(std::max<int>(0, b.clone_jitter_time_threshold)))
-        return 0;
-    last_clone_jitter_time = now;
+    if (!cloneJitterClock.take(b.clone_jitter_time_threshold)) return 0;
     const int r1 = FixRand();
     (void)FixRand();
     const int r3 = FixRand();

@@ -10,6 +10,7 @@
 // (update_grain_offsets, update_clone_offsets, the pattern symmetries).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "brush/engine/brush_tracking.h"
@@ -170,10 +171,39 @@ int32_t set_vector_proc(vector_proc proc, int type);
 // brush looks its grain up at random, else the paper's own origin.
 int32_t update_grain_offsets();
 // Settles a clone waiting for its destination and, per dab, jitters the
-// clone offset at most once per "clone-jitter-time-threshold" ticks.
+// clone offset at most once per "clone-jitter-time-threshold" ticks of the
+// stroke's own clock.
 int32_t update_clone_offsets(Point at, bool per_dab);
-// Ticks of the last clone jitter; 0 never.
-extern uint32_t last_clone_jitter_time;
+
+// When the clone offset last jittered, on the stroke's own clock: the time
+// stamps (ticks) its points carry, which scripts record and replay. The same
+// points jitter at the same dabs however long the painting itself takes.
+class CloneJitterClock {
+public:
+    // A stroke starts at `time`: its first jittering dab jitters.
+    void begin_stroke(int32_t time) {
+        mNow = uint32_t(time);
+        mJittered = false;
+    }
+    // The stroke has reached the point stamped `time`.
+    void at_point(int32_t time) { mNow = uint32_t(time); }
+    // Whether a dab now takes a new jitter: the first of the stroke, or one
+    // more than `threshold` ticks after the last; noted when it does.
+    bool take(int threshold) {
+        if (mJittered && mNow - mLast <= uint32_t(std::max(0, threshold))) return false;
+        mJittered = true;
+        mLast = mNow;
+        return true;
+    }
+    // The stroke time of the last jitter, and whether the stroke has had one.
+    uint32_t last_jitter_time() const { return mLast; }
+    bool jittered() const { return mJittered; }
+
+private:
+    uint32_t mNow = 0, mLast = 0;
+    bool mJittered = false;
+};
+extern CloneJitterClock cloneJitterClock;
 // The plug-in span walker: rect proc once (per thread), then row and span
 // procs for every dab row inside `clip`.
 int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* data,

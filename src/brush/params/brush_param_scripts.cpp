@@ -356,15 +356,12 @@ constexpr ExpressionFace kExpressions[] = {
 
 bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
     switch (request) {
-    case kRequestParse: {
-        if (text && *text) {
-            char* end = nullptr;
-            const long v = std::strtol(*text, &end, 10);
-            if (end != *text && (v < 1 || v > f.maximum)) return script_parse_fail(kErrOutOfRange);
-        }
+    case kRequestParse:
+        // The line takes any 16-bit value as the token does: a controller
+        // outside the popup is stored in its low eight bits on replay and
+        // recorded whole.
         input_short_parameter(channel, text ? *text : nullptr, f.parameter);
         return !err_abort;
-    }
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
