@@ -1,9 +1,11 @@
 // Saving and opening a 4000 by 3000 document of five layers in the native
 // format (in memory, so the coding is measured, not the disk), beside
 // writing the same pixels through zlib alone. The pixels are a painting-like
-// mix of smooth gradients, flat areas, transparent areas and grain.
+// mix of smooth gradients, flat areas, transparent areas and grain. Also an
+// empty 8000 by 8000 document saved, whose lines are all one colour.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <zlib.h>
 
 #include <sstream>
@@ -109,43 +111,114 @@ void NativeOpen(benchmark::State& state) {
 }
 BENCHMARK(NativeOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same rows of every plane through one zlib stream at the given level.
-void ZlibAlone(benchmark::State& state) {
+// The same rows of every plane through one zlib stream at `level`; the
+// compressed size, 0 when a row cannot be read.
+size_t zlibBytes(int level) {
     NativeDocument& d = nativeDocument();
     std::vector<picture*> planes{d.doc};
     for (layer* l : d.layers) planes.push_back(l);
     std::vector<unsigned int> row(kNativeWidth);
     std::vector<unsigned char> out(1 << 20);
+    z_stream z{};
+    deflateInit(&z, level);
     size_t bytes = 0;
-    for (auto _ : state) {
-        z_stream z{};
-        deflateInit(&z, int(state.range(0)));
-        bytes = 0;
-        for (picture* p : planes)
-            for (int y = 0; y < kNativeHeight; ++y) {
-                if (!tile_store::get_row(p->pixel_db.get(), y, 0, kNativeWidth, row.data())) return;
-                z.next_in = reinterpret_cast<Bytef*>(row.data());
-                z.avail_in = uInt(row.size() * 4);
-                while (z.avail_in > 0) {
-                    z.next_out = out.data();
-                    z.avail_out = uInt(out.size());
-                    deflate(&z, Z_NO_FLUSH);
-                    bytes += out.size() - z.avail_out;
-                }
+    for (picture* p : planes)
+        for (int y = 0; y < kNativeHeight; ++y) {
+            if (!tile_store::get_row(p->pixel_db.get(), y, 0, kNativeWidth, row.data())) {
+                deflateEnd(&z);
+                return 0;
             }
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            status = deflate(&z, Z_FINISH);
-            bytes += out.size() - z.avail_out;
+            z.next_in = reinterpret_cast<Bytef*>(row.data());
+            z.avail_in = uInt(row.size() * 4);
+            while (z.avail_in > 0) {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                deflate(&z, Z_NO_FLUSH);
+                bytes += out.size() - z.avail_out;
+            }
         }
-        deflateEnd(&z);
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        status = deflate(&z, Z_FINISH);
+        bytes += out.size() - z.avail_out;
     }
+    deflateEnd(&z);
+    return bytes;
+}
+
+void ZlibAlone(benchmark::State& state) {
+    nativeDocument();
+    size_t bytes = 0;
+    for (auto _ : state)
+        if ((bytes = zlibBytes(int(state.range(0)))) == 0) {
+            state.SkipWithError("a row cannot be read");
+            return;
+        }
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.counters["ratio"] = kRawBytes / double(bytes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
 }
 BENCHMARK(ZlibAlone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Processor time of the calling thread, in seconds.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The native save and zlib level 1 on the same rows, one after the other:
+// cpu_ratio is the save's processor time over zlib's, size_ratio the file's
+// size over zlib's output (below 1: the save is the faster or smaller).
+void NativeSaveBesideZlib(benchmark::State& state) {
+    NativeDocument& d = nativeDocument();
+    double ours = 0, theirs = 0;
+    size_t bytes = 0, zbytes = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+        std::string error;
+        if (!fileio::write_RIFF(out, d.doc, {}, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        bytes = out.str().size();
+        const double middle = threadSeconds();
+        if ((zbytes = zlibBytes(1)) == 0) {
+            state.SkipWithError("a row cannot be read");
+            return;
+        }
+        ours += middle - start;
+        theirs += threadSeconds() - middle;
+    }
+    state.counters["cpu_ratio"] = ours / theirs;
+    state.counters["size_ratio"] = double(bytes) / double(zbytes);
+    state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["zlib_MB"] = double(zbytes) / 1e6;
+}
+BENCHMARK(NativeSaveBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An empty 8000 by 8000 document: every line one colour.
+void NativeSaveEmpty(benchmark::State& state) {
+    static canvas* empty = make_picture(8000, 8000, "", 0x00FFFFFFu, false, false);
+    if (empty == nullptr) {
+        state.SkipWithError("no document");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+        std::string error;
+        if (!fileio::write_RIFF(out, empty, {}, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        bytes = out.str().size();
+    }
+    state.counters["file_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(NativeSaveEmpty)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -96,6 +96,11 @@ void RiffWriter::count(const uint8_t* line, ByteCounts& counts) {
     FileProgress::advance(1.0);
 }
 
+void RiffWriter::count_constant(uint32_t value, ByteCounts& counts) {
+    mCoder.count_constant(value, counts);
+    FileProgress::advance(1.0);
+}
+
 int RiffWriter::write_dictionary(const ByteCounts& counts) {
     mCode.build(counts);
     const std::vector<uint8_t> bytes = mCode.dictionary_bytes();
@@ -126,6 +131,26 @@ void RiffWriter::scan(const uint8_t* line) {
         return;
     }
     const LineCoder::Record record = mCoder.encode(line, mCode);
+    mStream.write(reinterpret_cast<const char*>(record.data), record.size);
+}
+
+void RiffWriter::scan_constant(uint32_t value) {
+    if (mCoder.raw()) {
+        // Stored lines hold every pixel, four-byte pixels in reverse order.
+        FileProgress::advance(1.0);
+        const int n = line_bytes(mCoder.kind(), mHeader.columns);
+        uint8_t* stored = mStored.data();
+        if (is_word_kind(mCoder.kind()))
+            for (int i = 0; i < n; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    stored[i + k] = uint8_t(value >> (8 * (3 - k)));
+        else
+            std::memset(stored, int(value & 0xFF), size_t(n));
+        mStream.write(reinterpret_cast<const char*>(stored), n);
+        return;
+    }
+    FileProgress::advance(1.0);
+    const LineCoder::Record record = mCoder.encode_constant(value, mCode);
     mStream.write(reinterpret_cast<const char*>(record.data), record.size);
 }
 

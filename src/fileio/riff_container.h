@@ -87,8 +87,14 @@ public:
     // current position; returns its entry count.
     int write_dictionary(const ByteCounts& counts);
 
+    // Statistics of a line whose every pixel is `value` (see
+    // LineCoder::encode_constant), without the line spelt out.
+    void count_constant(uint32_t value, ByteCounts& counts);
+
     void chunk(int kind, int number);
     void scan(const uint8_t* line);
+    // Writes a line whose every pixel is `value`, without the line spelt out.
+    void scan_constant(uint32_t value);
     void add_resource(uint32_t type, int16_t id, const std::string& name, const void* data, size_t size);
     void end_resources();
     // Completes the header (and the chunk table when it has 4 or more

@@ -4,6 +4,7 @@
 #include "fileio/riff_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -163,23 +164,48 @@ void line_to_words(const uint8_t* line, int count, uint32_t* words) {
                    (uint32_t(line[4 * i + 3]) << 24);
 }
 
+namespace {
+
+// The bytes of a line of pixel words: the words themselves where they are
+// stored little-endian, else converted into `line`.
+const uint8_t* lineBytes(const std::vector<uint32_t>& words, std::vector<uint8_t>& line) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return reinterpret_cast<const uint8_t*>(words.data());
+    } else {
+        words_to_line(words.data(), int(words.size()), line.data());
+        return line.data();
+    }
+}
+
+} // namespace
+
+SolidRow solid_rows(const picture_database& plane, int top, int left, int columns) {
+    IPictureDatabase* db = plane.get();
+    return [db, top, left, columns](int row, uint32_t& value) {
+        unsigned int v = 0;
+        if (!tile_store::row_solid(db, row + top, left, columns, &v)) return false;
+        value = v;
+        return true;
+    };
+}
+
 bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
-                      const std::function<bool(int, uint32_t*)>& fetch) {
+                      const std::function<bool(int, uint32_t*)>& fetch, const SolidRow& solid) {
     RiffHeader& h = block.header();
     const int rows = h.rows, columns = h.columns;
     std::vector<uint32_t> words(static_cast<size_t>(columns));
     std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
-    auto next = [&](int y) {
-        if (!fetch(y, words.data())) return false;
-        words_to_line(words.data(), columns, line.data());
-        return true;
-    };
     int entries = 0;
     if (!raw) {
         ByteCounts counts{};
         for (int y = 0; y < rows; ++y) {
-            if (!next(y)) return false;
-            block.count(line.data(), counts);
+            // Rows of one value are counted from the value alone.
+            if (uint32_t value = 0; solid && solid(y, value)) {
+                block.count_constant(value, counts);
+                continue;
+            }
+            if (!fetch(y, words.data())) return false;
+            block.count(lineBytes(words, line), counts);
         }
         entries = block.write_dictionary(counts);
     }
@@ -187,19 +213,22 @@ bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw
     h.chunk_table = tables + 4 * entries;
     const std::vector<char> table(size_t(8 * chunk_entries), 0);
     block.stream().write(table.data(), std::streamsize(table.size()));
-    return write_plane_chunk(block, h.kind, 0, fetch);
+    return write_plane_chunk(block, h.kind, 0, fetch, solid);
 }
 
 bool write_plane_chunk(RiffWriter& block, int kind, int number,
-                       const std::function<bool(int, uint32_t*)>& fetch) {
+                       const std::function<bool(int, uint32_t*)>& fetch, const SolidRow& solid) {
     const int rows = block.header().rows, columns = block.header().columns;
     std::vector<uint32_t> words(static_cast<size_t>(columns));
     std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
     block.chunk(kind, number);
     for (int y = 0; y < rows; ++y) {
+        if (uint32_t value = 0; solid && solid(y, value)) {
+            block.scan_constant(value);
+            continue;
+        }
         if (!fetch(y, words.data())) return false;
-        words_to_line(words.data(), columns, line.data());
-        block.scan(line.data());
+        block.scan(lineBytes(words, line));
     }
     return true;
 }
@@ -275,7 +304,9 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
         error = "row " + std::to_string(y) + " of the document's pixels cannot be read";
         return false;
     };
-    if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, chunks, options.raw, fetch)) return false;
+    if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, chunks, options.raw, fetch,
+                          solid_rows(c->pixel_db, 0, 0, columns)))
+        return false;
     auto from = [&](const picture_database& plane) {
         return [&](int y, uint32_t* words) {
             if (tile_store::get_row(plane.get(), y, 0, columns, words)) return true;
@@ -283,9 +314,13 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
             return false;
         };
     };
-    if (wet && !write_plane_chunk(block, kDocumentKind, kWetChunk, from(c->wet_db))) return false;
+    if (wet && !write_plane_chunk(block, kDocumentKind, kWetChunk, from(c->wet_db),
+                                  solid_rows(c->wet_db, 0, 0, columns)))
+        return false;
     write_channel_chunks(block, channels);
-    if (depth && !write_plane_chunk(block, kDepthKind, depthChunk, from(c->depth_db))) return false;
+    if (depth && !write_plane_chunk(block, kDepthKind, depthChunk, from(c->depth_db),
+                                    solid_rows(c->depth_db, 0, 0, columns)))
+        return false;
     if (!writeCloneSources(block, *c, firstClone, error)) return false;
     writeCloneNames(block, *c);
     write_channel_records(block, channels);

@@ -170,11 +170,20 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
             return false;
         };
     };
-    if (!write_main_chunk(block, kRiffHeaderSize, chunks, raw, from(l.pixel_db))) return false;
-    if (l.water_db.valid() && !write_plane_chunk(block, kLayerKind, kMediumChunk, from(l.water_db))) return false;
-    if (wet && !write_plane_chunk(block, kLayerKind, kWetChunk, from(l.wet_db))) return false;
+    auto solid = [&](const picture_database& plane) {
+        return solid_rows(plane, r.top - l.v, r.left - l.h, columns);
+    };
+    if (!write_main_chunk(block, kRiffHeaderSize, chunks, raw, from(l.pixel_db), solid(l.pixel_db)))
+        return false;
+    if (l.water_db.valid() &&
+        !write_plane_chunk(block, kLayerKind, kMediumChunk, from(l.water_db), solid(l.water_db)))
+        return false;
+    if (wet && !write_plane_chunk(block, kLayerKind, kWetChunk, from(l.wet_db), solid(l.wet_db)))
+        return false;
     write_channel_chunks(block, plan.channels);
-    if (depth && !write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, from(l.depth_db))) return false;
+    if (depth && !write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, from(l.depth_db),
+                                    solid(l.depth_db)))
+        return false;
     write_channel_records(block, plan.channels);
     writeLayerRecord(block, l, plan.depth, plan.as_image, plan.source);
     if (!plan.liquid_ink.empty())

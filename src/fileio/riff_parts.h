@@ -12,6 +12,7 @@
 #include "fileio/native_records.h"
 #include "fileio/riff_container.h"
 #include "fileio/riff_document.h"
+#include "picture/database_handle.h"
 #include "platform/strings/kvo_string.h"
 
 class canvas;
@@ -69,15 +70,27 @@ inline std::string utf8(const TKvoStringUTF8& text) { return text.GetUTF8() ? te
 // The name as a length-prefixed 8-bit string of at most `most` bytes.
 void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most);
 
+// Whether a row of a plane is one pixel word throughout, told without
+// reading its pixels (false when that is not known cheaply).
+using SolidRow = std::function<bool(int row, uint32_t& value)>;
+
 // The Huffman dictionary (unless raw), the empty chunk table and chunk 0 of
-// a block whose header is written: one line per row, fetched as pixel words.
+// a block whose header is written: one line per row, fetched as pixel words
+// unless `solid` tells the row's one value.
 // `tables`: the bytes of header and level table before the dictionary.
 bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
-                      const std::function<bool(int row, uint32_t* words)>& fetch);
+                      const std::function<bool(int row, uint32_t* words)>& fetch,
+                      const SolidRow& solid = {});
 
-// One more chunk of a block: a line per row, fetched as pixel words.
+// One more chunk of a block: a line per row, fetched as pixel words unless
+// `solid` tells the row's one value.
 bool write_plane_chunk(RiffWriter& block, int kind, int number,
-                       const std::function<bool(int row, uint32_t* words)>& fetch);
+                       const std::function<bool(int row, uint32_t* words)>& fetch,
+                       const SolidRow& solid = {});
+
+// A row of a plane read through get_row_extended at (row + top, left):
+// one value when every tile it crosses is constant.
+SolidRow solid_rows(const picture_database& plane, int top, int left, int columns);
 
 // Pixel words to the little-endian bytes of a scan line and back.
 void words_to_line(const uint32_t* words, int count, uint8_t* line);

@@ -1,8 +1,13 @@
 #include "fileio/scanline_coding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fileio {
 
@@ -99,6 +104,9 @@ void HuffmanCode::build(const ByteCounts& counts) {
     while (!buildOnce(scaled))
         for (uint64_t& c : scaled)
             if (c > 1) c = (c + 1) / 2;
+    mShortest = 0;
+    for (const uint8_t length : mLength)
+        if (length > 0 && (mShortest == 0 || length < mShortest)) mShortest = length;
     makeDecodeTable();
 }
 
@@ -106,6 +114,7 @@ bool HuffmanCode::load(const uint8_t* bytes, int count, std::string& error) {
     mDictionary.clear();
     mTable.clear();
     mLength.fill(0);
+    mShortest = 0;
     if (count < 1 || count > kMostEntries) {
         error = "its Huffman dictionary has " + std::to_string(count) + " entries (1 to 511 are possible)";
         return false;
@@ -186,99 +195,241 @@ void HuffmanCode::makeDecodeTable() {
 
 // ---------------------------------------------------------------- lines
 
-LineCoder::LineCoder(int kind, int columns, bool raw)
-    : mKind(kind), mColumns(columns), mLength(line_bytes(kind, columns)),
-      mMaxRecord(max_record_size(line_bytes(kind, columns))), mRaw(raw) {
-    // Word kinds may change per chunk: room for four bytes a pixel.
-    const size_t most = size_t(4 * std::max(columns, 1));
-    mCurrent.resize(most + 16);
-    mPrevious.resize(most + 16);
-    mRecord.resize(4 * most + 16);
-    mRun.resize(2 * size_t(max_record_size(int(most))) + 16);
-}
-
-void LineCoder::transform(const uint8_t* line) {
-    const int n = mLength = line_bytes(mKind, mColumns);
-    mMaxRecord = max_record_size(n);
-    uint8_t* cur = mCurrent.data();
-    if (is_word_kind(mKind)) {
-        // Plane 0 the fourth byte of every pixel, plane 3 the first.
-        for (int p = 0; p < 4; ++p) {
-            uint8_t* plane = cur + p * mColumns;
-            const uint8_t* src = line + (3 - p);
-            for (int i = 0; i < mColumns; ++i) plane[i] = src[4 * i];
-        }
-    } else {
-        std::memcpy(cur, line, size_t(n));
-    }
-    for (int i = n - 1; i > 0; --i) cur[i] = uint8_t(cur[i] - cur[i - 1]);
-    if (mLine == 0) {
-        std::memcpy(mPrevious.data(), cur, size_t(n));
-    } else {
-        uint8_t* prev = mPrevious.data();
-        for (int i = 0; i < n; ++i) {
-            const uint8_t before = cur[i];
-            cur[i] = uint8_t(cur[i] - prev[i]);
-            prev[i] = before;
-        }
-    }
-}
-
 namespace {
 
-bool runAt(const uint8_t* p, int remaining) {
-    return remaining >= 4 && p[0] == p[1] && p[0] == p[2] && p[0] == p[3];
+// The first position from `from` on where four equal bytes begin (with all
+// four inside the line), or `length` when there is none.
+int firstRunOfFour(const uint8_t* s, int from, int length) {
+    int q = from;
+#if defined(__SSE2__)
+    for (; q + 19 <= length; q += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 3));
+        const __m128i same = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(a, c)), _mm_cmpeq_epi8(a, d));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(same)); mask != 0)
+            return q + std::countr_zero(mask);
+    }
+#endif
+    for (; q + 4 <= length; ++q)
+        if (s[q] == s[q + 1] && s[q] == s[q + 2] && s[q] == s[q + 3]) return q;
+    return length;
 }
 
-} // namespace
+// The first position after `pos` whose byte differs from the byte at `pos`,
+// or `length`.
+int runEnd(const uint8_t* s, int pos, int length) {
+    const uint8_t value = s[pos];
+    int k = pos + 1;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(char(value));
+    for (; k + 16 <= length; k += 16) {
+        const unsigned same = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)), v)));
+        if (same != 0xFFFFu) return k + std::countr_zero(~same);
+    }
+#endif
+    while (k < length && s[k] == value)
+        ++k;
+    return k;
+}
 
-namespace {
+uint8_t* putRepeats(uint8_t* o, uint8_t value, int n) {
+    for (int left = n; left > 0;) {
+        const int take = std::min(left, 256);
+        *o++ = 1;
+        *o++ = uint8_t(take - 1);
+        *o++ = value;
+        left -= take;
+    }
+    return o;
+}
+
+uint8_t* putLiterals(uint8_t* o, const uint8_t* bytes, int n) {
+    for (int done = 0; done < n;) {
+        const int take = std::min(n - done, 256);
+        *o++ = 0;
+        *o++ = uint8_t(take - 1);
+        std::memcpy(o, bytes + done, size_t(take));
+        o += take;
+        done += take;
+    }
+    return o;
+}
+
+int finishRunLength(uint8_t* out, int o) {
+    if (o & 1) out[o++] = 0;
+    putBig16(out + 2, uint16_t(std::min(o, 65535)));
+    return o;
+}
 
 // The run-length record of a line; coding stops, returning a length above
 // `limit`, once the record grows beyond it (it would not be chosen).
 int runLengthRecord(const uint8_t* line, int length, uint8_t* out, int limit) {
     out[0] = kMethodRunLength;
     out[1] = length > 0 ? line[0] : 0;
-    int o = 4;
+    uint8_t* o = out + 4;
     int pos = 1;
     while (pos < length) {
         const int remaining = length - pos;
         if (remaining < 4) {
-            out[o++] = 0;
-            out[o++] = uint8_t(remaining - 1);
-            std::memcpy(out + o, line + pos, size_t(remaining));
-            o += remaining;
+            o = putLiterals(o, line + pos, remaining);
             break;
         }
-        if (o > limit) return o;
-        if (runAt(line + pos, remaining)) {
-            int n = 4;
-            while (pos + n < length && line[pos + n] == line[pos]) ++n;
-            for (int left = n; left > 0;) {
-                const int take = std::min(left, 256);
-                out[o++] = 1;
-                out[o++] = uint8_t(take - 1);
-                out[o++] = line[pos];
-                left -= take;
-            }
-            pos += n;
+        if (o - out > limit) return int(o - out);
+        const uint8_t* p = line + pos;
+        if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) {
+            const int end = runEnd(line, pos, length);
+            o = putRepeats(o, p[0], end - pos);
+            pos = end;
             continue;
         }
-        int n = 4;
-        while (pos + n < length && !runAt(line + pos + n, length - pos - n)) ++n;
+        // A literal takes its first four bytes as they are and ends where a
+        // run of four begins.
+        const int end = firstRunOfFour(line, pos + 4, length);
+        o = putLiterals(o, p, end - pos);
+        pos = end;
+    }
+    return finishRunLength(out, int(o - out));
+}
+
+// A stretch of equal bytes of a line.
+struct ByteRun {
+    uint8_t value;
+    int length;
+};
+
+// The run-length record of a line given as maximal runs of equal bytes
+// (bytes 1 on; neighbouring runs differ), the same bytes runLengthRecord
+// writes for the line spelt out, in time of the runs and the literal bytes.
+int runLengthOfRuns(uint8_t first, const ByteRun* runs, int count, uint8_t* out) {
+    int total = 0;
+    for (int i = 0; i < count; ++i)
+        total += runs[i].length;
+    out[0] = kMethodRunLength;
+    out[1] = first;
+    uint8_t* o = out + 4;
+    // The byte at a position, from run `r` (starting at `start`) on.
+    auto byteAt = [&](int position, int r, int start) {
+        while (start + runs[r].length <= position)
+            start += runs[r++].length;
+        return runs[r].value;
+    };
+    auto literal = [&](int from, int n, int r, int start) {
+        uint8_t bytes[256];
         for (int done = 0; done < n;) {
             const int take = std::min(n - done, 256);
-            out[o++] = 0;
-            out[o++] = uint8_t(take - 1);
-            std::memcpy(out + o, line + pos + done, size_t(take));
-            o += take;
+            for (int k = 0; k < take; ++k)
+                bytes[k] = byteAt(from + done + k, r, start);
+            o = putLiterals(o, bytes, take);
             done += take;
         }
-        pos += n;
+    };
+    int pos = 0, r = 0, start = 0; // position, the run holding it and that run's start
+    while (pos < total) {
+        while (start + runs[r].length <= pos)
+            start += runs[r++].length;
+        const int remaining = total - pos;
+        if (remaining < 4) {
+            literal(pos, remaining, r, start);
+            break;
+        }
+        const int end = start + runs[r].length;
+        if (end - pos >= 4) {
+            o = putRepeats(o, runs[r].value, end - pos);
+            pos = end;
+            continue;
+        }
+        // The literal ends at the first position from pos + 4 on with four
+        // equal bytes ahead: within some run, at least four from its end.
+        int stop = total;
+        for (int k = r, kStart = start; k < count; kStart += runs[k++].length) {
+            const int at = std::max(pos + 4, kStart);
+            if (kStart + runs[k].length - at >= 4) {
+                stop = at;
+                break;
+            }
+        }
+        literal(pos, stop - pos, r, start);
+        pos = stop;
     }
-    if (o & 1) out[o++] = 0;
-    putBig16(out + 2, uint16_t(std::min(o, 65535)));
-    return o;
+    return finishRunLength(out, int(o - out));
+}
+
+// A record's size for a payload of `bits` bits: header, whole bytes, even.
+int64_t recordSizeOfBits(int64_t bits) {
+    const int64_t size = 4 + (bits + 7) / 8;
+    return size + (size & 1);
+}
+
+// Splits a line of little-endian pixel words into its four byte planes,
+// the fourth byte of every pixel first.
+void splitPlanes(const uint8_t* __restrict line, int columns, uint8_t* __restrict planes) {
+    uint8_t* __restrict p0 = planes;
+    uint8_t* __restrict p1 = planes + columns;
+    uint8_t* __restrict p2 = planes + 2 * columns;
+    uint8_t* __restrict p3 = planes + 3 * columns;
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: each byte of the words shifted down, masked
+    // and packed (the values fit the signed packing).
+    const __m128i low = _mm_set1_epi32(0xFF);
+    auto pack = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    };
+    for (; i + 16 <= columns; i += 16) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(line + 4 * i);
+        const __m128i w0 = _mm_loadu_si128(in), w1 = _mm_loadu_si128(in + 1),
+                      w2 = _mm_loadu_si128(in + 2), w3 = _mm_loadu_si128(in + 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p0 + i),
+                         pack(_mm_srli_epi32(w0, 24), _mm_srli_epi32(w1, 24),
+                              _mm_srli_epi32(w2, 24), _mm_srli_epi32(w3, 24)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p1 + i),
+                         pack(_mm_and_si128(_mm_srli_epi32(w0, 16), low),
+                              _mm_and_si128(_mm_srli_epi32(w1, 16), low),
+                              _mm_and_si128(_mm_srli_epi32(w2, 16), low),
+                              _mm_and_si128(_mm_srli_epi32(w3, 16), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p2 + i),
+                         pack(_mm_and_si128(_mm_srli_epi32(w0, 8), low),
+                              _mm_and_si128(_mm_srli_epi32(w1, 8), low),
+                              _mm_and_si128(_mm_srli_epi32(w2, 8), low),
+                              _mm_and_si128(_mm_srli_epi32(w3, 8), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p3 + i),
+                         pack(_mm_and_si128(w0, low), _mm_and_si128(w1, low),
+                              _mm_and_si128(w2, low), _mm_and_si128(w3, low)));
+    }
+#endif
+    for (; i < columns; ++i) {
+        p0[i] = line[4 * i + 3];
+        p1[i] = line[4 * i + 2];
+        p2[i] = line[4 * i + 1];
+        p3[i] = line[4 * i];
+    }
+}
+
+// Horizontal then vertical differences of a line: `out` the line coded,
+// `above` the horizontal differences kept for the next line.
+void differenceLine(const uint8_t* __restrict in, int n, bool first, uint8_t* __restrict above,
+                    uint8_t* __restrict out) {
+    if (n <= 0) return;
+    if (first) {
+        out[0] = above[0] = in[0];
+        for (int i = 1; i < n; ++i)
+            out[i] = above[i] = uint8_t(in[i] - in[i - 1]);
+        return;
+    }
+    {
+        const uint8_t h = in[0];
+        out[0] = uint8_t(h - above[0]);
+        above[0] = h;
+    }
+    for (int i = 1; i < n; ++i) {
+        const uint8_t h = uint8_t(in[i] - in[i - 1]);
+        out[i] = uint8_t(h - above[i]);
+        above[i] = h;
+    }
 }
 
 } // namespace
@@ -287,8 +438,128 @@ int rlescan(const uint8_t* line, int length, uint8_t* out) {
     return runLengthRecord(line, length, out, std::numeric_limits<int>::max());
 }
 
-int LineCoder::runLength(uint8_t* out, int limit) const {
-    return runLengthRecord(mCurrent.data(), mLength, out, limit);
+LineCoder::LineCoder(int kind, int columns, bool raw)
+    : mKind(kind), mColumns(columns), mLength(line_bytes(kind, columns)),
+      mMaxRecord(max_record_size(line_bytes(kind, columns))), mRaw(raw) {
+    // Word kinds may change per chunk: room for four bytes a pixel.
+    const size_t most = size_t(4 * std::max(columns, 1));
+    mCurrent.resize(most + 16);
+    mPrevious.resize(most + 16);
+    mPlanes.resize(most + 16);
+    mRecord.resize(4 * most + 16);
+    mRun.resize(2 * size_t(max_record_size(int(most))) + 16);
+}
+
+void LineCoder::setLength() {
+    mLength = line_bytes(mKind, mColumns);
+    mMaxRecord = max_record_size(mLength);
+}
+
+void LineCoder::materializePrevious() {
+    // The line above was constant: spelt out where a full line follows it.
+    if (!mAboveSparse) return;
+    const int plane = mAbove.planes == 4 ? mColumns : mLength;
+    std::memset(mPrevious.data(), 0, size_t(mLength));
+    for (int p = 0; p < mAbove.planes; ++p)
+        mPrevious[size_t(p * plane)] = mAbove.values[size_t(p)];
+    mAboveSparse = false;
+}
+
+void LineCoder::fillSparse(const Sparse& line) {
+    const int plane = line.planes == 4 ? mColumns : mLength;
+    std::memset(mCurrent.data(), 0, size_t(mLength));
+    for (int p = 0; p < line.planes; ++p)
+        mCurrent[size_t(p * plane)] = line.values[size_t(p)];
+}
+
+void LineCoder::transform(const uint8_t* line) {
+    setLength();
+    const int n = mLength;
+    const uint8_t* in = line;
+    if (is_word_kind(mKind)) {
+        // Plane 0 the fourth byte of every pixel, plane 3 the first.
+        splitPlanes(line, mColumns, mPlanes.data());
+        in = mPlanes.data();
+    }
+    if (mLine > 0) materializePrevious();
+    mAboveSparse = false;
+    differenceLine(in, n, mLine == 0, mPrevious.data(), mCurrent.data());
+}
+
+bool LineCoder::transformConstant(uint32_t value, Sparse& out) {
+    setLength();
+    // The differenced line is zero but for the first byte of each plane,
+    // which holds that plane's byte less the byte of the plane before.
+    Sparse line;
+    if (is_word_kind(mKind)) {
+        line.planes = 4;
+        const uint8_t b0 = uint8_t(value), b1 = uint8_t(value >> 8), b2 = uint8_t(value >> 16),
+                      b3 = uint8_t(value >> 24);
+        line.values = {b3, uint8_t(b2 - b3), uint8_t(b1 - b2), uint8_t(b0 - b1)};
+    } else {
+        line.planes = 1;
+        line.values = {uint8_t(value), 0, 0, 0};
+    }
+    if (mLine == 0 || mAboveSparse) {
+        out = line;
+        if (mLine > 0)
+            for (int p = 0; p < line.planes; ++p)
+                out.values[size_t(p)] = uint8_t(line.values[size_t(p)] - mAbove.values[size_t(p)]);
+        mAbove = line;
+        mAboveSparse = true;
+        return true;
+    }
+    // Below a full line: the vertical differences cover the whole line.
+    fillSparse(line);
+    uint8_t* cur = mCurrent.data();
+    uint8_t* prev = mPrevious.data();
+    for (int i = 0; i < mLength; ++i) {
+        const uint8_t h = cur[i];
+        cur[i] = uint8_t(h - prev[i]);
+        prev[i] = h;
+    }
+    return false;
+}
+
+bool LineCoder::constant_value(const uint8_t* line, uint32_t& value) const {
+    const int n = line_bytes(mKind, mColumns);
+    if (n <= 0) return false;
+    if (is_word_kind(mKind)) {
+        uint32_t first;
+        std::memcpy(&first, line, 4);
+        uint32_t differ = 0;
+        // Blocks of 64 pixels without a branch, then a test.
+        int i = 0;
+        for (; i + 64 <= mColumns; i += 64) {
+            for (int k = 0; k < 64; ++k) {
+                uint32_t w;
+                std::memcpy(&w, line + 4 * (i + k), 4);
+                differ |= w ^ first;
+            }
+            if (differ != 0) return false;
+        }
+        for (; i < mColumns; ++i) {
+            uint32_t w;
+            std::memcpy(&w, line + 4 * i, 4);
+            differ |= w ^ first;
+        }
+        if (differ != 0) return false;
+        value = uint32_t(line[0]) | uint32_t(line[1]) << 8 | uint32_t(line[2]) << 16 |
+                uint32_t(line[3]) << 24;
+        return true;
+    }
+    uint8_t differ = 0;
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        for (int k = 0; k < 64; ++k)
+            differ |= uint8_t(line[i + k] ^ line[0]);
+        if (differ != 0) return false;
+    }
+    for (; i < n; ++i)
+        differ |= uint8_t(line[i] ^ line[0]);
+    if (differ != 0) return false;
+    value = line[0];
+    return true;
 }
 
 int LineCoder::huffman(const HuffmanCode& code, uint8_t* out) const {
@@ -297,36 +568,50 @@ int LineCoder::huffman(const HuffmanCode& code, uint8_t* out) const {
     const uint8_t* cur = mCurrent.data();
     out[0] = kMethodHuffman;
     out[1] = cur[0];
-    int o = 4;
+    uint8_t* o = out + 4;
+    // Beyond the stored record's size a Huffman record is never chosen.
+    const uint8_t* const limit = out + mMaxRecord;
     uint64_t bits = 0;
     int pending = 0;
+    unsigned missing = 0;
     for (int i = 1; i < mLength; ++i) {
         const int len = code.length(cur[i]);
-        if (len == 0) return kFailed;
+        missing |= unsigned(len == 0);
         bits = (bits << len) | code.code(cur[i]);
         pending += len;
-        while (pending >= 8) {
-            pending -= 8;
-            out[o++] = uint8_t(bits >> pending);
+        // Codes are at most 31 bits: 32 bits out at a time keeps the
+        // pending ones within the 64-bit register.
+        if (pending >= 32) {
+            pending -= 32;
+            const uint32_t word = uint32_t(bits >> pending);
+            o[0] = uint8_t(word >> 24);
+            o[1] = uint8_t(word >> 16);
+            o[2] = uint8_t(word >> 8);
+            o[3] = uint8_t(word);
+            o += 4;
+            if (o > limit) return kFailed;
         }
-        // Beyond the stored record's size a Huffman record is never chosen.
-        if (o > mMaxRecord) return kFailed;
     }
-    if (pending > 0) out[o++] = uint8_t(bits << (8 - pending));
-    if (o & 1) out[o++] = 0;
-    if (o > 65535) return kFailed;
-    putBig16(out + 2, uint16_t(o));
-    return o;
+    if (missing) return kFailed;
+    while (pending >= 8) {
+        pending -= 8;
+        *o++ = uint8_t(bits >> pending);
+    }
+    if (pending > 0) *o++ = uint8_t(bits << (8 - pending));
+    int size = int(o - out);
+    if (size & 1) out[size++] = 0;
+    if (size > 65535) return kFailed;
+    putBig16(out + 2, uint16_t(size));
+    return size;
 }
 
-LineCoder::Record LineCoder::encode(const uint8_t* line, const HuffmanCode& code) {
-    transform(line);
-    ++mLine;
-    const int n = huffman(code, mRecord.data());
-    // Run-length coding only matters while it can still win.
-    const int h = runLength(mRun.data(), n <= mMaxRecord ? n : mMaxRecord);
-    if (n <= mMaxRecord) return h < n ? Record{mRun.data(), h} : Record{mRecord.data(), n};
-    if (h <= mMaxRecord) return {mRun.data(), h};
+LineCoder::Record LineCoder::choose(int huffmanSize, int runSize) {
+    // Huffman when it fits and run-length is not smaller; then run-length
+    // when it fits; then the line stored.
+    if (huffmanSize <= mMaxRecord)
+        return runSize < huffmanSize ? Record{mRun.data(), runSize}
+                                     : Record{mRecord.data(), huffmanSize};
+    if (runSize <= mMaxRecord) return {mRun.data(), runSize};
     std::memset(mRecord.data(), 0, size_t(mMaxRecord));
     mRecord[0] = kMethodStored;
     mRecord[1] = mCurrent[0];
@@ -335,10 +620,100 @@ LineCoder::Record LineCoder::encode(const uint8_t* line, const HuffmanCode& code
     return {mRecord.data(), mMaxRecord};
 }
 
-void LineCoder::count(const uint8_t* line, ByteCounts& counts) {
+LineCoder::Record LineCoder::encodeCurrent(const HuffmanCode& code) {
+    constexpr int kNone = std::numeric_limits<int>::max();
+    const int runSize = runLengthRecord(mCurrent.data(), mLength, mRun.data(), mMaxRecord);
+    // Every code is one bit long at least: a run-length record below that
+    // bound wins without the Huffman record being built.
+    if (code.has_dictionary() && runSize <= mMaxRecord &&
+        runSize < recordSizeOfBits(int64_t(mLength - 1) * std::max(code.shortest(), 1)))
+        return {mRun.data(), runSize};
+    return choose(code.has_dictionary() ? huffman(code, mRecord.data()) : kNone, runSize);
+}
+
+LineCoder::Record LineCoder::encode(const uint8_t* line, const HuffmanCode& code) {
+    uint32_t value;
+    if (constant_value(line, value)) return encode_constant(value, code);
     transform(line);
     ++mLine;
-    for (int i = 0; i < mLength; ++i) ++counts[mCurrent[size_t(i)]];
+    return encodeCurrent(code);
+}
+
+LineCoder::Record LineCoder::encode_constant(uint32_t value, const HuffmanCode& code) {
+    Sparse line;
+    const bool sparse = transformConstant(value, line);
+    ++mLine;
+    if (!sparse) return encodeCurrent(code);
+    // The coded bytes 1 on as runs: zeros up to each plane's first byte.
+    const int plane = line.planes == 4 ? mColumns : mLength;
+    ByteRun runs[8];
+    int count = 0;
+    auto add = [&](uint8_t v, int n) {
+        if (n <= 0) return;
+        if (count > 0 && runs[count - 1].value == v)
+            runs[count - 1].length += n;
+        else
+            runs[count++] = {v, n};
+    };
+    for (int p = 1; p < line.planes; ++p) {
+        add(0, plane - 1);
+        add(line.values[size_t(p)], 1);
+    }
+    add(0, mLength - 1 - (line.planes - 1) * plane);
+    const int runSize = runLengthOfRuns(line.values[0], runs, count, mRun.data());
+    constexpr int kNone = std::numeric_limits<int>::max();
+    int huffmanSize = kNone;
+    if (code.has_dictionary()) {
+        int64_t bits = 0;
+        bool coded = true;
+        for (int i = 0; i < count; ++i) {
+            coded = coded && code.length(runs[i].value) > 0;
+            bits += int64_t(code.length(runs[i].value)) * runs[i].length;
+        }
+        const int64_t size = recordSizeOfBits(bits);
+        if (coded && size <= mMaxRecord && size <= 65535 && runSize >= size) {
+            // Huffman wins (short lines only): spelt out and coded.
+            fillSparse(line);
+            huffmanSize = huffman(code, mRecord.data());
+        }
+    }
+    if (huffmanSize == kNone && runSize > mMaxRecord) fillSparse(line);
+    return choose(huffmanSize, runSize);
+}
+
+void LineCoder::countCurrent(ByteCounts& counts) const {
+    // Four tables side by side keep neighbouring bytes off one counter.
+    uint32_t tables[4][256] = {};
+    const uint8_t* cur = mCurrent.data();
+    int i = 0;
+    for (; i + 4 <= mLength; i += 4) {
+        ++tables[0][cur[i]];
+        ++tables[1][cur[i + 1]];
+        ++tables[2][cur[i + 2]];
+        ++tables[3][cur[i + 3]];
+    }
+    for (; i < mLength; ++i)
+        ++tables[0][cur[i]];
+    for (int v = 0; v < 256; ++v)
+        counts[size_t(v)] += uint64_t(tables[0][v]) + tables[1][v] + tables[2][v] + tables[3][v];
+}
+
+void LineCoder::count(const uint8_t* line, ByteCounts& counts) {
+    uint32_t value;
+    if (constant_value(line, value)) return count_constant(value, counts);
+    transform(line);
+    ++mLine;
+    countCurrent(counts);
+}
+
+void LineCoder::count_constant(uint32_t value, ByteCounts& counts) {
+    Sparse line;
+    const bool sparse = transformConstant(value, line);
+    ++mLine;
+    if (!sparse) return countCurrent(counts);
+    counts[0] += uint64_t(mLength - line.planes);
+    for (int p = 0; p < line.planes; ++p)
+        ++counts[line.values[size_t(p)]];
 }
 
 LineCoder::Decoded LineCoder::decode(const uint8_t* record, int size, const HuffmanCode& code, uint8_t* out) {

@@ -2,7 +2,9 @@
 // byte planes, differenced across and against the line above, then stored
 // Huffman-coded, run-length coded or as it is, whichever is smallest. The
 // Huffman code is built from byte statistics and travels in the file as a
-// dictionary; both directions are bounded by the record and the line.
+// dictionary; both directions are bounded by the record and the line. A line
+// of one value throughout is coded from its value alone, without a pass over
+// its bytes.
 #pragma once
 
 #include <array>
@@ -52,6 +54,8 @@ public:
     std::vector<uint8_t> dictionary_bytes() const;
 
     int entries() const { return int(mDictionary.size()); }
+    // The shortest code length of the built code (0 before a build).
+    int shortest() const { return mShortest; }
     bool has_dictionary() const { return !mDictionary.empty(); }
     const std::vector<Entry>& dictionary() const { return mDictionary; }
     // A byte's code (right-aligned) and its length in bits; length 0: no code.
@@ -64,6 +68,7 @@ private:
 
     std::array<uint32_t, 256> mCode{};
     std::array<uint8_t, 256> mLength{};
+    int mShortest = 0;
     std::vector<Entry> mDictionary;
 
 public:
@@ -108,6 +113,14 @@ public:
     Record encode(const uint8_t* line, const HuffmanCode& code);
     // The statistics of a line as encode would code it; advances the line.
     void count(const uint8_t* line, ByteCounts& counts);
+    // The same for a line whose every pixel is `value` (four-byte kinds: the
+    // pixel word; other kinds: its low byte), in time independent of the
+    // line's length as long as the lines before it in the chunk were so too.
+    Record encode_constant(uint32_t value, const HuffmanCode& code);
+    void count_constant(uint32_t value, ByteCounts& counts);
+    // The value of a line whose every pixel is the same (as encode_constant
+    // takes it); false when two pixels differ.
+    bool constant_value(const uint8_t* line, uint32_t& value) const;
 
     // Result of decoding a record.
     enum class Decoded { Line, BadMethod, BadLength, NoDictionary, Damaged };
@@ -120,8 +133,23 @@ public:
     void pack_raw(const uint8_t* line, uint8_t* stored) const;
 
 private:
+    // A constant line in difference form: zero but for the first byte of
+    // each plane (`values`, one a plane).
+    struct Sparse {
+        std::array<uint8_t, 4> values{};
+        int planes = 1;
+    };
+    void setLength();
     void transform(const uint8_t* line);
-    int runLength(uint8_t* out, int limit) const;
+    // The constant line's differences: true with `out` filled when it stays
+    // sparse (first line of a chunk, or the line above sparse too); false
+    // with the line differenced in full in the current buffer otherwise.
+    bool transformConstant(uint32_t value, Sparse& out);
+    void materializePrevious();
+    void fillSparse(const Sparse& line);
+    Record choose(int huffmanSize, int runSize);
+    Record encodeCurrent(const HuffmanCode& code);
+    void countCurrent(ByteCounts& counts) const;
     int huffman(const HuffmanCode& code, uint8_t* out) const;
     void untransform(uint8_t* out);
 
@@ -131,7 +159,11 @@ private:
     int mMaxRecord;
     bool mRaw;
     int mLine = 0;
-    std::vector<uint8_t> mCurrent, mPrevious, mRecord, mRun;
+    // The line above (before vertical differencing) is held as `mAbove`, a
+    // sparse constant line, instead of in mPrevious.
+    bool mAboveSparse = false;
+    Sparse mAbove;
+    std::vector<uint8_t> mCurrent, mPrevious, mPlanes, mRecord, mRun;
 };
 
 // Run-length record of a transformed line (stand-alone form): byte 0 the

@@ -1,6 +1,7 @@
 // The picture model's calls into the raster tile store, kept in this one file.
 #include "picture/tile_store.h"
 
+#include <algorithm>
 #include <new>
 
 #include "rip/orvella_rip.h"
@@ -258,6 +259,33 @@ bool tile_solid(IPictureDatabase* db, int column, int row, unsigned int* value) 
     if (control == nullptr || !(control->Flags() & CTL_CONST)) return false;
     if (value) *value = control->ConstValue();
     return true;
+}
+
+bool row_solid(IPictureDatabase* db, int row, int column, int count, unsigned int* value) {
+    if (!live(db) || count <= 0) return false;
+    const int width = kTileSize * tiles_across(db), height = kTileSize * tiles_down(db);
+    const unsigned int fill = fill_value(db);
+    bool found = false;
+    unsigned int seen = 0;
+    auto same = [&](unsigned int v) {
+        if (found) return v == seen;
+        seen = v;
+        found = true;
+        return true;
+    };
+    const long first = column, end = long(column) + count; // the run is [first, end)
+    const bool rowInside = row >= 0 && row < height;
+    if (!rowInside || first < 0 || end > width)
+        if (!same(fill)) return false;
+    if (rowInside) {
+        const long from = std::max(first, 0L), to = std::min(end, long(width));
+        for (long c = from / kTileSize; c * kTileSize < to; ++c) {
+            unsigned int v = 0;
+            if (!tile_solid(db, int(c), row / kTileSize, &v) || !same(v)) return false;
+        }
+    }
+    if (value) *value = seen;
+    return found;
 }
 
 bool read_transfer_tables(unsigned char* tables) {

@@ -136,6 +136,11 @@ ITile* load_tile_for_display(IPictureDatabase* db, int column, int row);
 ITileControl* tile_control(IPictureDatabase* db, int column, int row);
 // Whether the cell is one constant value, and that value.
 bool tile_solid(IPictureDatabase* db, int column, int row, unsigned int* value);
+// Whether a row run reads (as get_row_extended reads it) as one value
+// throughout, told from the cells alone: every cell it crosses is constant,
+// positions outside the grid the fill value. False whenever a cell holds
+// pixels of its own, or the database is not live.
+bool row_solid(IPictureDatabase* db, int row, int column, int count, unsigned int* value);
 // The colour-correction preview tables the store's view procedures apply:
 // 1024 bytes, red, green, blue and alpha tables of 256 entries each. False
 // (tables untouched) when no scratch tile can be had.
