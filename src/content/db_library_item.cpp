@@ -115,7 +115,8 @@ bool SameStorePath(const std::wstring& a, const std::wstring& b) {
 }
 
 bool SameStoreFileName(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
                return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
            });
 }
@@ -132,6 +133,7 @@ DBLibraryItem& DBLibraryItem::operator=(DBLibraryItem& other) {
         ReplaceData(copy.data(), static_cast<unsigned long>(copy.size()));
     }
     mIndex = -1;
+    SetStoreRow({}, -1);
     return *this;
 }
 
@@ -158,7 +160,7 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
     unsigned long iconSize = 0;
     const unsigned char* icon = GetIcon(iconSize);
     const std::string type = GetType();
-    ChooseIndex({GetReadPath() + fileName, path});
+    ChooseIndex(path);
 
     CppSQLite3DB db;
     OpenStoreForWriting(db, path);
@@ -185,9 +187,9 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
         }
         if (!written) {
             CppSQLite3Statement statement = db.compileStatement(
-                ItemExists(db)
-                    ? "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE item_index=?5;"
-                    : "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );");
+                ItemExists(db) ? "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE "
+                                 "item_index=?5;"
+                               : "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );");
             bindRow(statement);
             statement.execDML();
         }
@@ -218,7 +220,7 @@ bool DBLibraryItem::SaveHeader() {
         CppSQLite3DB db;
         OpenStoreForWriting(db, path);
     }
-    ChooseIndex({GetReadPath() + GetFileName(), path});
+    ChooseIndex(path);
     const std::string type = GetType();
 
     CppSQLite3DB db;
@@ -254,24 +256,27 @@ bool DBLibraryItem::SaveHeader() {
 
 void DBLibraryItem::CreateIndex(const std::wstring& path) {
     if (mIndex != -1) return;
-    mIndex = FreeIndexFor(GetLibrary(), GetFileName(), path);
+    mIndex = FreeIndexFor(GetLibrary(), GetFileName(), {path});
 }
 
-void DBLibraryItem::ChooseIndex(const std::vector<std::wstring>& paths) {
+void DBLibraryItem::ChooseIndex(const std::wstring& writePath) {
     if (mIndex != -1) return;
-    int index = -1;
-    for (const std::wstring& path : paths)
-        index = std::max(index, FreeIndexFor(GetLibrary(), GetFileName(), path));
+    // Above the rows of the store written and of the one read, so that the
+    // new row overrides no other item's.
+    std::vector<std::wstring> paths{writePath};
+    const std::wstring readFolder = GetReadPath();
+    if (!readFolder.empty()) paths.push_back(readFolder + GetFileName());
+    const int index = FreeIndexFor(GetLibrary(), GetFileName(), paths);
     // A store whose indexes reach INT_MAX has no room for a new row; writing
     // one under -1 would give it an index no item can have.
     if (index < 1)
-        throw CppSQLite3Exception(SQLITE_FULL, "The content store " + w_to_utf8(paths.back()) +
+        throw CppSQLite3Exception(SQLITE_FULL, "The content store " + w_to_utf8(writePath) +
                                                    " has no free item index");
     mIndex = index;
 }
 
 int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
-                                const std::wstring& extraPath) {
+                                const std::vector<std::wstring>& extraPaths) {
     // -1 while nothing could be read.
     long long highest = -1;
     const auto consider = [&highest](const std::wstring& path) {
@@ -289,7 +294,8 @@ int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
                 highest = std::max<long long>(highest, stored->GetIndex());
         });
     }
-    consider(extraPath);
+    for (const std::wstring& path : extraPaths)
+        if (!path.empty()) consider(path);
     if (highest < 0 || highest >= INT_MAX) return -1;
     return int(highest) + 1;
 }
@@ -308,9 +314,9 @@ DBLibraryItem::StoreListing DBLibraryItem::ListStore(const std::wstring& path) {
     try {
         if (!db.tableExists("items")) return listing;
         bool rowIds = StoreHasRowIds(db);
-        CppSQLite3Query query = db.execQuery(
-            rowIds ? "SELECT item_index, typeof(item_index), rowid FROM items;"
-                   : "SELECT item_index, typeof(item_index), NULL FROM items;");
+        CppSQLite3Query query =
+            db.execQuery(rowIds ? "SELECT item_index, typeof(item_index), rowid FROM items;"
+                                : "SELECT item_index, typeof(item_index), NULL FROM items;");
         std::unordered_set<int> seen;
         // A column of the table named rowid hides the row ids: its values
         // name rows only when each names one.
@@ -344,9 +350,6 @@ DBLibraryItem::StoreListing DBLibraryItem::ListStore(const std::wstring& path) {
         ReportStoreProblem(path, "is damaged or locked and was only partly read", error);
     }
     if (unusable > 0) ReportSkippedRows(path, unusable, "without a usable index; skipped");
-    if (!listing.repeatedRows.empty())
-        ReportSkippedRows(path, listing.repeatedRows.size(),
-                          "repeating another row's index; given new indexes");
     return listing;
 }
 
@@ -361,12 +364,14 @@ bool DBLibraryItem::NamedByRow(const std::wstring& path) const {
 CppSQLite3Statement DBLibraryItem::SelectOwnRow(CppSQLite3DB& db, const std::wstring& path,
                                                 const char* column) const {
     const bool byRow = NamedByRow(path);
-    CppSQLite3Statement statement =
-        db.compileStatement((std::string("SELECT ") + SQLiteQuoteIdentifier(column) +
-                             (byRow ? " FROM items WHERE rowid=?;" : " FROM items WHERE item_index=?;"))
-                                .c_str());
-    if (byRow) statement.bind(1, mRowId);
-    else statement.bind(1, mIndex);
+    CppSQLite3Statement statement = db.compileStatement(
+        (std::string("SELECT ") + SQLiteQuoteIdentifier(column) +
+         (byRow ? " FROM items WHERE rowid=?;" : " FROM items WHERE item_index=?;"))
+            .c_str());
+    if (byRow)
+        statement.bind(1, mRowId);
+    else
+        statement.bind(1, mIndex);
     return statement;
 }
 
@@ -423,8 +428,9 @@ std::vector<DBLibraryItem*> DBLibraryItem::LoadAll(const std::vector<ListedItem>
             const bool listed = SameStorePath(storePath, listedPath);
             const bool rowIds = listed && !byRow.empty() && StoreHasRowIds(db);
             CppSQLite3Query query = db.execQuery(
-                rowIds ? "SELECT item_index, typeof(item_index), header, preview, rowid FROM items;"
-                       : "SELECT item_index, typeof(item_index), header, preview, NULL FROM items;");
+                rowIds
+                    ? "SELECT item_index, typeof(item_index), header, preview, rowid FROM items;"
+                    : "SELECT item_index, typeof(item_index), header, preview, NULL FROM items;");
             std::set<DBLibraryItem*> seen;
             for (; !query.eof(); query.nextRow()) {
                 DBLibraryItem* item = nullptr;
@@ -570,8 +576,10 @@ bool DBLibraryItem::Erase() {
     CppSQLite3Transaction transaction(db);
     CppSQLite3Statement statement = db.compileStatement(
         byRow ? "DELETE from items WHERE rowid=?;" : "DELETE from items WHERE item_index=?;");
-    if (byRow) statement.bind(1, mRowId);
-    else statement.bind(1, mIndex);
+    if (byRow)
+        statement.bind(1, mRowId);
+    else
+        statement.bind(1, mIndex);
     const int deleted = statement.execDML();
     statement.finalize();
     transaction.commit();

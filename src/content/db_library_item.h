@@ -57,8 +57,9 @@ public:
     // The rows of a store file that can be items. An index is usable when
     // it is stored as an integer from 1 to INT_MAX; the first row of each
     // index is listed under it (with its row id, -1 when the table has none),
-    // a later row repeating it by its row id alone. Unusable rows, and
-    // repeats of a table without row ids, are skipped with one message.
+    // a later row repeating it by its row id alone (for the library to
+    // report). Unusable rows, and repeats of a table without row ids, are
+    // skipped with one message.
     struct StoreListing {
         std::vector<int> indexes;
         std::vector<long long> indexRows;
@@ -89,10 +90,11 @@ public:
     // cannot be read.
     static std::vector<int> RequestIndexes(const std::wstring& path);
     // The index for a new row of the library's file fileName: above every
-    // index of its read and write stores, of extraPath and of the library's
-    // items kept in that file; -1 when none is left.
+    // index of its read and write stores, of the stores at extraPaths and of
+    // the library's items kept in that file; -1 when none is left or nothing
+    // could be read.
     static int FreeIndexFor(Library* library, const std::wstring& fileName,
-                            const std::wstring& extraPath);
+                            const std::vector<std::wstring>& extraPaths);
 
     // The item stands for the row of that id in the store at path, whose
     // index is another item's; reads and writes of that store go by row id
@@ -109,9 +111,9 @@ private:
     void ReplaceData(const unsigned char* bytes, unsigned long size);
     // Applies a stored header text; false when it does not parse.
     bool ApplyHeader(const std::string& text);
-    // Gives the item an index above those of every store in paths (and of
-    // its library) when it has none; throws when no index is left.
-    void ChooseIndex(const std::vector<std::wstring>& paths);
+    // Gives the item an index for a new row of the store at writePath (see
+    // FreeIndexFor) when it has none; throws when no index is left.
+    void ChooseIndex(const std::wstring& writePath);
     // Whether the item's row in the store at path is named by row id.
     bool NamedByRow(const std::wstring& path) const;
     // A query of one column of the item's row in the store at path.

@@ -224,9 +224,10 @@ void Library::Add(LibraryItem* item, bool select) {
 
 void Library::DiscardNewItems(const std::vector<LibraryItem*>& items) {
     const std::set<LibraryItem*> discarded(items.begin(), items.end());
-    mItems.erase(std::remove_if(mItems.begin(), mItems.end(),
-                                [&discarded](LibraryItem* item) { return discarded.count(item) > 0; }),
-                 mItems.end());
+    mItems.erase(
+        std::remove_if(mItems.begin(), mItems.end(),
+                       [&discarded](LibraryItem* item) { return discarded.count(item) > 0; }),
+        mItems.end());
     for (LibraryItem* item : items)
         delete item;
 }

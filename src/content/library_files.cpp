@@ -56,6 +56,13 @@ std::vector<std::wstring> StoreFilesIn(const std::wstring& folder, const std::ws
     return names;
 }
 
+// Tells that count rows of the store at path were skipped, and why.
+void ReportUnloadedRows(const std::wstring& path, std::size_t count, const char* why) {
+    ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
+                             std::to_string(count) + (count == 1 ? " row " : " rows ") + why +
+                             "; skipped");
+}
+
 // Removes every occurrence of signature from line.
 std::wstring WithoutSignature(std::wstring line, const std::wstring& signature) {
     for (std::size_t at = line.find(signature); at != std::wstring::npos;
@@ -179,12 +186,21 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     // A row repeating another's index is an item of its own under the next
     // free index, kept in memory until the item is saved.
     if (!listing.repeatedRows.empty()) {
-        int next = DBLibraryItem::FreeIndexFor(this, fileName, path);
+        int next = DBLibraryItem::FreeIndexFor(this, fileName, {path});
+        std::size_t placed = 0;
         for (long long row : listing.repeatedRows) {
             if (next < 1) break;
             if (DBLibraryItem* stored = addItem(next, row)) stored->SetStoreRow(path, row);
             next = next == std::numeric_limits<int>::max() ? -1 : next + 1;
+            ++placed;
         }
+        if (placed > 0)
+            ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
+                                     std::to_string(placed) + (placed == 1 ? " row" : " rows") +
+                                     " repeating another row's index; given indexes of their own");
+        if (placed < listing.repeatedRows.size())
+            ReportUnloadedRows(path, listing.repeatedRows.size() - placed,
+                               "repeating an index with no free index left for them");
     }
     // One connection per store for all new items, not one per item.
     if (!created.empty()) {
@@ -194,10 +210,7 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         // A row whose header no store gives is no item: it is skipped as it is.
         if (!unread.empty()) {
             DiscardNewItems(std::vector<LibraryItem*>(unread.begin(), unread.end()));
-            ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
-                                     std::to_string(unread.size()) +
-                                     (unread.size() == 1 ? " row" : " rows") +
-                                     " without a readable header; skipped");
+            ReportUnloadedRows(path, unread.size(), "without a readable header");
         }
     }
     return listing.indexes.size() + listing.repeatedRows.size();

@@ -41,7 +41,8 @@ void BindRawBlob(CppSQLite3Statement& statement, int param, const std::string& t
     if (text.empty())
         statement.bindNull(param);
     else
-        statement.bind(param, reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        statement.bind(param, reinterpret_cast<const unsigned char*>(text.data()),
+                       int(text.size()));
 }
 
 std::vector<int> IndexesOf(const std::string& path) {
@@ -356,6 +357,17 @@ TEST(ItemStoreIndexes, RowsRepeatingAnIndexLoadUnderIndexesOfTheirOwn) {
     EXPECT_TRUE(dup.Paper(1)->Erase());
     EXPECT_EQ(IndexesOf(s.read + "/Dup.paper"), (std::vector<int>{1}));
     EXPECT_EQ(DataOf(*dup.Paper(0)), "x");
+
+    // No index left above the highest: the repeat is skipped, and said so.
+    ScratchFolder top;
+    WriteRawStore(top / "Default.paper", {{"2147483647", "T", "t"}, {"2147483647", "U", "u"}},
+                  "CREATE TABLE items( item_index, revision, type, header, data, preview );");
+    reports.messages.clear();
+    PaperLibrary full;
+    LoadSingleFolder(full, top.path());
+    EXPECT_EQ(full.Keys(), (std::vector<std::wstring>{L"T"}));
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_NE(reports.messages[0].find("no free index"), std::string::npos) << reports.messages[0];
 }
 
 // The library as the program opens it: reading the installed folder and
@@ -378,7 +390,8 @@ void WriteRow(const std::string& path, int index, const std::string& key, const 
     CppSQLite3DB db;
     db.open(path.c_str());
     if (!db.tableExists("items")) db.execDML(DBLibraryItem::kCreateTable);
-    CppSQLite3Statement insert = db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,?,?);");
+    CppSQLite3Statement insert =
+        db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,?,?);");
     std::string header;
     if (!key.empty()) LibraryItem::MakeHeader({{"key", key}, {"wsm-visible", "1"}}, header);
     insert.bind(1, index);
