@@ -307,6 +307,20 @@ TEST(ItemStoreIndexes, ANewItemIsNeverSavedOverAStoredOne) {
     auto* first = static_cast<PaperItem*>(reopened.GetItem(L"first"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(DataOf(*first), "one");
+
+    // A store holding the highest index has no room for a new row: saving
+    // fails rather than writing one under an index no item can have.
+    ScratchFolder full;
+    WriteRawStore(full / "Default.paper", {{"2147483647", "top", "t"}});
+    PaperLibrary topped;
+    LoadSingleFolder(topped, full.path());
+    LibraryItem* extra = topped.AddNewItem(L"extra", L"");
+    EXPECT_THROW(extra->Save(L"Default.paper"), CppSQLite3Exception);
+    extra->SetKey(L"renamed");
+    EXPECT_THROW(extra->SaveHeader(), CppSQLite3Exception);
+    CppSQLite3DB db;
+    db.open((full / "Default.paper").c_str());
+    EXPECT_EQ(db.execQuery("SELECT COUNT(*) FROM items;").getIntField(0), 1);
 }
 
 // A table without the key constraint can hold one index twice: the second
