@@ -1,8 +1,9 @@
 // A content library opened on a damaged item store: any bytes as the user's
 // store file of a library, loaded (indexes, headers, previews), every item's
-// data read, one item's header changed and saved, a new item saved and the
-// order written and read back. SQLite's errors are the store's exceptions;
-// anything else is a fault.
+// data read, the first and last items' headers changed and saved, a new item
+// saved and the order written and read back. SQLite's errors are the store's
+// exceptions; anything else is a fault, and so are two items on one index
+// and a store file that reading changed.
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
@@ -13,6 +14,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -42,6 +47,21 @@ public:
     void report(const std::string&) override {}
 };
 
+// Stops the run when two items of the library share a store index.
+void RequireDistinctIndexes(const FuzzLibrary& library) {
+    std::set<int> indexes;
+    library.ForEachItem([&indexes](LibraryItem* item) {
+        auto* stored = dynamic_cast<DBLibraryItem*>(item);
+        if (stored && stored->GetIndex() != -1 && !indexes.insert(stored->GetIndex()).second)
+            std::abort();
+    });
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Registered<IContentReporter>::set(&quiet);
     static const std::string folder = orvella_fuzz::ScratchFolder() + "/library/";
     const std::string path = folder + "Default.paper";
-    std::remove((path + "-journal").c_str());
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        std::remove((path + suffix).c_str());
     std::remove((folder + "Ordering.dat").c_str());
     orvella_fuzz::WriteFile(path, data, size);
     const std::wstring wide(folder.begin(), folder.end());
@@ -62,12 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             unsigned long length = 0;
             if (auto* stored = dynamic_cast<DBLibraryItem*>(item)) (void)stored->GetData(length);
         });
+        RequireDistinctIndexes(library);
+        if (FileBytes(path) != orvella_fuzz::Text(data, size)) std::abort();
         if (LibraryItem* first = library.GetItem(std::size_t(0))) {
             first->SetKey(L"changed");
             first->SaveHeader();
         }
+        if (library.ItemCount() > 1) {
+            LibraryItem* last = library.GetItem(library.ItemCount() - 1);
+            last->SetKey(L"last");
+            last->SaveHeader();
+        }
         LibraryItem* added = library.AddNewItem(L"new", L"");
         added->Save(L"Default.paper");
+        RequireDistinctIndexes(library);
         library.SaveOrdering();
         library.LoadOrdering();
     } catch (const CppSQLite3Exception&) {

@@ -1,5 +1,6 @@
 // The item store: reading and writing an item's row of the SQLite table
-// "items". Values are always bound; every write is one transaction.
+// "items", listing a store's usable rows and choosing free indexes. Values
+// are always bound; every write is one transaction.
 #include "content/db_library_item.h"
 
 #include "content/content_paths.h"
@@ -16,8 +17,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
+#include <unordered_set>
 
 namespace Zantiq::Orvella::Content {
 
@@ -60,6 +66,61 @@ void ReportStoreProblem(const std::wstring& path, const char* what, const std::e
                              error.what());
 }
 
+void ReportSkippedRows(const std::wstring& path, std::size_t count, const char* what) {
+    ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
+                             std::to_string(count) + (count == 1 ? " row " : " rows ") + what);
+}
+
+// Whether the store's rows have SQLite row ids (a WITHOUT ROWID table has none).
+bool StoreHasRowIds(CppSQLite3DB& db) {
+    try {
+        db.compileStatement("SELECT rowid FROM items LIMIT 0;");
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+// The index of the query's current row (column 0 the value, column 1 its
+// type name) when it is one this program can use: an integer from 1 up.
+std::optional<int> UsableItemIndex(const CppSQLite3Query& query) {
+    if (std::strcmp(query.getStringField(1), "integer") != 0) return std::nullopt;
+    const long long value = query.getInt64Field(0, 0);
+    if (value < 1 || value > INT_MAX) return std::nullopt;
+    return int(value);
+}
+
+// The highest number stored as an index, up to INT_MAX (0 for none), or
+// nothing when the store cannot be read. Every number an index is compared
+// with counts, fractions too (item_index=2 finds a stored 2.0); text, blobs
+// and NULL do not, nor numbers beyond any index.
+std::optional<long long> HighestStoredIndex(const std::wstring& path) {
+    CppSQLite3DBEx db(true);
+    if (!OpenStoreReadOnly(db, path)) return std::nullopt;
+    try {
+        if (!db.tableExists("items")) return std::nullopt;
+        CppSQLite3Query query = db.execQuery(
+            "SELECT MAX(CAST(item_index AS INTEGER)) FROM items "
+            "WHERE typeof(item_index) IN ('integer', 'real') AND item_index <= 2147483647;");
+        const long long highest = query.eof() ? 0 : query.getInt64Field(0, 0);
+        return std::clamp<long long>(highest, 0, INT_MAX);
+    } catch (const CppSQLite3Exception& error) {
+        ReportStoreProblem(path, "cannot be read", error);
+        return std::nullopt;
+    }
+}
+
+bool SameStorePath(const std::wstring& a, const std::wstring& b) {
+    return a == b || Paths::FsPath(a).lexically_normal() == Paths::FsPath(b).lexically_normal();
+}
+
+bool SameStoreFileName(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
+           });
+}
+
 } // namespace
 
 DBLibraryItem::~DBLibraryItem() = default;
@@ -72,6 +133,7 @@ DBLibraryItem& DBLibraryItem::operator=(DBLibraryItem& other) {
         ReplaceData(copy.data(), static_cast<unsigned long>(copy.size()));
     }
     mIndex = -1;
+    SetStoreRow({}, -1);
     return *this;
 }
 
@@ -98,25 +160,41 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
     unsigned long iconSize = 0;
     const unsigned char* icon = GetIcon(iconSize);
     const std::string type = GetType();
-    CreateIndex(path);
+    ChooseIndex(path);
 
     CppSQLite3DB db;
     OpenStoreForWriting(db, path);
     {
         CppSQLite3Transaction transaction(db);
-        const bool exists = ItemExists(db);
-        CppSQLite3Statement statement = db.compileStatement(
-            exists ? "UPDATE items SET type=?, header=?, data=?, preview=? WHERE item_index=?;"
-                   : "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );");
-        BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(type.data()), type.size());
-        BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(header.data()),
-                 header.size());
-        BindBlob(statement, 3, data, dataSize);
-        BindBlob(statement, 4, icon, iconSize);
-        statement.bind(5, mIndex);
-        statement.execDML();
-        statement.finalize();
+        const auto bindRow = [&](CppSQLite3Statement& statement) {
+            BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(type.data()),
+                     type.size());
+            BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(header.data()),
+                     header.size());
+            BindBlob(statement, 3, data, dataSize);
+            BindBlob(statement, 4, icon, iconSize);
+            statement.bind(5, mIndex);
+        };
+        bool written = false;
+        if (NamedByRow(path)) {
+            // The row repeating another's index takes this item's own.
+            CppSQLite3Statement statement = db.compileStatement(
+                "UPDATE items SET item_index=?5, type=?1, header=?2, data=?3, preview=?4 "
+                "WHERE rowid=?6;");
+            bindRow(statement);
+            statement.bind(6, mRowId);
+            written = statement.execDML() > 0;
+        }
+        if (!written) {
+            CppSQLite3Statement statement = db.compileStatement(
+                ItemExists(db) ? "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE "
+                                 "item_index=?5;"
+                               : "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );");
+            bindRow(statement);
+            statement.execDML();
+        }
         transaction.commit();
+        if (NamedByRow(path)) SetStoreRow({}, -1);
     }
     db.execDML("vacuum;");
     db.close();
@@ -142,69 +220,159 @@ bool DBLibraryItem::SaveHeader() {
         CppSQLite3DB db;
         OpenStoreForWriting(db, path);
     }
-    CreateIndex(GetReadPath() + GetFileName());
+    ChooseIndex(path);
     const std::string type = GetType();
 
     CppSQLite3DB db;
     OpenStoreForWriting(db, path);
     CppSQLite3Transaction transaction(db);
-    CppSQLite3Statement statement = db.compileStatement(
-        ItemExists(db) ? "UPDATE items SET type=?1, header=?2 WHERE item_index=?3;"
-                       : "INSERT INTO items VALUES( ?3, 0, ?1, ?2, NULL, NULL );");
-    BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(type.data()), type.size());
-    BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(header.data()), header.size());
-    statement.bind(3, mIndex);
-    statement.execDML();
-    statement.finalize();
+    const auto bindHeader = [&](CppSQLite3Statement& statement) {
+        BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(type.data()), type.size());
+        BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(header.data()),
+                 header.size());
+        statement.bind(3, mIndex);
+    };
+    bool written = false;
+    if (NamedByRow(path)) {
+        // The row repeating another's index takes this item's own.
+        CppSQLite3Statement statement = db.compileStatement(
+            "UPDATE items SET item_index=?3, type=?1, header=?2 WHERE rowid=?4;");
+        bindHeader(statement);
+        statement.bind(4, mRowId);
+        written = statement.execDML() > 0;
+    }
+    if (!written) {
+        CppSQLite3Statement statement = db.compileStatement(
+            ItemExists(db) ? "UPDATE items SET type=?1, header=?2 WHERE item_index=?3;"
+                           : "INSERT INTO items VALUES( ?3, 0, ?1, ?2, NULL, NULL );");
+        bindHeader(statement);
+        statement.execDML();
+    }
     transaction.commit();
+    if (NamedByRow(path)) SetStoreRow({}, -1);
     SetHeaderChanged(false);
     return true;
 }
 
 void DBLibraryItem::CreateIndex(const std::wstring& path) {
     if (mIndex != -1) return;
-    int index = -1;
-    if (Library* library = GetLibrary()) {
-        index = std::max(index, QueryFreeIndex(library->GetReadPath() + GetFileName()));
-        index = std::max(index, QueryFreeIndex(library->GetWritePath() + GetFileName()));
-    }
-    index = std::max(index, QueryFreeIndex(path));
+    mIndex = FreeIndexFor(GetLibrary(), GetFileName(), {path});
+}
+
+void DBLibraryItem::ChooseIndex(const std::wstring& writePath) {
+    if (mIndex != -1) return;
+    // Above the rows of the store written and of the one read, so that the
+    // new row overrides no other item's.
+    std::vector<std::wstring> paths{writePath};
+    const std::wstring readFolder = GetReadPath();
+    if (!readFolder.empty()) paths.push_back(readFolder + GetFileName());
+    const int index = FreeIndexFor(GetLibrary(), GetFileName(), paths);
+    // A store whose indexes reach INT_MAX has no room for a new row; writing
+    // one under -1 would give it an index no item can have.
+    if (index < 1)
+        throw CppSQLite3Exception(SQLITE_FULL, "The content store " + w_to_utf8(writePath) +
+                                                   " has no free item index");
     mIndex = index;
 }
 
-int DBLibraryItem::QueryFreeIndex(const std::wstring& path) {
-    CppSQLite3DBEx db(true);
-    if (!OpenStoreReadOnly(db, path)) return -1;
-    try {
-        if (!db.tableExists("items")) return -1;
-        CppSQLite3Table table = db.getTable("SELECT MAX(item_index) FROM items;");
-        if (table.numRows() != 1) return 0;
-        table.setRow(0);
-        const long long highest = table.getInt64Field(0, 0);
-        // An index beyond the int range names no row this program can make.
-        if (highest < -1 || highest >= INT_MAX) return -1;
-        return int(highest) + 1;
-    } catch (const CppSQLite3Exception& error) {
-        ReportStoreProblem(path, "cannot be read", error);
-        return -1;
+int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
+                                const std::vector<std::wstring>& extraPaths) {
+    // -1 while nothing could be read.
+    long long highest = -1;
+    const auto consider = [&highest](const std::wstring& path) {
+        if (const std::optional<long long> stored = HighestStoredIndex(path))
+            highest = std::max(highest, *stored);
+    };
+    if (library) {
+        consider(library->GetReadPath() + fileName);
+        consider(library->GetWritePath() + fileName);
+        // Items renumbered in memory hold indexes their stores do not show yet.
+        library->ForEachItem([&highest, &fileName](LibraryItem* item) {
+            auto* stored = dynamic_cast<DBLibraryItem*>(item);
+            if (stored && stored->GetIndex() > 0 &&
+                SameStoreFileName(stored->GetFileName(), fileName))
+                highest = std::max<long long>(highest, stored->GetIndex());
+        });
     }
+    for (const std::wstring& path : extraPaths)
+        if (!path.empty()) consider(path);
+    if (highest < 0 || highest >= INT_MAX) return -1;
+    return int(highest) + 1;
 }
 
-std::vector<int> DBLibraryItem::RequestIndexes(const std::wstring& path) {
-    std::vector<int> indexes;
+int DBLibraryItem::QueryFreeIndex(const std::wstring& path) {
+    const std::optional<long long> highest = HighestStoredIndex(path);
+    if (!highest || *highest >= INT_MAX) return -1;
+    return int(*highest) + 1;
+}
+
+DBLibraryItem::StoreListing DBLibraryItem::ListStore(const std::wstring& path) {
+    StoreListing listing;
     CppSQLite3DBEx db(true);
-    if (path.empty() || !OpenStoreReadOnly(db, path)) return indexes;
+    if (path.empty() || !OpenStoreReadOnly(db, path)) return listing;
+    std::size_t unusable = 0;
     try {
-        if (!db.tableExists("items")) return indexes;
-        CppSQLite3Query query = db.execQuery("SELECT item_index FROM items;");
-        for (; !query.eof(); query.nextRow())
-            indexes.push_back(query.getIntField(0, 0));
+        if (!db.tableExists("items")) return listing;
+        bool rowIds = StoreHasRowIds(db);
+        CppSQLite3Query query =
+            db.execQuery(rowIds ? "SELECT item_index, typeof(item_index), rowid FROM items;"
+                                : "SELECT item_index, typeof(item_index), NULL FROM items;");
+        std::unordered_set<int> seen;
+        // A column of the table named rowid hides the row ids: its values
+        // name rows only when each names one.
+        std::unordered_set<long long> rows;
+        for (; !query.eof(); query.nextRow()) {
+            if (rowIds && (query.fieldIsNull(2) || !rows.insert(query.getInt64Field(2)).second))
+                rowIds = false;
+            const std::optional<int> index = UsableItemIndex(query);
+            if (!index) {
+                ++unusable;
+                continue;
+            }
+            const long long row = rowIds ? query.getInt64Field(2, -1) : -1;
+            if (seen.insert(*index).second) {
+                listing.indexes.push_back(*index);
+                listing.indexRows.push_back(row);
+            } else if (row >= 0) {
+                listing.repeatedRows.push_back(row);
+            } else {
+                ++unusable;
+            }
+        }
+        if (!rowIds) {
+            unusable += listing.repeatedRows.size();
+            listing.repeatedRows.clear();
+            std::fill(listing.indexRows.begin(), listing.indexRows.end(), -1);
+        }
     } catch (const CppSQLite3Exception& error) {
         // A damaged or locked store lists what it could; the library opens
         // with those items (or none).
         ReportStoreProblem(path, "is damaged or locked and was only partly read", error);
     }
-    return indexes;
+    if (unusable > 0) ReportSkippedRows(path, unusable, "without a usable index; skipped");
+    return listing;
+}
+
+std::vector<int> DBLibraryItem::RequestIndexes(const std::wstring& path) {
+    return ListStore(path).indexes;
+}
+
+bool DBLibraryItem::NamedByRow(const std::wstring& path) const {
+    return mRowId >= 0 && SameStorePath(path, mRowStore);
+}
+
+CppSQLite3Statement DBLibraryItem::SelectOwnRow(CppSQLite3DB& db, const std::wstring& path,
+                                                const char* column) const {
+    const bool byRow = NamedByRow(path);
+    CppSQLite3Statement statement = db.compileStatement(
+        (std::string("SELECT ") + SQLiteQuoteIdentifier(column) +
+         (byRow ? " FROM items WHERE rowid=?;" : " FROM items WHERE item_index=?;"))
+            .c_str());
+    if (byRow)
+        statement.bind(1, mRowId);
+    else
+        statement.bind(1, mIndex);
+    return statement;
 }
 
 bool DBLibraryItem::LoadHeader(CppSQLite3DB& db) {
@@ -231,43 +399,71 @@ bool DBLibraryItem::ApplyHeader(const std::string& text) {
     return true;
 }
 
-void DBLibraryItem::LoadAll(const std::vector<DBLibraryItem*>& items,
-                            const std::wstring& readFolder, const std::wstring& writeFolder,
-                            const std::wstring& fileName) {
+std::vector<DBLibraryItem*> DBLibraryItem::LoadAll(const std::vector<ListedItem>& items,
+                                                   const std::wstring& listedPath,
+                                                   const std::wstring& readFolder,
+                                                   const std::wstring& writeFolder,
+                                                   const std::wstring& fileName) {
     std::wstring path = readFolder + fileName;
     if (!StoreFileExists(path)) {
-        for (DBLibraryItem* item : items)
-            item->SetReadLocation(writeFolder);
+        for (const ListedItem& listed : items)
+            listed.item->SetReadLocation(writeFolder);
         path = writeFolder + fileName;
     }
+    // In the store they were listed from, items find their rows by row id
+    // (which tells a row from another repeating its index); elsewhere by
+    // index, the first row of each index only.
+    std::map<long long, DBLibraryItem*> byRow;
     std::map<int, DBLibraryItem*> byIndex;
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        byIndex[(*it)->mIndex] = *it;
-    const auto readStore = [&byIndex](const std::wstring& storePath) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->row >= 0) byRow[it->row] = it->item;
+        byIndex[it->item->mIndex] = it->item;
+    }
+    std::set<DBLibraryItem*> headerRead;
+    const auto readStore = [&](const std::wstring& storePath) {
         CppSQLite3DBEx db(true);
         if (!OpenStoreReadOnly(db, storePath)) return;
         try {
             if (!db.tableExists("items")) return;
-            CppSQLite3Query query = db.execQuery("SELECT item_index, header, preview FROM items;");
+            const bool listed = SameStorePath(storePath, listedPath);
+            const bool rowIds = listed && !byRow.empty() && StoreHasRowIds(db);
+            CppSQLite3Query query = db.execQuery(
+                rowIds
+                    ? "SELECT item_index, typeof(item_index), header, preview, rowid FROM items;"
+                    : "SELECT item_index, typeof(item_index), header, preview, NULL FROM items;");
+            std::set<DBLibraryItem*> seen;
             for (; !query.eof(); query.nextRow()) {
-                const auto found = byIndex.find(query.getIntField(0, 0));
-                if (found == byIndex.end()) continue;
+                DBLibraryItem* item = nullptr;
+                if (rowIds) {
+                    const auto found = byRow.find(query.getInt64Field(4, -1));
+                    if (found != byRow.end()) item = found->second;
+                } else if (const std::optional<int> index = UsableItemIndex(query)) {
+                    const auto found = byIndex.find(*index);
+                    if (found != byIndex.end()) item = found->second;
+                }
+                if (!item || !seen.insert(item).second) continue;
                 int length = 0;
-                const unsigned char* header = query.getBlobField(1, length);
+                const unsigned char* header = query.getBlobField(2, length);
                 if (!header || length <= 0 ||
-                    !found->second->ApplyHeader(
+                    !item->ApplyHeader(
                         std::string(reinterpret_cast<const char*>(header), std::size_t(length))))
                     continue;
-                const unsigned char* preview = query.getBlobField(2, length);
+                headerRead.insert(item);
+                const unsigned char* preview = query.getBlobField(3, length);
                 if (preview && length > 0)
-                    found->second->SetIcon(preview, static_cast<unsigned long>(length));
+                    item->SetIcon(preview, static_cast<unsigned long>(length));
             }
         } catch (const CppSQLite3Exception& error) {
             ReportStoreProblem(storePath, "is damaged or locked; some items were not read", error);
         }
     };
     readStore(path);
-    if (!writeFolder.empty() && writeFolder + fileName != path) readStore(writeFolder + fileName);
+    if (!writeFolder.empty() && !SameStorePath(writeFolder + fileName, path))
+        readStore(writeFolder + fileName);
+    std::vector<DBLibraryItem*> unread;
+    for (const ListedItem& listed : items)
+        if (!headerRead.count(listed.item)) unread.push_back(listed.item);
+    return unread;
 }
 
 bool DBLibraryItem::Load() {
@@ -280,13 +476,17 @@ bool DBLibraryItem::Load() {
         CppSQLite3DBEx db(true);
         if (!OpenStoreReadOnly(db, storePath)) return;
         try {
-            if (!db.tableExists("items") || !LoadHeader(db)) return;
-            CppSQLite3Statement statement =
-                db.compileStatement("SELECT preview FROM items WHERE item_index=?;");
-            statement.bind(1, mIndex);
+            if (!db.tableExists("items")) return;
+            CppSQLite3Statement headerStatement = SelectOwnRow(db, storePath, "header");
+            CppSQLite3Query header = headerStatement.execQuery();
+            int length = 0;
+            const unsigned char* text = header.eof() ? nullptr : header.getBlobField(0, length);
+            if (!text || length <= 0 ||
+                !ApplyHeader(std::string(reinterpret_cast<const char*>(text), std::size_t(length))))
+                return;
+            CppSQLite3Statement statement = SelectOwnRow(db, storePath, "preview");
             CppSQLite3Query query = statement.execQuery();
             if (query.eof()) return;
-            int length = 0;
             const unsigned char* bytes = query.getBlobField(0, length);
             if (bytes && length > 0) SetIcon(bytes, static_cast<unsigned long>(length));
         } catch (const CppSQLite3Exception& error) {
@@ -312,9 +512,7 @@ bool DBLibraryItem::LoadData(bool fromWriteLocation) {
     if (db.open(w_to_utf8(path).c_str())) {
         try {
             if (db.tableExists("items")) {
-                CppSQLite3Statement statement =
-                    db.compileStatement("SELECT data FROM items WHERE item_index=?;");
-                statement.bind(1, mIndex);
+                CppSQLite3Statement statement = SelectOwnRow(db, path, "data");
                 CppSQLite3Query query = statement.execQuery();
                 int length = 0;
                 const unsigned char* bytes = query.eof() ? nullptr : query.getBlobField(0, length);
@@ -372,14 +570,20 @@ bool DBLibraryItem::Erase() {
     if (!StoreFileExists(path)) return false;
     CppSQLite3DB db;
     db.open(w_to_utf8(path).c_str());
-    if (!db.tableExists("items") || !ItemExists(db)) return false;
+    if (!db.tableExists("items")) return false;
+    const bool byRow = NamedByRow(path);
+    if (!byRow && !ItemExists(db)) return false;
     CppSQLite3Transaction transaction(db);
-    CppSQLite3Statement statement = db.compileStatement("DELETE from items WHERE item_index=?;");
-    statement.bind(1, mIndex);
-    statement.execDML();
+    CppSQLite3Statement statement = db.compileStatement(
+        byRow ? "DELETE from items WHERE rowid=?;" : "DELETE from items WHERE item_index=?;");
+    if (byRow)
+        statement.bind(1, mRowId);
+    else
+        statement.bind(1, mIndex);
+    const int deleted = statement.execDML();
     statement.finalize();
     transaction.commit();
-    return true;
+    return deleted > 0;
 }
 
 bool DBLibraryItem::IsLocked() {
@@ -388,6 +592,7 @@ bool DBLibraryItem::IsLocked() {
     if (GetWritePath() == read) return false;
     const std::wstring path = read + GetFileName();
     if (!StoreFileExists(path)) return false;
+    if (NamedByRow(path)) return true;
     CppSQLite3DBEx db(true);
     if (!db.open(w_to_utf8(path).c_str())) return true;
     try {

@@ -2,7 +2,9 @@
 // (index, revision, type, header, data, preview). The user's writable store
 // overrides the program's read-only one row by row; data is loaded only when
 // asked for. Every write is one transaction; a damaged or locked store throws
-// CppSQLite3Exception from writes and reads as empty.
+// CppSQLite3Exception from writes and reads as empty. Reading never writes:
+// rows without a usable index are skipped, and a row repeating another's
+// index gets a new index in memory that reaches its store when it is saved.
 #pragma once
 
 #include "content/library_item.h"
@@ -11,6 +13,7 @@
 #include <vector>
 
 class CppSQLite3DB;
+class CppSQLite3Statement;
 
 namespace Zantiq::Orvella::Content {
 
@@ -51,16 +54,55 @@ public:
     void CreateIndex(const std::wstring& path);
     bool ItemExists(CppSQLite3DB& db) const;
 
+    // The rows of a store file that can be items. An index is usable when
+    // it is stored as an integer from 1 to INT_MAX; the first row of each
+    // index is listed under it (with its row id, -1 when the table has none),
+    // a later row repeating it by its row id alone (for the library to
+    // report). Unusable rows, and repeats of a table without row ids, are
+    // skipped with one message.
+    struct StoreListing {
+        std::vector<int> indexes;
+        std::vector<long long> indexRows;
+        std::vector<long long> repeatedRows;
+    };
+    static StoreListing ListStore(const std::wstring& path);
+
+    // An item made for a row of the store file listedPath: row is its row id
+    // there (-1 when unknown).
+    struct ListedItem {
+        DBLibraryItem* item;
+        long long row;
+    };
     // Loads the headers and previews of many items of one store file at once
     // (as Load does for each, with one connection per store instead of one
     // per item). The items share the file name and have no own folders.
-    static void LoadAll(const std::vector<DBLibraryItem*>& items, const std::wstring& readFolder,
-                        const std::wstring& writeFolder, const std::wstring& fileName);
+    // Answers the items whose header no store could give.
+    static std::vector<DBLibraryItem*> LoadAll(const std::vector<ListedItem>& items,
+                                               const std::wstring& listedPath,
+                                               const std::wstring& readFolder,
+                                               const std::wstring& writeFolder,
+                                               const std::wstring& fileName);
 
-    // One more than the highest index of the store; -1 when it cannot be read.
+    // One more than the highest number stored as an index up to INT_MAX (1
+    // for none); -1 when the store cannot be read or no index is left.
     static int QueryFreeIndex(const std::wstring& path);
-    // The indexes of the store's rows; empty when it cannot be read.
+    // The usable indexes of the store's rows (see ListStore); empty when it
+    // cannot be read.
     static std::vector<int> RequestIndexes(const std::wstring& path);
+    // The index for a new row of the library's file fileName: above every
+    // index of its read and write stores, of the stores at extraPaths and of
+    // the library's items kept in that file; -1 when none is left or nothing
+    // could be read.
+    static int FreeIndexFor(Library* library, const std::wstring& fileName,
+                            const std::vector<std::wstring>& extraPaths);
+
+    // The item stands for the row of that id in the store at path, whose
+    // index is another item's; reads and writes of that store go by row id
+    // until a save gives the row this item's index.
+    void SetStoreRow(const std::wstring& path, long long row) {
+        mRowStore = path;
+        mRowId = row;
+    }
 
 protected:
     void SetDataChanged(bool changed) { mDataChanged = changed; }
@@ -69,10 +111,20 @@ private:
     void ReplaceData(const unsigned char* bytes, unsigned long size);
     // Applies a stored header text; false when it does not parse.
     bool ApplyHeader(const std::string& text);
+    // Gives the item an index for a new row of the store at writePath (see
+    // FreeIndexFor) when it has none; throws when no index is left.
+    void ChooseIndex(const std::wstring& writePath);
+    // Whether the item's row in the store at path is named by row id.
+    bool NamedByRow(const std::wstring& path) const;
+    // A query of one column of the item's row in the store at path.
+    CppSQLite3Statement SelectOwnRow(CppSQLite3DB& db, const std::wstring& path,
+                                     const char* column) const;
 
     std::vector<unsigned char> mData;
     int mIndex = -1;
     bool mDataChanged = false;
+    std::wstring mRowStore;
+    long long mRowId = -1;
 };
 
 } // namespace Zantiq::Orvella::Content

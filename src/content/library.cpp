@@ -7,8 +7,10 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/text_encoding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace Zantiq::Orvella::Content {
@@ -218,6 +220,16 @@ void Library::Add(LibraryItem* item, bool select) {
         UpdateList();
         Select(item, false);
     }
+}
+
+void Library::DiscardNewItems(const std::vector<LibraryItem*>& items) {
+    const std::set<LibraryItem*> discarded(items.begin(), items.end());
+    mItems.erase(
+        std::remove_if(mItems.begin(), mItems.end(),
+                       [&discarded](LibraryItem* item) { return discarded.count(item) > 0; }),
+        mItems.end());
+    for (LibraryItem* item : items)
+        delete item;
 }
 
 LibraryItem* Library::AddNewItem(const std::wstring& key, const std::wstring&) {

@@ -186,6 +186,9 @@ protected:
                            const DataBinding::IEventArguments* arguments);
     // Deletes every item (the item list keeps its rows until rebuilt).
     void DeleteAllItems();
+    // Takes items just added by loading out of the library again and deletes
+    // them, touching no store: rows that turned out to be no items.
+    void DiscardNewItems(const std::vector<LibraryItem*>& items);
     const std::wstring& Name() const { return mName; }
 
 private:

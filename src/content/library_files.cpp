@@ -15,6 +15,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -53,6 +54,13 @@ std::vector<std::wstring> StoreFilesIn(const std::wstring& folder, const std::ws
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Tells that count rows of the store at path were skipped, and why.
+void ReportUnloadedRows(const std::wstring& path, std::size_t count, const char* why) {
+    ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
+                             std::to_string(count) + (count == 1 ? " row " : " rows ") + why +
+                             "; skipped");
 }
 
 // Removes every occurrence of signature from line.
@@ -144,7 +152,7 @@ std::size_t DBLibrary::LoadLibraryFromLocation(const std::wstring& folder,
 std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstring& fileName) {
     const std::wstring path = folder + fileName;
     if (!FileExists(path)) return 0;
-    const std::vector<int> indexes = DBLibraryItem::RequestIndexes(path);
+    const DBLibraryItem::StoreListing listing = DBLibraryItem::ListStore(path);
     // The first item of each store index, for the check below.
     std::map<int, DBLibraryItem*> byIndex;
     for (std::size_t i = ItemCount(); i-- > 0;)
@@ -152,30 +160,60 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
             byIndex[stored->GetIndex()] = stored;
     const bool wasEmpty = ItemCount() == 0;
     const std::wstring loweredName = Lowered(fileName);
-    std::vector<DBLibraryItem*> created;
-    for (int index : indexes) {
+    std::vector<DBLibraryItem::ListedItem> created;
+    const auto addItem = [&](int index, long long row) -> DBLibraryItem* {
+        LibraryItem* item = CreateItem();
+        auto* stored = dynamic_cast<DBLibraryItem*>(item);
+        if (!stored) {
+            delete item;
+            return nullptr;
+        }
+        stored->SetFileName(fileName);
+        stored->SetIndex(index);
+        Add(stored, false);
+        created.push_back({stored, row});
+        return stored;
+    };
+    for (std::size_t i = 0; i < listing.indexes.size(); ++i) {
+        const int index = listing.indexes[i];
         if (!wasEmpty) {
             auto loaded = byIndex.find(index);
             if (loaded != byIndex.end() && Lowered(loaded->second->GetFileName()) == loweredName)
                 continue;
         }
-        LibraryItem* item = CreateItem();
-        auto* stored = dynamic_cast<DBLibraryItem*>(item);
-        if (!stored) {
-            delete item;
-            continue;
+        addItem(index, listing.indexRows[i]);
+    }
+    // A row repeating another's index is an item of its own under the next
+    // free index, kept in memory until the item is saved.
+    if (!listing.repeatedRows.empty()) {
+        int next = DBLibraryItem::FreeIndexFor(this, fileName, {path});
+        std::size_t placed = 0;
+        for (long long row : listing.repeatedRows) {
+            if (next < 1) break;
+            if (DBLibraryItem* stored = addItem(next, row)) stored->SetStoreRow(path, row);
+            next = next == std::numeric_limits<int>::max() ? -1 : next + 1;
+            ++placed;
         }
-        stored->SetFileName(fileName);
-        stored->SetIndex(index);
-        Add(stored, false);
-        created.push_back(stored);
+        if (placed > 0)
+            ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
+                                     std::to_string(placed) + (placed == 1 ? " row" : " rows") +
+                                     " repeating another row's index; given indexes of their own");
+        if (placed < listing.repeatedRows.size())
+            ReportUnloadedRows(path, listing.repeatedRows.size() - placed,
+                               "repeating an index with no free index left for them");
     }
     // One connection per store for all new items, not one per item.
     if (!created.empty()) {
         Validate();
-        DBLibraryItem::LoadAll(created, GetReadPath(), GetWritePath(), fileName);
+        const std::vector<DBLibraryItem*> unread =
+            DBLibraryItem::LoadAll(created, path, GetReadPath(), GetWritePath(), fileName);
+        // A row whose header no store gives is no item: it is skipped as it is.
+        if (!unread.empty()) {
+            DiscardNewItems(std::vector<LibraryItem*>(unread.begin(), unread.end()));
+            ReportUnloadedRows(path, unread.size(), "without a readable header");
+        }
     }
-    return indexes.size();
+    return listing.indexes.size() + listing.repeatedRows.size();
 }
 
 LibraryItem* DBLibrary::GetItemByDBIndex(int index) const {

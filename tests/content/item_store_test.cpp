@@ -36,6 +36,15 @@ std::string DataOf(PaperItem& item) {
     return data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
 }
 
+// Binds text as a blob, an empty text as NULL.
+void BindRawBlob(CppSQLite3Statement& statement, int param, const std::string& text) {
+    if (text.empty())
+        statement.bindNull(param);
+    else
+        statement.bind(param, reinterpret_cast<const unsigned char*>(text.data()),
+                       int(text.size()));
+}
+
 std::vector<int> IndexesOf(const std::string& path) {
     return DBLibraryItem::RequestIndexes(W(path));
 }
@@ -209,6 +218,280 @@ TEST(ItemStore, DamagedHeaderLoadsTheItemVisible) {
     EXPECT_EQ(item->GetKey(), L"K");
     EXPECT_TRUE(item->IsVisible());
     EXPECT_FALSE(item->HeaderChanged());
+}
+
+// A store made by the given table definition whose rows have the given
+// index values, written as SQL literals ("1", "'abc'", "1.5", "NULL"), each
+// with a header naming its key (none for an empty key) and its data.
+struct RawRow {
+    std::string index;
+    std::string key;
+    std::string data;
+};
+void WriteRawStore(const std::string& path, const std::vector<RawRow>& rows,
+                   const char* table = DBLibraryItem::kCreateTable) {
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    db.execDML(table);
+    for (const RawRow& row : rows) {
+        CppSQLite3Statement insert = db.compileStatement(
+            ("INSERT INTO items VALUES(" + row.index + ",0,'PAPER',?,?,NULL);").c_str());
+        std::string header;
+        if (!row.key.empty())
+            LibraryItem::MakeHeader({{"key", row.key}, {"wsm-visible", "1"}}, header);
+        BindRawBlob(insert, 1, header);
+        BindRawBlob(insert, 2, row.data);
+        insert.execDML();
+    }
+}
+
+// The library of one folder (the user's own library) loaded from it.
+void LoadSingleFolder(PaperLibrary& library, const std::string& folder) {
+    library.SetWritePath(W(folder + "/"));
+    library.LoadLibraryFromLocation(W(folder + "/"), L"K");
+    library.UpdateList();
+}
+
+TEST(ItemStoreIndexes, OnlyIntegersInRangeNameItemsAndTheFreeIndexIsAboveEveryNumber) {
+    struct Case {
+        std::vector<std::string> indexes;
+        std::vector<int> usable;
+        int free;
+    };
+    const Case cases[] = {
+        {{"1", "'abc'"}, {1}, 2},          // text sorts above every number
+        {{"1.5"}, {}, 2},                  // no integer, yet 2 would not be 1.5
+        {{"NULL", "2"}, {2}, 3},           // NULL is not index 0
+        {{"4294967297", "2"}, {2}, 3},     // beyond int: not index 1
+        {{"-5", "0", "3"}, {3}, 4},        // the program's indexes start at 1
+        {{"'7'"}, {7}, 8},                 // number-like text is stored as a number
+        {{"X'01'"}, {}, 1},                // a blob
+        {{"2147483647"}, {2147483647}, -1} // no index above it
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const std::string path = scratch / "Default.paper";
+        std::vector<RawRow> rows;
+        for (const std::string& index : c.indexes)
+            rows.push_back({index, "k", ""});
+        WriteRawStore(path, rows);
+        CollectedReports reports;
+        EXPECT_EQ(IndexesOf(path), c.usable) << c.indexes.front();
+        EXPECT_EQ(DBLibraryItem::QueryFreeIndex(W(path)), c.free) << c.indexes.front();
+        EXPECT_EQ(reports.messages.empty(), c.usable.size() == c.indexes.size())
+            << c.indexes.front();
+    }
+}
+
+TEST(ItemStoreIndexes, ANewItemIsNeverSavedOverAStoredOne) {
+    Stores s;
+    const std::string path = s.write + "/Default.paper";
+    WriteRawStore(path, {{"1", "first", "one"}, {"'abc'", "text", "t"}, {"1.5", "half", "h"}});
+    CollectedReports reports;
+    PaperLibrary library;
+    LoadSingleFolder(library, s.write);
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"first"}));
+    EXPECT_EQ(reports.messages.size(), 1u);
+    const std::string message = reports.messages.empty() ? "" : reports.messages[0];
+    EXPECT_NE(message.find("Default.paper"), std::string::npos);
+    EXPECT_NE(message.find("2 rows"), std::string::npos) << message;
+
+    for (const wchar_t* key : {L"second", L"third"}) {
+        LibraryItem* added = library.AddNewItem(key, L"");
+        added->Save(L"Default.paper");
+    }
+    EXPECT_EQ(IndexesOf(path), (std::vector<int>{1, 2, 3}));
+    PaperLibrary reopened;
+    LoadSingleFolder(reopened, s.write);
+    EXPECT_EQ(reopened.Keys(), (std::vector<std::wstring>{L"first", L"second", L"third"}));
+    auto* first = static_cast<PaperItem*>(reopened.GetItem(L"first"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(DataOf(*first), "one");
+
+    // A store holding the highest index has no room for a new row: saving
+    // fails rather than writing one under an index no item can have.
+    ScratchFolder full;
+    WriteRawStore(full / "Default.paper", {{"2147483647", "top", "t"}});
+    PaperLibrary topped;
+    LoadSingleFolder(topped, full.path());
+    LibraryItem* extra = topped.AddNewItem(L"extra", L"");
+    EXPECT_THROW(extra->Save(L"Default.paper"), CppSQLite3Exception);
+    extra->SetKey(L"renamed");
+    EXPECT_THROW(extra->SaveHeader(), CppSQLite3Exception);
+    CppSQLite3DB db;
+    db.open((full / "Default.paper").c_str());
+    EXPECT_EQ(db.execQuery("SELECT COUNT(*) FROM items;").getIntField(0), 1);
+}
+
+// A table without the key constraint can hold one index twice: the second
+// row gets an index of its own in memory, reads its own header and data,
+// and keeps its new index on disk once the user changes it.
+TEST(ItemStoreIndexes, RowsRepeatingAnIndexLoadUnderIndexesOfTheirOwn) {
+    Stores s;
+    const std::string path = s.write + "/Default.paper";
+    WriteRawStore(path, {{"3", "A", "a-data"}, {"3", "B", "b-data"}, {"5", "C", "c-data"}},
+                  "CREATE TABLE items( item_index, revision, type, header, data, preview );");
+    const std::string before = ScratchFolder::read(path);
+    CollectedReports reports;
+    PaperLibrary library;
+    LoadSingleFolder(library, s.write);
+    ASSERT_EQ(library.Keys(), (std::vector<std::wstring>{L"A", L"C", L"B"}));
+    EXPECT_EQ(library.Paper(0)->GetIndex(), 3);
+    EXPECT_EQ(library.Paper(2)->GetIndex(), 6);
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_NE(reports.messages[0].find("index"), std::string::npos) << reports.messages[0];
+    EXPECT_EQ(DataOf(*library.Paper(0)), "a-data");
+    EXPECT_EQ(DataOf(*library.Paper(2)), "b-data");
+    EXPECT_FALSE(library.Paper(2)->IsLocked());
+    EXPECT_TRUE(ScratchFolder::read(path) == before) << "reading wrote to the store";
+
+    // A new item goes above the renumbered one.
+    LibraryItem* added = library.AddNewItem(L"D", L"");
+    added->Save(L"Default.paper");
+    EXPECT_EQ(static_cast<PaperItem*>(added)->GetIndex(), 7);
+
+    // Renamed, the second row moves to its new index; nothing is lost.
+    library.Paper(2)->SetKey(L"B2");
+    EXPECT_TRUE(library.CommitHeaderChanges());
+    reports.messages.clear();
+    PaperLibrary reopened;
+    LoadSingleFolder(reopened, s.write);
+    EXPECT_TRUE(reports.messages.empty());
+    ASSERT_EQ(reopened.Keys(), (std::vector<std::wstring>{L"A", L"C", L"B2", L"D"}));
+    EXPECT_EQ(reopened.Paper(2)->GetIndex(), 6);
+    EXPECT_EQ(DataOf(*reopened.Paper(0)), "a-data");
+    EXPECT_EQ(DataOf(*reopened.Paper(2)), "b-data");
+
+    // Erasing a renumbered row erases that row alone.
+    WriteRawStore(s.read + "/Dup.paper", {{"1", "X", "x"}, {"1", "Y", "y"}},
+                  "CREATE TABLE items( item_index, revision, type, header, data, preview );");
+    PaperLibrary dup;
+    LoadSingleFolder(dup, s.read);
+    ASSERT_EQ(dup.Keys(), (std::vector<std::wstring>{L"X", L"Y"}));
+    EXPECT_TRUE(dup.Paper(1)->Erase());
+    EXPECT_EQ(IndexesOf(s.read + "/Dup.paper"), (std::vector<int>{1}));
+    EXPECT_EQ(DataOf(*dup.Paper(0)), "x");
+
+    // No index left above the highest: the repeat is skipped, and said so.
+    ScratchFolder top;
+    WriteRawStore(top / "Default.paper", {{"2147483647", "T", "t"}, {"2147483647", "U", "u"}},
+                  "CREATE TABLE items( item_index, revision, type, header, data, preview );");
+    reports.messages.clear();
+    PaperLibrary full;
+    LoadSingleFolder(full, top.path());
+    EXPECT_EQ(full.Keys(), (std::vector<std::wstring>{L"T"}));
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_NE(reports.messages[0].find("no free index"), std::string::npos) << reports.messages[0];
+}
+
+// The library as the program opens it: reading the installed folder and
+// writing the user's.
+void LoadBothFolders(PaperLibrary& library, const Stores& s) {
+    library.SetWritePath(W(s.write + "/"));
+    library.LoadLibraryFromLocation(W(s.read + "/"), L"K");
+    library.UpdateList();
+}
+
+std::string IconOf(const LibraryItem& item) {
+    unsigned long size = 0;
+    const unsigned char* icon = item.GetIcon(size);
+    return icon ? std::string(reinterpret_cast<const char*>(icon), size) : std::string();
+}
+
+// Writes a whole row: header (naming key, none when empty), data, preview.
+void WriteRow(const std::string& path, int index, const std::string& key, const std::string& data,
+              const std::string& preview) {
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    if (!db.tableExists("items")) db.execDML(DBLibraryItem::kCreateTable);
+    CppSQLite3Statement insert =
+        db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,?,?);");
+    std::string header;
+    if (!key.empty()) LibraryItem::MakeHeader({{"key", key}, {"wsm-visible", "1"}}, header);
+    insert.bind(1, index);
+    BindRawBlob(insert, 2, header);
+    BindRawBlob(insert, 3, data);
+    BindRawBlob(insert, 4, preview);
+    insert.execDML();
+}
+
+// A user's library lives in one folder of the workspace: its stores load
+// once, read and written there, and nothing in it is locked.
+TEST(ItemStoreFolders, AUserLibraryInItsOwnFolderLoadsEveryStoreOnce) {
+    Stores s;
+    WriteRow(s.write + "/Default.paper", 1, "a", "a-data", "");
+    WriteRow(s.write + "/Default.paper", 2, "b", "b-data", "");
+    WriteRow(s.write + "/Extra.paper", 1, "c", "c-data", "c-icon");
+    PaperLibrary library;
+    library.SetWritePath(W(s.write + "/"));
+    EXPECT_EQ(library.LoadLibraryFromLocation(W(s.write + "/"), L"K"), 3u);
+    library.UpdateList();
+    ASSERT_EQ(library.Keys(), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_TRUE(library.hasSingleReadWriteLocation());
+    EXPECT_EQ(library.GetReadPath(), W(s.write + "/"));
+    EXPECT_EQ(DataOf(*library.Paper(1)), "b-data");
+    EXPECT_EQ(DataOf(*library.Paper(2)), "c-data");
+    EXPECT_EQ(IconOf(*library.Paper(2)), "c-icon");
+    EXPECT_EQ(library.Paper(2)->GetUniqueId(), L"paper|K|Extra.paper|1");
+    EXPECT_FALSE(library.HasLockedItem());
+}
+
+// Where the user's store and the installed one hold the same row, the
+// user's header wins, and its data and preview win when they are not empty.
+TEST(ItemStoreFolders, TheUsersRowWinsOverTheInstalledOneWhereItHasSomething) {
+    struct Case {
+        std::string userKey, userData, userIcon;
+        std::wstring key;
+        std::string data, icon;
+    };
+    const Case cases[] = {
+        {"mine", "user data", "user icon", L"mine", "user data", "user icon"},
+        {"mine", "", "", L"mine", "installed data", "installed icon"},
+        {"", "user data", "user icon", L"installed", "user data", "installed icon"},
+    };
+    for (const Case& c : cases) {
+        Stores s;
+        WriteRow(s.read + "/Default.paper", 1, "installed", "installed data", "installed icon");
+        WriteRow(s.write + "/Default.paper", 1, c.userKey, c.userData, c.userIcon);
+        PaperLibrary library;
+        LoadBothFolders(library, s);
+        ASSERT_EQ(library.ItemCount(), 1u) << c.userKey;
+        EXPECT_EQ(library.Paper(0)->GetKey(), c.key) << c.userKey;
+        EXPECT_EQ(DataOf(*library.Paper(0)), c.data) << c.userKey;
+        EXPECT_EQ(IconOf(*library.Paper(0)), c.icon) << c.userKey;
+        EXPECT_TRUE(library.Paper(0)->IsLocked());
+    }
+}
+
+// A rename and then new data, on an installed item: both reach the user's
+// store and both are there when the library is opened again, whether the
+// rename was written before the data or with it, and whether the old data
+// was in memory when the new replaced it.
+TEST(ItemStoreFolders, ARenameThenNewDataBothSurviveReopening) {
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool headerFirst = variant & 1, dataLoaded = variant & 2;
+        Stores s;
+        WriteRow(s.read + "/Default.paper", 1, "installed", "installed data", "icon");
+        {
+            PaperLibrary library;
+            LoadBothFolders(library, s);
+            PaperItem* item = library.Paper(0);
+            if (dataLoaded) ASSERT_EQ(DataOf(*item), "installed data");
+            item->SetKey(L"renamed");
+            if (headerFirst) ASSERT_TRUE(library.CommitHeaderChanges());
+            const std::string bytes = "new data";
+            item->SetData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<unsigned long>(bytes.size()));
+            item->Save();
+        }
+        PaperLibrary reopened;
+        LoadBothFolders(reopened, s);
+        ASSERT_EQ(reopened.ItemCount(), 1u) << variant;
+        EXPECT_EQ(reopened.Paper(0)->GetKey(), L"renamed") << variant;
+        EXPECT_EQ(DataOf(*reopened.Paper(0)), "new data") << variant;
+        EXPECT_EQ(IconOf(*reopened.Paper(0)), "icon") << variant;
+        EXPECT_EQ(IndexesOf(s.read + "/Default.paper"), (std::vector<int>{1}));
+    }
 }
 
 } // namespace

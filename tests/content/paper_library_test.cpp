@@ -9,11 +9,13 @@
 #include "databinding/data_source_registry.h"
 #include "platform/image/image_buffer.h"
 #include "platform/prefvalues/qzv_pref.h"
+#include "prefs/sqlite_wrapper.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
@@ -606,6 +608,43 @@ TEST_F(PaperLibraries, CapturedAndMadePapersJoinTheCurrentLibraryInTheirOwnFile)
     library->Reload();
     EXPECT_NE(library->GetItem(L"Mine"), nullptr);
     EXPECT_NE(library->GetItem(L"Screen"), nullptr);
+}
+
+// Rows the program cannot use (a header that is not XML, a row of NULLs, no
+// header at all) are skipped with a message, and neither starting nor
+// closing the program writes to the user's store.
+TEST_F(PaperLibraries, StartingAndClosingLeaveADamagedUserStoreAsItWas) {
+    const std::wstring folder = UserFolder("Mine");
+    WritePapers(folder, {{L"good", 50}});
+    const std::string path = scratch.path() + "/data/Orvella/Content/Default/Papers/Mine/Default.paper";
+    {
+        CppSQLite3DB db;
+        db.open(path.c_str());
+        db.execDML("INSERT INTO items VALUES(2, 0, 'PAPER', X'6e6f7420786d6c', X'0102', NULL);");
+        db.execDML("INSERT INTO items VALUES(NULL, NULL, NULL, NULL, NULL, NULL);");
+        db.execDML("INSERT INTO items VALUES(4, 0, 'PAPER', NULL, X'0304', NULL);");
+    }
+    const std::filesystem::file_time_type earlier =
+        std::filesystem::last_write_time(path) - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, earlier);
+    const std::string bytes = ScratchFolder::read(path);
+
+    OpenGrainLibraries();
+    ASSERT_TRUE(PaperLibrary::SwitchTo(L"Mine"));
+    PaperLibrary* mine = PaperLibrary::Current();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->ItemCount(), 1u);
+    EXPECT_NE(mine->GetItem(L"good"), nullptr);
+    EXPECT_TRUE(Grains().paper.body && Grains().paper.body[0] == 50);
+    const bool reported = std::any_of(reports.messages.begin(), reports.messages.end(), [](const std::string& m) {
+        return m.find("Mine/Default.paper") != std::string::npos;
+    });
+    EXPECT_TRUE(reported) << reports.messages.size();
+    PaperLibrary::CommitChanges();
+    PaperLibrary::Finalize();
+
+    EXPECT_TRUE(ScratchFolder::read(path) == bytes) << "the store was written";
+    EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
 }
 
 } // namespace
