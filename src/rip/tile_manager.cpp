@@ -113,9 +113,10 @@ namespace {
 
 // The functions finalize runs before the pool goes (tiles grabbed by other
 // layers would otherwise be handed back to a pool that no longer exists).
+// Never destroyed, so that a finalize during the process's exit still finds it.
 std::vector<void (*)()>& FinishHooks() {
-    static std::vector<void (*)()> hooks;
-    return hooks;
+    static auto* hooks = new std::vector<void (*)()>;
+    return *hooks;
 }
 
 } // namespace
