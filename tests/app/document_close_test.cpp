@@ -28,21 +28,30 @@ using namespace Zantiq::Orvella::App;
 // a group.
 const std::string kInkDocument = orvella_test::test_data_path("documents/liquid_ink_in_group.rif");
 
-// One way a document without a window is closed.
+// One way a document without a window is closed (a scratch folder at hand
+// for the files it needs).
 struct ClosePath {
     const char* name;
-    std::function<void(Shell&, canvas*)> close;
+    std::function<void(Shell&, canvas*, const orvella_test::ScratchFolder&)> close;
 };
 
 void PrintTo(const ClosePath& path, std::ostream* out) { *out << path.name; }
 
 const ClosePath kClosePaths[] = {
     {"SocketCloseAll",
-     [](Shell& shell, canvas*) { EXPECT_EQ(shell.handle({"close-all", "without-asking"}), ""); }},
+     [](Shell& shell, canvas*, const orvella_test::ScratchFolder&) {
+         EXPECT_EQ(shell.handle({"close-all", "without-asking"}), "");
+     }},
     {"FileClose",
-     [](Shell& shell, canvas* document) {
+     [](Shell& shell, canvas* document, const orvella_test::ScratchFolder&) {
          document->changes = false; // nothing to ask about
          EXPECT_EQ(shell.handle({"command", "MenuFile|Close"}), "");
+     }},
+    {"ScriptClose",
+     [](Shell& shell, canvas* document, const orvella_test::ScratchFolder& scratch) {
+         document->changes = false;
+         const std::string script = scratch.write("close.txt", "is_orvella_3\nscript_version_number version 1\nclose\n");
+         EXPECT_EQ(shell.handle({"play", script}), "");
      }},
 };
 
@@ -119,7 +128,7 @@ TEST_P(DocumentClose, FreesEveryLayerAtAnyDepth) {
     ASSERT_GE(held.items, 6);
     ASSERT_FALSE(held.planes.empty());
 
-    GetParam().close(*shell, document);
+    GetParam().close(*shell, document, scratch);
     EXPECT_TRUE(TrackedDocuments().empty());
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
     ExpectAllFreed(held);
