@@ -3,7 +3,6 @@
 // frees every layer at any depth with its planes and its own data, once.
 #include "app/headless_documents.h"
 #include "app/shell.h"
-#include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
@@ -13,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
