@@ -299,12 +299,8 @@ void CloseHeadlessDocument(canvas* document) {
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
     if (canvas::GetCanvasMainBuffer() == document) canvas::SetCanvasMainBuffer(nullptr);
     document->dispose_undo_redo();
-    // The layers go with their document (the picture itself owns none).
-    while (document->children.next && !emptyqueue(&document->children)) {
-        queue* first = document->children.next;
-        remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
-    }
+    // The document's last holder frees its whole layer tree, as a window's
+    // close does.
     dispose_picture(document);
 }
 

@@ -292,7 +292,10 @@ std::string Shell::handle(const Request& request) {
         canvas* document = canvas::GetCanvasMainBuffer();
         const int history = HistoryLength(document);
         const bool ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
-        NoteChanges(document, history);
+        // A command that closed the document (File Close, Revert) leaves
+        // nothing to mark as changed.
+        const std::vector<canvas*> open = Missing<IOpenDocuments>().documents();
+        if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
         if (!ran) return "the command " + request.argument + " did not run";
         // The quit commands run and may still be refused (changed documents).
         if (isQuitCommandName(request.argument) && !were_done) return "the quit was refused";

@@ -95,15 +95,15 @@ canvas::~canvas() {
 
 namespace {
 
-// Unlinks and disposes of every member of a list, members of members first.
+// Unlinks and disposes of every member of a list, members of members first
+// (whatever the kind of the item holding them).
 void DisposeLayerTree(queue* members) {
     while (members->next != nullptr && !emptyqueue(members)) {
         queue* first = members->next;
         remqueue(first);
         first->next = first->prev = nullptr;
         cruiser* item = cruiser::FromLink(first);
-        if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
-            DisposeLayerTree(&static_cast<cruiser_group*>(item)->children);
+        if (auto* holder = dynamic_cast<cruiser_group*>(item)) DisposeLayerTree(&holder->children);
         // The layers panel lets go of the layer's row first.
         Neighbour<ILayersModel>::get().DisposeWrapperForCruiser(item);
         dispose_cruiser(item);

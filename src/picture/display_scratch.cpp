@@ -47,6 +47,10 @@ void FreeRunBlocks() {
 } // namespace
 
 void ensure() {
+    // The scratch holds grabbed tiles: it goes whenever the tile manager
+    // finishes, so that no tile is given back to a pool already gone (and the
+    // next document makes it again from the new pool).
+    tile_store::give_back_grabbed_tiles_at_finish(release_all);
     const int threads = omp_get_max_threads();
     if (gGuards == nullptr) {
         gGuards = ZeroedArray<buffer_guard>(threads);

@@ -1,6 +1,7 @@
 // Per-thread scratch of the display code, made by the first document and kept
-// until display shut-down: tile-sized buffer guards, the four run buffers of
-// each thread and the per-thread scratch tile arrays.
+// until display shut-down or until the tile manager finishes: tile-sized
+// buffer guards, the four run buffers of each thread and the per-thread
+// scratch tile arrays.
 #pragma once
 
 class ITile;
@@ -19,6 +20,7 @@ struct buffer_guard {
 // leaves its slot empty.
 void ensure();
 // Frees everything: ungrabs the tiles, frees the run buffers and the arrays.
+// Also run by the tile manager as it finishes.
 void release_all();
 
 // The buffer guards and their count (null and 0 before ensure()).

@@ -109,7 +109,27 @@ ITileManager* ITileManager::instance() {
     return manager;
 }
 
+namespace {
+
+// The functions finalize runs before the pool goes (tiles grabbed by other
+// layers would otherwise be handed back to a pool that no longer exists).
+// Never destroyed, so that a finalize during the process's exit still finds it.
+std::vector<void (*)()>& FinishHooks() {
+    static auto* hooks = new std::vector<void (*)()>;
+    return *hooks;
+}
+
+} // namespace
+
+void ITileManager::add_finish_hook(void (*hook)()) {
+    if (hook == nullptr) return;
+    std::vector<void (*)()>& hooks = FinishHooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 void ITileManager::finalize() {
+    if (existing() != nullptr)
+        for (void (*hook)() : FinishHooks()) hook();
     TileServerController::finalize();
     ITileManager* manager = m_instance;
     if (manager == nullptr) return;

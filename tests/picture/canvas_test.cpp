@@ -4,6 +4,8 @@
 #include "picture_fixture.h"
 #include "platform/classic/memory.h"
 
+#include <algorithm>
+
 namespace {
 
 class CanvasTest : public PictureTest {};
@@ -193,6 +195,43 @@ TEST_F(CanvasTest, DisposeTellsTheLayersPanelAndClearsTheGlobalPointers) {
     EXPECT_EQ(main_drawing_buffer, nullptr);
     ASSERT_EQ(layers.cleared.size(), 1u);
     EXPECT_EQ(layers.cleared[0], c); // compared only, never touched
+}
+
+// The document's last holder frees every member of its layer tree once, at
+// any depth and whatever the kind of the item holding it (groups, image,
+// watercolour and liquid-ink layers carrying objects), each after the
+// layers panel has let go of its row.
+TEST_F(CanvasTest, DisposeFreesEveryMemberAtAnyDepthOnce) {
+    struct CountedLayer : layer {
+        CountedLayer(int16_t k, std::vector<cruiser*>& gone) : gone(gone) { kind = k; }
+        ~CountedLayer() override { gone.push_back(this); }
+        std::vector<cruiser*>& gone;
+    };
+    std::vector<cruiser*> gone, made;
+    auto add = [&](cruiser_group* parent, int16_t kind) {
+        auto* l = new CountedLayer(kind, gone);
+        append_cruiser(&parent->children, l);
+        made.push_back(l);
+        return l;
+    };
+    auto* c = new canvas(false);
+    c->use_count = 2;
+    CountedLayer* outer = add(c, kCruiserGroup);
+    CountedLayer* inner = add(outer, kCruiserGroup);
+    add(inner, kCruiserImage);
+    for (int16_t carrier : {kCruiserImage, kCruiserWaterColor, kCruiserLiquidInk, kCruiserPlugin})
+        add(add(inner, carrier), kCruiserImage);
+    add(c, kCruiserLiquidInk);
+
+    c->Dispose(); // another holder keeps the document and its layers
+    EXPECT_TRUE(gone.empty());
+    c->Dispose();
+    std::sort(gone.begin(), gone.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(gone, made);
+    std::vector<cruiser*> unwrapped = layers.unwrapped;
+    std::sort(unwrapped.begin(), unwrapped.end());
+    EXPECT_EQ(unwrapped, made);
 }
 
 TEST_F(CanvasTest, CloneReferencePairIsUnlinkedFromBothSides) {

@@ -57,6 +57,7 @@ public:
     void RunCreateRawLayer(canvas*, cruiser* c) override { raw_created.push_back(c); }
     void RecordLayerDeleted(canvas*, cruiser* c) override { deleted.push_back(c); }
     void set_floating_picture(canvas*, cruiser* c, bool, bool) override { floating = c; }
+    void DisposeWrapperForCruiser(cruiser* c) override { unwrapped.push_back(c); }
 
     cruiser* copy_to_return = nullptr;
     int duplicates = 0;
@@ -64,6 +65,7 @@ public:
     std::vector<layer*> made_private;
     std::vector<cruiser*> raw_created;
     std::vector<cruiser*> deleted;
+    std::vector<cruiser*> unwrapped;
     cruiser* floating = nullptr;
 };
 

@@ -207,4 +207,27 @@ TEST_F(PictureObjectsTest, PictureInitSucceedsAndShutDownFreesTheScratch) {
     dispose_picture(doc);
 }
 
+// The scratch holds tiles grabbed from the tile manager: finishing the manager
+// (a test's tear-down, the raster store's shut-down) gives them back first, so
+// that the display's later shut-down never reaches tiles already freed, and
+// the next document makes the scratch again from the new manager.
+TEST_F(PictureObjectsTest, FinishingTheTileManagerGivesBackTheScratchFirst) {
+    canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    ASSERT_NE(display_scratch::buffer_guards(), nullptr);
+    dispose_picture(doc);
+    ITileManager::finalize();
+    EXPECT_EQ(display_scratch::buffer_guards(), nullptr);
+    EXPECT_EQ(display_scratch::wet_tiles(), nullptr);
+    deinitializeDisplayCode(); // nothing left to give back
+
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    display_scratch::buffer_guard* guards = display_scratch::buffer_guards();
+    ASSERT_NE(guards, nullptr);
+    ASSERT_NE(guards[0].buffers[0], nullptr);
+    guards[0].buffers[0][0] = 0x12345678u; // a live tile of the new manager
+    dispose_picture(doc);
+    deinitializeDisplayCode();
+}
+
 } // namespace
