@@ -55,9 +55,23 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
+ReadResult ReadPictureOfType(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits);
+
 } // namespace
 
 ReadResult ReadPicture(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits) {
+    ReadResult result = ReadPictureOfType(data, size, type, limits);
+    // A reader that decoded the picture whole hands it over in bands here.
+    if (result.ok && limits.takeRows && !result.picture.rgba.empty() && !HandOverBands(result.picture, limits)) {
+        result.ok = false;
+        result.error = "the picture's pixels could not be kept";
+    }
+    return result;
+}
+
+namespace {
+
+ReadResult ReadPictureOfType(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits) {
     if (size == 0) return Refused("the file is empty");
     if (type == FileType::None) {
         const size_t tail = size >= 26 ? 26 : 0;
@@ -76,6 +90,8 @@ ReadResult ReadPicture(const uint8_t* data, size_t size, FileType type, const Re
     default: return Refused(std::string(NameOf(type)) + " files cannot be opened");
     }
 }
+
+} // namespace
 
 ReadResult ReadPictureFile(const std::string& path, const ReadLimits& limits) {
     std::vector<uint8_t> bytes;
