@@ -163,7 +163,11 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFClose(tiff);
         return Refused(std::string("the TIFF file's layout is not supported: ") + why);
     }
-    if (!AllocatePicture(result.picture, width, height, 0, limits, "TIFF", error)) {
+    // libtiff reads a strip or tile at a time, its coded bytes (no more than
+    // the file holds) and, through its RGBA interface, its decoded samples.
+    const uint64_t piece = uint64_t(TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff));
+    const uint64_t pieceBytes = piece + std::min<uint64_t>(piece, size);
+    if (!AllocatePicture(result.picture, width, height, pieceBytes, limits, "TIFF", error)) {
         TIFFClose(tiff);
         return Refused(error);
     }
