@@ -92,27 +92,33 @@ std::vector<uint8_t> PngDeclaringMore(uint32_t width, uint32_t height) {
     return png.data;
 }
 
+// What a reader says it holds: one band (PNG, JPEG), one band and a piece of
+// the file's own (a TIFF's 8 KB strip, a progressive JPEG's coefficients of
+// 4:2:0 colour), or the whole picture.
+enum class Holds { Band, BandAndMore, Whole };
+
 TEST(BandedReading, EveryTypeHandsOverTheSamePixelsInOrderedBands) {
-    const uint32_t width = 37, height = 53;
+    const uint32_t width = 37, height = 300;
     const PictureDescription picture = Pattern(width, height, true);
     WriteOptions progressive;
     progressive.jpegProgressive = true;
     const struct {
         const char* label;
         std::vector<uint8_t> bytes;
-        bool oneBand; // the reader holds one band, not the picture
+        Holds holds;
     } table[] = {
-        {"PNG", Encode(picture, FileType::PNG), true},
-        {"interlaced PNG", InterlacedPng(picture), false},
-        {"JPEG", Encode(picture, FileType::JPEG), true},
-        {"progressive JPEG", Encode(picture, FileType::JPEG, progressive), false},
-        {"turned JPEG", WithExifOrientation(Encode(picture, FileType::JPEG), 6, false), false},
-        {"TIFF", Encode(picture, FileType::TIFF), false},
-        {"GIF", Encode(FewColors(width, height), FileType::GIF), false},
-        {"PSD", Encode(picture, FileType::PSD), false},
-        {"BMP", Encode(picture, FileType::BMP), false},
-        {"PCX", Encode(picture, FileType::PCX), false},
-        {"Targa", Encode(picture, FileType::Targa), false},
+        {"PNG", Encode(picture, FileType::PNG), Holds::Band},
+        {"interlaced PNG", InterlacedPng(picture), Holds::Whole},
+        {"JPEG", Encode(picture, FileType::JPEG), Holds::Band},
+        {"progressive JPEG", Encode(picture, FileType::JPEG, progressive), Holds::BandAndMore},
+        {"turned JPEG", WithExifOrientation(Encode(picture, FileType::JPEG), 6, false), Holds::Whole},
+        {"TIFF", Encode(picture, FileType::TIFF), Holds::BandAndMore},
+        {"TIFF without alpha", Encode(Pattern(width, height, false), FileType::TIFF), Holds::BandAndMore},
+        {"GIF", Encode(FewColors(width, height), FileType::GIF), Holds::Whole},
+        {"PSD", Encode(picture, FileType::PSD), Holds::Whole},
+        {"BMP", Encode(picture, FileType::BMP), Holds::Whole},
+        {"PCX", Encode(picture, FileType::PCX), Holds::Whole},
+        {"Targa", Encode(picture, FileType::Targa), Holds::Whole},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.label);
@@ -137,10 +143,15 @@ TEST(BandedReading, EveryTypeHandsOverTheSamePixelsInOrderedBands) {
             EXPECT_EQ(banded.counts[i], std::min(kBand, shown - uint32_t(i) * kBand));
         }
         const uint64_t pictureBytes = uint64_t(width) * height * 4;
-        if (row.oneBand)
-            EXPECT_EQ(banded.asked, uint64_t(whole.picture.width) * kBand * 4);
-        else
-            EXPECT_GE(banded.asked, pictureBytes);
+        const uint64_t bandBytes = uint64_t(whole.picture.width) * kBand * 4;
+        switch (row.holds) {
+        case Holds::Band: EXPECT_EQ(banded.asked, bandBytes); break;
+        case Holds::BandAndMore:
+            EXPECT_GT(banded.asked, bandBytes);
+            EXPECT_LT(banded.asked, pictureBytes);
+            break;
+        case Holds::Whole: EXPECT_GE(banded.asked, pictureBytes); break;
+        }
     }
 }
 
@@ -181,7 +192,7 @@ TEST(BandedReading, TheMemoryHookCountsWhatTheReaderHolds) {
 
 TEST(BandedReading, TheRowsTakerStopsTheReading) {
     const PictureDescription picture = Pattern(20, 70, false);
-    for (FileType type : {FileType::PNG, FileType::JPEG, FileType::BMP}) {
+    for (FileType type : {FileType::PNG, FileType::JPEG, FileType::TIFF, FileType::BMP}) {
         SCOPED_TRACE(NameOf(type));
         const BandedRead read = ReadInBands(Encode(picture, type), {}, 2);
         EXPECT_FALSE(read.result.ok);
