@@ -745,30 +745,36 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     const int width = document->width, height = document->height;
     // The picture is the composite of the canvas and its visible layers,
-    // made a row at a time straight into the picture's bytes. The document's
-    // words carry its mask in the top byte; the picture is opaque.
+    // made a band of rows at a time as the writer asks for them (a PNG is
+    // written holding one band, other types take the whole picture first).
+    // The document's words carry its mask in the top byte; the picture is
+    // opaque.
     Formats::PictureDescription picture;
     picture.width = unsigned(width);
     picture.height = unsigned(height);
     picture.resolution = keptResolution(document->resolution);
-    picture.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
     std::vector<unsigned int> row(static_cast<std::size_t>(width));
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     layers.composite_start();
-    uint8_t* to = picture.rgba.data();
-    for (int y = 0; y < height; ++y) {
-        if (!layers.pb_get_composited(document, y, 0, width, row.data())) {
-            report("the document's pixels cannot be read for " + path);
-            return false;
+    bool unreadable = false;
+    Formats::WriteOptions options;
+    options.bandRows = kTileSize;
+    options.giveRows = [&](uint32_t top, uint32_t rows, uint8_t* to) {
+        for (uint32_t y = top; y < top + rows; ++y) {
+            if (!layers.pb_get_composited(document, int(y), 0, width, row.data())) {
+                unreadable = true;
+                return false;
+            }
+            for (const unsigned int word : row) {
+                to[0] = uint8_t(word >> 16);
+                to[1] = uint8_t(word >> 8);
+                to[2] = uint8_t(word);
+                to[3] = 255;
+                to += 4;
+            }
         }
-        for (const unsigned int word : row) {
-            to[0] = uint8_t(word >> 16);
-            to[1] = uint8_t(word >> 8);
-            to[2] = uint8_t(word);
-            to[3] = 255;
-            to += 4;
-        }
-    }
+        return true;
+    };
     // A layered format keeps the layers too: the canvas at the bottom, then
     // every pixel layer with its name, place, opacity, visibility and method.
     if (format == Formats::FileType::PSD && document->children.next != &document->children) {
@@ -786,7 +792,11 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         report("the document cannot be saved as " + path);
         return false;
     }
-    const Formats::WriteResult saved = Formats::WritePictureFile(picture, path, format);
+    const Formats::WriteResult saved = Formats::WritePictureFile(picture, path, format, options);
+    if (unreadable) {
+        report("the document's pixels cannot be read for " + path);
+        return false;
+    }
     if (!saved.ok) {
         report("the document cannot be saved as " + path + ": " + saved.error);
         return false;

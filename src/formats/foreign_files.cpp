@@ -104,7 +104,19 @@ WriteResult WritePicture(const PictureDescription& picture, FileType type, std::
                          const WriteOptions& options) {
     out.clear();
     WriteResult result;
-    if (!WritablePicture(picture, result.error)) return result;
+    const bool banded = options.giveRows && picture.rgba.empty();
+    if (banded && type != FileType::PNG) {
+        // A writer that needs the whole picture gets it whole.
+        PictureDescription whole = picture;
+        if (!TakeBands(whole, options)) {
+            result.error = "the picture's pixels could not be had";
+            return result;
+        }
+        WriteOptions plain = options;
+        plain.giveRows = nullptr;
+        return WritePicture(whole, type, out, plain);
+    }
+    if (!WritablePicture(picture, result.error, banded)) return result;
     switch (type) {
     case FileType::PNG: return WritePNG(picture, out, options);
     case FileType::JPEG: return WriteJPEG(picture, out, options);

@@ -108,12 +108,23 @@ bool FitsSides(const PictureDescription& picture, uint64_t most, const char* for
     return false;
 }
 
-bool WritablePicture(const PictureDescription& picture, std::string& error) {
+bool TakeBands(PictureDescription& picture, const WriteOptions& options) {
+    const uint32_t band = std::max<uint32_t>(options.bandRows, 1);
+    const size_t stride = size_t(picture.width) * 4;
+    picture.rgba.resize(stride * picture.height);
+    for (uint32_t top = 0; top < picture.height; top += band)
+        if (!options.giveRows(top, std::min(band, picture.height - top),
+                              picture.rgba.data() + top * stride))
+            return false;
+    return true;
+}
+
+bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded) {
     if (picture.width == 0 || picture.height == 0) {
         error = "the picture is empty";
         return false;
     }
-    if (picture.rgba.size() != uint64_t(picture.width) * picture.height * 4) {
+    if (!banded && picture.rgba.size() != uint64_t(picture.width) * picture.height * 4) {
         error = "the picture's pixels do not match its size";
         return false;
     }

@@ -169,8 +169,11 @@ std::vector<uint8_t> RgbRows(const PictureDescription& picture);
 // says so, naming the format and its limit.
 bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result);
 // Whether the picture is one we can write: sides above zero that fit the
-// pixels it carries.
-bool WritablePicture(const PictureDescription& picture, std::string& error);
+// pixels it carries (its layers' only, when its rows are asked for in bands).
+bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded = false);
+// Fills the picture's pixels from options.giveRows, band by band; false
+// when the hook stopped.
+bool TakeBands(PictureDescription& picture, const WriteOptions& options);
 
 // A 16-bit sample as 8 bits, rounded to the nearest (v / 257): the one rule
 // of every reader of 16-bit samples.

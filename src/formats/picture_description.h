@@ -99,6 +99,13 @@ struct WriteOptions {
     bool compress = true;
     // Whether alpha is written where the format can carry it.
     bool saveAlpha = true;
+    // When set and the picture's `rgba` is empty, the flattened picture is
+    // asked for a band of `bandRows` rows at a time (8-bit RGBA, `width * 4`
+    // bytes a row, from the top) as it is encoded: a PNG is written holding
+    // one band; other types ask for every band first and hold the picture.
+    // False from the hook stops the writing, which then fails.
+    std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
+    uint32_t bandRows = 240;
 };
 
 struct ReadResult {

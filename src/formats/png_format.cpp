@@ -122,7 +122,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
 WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
-    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> rgb, band;
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -151,11 +151,21 @@ WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& ou
     png_set_pHYs(png, info, perMeter, perMeter, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     // Without alpha each row is written from a row of RGB bytes, so that the
-    // picture is never held a second time.
+    // picture is never held a second time; rows asked for come a band at a
+    // time.
     const size_t stride = size_t(picture.width) * 4;
+    const bool banded = options.giveRows && picture.rgba.empty();
+    const uint32_t bandRows = banded ? std::max<uint32_t>(options.bandRows, 1) : picture.height;
+    if (banded) band.resize(stride * std::min(bandRows, picture.height));
     if (!alpha) rgb.resize(size_t(picture.width) * 3);
     for (uint32_t y = 0; y < picture.height; ++y) {
-        const uint8_t* from = picture.rgba.data() + y * stride;
+        if (banded && y % bandRows == 0 &&
+            !options.giveRows(y, std::min(bandRows, picture.height - y), band.data())) {
+            error = "the picture's pixels could not be had";
+            png_error(png, "stopped");
+        }
+        const uint8_t* from =
+            banded ? band.data() + (y % bandRows) * stride : picture.rgba.data() + y * stride;
         if (alpha) {
             png_write_row(png, const_cast<png_bytep>(from));
             continue;

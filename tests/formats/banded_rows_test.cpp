@@ -1,6 +1,7 @@
-// Pictures handed over a band of rows at a time: every type gives the same
-// pixels as when it is read whole, the readers that decode rows in order hold
-// one band (and say so to the memory hook), and a file that declares a huge
+// Pictures handed over and asked for a band of rows at a time: every type
+// reads the same pixels as when it is read whole and writes the same bytes
+// as from a whole picture; the readers that decode rows in order hold one
+// band (and say so to the memory hook), and a file that declares a huge
 // picture with almost no data costs no more than a band before it is refused.
 #include "format_test_pictures.h"
 #include "support/golden_image.h"
@@ -223,6 +224,51 @@ TEST(BandedReading, AHugeDeclaredPictureWithLittleDataCostsAtMostABand) {
     EXPECT_EQ(banded.asked, uint64_t(60000) * kBand * 4);
     EXPECT_TRUE(banded.tops.empty());
     EXPECT_TRUE(banded.result.picture.rgba.empty());
+}
+
+// Written from rows asked for in bands, every type gives the bytes it gives
+// from the whole picture; a PNG asks band by band as it encodes.
+TEST(BandedWriting, EveryTypeWritesTheSameBytesFromBands) {
+    const PictureDescription picture = Pattern(29, 70, true);
+    for (FileType type : {FileType::PNG, FileType::JPEG, FileType::TIFF, FileType::GIF, FileType::PSD,
+                          FileType::BMP, FileType::PCX, FileType::Targa, FileType::EPS}) {
+        SCOPED_TRACE(NameOf(type));
+        const std::vector<uint8_t> whole = Encode(picture, type);
+        ASSERT_FALSE(whole.empty());
+        PictureDescription empty = picture;
+        empty.rgba.clear();
+        std::vector<uint32_t> tops;
+        WriteOptions options;
+        options.bandRows = kBand;
+        options.giveRows = [&](uint32_t top, uint32_t rows, uint8_t* rgba) {
+            tops.push_back(top);
+            std::memcpy(rgba, picture.rgba.data() + size_t(top) * picture.width * 4, size_t(rows) * picture.width * 4);
+            return true;
+        };
+        std::vector<uint8_t> banded;
+        const WriteResult written = WritePicture(empty, type, banded, options);
+        ASSERT_TRUE(written.ok) << written.error;
+        EXPECT_TRUE(banded == whole);
+        EXPECT_EQ(tops, (std::vector<uint32_t>{0, 16, 32, 48, 64}));
+    }
+}
+
+TEST(BandedWriting, TheRowsGiverStopsTheWriting) {
+    PictureDescription picture = Pattern(20, 70, false);
+    picture.rgba.clear();
+    for (FileType type : {FileType::PNG, FileType::BMP}) {
+        SCOPED_TRACE(NameOf(type));
+        int asked = 0;
+        WriteOptions options;
+        options.bandRows = kBand;
+        options.giveRows = [&](uint32_t, uint32_t, uint8_t*) { return ++asked < 2; };
+        std::vector<uint8_t> out = {1, 2, 3};
+        const WriteResult written = WritePicture(picture, type, out, options);
+        EXPECT_FALSE(written.ok);
+        EXPECT_NE(written.error.find("could not be had"), std::string::npos) << written.error;
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 } // namespace
