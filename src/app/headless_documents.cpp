@@ -23,6 +23,7 @@
 #include "platform/linux/lnx_fd_io.h"
 #include "platform/timer/run_loop.h"
 #include "rip/orvella_rip.h"
+#include "rip/tile.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
@@ -127,10 +128,15 @@ bool isValidPath(const std::string& path) {
     return !path.empty() && path.find('\0') == std::string::npos && !pathText(path).IsEmpty();
 }
 
-// The memory a picture of this size takes while it opens: its decoded
-// pixels and the document's copy.
-unsigned long long pictureOpeningBytes(unsigned long width, unsigned long height) {
-    return (unsigned long long)width * height * 8;
+// The memory a picture of this size holds while it opens: the file read
+// whole, what the reader holds of its pixels (`readerBytes`: a band of rows,
+// or the whole picture and its layers), one band of the document's words,
+// and the document's tiles, whole tiles of 240 x 240 words.
+unsigned long long pictureOpeningBytes(unsigned long long fileBytes, unsigned long long width,
+                                       unsigned long long height, unsigned long long readerBytes) {
+    const unsigned long long tile = kTileSize;
+    const unsigned long long tiles = (width + tile - 1) / tile * ((height + tile - 1) / tile);
+    return fileBytes + readerBytes + width * tile * 4 + tiles * tile * tile * 4;
 }
 
 // What the program may use: the raster store's budget, a share of the
@@ -271,7 +277,11 @@ void RemoveHeadlessPlayback() {
     terminate_script_tables();
 }
 
-canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {
+namespace {
+
+// A new picture filled with the paper, not yet a document: nobody sees it
+// until attachDocument. Null, reported, when it cannot be made.
+canvas* makeDocumentPicture(short width, short height, const std::string& name, uint32_t paper) {
     if (width <= 0 || height <= 0) {
         report("a new document needs a width and a height above 0");
         return nullptr;
@@ -286,10 +296,29 @@ canvas* NewHeadlessDocument(short width, short height, const std::string& name, 
     // The paper is the colour the document was filled with: a cut or a
     // cleared area shows it.
     document->paper_color = paper & 0x00FFFFFFu;
+    return document;
+}
+
+// Makes the picture the current document and shows it.
+void attachDocument(canvas* document) {
     canvas::SetCanvasMainBuffer(document);
     TrackDocument(document);
     setUpDefaultBrush();
     Missing<IDocumentWindowOpener>().openWindow(document);
+}
+
+// Disposes of a picture that never became a document.
+void discardDocumentPicture(canvas* document) {
+    if (document == nullptr) return;
+    document->dispose_undo_redo();
+    dispose_picture(document);
+}
+
+} // namespace
+
+canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {
+    canvas* document = makeDocumentPicture(width, height, name, paper);
+    if (document != nullptr) attachDocument(document);
     return document;
 }
 
@@ -530,63 +559,85 @@ bool OpenPictureFile(const std::string& path) {
         report("the picture " + path + " cannot be read");
         return false;
     }
-    // The size the file declares decides before anything is decoded.
+    struct stat file {};
+    const unsigned long long fileBytes = ::stat(path.c_str(), &file) == 0 ? (unsigned long long)file.st_size : 0;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The size the file declares decides before anything is decoded; the
+    // picture is made then, and the rows go into its tiles a band at a time
+    // as they are decoded.
     std::string refusal;
+    bool madeNothing = false;
+    canvas* document = nullptr;
+    unsigned long pictureWidth = 0, pictureHeight = 0;
     Formats::ReadLimits limits;
     // The document's own limits judge the size, in the hook below.
     limits.maxBytes = ~uint64_t(0) >> 2;
+    limits.bandRows = kTileSize;
     limits.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytes) {
         if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
             refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
                       " pixels, larger than a document can be (" + std::to_string(kMaxDocumentSide) + " a side)";
             return false;
         }
-        // The decoded pixels (and layers), and the document's copy.
-        const unsigned long long needed = std::max<unsigned long long>(bytes * 2, pictureOpeningBytes(width, height));
+        const unsigned long long needed = pictureOpeningBytes(fileBytes, width, height, bytes);
         const unsigned long long budget = memoryBudget();
         if (needed > budget) {
             refusal = "the picture " + path + " is too large for the memory the program may use (it needs " +
                       std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) + " MB)";
             return false;
         }
+        if (document != nullptr) return false;
+        document = makeDocumentPicture(short(width), short(height), name, kWhite);
+        if (document == nullptr) {
+            // Already said.
+            madeNothing = true;
+            return false;
+        }
+        pictureWidth = (unsigned long)width;
+        pictureHeight = (unsigned long)height;
+        return true;
+    };
+    // From the decoded RGBA bytes to the document's words (red in the third
+    // byte, no mask); transparent parts are laid over the paper of new
+    // pictures, each channel (c·a + paper·(255 − a)) / 255 rounded.
+    const uint32_t paper = NewPicturePaperColor();
+    const unsigned paperChannel[3] = {(paper >> 16) & 0xFFu, (paper >> 8) & 0xFFu, paper & 0xFFu};
+    std::vector<unsigned int> words;
+    limits.takeRows = [&](uint32_t top, uint32_t rows, uint32_t width, const uint8_t* rgba) {
+        if (document == nullptr || width != pictureWidth || top > pictureHeight || rows > pictureHeight - top)
+            return false;
+        words.resize(std::size_t(rows) * pictureWidth);
+        const uint8_t* source = rgba;
+        for (unsigned int& word : words) {
+            const unsigned a = source[3];
+            unsigned c[3];
+            for (int k = 0; k < 3; ++k) c[k] = (source[k] * a + paperChannel[k] * (255 - a) + 127) / 255;
+            word = c[0] << 16 | c[1] << 8 | c[2];
+            source += 4;
+        }
+        if (!tile_store::put_rows(document->pixel_db.get(), int(top), 0, int(rows), int(pictureWidth),
+                                  words.data())) {
+            refusal = "no memory for the picture " + path;
+            return false;
+        }
         return true;
     };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
-    if (!read.ok) {
+    std::vector<unsigned int>().swap(words);
+    if (!read.ok || document == nullptr) {
+        discardDocumentPicture(document);
+        if (madeNothing) return false;
         report(!refusal.empty() ? refusal : "the picture " + path + " cannot be read: " + read.error);
         return false;
     }
     const Formats::PictureDescription& image = read.picture;
     // What could not be carried over exactly is said, and the picture opens.
     for (const std::string& note : image.notes) report(path + ": " + note);
-    const std::size_t slash = path.find_last_of('/');
-    canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
-                                           slash == std::string::npos ? path : path.substr(slash + 1));
-    if (document == nullptr) return false;
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
-    document->paper_color = kWhite;
     document->resolution = float(keptResolution(image.resolution));
-    // Row by row from the decoded RGBA bytes to the document's words (red in
-    // the third byte, no mask); transparent parts are laid over the paper of
-    // new pictures, each channel (c·a + paper·(255 − a)) / 255 rounded.
-    const uint32_t paper = NewPicturePaperColor();
-    const unsigned paperChannel[3] = {(paper >> 16) & 0xFFu, (paper >> 8) & 0xFFu, paper & 0xFFu};
-    std::vector<unsigned int> row(image.width);
-    for (unsigned long y = 0; y < image.height; ++y) {
-        const uint8_t* source = image.rgba.data() + std::size_t(y) * image.width * 4;
-        for (unsigned long x = 0; x < image.width; ++x, source += 4) {
-            const unsigned a = source[3];
-            unsigned c[3];
-            for (int k = 0; k < 3; ++k) c[k] = (source[k] * a + paperChannel[k] * (255 - a) + 127) / 255;
-            row[x] = c[0] << 16 | c[1] << 8 | c[2];
-        }
-        if (!tile_store::put_row(document->pixel_db.get(), int(y), 0, int(image.width), row.data())) {
-            report("no memory for the picture " + path);
-            CloseHeadlessDocument(document);
-            return false;
-        }
-    }
+    attachDocument(document);
     return true;
 }
 
@@ -689,31 +740,37 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         return true;
     }
     const int width = document->width, height = document->height;
-    std::vector<unsigned int> pixels(std::size_t(width) * std::size_t(height));
-    // The picture is the composite of the canvas and its visible layers.
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
-    layers.composite_start();
-    for (int y = 0; y < height; ++y) {
-        if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + std::size_t(y) * width)) {
-            report("the document's pixels cannot be read for " + path);
-            return false;
-        }
-    }
+    // The picture is the composite of the canvas and its visible layers,
+    // made a band of rows at a time as the writer asks for them (a PNG is
+    // written holding one band, other types take the whole picture first).
     // The document's words carry its mask in the top byte; the picture is
     // opaque.
     Formats::PictureDescription picture;
     picture.width = unsigned(width);
     picture.height = unsigned(height);
     picture.resolution = keptResolution(document->resolution);
-    picture.rgba.resize(pixels.size() * 4);
-    const unsigned int* from = pixels.data();
-    uint8_t* to = picture.rgba.data();
-    for (std::size_t i = 0; i < pixels.size(); ++i, to += 4) {
-        to[0] = uint8_t(from[i] >> 16);
-        to[1] = uint8_t(from[i] >> 8);
-        to[2] = uint8_t(from[i]);
-        to[3] = 255;
-    }
+    std::vector<unsigned int> row(static_cast<std::size_t>(width));
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.composite_start();
+    bool unreadable = false;
+    Formats::WriteOptions options;
+    options.bandRows = kTileSize;
+    options.giveRows = [&](uint32_t top, uint32_t rows, uint8_t* to) {
+        for (uint32_t y = top; y < top + rows; ++y) {
+            if (!layers.pb_get_composited(document, int(y), 0, width, row.data())) {
+                unreadable = true;
+                return false;
+            }
+            for (const unsigned int word : row) {
+                to[0] = uint8_t(word >> 16);
+                to[1] = uint8_t(word >> 8);
+                to[2] = uint8_t(word);
+                to[3] = 255;
+                to += 4;
+            }
+        }
+        return true;
+    };
     // A layered format keeps the layers too: the canvas at the bottom, then
     // every pixel layer with its name, place, opacity, visibility and method.
     if (format == Formats::FileType::PSD && document->children.next != &document->children) {
@@ -731,7 +788,11 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         report("the document cannot be saved as " + path);
         return false;
     }
-    const Formats::WriteResult saved = Formats::WritePictureFile(picture, path, format);
+    const Formats::WriteResult saved = Formats::WritePictureFile(picture, path, format, options);
+    if (unreadable) {
+        report("the document's pixels cannot be read for " + path);
+        return false;
+    }
     if (!saved.ok) {
         report("the document cannot be saved as " + path + ": " + saved.error);
         return false;

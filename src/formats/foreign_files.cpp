@@ -55,9 +55,23 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
+ReadResult ReadPictureOfType(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits);
+
 } // namespace
 
 ReadResult ReadPicture(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits) {
+    ReadResult result = ReadPictureOfType(data, size, type, limits);
+    // A reader that decoded the picture whole hands it over in bands here.
+    if (result.ok && limits.takeRows && !result.picture.rgba.empty() && !HandOverBands(result.picture, limits)) {
+        result.ok = false;
+        result.error = "the picture's pixels could not be kept";
+    }
+    return result;
+}
+
+namespace {
+
+ReadResult ReadPictureOfType(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits) {
     if (size == 0) return Refused("the file is empty");
     if (type == FileType::None) {
         const size_t tail = size >= 26 ? 26 : 0;
@@ -77,6 +91,8 @@ ReadResult ReadPicture(const uint8_t* data, size_t size, FileType type, const Re
     }
 }
 
+} // namespace
+
 ReadResult ReadPictureFile(const std::string& path, const ReadLimits& limits) {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -88,7 +104,19 @@ WriteResult WritePicture(const PictureDescription& picture, FileType type, std::
                          const WriteOptions& options) {
     out.clear();
     WriteResult result;
-    if (!WritablePicture(picture, result.error)) return result;
+    const bool banded = options.giveRows && picture.rgba.empty();
+    if (banded && type != FileType::PNG) {
+        // A writer that needs the whole picture gets it whole.
+        PictureDescription whole = picture;
+        if (!TakeBands(whole, options)) {
+            result.error = "the picture's pixels could not be had";
+            return result;
+        }
+        WriteOptions plain = options;
+        plain.giveRows = nullptr;
+        return WritePicture(whole, type, out, plain);
+    }
+    if (!WritablePicture(picture, result.error, banded)) return result;
     switch (type) {
     case FileType::PNG: return WritePNG(picture, out, options);
     case FileType::JPEG: return WriteJPEG(picture, out, options);

@@ -6,6 +6,11 @@ namespace Zantiq::Orvella::Formats {
 
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
                       const ReadLimits& limits, const char* format, std::string& error) {
+    return CheckPictureHolding(width, height, 0, extraBytes, limits, format, error);
+}
+
+bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t extraBytes,
+                         const ReadLimits& limits, const char* format, std::string& error) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width == 0 || height == 0) {
         error = std::string("the ") + format + " file declares an empty picture (" + size + ")";
@@ -18,7 +23,7 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
     }
     // Both sides are at most 2^32, so the product cannot overflow 64 bits
     // once one of them is below 2^30; maxSide keeps them far below that.
-    const uint64_t bytes = width * height * 4;
+    const uint64_t bytes = width * (heldRows == 0 ? height : std::min(heldRows, height)) * 4;
     if (bytes > limits.maxBytes || extraBytes > limits.maxBytes - bytes) {
         error = std::string("the ") + format + " picture (" + size +
                 " pixels) needs more memory than the program may use to open it";
@@ -41,6 +46,27 @@ bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t heigh
     picture.rgba.assign(size_t(width * height * 4), 0);
     for (size_t i = 3; opaque && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     return true;
+}
+
+uint32_t BandRows(const ReadLimits& limits) {
+    return limits.takeRows ? std::max<uint32_t>(limits.bandRows, 1) : 0;
+}
+
+bool HandOverRows(PictureDescription& picture, const ReadLimits& limits, uint32_t top, uint32_t rows,
+                  const uint8_t* rgba) {
+    for (size_t i = 3; !picture.hasAlpha && i < size_t(picture.width) * rows * 4; i += 4)
+        picture.hasAlpha = rgba[i] != 255;
+    return limits.takeRows(top, rows, picture.width, rgba);
+}
+
+bool HandOverBands(PictureDescription& picture, const ReadLimits& limits) {
+    const uint32_t band = BandRows(limits);
+    const size_t stride = size_t(picture.width) * 4;
+    bool ok = true;
+    for (uint32_t top = 0; ok && top < picture.height; top += band)
+        ok = limits.takeRows(top, std::min(band, picture.height - top), picture.width, picture.rgba.data() + top * stride);
+    std::vector<uint8_t>().swap(picture.rgba);
+    return ok;
 }
 
 ReadResult Refused(const std::string& error) {
@@ -82,12 +108,23 @@ bool FitsSides(const PictureDescription& picture, uint64_t most, const char* for
     return false;
 }
 
-bool WritablePicture(const PictureDescription& picture, std::string& error) {
+bool TakeBands(PictureDescription& picture, const WriteOptions& options) {
+    const uint32_t band = std::max<uint32_t>(options.bandRows, 1);
+    const size_t stride = size_t(picture.width) * 4;
+    picture.rgba.resize(stride * picture.height);
+    for (uint32_t top = 0; top < picture.height; top += band)
+        if (!options.giveRows(top, std::min(band, picture.height - top),
+                              picture.rgba.data() + top * stride))
+            return false;
+    return true;
+}
+
+bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded) {
     if (picture.width == 0 || picture.height == 0) {
         error = "the picture is empty";
         return false;
     }
-    if (picture.rgba.size() != uint64_t(picture.width) * picture.height * 4) {
+    if (!banded && picture.rgba.size() != uint64_t(picture.width) * picture.height * 4) {
         error = "the picture's pixels do not match its size";
         return false;
     }

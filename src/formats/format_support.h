@@ -139,6 +139,20 @@ private:
 // memory hook. On refusal `error` says why, naming the format.
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
                       const ReadLimits& limits, const char* format, std::string& error);
+// The same for a reader that holds only `heldRows` rows of the flattened
+// picture at a time (0: all of them) besides `extraBytes`.
+bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t extraBytes,
+                         const ReadLimits& limits, const char* format, std::string& error);
+// The rows a reader decoding in order holds at a time: limits.bandRows when
+// it hands its rows over (limits.takeRows), else 0 (the whole picture).
+uint32_t BandRows(const ReadLimits& limits);
+// Hands `rows` decoded rows from `top` (picture.width a row) over to
+// limits.takeRows, noting alpha on the way; false when the hook stopped it.
+bool HandOverRows(PictureDescription& picture, const ReadLimits& limits, uint32_t top, uint32_t rows,
+                  const uint8_t* rgba);
+// Hands a picture decoded whole over to limits.takeRows in bands and
+// releases its pixels; false when the hook stopped it.
+bool HandOverBands(PictureDescription& picture, const ReadLimits& limits);
 // Checks and allocates the flattened pixels of `picture`: opaque black, or
 // all zeros for a decoder that writes every byte itself.
 bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t height,
@@ -155,8 +169,11 @@ std::vector<uint8_t> RgbRows(const PictureDescription& picture);
 // says so, naming the format and its limit.
 bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result);
 // Whether the picture is one we can write: sides above zero that fit the
-// pixels it carries.
-bool WritablePicture(const PictureDescription& picture, std::string& error);
+// pixels it carries (its layers' only, when its rows are asked for in bands).
+bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded = false);
+// Fills the picture's pixels from options.giveRows, band by band; false
+// when the hook stopped.
+bool TakeBands(PictureDescription& picture, const WriteOptions& options);
 
 // A 16-bit sample as 8 bits, rounded to the nearest (v / 257): the one rule
 // of every reader of 16-bit samples.

@@ -18,6 +18,8 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // Whether the rows' taker stopped the reading.
+    bool stopped;
 };
 
 void jpegFail(j_common_ptr info) {
@@ -97,6 +99,9 @@ void jpegOrient(PictureDescription& picture, int orientation) {
 ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
     std::vector<uint8_t> row;
+    // The rows decoded so far: the whole picture, or one band when they are
+    // handed over as they come.
+    std::vector<uint8_t> band;
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -105,7 +110,8 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         result.picture = {};
-        result.error = std::string("the JPEG file is damaged: ") + errors.message;
+        result.error = errors.stopped ? std::string("the picture's pixels could not be kept")
+                                      : std::string("the JPEG file is damaged: ") + errors.message;
         return result;
     }
     jpeg_create_decompress(&info);
@@ -113,11 +119,29 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     const int orientation = jpegExifOrientation(info);
+    // A turned picture is decoded whole and copied turned; the others may be
+    // handed over a band at a time. The size judged is the size shown.
+    const bool turned = orientation > 1;
+    const uint64_t width = info.image_width, height = info.image_height;
+    const uint32_t bandRows = turned ? 0 : BandRows(limits);
+    uint64_t extra = turned ? width * height * 4 : 0;
+    // Progressive and other multi-scan files keep every coefficient (two
+    // bytes each, 64 a block) until the last scan.
+    if (jpeg_has_multiple_scans(&info))
+        for (int c = 0; c < info.num_components; ++c)
+            extra += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks * 128;
     std::string error;
-    if (!AllocatePicture(result.picture, info.image_width, info.image_height, 0, limits, "JPEG", error, false)) {
+    if (!CheckPictureHolding(orientation >= 5 ? height : width, orientation >= 5 ? width : height, bandRows,
+                             extra, limits, "JPEG", error)) {
         jpeg_destroy_decompress(&info);
         return Refused(error);
     }
+    result.picture.width = uint32_t(width);
+    result.picture.height = uint32_t(height);
+    const size_t stride = size_t(width) * 4;
+    const size_t held = bandRows == 0 ? size_t(height) : std::min<size_t>(bandRows, size_t(height));
+    std::vector<uint8_t>& pixels = bandRows == 0 ? result.picture.rgba : band;
+    pixels.assign(stride * held, 0);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // Colour pictures decode straight into the RGBA rows (libjpeg-turbo's
     // extended colour spaces); CMYK goes through a row of its own.
@@ -133,7 +157,7 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     const bool inverted = cmyk && info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
         const size_t y = info.output_scanline;
-        uint8_t* to = result.picture.rgba.data() + y * info.output_width * 4;
+        uint8_t* to = pixels.data() + (y % held) * stride;
         JSAMPROW rows[1] = {cmyk ? row.data() : to};
         jpeg_read_scanlines(&info, rows, 1);
         for (size_t x = 0; cmyk && x < info.output_width; ++x, to += 4) {
@@ -144,6 +168,14 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
                 to[c] = uint8_t((ink * k + 127) / 255);
             }
             to[3] = 255;
+        }
+        const size_t done = info.output_scanline;
+        if (bandRows != 0 && (done % held == 0 || done == height)) {
+            const size_t top = (done - 1) / held * held;
+            if (!HandOverRows(result.picture, limits, uint32_t(top), uint32_t(done - top), band.data())) {
+                errors.stopped = true;
+                std::longjmp(errors.jump, 1);
+            }
         }
     }
     jpeg_finish_decompress(&info);

@@ -71,6 +71,16 @@ struct ReadLimits {
     // memory at hand (the hook may keep its own message for the refusal).
     // None: always room.
     std::function<bool(uint64_t width, uint64_t height, uint64_t bytes)> makeRoom;
+    // When set, the flattened picture is handed over in bands of `bandRows`
+    // rows (8-bit RGBA, not premultiplied, `width * 4` bytes a row, the width
+    // makeRoom was told) from the top, each band starting at a multiple of
+    // `bandRows`, instead of being kept in the result: a reader that decodes
+    // rows in order holds one band at a time, and `bytes` above counts that
+    // band rather than the whole picture. False from the hook stops the
+    // reading, which then fails. The result's `rgba` stays empty; `hasAlpha`
+    // is still set.
+    std::function<bool(uint32_t top, uint32_t rows, uint32_t width, const uint8_t* rgba)> takeRows;
+    uint32_t bandRows = 240;
 };
 
 // How writers encode. Each format reads the fields that concern it.
@@ -89,6 +99,13 @@ struct WriteOptions {
     bool compress = true;
     // Whether alpha is written where the format can carry it.
     bool saveAlpha = true;
+    // When set and the picture's `rgba` is empty, the flattened picture is
+    // asked for a band of `bandRows` rows at a time (8-bit RGBA, `width * 4`
+    // bytes a row, from the top) as it is encoded: a PNG is written holding
+    // one band; other types ask for every band first and hold the picture.
+    // False from the hook stops the writing, which then fails.
+    std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
+    uint32_t bandRows = 240;
 };
 
 struct ReadResult {

@@ -2,6 +2,7 @@
 // written as 8-bit RGB, or RGBA when the picture has transparency to keep.
 #include "formats/format_support.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <png.h>
 
@@ -12,6 +13,8 @@ namespace {
 struct PngSource {
     ByteReader bytes;
     std::string error;
+    // Whether the rows' taker stopped the reading.
+    bool stopped = false;
 };
 
 void pngRead(png_structp png, png_bytep to, png_size_t count) {
@@ -39,6 +42,9 @@ void pngFlush(png_structp) {}
 ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
     PngSource source{ByteReader(data, size), {}};
+    // The rows decoded so far: the whole picture, or one band when the rows
+    // are handed over as they come.
+    std::vector<uint8_t> band;
     std::vector<png_bytep> rows;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.error, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -50,7 +56,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
         png_destroy_read_struct(&png, &info, nullptr);
         result.picture = {};
         result.error = source.error.empty() ? "the PNG file is damaged" : "the PNG file is damaged: " + source.error;
-        if (source.error.find("truncated") != std::string::npos) result.error = source.error;
+        if (source.error.find("truncated") != std::string::npos || source.stopped) result.error = source.error;
         return result;
     }
     png_set_read_fn(png, &source, pngRead);
@@ -59,11 +65,17 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    // Interlaced rows come in passes over the whole picture, so it is held
+    // whole; other pictures are handed over a band at a time when asked.
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    const uint32_t bandRows = interlaced ? 0 : BandRows(limits);
     std::string error;
-    if (!AllocatePicture(result.picture, width, height, 0, limits, "PNG", error, false)) {
+    if (!CheckPictureHolding(width, height, bandRows, 0, limits, "PNG", error)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return Refused(error);
     }
+    result.picture.width = width;
+    result.picture.height = height;
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);
     // 16-bit samples rounded to 8 bits (not cut to their high byte).
@@ -72,17 +84,37 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "unexpected row layout");
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = result.picture.rgba.data() + size_t(y) * width * 4;
-    png_read_image(png, rows.data());
+    const size_t stride = size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row layout");
+    if (bandRows == 0) {
+        result.picture.rgba.assign(stride * height, 0);
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = result.picture.rgba.data() + size_t(y) * stride;
+        png_read_image(png, rows.data());
+    } else {
+        // The band grows as its first rows arrive: a file that declares a
+        // large picture but holds few rows costs those rows, never more
+        // than a band.
+        for (png_uint_32 top = 0; top < height; top += bandRows) {
+            const png_uint_32 count = std::min<png_uint_32>(bandRows, height - top);
+            for (png_uint_32 y = 0; y < count; ++y) {
+                if (band.size() < stride * (y + 1)) band.resize(stride * (y + 1));
+                png_read_row(png, band.data() + size_t(y) * stride, nullptr);
+            }
+            if (!HandOverRows(result.picture, limits, top, count, band.data())) {
+                source.stopped = true;
+                source.error = "the picture's pixels could not be kept";
+                png_error(png, "stopped");
+            }
+        }
+    }
     png_read_end(png, nullptr);
     png_uint_32 xRes = 0, yRes = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &xRes, &yRes, &unit) && unit == PNG_RESOLUTION_METER && xRes > 0)
         result.picture.resolution = xRes * 0.0254;
     png_destroy_read_struct(&png, &info, nullptr);
-    NoteAlpha(result.picture);
+    if (bandRows == 0) NoteAlpha(result.picture);
     result.ok = true;
     return result;
 }
@@ -90,8 +122,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
 WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
-    std::vector<uint8_t> rgb;
-    std::vector<png_bytep> rows(picture.height);
+    std::vector<uint8_t> rgb, band;
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -119,15 +150,34 @@ WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& ou
     const auto perMeter = png_uint_32(picture.resolution / 0.0254 + 0.5);
     png_set_pHYs(png, info, perMeter, perMeter, PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    const uint8_t* base = picture.rgba.data();
-    size_t stride = size_t(picture.width) * 4;
-    if (!alpha) {
-        rgb = RgbRows(picture);
-        base = rgb.data();
-        stride = size_t(picture.width) * 3;
+    // Without alpha each row is written from a row of RGB bytes, so that the
+    // picture is never held a second time; rows asked for come a band at a
+    // time.
+    const size_t stride = size_t(picture.width) * 4;
+    const bool banded = options.giveRows && picture.rgba.empty();
+    const uint32_t bandRows = banded ? std::max<uint32_t>(options.bandRows, 1) : picture.height;
+    if (banded) band.resize(stride * std::min(bandRows, picture.height));
+    if (!alpha) rgb.resize(size_t(picture.width) * 3);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        if (banded && y % bandRows == 0 &&
+            !options.giveRows(y, std::min(bandRows, picture.height - y), band.data())) {
+            error = "the picture's pixels could not be had";
+            png_error(png, "stopped");
+        }
+        const uint8_t* from =
+            banded ? band.data() + (y % bandRows) * stride : picture.rgba.data() + y * stride;
+        if (alpha) {
+            png_write_row(png, const_cast<png_bytep>(from));
+            continue;
+        }
+        uint8_t* to = rgb.data();
+        for (uint32_t x = 0; x < picture.width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+        png_write_row(png, rgb.data());
     }
-    for (uint32_t y = 0; y < picture.height; ++y) rows[y] = const_cast<png_bytep>(base + y * stride);
-    png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     result.ok = true;

@@ -487,7 +487,14 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     }
     ReadResult result;
     PictureDescription& picture = result.picture;
-    if (!CheckPictureSize(header.width, header.height, layerBytes, limits, "PSD", error)) return Refused(error);
+    // The flattened picture is read as planes of one byte a sample (its
+    // colours and perhaps alpha) before they are interleaved.
+    // (Sides beyond the limit are refused below, before any product matters.)
+    const bool inLimits = header.width <= limits.maxSide && header.height <= limits.maxSide;
+    const uint64_t planeBytes =
+        inLimits ? header.width * header.height * std::min<uint64_t>(header.channels, colours + 1) : 0;
+    if (!CheckPictureSize(header.width, header.height, layerBytes + planeBytes, limits, "PSD", error))
+        return Refused(error);
     picture.resolution = resolution;
     bool noteGroups = false;
     for (const PsdLayerRecord& record : records) {

@@ -98,51 +98,72 @@ TIFF* tiffOpen(TiffMemory& memory, const char* mode, uint64_t mostBytes) {
 
 // The common layouts read row by row exactly as stored: 8 or 16-bit chunky
 // grey or RGB, with or without one extra (alpha) sample, in strips; 16-bit
-// samples rounded to 8 bits. 1 when read, 0 when damaged, -1 for other
-// layouts (read through libtiff's RGBA interface).
-int tiffReadScanlines(TIFF* tiff, uint32_t width, uint32_t height, uint8_t* rgba) {
+// samples rounded to 8 bits. Other layouts are read whole through libtiff's
+// RGBA interface.
+struct TiffRowLayout {
+    uint16_t bits = 0;
+    uint16_t samples = 0;
+    bool grey = false;
+};
+
+bool tiffRowLayout(TIFF* tiff, uint32_t width, TiffRowLayout& layout) {
     uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return -1;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
     const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
     if ((bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) ||
         orientation != ORIENTATION_TOPLEFT || !(grey || rgb))
-        return -1;
-    const size_t bytesPerSample = bits / 8;
-    if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples * bytesPerSample) return -1;
-    std::vector<uint8_t> row(size_t(width) * samples * bytesPerSample);
-    // libtiff hands 16-bit samples over in the machine's byte order.
-    std::vector<uint8_t> samples8(size_t(width) * samples);
-    for (uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) return 0;
-        if (bits == 16) {
-            for (size_t i = 0; i < samples8.size(); ++i) {
-                uint16_t v;
-                std::memcpy(&v, &row[i * 2], 2);
-                samples8[i] = Sample16To8(v);
-            }
-        } else {
-            std::copy(row.begin(), row.end(), samples8.begin());
+        return false;
+    if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples * (bits / 8)) return false;
+    layout = {bits, samples, grey};
+    return true;
+}
+
+// Reads row `y` into `to` (width RGBA pixels) through the scratch rows;
+// false when the file is damaged there.
+bool tiffReadRow(TIFF* tiff, const TiffRowLayout& layout, uint32_t width, uint32_t y, uint8_t* to,
+                 std::vector<uint8_t>& row, std::vector<uint8_t>& samples8) {
+    const size_t samples = layout.samples;
+    row.resize(size_t(width) * samples * (layout.bits / 8));
+    samples8.resize(size_t(width) * samples);
+    if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) return false;
+    if (layout.bits == 16) {
+        // libtiff hands 16-bit samples over in the machine's byte order.
+        for (size_t i = 0; i < samples8.size(); ++i) {
+            uint16_t v;
+            std::memcpy(&v, &row[i * 2], 2);
+            samples8[i] = Sample16To8(v);
         }
-        uint8_t* to = rgba + size_t(y) * width * 4;
-        for (size_t x = 0; x < width; ++x, to += 4) {
-            const uint8_t* s = samples8.data() + x * samples;
-            if (grey) {
-                to[0] = to[1] = to[2] = s[0];
-                to[3] = samples == 2 ? s[1] : 255;
-            } else {
-                to[0] = s[0];
-                to[1] = s[1];
-                to[2] = s[2];
-                to[3] = samples == 4 ? s[3] : 255;
-            }
+    } else {
+        std::copy(row.begin(), row.end(), samples8.begin());
+    }
+    for (size_t x = 0; x < width; ++x, to += 4) {
+        const uint8_t* s = samples8.data() + x * samples;
+        if (layout.grey) {
+            to[0] = to[1] = to[2] = s[0];
+            to[3] = samples == 2 ? s[1] : 255;
+        } else {
+            to[0] = s[0];
+            to[1] = s[1];
+            to[2] = s[2];
+            to[3] = samples == 4 ? s[3] : 255;
         }
     }
-    return 1;
+    return true;
+}
+
+// Colours premultiplied by alpha made straight again.
+void tiffUnpremultiply(uint8_t* p, size_t count) {
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
+    }
 }
 
 } // namespace
@@ -163,24 +184,67 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFClose(tiff);
         return Refused(std::string("the TIFF file's layout is not supported: ") + why);
     }
-    if (!AllocatePicture(result.picture, width, height, 0, limits, "TIFF", error)) {
+    // The common layouts may be handed over a band of rows at a time.
+    TiffRowLayout layout;
+    const bool rowwise = tiffRowLayout(tiff, width, layout);
+    const uint32_t bandRows = rowwise ? BandRows(limits) : 0;
+    // libtiff reads a strip or tile at a time, its coded bytes (no more than
+    // the file holds) and, through its RGBA interface, its decoded samples.
+    const uint64_t piece = uint64_t(TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff));
+    const uint64_t pieceBytes = piece + std::min<uint64_t>(piece, size);
+    if (!CheckPictureHolding(width, height, bandRows, pieceBytes, limits, "TIFF", error)) {
         TIFFClose(tiff);
         return Refused(error);
     }
+    result.picture.width = width;
+    result.picture.height = height;
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
     const bool alpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0;
     const bool associated = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    int read = tiffReadScanlines(tiff, width, height, result.picture.rgba.data());
-    const bool premultiplied = read < 0 ? alpha : associated;
-    if (read < 0) {
-        // libtiff's RGBA words are R, G, B, A in memory order on a
-        // little-endian machine, colour premultiplied whenever there is alpha.
-        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA words are read as bytes");
-        auto* raster = reinterpret_cast<uint32_t*>(result.picture.rgba.data());
-        read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
+    // libtiff's RGBA interface gives colour premultiplied whenever there is alpha.
+    const bool premultiplied = rowwise ? associated : alpha;
+    const size_t stride = size_t(width) * 4;
+    std::vector<uint8_t> row, samples8;
+    bool read = true;
+    if (bandRows != 0) {
+        // The band grows as its first rows arrive.
+        std::vector<uint8_t> band;
+        for (uint32_t top = 0; read && top < height; top += bandRows) {
+            const uint32_t count = std::min(bandRows, height - top);
+            for (uint32_t y = 0; read && y < count; ++y) {
+                if (band.size() < stride * (y + 1)) band.resize(stride * (y + 1));
+                read = tiffReadRow(tiff, layout, width, top + y, band.data() + y * stride, row,
+                                   samples8);
+            }
+            if (!read) break;
+            if (premultiplied) tiffUnpremultiply(band.data(), size_t(width) * count);
+            if (!HandOverRows(result.picture, limits, top, count, band.data())) {
+                TIFFClose(tiff);
+                return Refused("the picture's pixels could not be kept");
+            }
+        }
+    } else {
+        result.picture.rgba.assign(stride * height, 0);
+        for (size_t i = 3; i < result.picture.rgba.size(); i += 4)
+            result.picture.rgba[i] = 255;
+        if (rowwise) {
+            for (uint32_t y = 0; read && y < height; ++y)
+                read = tiffReadRow(tiff, layout, width, y, result.picture.rgba.data() + y * stride,
+                                   row, samples8);
+        } else {
+            // libtiff's RGBA words are R, G, B, A in memory order on a
+            // little-endian machine.
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                          "RGBA words are read as bytes");
+            auto* raster = reinterpret_cast<uint32_t*>(result.picture.rgba.data());
+            read =
+                TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1) != 0;
+        }
+        if (read && premultiplied)
+            tiffUnpremultiply(result.picture.rgba.data(), size_t(width) * height);
     }
-    if (read == 0) {
+    if (!read) {
         TIFFClose(tiff);
         return Refused("the TIFF file is damaged" + (memory.error.empty() ? std::string() : ": " + memory.error));
     }
@@ -192,15 +256,7 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
     }
     if (TIFFReadDirectory(tiff)) result.picture.notes.push_back("only the first picture of the TIFF file was opened");
     TIFFClose(tiff);
-    if (premultiplied) {
-        uint8_t* p = result.picture.rgba.data();
-        for (size_t i = 0, n = size_t(width) * height; i < n; ++i, p += 4) {
-            const unsigned a = p[3];
-            if (a == 0 || a == 255) continue;
-            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
-        }
-    }
-    NoteAlpha(result.picture);
+    if (bandRows == 0) NoteAlpha(result.picture);
     result.ok = true;
     return result;
 }

@@ -43,6 +43,11 @@ void repoint_tiles(IPictureDatabase* db);
 // whether the store could serve it (a tile that cannot be loaded fails).
 [[nodiscard]] bool get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 [[nodiscard]] bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+// A block of rows, `width` words a row from `src`, at (row, column): the
+// tiles it covers whole are written without being filled first. The caller
+// clips the block to the database.
+[[nodiscard]] bool put_rows(IPictureDatabase* db, int row, int column, int rows, int width,
+                            const unsigned int* src);
 // A row read where the run may lie partly or wholly outside the grid: those
 // positions read as the database's fill value.
 [[nodiscard]] bool get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);

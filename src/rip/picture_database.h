@@ -221,8 +221,10 @@ public:
     // The cell's tile for a run, pinned until the returned holder goes: the
     // attached one stamped (and dirtied for a write), else loaded by the
     // protocol; empty outside the grid or when no tile can be had. The pin
-    // keeps other threads' loads from evicting the tile in mid-copy.
-    TilePin RunTile(int column, int row, bool for_write);
+    // keeps other threads' loads from evicting the tile in mid-copy. A write
+    // that will set every word of the tile (`overwrite`) gets a tile whose
+    // words are not filled or read in first.
+    TilePin RunTile(int column, int row, bool for_write, bool overwrite = false);
     // The cell's tile to read for display, pinned until the holder goes, its reduced caches
     // kept; empty outside the grid or when no tile can be had.
     TilePin DisplayTile(int column, int row) { return LoadPinned(column, row, false, false, true); }

@@ -36,7 +36,7 @@ unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
 
 // ---------------------------------------------------------------- shared walk
 
-TilePin IPictureDatabase::RunTile(int column, int row, bool for_write) {
+TilePin IPictureDatabase::RunTile(int column, int row, bool for_write, bool overwrite) {
     ITileControl* control = control_at(column, row);
     if (control == nullptr) return {};
     // The common case without a call: an attached tile, pinned under the pool
@@ -50,7 +50,7 @@ TilePin IPictureDatabase::RunTile(int column, int row, bool for_write) {
         if (for_write) control->DirtyTile(tile);
         return TilePin(tile);
     }
-    return LoadPinned(column, row, for_write, false, false);
+    return LoadPinned(column, row, for_write, for_write && overwrite, false);
 }
 
 void IPictureDatabase::ReserveForRead(int row, int firstColumn, int lastColumn) {
@@ -414,7 +414,10 @@ PixelStatus IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* 
         for (int tc = c0; tc <= c1; ++tc) {
             const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
             if (y1 <= y0 || x1 <= x0) continue;
-            TilePin tile = RunTile(tc, tr, true);
+            // A tile the rectangle covers whole is neither filled with its
+            // constant nor read back first: every word of it is written.
+            const bool whole = y1 - y0 == kTileSize && x1 - x0 == kTileSize;
+            TilePin tile = RunTile(tc, tr, true, whole);
             if (!tile) {
                 // The rest of the rectangle is still written.
                 failed = true;

@@ -51,6 +51,7 @@
 #include "picture/memory_info.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
+#include "rip/tile.h"
 #include "picture/undo.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
@@ -1505,6 +1506,82 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}),
               "");
     EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, 128);
+}
+
+// The process's resident memory in kilobytes, now or at its peak
+// (/proc/self/status); -1 when it cannot be read.
+long ProgramResidentKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+// Starts a new peak of resident memory from what is resident now; false
+// where the system does not let a process do so.
+bool ResetProgramPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::endl;
+    return bool(clear);
+}
+
+// A picture opens a band of rows at a time straight into the document's
+// tiles: tiles wholly inside the picture and the partial tiles along its
+// right and bottom edges hold exactly the words of the picture laid over
+// the paper, and the grid beyond the picture holds the paper.
+TEST_F(Program, LargePicturesOpenExactlyIntoTheirTiles) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const uint32_t width = 500, height = 300; // 3 x 2 tiles, the last ones partial
+    orvella_test::PngContent png{width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, {}, {}, {}};
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            png.samples.insert(png.samples.end(), {uint16_t(x & 0xFF), uint16_t(y & 0xFF), uint16_t((x * 7 + y) & 0xFF),
+                                                   uint16_t((x + 3 * y) % 5 == 0 ? 0 : (x * 13 + y) & 0xFF)});
+    const std::string path = scratch.write("large.png", orvella_test::EncodePng(png));
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->width, int(width));
+    ASSERT_EQ(document->height, int(height));
+    const int gridWidth = tile_store::tiles_across(document->pixel_db.get()) * kTileSize;
+    const int gridHeight = tile_store::tiles_down(document->pixel_db.get()) * kTileSize;
+    std::vector<uint32_t> row(static_cast<size_t>(gridWidth));
+    long wrong = 0;
+    for (int y = 0; y < gridHeight; ++y) {
+        ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, gridWidth, row.data()));
+        for (int x = 0; x < gridWidth; ++x) {
+            uint32_t want = 0x00FFFFFFu;
+            if (x < int(width) && y < int(height)) {
+                const uint16_t* p = &png.samples[(size_t(y) * width + size_t(x)) * 4];
+                want = 0;
+                for (int k = 0; k < 3; ++k) want = want << 8 | (p[k] * p[3] + 255u * (255u - p[3]) + 127u) / 255u;
+            }
+            wrong += row[size_t(x)] != want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A header that declares a large picture over a few bytes of image data is
+// refused once the data runs out, having held a band of rows, not the
+// picture, and leaves no document behind.
+TEST_F(Program, AHugePictureWithLittleDataIsRefusedWithoutItsMemory) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const size_t documents = TrackedDocuments().size();
+    const std::string path = scratch.write("bomb.png", orvella_test::HeaderOnlyPng(16000, 4000));
+    const bool measured = ResetProgramPeakResident();
+    const long before = ProgramResidentKb("VmRSS:");
+    reporter.lines.clear();
+    EXPECT_NE(shell->handle({"open", path}), "");
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.front().find("cannot be read"), std::string::npos) << reporter.lines.front();
+    EXPECT_EQ(TrackedDocuments().size(), documents);
+    // The whole picture would be 250 MB of decoded bytes; a band is 15 MB.
+    const long peak = ProgramResidentKb("VmHWM:");
+    if (measured && before > 0 && peak > 0) EXPECT_LT(peak - before, 64L << 10);
 }
 
 // A script whose points lie 32,768 pixels and more apart, and at -32,768,

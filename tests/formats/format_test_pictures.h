@@ -75,6 +75,27 @@ struct Bytes {
     }
 };
 
+// The JPEG with an EXIF block holding the orientation, in either byte order.
+inline std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, unsigned orientation, bool little) {
+    Bytes exif;
+    exif.text(std::string("Exif\0\0", 6));
+    auto u16 = [&](unsigned v) { little ? exif.le16(v) : exif.be16(v); };
+    auto u32 = [&](uint32_t v) { little ? exif.le32(v) : exif.be32(v); };
+    exif.text(little ? "II" : "MM");
+    u16(42);
+    u32(8);
+    u16(2);
+    // A resolution unit before the orientation, as cameras write.
+    u16(0x0128), u16(3), u32(1), u16(2), u16(0);
+    u16(0x0112), u16(3), u32(1), u16(orientation), u16(0);
+    u32(0);
+    Bytes segment;
+    segment.list({0xFF, 0xE1}).be16(unsigned(exif.data.size() + 2));
+    segment.data.insert(segment.data.end(), exif.data.begin(), exif.data.end());
+    jpeg.insert(jpeg.begin() + 2, segment.data.begin(), segment.data.end());
+    return jpeg;
+}
+
 inline ReadResult Read(const std::vector<uint8_t>& bytes, const ReadLimits& limits = {}) {
     return ReadPicture(bytes.data(), bytes.size(), FileType::None, limits);
 }

@@ -27,27 +27,6 @@ PictureDescription exifQuarters() {
     return picture;
 }
 
-// The JPEG with an EXIF block holding the orientation, in either byte order.
-std::vector<uint8_t> withExifOrientation(std::vector<uint8_t> jpeg, unsigned orientation, bool little) {
-    Bytes exif;
-    exif.text(std::string("Exif\0\0", 6));
-    auto u16 = [&](unsigned v) { little ? exif.le16(v) : exif.be16(v); };
-    auto u32 = [&](uint32_t v) { little ? exif.le32(v) : exif.be32(v); };
-    exif.text(little ? "II" : "MM");
-    u16(42);
-    u32(8);
-    u16(2);
-    // A resolution unit before the orientation, as cameras write.
-    u16(0x0128), u16(3), u32(1), u16(2), u16(0);
-    u16(0x0112), u16(3), u32(1), u16(orientation), u16(0);
-    u32(0);
-    Bytes segment;
-    segment.list({0xFF, 0xE1}).be16(unsigned(exif.data.size() + 2));
-    segment.data.insert(segment.data.end(), exif.data.begin(), exif.data.end());
-    jpeg.insert(jpeg.begin() + 2, segment.data.begin(), segment.data.end());
-    return jpeg;
-}
-
 // The colour name of a read pixel, each channel judged against half.
 std::string quarterColour(const PictureDescription& picture, uint32_t x, uint32_t y) {
     const std::vector<unsigned> p = Pixel(picture, x, y);
@@ -78,7 +57,7 @@ TEST(ShownPictures, JpegIsTurnedAsItsExifOrientationSays) {
     for (const bool little : {false, true})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(little ? "II " : "MM ") + std::to_string(c.orientation));
-            const ReadResult read = Read(withExifOrientation(stored, c.orientation, little));
+            const ReadResult read = Read(WithExifOrientation(stored, c.orientation, little));
             ASSERT_TRUE(read.ok) << read.error;
             ASSERT_EQ(read.picture.width, c.width);
             ASSERT_EQ(read.picture.height, c.height);
@@ -89,7 +68,7 @@ TEST(ShownPictures, JpegIsTurnedAsItsExifOrientationSays) {
             EXPECT_EQ(quarterColour(read.picture, right, bottom), c.quarters[3]);
         }
     // A damaged EXIF block leaves the picture as stored.
-    std::vector<uint8_t> damaged = withExifOrientation(stored, 6, false);
+    std::vector<uint8_t> damaged = WithExifOrientation(stored, 6, false);
     damaged[2 + 4 + 6 + 2] = 0x99; // the TIFF header's 42
     const ReadResult read = Read(damaged);
     ASSERT_TRUE(read.ok) << read.error;

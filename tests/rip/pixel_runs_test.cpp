@@ -12,6 +12,7 @@
 
 #include "picture_database_support.h"
 #include "tile_store_probe.h"
+#include "tile_test_access.h"
 
 namespace {
 
@@ -191,6 +192,26 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
     Rect outside{0, 800, 10, 900};
     EXPECT_EQ(db->pb_get_rect(outside, back.data()), PixelStatus::done);
     EXPECT_EQ(back[0], 0x5A5A5A5Au);
+}
+
+// A rectangle that covers a tile whole takes a tile without filling it or
+// reading its saved pixels back: here cell (0, 0) says its pixels are saved
+// but has no slot to read them from, so every write that needs them fails,
+// and only writes that replace the whole cell land.
+TEST_F(PixelRunTest, RectanglesReplaceWholeTilesWithoutReadingThem) {
+    ITileControl& cell = db->Cell(0);
+    TileTestAccess::flags(cell) = 0;
+    TileTestAccess::swap_pos(cell) = 0;
+    std::vector<unsigned int> src(size_t(kTileSize) * 300);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = PatternWord(4, int(i));
+    // Part of the cell: its other pixels would have to be read.
+    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, 100, 300}, src.data()), PixelStatus::failed);
+    // All of it (and part of the next cell, which is constant and filled).
+    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, int16_t(kTileSize), 300}, src.data()), PixelStatus::done);
+    for (int y = 0; y < kTileSize; ++y)
+        for (int x = 0; x < 300; ++x) At(x, y) = src[size_t(y) * 300 + size_t(x)];
+    EXPECT_EQ(Mismatches(*db, image), 0);
+    EXPECT_FALSE(cell.Flags() & CTL_CONST);
 }
 
 // ---------------------------------------------------------------- packed masks
