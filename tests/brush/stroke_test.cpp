@@ -752,6 +752,59 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
     EXPECT_LT(touched.bottom, 0);
 }
 
+// A single dab on a layer paints the layer's pixels at the layer's own
+// coordinates and nothing of the canvas; the kernels learn from the
+// preferences whether the layer keeps its transparency and picks up colour.
+TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
+    Build();
+    layer* sheet = make_picture_scrap(200, 300, 0x00000000u, false);
+    ASSERT_NE(sheet, nullptr);
+    drawing_picture = sheet;
+    uint8_t preserve = 0, pick_up = 0;
+    glbOrvella.preserve_transparency = &preserve;
+    glbOrvella.pick_up_underlying = &pick_up;
+    const std::vector<uint64_t> canvasBefore = Rows(doc);
+    struct Case {
+        int x, y;
+        uint8_t preserve, pick_up;
+    };
+    // The last dab straddles the layer's right edge.
+    const Case cases[] = {{40, 30, 0, 0}, {120, 100, 1, 0}, {200, 150, 0, 1}, {299, 60, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        preserve = c.preserve;
+        pick_up = c.pick_up;
+        host.dabs.clear();
+        int32_t position[2] = {c.x << 16, c.y << 16};
+        Rect touched;
+        doc->undo_suspended = true;
+        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        doc->undo_suspended = false;
+        EXPECT_EQ(glbOrvella.BSR.transparent_target, c.preserve ? 0 : 1);
+        EXPECT_EQ(glbOrvella.BSR.pick_up_underlying, c.pick_up);
+        ASSERT_EQ(host.dabs.size(), 1u);
+        Rect expected;
+        get_pen_rect(host.dabs[0].dab, host.dabs[0].at, &expected);
+        EXPECT_EQ(std::tie(touched.top, touched.left, touched.bottom, touched.right),
+                  std::tie(expected.top, expected.left, expected.bottom, expected.right));
+        EXPECT_EQ(PixelAt(sheet, c.x, c.y), 0xFF123456u);
+        EXPECT_EQ(PixelAt(sheet, c.x, touched.bottom + 1), 0u);
+    }
+    EXPECT_GT(host.dabs.back().at.h + host.dabs.back().dab->width - host.dabs.back().dab->hot_spot_h, 300);
+    EXPECT_EQ(Rows(doc), canvasBefore) << "the canvas is not painted";
+    // On the canvas itself the target keeps no transparency.
+    drawing_picture = doc;
+    preserve = 0;
+    int32_t position[2] = {40 << 16, 30 << 16};
+    Rect touched;
+    doc->undo_suspended = true;
+    dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+    doc->undo_suspended = false;
+    EXPECT_EQ(glbOrvella.BSR.transparent_target, 0);
+    EXPECT_EQ(PixelAt(doc, 40, 30), 0xFF123456u);
+    dispose_picture(sheet);
+}
+
 // The method table installs the opacity method's span procedure in the
 // form the processor allows; the scalar form and the detected one paint the
 // same picture.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <string>
+#include <vector>
 
 namespace brushdef_codecs_test {
 
@@ -312,6 +314,91 @@ TEST(BrushCodecs, FourCharacterCodesAndOpaqueBytesReadBackWhatIsWritten) {
     EXPECT_FALSE(d.string_to_hex_data(back, 44, (std::string(hex) + "00").c_str()));
     EXPECT_EQ(d.last_error, 42);
     EXPECT_EQ(std::memcmp(bytes, back, 44), 0) << "a refused text leaves the bytes";
+}
+
+// The ends of the ranges: the bytes a four-character code may hold, the most
+// opaque bytes a field may have (on buffers of exactly their size), the last
+// built-in stroke type and the last named method.
+TEST(BrushCodecs, CodesBytesStrokeTypesAndMethodsAtTheEndsOfTheirRanges) {
+    BrushDefinition d;
+    struct Read {
+        const char* text;
+        int error; // -1: read
+        int32_t value;
+    };
+    const Read reads[] = {
+        {"A BC", -1, 0x41204243},   {"A~BC", -1, 0x417E4243},  {"A\x7F" "BC", 43, 0},
+        {"A\x1F" "BC", 43, 0},      {"ABC\x7F", 43, 0},         {"\x80" "ABC", 43, 0},
+    };
+    for (const Read& r : reads) {
+        int32_t v = 9;
+        EXPECT_EQ(d.string_to_res_type(v, r.text), r.error < 0) << r.text;
+        EXPECT_EQ(d.last_error, r.error) << r.text;
+        EXPECT_EQ(v, r.error < 0 ? r.value : 9) << r.text;
+    }
+    char code[16];
+    EXPECT_STREQ(BrushDefinition::format_res_type(0x417F4243, code), "A BC");
+    EXPECT_STREQ(BrushDefinition::format_res_type(0x7E202020, code), "~   ");
+
+    // 256 bytes: 512 digits and the zero byte.
+    std::vector<unsigned char> bytes(256), back(256, 0xEE);
+    for (int i = 0; i < 256; ++i) bytes[size_t(i)] = static_cast<unsigned char>(255 - i);
+    std::vector<char> hex(513, 'x');
+    BrushDefinition::format_hex_data(bytes.data(), 256, hex.data());
+    EXPECT_EQ(std::strlen(hex.data()), 512u);
+    EXPECT_EQ(std::string(hex.data(), 4), "FFFE");
+    EXPECT_EQ(std::string(hex.data() + 508), "0100");
+    EXPECT_TRUE(d.string_to_hex_data(back.data(), 256, hex.data()));
+    EXPECT_EQ(back, bytes);
+    // One digit or one byte short, on a buffer of exactly that text: refused,
+    // bytes kept.
+    for (size_t digits : {size_t(511), size_t(510)}) {
+        std::vector<char> shorter(digits + 1, 0);
+        std::copy(hex.begin(), hex.begin() + std::ptrdiff_t(digits), shorter.begin());
+        std::fill(back.begin(), back.end(), 0xEE);
+        EXPECT_FALSE(d.string_to_hex_data(back.data(), 256, shorter.data())) << digits;
+        EXPECT_EQ(d.last_error, 41) << digits;
+        EXPECT_EQ(back, std::vector<unsigned char>(256, 0xEE)) << digits;
+    }
+    // More than 256 bytes cannot be read.
+    std::vector<unsigned char> more(257, 0xEE);
+    const std::string digits(514, '0');
+    EXPECT_FALSE(d.string_to_hex_data(more.data(), 257, digits.c_str()));
+    EXPECT_EQ(d.last_error, 41);
+    EXPECT_EQ(more, std::vector<unsigned char>(257, 0xEE));
+    // No bytes: the empty text alone.
+    EXPECT_TRUE(d.string_to_hex_data(more.data(), 0, ""));
+    EXPECT_FALSE(d.string_to_hex_data(more.data(), 0, "00"));
+    EXPECT_EQ(d.last_error, 42);
+
+    // Stroke types 0 to 3 by name; 4 is a plug-in form that does not read back.
+    const char* strokes[] = {"Single", "Multi", "Rake", "ImageHose"};
+    char out[32];
+    for (int16_t v = 0; v <= 3; ++v) {
+        EXPECT_STREQ(BrushDefinition::format_stroke_type(v, out), strokes[v]);
+        int16_t field = -1;
+        EXPECT_TRUE(d.string_to_stroke_type(field, out)) << out;
+        EXPECT_EQ(field, v);
+    }
+    EXPECT_STREQ(BrushDefinition::format_stroke_type(4, out), "Plugin--6");
+
+    // Methods 1 to 46 by name and in the plug-in form; 47 is only a plug-in form.
+    for (int16_t v = 1; v <= 46; ++v) {
+        int16_t field = -1;
+        EXPECT_TRUE(d.string_to_pen_type(field, BrushDefinition::format_pen_type(v, out))) << out;
+        EXPECT_EQ(field, v) << out;
+        field = -1;
+        EXPECT_TRUE(d.string_to_pen_type(field, BrushDefinition::format_legacy_plugin_pen_type(v, out))) << out;
+        EXPECT_EQ(field, v) << out;
+    }
+    EXPECT_STREQ(BrushDefinition::format_pen_type(46, out), "AlphaBlend");
+    int16_t last = 0;
+    EXPECT_TRUE(d.string_to_pen_type(last, "AlphaBlend"));
+    EXPECT_EQ(last, 46);
+    EXPECT_STREQ(BrushDefinition::format_pen_type(47, out), "Plugin--53");
+    EXPECT_FALSE(d.string_to_pen_type(last, out));
+    EXPECT_EQ(d.last_error, 24);
+    EXPECT_EQ(last, 46);
 }
 
 } // namespace brushdef_codecs_test

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -127,6 +128,76 @@ TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {
     EXPECT_EQ(given, manager->SwapFilePath());
     const std::string file = std::filesystem::path(manager->SwapFilePath()).filename().string();
     EXPECT_EQ(file.rfind("Orvella_Swap-", 0), 0u); // the separator cannot escape the folder
+}
+
+// A host name with a space keeps it in the file's name; the files of ended
+// processes are told apart by the whole name, space included.
+TEST_F(SwapFileTest, NameWithASpaceNamesTheFileAndItsStaleFiles) {
+    const std::string uid = std::to_string(getuid());
+    const std::string ended = std::to_string(orvella_test::EndedProcessId());
+    const std::string stale = "Orvella Swap-" + uid + "-" + ended + "-a1B2c3";
+    const std::vector<std::string> kept = {
+        "Orvella-" + uid + "-" + ended + "-b1B2c3",        // the name up to the space
+        "Orvella Swap 2-" + uid + "-" + ended + "-c1B2c3", // a longer name
+        "Swap-" + uid + "-" + ended + "-d1B2c3",           // the name after the space
+    };
+    std::ofstream(mCache + "/" + stale) << "";
+    for (const std::string& k : kept) std::ofstream(mCache + "/" + k) << "";
+
+    HFSUniStr255 name;
+    GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella Swap"), name);
+    ASSERT_EQ(name.length, 12);
+    static std::string given;
+    given.clear();
+    HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = [](FSRef& ref, char* buffer) {
+        given = reinterpret_cast<const char*>(ref.hidden);
+        std::strcpy(buffer, "/given");
+    };
+    TileStoreProbe manager = ITileManager::instance();
+    manager->SetTempFileName(name);
+    manager->SetPhysicalMemoryUsage(75);
+    const std::string path = manager->SwapFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(mCache));
+    const std::string file = std::filesystem::path(path).filename().string();
+    const std::string prefix = "Orvella Swap-" + uid + "-" + std::to_string(getpid()) + "-";
+    EXPECT_EQ(file.rfind(prefix, 0), 0u) << file;
+    EXPECT_EQ(file.size(), prefix.size() + 6) << file;
+    EXPECT_TRUE(manager->SwapFileIsOurs());
+    EXPECT_STREQ(manager->getSwapFilePath(), "/given");
+    EXPECT_EQ(given, path); // the host is handed the path with its space
+
+    EXPECT_FALSE(std::filesystem::exists(mCache + "/" + stale));
+    for (const std::string& k : kept) EXPECT_TRUE(std::filesystem::exists(mCache + "/" + k)) << k;
+    ITileManager::finalize();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A name record holds 255 units: longer texts are cut there, read no further
+// than their end and written no further than the record's.
+TEST_F(SwapFileTest, UnicodeNameOfALongTextStopsAt255Units) {
+    for (size_t length : {size_t(0), size_t(254), size_t(255), size_t(256), size_t(300)}) {
+        SCOPED_TRACE(length);
+        std::vector<unsigned char> text(length + 1, 'v'); // exactly the text and its zero byte
+        text[length] = 0;
+        auto name = std::make_unique<HFSUniStr255>();
+        GetUnicodeString(text.data(), *name);
+        const size_t kept = std::min<size_t>(length, 255);
+        ASSERT_EQ(name->length, kept);
+        for (size_t i = 0; i < kept; ++i) ASSERT_EQ(name->unicode[i], u'v') << i;
+    }
+    HFSUniStr255 none;
+    none.length = 7;
+    GetUnicodeString(nullptr, none);
+    EXPECT_EQ(none.length, 0);
+
+    // A record claiming more than 255 units gives the manager 255 of them.
+    auto full = std::make_unique<HFSUniStr255>();
+    full->length = 300;
+    std::fill(std::begin(full->unicode), std::end(full->unicode), u'w');
+    TileStoreProbe manager = ITileManager::instance();
+    manager->SetTempFileName(*full);
+    EXPECT_EQ(manager->SwapFileName(), std::u16string(255, u'w'));
 }
 
 TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
