@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "support/allocation_count.h"
 #include "support/expat_feeds.h"
 #include "support/test_support.h"
 
@@ -472,6 +473,26 @@ TEST_F(XmlFiles, FilesAndTextsReachExpatWhole) {
         EXPECT_EQ(count.feeds().calls, 1u) << c.what;
         EXPECT_EQ(count.feeds().largest, text.size()) << c.what;
     }
+}
+
+// A list read child by child allocates in proportion to its length: eight
+// times the children, about eight times the bytes (room for one more child
+// at a time would copy the whole list with every child).
+TEST(XmlRead, ManyChildrenCostLinearMemory) {
+    const auto allocatedForChildren = [](int children) {
+        std::string text = kDecl + "<r>";
+        for (int i = 0; i < children; ++i) text += "<e/>";
+        text += "</r>";
+        orvella_test::AllocationCount count;
+        Document doc;
+        EXPECT_TRUE(doc.loadFromMemory(text));
+        EXPECT_EQ(doc.root->children.size(), std::size_t(children));
+        return count.bytes();
+    };
+    const std::size_t few = allocatedForChildren(2000);
+    const std::size_t many = allocatedForChildren(16000);
+    EXPECT_GT(few, 0u);
+    EXPECT_LT(many, 12 * few) << few << " bytes for 2000 children, " << many << " for 16000";
 }
 
 TEST_F(XmlFiles, LoadFailuresEmptyTheDocument) {
