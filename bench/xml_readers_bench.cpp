@@ -20,19 +20,24 @@ namespace {
 namespace BL = Zantiq::Orvella::BrushLibrary;
 namespace XML = Zantiq::Orvella::Utility::XML;
 
-std::size_t megabytes(const benchmark::State& state) { return std::size_t(state.range(0)) << 20; }
+std::size_t megabytes(const benchmark::State& state) {
+    return std::size_t(state.range(0)) << 20;
+}
 
 // A variant header whose name override fills the input.
 std::string longHeader(std::size_t bytes) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<orvella-brush-variant-header\n\tname-override=\"" +
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" "
+           "?>\n<orvella-brush-variant-header\n\tname-override=\"" +
            std::string(bytes, 'n') + "\"/>\n";
 }
 
 // A category data file with as many hidden variants as fill the input.
 std::string manyCategoryElements(std::size_t bytes) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<orvella-brush-category-data>\n"
-                       "\t<status-parameters current-variant=\"v\" visible=\"true\">\n";
-    for (int i = 0; text.size() < bytes; ++i) text += "\t\t<variant id=\"v" + std::to_string(i) + "\" />\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<orvella-brush-category-data>\n"
+        "\t<status-parameters current-variant=\"v\" visible=\"true\">\n";
+    for (int i = 0; text.size() < bytes; ++i)
+        text += "\t\t<variant id=\"v" + std::to_string(i) + "\" />\n";
     return text + "\t</status-parameters>\n</orvella-brush-category-data>\n";
 }
 
@@ -44,7 +49,8 @@ std::string recentList(std::size_t bytes, bool longPath) {
         text += "\t<recent-document path=\"/" + std::string(bytes, 'p') + "\" />\n";
     else
         for (int i = 0; text.size() < bytes; ++i)
-            text += "\t<recent-document path=\"/docs/d" + std::to_string(i) + ".rif\" frame=\"1 2 3 4\" />\n";
+            text += "\t<recent-document path=\"/docs/d" + std::to_string(i) +
+                    ".rif\" frame=\"1 2 3 4\" />\n";
     return text + "</documents>\n";
 }
 
@@ -52,7 +58,8 @@ std::string recentList(std::size_t bytes, bool longPath) {
 class ScratchFile {
 public:
     explicit ScratchFile(const std::string& text) {
-        mPath = (std::filesystem::temp_directory_path() / ("orvella_xml_bench_" + std::to_string(::getpid()) + ".xml"))
+        mPath = (std::filesystem::temp_directory_path() /
+                 ("orvella_xml_bench_" + std::to_string(::getpid()) + ".xml"))
                     .string();
         std::ofstream(mPath, std::ios::binary) << text;
     }

@@ -33,9 +33,15 @@ AllocationCount::AllocationCount() {
     gCountingAllocations = true;
 }
 
-AllocationCount::~AllocationCount() { gCountingAllocations = false; }
+AllocationCount::~AllocationCount() {
+    gCountingAllocations = false;
+}
 
-std::size_t AllocationCount::bytes() const { return gAllocatedBytes; }
-std::size_t AllocationCount::calls() const { return gAllocationCalls; }
+std::size_t AllocationCount::bytes() const {
+    return gAllocatedBytes;
+}
+std::size_t AllocationCount::calls() const {
+    return gAllocationCalls;
+}
 
 } // namespace orvella_test

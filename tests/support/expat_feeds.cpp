@@ -44,8 +44,12 @@ ExpatFeedCount::ExpatFeedCount() {
     gCountedFeeds = &gFeedsSeen;
 }
 
-ExpatFeedCount::~ExpatFeedCount() { gCountedFeeds = nullptr; }
+ExpatFeedCount::~ExpatFeedCount() {
+    gCountedFeeds = nullptr;
+}
 
-ExpatFeeds ExpatFeedCount::feeds() const { return gFeedsSeen; }
+ExpatFeeds ExpatFeedCount::feeds() const {
+    return gFeedsSeen;
+}
 
 } // namespace orvella_test
