@@ -1,3 +1,5 @@
+// The list of recent documents: kept in memory, read from and written to its
+// XML file, and the labels of the Open Recent menu.
 #include "fileio/recent_documents.h"
 
 #include "resources/alerts.h"
@@ -22,14 +24,35 @@ struct ReadState {
     size_t most;
 };
 
+// The stored fields of an entry. A field whose bytes XML cannot carry
+// exactly (a file name with control characters or bytes that are not UTF-8)
+// is written twice: readable in its own attribute, which older versions
+// read, and exactly, percent-encoded, in "<name>-bytes", which is read first.
+struct RecentField {
+    const char* name;
+    const char* exactName;
+    std::string RecentDocuments::Entry::*member;
+};
+constexpr RecentField kRecentFields[] = {
+    {"path", "path-bytes", &RecentDocuments::Entry::path},
+    {"title", "title-bytes", &RecentDocuments::Entry::title},
+    {"frame", "frame-bytes", &RecentDocuments::Entry::frame},
+};
+
 void XMLCALL startElement(void* user, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<ReadState*>(user);
     if (std::strcmp(name, "recent-document") != 0 || state->entries->size() >= state->most) return;
     RecentDocuments::Entry entry;
-    for (int i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
-        if (std::strcmp(attributes[i], "path") == 0) entry.path = attributes[i + 1];
-        else if (std::strcmp(attributes[i], "title") == 0) entry.title = attributes[i + 1];
-        else if (std::strcmp(attributes[i], "frame") == 0) entry.frame = attributes[i + 1];
+    for (const RecentField& field : kRecentFields) {
+        const char* readable = nullptr;
+        const char* exact = nullptr;
+        for (int i = 0; attributes && attributes[i] && attributes[i + 1]; i += 2) {
+            if (std::strcmp(attributes[i], field.name) == 0) readable = attributes[i + 1];
+            else if (std::strcmp(attributes[i], field.exactName) == 0) exact = attributes[i + 1];
+        }
+        // An exact form that does not decode leaves the readable one.
+        if (!exact || !XML::percentDecodeBytes(exact, entry.*field.member))
+            entry.*field.member = readable ? readable : "";
     }
     state->entries->push_back(std::move(entry));
 }
@@ -74,9 +97,13 @@ bool RecentDocuments::save() const {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<documents>\n";
     for (const Entry& e : mEntries) {
         text += "\t<recent-document \n";
-        text += "\t\tpath=\"" + XML::toSafeXML(e.path) + "\"\n";
-        text += "\t\ttitle=\"" + XML::toSafeXML(e.title) + "\"\n";
-        text += "\t\tframe=\"" + XML::toSafeXML(e.frame) + "\"\n";
+        for (const RecentField& field : kRecentFields) {
+            const std::string& value = e.*field.member;
+            text += std::string("\t\t") + field.name + "=\"" + XML::escapeXMLText(value) + "\"\n";
+            if (!XML::XMLCarriesExactly(value))
+                text += std::string("\t\t") + field.exactName + "=\"" +
+                        XML::escapeXMLText(XML::percentEncodeBytes(value)) + "\"\n";
+        }
         text += "\t />\n";
     }
     text += "</documents>\n";

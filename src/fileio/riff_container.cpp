@@ -240,10 +240,14 @@ std::unique_ptr<RiffReader> RiffReader::open(std::istream& stream, long stream_l
     if (h.resource_list != 0 && !r->listResources(error)) return nullptr;
     if ((h.rows == 0 && h.columns == 0) || (h.flags & kRiffHeaderOnly)) return r;
 
+    const std::string size = std::to_string(h.columns) + " x " + std::to_string(h.rows) + " pixels";
+    if (h.rows == 0 || h.columns == 0) {
+        error = "a block declares a size of " + size + ", empty in one direction only";
+        return nullptr;
+    }
     const int length = line_bytes(h.kind, h.columns);
-    if (h.rows == 0 || h.columns == 0 || length > kMostLineBytes) {
-        error = "a block declares a size of " + std::to_string(h.columns) + " x " + std::to_string(h.rows) +
-                " pixels, which no scan line can hold";
+    if (length > kMostLineBytes) {
+        error = "a block declares a size of " + size + ", which no scan line can hold";
         return nullptr;
     }
     // Every line takes a record of 4 bytes at least (or its raw bytes):
@@ -253,8 +257,14 @@ std::unique_ptr<RiffReader> RiffReader::open(std::istream& stream, long stream_l
         error = "a block declares " + std::to_string(h.rows) + " lines, more than the file holds";
         return nullptr;
     }
-    if (h.levels < 1 || h.levels > 256 || (h.levels == 1 && wanted_levels != 1)) {
-        error = "a block declares " + std::to_string(h.levels) + " sample levels (1 to 256 are possible)";
+    // Samples are spread over the wanted levels by dividing by one less than
+    // the stored count: a single stored level is read only where one is wanted.
+    const int fewestLevels = wanted_levels == 1 ? 1 : 2;
+    if (h.levels < fewestLevels || h.levels > 256) {
+        error = "a block declares " + std::to_string(h.levels) + " sample level" + (h.levels == 1 ? "" : "s") +
+                " (" + std::to_string(fewestLevels) + " to 256 are possible";
+        if (h.levels == 1) error += ": one level cannot be spread over " + std::to_string(wanted_levels);
+        error += ")";
         return nullptr;
     }
     r->mLevels = h.levels;
@@ -267,7 +277,7 @@ std::unique_ptr<RiffReader> RiffReader::open(std::istream& stream, long stream_l
     }
     if (h.dictionary_size > HuffmanCode::kMostEntries) {
         error = "its Huffman dictionary has " + std::to_string(h.dictionary_size) +
-                " entries (1 to 511 are possible)";
+                " entries (at most 511 are possible)";
         return nullptr;
     }
     if (h.dictionary_size > 0) {

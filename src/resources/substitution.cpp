@@ -7,6 +7,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
+#include "platform/xml/xml_document.h"
 #include "resources/localized_resources.h"
 #include "resources/pstrings.h"
 #include "resources/resource_files.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -329,20 +331,16 @@ bool CStringSubstitution::getSubstitutionIndex(const TKvoStringUTF8& path, short
 
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.GetUTF8(), "rb"));
     if (!file) return false;
+    std::string text;
+    char piece[4096];
+    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file.get())) > 0;)
+        text.append(piece, got);
+    if (std::ferror(file.get())) return false;
 
-    constexpr int kPiece = 1024;
-    bool parsed = false;
-    for (;;) {
-        void* buffer = XML_GetBuffer(parser.get(), kPiece);
-        if (!buffer) {
-            parsed = false;
-            break;
-        }
-        const std::size_t got = std::fread(buffer, 1, kPiece, file.get());
-        const bool last = got < static_cast<std::size_t>(kPiece);
-        parsed = XML_ParseBuffer(parser.get(), static_cast<int>(got), last) == XML_STATUS_OK;
-        if (last || !parsed || (state.list != -1 && state.index != -1)) break;
-    }
+    // Handed to the parser whole, as one final piece, so that a long
+    // attribute is scanned once: numbers found in a file that then turns out
+    // malformed are stored, and the result is false.
+    const bool parsed = Zantiq::Orvella::Utility::XML::parseWhole(parser.get(), text);
     if (state.list == -1 || state.index == -1) return false;
     list = state.list;
     index = state.index;

@@ -5,6 +5,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 
+#include "support/expat_feeds.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -396,7 +397,9 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         {"nested element", replaced(good, "\t</well-parameters>", "<inner/>\t</well-parameters>"),
          kBrushErrorStructure, "inner"},
         {"document type", replaced(good, "<!-- Orvella", "<!DOCTYPE x [<!ENTITY e \"1\">]><!-- Orvella"),
-         kBrushErrorStructure, nullptr},
+         kBrushErrorDocumentType, "x"},
+        {"plain document type", replaced(good, "<!-- Orvella", "<!DOCTYPE orvella-brush-definition><!-- Orvella"),
+         kBrushErrorDocumentType, "orvella-brush-definition"},
     };
     for (const Case& c : cases) {
         BrushDefinition d = sample();
@@ -415,6 +418,42 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         EXPECT_EQ(d.res_type, 0x41424344) << c.what;
         EXPECT_EQ(d.xml_parser, nullptr) << c.what;
     }
+}
+
+// Each refusal names its real reason.
+TEST(BrushDocument, RefusalsSayWhatIsWrong) {
+    const std::string good = plain_document();
+    const struct {
+        const char* what;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"document type", replaced(good, "<!-- Orvella", "<!DOCTYPE x><!-- Orvella"),
+         "a document type declaration is not allowed"},
+        {"nested element", replaced(good, "\t</well-parameters>", "<inner/>\t</well-parameters>"),
+         "an element inside a brush group"},
+        {"no group", "<orvella-brush-definition/>", "the document has no brush group element"},
+        {"not XML", "radius=10", "the document is not well-formed XML"},
+    };
+    for (const auto& c : cases) {
+        BrushDefinition d;
+        EXPECT_FALSE(read(d, c.text)) << c.what;
+        EXPECT_STREQ(brush_error_text(d.last_error), c.says) << c.what;
+    }
+}
+
+// Expat scans an unfinished token again with every piece it is given: the
+// reader hands it the whole document in one call, so a long token costs time
+// linear in its length.
+TEST(BrushDocument, TheReaderHandsExpatTheWholeDocument) {
+    const std::string text =
+        replaced(plain_document(), "<!-- Orvella", "<!-- " + std::string(500000, 'x') + " --><!-- Orvella");
+    orvella_test::ExpatFeedCount count;
+    BrushDefinition d;
+    ASSERT_TRUE(read(d, text)) << d.last_error;
+    EXPECT_FLOAT_EQ(d.radius, 12.5f);
+    EXPECT_EQ(count.feeds().calls, 1u);
+    EXPECT_EQ(count.feeds().largest, text.size());
 }
 
 // A flag name from a later version is passed over: the document reads with

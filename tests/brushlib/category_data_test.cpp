@@ -4,6 +4,7 @@
 #include "brush/library/category_data.h"
 #include "brush/library/variant_header.h"
 #include "brushlib_fixture.h"
+#include "support/expat_feeds.h"
 
 #include <cstdint>
 
@@ -154,6 +155,74 @@ TEST(VariantHeader, TheTwoFormsAndTheirReading) {
     ASSERT_TRUE(other.fromText("<a><orvella-brush-variant-header x=\"1\" name-override=\"no\"/>"
                                "<orvella-brush-variant-header name-override=\"yes\"/></a>"));
     EXPECT_EQ(other.nameOverride, L"yes");
+}
+
+// Names with tabs, line breaks and other control characters: the ones XML
+// carries survive both files (raw, a reader would turn them into spaces),
+// the others are dropped and the file still reads.
+TEST(VariantHeader, WhitespaceInNamesSurvivesBothFiles) {
+    const struct {
+        std::wstring name, read;
+    } cases[] = {
+        {L"a\tb\nc\rd", L"a\tb\nc\rd"},
+        {L"  two  ", L"  two  "},
+        {L"bell\x07", L"bell"},
+    };
+    for (const auto& c : cases) {
+        BrushVariantHeader header;
+        header.nameOverride = c.name;
+        header.hasNameOverride = true;
+        BrushVariantHeader read;
+        ASSERT_TRUE(read.fromText(header.text()));
+        EXPECT_EQ(read.nameOverride, c.read);
+
+        CategoryData data;
+        data.currentVariant = c.name;
+        data.nameOverride = c.name;
+        data.hiddenKeys = {c.name};
+        CategoryData back;
+        ASSERT_EQ(Parse(category_data_text(data), back), CategoryDataResult::kRead);
+        EXPECT_EQ(back.currentVariant, c.read);
+        EXPECT_EQ(back.nameOverride, c.read);
+        EXPECT_EQ(back.hiddenKeys, std::vector<std::wstring>{c.read});
+    }
+}
+
+// Expat scans an unfinished token again with every piece it is given: both
+// readers hand it their whole text in one call, so a long attribute costs
+// time linear in its length.
+TEST(VariantHeader, BothReadersHandExpatTheWholeText) {
+    const std::string longName(200000, 'n');
+    BrushVariantHeader header;
+    header.nameOverride = std::wstring(longName.begin(), longName.end());
+    header.hasNameOverride = true;
+    const std::string headerText = header.text();
+    {
+        orvella_test::ExpatFeedCount count;
+        BrushVariantHeader read;
+        ASSERT_TRUE(read.fromText(headerText));
+        EXPECT_EQ(read.nameOverride.size(), longName.size());
+        EXPECT_EQ(count.feeds().calls, 1u);
+        EXPECT_EQ(count.feeds().largest, headerText.size());
+    }
+    CategoryData data;
+    data.currentVariant = header.nameOverride;
+    for (int i = 0; i < 1000; ++i) data.hiddenKeys.push_back(L"v" + std::to_wstring(i));
+    const std::string categoryText = category_data_text(data);
+    {
+        orvella_test::ExpatFeedCount count;
+        CategoryData read;
+        ASSERT_EQ(Parse(categoryText, read), CategoryDataResult::kRead);
+        EXPECT_EQ(read.hiddenKeys.size(), 1000u);
+        EXPECT_EQ(count.feeds().calls, 1u);
+        EXPECT_EQ(count.feeds().largest, categoryText.size());
+    }
+    // A malformed text still tells where it fails.
+    unsigned long line = 0, column = 0;
+    CategoryData bad;
+    EXPECT_EQ(parse_category_data(categoryText.substr(0, categoryText.size() / 2) + "<<", bad, line, column),
+              CategoryDataResult::kMalformed);
+    EXPECT_GT(line, 1u);
 }
 
 } // namespace brushlib_test

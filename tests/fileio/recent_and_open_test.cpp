@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 class OpenDispatchTest : public FileIOTest {
 protected:
@@ -133,6 +134,76 @@ TEST(RecentDocuments, ReadsAtMostTheMaximumFromAnyDepth) {
     EXPECT_EQ(recent.entries()[14].path, "/p14");
     recent.set_maximum(4); // the list never holds more than the menu shows
     EXPECT_EQ(recent.menu_labels().size(), 4u);
+}
+
+// A path is bytes: every byte but NUL survives the file, whether XML can
+// carry it (tab, line feed, carriage return, apostrophes) or not (other
+// control characters, bytes that are not UTF-8), in the title and the frame
+// too. What XML can carry is written readably, for older versions.
+TEST(RecentDocuments, EveryByteOfAPathSurvivesTheFile) {
+    orvella_test::ScratchFolder scratch;
+    const std::string file = scratch.path() + "/RecentDocuments.xml";
+    std::string everyByte = "/all/";
+    for (int b = 1; b < 256; ++b)
+        if (b != '/') everyByte += char(b);
+    struct Case {
+        const char* what;
+        std::string path, title, frame;
+    };
+    const std::vector<Case> cases = {
+        {"tab, line feed, carriage return", "/home/u/a\tb\nc\rd\r\n.rif", "", "1 2 3 4"},
+        {"blanks at the ends and doubled", "/home/u/  two  .rif ", " t ", ""},
+        {"control characters", std::string("/x/\x01\x1F\x7F.rif", 9), "t\x02", "\x1B"},
+        {"bytes that are not UTF-8",
+         "/x/\xFF\xC3(\xC0\x80\xED\xA0\x80\xEF\xBF\xBE\xF4\x90\x80\x80\xE2\x82.rif", "", ""},
+        {"a percent sign and something that looks encoded", "/x/100%25 done%.rif", "%41", "%"},
+        {"every byte", everyByte, everyByte, ""},
+        {"UTF-8 text", "/Bilder/Gem\xC3\xA4lde \xE2\x82\xAC \xF0\x9F\x8E\xA8.rif", "\xC3\xA9t\xC3\xA9", ""},
+    };
+    for (const Case& c : cases) {
+        {
+            fileio::RecentDocuments recent(file);
+            recent.add(c.path, c.title, c.frame, false);
+        }
+        fileio::RecentDocuments again(file);
+        again.load();
+        ASSERT_EQ(again.entries().size(), 1u) << c.what;
+        EXPECT_EQ(again.entries()[0].path, c.path) << c.what;
+        EXPECT_EQ(again.entries()[0].title, c.title.empty() ? c.path : c.title) << c.what;
+        EXPECT_EQ(again.entries()[0].frame, c.frame) << c.what;
+        std::filesystem::remove(file);
+    }
+
+    // Text XML carries is written as it is, with no second form.
+    {
+        fileio::RecentDocuments recent(file);
+        recent.add("/home/u/a\tb.rif", "T", "1 2 3 4", false);
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("path=\"/home/u/a&#9;b.rif\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("-bytes"), std::string::npos) << text;
+}
+
+// Lists written before the exact form existed read as they always did; an
+// exact form that does not decode leaves the readable one.
+TEST(RecentDocuments, OlderListsAndDamagedExactFormsRead) {
+    orvella_test::ScratchFolder scratch;
+    const std::string file = scratch.path() + "/RecentDocuments.xml";
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<documents>\n"
+                           "<recent-document path=\"/old/a&amp;b%41.rif\" title=\"A\" frame=\"1 2 3 4\" />\n"
+                           "<recent-document path=\"/new/x.rif\" path-bytes=\"/new/%0Ax.rif\" />\n"
+                           "<recent-document path=\"/bad/y.rif\" path-bytes=\"/bad/%G0\" title-bytes=\"%4\" />\n"
+                           "</documents>\n";
+    fileio::RecentDocuments recent(file);
+    recent.load();
+    ASSERT_EQ(recent.entries().size(), 3u);
+    EXPECT_EQ(recent.entries()[0].path, "/old/a&b%41.rif");
+    EXPECT_EQ(recent.entries()[0].title, "A");
+    EXPECT_EQ(recent.entries()[0].frame, "1 2 3 4");
+    EXPECT_EQ(recent.entries()[1].path, "/new/\nx.rif");
+    EXPECT_EQ(recent.entries()[2].path, "/bad/y.rif");
+    EXPECT_EQ(recent.entries()[2].title, "");
 }
 
 TEST(DialogLocations, EachKindRemembersItsOwnFolder) {

@@ -54,7 +54,17 @@ TEST_F(RiffHostileTest, DamagedFilesAreRefusedWithTheReason) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"dictionary of 512 entries", [](std::string& b, size_t) { patch16(b, 34, 512); }, "entries"},
+        {"dictionary of 512 entries", [](std::string& b, size_t) { patch16(b, 34, 512); },
+         "512 entries (at most 511 are possible)"},
+        {"one sample level", [](std::string& b, size_t) { patch16(b, 12, 1); },
+         "declares 1 sample level (2 to 256 are possible: one level cannot be spread over 256)"},
+        {"no sample levels", [](std::string& b, size_t) { patch16(b, 12, 0); },
+         "declares 0 sample levels (2 to 256 are possible)"},
+        {"257 sample levels", [](std::string& b, size_t) { patch16(b, 12, 257); },
+         "declares 257 sample levels (2 to 256 are possible)"},
+        {"no columns", [](std::string& b, size_t) { patch16(b, 6, 0); }, "0 x 12 pixels, empty in one direction only"},
+        {"columns no line can hold", [](std::string& b, size_t) { patch16(b, 6, 30000); },
+         "30000 x 12 pixels, which no scan line can hold"},
         {"dictionary code naming no entry", [](std::string& b, size_t) { patch16(b, 320, 0x7FFC); }, "names no entry"},
         {"no dictionary of its own", [](std::string& b, size_t) { patch16(b, 34, 0); }, "built-in Huffman dictionary"},
         {"pixel chunk outside the file", [](std::string& b, size_t) { patch32(b, 14, 0x7FFFFFF0u); }, "outside the file"},

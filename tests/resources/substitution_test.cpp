@@ -10,6 +10,7 @@
 #include "resources/resource_manager.h"
 #include "resources/reverse_lookup.h"
 #include "resources/string_lists.h"
+#include "support/expat_feeds.h"
 
 #include <cstring>
 #include <vector>
@@ -345,6 +346,25 @@ TEST(SubstitutionIndex, BrushVariantFiles) {
         EXPECT_EQ(list, c.list);
         EXPECT_EQ(index, c.index);
     }
+}
+
+// Expat scans an unfinished token again with every piece it is given: the
+// file reaches it in one call, so a long attribute costs time linear in its
+// length, and the numbers after it are still found.
+TEST(SubstitutionIndex, TheFileReachesExpatWhole) {
+    ScratchFolder folder;
+    const std::string text = "<?xml version=\"1.0\"?>\n<brush-variant>\n<format-control-parameters variant-name=\"" +
+                             std::string(300000, 'v') +
+                             "\" substitution-table=\"17001\" substitution-index=\"9\"/>\n</brush-variant>\n";
+    folder.write("long.xml", text);
+    orvella_test::ExpatFeedCount count;
+    CStringSubstitution subst;
+    short list = -7, index = -7;
+    EXPECT_TRUE(subst.getSubstitutionIndex(utf8(folder / "long.xml"), list, index));
+    EXPECT_EQ(list, 17001);
+    EXPECT_EQ(index, 9);
+    EXPECT_EQ(count.feeds().calls, 1u);
+    EXPECT_EQ(count.feeds().largest, text.size());
 }
 
 TEST(SubstitutionIndex, ElementHandlers) {

@@ -472,6 +472,7 @@ const char* brush_error_text(int error) {
     case kBrushErrorRead: return "the brush document could not be read";
     case kBrushErrorWrite: return "the brush document could not be written";
     case kBrushErrorTooLarge: return "the brush document is too large";
+    case kBrushErrorDocumentType: return "a document type declaration is not allowed";
     default: return "unknown brush definition error";
     }
 }

@@ -354,10 +354,11 @@ enum BrushDefinitionError : int32_t {
     // Errors of this system's own checks on outside input.
     kBrushErrorTruncatedRecord = 60,  // an old packed record shorter than its fields
     kBrushErrorNoOldRecordReader = 61,
-    kBrushErrorStructure = 62,        // an element nested in a group, or a group twice
+    kBrushErrorStructure = 62,        // an element nested in a group
     kBrushErrorRead = 63,             // the stream failed while being read
     kBrushErrorWrite = 64,            // the document could not be written whole
     kBrushErrorTooLarge = 65,         // a document larger than any brush document
+    kBrushErrorDocumentType = 66,     // a document type declaration (which could declare entities)
 };
 
 // A short English text for an error number of the brush definition code.

@@ -1,11 +1,12 @@
 // The brush definition XML document: the writer, which lays out every group
-// and attribute in a fixed order, and the reader, which streams a document
-// through expat into a copy of the record and keeps it only when the whole
-// document was good.
+// and attribute in a fixed order, and the reader, which hands a whole document
+// to expat, reads it into a copy of the record and keeps it only when the
+// whole document was good.
 #include "brush/definition/brush_definition.h"
 
 #include "brush/definition/attribute_table.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
 
 #include <expat.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -209,7 +211,7 @@ void XMLCALL brush_definition_end(void* user, const char*) {
 // none, so any is refused before it is read.
 void XMLCALL refuse_doctype(void* user, const char* name, const char*, const char*, int) {
     auto* s = static_cast<TBrushDefinitionParserState*>(user);
-    if (s && !s->failed) s->stop(kBrushErrorStructure, name);
+    if (s && !s->failed) s->stop(kBrushErrorDocumentType, name);
 }
 
 // The final check: defaults for the optional attributes a document lacks, a
@@ -272,37 +274,32 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
     XML_SetStartDoctypeDeclHandler(parser, refuse_doctype);
     XML_SetUserData(parser, &state);
 
+    // The document is read whole and handed to the parser in one piece, so
+    // that a long attribute is scanned once. Reading stops one byte past the
+    // largest document.
     bool ok = true;
-    size_t total = 0;
-    for (bool last = false; !last && ok;) {
-        void* buffer = XML_GetBuffer(parser, int(kChunk));
-        if (!buffer) {
-            work.error(kBrushErrorRead);
-            ok = false;
-            break;
-        }
-        in.read(static_cast<char*>(buffer), std::streamsize(kChunk));
-        const std::streamsize got = in.gcount();
+    std::string text;
+    for (char piece[kChunk]; ok && text.size() <= kLargestDocument;) {
+        in.read(piece, std::streamsize(kChunk));
         if (in.bad()) {
             work.error(kBrushErrorRead);
             ok = false;
             break;
         }
-        total += size_t(got);
-        if (total > kLargestDocument) {
-            work.error(kBrushErrorTooLarge);
-            ok = false;
-            break;
+        text.append(piece, size_t(in.gcount()));
+        if (in.fail()) break;
+    }
+    if (ok && text.size() > kLargestDocument) {
+        work.error(kBrushErrorTooLarge);
+        ok = false;
+    }
+    if (ok && !Zantiq::Orvella::Utility::XML::parseWhole(parser, text)) {
+        if (!state.failed) {
+            work.error(kBrushErrorNotWellFormed);
+            std::snprintf(work.error_name_, sizeof work.error_name_, "line %lu",
+                          static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
         }
-        last = in.fail();
-        if (XML_ParseBuffer(parser, int(got), last) == XML_STATUS_ERROR) {
-            if (!state.failed) {
-                work.error(kBrushErrorNotWellFormed);
-                std::snprintf(work.error_name_, sizeof work.error_name_, "line %lu",
-                              static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
-            }
-            ok = false;
-        }
+        ok = false;
     }
     if (ok && state.failed) ok = false;
     if (ok) ok = validate_XML(state);

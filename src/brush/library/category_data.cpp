@@ -4,6 +4,7 @@
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
 
 #include <cstdlib>
 #include <expat.h>
@@ -142,18 +143,7 @@ void ReportCategoryDataError(const std::wstring& categoryName, unsigned long lin
 } // namespace
 
 std::string MakeXMLAttributeSafe(const std::wstring& value) {
-    std::wstring safe;
-    safe.reserve(value.size());
-    for (wchar_t c : value) {
-        switch (c) {
-        case L'&': safe += L"&amp;"; break;
-        case L'<': safe += L"&lt;"; break;
-        case L'>': safe += L"&gt;"; break;
-        case L'"': safe += L"&quot;"; break;
-        default: safe += c;
-        }
-    }
-    return w_to_utf8(safe);
+    return Utility::XML::escapeXMLText(w_to_utf8(value), true);
 }
 
 std::string category_data_text(const CategoryData& data) {
@@ -204,20 +194,12 @@ CategoryDataResult parse_category_data(const std::string& text, CategoryData& da
     state.read.visible = data.visible;
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, category_start, category_end);
-    constexpr std::size_t kPiece = 1024;
-    bool good = true;
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min(kPiece, text.size() - at);
-        const bool final = at + length == text.size();
-        if (XML_Parse(parser, text.data() + at, int(length), final) != XML_STATUS_OK) {
-            good = false;
-            line = XML_GetCurrentLineNumber(parser);
-            column = XML_GetCurrentColumnNumber(parser);
-            break;
-        }
-        at += length;
-    } while (at < text.size());
+    // Whole, so that a long attribute is scanned once.
+    const bool good = Utility::XML::parseWhole(parser, text);
+    if (!good) {
+        line = XML_GetCurrentLineNumber(parser);
+        column = XML_GetCurrentColumnNumber(parser);
+    }
     XML_ParserFree(parser);
     if (!good) return CategoryDataResult::kMalformed;
     data.firstUseTime = state.read.firstUseTime;

@@ -28,7 +28,9 @@ struct CategoryData {
     ContentLinkMap contentLinks;
 };
 
-// "&", "<", ">" and the double quote as entities, then UTF-8.
+// The value in UTF-8 as an attribute carries it: "&", "<", ">" and the double
+// quote as entities, tab, line feed and carriage return as character references (raw,
+// a reader would turn them into spaces), other control characters dropped.
 std::string MakeXMLAttributeSafe(const std::wstring& value);
 
 // The file's text as the writer makes it.

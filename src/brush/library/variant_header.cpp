@@ -4,6 +4,7 @@
 #include "brush/library/brush_files.h"
 #include "brush/library/category_data.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,14 +53,8 @@ bool BrushVariantHeader::fromText(const std::string& text) {
     BrushVariantHeader read = *this;
     XML_SetUserData(parser, &read);
     XML_SetElementHandler(parser, header_start, nullptr);
-    constexpr std::size_t kPiece = 1024;
-    bool good = true;
-    for (std::size_t at = 0; good && at < text.size();) {
-        const std::size_t length = std::min(kPiece, text.size() - at);
-        good = XML_Parse(parser, text.data() + at, int(length), at + length == text.size()) ==
-               XML_STATUS_OK;
-        at += length;
-    }
+    // Whole, so that a long attribute is scanned once.
+    const bool good = Utility::XML::parseWhole(parser, text);
     XML_ParserFree(parser);
     if (good) *this = read;
     return good;

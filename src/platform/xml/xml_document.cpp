@@ -4,6 +4,7 @@
 
 #include "platform/strings/string_conversions.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Zantiq::Orvella::Utility::XML {
@@ -83,8 +84,11 @@ Node* NodeChildren::getNth(const std::string& name, unsigned n) {
 }
 
 void NodeChildren::append(Node* node) {
-    // Room first, so that a failed allocation leaves the list unchanged.
-    mNodes.reserve(mNodes.size() + 1);
+    // Room first, so that a failed allocation leaves the list unchanged; the
+    // room grows by doubling, so that a list read child by child costs time
+    // linear in its length (room for one more each time copies the whole
+    // list with every child).
+    if (mNodes.size() == mNodes.capacity()) mNodes.reserve(std::max<std::size_t>(8, mNodes.size() * 2));
     node->parent = mOwner;
     mNodes.push_back(node);
     mCursor = kAtEnd;

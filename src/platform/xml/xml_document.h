@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TKvoStringUTF8;
@@ -203,6 +204,30 @@ bool parseXML(XML_Parser parser, const TKvoStringUTF8& path, XML_StartElementHan
               XML_EndElementHandler endHandler, XML_CharacterDataHandler textHandler, void* userData);
 bool parseXML(XML_Parser parser, const std::string& text, XML_StartElementHandler startHandler,
               XML_EndElementHandler endHandler, XML_CharacterDataHandler textHandler, void* userData);
+
+// Hands a whole text to the parser in one final call. Expat scans an
+// unfinished token again with every piece it is given, so a text fed in
+// pieces costs the square of its longest token; whole, it is read in time
+// linear in its length. False when the text is longer than expat takes or does
+// not parse (the parser then tells where).
+bool parseWhole(XML_Parser parser, std::string_view text);
+
+// Text as an attribute value or element text carries it: the five special
+// characters as entities; tab, line feed and carriage return as character
+// references (raw, a reader turns them into spaces in attributes and treats
+// them as layout in element text); other control characters, which XML
+// cannot carry, dropped; a byte that starts no UTF-8 character XML allows
+// replaced by U+FFFD, so that the file stays readable. `rawApostrophes`: the
+// apostrophe stays as it is (a value written between double quotes).
+std::string escapeXMLText(std::string_view text, bool rawApostrophes = false);
+// Whether escapeXMLText keeps every byte of the text (it reads back the same).
+bool XMLCarriesExactly(std::string_view text);
+// Any bytes as printable ASCII and back: bytes outside 0x20 to 0x7E, and "%",
+// as "%" and two hexadecimal digits. For values that are bytes rather than
+// text (file names), stored beside their readable form when that cannot carry
+// them. Decoding fails, leaving `bytes` alone, on a "%" without two digits.
+std::string percentEncodeBytes(std::string_view bytes);
+bool percentDecodeBytes(std::string_view text, std::string& bytes);
 
 // The five special characters to and from their entities ("&" first).
 std::string toSafeXML(const std::string& text);

@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace Zantiq::Orvella::Utility::XML {
 
@@ -39,7 +41,6 @@ const EscapeRow to_process[5] = {
 namespace {
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-constexpr std::size_t kReadPiece = 1024;
 
 // ---- escaping ----
 
@@ -49,28 +50,41 @@ const char* entityFor(char c) {
     return nullptr;
 }
 
-// Writes a value as the writer stores it. Beside the five entities, control
-// characters XML cannot carry are dropped; tab, line feed and carriage return
-// become character references, because raw ones are layout to the reader (it
-// drops them from element text and turns them into spaces in attributes).
-void writeEscaped(std::ostream& stream, const std::string& text) {
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (const char* entity = entityFor(c)) {
-            stream << entity;
-        } else if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-            continue;
-        } else if (c == '\t') {
-            stream << "&#9;";
-        } else if (c == '\n') {
-            stream << "&#10;";
-        } else if (c == '\r') {
-            stream << "&#13;";
-        } else {
-            stream.put(c);
-        }
+// Writes a value as the writer stores it (see escapeXMLText).
+void writeEscaped(std::ostream& stream, const std::string& text) { stream << escapeXMLText(text); }
+
+// The length of the UTF-8 sequence starting at `at` when it encodes a
+// character XML can carry (not an overlong form, a surrogate, U+FFFE, U+FFFF
+// or beyond U+10FFFF); 0 otherwise. For bytes from 0x80 up only.
+std::size_t carriedSequence(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
     }
+    if (text.size() - at < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3Fu);
+    }
+    const std::uint32_t least = length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u;
+    if (code < least || code > 0x10FFFFu) return 0;
+    if ((code >= 0xD800u && code <= 0xDFFFu) || code == 0xFFFEu || code == 0xFFFFu) return 0;
+    return length;
 }
+
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 
 void writeIndent(std::ostream& stream, unsigned depth) {
     stream.put('\n');
@@ -184,8 +198,11 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Passes a file to the parser in pieces read straight into its buffer. A file
-// that cannot be opened gives one empty final piece, which the parser rejects.
+// Passes a whole file to the parser in one buffer, read straight into the
+// parser's own. Expat scans an unfinished token again with every piece it is
+// given, so a file fed in small pieces costs the square of its longest token;
+// one buffer keeps the parse linear in the file's size. A file that cannot be
+// opened or read gives one empty final piece, which the parser rejects.
 bool feedFile(XML_Parser parser, const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     off_t size = 0;
@@ -193,36 +210,114 @@ bool feedFile(XML_Parser parser, const std::string& path) {
         size = std::max<off_t>(ftello(file.get()), 0);
         if (fseeko(file.get(), 0, SEEK_SET) != 0) size = 0;
     }
-    off_t done = 0;
-    for (;;) {
-        void* buffer = XML_GetBuffer(parser, static_cast<int>(kReadPiece));
-        if (!buffer) return false;
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<off_t>(static_cast<off_t>(kReadPiece), size - done));
-        const std::size_t got = file && want ? std::fread(buffer, 1, want, file.get()) : 0;
-        done += static_cast<off_t>(got);
-        // A short read (a folder, a file that shrank) ends the input too.
-        const bool last = done >= size || got < want;
-        if (XML_ParseBuffer(parser, static_cast<int>(got), last) != XML_STATUS_OK) return false;
-        if (last) return true;
-    }
-}
-
-// Passes a whole text to the parser in one buffer.
-bool feedText(XML_Parser parser, const std::string& text) {
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
-    const int length = static_cast<int>(text.size());
-    if (length > 0) {
-        void* buffer = XML_GetBuffer(parser, length);
-        if (!buffer) return false;
-        std::memcpy(buffer, text.data(), text.size());
-    }
-    return XML_ParseBuffer(parser, length, XML_TRUE) == XML_STATUS_OK;
+    if (size > static_cast<off_t>(INT_MAX)) return false;
+    if (!file || size == 0) return XML_Parse(parser, "", 0, XML_TRUE) == XML_STATUS_OK;
+    const int want = static_cast<int>(size);
+    void* buffer = XML_GetBuffer(parser, want);
+    if (!buffer) return false;
+    // A short read (a folder, a file that shrank) ends the input where it stops.
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(want), file.get());
+    return XML_ParseBuffer(parser, static_cast<int>(got), XML_TRUE) == XML_STATUS_OK;
 }
 
 } // namespace
 
+bool parseWhole(XML_Parser parser, std::string_view text) {
+    if (!parser || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    return XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+}
+
 // ---- escaping ----
+
+std::string escapeXMLText(std::string_view text, bool rawApostrophes) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            if (const std::size_t length = carriedSequence(text, at)) {
+                out.append(text.substr(at, length));
+                at += length;
+            } else {
+                out += kReplacementCharacter;
+                ++at;
+            }
+            continue;
+        }
+        ++at;
+        if (c == '\'' && rawApostrophes)
+            out += c;
+        else if (const char* entity = entityFor(c))
+            out += entity;
+        else if (c == '\t')
+            out += "&#9;";
+        else if (c == '\n')
+            out += "&#10;";
+        else if (c == '\r')
+            out += "&#13;";
+        else if (u >= 0x20)
+            out += c;
+    }
+    return out;
+}
+
+bool XMLCarriesExactly(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto u = static_cast<unsigned char>(text[at]);
+        if (u >= 0x80) {
+            const std::size_t length = carriedSequence(text, at);
+            if (length == 0) return false;
+            at += length;
+            continue;
+        }
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string percentEncodeBytes(std::string_view bytes) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '%') {
+            out += c;
+        } else {
+            out += '%';
+            out += kDigits[u >> 4];
+            out += kDigits[u & 0x0F];
+        }
+    }
+    return out;
+}
+
+bool percentDecodeBytes(std::string_view text, std::string& bytes) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%') {
+            out += text[at];
+            continue;
+        }
+        if (text.size() - at < 3) return false;
+        const int high = digit(text[at + 1]);
+        const int low = digit(text[at + 2]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        at += 2;
+    }
+    bytes = std::move(out);
+    return true;
+}
 
 std::string toSafeXML(const std::string& text) {
     std::string out;
@@ -266,7 +361,7 @@ bool parseXML(XML_Parser parser, const TKvoStringUTF8& path, XML_StartElementHan
 bool parseXML(XML_Parser parser, const std::string& text, XML_StartElementHandler startHandler,
               XML_EndElementHandler endHandler, XML_CharacterDataHandler textHandler, void* userData) {
     return runParse(parser, startHandler, endHandler, textHandler, userData,
-                    [&](XML_Parser p) { return feedText(p, text); });
+                    [&](XML_Parser p) { return parseWhole(p, text); });
 }
 
 std::size_t NodeAttributes::getAttributes(const XML_Char** atts,

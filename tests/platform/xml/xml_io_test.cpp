@@ -17,6 +17,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "support/allocation_count.h"
+#include "support/expat_feeds.h"
 #include "support/test_support.h"
 
 namespace {
@@ -171,6 +173,71 @@ TEST(XmlEscape, ControlCharactersXmlCannotCarryAreDropped) {
     EXPECT_EQ(text, kDecl + "\n<r k=\"q\">az</r>");
     Document back;
     EXPECT_TRUE(back.loadFromMemory(text));
+}
+
+// Bytes that start no UTF-8 character XML allows would make the whole file
+// unreadable; the writer puts U+FFFD in their place and the file reads.
+TEST(XmlEscape, BytesXmlCannotCarryAreReplacedAndTheFileStillReads) {
+    const std::string kReplaced = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string bytes, written; // written: as escapeXMLText gives it
+    };
+    const std::vector<Case> cases = {
+        {"a lone high byte", "a\xFFz", "a" + kReplaced + "z"},
+        {"a lead without its follower", "a\xC3(", "a" + kReplaced + "("},
+        {"cut short at the end", "a\xE2\x82", "a" + kReplaced + kReplaced},
+        {"an overlong NUL", "\xC0\x80", kReplaced + kReplaced},
+        {"an overlong slash", "\xE0\x80\xAF", kReplaced + kReplaced + kReplaced},
+        {"a surrogate", "\xED\xA0\x80", kReplaced + kReplaced + kReplaced},
+        {"U+FFFE", "\xEF\xBF\xBE", kReplaced + kReplaced + kReplaced},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", kReplaced + kReplaced + kReplaced + kReplaced},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(XMLCarriesExactly(c.bytes)) << c.what;
+        EXPECT_EQ(escapeXMLText(c.bytes), c.written) << c.what;
+        Document doc;
+        Node* root = doc.create("r");
+        root->value = c.bytes;
+        root->attributes.set("k", c.bytes);
+        Document back;
+        ASSERT_TRUE(back.loadFromMemory(written(doc))) << c.what;
+        EXPECT_EQ(back.root->value, c.written) << c.what;
+        EXPECT_EQ(back.root->attributes["k"], c.written) << c.what;
+    }
+    // What XML carries is kept byte for byte.
+    for (const std::string text : {"", "plain", "a\tb\nc\rd", "\x7F\xC2\x85\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8",
+                                   "\xEF\xBF\xBD\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80"}) {
+        EXPECT_TRUE(XMLCarriesExactly(text)) << text;
+        Document doc;
+        doc.create("r")->attributes.set("k", text);
+        Document back;
+        ASSERT_TRUE(back.loadFromMemory(written(doc))) << text;
+        EXPECT_EQ(back.root->attributes["k"], text);
+    }
+    EXPECT_FALSE(XMLCarriesExactly(std::string("a\x01", 2)));
+    EXPECT_EQ(escapeXMLText("it's", true), "it's");
+    EXPECT_EQ(escapeXMLText("it's"), "it&apos;s");
+}
+
+// Any bytes survive the percent form, and only a "%" without two hexadecimal
+// digits fails to decode.
+TEST(XmlEscape, PercentFormCarriesAnyBytes) {
+    std::string every;
+    for (int b = 0; b < 256; ++b) every += char(b);
+    const std::string encoded = percentEncodeBytes(every);
+    for (const char c : encoded) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
+    std::string back;
+    ASSERT_TRUE(percentDecodeBytes(encoded, back));
+    EXPECT_EQ(back, every);
+    EXPECT_EQ(percentEncodeBytes("a%b c\t\xFF"), "a%25b c%09%FF");
+    ASSERT_TRUE(percentDecodeBytes("%41%2f%2F", back));
+    EXPECT_EQ(back, "A//");
+    for (const char* bad : {"%", "%4", "a%G0", "%%", "%4 "}) {
+        back = "kept";
+        EXPECT_FALSE(percentDecodeBytes(bad, back)) << bad;
+        EXPECT_EQ(back, "kept") << bad;
+    }
 }
 
 // ---- reading ----
@@ -377,6 +444,55 @@ TEST_F(XmlFiles, SaveAndLoadRoundTripAcrossReadPieces) {
     EXPECT_EQ(back.root->children.getAll_string("item", "key"), root->children.getAll_string("item", "key"));
     EXPECT_EQ(back.root->children.at(299)->value, "v\xF0\x9F\x8E\xA8" "299");
     EXPECT_EQ(written(back), bytes);
+}
+
+// Expat scans an unfinished token again with every piece it is given, so a
+// reader that feeds a long attribute in pieces takes time in the square of
+// its length. A file and a text reach expat in one call, whatever their size.
+TEST_F(XmlFiles, FilesAndTextsReachExpatWhole) {
+    std::string text = kDecl + "\n<r long=\"" + std::string(300000, 'x') + "\">";
+    for (int i = 0; i < 2000; ++i) text += "<e n=\"" + std::to_string(i) + "\"/>";
+    text += "</r>";
+    const std::string path = file("long.xml");
+    writeFile(path, text);
+    struct Case {
+        const char* what;
+        bool (*load)(Document&, const std::string& pathOrText);
+        std::string input;
+    };
+    const Case cases[] = {
+        {"file", [](Document& d, const std::string& p) { return d.load(xmlPathText(p)); }, path},
+        {"text", [](Document& d, const std::string& t) { return d.loadFromMemory(t); }, text},
+    };
+    for (const Case& c : cases) {
+        orvella_test::ExpatFeedCount count;
+        Document doc;
+        ASSERT_TRUE(c.load(doc, c.input)) << c.what;
+        EXPECT_EQ(doc.root->attributes["long"].size(), 300000u) << c.what;
+        EXPECT_EQ(doc.root->children.size(), 2000u) << c.what;
+        EXPECT_EQ(count.feeds().calls, 1u) << c.what;
+        EXPECT_EQ(count.feeds().largest, text.size()) << c.what;
+    }
+}
+
+// A list read child by child allocates in proportion to its length: eight
+// times the children, about eight times the bytes (room for one more child
+// at a time would copy the whole list with every child).
+TEST(XmlRead, ManyChildrenCostLinearMemory) {
+    const auto allocatedForChildren = [](int children) {
+        std::string text = kDecl + "<r>";
+        for (int i = 0; i < children; ++i) text += "<e/>";
+        text += "</r>";
+        orvella_test::AllocationCount count;
+        Document doc;
+        EXPECT_TRUE(doc.loadFromMemory(text));
+        EXPECT_EQ(doc.root->children.size(), std::size_t(children));
+        return count.bytes();
+    };
+    const std::size_t few = allocatedForChildren(2000);
+    const std::size_t many = allocatedForChildren(16000);
+    EXPECT_GT(few, 0u);
+    EXPECT_LT(many, 12 * few) << few << " bytes for 2000 children, " << many << " for 16000";
 }
 
 TEST_F(XmlFiles, LoadFailuresEmptyTheDocument) {
