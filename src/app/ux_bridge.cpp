@@ -92,6 +92,10 @@ bool UXBridge::LoadGantry() {
     return sInstance != nullptr;
 }
 
+bool UXBridge::OnScreen() {
+    return sInstance != nullptr && !gHeadlessLoaded;
+}
+
 void UXBridge::ShutdownGantry() {
     IUserExperience* instance = sInstance;
     sInstance = nullptr;

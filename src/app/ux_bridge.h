@@ -26,6 +26,9 @@ public:
     static bool LoadGantry();
     // Clears sInstance and calls the end entry point, if any.
     static void ShutdownGantry();
+    // Whether the loaded framework is an installed one (menus, palettes and
+    // dialogs on screen) rather than the headless one.
+    static bool OnScreen();
 
     static Framework::IUserExperience* sInstance;
 };

@@ -1064,6 +1064,38 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
 }
 
+// A job that saves without a display shows nothing, so it builds no menus,
+// palettes or windows (a script still paints with the brush engine), and
+// its idle worker threads sleep unless the user chose how they wait.
+TEST_F(Program, HeadlessJobsBuildNoUserInterface) {
+    Headless headless;
+    orvella_test::ScopedEnv report("ORVELLA_REPORT_PARTS", "1");
+    const std::string picture = scratch.path() + "/job.png";
+    struct Case {
+        std::string arguments;
+        const char* waitPolicy; // as the user set it; null for unset
+        const char* built;
+    };
+    const Case cases[] = {
+        {"--play '" + kStrokes + "' --save '" + picture + "'", nullptr,
+         "built: user interface headless, windows 0, brush engine started; threads wait passive"},
+        {"'" + orvella_test::test_data_path("script/strokes/three_strokes.png") + "' --save '" + picture + "'", nullptr,
+         "built: user interface headless, windows 0"},
+        {"--play '" + kStrokes + "' --save '" + picture + "'", "active", "threads wait active\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        orvella_test::ScopedEnv waits("OMP_WAIT_POLICY", c.waitPolicy);
+        std::filesystem::remove(picture);
+        const ProgramRun run = RunProgramOutput(c.arguments, scratch.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(c.built), std::string::npos) << run.err;
+        Picture saved;
+        ASSERT_TRUE(saved.read(picture));
+        for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
+    }
+}
+
 // The executable, headless, plays a script that builds a document of several
 // layers (two lifted out of the canvas, grouped, one of them hidden) and
 // saves the composite: the canvas with the visible layer over it, without

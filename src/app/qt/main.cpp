@@ -2,7 +2,7 @@
 // a program already running for this user (over the request socket), or
 // starts the shell on Qt's event loop. Without a display it runs on Qt's
 // offscreen platform; with "--save" there it ends once the launch's requests
-// are done. A start that saves a picture is a job of its own: it never hands
+// are done, and builds no menus, palettes or windows for it. A start that saves a picture is a job of its own: it never hands
 // its work to a running program, and while one runs it does its work
 // headless rather than open a second window.
 #include "app/app_services_impl.h"
@@ -15,6 +15,8 @@
 #include "app/qt/source_resources.h"
 #include "app/request_server.h"
 #include "app/shell.h"
+#include "app/startup.h"
+#include "app/ux_bridge.h"
 #include "platform/services/app_services.h"
 
 #include <QAbstractSpinBox>
@@ -32,6 +34,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
@@ -160,6 +164,22 @@ bool savesPicture(int argc, char** argv) {
     return false;
 }
 
+// The OpenMP runtime's worker threads spin for a while after each parallel
+// loop before they sleep; for a job that saves a picture without a display
+// that spinning costs several times the processor time of the job itself.
+// The runtime reads its wait policy only while it is loaded, so such a job
+// starts itself again once with the passive policy (idle threads sleep at
+// once). A policy the user set stays; when the start fails, it runs on as it
+// is.
+void restartWithSleepingThreads(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform ? std::strcmp(platform, "offscreen") == 0 : !displayAvailable();
+    if (!offscreen || !savesPicture(argc, argv)) return;
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
+    ::setenv("OMP_WAIT_POLICY", "passive", 1);
+    ::execv("/proc/self/exe", argv);
+}
+
 // Headless, Qt's own notes (about what the offscreen platform cannot do, or
 // folders it made up) mean nothing to the user: only its errors are shown.
 void headlessQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -169,6 +189,7 @@ void headlessQtMessage(QtMsgType type, const QMessageLogContext&, const QString&
 } // namespace
 
 int main(int argc, char** argv) {
+    restartWithSleepingThreads(argc, argv);
     PrepareProcess();
     const std::string folder = RuntimeFolderPath();
     std::string folderError;
@@ -233,7 +254,12 @@ int main(int argc, char** argv) {
     InstallAppServices();
     orvellaCoreEnviromentInitialized = true;
     SetScreenSource(&qtScreens);
-    RegisterOnScreenParts();
+    // A job that saves and ends without a display shows nothing: it builds
+    // no menus, palettes or document windows.
+    if (saveAndEnd)
+        RegisterHeadlessJobParts();
+    else
+        RegisterOnScreenParts();
     application.setQuitOnLastWindowClosed(ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     int exitCode = 0;
@@ -273,6 +299,14 @@ int main(int argc, char** argv) {
     });
 
     const int loopResult = application.exec();
+    // On request, what the run built, for those who check that a job shows
+    // and builds nothing it does not need.
+    if (const char* report = std::getenv("ORVELLA_REPORT_PARTS"); report && *report) {
+        const char* waits = std::getenv("OMP_WAIT_POLICY");
+        std::fprintf(stderr, "orvella: built: user interface %s, windows %d, brush engine %s; threads wait %s\n",
+                     UXBridge::OnScreen() ? "on screen" : "headless", int(QApplication::topLevelWidgets().size()),
+                     brush_engine_started ? "started" : "not started", waits ? waits : "by default");
+    }
     shell.terminated();
     return exitCode ? exitCode : loopResult;
 }

@@ -255,4 +255,8 @@ void RegisterOnScreenParts() {
     RegisterProgressWindow();
 }
 
+void RegisterHeadlessJobParts() {
+    Color::RegisterColorArea();
+}
+
 } // namespace Zantiq::Orvella::App

@@ -7,5 +7,10 @@
 namespace Zantiq::Orvella::App {
 
 void RegisterOnScreenParts();
+// What a job that saves a picture without a display needs of these parts:
+// only the current colours with their scripts and commands. The framework
+// stays the headless one (no menus, palettes or windows are built) and
+// documents have no windows.
+void RegisterHeadlessJobParts();
 
 } // namespace Zantiq::Orvella::App
