@@ -1,6 +1,7 @@
 #include "app/shell.h"
 #include "app/file_commands.h"
 
+#include "app/app_command_names.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
 #include "app/main_dispatcher.h"
@@ -172,6 +173,7 @@ Shell::Shell(std::function<void()> terminate)
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
     AttachFileCommands();
+    AddAppCommandNames();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
 }

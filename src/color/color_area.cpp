@@ -4,6 +4,7 @@
 #include "app/current_colours.h"
 #include "app/missing_services.h"
 #include "brush/engine/engine_context.h"
+#include "color/color_command_names.h"
 #include "color/color_controls.h"
 #include "color/color_panel.h"
 #include "color/color_scripts.h"
@@ -128,6 +129,7 @@ void RegisterColorArea() {
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();
+    AddColorCommandNames();
     attach_printable_color_check();
     RegisterProgramColorSetSources();
     // The panels bind to these sources by name: they exist from the start.

@@ -1,10 +1,13 @@
-// Lookups in the item-name tables (item_name_tables.cpp): a binary search over names sorted by their
-// bytes, so a lookup compares a handful of names, allocates nothing and needs
-// no initialisation.
+// Lookups in the item-name tables (item_name_tables.cpp and the rows the areas
+// add): a binary search over names sorted by their bytes, so a lookup compares
+// a handful of names and allocates nothing.
 #include "commands/item_names.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "commands/command_table.h"
 
 namespace Zantiq::Orvella::Commands::ItemNames {
 
@@ -27,7 +30,64 @@ int findIn(std::span<const NameNumber> table, const char* name) {
     return found != table.end() && found->name == wanted ? found->number : -1;
 }
 
+bool commandNameBefore(const NameNumber& a, const NameNumber& b) {
+    return a.name < b.name;
+}
+
+// The command table of the process: the command layer's rows and those the
+// areas added, sorted by the names' bytes.
+class CommandNameTable {
+public:
+    CommandNameTable() : mRows(CommandLayerNames().begin(), CommandLayerNames().end()) {}
+    std::span<const NameNumber> rows() const { return mRows; }
+
+    bool add(std::span<const NameNumber> rows) {
+        std::vector<NameNumber> added(rows.begin(), rows.end());
+        std::stable_sort(added.begin(), added.end(), commandNameBefore);
+        std::vector<NameNumber> fresh;
+        for (size_t i = 0; i < added.size(); ++i) {
+            const NameNumber& row = added[i];
+            if (i > 0 && added[i - 1].name == row.name) {
+                if (added[i - 1].number != row.number) return refuse(row.name);
+                continue;
+            }
+            const auto at = std::lower_bound(mRows.begin(), mRows.end(), row, commandNameBefore);
+            if (at != mRows.end() && at->name == row.name) {
+                if (at->number != row.number) return refuse(row.name);
+                continue;
+            }
+            fresh.push_back(row);
+        }
+        const auto middle = mRows.insert(mRows.end(), fresh.begin(), fresh.end());
+        std::inplace_merge(mRows.begin(), middle, mRows.end(), commandNameBefore);
+        return true;
+    }
+
+private:
+    static bool refuse(std::string_view name) {
+        CommandHost().Report(
+            "command name \"" + std::string(name) +
+            "\" is already taken by another number; the area's names were not added");
+        return false;
+    }
+    std::vector<NameNumber> mRows;
+};
+
+CommandNameTable& commandNameTable() {
+    static CommandNameTable table;
+    return table;
+}
+
 } // namespace
+
+std::span<const NameNumber> CommandNames() {
+    return commandNameTable().rows();
+}
+
+bool AddCommandNames(std::span<const NameNumber> rows) {
+    return commandNameTable().add(rows);
+}
+
 } // namespace Zantiq::Orvella::Commands::ItemNames
 
 int NameToCommand(const char* name) {

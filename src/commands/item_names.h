@@ -3,7 +3,9 @@
 // unlocalised English name, which gives its command number (the number space
 // of the command table's ids) and, separately, its update category. Lookups
 // match the whole name exactly, case included; a name that is not in a table
-// answers -1. The tables are fixed at build time and need no start-up.
+// answers -1. The category table is fixed at build time; the command table
+// holds the command layer's own rows from the start, and each area above it
+// adds the names of the commands it runs from its own folder at start-up.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +20,20 @@ struct NameNumber {
     short number;
 };
 
-// The tables, sorted by the names' bytes (for checks and listings).
+// The tables, sorted by the names' bytes (for checks and listings). The
+// command table's span holds until names are next added.
 std::span<const NameNumber> CommandNames();
 std::span<const NameNumber> CategoryNames();
+
+// Adds an area's rows to the command table; the names must outlive the
+// process's lookups (a constant array). A row the table already holds with
+// the same number is taken again without change; a name it holds with another
+// number, or a name repeated in rows with two numbers, refuses the whole call:
+// false, nothing added, and the command host is told which name.
+bool AddCommandNames(std::span<const NameNumber> rows);
+// The command layer's own rows (item_name_tables.cpp), which the command
+// table starts with.
+std::span<const NameNumber> CommandLayerNames();
 
 // The characters of a length-prefixed name (a length byte, then up to 255
 // bytes), up to its first zero byte; empty for null.

@@ -40,25 +40,11 @@ void recordedMoveAll(int32_t dx, int32_t dy) {
     stroke_bounds[3] += dy;
 }
 
-StrokeParams recordedParams() {
-    StrokeParams s;
-    s.ox = g_stroke.stroke_ox;
-    s.oy = g_stroke.stroke_oy;
-    s.px = g_stroke.stroke_px;
-    s.py = g_stroke.stroke_py;
-    s.color = g_stroke.stroke_color;
-    s.direc = &g_stroke.stroke_direc;
-    s.playback = g_stroke.stroke_playback;
-    s.replaying = g_stroke.replaying_stroke;
-    s.stroking_selections = g_stroke.stroking_selections;
-    return s;
-}
-
 // Hands recorded point i to the engine.
 void recordedPoint(int i, bool first) {
     // The engine moves a replayed point by the offsets it is handed.
     BrushSavePnt p = stroke_array[i];
-    StrokeParams params = recordedParams();
+    StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone;
     if (first)
         BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);

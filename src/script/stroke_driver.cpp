@@ -57,20 +57,6 @@ void strokeToPicture(BrushSavePnt* p) {
     p->y = int32_t(uint32_t(p->y) - (uint32_t(v) << 16));
 }
 
-StrokeParams strokeParams() {
-    StrokeParams s;
-    s.ox = g_stroke.stroke_ox;
-    s.oy = g_stroke.stroke_oy;
-    s.px = g_stroke.stroke_px;
-    s.py = g_stroke.stroke_py;
-    s.color = g_stroke.stroke_color;
-    s.direc = &g_stroke.stroke_direc;
-    s.playback = g_stroke.stroke_playback;
-    s.replaying = g_stroke.replaying_stroke;
-    s.stroking_selections = g_stroke.stroking_selections;
-    return s;
-}
-
 // The recorded pen values (pressure, tilt, bearing, wheel, rotation, audio)
 // put on a live point.
 void strokeTakePen(BrushSavePnt& to, const BrushSavePnt& from) {
@@ -117,6 +103,20 @@ void strokeRedrawPending() {
 bool strokeHasCloneSource() { return *glbOrvella.clone_source != nullptr; }
 
 } // namespace
+
+StrokeParams stroke_params_from_state() {
+    StrokeParams s;
+    s.ox = g_stroke.stroke_ox;
+    s.oy = g_stroke.stroke_oy;
+    s.px = g_stroke.stroke_px;
+    s.py = g_stroke.stroke_py;
+    s.color = g_stroke.stroke_color;
+    s.direc = &g_stroke.stroke_direc;
+    s.playback = g_stroke.stroke_playback;
+    s.replaying = g_stroke.replaying_stroke;
+    s.stroking_selections = g_stroke.stroking_selections;
+    return s;
+}
 
 void set_stroke_display_hooks(const stroke_display_hooks& hooks) {
     g_strokeHooks.redraw = hooks.redraw ? hooks.redraw : strokeDefaultRedraw;
@@ -185,7 +185,7 @@ bool draw_first_point(BrushSavePnt* p) {
     reset_stroke_extents(false);
     g_stroke.stroke_running = true;
 
-    StrokeParams params = strokeParams();
+    StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone;
     BrushSavePnt point = *p;
     if (nstroke > 0 && use_stroke_data && !g_stroke.recording_stroke) {
@@ -207,7 +207,7 @@ void draw_next_point(BrushSavePnt* p) {
         g_stroke.stroke_aborted = true;
         return;
     }
-    StrokeParams params = strokeParams();
+    StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone;
     BrushSavePnt point = *p;
     if (nstroke >= 1 && use_stroke_data && !g_stroke.recording_stroke && !g_stroke.replaying_stroke) {

@@ -100,3 +100,9 @@ struct stroke_driver_state {
     uint32_t strokes_with_losses = 0;
 };
 extern stroke_driver_state g_stroke;
+
+// The engine's stroke parameters as the stroke state holds them (offsets,
+// colour, direction and the replay flags); live and recorded strokes both
+// hand the engine these.
+struct StrokeParams;
+StrokeParams stroke_params_from_state();

@@ -15,6 +15,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "commands/item_names.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/ghost_drawing.h"
@@ -62,8 +63,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -145,6 +150,24 @@ protected:
     int terminations = 0;
     int questions = 0;
 };
+
+// Once the program has started, the command-name table its areas built
+// (the command layer's rows and those the shell and the colour area add) is
+// exactly the table of tests/data/commands/command_names.tsv.
+TEST_F(OnScreenShell, TheAreasCommandNamesMakeTheWholeTable) {
+    std::ifstream in(orvella_test::test_data_path("commands/command_names.tsv"));
+    std::set<std::pair<std::string, int>> expected;
+    std::string line;
+    while (std::getline(in, line))
+        if (const size_t tab = line.find('\t'); tab != std::string::npos)
+            expected.insert({line.substr(tab + 1), std::stoi(line.substr(0, tab))});
+    ASSERT_EQ(expected.size(), 806u);
+    std::set<std::pair<std::string, int>> built;
+    for (const Commands::ItemNames::NameNumber& row : Commands::ItemNames::CommandNames())
+        built.insert({std::string(row.name), row.number});
+    EXPECT_EQ(Commands::ItemNames::CommandNames().size(), built.size());
+    EXPECT_EQ(built, expected);
+}
 
 TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
     canvas* first = canvas::GetCanvasMainBuffer();

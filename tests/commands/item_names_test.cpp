@@ -1,16 +1,53 @@
-// The item-name tables: the Part-given edge cases of each lookup, and the
-// shape of each table (how many names and numbers, which numbers no name
-// reaches), which catches a name lost or mistyped in the tables.
+// The item-name tables: the given edge cases of each lookup, the shape of
+// each table (how many names and numbers, which numbers no name reaches),
+// which catches a name lost or mistyped in the tables, and the rows areas add
+// to the command table.
 #include "commands/item_names.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "support/test_support.h"
 
 namespace ItemNames = Zantiq::Orvella::Commands::ItemNames;
 
 namespace {
+
+// The whole command table as the program's areas complete it
+// (tests/data/commands/command_names.tsv: number, tab, name), with the
+// storage its names live in.
+struct CommandNameFixture {
+    std::deque<std::string> names;
+    std::vector<ItemNames::NameNumber> rows;
+};
+const CommandNameFixture& programCommandNames() {
+    static const CommandNameFixture fixture = [] {
+        CommandNameFixture f;
+        std::ifstream in(orvella_test::test_data_path("commands/command_names.tsv"));
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            f.names.push_back(line.substr(tab + 1));
+            f.rows.push_back({f.names.back(), short(std::stoi(line.substr(0, tab)))});
+        }
+        return f;
+    }();
+    return fixture;
+}
+
+// The lookups of the whole table: the areas' rows added as the program adds
+// them at start-up (the command layer's own rows are taken again unchanged).
+void addTheAreasRows() {
+    ASSERT_TRUE(ItemNames::AddCommandNames(programCommandNames().rows));
+}
 
 struct NameCase {
     const char* name;
@@ -18,6 +55,7 @@ struct NameCase {
 };
 
 TEST(ItemNames, CommandLookups) {
+    addTheAreasRows();
     const NameCase cases[] = {
         {"Zoom In", 610},
         {"zoom in", -1},
@@ -132,12 +170,64 @@ TEST(ItemNames, CommandTableShape) {
                             618, 619, 620, 708, 711, 724, 725, 732, 753};
     for (int n = 807; n <= 811; ++n) unused.insert(n);
     for (int n = 826; n <= 836; ++n) unused.insert(n);
+    addTheAreasRows();
     checkShape(ItemNames::CommandNames(), &NameToCommand, 806, 794, 840, unused);
 }
 
 TEST(ItemNames, CategoryTableShape) {
     checkShape(ItemNames::CategoryNames(), &NameToCategory, 499, 478, 487,
                {138, 227, 238, 263, 350, 387, 394, 484, 485, 486});
+}
+
+// The command layer's own rows are today's table less the rows the areas
+// above it add, and each of those is in the table once.
+TEST(ItemNames, CommandLayerRowsArePartOfTheProgramsTable) {
+    const auto& all = programCommandNames().rows;
+    ASSERT_EQ(all.size(), 806u);
+    std::set<std::pair<std::string, int>> program;
+    for (const ItemNames::NameNumber& row : all)
+        program.insert({std::string(row.name), row.number});
+    const auto own = ItemNames::CommandLayerNames();
+    EXPECT_LT(own.size(), all.size());
+    for (const ItemNames::NameNumber& row : own)
+        EXPECT_TRUE(program.count({std::string(row.name), row.number})) << row.name;
+}
+
+class ReportingHost : public Zantiq::Orvella::Commands::ICommandHost {
+public:
+    void Report(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+// Rows an area adds are found; the same rows again change nothing; a name
+// taken by another number, in the table or within the call, refuses the
+// whole call and the host is told the name.
+TEST(ItemNames, AddedCommandRowsAreFoundAndConflictsAreRefused) {
+    ReportingHost host;
+    Zantiq::Orvella::Commands::RegisterCommandHost(&host);
+    const ItemNames::NameNumber colour[] = {{"Swap Colors", 508}, {"HLS", 347}};
+    EXPECT_TRUE(ItemNames::AddCommandNames(colour));
+    const size_t size = ItemNames::CommandNames().size();
+    EXPECT_TRUE(ItemNames::AddCommandNames(colour));
+    EXPECT_EQ(ItemNames::CommandNames().size(), size);
+    EXPECT_EQ(NameToCommand("Swap Colors"), 508);
+    EXPECT_EQ(NameToCommand("HLS"), 347);
+    EXPECT_TRUE(host.lines.empty());
+
+    const ItemNames::NameNumber takenInTable[] = {{"Zz Fresh Name", 900}, {"Zoom In", 611}};
+    const ItemNames::NameNumber takenInCall[] = {{"Zz Fresh Name", 900}, {"Zz Fresh Name", 901}};
+    for (const auto rows : {std::span<const ItemNames::NameNumber>(takenInTable),
+                            std::span<const ItemNames::NameNumber>(takenInCall)}) {
+        host.lines.clear();
+        EXPECT_FALSE(ItemNames::AddCommandNames(rows));
+        EXPECT_EQ(NameToCommand("Zz Fresh Name"), -1);
+        EXPECT_EQ(ItemNames::CommandNames().size(), size);
+        ASSERT_EQ(host.lines.size(), 1u);
+        EXPECT_NE(host.lines[0].find(std::string(rows[1].name)), std::string::npos)
+            << host.lines[0];
+    }
+    EXPECT_EQ(NameToCommand("Zoom In"), 610);
+    Zantiq::Orvella::Commands::RegisterCommandHost(nullptr);
 }
 
 TEST(ItemNames, LengthPrefixedNames) {

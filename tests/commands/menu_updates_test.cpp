@@ -1,5 +1,6 @@
 // Menu update categories, toggled item texts, the command registrations, the
 // update table with its refreshes, and the menu refresh and modal state.
+#include "commands/item_names.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_gantry.h"
 #include "commands/menu_item_texts.h"
@@ -247,6 +248,9 @@ TEST_F(MenuUpdateTableTest, SlotsDoubleAndRemovalEmptiesOneSlot) {
 }
 
 TEST_F(MenuUpdateTableTest, TextRecordsFollowTheirCategory) {
+    // The shell adds the name of its script command at start-up.
+    const ItemNames::NameNumber shellRow[] = {{"Record Script", 260}};
+    ASSERT_TRUE(ItemNames::AddCommandNames(shellRow));
     CountingControl record;
     menu_update_table_manager(kMenuUpdtAdd, nullptr, 0, &record, pascal("Record Script", name), nullptr);
     short primary = 0;

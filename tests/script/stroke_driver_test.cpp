@@ -598,6 +598,28 @@ protected:
     }
 };
 
+// Live and recorded strokes hand the engine the same parameters, read from
+// the stroke state field by field.
+TEST(StrokeParamsFromState, CarriesEveryFieldOfTheStrokeState) {
+    const stroke_driver_state saved = g_stroke;
+    g_stroke.stroke_ox = 11;
+    g_stroke.stroke_oy = -12;
+    g_stroke.stroke_px = 13;
+    g_stroke.stroke_py = -14;
+    g_stroke.stroke_color = 0x00A0B0C0u;
+    g_stroke.stroke_playback = true;
+    g_stroke.replaying_stroke = true;
+    g_stroke.stroking_selections = true;
+    const StrokeParams s = stroke_params_from_state();
+    EXPECT_EQ(std::make_tuple(s.ox, s.oy, s.px, s.py, s.color),
+              std::make_tuple(11, -12, 13, -14, 0x00A0B0C0u));
+    EXPECT_EQ(s.direc, &g_stroke.stroke_direc);
+    EXPECT_TRUE(s.playback && s.replaying && s.stroking_selections);
+    g_stroke.stroke_playback = g_stroke.replaying_stroke = false;
+    EXPECT_FALSE(stroke_params_from_state().playback || stroke_params_from_state().replaying);
+    g_stroke = saved;
+}
+
 TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
     nstroke = 0;
     for (auto [x, y] : {std::pair{10, 20}, {30, 60}, {20, 40}}) {
