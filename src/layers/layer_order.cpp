@@ -87,7 +87,7 @@ bool move_in_stack(canvas* c, StackMove move) {
     if (after == nullptr || after == item->link.prev) return false;
     const bool two_ends = move == StackMove::front || move == StackMove::back;
     const short token = two_ends ? kFrontBackToken : kForwardBackwardToken;
-    if (!init_other_undo(c, 5, token, false)) return false;
+    if (!init_other_undo(c, undo_op::layer_order, token, false)) return false;
     if (undo_stack_entry* e = newest_undo_entry(c)) {
         e->layer_ = item;
         e->place = item->link.prev;

@@ -1,6 +1,6 @@
 // Undo of the layers model and the layer operations: layers added, removed,
-// moved, replaced, dropped, grouped and ungrouped, and layer attributes
-// (kinds 3 to 10, 12, 13, 16 to 20), and the change records of layer structure
+// moved, replaced, dropped, grouped and ungrouped, and layer attributes,
+// and the change records of layer structure
 // and reference layers that operation entries replay. The layers model
 // registers them at start-up; the picture model's adders
 // (picture/undo_change_records.cpp) write the records.
@@ -43,10 +43,10 @@ void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
     if (item && item->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(item));
 }
 
-// Kinds 3 and 6: the added layer (`predecessor`) leaves the document; the
+// Layer added, selection floated: the added layer (`predecessor`) leaves the document; the
 // entry keeps it in `layer_` and its place in `place`.
 void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
-    if (e.op == 6) undo_pixel_exchange(e, step);
+    if (e.op == undo_op::selection_floated) undo_pixel_exchange(e, step);
     canvas* c = e.canvas_;
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     cruiser* added = e.predecessor;
@@ -64,16 +64,18 @@ void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
     layers.set_floating_picture(c, group, true, true);
     layers.redo_floating_picture();
     layers.redo_flo_list();
-    e.op = e.op == 3 ? 4 : 7;
-    if (e.op == 7 && !c->frisket_drawing && (c->has_path_selection || c->has_mask_selection)) {
+    e.op =
+        e.op == undo_op::layer_added ? undo_op::layer_removed : undo_op::floated_selection_removed;
+    if (e.op == undo_op::floated_selection_removed && !c->frisket_drawing &&
+        (c->has_path_selection || c->has_mask_selection)) {
         if (c->selection_visible) c->selection_rect = c->selection_bounds;
         Neighbour<IMasks>::get().external_set_pencil(2);
     }
 }
 
-// Kinds 4 and 7: the layer held out goes back into its place.
+// Layer removed, floated selection removed: the layer held out goes back into its place.
 void PutLayerBack(undo_stack_entry& e, const undo_step& step) {
-    if (e.op == 7) undo_pixel_exchange(e, step);
+    if (e.op == undo_op::floated_selection_removed) undo_pixel_exchange(e, step);
     if (e.layer_ == nullptr || e.place == nullptr) return;
     canvas* c = e.canvas_;
     ILayersModel& layers = Neighbour<ILayersModel>::get();
@@ -86,10 +88,10 @@ void PutLayerBack(undo_stack_entry& e, const undo_step& step) {
     RecomputeIfGroup(layers, layers.outermost_enclosing_group(c, c->selected_cruiser));
     layers.redo_floating_picture();
     layers.redo_flo_list();
-    e.op = e.op == 4 ? 3 : 6;
+    e.op = e.op == undo_op::layer_removed ? undo_op::layer_added : undo_op::selection_floated;
 }
 
-// Kind 5: the layer changes places with its former place.
+// Layer order: the layer changes places with its former place.
 void MoveLayerBack(undo_stack_entry& e, const undo_step&) {
     if (e.layer_ == nullptr || e.place == nullptr || e.layer_->link.next == nullptr) return;
     queue* before = e.layer_->link.prev;
@@ -99,7 +101,7 @@ void MoveLayerBack(undo_stack_entry& e, const undo_step&) {
     Neighbour<ILayersModel>::get().redo_flo_list();
 }
 
-// Kind 8: `predecessor` is in the document, `layer_` out of it: they change places.
+// Layer replaced: `predecessor` is in the document, `layer_` out of it: they change places.
 void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
     cruiser* in = e.predecessor;
     if (in == nullptr || e.layer_ == nullptr || in->link.next == nullptr) return;
@@ -113,8 +115,8 @@ void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
     layers.redo_flo_list();
 }
 
-// Kind 9 (an undone drop): the dropped layers leave the document again,
-// each noting its place. Kind 10: they go back into it. The records are in
+// An undone drop: the dropped layers leave the document again, each noting
+// its place. A drop: they go back into it. The records are in
 // the order the layers left (the bottom-most first, as the drop takes them),
 // and they go back in the opposite order, so that each place is in its list
 // again when its layer returns.
@@ -123,7 +125,7 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
     canvas* c = e.canvas_;
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     layers.deselect_floater(c, false);
-    if (e.op == 9) {
+    if (e.op == undo_op::layers_dropped_undone) {
         for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
             auto* node = reinterpret_cast<undo_moved_layer*>(q);
             if (node->node_layer->link.next == nullptr) continue;
@@ -132,7 +134,7 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
             insqueue(e.saved_layers.prev, &node->node_layer->link);
         }
         layers.redo_flo_list();
-        e.op = 10;
+        e.op = undo_op::layers_dropped;
         return;
     }
     for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev) {
@@ -149,15 +151,15 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
         c->floating_flag1 = l->mask_inverted;
     }
     layers.redo_flo_list();
-    e.op = 9;
+    e.op = undo_op::layers_dropped_undone;
 }
 
-// Kinds 12 and 13, ungrouping and grouping: each member goes back to the
+// Ungrouping and grouping: each member goes back to the
 // place it came from and remembers the one it leaves.
 void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     layers.deselect_floater(e.canvas_, false);
-    const bool ungrouped = e.op == 12;
+    const bool ungrouped = e.op == undo_op::layers_ungrouped;
     if (!ungrouped && e.layer_ && e.layer_->link.next) {
         e.place = e.layer_->link.prev;
         UnlinkLayer(e.layer_);
@@ -181,10 +183,10 @@ void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
         RecomputeIfGroup(layers, e.layer_);
     }
     layers.redo_flo_list();
-    e.op = ungrouped ? 13 : 12;
+    e.op = ungrouped ? undo_op::layers_grouped : undo_op::layers_ungrouped;
 }
 
-// Kind 16: the layer's offset, name, note and mask flags.
+// Layer options: the layer's offset, name, note and mask flags.
 void ExchangeLayerOptions(undo_stack_entry& e, const undo_step&) {
     cruiser* l = e.predecessor;
     if (l == nullptr) return;
@@ -216,8 +218,8 @@ void ExchangeLayerOptions(undo_stack_entry& e, const undo_step&) {
     layers.flo_reset(true);
 }
 
-// Kinds 17 to 20: one attribute of the layer in `predecessor`, with the
-// controls that show it.
+// Item mask, opacity, feather, composite methods: one attribute of the layer in `predecessor`, with
+// the controls that show it.
 void ExchangeItemMask(undo_stack_entry& e, const undo_step&) {
     auto* l = dynamic_cast<layer*>(e.predecessor);
     if (l == nullptr) return;
@@ -261,14 +263,15 @@ void ExchangeCompositeMethods(undo_stack_entry& e, const undo_step&) {
         services.update_short_dispatcher(186, l->depth_method, false);
 }
 
-// While its code is 4, 7 or 8 the entry owns the layer held out of the document.
+// While it is layer_removed, floated_selection_removed or layer_replaced the
+// entry owns the layer held out of the document.
 void DisposeHeldLayer(undo_stack_entry& e) {
     if (e.layer_ == nullptr) return;
     DisposeWithMembers(e.layer_);
     e.layer_ = nullptr;
 }
 
-// Kind 12 (ungrouping done, or grouping undone): the group stands outside
+// Layers ungrouped (ungrouping done, or grouping undone): the group stands outside
 // the document with no members and belongs to the entry.
 void DisposeEmptiedGroup(undo_stack_entry& e) {
     cruiser* group = e.layer_;
@@ -286,14 +289,14 @@ void ReplayInserted(undo_change& r, undo_replay& replay) {
         r.place = r.object->link.prev;
         UnlinkLayer(r.object);
     }
-    r.type = kChangeDeleted;
+    r.type = undo_change_type::layer_deleted;
     replay.moved_in_or_out = true;
 }
 
 void ReplayDeleted(undo_change& r, undo_replay& replay) {
     if (r.place && r.object->link.next == nullptr) insqueue(r.place, &r.object->link);
     r.place = nullptr;
-    r.type = kChangeInserted;
+    r.type = undo_change_type::layer_inserted;
     replay.moved_in_or_out = true;
 }
 
@@ -328,7 +331,7 @@ void FreeDeleted(undo_change* record) {
     delete record;
 }
 
-// Type 5: the reference state of a reference layer changes places with the record's.
+// Reference transform: the reference state of a reference layer changes places with the record's.
 void ReplayReference(undo_change& r, undo_replay&) {
     auto* l = dynamic_cast<layer*>(r.object);
     if (l == nullptr) return;
@@ -348,26 +351,32 @@ void FreeReference(undo_change* record) { delete static_cast<undo_change_referen
 
 void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& records) {
     const undo_refresh layers = undo_refresh::layers, none = undo_refresh::none;
-    kinds.set(3, {"layer added", layers, TakeAddedLayerOut});
-    kinds.set(4, {"layer removed", layers, PutLayerBack, DisposeHeldLayer, true});
-    kinds.set(5, {"layer order", layers, MoveLayerBack});
-    kinds.set(6, {"selection floated", layers, TakeAddedLayerOut});
-    kinds.set(7, {"floated selection removed", layers, PutLayerBack, DisposeHeldLayer, true});
-    kinds.set(8, {"layer replaced", layers, ExchangeReplacedLayer, DisposeHeldLayer, true});
-    kinds.set(9, {"layers dropped, undone", layers, ExchangeDroppedLayers});
-    kinds.set(10, {"layers dropped", layers, ExchangeDroppedLayers});
-    kinds.set(12, {"layers ungrouped", layers, ExchangeGrouping, DisposeEmptiedGroup, true});
-    kinds.set(13, {"layers grouped", layers, ExchangeGrouping});
-    kinds.set(16, {"layer options", layers, ExchangeLayerOptions});
-    kinds.set(17, {"item mask", none, ExchangeItemMask});
-    kinds.set(18, {"layer opacity", none, ExchangeOpacity});
-    kinds.set(19, {"layer feather", none, ExchangeFeather});
-    kinds.set(20, {"composite methods", none, ExchangeCompositeMethods});
+    kinds.set(undo_op::layer_added, {"layer added", layers, TakeAddedLayerOut});
+    kinds.set(undo_op::layer_removed,
+              {"layer removed", layers, PutLayerBack, DisposeHeldLayer, true});
+    kinds.set(undo_op::layer_order, {"layer order", layers, MoveLayerBack});
+    kinds.set(undo_op::selection_floated, {"selection floated", layers, TakeAddedLayerOut});
+    kinds.set(undo_op::floated_selection_removed,
+              {"floated selection removed", layers, PutLayerBack, DisposeHeldLayer, true});
+    kinds.set(undo_op::layer_replaced,
+              {"layer replaced", layers, ExchangeReplacedLayer, DisposeHeldLayer, true});
+    kinds.set(undo_op::layers_dropped_undone,
+              {"layers dropped, undone", layers, ExchangeDroppedLayers});
+    kinds.set(undo_op::layers_dropped, {"layers dropped", layers, ExchangeDroppedLayers});
+    kinds.set(undo_op::layers_ungrouped,
+              {"layers ungrouped", layers, ExchangeGrouping, DisposeEmptiedGroup, true});
+    kinds.set(undo_op::layers_grouped, {"layers grouped", layers, ExchangeGrouping});
+    kinds.set(undo_op::layer_options, {"layer options", layers, ExchangeLayerOptions});
+    kinds.set(undo_op::item_mask, {"item mask", none, ExchangeItemMask});
+    kinds.set(undo_op::layer_opacity, {"layer opacity", none, ExchangeOpacity});
+    kinds.set(undo_op::layer_feather, {"layer feather", none, ExchangeFeather});
+    kinds.set(undo_op::composite_methods, {"composite methods", none, ExchangeCompositeMethods});
 
-    records.set(kChangeInserted, {"layer inserted", ReplayInserted});
-    records.set(kChangeDeleted, {"layer deleted", ReplayDeleted, FreeDeleted});
-    records.set(kChangeMoved, {"layer moved", ReplayMoved});
-    records.set(kChangeTranslated, {"layer translated", ReplayTranslated});
-    records.set(kChangeGroupBounds, {"group bounds", ReplayGroupBounds});
-    records.set(kChangeReference, {"reference transform", ReplayReference, FreeReference});
+    records.set(undo_change_type::layer_inserted, {"layer inserted", ReplayInserted});
+    records.set(undo_change_type::layer_deleted, {"layer deleted", ReplayDeleted, FreeDeleted});
+    records.set(undo_change_type::layer_moved, {"layer moved", ReplayMoved});
+    records.set(undo_change_type::layer_translated, {"layer translated", ReplayTranslated});
+    records.set(undo_change_type::group_bounds, {"group bounds", ReplayGroupBounds});
+    records.set(undo_change_type::reference_transform,
+                {"reference transform", ReplayReference, FreeReference});
 }

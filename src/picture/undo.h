@@ -34,10 +34,10 @@ class DataSource;
 bool init_undo(canvas* c, bool mask, short code, mask_entry* entry);
 bool init_floating_undo(canvas* c, layer* l, bool mask, short code, mask_entry* entry,
                         bool lattice);
-bool init_other_undo(canvas* c, short kind, short code, bool wet);
+bool init_other_undo(canvas* c, undo_op kind, short code, bool wet);
 bool init_operations_undo(short code, canvas* c);
 
-// Opens a kind-40 entry holding a copy of the layer's pixels and its layer
+// Opens a layer_mask_applied entry holding a copy of the layer's pixels and its layer
 // mask, before the mask is applied; false when the entry or the copy could
 // not be made (the entry is then taken out again).
 bool init_layer_mask_undo(canvas* c, picture* l, short code);
@@ -68,13 +68,14 @@ bool background_undo_save(canvas* c, Rect* r, bool mask);
 // Selection records: the newest entry takes a copy of the canvas's path
 // selections and selection state; save_selection_undo opens a pixel entry
 // (rectangle null: the canvas) and records the selection with it;
-// save_frisket_only_undo records the selection alone (kind 2, whose handler
-// the selection area registers) unless the selection is held in the pixels.
+// save_frisket_only_undo records the selection alone (an entry of kind
+// `selection`, whose handler the selection area registers) unless the
+// selection is held in the pixels.
 void save_frisket_undo(canvas* c);
 bool save_selection_undo(canvas* c, Rect* r, short code);
 bool save_frisket_only_undo(canvas* c, short code);
 
-// After a flip entry (kind 42) was opened, before the canvas is flipped: the
+// After a flip entry (kind `flip`) was opened, before the canvas is flipped: the
 // entry keeps the canvas's planes, path selections and grids and the
 // databases of its channels, and the canvas and channels work on copies.
 // False (alert 11) when the copies could not be made; the canvas is then
@@ -103,7 +104,7 @@ void done_with_undo();
 // ---- undo and redo
 void undo(bool dispose, bool = false);
 void redo();
-bool check_last_undo(short op, short name_code);
+bool check_last_undo(undo_op op, short name_code);
 void* get_undo_checkpoint();
 bool revert_to_undo_checkpoint(void* checkpoint);
 void update_save_undo_redo_state();

@@ -1,5 +1,5 @@
 // Undo of whole-canvas changes, the picture model's own kinds: canvas size,
-// rotation and flips (21, 41, 42) and resampling (22), where the canvas and
+// rotation and flips, and resampling, where the canvas and
 // its pictures change places whole with the records the entry keeps.
 #include <utility>
 
@@ -40,7 +40,7 @@ void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record) {
     }
 }
 
-// Kinds 21, 41 and 42: whole pictures change places with the saved ones.
+// Canvas size, rotation and flip: whole pictures change places with the saved ones.
 void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step&) {
     canvas* c = e.canvas_;
     for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
@@ -56,7 +56,8 @@ void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step&) {
         // What the view shows of the picture moves by the negated offset.
         if (auto* area = c->GetEditArea())
             Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(
-                area, p, record->dh, record->dv, record->is_canvas, e.op == 41, e.op == 41);
+                area, p, record->dh, record->dv, record->is_canvas, e.op == undo_op::rotation,
+                e.op == undo_op::rotation);
         if (record->is_canvas) ExchangeCanvasExtras(c, p, record);
     }
     if (c->has_mask_selection)
@@ -137,8 +138,8 @@ void ExchangeResampled(undo_stack_entry& e, const undo_step& step) {
 
 void register_canvas_undo_kinds(undo_kind_table& kinds) {
     const undo_refresh pixels = undo_refresh::canvas_pixels, layers = undo_refresh::layers;
-    kinds.set(21, {"canvas size", pixels, ExchangeCanvasRecords});
-    kinds.set(22, {"resample", pixels, ExchangeResampled});
-    kinds.set(41, {"rotation", layers, ExchangeCanvasRecords});
-    kinds.set(42, {"flip", layers, ExchangeCanvasRecords});
+    kinds.set(undo_op::canvas_size, {"canvas size", pixels, ExchangeCanvasRecords});
+    kinds.set(undo_op::resample, {"resample", pixels, ExchangeResampled});
+    kinds.set(undo_op::rotation, {"rotation", layers, ExchangeCanvasRecords});
+    kinds.set(undo_op::flip, {"flip", layers, ExchangeCanvasRecords});
 }

@@ -1,4 +1,4 @@
-// Operation entries (kinds 30 and 31), which replay their change records
+// Operation entries (kind `layer_structure` and its undone pair), which replay their change records
 // backwards or forwards, and the adders of the change records of layer
 // structure and reference layers (the layers model registers their handlers).
 #include "picture/canvas.h"
@@ -15,31 +15,35 @@ void UnlinkRecordedLayer(cruiser* item) {
     item->link.next = item->link.prev = nullptr;
 }
 
-// Kinds 30 and 31: the change records replay backwards (30) or forwards
-// (31), and the entry takes the other code.
+// The change records replay backwards (layer_structure) or forwards (its
+// undone pair), and the entry takes the other code.
 void ReplayOperationRecords(undo_stack_entry& e, const undo_step&) {
-    const bool backwards = e.op == 30;
+    const bool backwards = e.op == undo_op::layer_structure;
     e.ReplayChanges(backwards);
-    e.op = backwards ? 31 : 30;
+    e.op = backwards ? undo_op::layer_structure_undone : undo_op::layer_structure;
 }
 
 } // namespace
 
 void register_operation_undo_kinds(undo_kind_table& kinds) {
-    kinds.set(30, {"layer structure", undo_refresh::layers, ReplayOperationRecords});
-    kinds.set(31, {"layer structure, undone", undo_refresh::layers, ReplayOperationRecords});
+    kinds.set(undo_op::layer_structure,
+              {"layer structure", undo_refresh::layers, ReplayOperationRecords});
+    kinds.set(undo_op::layer_structure_undone,
+              {"layer structure, undone", undo_refresh::layers, ReplayOperationRecords});
 }
 
 // ---------------------------------------------------------------- adders
 
 void add_undo_insert(cruiser* item, picture* parent, canvas* c) {
-    undo_change* record = append_new_undo_change<undo_change>(kChangeInserted, item, c);
+    undo_change* record =
+        append_new_undo_change<undo_change>(undo_change_type::layer_inserted, item, c);
     if (record) record->parent = parent;
 }
 
 void add_undo_delete(cruiser* item, picture* parent) {
     if (item == nullptr) return;
-    undo_change* record = append_new_undo_change<undo_change>(kChangeDeleted, item);
+    undo_change* record =
+        append_new_undo_change<undo_change>(undo_change_type::layer_deleted, item);
     if (record) {
         record->parent = parent;
         record->place = item->link.prev;
@@ -49,12 +53,13 @@ void add_undo_delete(cruiser* item, picture* parent) {
 
 void add_undo_move(cruiser* item) {
     if (item == nullptr) return;
-    undo_change* record = append_new_undo_change<undo_change>(kChangeMoved, item);
+    undo_change* record = append_new_undo_change<undo_change>(undo_change_type::layer_moved, item);
     if (record) record->place = item->link.prev;
 }
 
 void add_undo_trans(cruiser* item, short dh, short dv) {
-    undo_change* record = append_new_undo_change<undo_change>(kChangeTranslated, item);
+    undo_change* record =
+        append_new_undo_change<undo_change>(undo_change_type::layer_translated, item);
     if (record == nullptr) return;
     record->dh = dh;
     record->dv = dv;
@@ -65,13 +70,14 @@ void add_undo_trans(cruiser* item, short dh, short dv) {
 }
 
 void add_undo_group_bounds(cruiser_group* group) {
-    append_new_undo_change<undo_change>(kChangeGroupBounds, group);
+    append_new_undo_change<undo_change>(undo_change_type::group_bounds, group);
 }
 
 void add_ref_trans_swap(cruiser* layer_item) {
     auto* l = dynamic_cast<layer*>(layer_item);
     if (l == nullptr) return;
-    if (auto* r = append_new_undo_change<undo_change_reference>(kChangeReference, layer_item)) {
+    if (auto* r = append_new_undo_change<undo_change_reference>(
+            undo_change_type::reference_transform, layer_item)) {
         r->transform = l->reference_transform;
         r->option = l->reference_option;
         r->mode = l->reference_mode;

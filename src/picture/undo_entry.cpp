@@ -58,7 +58,8 @@ void undo_stack_entry::clean() {
     lbm_layer = nullptr;
     new_oil_layer = Neighbour<ILatticeWatercolor>::get().IsNewOilLayer();
     temp_file_open = false;
-    op = name_code = 0;
+    op = undo_op::none;
+    name_code = 0;
     name_handle = nullptr;
     canvas_ = nullptr;
     target = nullptr;
@@ -166,12 +167,22 @@ undo_stack_entry::~undo_stack_entry() {
 }
 
 bool undo_frame_has_ud(const undo_stack_entry* entry) {
-    const int code = entry->op;
-    return code >= 0 && code < 64 && ((0x80006C2ull >> code) & 1) != 0;
+    switch (entry->op) {
+    case undo_op::pixels:
+    case undo_op::selection_floated:
+    case undo_op::floated_selection_removed:
+    case undo_op::layers_dropped_undone:
+    case undo_op::layers_dropped:
+    case undo_op::mosaic_initialised:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool undo_frame_has_allocated_saved_picture(const undo_stack_entry* entry) {
-    return entry->op == 4 || entry->op == 7 || entry->op == 8;
+    return entry->op == undo_op::layer_removed || entry->op == undo_op::floated_selection_removed ||
+           entry->op == undo_op::layer_replaced;
 }
 
 group_undo_stack_entry::group_undo_stack_entry(short group_code)

@@ -11,6 +11,7 @@
 
 #include "picture/database_handle.h"
 #include "picture/guide_settings.h"
+#include "picture/undo_codes.h"
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
@@ -66,21 +67,12 @@ struct mask_parameters_to_save {
     TKvoStringUTF8 name;
 };
 
-// Types of change records.
-enum undo_change_type : int16_t {
-    kChangeInserted = 0,
-    kChangeDeleted = 1,
-    kChangeMoved = 2,
-    kChangeTranslated = 3,
-    kChangeGroupBounds = 6,
-};
-
 // One layer-structure change. `place` is the link after which the layer
 // stands (a sibling's link, or the head of its parent's list) on the side of
 // the exchange where it is in the document.
 struct undo_change {
     queue link;
-    int16_t type;
+    undo_change_type type;
     cruiser* object;
     queue* place;
     picture* parent;
@@ -153,7 +145,7 @@ public:
     bool init_stack_entry(canvas* c, queue* list, bool mask, short code, mask_entry* entry);
     bool init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask, short code,
                                    mask_entry* entry, bool lattice);
-    bool init_other_stack_entry(canvas* c, queue* list, short kind, short code, bool wet);
+    bool init_other_stack_entry(canvas* c, queue* list, undo_op kind, short code, bool wet);
 
     // Exchanges the target's planes with the saved ones tile by tile; true
     // when the lattice engine must be finalised.
@@ -173,7 +165,7 @@ public:
     bool step_refused = false;
     bool saved_plane2 = false, saved_plane3 = false, saved_plane4 = false, saved_plane5 = false;
     bool temp_file_open = false;
-    int16_t op = 0;
+    undo_op op = undo_op::none;
     int16_t name_code = 0;
     wchar_t** name_handle = nullptr;
     canvas* canvas_ = nullptr;
@@ -196,8 +188,8 @@ public:
     queue friskets{nullptr, nullptr};
     cruiser* layer_ = nullptr;
     cruiser* predecessor = nullptr;
-    // Where `layer_` goes back in (kinds 4, 7) or went from (kind 5): the
-    // link after which it stands.
+    // Where `layer_` goes back in (layer_removed, floated_selection_removed)
+    // or went from (layer_order): the link after which it stands.
     queue* place = nullptr;
     Rect saved_bounds = {0, 0, 0, 0};
     Rect saved_selection_rect = {0, 0, 0, 0};
@@ -257,8 +249,8 @@ public:
     void undo_friskets(bool trace, bool store);
     cruiser* get_outmost_closed_enclosing_group(cruiser* item);
 
-    // Frees the nodes of the mosaic lists (the tiles an entry of code 25
-    // owns are freed by that kind's handler first).
+    // Frees the nodes of the mosaic lists (the tiles an entry owns while it
+    // is mosaic_tiles_erased are freed by that kind's handler first).
     void FreeMosaicNodes();
 
 private:
@@ -266,7 +258,7 @@ private:
     // Redraws what an undo or redo exchanged and marks the document changed.
     void ShowExchanged();
     // Puts the entry on the list as an operation of the kind and name code.
-    void Enqueue(queue* list, short kind, short code);
+    void Enqueue(queue* list, undo_op kind, short code);
     // Saved databases shaped like the picture's planes (the colour plane
     // always, the others when present and not in mask mode).
     bool SavePlanes(canvas* c, picture* from, bool mask, short code);
@@ -293,8 +285,10 @@ void dispose_redo_stack_entry(base_undo_stack_entry* entry);
 // Disposes of every entry of a queue, first to last.
 void dispose_undo_queue(queue* head, bool redo);
 
-// Whether the entry's kind keeps an undo database (1, 6, 7, 9, 10, 27), and
-// whether it owns the layer in `layer_` (4, 7, 8).
+// Whether the entry's kind keeps an undo database (pixels, the floated
+// selection's two kinds, the two of dropped layers, mosaic_initialised), and
+// whether it owns the layer in `layer_` (layer_removed,
+// floated_selection_removed, layer_replaced).
 bool undo_frame_has_ud(const undo_stack_entry* entry);
 bool undo_frame_has_allocated_saved_picture(const undo_stack_entry* entry);
 

@@ -286,7 +286,7 @@ void redo() {
     gLastResult = 0;
 }
 
-bool check_last_undo(short op, short name_code) {
+bool check_last_undo(undo_op op, short name_code) {
     undo_errors_in_operation = 0;
     Neighbour<IUndoServices>::get().ApplyUnderpainting();
     canvas* c = canvas::GetCanvasMainBuffer();

@@ -31,12 +31,12 @@ UndoTables& Tables() {
 undo_kind_table& undo_kinds() { return Tables().kinds; }
 undo_record_table& undo_record_kinds() { return Tables().records; }
 
-const char* undo_kind_name(int op) {
+const char* undo_kind_name(undo_op op) {
     const undo_kind_handler* h = undo_kinds().find(op);
     return h ? h->name : "unknown";
 }
 
-undo_refresh undo_kind_refresh(int op) {
+undo_refresh undo_kind_refresh(undo_op op) {
     const undo_kind_handler* h = undo_kinds().find(op);
     return h ? h->area : undo_refresh::none;
 }

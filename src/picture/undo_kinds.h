@@ -65,32 +65,39 @@ struct undo_record_handler {
 // Handlers by code. Registering replaces the handler a code had (an area
 // that lands replaces its stand-in); a handler without a name empties the
 // slot. Codes outside the table have no handler and cannot be registered.
-template <class Handler, int Size>
-class undo_handler_table {
+// The table takes codes only as their enum (`undo_op`, `undo_change_type`),
+// so a bare number is refused when compiling.
+template <class Handler, class Code, int Size> class undo_handler_table {
 public:
+    using handler_type = Handler;
     static constexpr int kSize = Size;
-    static constexpr bool valid(int code) { return code >= 0 && code < Size; }
+    static constexpr bool valid(Code code) {
+        return static_cast<int>(code) >= 0 && static_cast<int>(code) < Size;
+    }
 
     // Returns the handler registered before (an empty one for none or for a
     // code outside the table, which is refused).
-    Handler set(int code, const Handler& handler) {
+    Handler set(Code code, const Handler& handler) {
         if (!valid(code)) return Handler{};
         const Handler before = mSlots[size_t(code)];
         mSlots[size_t(code)] = handler;
         return before;
     }
-    const Handler* find(int code) const {
+    const Handler* find(Code code) const {
         if (!valid(code)) return nullptr;
         const Handler& h = mSlots[size_t(code)];
         return h.name ? &h : nullptr;
     }
+    // Numbers are not codes: only the enum is taken.
+    template <class Number> Handler set(Number, const Handler&) = delete;
+    template <class Number> const Handler* find(Number) const = delete;
 
 private:
     std::array<Handler, size_t(Size)> mSlots{};
 };
 
-using undo_kind_table = undo_handler_table<undo_kind_handler, 64>;
-using undo_record_table = undo_handler_table<undo_record_handler, 32>;
+using undo_kind_table = undo_handler_table<undo_kind_handler, undo_op, 64>;
+using undo_record_table = undo_handler_table<undo_record_handler, undo_change_type, 32>;
 
 // The tables of the process, filled on first use with the kinds of the
 // picture model and the stand-ins below. Areas register their handlers at
@@ -99,8 +106,8 @@ undo_kind_table& undo_kinds();
 undo_record_table& undo_record_kinds();
 
 // A kind's name ("unknown" without a handler) and what its steps refresh.
-const char* undo_kind_name(int op);
-undo_refresh undo_kind_refresh(int op);
+const char* undo_kind_name(undo_op op);
+undo_refresh undo_kind_refresh(undo_op op);
 
 // ---- parts of the exchange that kinds of several areas share
 
@@ -122,7 +129,8 @@ void undo_swap_queue_contents(queue* a, queue* b);
 // operations and the layer change records itself at start-up.
 void register_pixel_undo_kinds(undo_kind_table& kinds);
 void register_canvas_undo_kinds(undo_kind_table& kinds);
-// Operation entries replaying their change records (undo_change_records.cpp).
+// Entries of layer_structure replaying their change records
+// (undo_change_records.cpp).
 void register_operation_undo_kinds(undo_kind_table& kinds);
 // Stand-ins for areas not built yet, each beside the interface through which
 // it reaches its area today; when the area lands, the file moves to its folder

@@ -2,8 +2,8 @@
 // IChannels and IMasks until the masks area is built: mask-mode entries that
 // save a channel's or a layer mask's database instead of the target's planes,
 // their saving and exchange, the whole-canvas records of masks, the channel
-// copies kept before a flip, and the kinds of channels (33 to 35) and of
-// layer masks (36 to 40). The selection area registers kind 2.
+// copies kept before a flip, and the kinds of channels and of layer masks.
+// The selection area registers the kind `selection`.
 #include "picture/undo_masks.h"
 
 #include <algorithm>
@@ -192,7 +192,7 @@ bool save_user_masks_for_undo(canvas* c) {
 
 namespace {
 
-// Kind 33: the added channel leaves the list; the entry holds it.
+// Channel added: the added channel leaves the list; the entry holds it.
 void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
     auto* added = static_cast<user_mask*>(e.channel_predecessor);
@@ -204,10 +204,10 @@ void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     link->next = link->prev = nullptr;
     e.removed_channel = added;
     Neighbour<IMasks>::get().mask_list_reset();
-    e.op = 34;
+    e.op = undo_op::channel_deleted;
 }
 
-// Kind 34: the removed channel goes back after its predecessor.
+// Channel deleted: the removed channel goes back after its predecessor.
 void PutChannelBack(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
     auto* removed = static_cast<user_mask*>(e.removed_channel);
@@ -222,10 +222,10 @@ void PutChannelBack(undo_stack_entry& e, const undo_step&) {
     e.channel_predecessor = removed;
     e.removed_channel = nullptr;
     Neighbour<IMasks>::get().mask_list_reset();
-    e.op = 33;
+    e.op = undo_op::channel_added;
 }
 
-// Kind 35: a channel's (or layer mask's) attributes.
+// Channel attributes: a channel's (or layer mask's) attributes.
 void ExchangeChannelAttributes(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
     auto* lm = static_cast<layer_mask*>(e.layer_mask_target);
@@ -260,24 +260,24 @@ void NotifyLayerMask(undo_stack_entry& e) {
     Neighbour<ILayersModel>::get().flo_reset(true);
 }
 
-// Kinds 36 to 39: layer masks added (36), deleted (37), made from the
-// layer's transparency (39) and that undone (38).
+// Layer masks added, deleted, made from the layer's transparency and that
+// undone: each step takes the other code of its pair.
 void ExchangeLayerMask(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
     if (e.layer_ == nullptr) return;
-    int16_t paired = e.op;
+    undo_op paired = e.op;
     switch (e.op) {
-    case 36:
+    case undo_op::layer_mask_added:
         e.detached_layer_mask = channels.detach_layer_mask(e.layer_);
-        paired = 37;
+        paired = undo_op::layer_mask_deleted;
         break;
-    case 37:
+    case undo_op::layer_mask_deleted:
         if (e.detached_layer_mask == nullptr) return;
         channels.attach_layer_mask(e.layer_, e.detached_layer_mask);
         e.detached_layer_mask = nullptr;
-        paired = 36;
+        paired = undo_op::layer_mask_added;
         break;
-    case 38:
+    case undo_op::layer_mask_from_transparency_undone:
         // The mask detached by the undo is replaced by a new one made from
         // the layer's transparency; the entry lets go of the old one.
         if (e.detached_layer_mask) {
@@ -285,13 +285,13 @@ void ExchangeLayerMask(undo_stack_entry& e, const undo_step&) {
             e.detached_layer_mask = nullptr;
         }
         channels.new_layer_mask_from_trans(e.layer_);
-        paired = 39;
+        paired = undo_op::layer_mask_from_transparency;
         break;
-    case 39:
+    case undo_op::layer_mask_from_transparency:
         channels.apply_layer_mask(e.layer_);
         if (e.detached_layer_mask) Neighbour<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
         e.detached_layer_mask = channels.detach_layer_mask(e.layer_);
-        paired = 38;
+        paired = undo_op::layer_mask_from_transparency_undone;
         break;
     default:
         return;
@@ -300,7 +300,7 @@ void ExchangeLayerMask(undo_stack_entry& e, const undo_step&) {
     e.op = paired;
 }
 
-// Kind 40: the layer's mask pointer changes places with the detached mask,
+// Layer mask applied: the layer's mask pointer changes places with the detached mask,
 // and its pixels row by row with the copy from before the mask was applied.
 void ExchangeAppliedLayerMask(undo_stack_entry& e, const undo_step&) {
     auto* l = dynamic_cast<layer*>(e.layer_);
@@ -357,12 +357,16 @@ void DisposeLayerPixelsCopy(undo_stack_entry& e) { e.saved_layer_mask_db.dispose
 
 void register_mask_undo_kinds(undo_kind_table& kinds) {
     const undo_refresh none = undo_refresh::none, layers = undo_refresh::layers;
-    kinds.set(33, {"channel added", none, TakeAddedChannelOut});
-    kinds.set(34, {"channel deleted", none, PutChannelBack, DisposeRemovedChannel, true});
-    kinds.set(35, {"channel attributes", none, ExchangeChannelAttributes});
-    kinds.set(36, {"layer mask added", layers, ExchangeLayerMask});
-    kinds.set(37, {"layer mask deleted", layers, ExchangeLayerMask});
-    kinds.set(38, {"layer mask from transparency, undone", layers, ExchangeLayerMask});
-    kinds.set(39, {"layer mask from transparency", layers, ExchangeLayerMask});
-    kinds.set(40, {"layer mask applied", layers, ExchangeAppliedLayerMask, DisposeLayerPixelsCopy});
+    kinds.set(undo_op::channel_added, {"channel added", none, TakeAddedChannelOut});
+    kinds.set(undo_op::channel_deleted,
+              {"channel deleted", none, PutChannelBack, DisposeRemovedChannel, true});
+    kinds.set(undo_op::channel_attributes, {"channel attributes", none, ExchangeChannelAttributes});
+    kinds.set(undo_op::layer_mask_added, {"layer mask added", layers, ExchangeLayerMask});
+    kinds.set(undo_op::layer_mask_deleted, {"layer mask deleted", layers, ExchangeLayerMask});
+    kinds.set(undo_op::layer_mask_from_transparency_undone,
+              {"layer mask from transparency, undone", layers, ExchangeLayerMask});
+    kinds.set(undo_op::layer_mask_from_transparency,
+              {"layer mask from transparency", layers, ExchangeLayerMask});
+    kinds.set(undo_op::layer_mask_applied,
+              {"layer mask applied", layers, ExchangeAppliedLayerMask, DisposeLayerPixelsCopy});
 }

@@ -1,7 +1,7 @@
 // Undo of the mosaic effect, reached through IMosaicEffect until effects are
 // built: the records that its operations append, the exchange of laid, erased
 // and recoloured tiles, of the grout colour and of the pixels of an initialised
-// mosaic (kinds 24 to 28), and freeing what the records hold.
+// mosaic, and freeing what the records hold.
 #include "picture/undo_mosaic.h"
 
 #include <new>
@@ -89,7 +89,7 @@ void add_undo_mosaic_colour(mosaic_tile* tile) {
 
 namespace {
 
-// Kind 24: the laid tiles leave the list, first to last, each noting its place.
+// Tiles laid: the laid tiles leave the list, first to last, each noting its place.
 void TakeLaidTilesOut(undo_stack_entry& e, const undo_step&) {
     MosaicArea area;
     if (undo_list_ready(e.mosaic_tiles))
@@ -102,11 +102,11 @@ void TakeLaidTilesOut(undo_stack_entry& e, const undo_step&) {
             link->next = link->prev = nullptr;
             area.add(node->tile);
         }
-    e.op = 25;
+    e.op = undo_op::mosaic_tiles_erased;
     area.rerender(e.canvas_);
 }
 
-// Kind 25: back in reverse order, so that every noted place exists again.
+// Tiles erased: back in reverse order, so that every noted place exists again.
 void PutErasedTilesBack(undo_stack_entry& e, const undo_step&) {
     MosaicArea area;
     if (undo_list_ready(e.mosaic_tiles))
@@ -117,11 +117,11 @@ void PutErasedTilesBack(undo_stack_entry& e, const undo_step&) {
             node->position = nullptr;
             area.add(node->tile);
         }
-    e.op = 24;
+    e.op = undo_op::mosaic_tiles_laid;
     area.rerender(e.canvas_);
 }
 
-// Kind 26: undo walks the records from the newest, redo from the oldest, so
+// Tiles coloured: undo walks the records from the newest, redo from the oldest, so
 // that a tile recoloured twice ends with the right one of its colours.
 void ExchangeTileColours(undo_stack_entry& e, const undo_step& step) {
     if (!undo_list_ready(e.mosaic_colours)) return;
@@ -152,7 +152,7 @@ void ExchangeGroutColour(undo_stack_entry& e, const undo_step&) {
     Neighbour<IMosaicEffect>::get().rerender_mosaic_rect(c, whole, true);
 }
 
-// While its code is 25 the entry owns the erased tiles, which are out of the document.
+// While it is mosaic_tiles_erased the entry owns the erased tiles, which are out of the document.
 void DisposeErasedTiles(undo_stack_entry& e) {
     if (!undo_list_ready(e.mosaic_tiles)) return;
     IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
@@ -200,9 +200,11 @@ void free_mosaic_lists(queue* tiles, queue* attributes) {
 
 void register_mosaic_undo_kinds(undo_kind_table& kinds) {
     const undo_refresh pixels = undo_refresh::canvas_pixels;
-    kinds.set(24, {"mosaic tiles laid", pixels, TakeLaidTilesOut});
-    kinds.set(25, {"mosaic tiles erased", pixels, PutErasedTilesBack, DisposeErasedTiles});
-    kinds.set(26, {"mosaic tiles coloured", pixels, ExchangeTileColours});
-    kinds.set(27, {"mosaic initialised", pixels, undo_pixel_exchange});
-    kinds.set(28, {"mosaic grout colour", pixels, ExchangeGroutColour});
+    kinds.set(undo_op::mosaic_tiles_laid, {"mosaic tiles laid", pixels, TakeLaidTilesOut});
+    kinds.set(undo_op::mosaic_tiles_erased,
+              {"mosaic tiles erased", pixels, PutErasedTilesBack, DisposeErasedTiles});
+    kinds.set(undo_op::mosaic_tiles_coloured,
+              {"mosaic tiles coloured", pixels, ExchangeTileColours});
+    kinds.set(undo_op::mosaic_initialised, {"mosaic initialised", pixels, undo_pixel_exchange});
+    kinds.set(undo_op::mosaic_grout_colour, {"mosaic grout colour", pixels, ExchangeGroutColour});
 }

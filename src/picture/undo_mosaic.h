@@ -1,5 +1,5 @@
-// Undo of the mosaic effect: tiles laid and erased (kinds 24 and 25), tiles
-// recoloured (26) and the grout colour (28). The tiles and their attribute
+// Undo of the mosaic effect: tiles laid and erased, tiles recoloured and the
+// grout colour. The tiles and their attribute
 // records belong to the mosaic effect; undo holds them by pointer and asks the
 // effect, through IMosaicEffect, for a tile's bounds and colour, to re-render
 // an area and to free what an entry owns.

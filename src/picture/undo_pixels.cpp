@@ -1,6 +1,6 @@
 // The tile-copy exchange of pixel entries, shared by every kind that saves
 // pixels, with the saved selection rectangles and path selections that travel
-// with it; and the picture model's own pixel kind (1).
+// with it; and the picture model's own kind of pixel entries.
 #include <utility>
 
 #include "picture/canvas.h"
@@ -95,7 +95,7 @@ void ExchangeSavedLayer(undo_stack_entry& e, const undo_step& step) {
     lattice_after_exchange(&e, step.undoing, finalize, step.deferred_finalize);
 }
 
-// Kind 1. Pixel operations of name codes 45 and 46 also keep change
+// Kind `pixels`. Pixel operations of name codes 45 and 46 also keep change
 // records: they replay backwards in both directions, keeping the code.
 void ExchangePixels(undo_stack_entry& e, const undo_step& step) {
     undo_pixel_exchange(e, step);
@@ -180,5 +180,5 @@ void undo_stack_entry::undo_friskets(bool trace, bool store) {
 }
 
 void register_pixel_undo_kinds(undo_kind_table& kinds) {
-    kinds.set(1, {"pixels", undo_refresh::canvas_pixels, ExchangePixels});
+    kinds.set(undo_op::pixels, {"pixels", undo_refresh::canvas_pixels, ExchangePixels});
 }

@@ -1,6 +1,6 @@
 // Undo of plug-in layers, reached through IPluginHost until plug-in hosting
-// is built: the change records of a plug-in layer's planes (type 7) and of
-// its private state (type 8), their adders, replay, aliasing and freeing.
+// is built: the change records of a plug-in layer's planes and of its
+// private state, their adders, replay, aliasing and freeing.
 #include <algorithm>
 #include <utility>
 
@@ -26,7 +26,7 @@ void PluginRecordPlanes(undo_change_plugin_pictures* r, picture* l, PluginRecord
     planes[2] = {r->has_wet, &r->wet_db, l ? &l->wet_db : nullptr};
 }
 
-// Type 7, the layer kept its size: the saved tiles change places, and the
+// Plug-in pictures, the layer kept its size: the saved tiles change places, and the
 // exchanged tiles of every such record of the replay are redrawn, not only
 // the last record's.
 void ExchangePluginTiles(picture* l, PluginRecordPlane (&planes)[3], undo_replay& replay) {
@@ -45,7 +45,7 @@ void ExchangePluginTiles(picture* l, PluginRecordPlane (&planes)[3], undo_replay
     }
 }
 
-// Type 7, the layer changed size: whole databases and the layer's geometry
+// Plug-in pictures, the layer changed size: whole databases and the layer's geometry
 // change places.
 void ExchangePluginPlanes(undo_change_plugin_pictures* r, picture* l, PluginRecordPlane (&planes)[3],
                           undo_replay& replay) {
@@ -104,7 +104,7 @@ void ClosePluginPictures(undo_change& record) {
         if (p.saved) undo_errors_in_operation += tile_store::end_aliasing(p.record->get());
 }
 
-// Type 8: the plug-in undoes or redoes its own state.
+// Plug-in state: the plug-in undoes or redoes its own state.
 void ReplayPluginState(undo_change& record, undo_replay& replay) {
     auto* r = static_cast<plugin_undo_operation*>(&record);
     if (r->swap_data)
@@ -166,7 +166,7 @@ int add_undo_plugin_floater_picture(void* request) {
                                     first_column, last_row, last_column))
             ++undo_errors_in_operation;
     }
-    append_undo_change(entry, r, kChangePluginPictures, l);
+    append_undo_change(entry, r, undo_change_type::plugin_pictures, l);
     return 1;
 }
 
@@ -181,12 +181,13 @@ int add_undo_plugin_floater(void* request) {
     r->swap_data = req->swap_data;
     r->user_value = req->user_value;
     r->rerender = req->rerender;
-    append_undo_change(entry, r, kChangePluginState, req->layer);
+    append_undo_change(entry, r, undo_change_type::plugin_state, req->layer);
     return 1;
 }
 
 void register_plugin_undo_records(undo_record_table& records) {
-    records.set(kChangePluginPictures,
-                {"plug-in pictures", ReplayPluginPictures, FreePluginPictures, ClosePluginPictures});
-    records.set(kChangePluginState, {"plug-in state", ReplayPluginState, FreePluginState});
+    records.set(undo_change_type::plugin_pictures, {"plug-in pictures", ReplayPluginPictures,
+                                                    FreePluginPictures, ClosePluginPictures});
+    records.set(undo_change_type::plugin_state,
+                {"plug-in state", ReplayPluginState, FreePluginState});
 }

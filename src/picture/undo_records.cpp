@@ -44,7 +44,7 @@ undo_stack_entry* undo_records_entry(canvas* c) {
     return newest_undo_entry(c ? c : canvas::GetCanvasMainBuffer());
 }
 
-void append_undo_change(undo_stack_entry* entry, undo_change* record, int16_t type,
+void append_undo_change(undo_stack_entry* entry, undo_change* record, undo_change_type type,
                         cruiser* object) {
     record->type = type;
     record->object = object;
@@ -136,7 +136,8 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
         if (undo_list_ready(changes))
             for (queue* q = changes.next; q != &changes; q = q->next) {
                 const auto* record = reinterpret_cast<const undo_change*>(q);
-                if (record->type == kChangeTranslated && record->object && record->object->link.next)
+                if (record->type == undo_change_type::layer_translated && record->object &&
+                    record->object->link.next)
                     moved.push_back(record->object);
             }
         layers.deselect_all_items();

@@ -11,24 +11,12 @@
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 
-// Further types of change records.
-enum : int16_t {
-    kChangeShapeTranslated = 4,
-    kChangeReference = 5,
-    kChangePluginPictures = 7,
-    kChangePluginState = 8,
-    kChangeTextInserted = 9,
-    kChangeTextDeleted = 10,
-    kChangeTextParameters = 11,
-    kChangeTextCurve = 12,
-};
-
-// Type 4: a shape moved by a 16.16 offset.
+// shape_translated: a shape moved by a 16.16 offset.
 struct undo_change_fixed : undo_change {
     int32_t fixed_dh = 0, fixed_dv = 0;
 };
 
-// Type 5: the reference state of a reference layer on the other side.
+// reference_transform: the reference state of a reference layer on the other side.
 struct undo_change_reference : undo_change {
     ref_trans transform;
     bool option = false;
@@ -37,7 +25,7 @@ struct undo_change_reference : undo_change {
     int16_t aux = 0;
 };
 
-// Type 7: planes of a plug-in layer saved by the plug-in host, whole (when
+// plugin_pictures: planes of a plug-in layer saved by the plug-in host, whole (when
 // `resized`, with the layer's geometry) or tile by tile.
 struct undo_change_plugin_pictures : undo_change {
     picture_database pixels_db;
@@ -51,7 +39,7 @@ struct undo_change_plugin_pictures : undo_change {
     Rect saved_bounds = {0, 0, 0, 0};
 };
 
-// Type 8: a plug-in layer's state. The record itself is handed to the
+// plugin_state: a plug-in layer's state. The record itself is handed to the
 // plug-in host on replay; the host reads `object`, whether `swap_data` is
 // set, the address of `private_data` and `user_value`.
 struct plugin_undo_operation : undo_change {
@@ -196,12 +184,12 @@ void free_undo_change(undo_change* record);
 // the active canvas for null; null when there is none.
 undo_stack_entry* undo_records_entry(canvas* c);
 // Links a record at the back of an entry's change records with its type and object.
-void append_undo_change(undo_stack_entry* entry, undo_change* record, int16_t type,
+void append_undo_change(undo_stack_entry* entry, undo_change* record, undo_change_type type,
                         cruiser* object);
 // A new record of type T appended to undo_records_entry(c); null, nothing
 // recorded, without an entry or memory.
 template <class T>
-T* append_new_undo_change(int16_t type, cruiser* object, canvas* c = nullptr) {
+T* append_new_undo_change(undo_change_type type, cruiser* object, canvas* c = nullptr) {
     undo_stack_entry* entry = undo_records_entry(c);
     if (entry == nullptr) return nullptr;
     auto* record = new (std::nothrow) T{};

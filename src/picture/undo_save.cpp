@@ -126,7 +126,7 @@ undo_stack_entry* newest_undo_entry(canvas* c) {
 
 // ---------------------------------------------------------------- initialisers
 
-void undo_stack_entry::Enqueue(queue* list, short kind, short code) {
+void undo_stack_entry::Enqueue(queue* list, undo_op kind, short code) {
     op = kind;
     name_code = code;
     created_ticks = int32_t(TickCount());
@@ -156,7 +156,7 @@ bool undo_stack_entry::SavePlanes(canvas* c, picture* from, bool mask, short cod
 
 bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short code,
                                         mask_entry* entry) {
-    Enqueue(list, 1, code);
+    Enqueue(list, undo_op::pixels, code);
     bool made = SavePlanes(c, c, mask, code);
     if (mask) made = InitMaskOwner(c, c, entry) && made;
     target = c;
@@ -174,7 +174,7 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask,
                                                  short code, mask_entry* entry, bool lattice) {
-    Enqueue(list, 1, code);
+    Enqueue(list, undo_op::pixels, code);
     bool made = SavePlanes(c, l, mask, code);
     if (mask) made = InitMaskOwner(c, l, entry) && made;
     if (lattice) made = init_lattice_databases(this, c, l, mask) && made;
@@ -193,7 +193,7 @@ bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* 
     return made;
 }
 
-bool undo_stack_entry::init_other_stack_entry(canvas* c, queue* list, short kind, short code,
+bool undo_stack_entry::init_other_stack_entry(canvas* c, queue* list, undo_op kind, short code,
                                               bool wet) {
     Enqueue(list, kind, code);
     bool made = true;
@@ -244,7 +244,7 @@ bool init_floating_undo(canvas* c, layer* l, bool mask, short code, mask_entry* 
     });
 }
 
-bool init_other_undo(canvas* c, short kind, short code, bool wet) {
+bool init_other_undo(canvas* c, undo_op kind, short code, bool wet) {
     if (c == nullptr || !OpeningSteps(c, code, true)) return false;
     return OpenEntry(c, [&](undo_stack_entry* e, queue* list) {
         return e->init_other_stack_entry(c, list, kind, code, wet);
@@ -253,7 +253,7 @@ bool init_other_undo(canvas* c, short kind, short code, bool wet) {
 
 bool init_operations_undo(short code, canvas* c) {
     if (c == nullptr) c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !init_other_undo(c, 30, code, false)) return false;
+    if (c == nullptr || !init_other_undo(c, undo_op::layer_structure, code, false)) return false;
     if (undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->canvas_ = c;
         entry->predecessor = c->selected_cruiser;
@@ -484,7 +484,7 @@ bool save_frisket_only_undo(canvas* c, short code) {
             }
         return true;
     }
-    if (!init_other_undo(c, 2, code, false)) return false;
+    if (!init_other_undo(c, undo_op::selection, code, false)) return false;
     save_frisket_undo(c);
     if (c->selection_visible)
         if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_selection_rect = c->selection_rect;
@@ -496,7 +496,7 @@ bool save_frisket_only_undo(canvas* c, short code) {
 bool init_layer_mask_undo(canvas* c, picture* target, short code) {
     auto* l = dynamic_cast<layer*>(target);
     if (c == nullptr || l == nullptr) return false;
-    if (!init_other_undo(c, 40, code, false)) return false;
+    if (!init_other_undo(c, undo_op::layer_mask_applied, code, false)) return false;
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->layer_ = l;

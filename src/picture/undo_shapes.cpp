@@ -1,7 +1,7 @@
 // Undo of vector shapes, reached through IShapes until that area is built:
-// shape attributes (kind 32), shapes moved by a fixed-point offset (change
-// records of type 4), the shape outline and attribute records an entry keeps,
-// their adders and freeing.
+// shape attributes, shapes moved by a fixed-point offset (change records),
+// the shape outline and attribute records an entry keeps, their adders and
+// freeing.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -59,7 +59,7 @@ void ExchangeShapeAttributes(undo_stack_entry& e, const undo_step& step) {
     Neighbour<ILayersModel>::get().flo_reset(true);
 }
 
-// Type 4: the shape moves by the recorded offset, negated backwards.
+// A shape moved: it moves by the recorded offset, negated backwards.
 void ReplayShapeTranslated(undo_change& r, undo_replay& replay) {
     auto* s = dynamic_cast<shape*>(r.object);
     if (s == nullptr) return;
@@ -73,7 +73,8 @@ void FreeShapeTranslated(undo_change* record) { delete static_cast<undo_change_f
 } // namespace
 
 void add_undo_trans_fixed(cruiser* shape_item, int dh, int dv) {
-    if (auto* r = append_new_undo_change<undo_change_fixed>(kChangeShapeTranslated, shape_item)) {
+    if (auto* r = append_new_undo_change<undo_change_fixed>(undo_change_type::shape_translated,
+                                                            shape_item)) {
         r->fixed_dh = dh;
         r->fixed_dv = dv;
     }
@@ -158,6 +159,8 @@ void undo_stack_entry::FreeShapeRecords() {
 }
 
 void register_shape_undo_kinds(undo_kind_table& kinds, undo_record_table& records) {
-    kinds.set(32, {"shape attributes", undo_refresh::canvas_pixels, ExchangeShapeAttributes});
-    records.set(kChangeShapeTranslated, {"shape moved", ReplayShapeTranslated, FreeShapeTranslated});
+    kinds.set(undo_op::shape_attributes,
+              {"shape attributes", undo_refresh::canvas_pixels, ExchangeShapeAttributes});
+    records.set(undo_change_type::shape_translated,
+                {"shape moved", ReplayShapeTranslated, FreeShapeTranslated});
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-void AddTextRecord(int16_t type, cruiser* text_layer, short position, short end,
+void AddTextRecord(undo_change_type type, cruiser* text_layer, short position, short end,
                    const TKvoStringUTF8& text) {
     undo_stack_entry* entry = undo_records_entry(nullptr);
     if (entry == nullptr) return;
@@ -24,11 +24,11 @@ void AddTextRecord(int16_t type, cruiser* text_layer, short position, short end,
 
 // The text code's record of a text layer's parameters, kept in a change
 // record; nothing is recorded when either cannot be made.
-void AddTextParametersRecord(int16_t type, cruiser* text_layer) {
+void AddTextParametersRecord(undo_change_type type, cruiser* text_layer) {
     if (undo_records_entry(nullptr) == nullptr) return;
     ITextLayers& text = Neighbour<ITextLayers>::get();
     auto* t = dynamic_cast<text_cruiser*>(text_layer);
-    const bool curve = type == kChangeTextCurve;
+    const bool curve = type == undo_change_type::text_curve_parameters;
     void* saved = curve ? text.save_text_curve_parameters(t) : text.save_text_parameters(t);
     if (saved == nullptr) return;
     if (auto* r = append_new_undo_change<undo_change_text_parameters>(type, text_layer))
@@ -39,7 +39,7 @@ void AddTextParametersRecord(int16_t type, cruiser* text_layer) {
         text.free_text_parameters(saved);
 }
 
-// Type 9: the inserted text is taken out again; the record becomes type 10.
+// Inserted text is taken out again; the record becomes text_deleted.
 void ReplayTextInserted(undo_change& record, undo_replay&) {
     auto* t = static_cast<undo_change_text*>(&record);
     if (t->text == nullptr) return;
@@ -51,10 +51,10 @@ void ReplayTextInserted(undo_change& record, undo_replay&) {
         text.update_text_layer_name(layer_text);
     }
     t->end = short(t->position + length);
-    t->type = kChangeTextDeleted;
+    t->type = undo_change_type::text_deleted;
 }
 
-// Type 10: the deleted text goes back in; the record becomes type 9.
+// Deleted text goes back in; the record becomes text_inserted.
 void ReplayTextDeleted(undo_change& record, undo_replay&) {
     auto* t = static_cast<undo_change_text*>(&record);
     if (t->text == nullptr) return;
@@ -67,7 +67,7 @@ void ReplayTextDeleted(undo_change& record, undo_replay&) {
         text.update_text_layer_name(layer_text);
     }
     t->end = -1;
-    t->type = kChangeTextInserted;
+    t->type = undo_change_type::text_inserted;
 }
 
 void FreeTextEdit(undo_change* record) {
@@ -82,7 +82,7 @@ void ReplayTextParameters(undo_change& record, undo_replay&) {
     void* saved = static_cast<undo_change_text_parameters&>(record).saved;
     if (layer_text == nullptr || saved == nullptr) return;
     ITextLayers& text = Neighbour<ITextLayers>::get();
-    if (record.type == kChangeTextParameters)
+    if (record.type == undo_change_type::text_parameters)
         text.swap_text_parameters(layer_text, saved);
     else
         text.swap_text_curve_parameters(layer_text, saved);
@@ -93,7 +93,7 @@ void FreeTextParameters(undo_change* record) {
     auto* r = static_cast<undo_change_text_parameters*>(record);
     if (r->saved) {
         ITextLayers& text = Neighbour<ITextLayers>::get();
-        if (r->type == kChangeTextParameters)
+        if (r->type == undo_change_type::text_parameters)
             text.free_text_parameters(r->saved);
         else
             text.free_text_curve_parameters(r->saved);
@@ -104,25 +104,28 @@ void FreeTextParameters(undo_change* record) {
 } // namespace
 
 void add_undo_text_insert(cruiser* text_layer, short position, const TKvoStringUTF8& text) {
-    AddTextRecord(kChangeTextInserted, text_layer, position, -1, text);
+    AddTextRecord(undo_change_type::text_inserted, text_layer, position, -1, text);
 }
 
 void add_undo_text_delete(cruiser* text_layer, short position, short end,
                           const TKvoStringUTF8& text) {
-    AddTextRecord(kChangeTextDeleted, text_layer, position, end, text);
+    AddTextRecord(undo_change_type::text_deleted, text_layer, position, end, text);
 }
 
 void add_undo_text_parameters(cruiser* text_layer) {
-    AddTextParametersRecord(kChangeTextParameters, text_layer);
+    AddTextParametersRecord(undo_change_type::text_parameters, text_layer);
 }
 
 void add_undo_text_curve_parameters(cruiser* text_layer) {
-    AddTextParametersRecord(kChangeTextCurve, text_layer);
+    AddTextParametersRecord(undo_change_type::text_curve_parameters, text_layer);
 }
 
 void register_text_undo_records(undo_record_table& records) {
-    records.set(kChangeTextInserted, {"text inserted", ReplayTextInserted, FreeTextEdit});
-    records.set(kChangeTextDeleted, {"text deleted", ReplayTextDeleted, FreeTextEdit});
-    records.set(kChangeTextParameters, {"text parameters", ReplayTextParameters, FreeTextParameters});
-    records.set(kChangeTextCurve, {"text curve parameters", ReplayTextParameters, FreeTextParameters});
+    records.set(undo_change_type::text_inserted,
+                {"text inserted", ReplayTextInserted, FreeTextEdit});
+    records.set(undo_change_type::text_deleted, {"text deleted", ReplayTextDeleted, FreeTextEdit});
+    records.set(undo_change_type::text_parameters,
+                {"text parameters", ReplayTextParameters, FreeTextParameters});
+    records.set(undo_change_type::text_curve_parameters,
+                {"text curve parameters", ReplayTextParameters, FreeTextParameters});
 }

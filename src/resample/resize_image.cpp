@@ -262,7 +262,7 @@ bool resize_the_image(double scale) {
     }
     const float resolution = c->resolution;
     const bool changed = c->changes;
-    if (!init_other_undo(c, 22, 79, false)) {
+    if (!init_other_undo(c, undo_op::resample, 79, false)) {
         stop_alert(11);
         return false;
     }

@@ -105,7 +105,7 @@ bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short c
     undo_stack_entry* entry = nullptr;
     const bool suspended = temp_suspend_broadcasting();
     if (undo) {
-        if (!init_other_undo(c, 10, code, false)) {
+        if (!init_other_undo(c, undo_op::layers_dropped, code, false)) {
             stop_alert(249);
             temp_resume_broadcasting(suspended);
             return false;
@@ -197,7 +197,7 @@ bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
     ILayersModel& model = Neighbour<ILayersModel>::get();
     cruiser* outermost = model.outermost_enclosing_group(c, item);
     if (undo) {
-        if (!init_other_undo(c, 4, kKillToken, false)) return false;
+        if (!init_other_undo(c, undo_op::layer_removed, kKillToken, false)) return false;
         undo_stack_entry* e = newest_undo_entry(c);
         if (e == nullptr) return false;
         e->place = item->link.prev;

@@ -21,8 +21,6 @@ namespace {
 
 constexpr short kMoveToken = 32;
 constexpr short kMoveUndo = 32;
-// The kind of the entries init_operations_undo opens.
-constexpr short kOperationsKind = 30;
 
 void PutMove(session_channel* channel, uint16_t flags, const int16_t* values, int count) {
     const token_header h{uint16_t(kMoveToken), flags, uint32_t(8 + 2 * count)};
@@ -43,7 +41,8 @@ bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
     layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { moved.push_back(item); });
     if (moved.empty()) return false;
     const undo_stack_entry* newest = newest_undo_entry(c);
-    const bool joining = join && newest != nullptr && newest->op == kOperationsKind && newest->name_code == kMoveUndo;
+    const bool joining = join && newest != nullptr && newest->op == undo_op::layer_structure &&
+                         newest->name_code == kMoveUndo;
     if (!joining && (!init_operations_undo(kMoveUndo, c) || newest_undo_entry(c) == nullptr)) return false;
     ILayersModel& model = Neighbour<ILayersModel>::get();
     ISelections& selections = Neighbour<ISelections>::get();

@@ -111,8 +111,10 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
         return nullptr;
     }
     if (undo) {
-        const bool opened = copy ? init_other_undo(c, 3, kFloatToken, false)
-                                 : init_other_undo(c, 6, kFloatToken, true) && save_pixels_for_undo(c, c, &r, false);
+        const bool opened =
+            copy ? init_other_undo(c, undo_op::layer_added, kFloatToken, false)
+                 : init_other_undo(c, undo_op::selection_floated, kFloatToken, true) &&
+                       save_pixels_for_undo(c, c, &r, false);
         undo_stack_entry* e = opened ? newest_undo_entry(c) : nullptr;
         if (e == nullptr) {
             stop_alert(249);

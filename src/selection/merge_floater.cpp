@@ -98,7 +98,7 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
         }
     }
     if (!keep && e) {
-        e->op = 10;
+        e->op = undo_op::layers_dropped;
         e->predecessor = f;
         auto* node = new undo_moved_layer{{nullptr, nullptr}, f, f->link.prev};
         insqueue(e->moved_layers.prev, &node->link);

@@ -15,7 +15,6 @@ namespace selection {
 
 namespace {
 
-constexpr int kSelectionKind = 2;
 // "Not enough memory": the store could not take the exchanged mask.
 constexpr short kSelectionNotExchangedAlert = 11;
 
@@ -121,7 +120,7 @@ void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
 
 bool open_selection_undo(canvas* c, short code) {
     if (c == nullptr || c->undo_suspended) return false;
-    if (!init_other_undo(c, kSelectionKind, code, false)) return false;
+    if (!init_other_undo(c, undo_op::selection, code, false)) return false;
     undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return false;
     picture_database::new_database(e->saved_layer_mask_db, nullptr, c->width, c->height, c->pixel_db);
@@ -151,7 +150,7 @@ void cancel_selection_undo(canvas* c) {
 }
 
 void register_selection_undo_kind() {
-    undo_kinds().set(kSelectionKind, {"selection", undo_refresh::none, ExchangeSelectionState});
+    undo_kinds().set(undo_op::selection, {"selection", undo_refresh::none, ExchangeSelectionState});
 }
 
 } // namespace selection

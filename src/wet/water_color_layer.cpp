@@ -24,6 +24,9 @@ const uint8_t* water_color_layer::dtab = nullptr;
 
 namespace {
 
+// The name code of the entries the auto-painting stroker opens.
+constexpr short kAutoPaintingStrokeName = 72;
+
 bool WetRectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 bool LatticeBrush() {
@@ -221,7 +224,7 @@ bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
             if (!after_auto_painting) return false;
             canvas* c = canvas::GetCanvasMainBuffer();
             undo_stack_entry* last = c ? c->get_latest_commited_undo() : nullptr;
-            if (last == nullptr || last->op != 72) return false;
+            if (last == nullptr || last->name_code != kAutoPaintingStrokeName) return false;
         }
         flow_type = kFlowNone;
         LBM_Watercolor::instance()->Finalize(true, false);

@@ -34,8 +34,9 @@ constexpr short kCreateWaterColorLayerToken = 307;
 constexpr short kDiffuseWaterColorLayerToken = 324;
 // "Not enough memory": the store could not take the redrawn image.
 constexpr short kWetImageNotWrittenAlert = 11;
-// Committed steps after which the idle tick may run on the layer: painting,
-// auto-painting, and the two wetting steps.
+// Name codes of the committed steps after which the idle tick may run on the
+// layer: a brush stroke, an auto-painting stroke, a stroked selection and
+// wetting the whole layer.
 constexpr short kFlowingSteps[] = {1, 72, 151, 322};
 constexpr uint32_t kDelayedDiffuseTicks = 30;
 
@@ -212,7 +213,8 @@ bool watercolour_idle_step() {
     if (l->delayed_diffusion && TickCount() - l->last_stroke_ticks < kDelayedDiffuseTicks) return false;
     undo_stack_entry* last = c->get_latest_commited_undo();
     if (last == nullptr || last->target != l ||
-        std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->op) == std::end(kFlowingSteps))
+        std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->name_code) ==
+            std::end(kFlowingSteps))
         return false;
     return Tick(l);
 }

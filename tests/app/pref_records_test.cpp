@@ -220,7 +220,8 @@ TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
     canvas* doc = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_NE(doc, nullptr);
     canvas::SetCanvasMainBuffer(doc);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(init_other_undo(doc, 18, 0, false));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(init_other_undo(doc, undo_op::layer_opacity, 0, false));
     PrefsDialog::IPrefsDialogHost* host = PrefsDialog::Host();
     EXPECT_EQ(host->maxUndoVector(), 8);
     host->update_undo_levels(2);

@@ -19,7 +19,7 @@ class LayerSelectionTest : public LayersTest {
 protected:
     // Opens an undo entry for grouping on the canvas.
     undo_stack_entry* GroupingEntry(canvas* c) {
-        EXPECT_TRUE(init_other_undo(c, 13, 98, false));
+        EXPECT_TRUE(init_other_undo(c, undo_op::layers_grouped, 98, false));
         return c->get_latest_active_undo();
     }
     static std::vector<cruiser*> Members(cruiser_group* g) {
@@ -145,20 +145,22 @@ TEST_F(LayerSelectionTest, GroupsMoveWithTheirMembersAndShapesGrowTheirRedrawRec
 
 // Start-up installs the undo handlers of the layer operations with the model.
 TEST_F(LayerSelectionTest, StartUpRegistersTheUndoHandlersOfTheLayerOperations) {
-    undo_kinds().set(18, {});
-    undo_record_kinds().set(kChangeMoved, {});
+    undo_kinds().set(undo_op::layer_opacity, {});
+    undo_record_kinds().set(undo_change_type::layer_moved, {});
     ASSERT_TRUE(composite_init());
     for (int code = 3; code <= 20; ++code) {
         SCOPED_TRACE(code);
-        const undo_kind_handler* h = undo_kinds().find(code);
+        const undo_kind_handler* h = undo_kinds().find(undo_op(code));
         ASSERT_EQ(h != nullptr, code != 11 && code != 14 && code != 15);
         if (h == nullptr) continue;
         EXPECT_EQ(h->area, code >= 17 ? undo_refresh::none : undo_refresh::layers);
         EXPECT_EQ(h->owns_objects, code == 4 || code == 7 || code == 8 || code == 12);
     }
-    for (int type : {int(kChangeInserted), int(kChangeDeleted), int(kChangeMoved), int(kChangeTranslated),
-                     int(kChangeReference), int(kChangeGroupBounds)})
-        EXPECT_NE(undo_record_kinds().find(type), nullptr) << type;
+    for (undo_change_type type :
+         {undo_change_type::layer_inserted, undo_change_type::layer_deleted,
+          undo_change_type::layer_moved, undo_change_type::layer_translated,
+          undo_change_type::reference_transform, undo_change_type::group_bounds})
+        EXPECT_NE(undo_record_kinds().find(type), nullptr) << undo_change_code(type);
 }
 
 } // namespace

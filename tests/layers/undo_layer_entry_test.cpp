@@ -21,7 +21,7 @@ TEST_F(UndoLayerEntryTest, HeldLayerIsFreedOnlyWhileTheEntryOwnsIt) {
         auto* l = new CountedLayer(freed, code);
         {
             undo_stack_entry e;
-            e.op = code;
+            e.op = undo_op(code);
             e.layer_ = l;
         }
         const bool owned = code == 4 || code == 7 || code == 8;
@@ -40,7 +40,7 @@ TEST_F(UndoLayerEntryTest, ChangeRecordsKeepCallOrderAndDeletedLayerIsFreedOnce)
     ASSERT_TRUE(init_operations_undo(7, nullptr));
     auto* entry = c->get_latest_active_undo();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->op, 30);
+    EXPECT_EQ(entry->op, undo_op::layer_structure);
     add_undo_insert(a, c, nullptr);
     add_undo_insert(b, c, c);
     add_undo_delete(b, c);
@@ -49,7 +49,7 @@ TEST_F(UndoLayerEntryTest, ChangeRecordsKeepCallOrderAndDeletedLayerIsFreedOnce)
     ASSERT_EQ(countqueue(&entry->changes), 3);
     std::vector<int> types;
     for (queue* q = entry->changes.next; q != &entry->changes; q = q->next)
-        types.push_back(reinterpret_cast<undo_change*>(q)->type);
+        types.push_back(undo_change_code(reinterpret_cast<undo_change*>(q)->type));
     EXPECT_EQ(types, (std::vector<int>{0, 0, 1}));
     done_with_undo();
     c->dispose_undo_redo();

@@ -231,13 +231,13 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
     canvas* c = Document(100, 100);
     layer* l = Layer("L", &c->children);
     struct Case {
-        int16_t kind;
+        undo_op kind;
         std::function<void(undo_stack_entry*)> save_and_change;
         std::function<bool()> original;
         CallLog undone, redone;
     };
     const Case cases[] = {
-        {17,
+        {undo_op::item_mask,
          [&](undo_stack_entry* e) {
              l->mask_protect = true;
              l->mask_inverted = false;
@@ -249,7 +249,7 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
          [&] { return l->mask_protect && !l->mask_inverted; },
          {"short 194 3"},
          {"short 194 3"}},
-        {18,
+        {undo_op::layer_opacity,
          [&](undo_stack_entry* e) {
              e->saved_value = 40;
              l->opacity = 90;
@@ -257,7 +257,7 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
          [&] { return l->opacity == 40; },
          {"opacity 40"},
          {"opacity 90"}},
-        {19,
+        {undo_op::layer_feather,
          [&](undo_stack_entry* e) {
              e->saved_int = 3;
              l->feather = 9;
@@ -266,7 +266,7 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
          {"feather 3"},
          {"feather 9"}},
         // Methods the current settings don't take are not shown.
-        {20,
+        {undo_op::composite_methods,
          [&](undo_stack_entry* e) {
              e->saved_value = 2;
              e->saved_value2 = 1;
@@ -278,7 +278,7 @@ TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
          {}},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.kind);
+        SCOPED_TRACE(undo_op_code(k.kind));
         ASSERT_TRUE(init_other_undo(c, k.kind, 98, false));
         undo_stack_entry* e = c->get_latest_active_undo();
         e->predecessor = l;
@@ -302,7 +302,7 @@ TEST_F(LayerKindsUndoTest, LayerOptionsMoveAGroupWithItsMembersAndRenameIt) {
     remqueue(&inner->link);
     cruiser_group* outer = Group("Outer", &c->children);
     append_cruiser(&outer->children, inner);
-    ASSERT_TRUE(init_other_undo(c, 16, 91, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_options, 91, false));
     undo_stack_entry* e = c->get_latest_active_undo();
     // The operation renamed the group and moved it 5 right and 7 down.
     e->predecessor = inner;
@@ -352,7 +352,7 @@ TEST_F(LayerKindsUndoTest, LayerOptionsExchangeTheNoteAndTheMaskFlags) {
         canvas* c = Document(100, 100);
         layer* l = Layer("L", &c->children);
         l->is_floating = true;
-        ASSERT_TRUE(init_other_undo(c, 16, 91, false));
+        ASSERT_TRUE(init_other_undo(c, undo_op::layer_options, 91, false));
         undo_stack_entry* e = c->get_latest_active_undo();
         e->predecessor = l;
         e->saved_name = TKvoStringUTF8("L");
@@ -381,7 +381,7 @@ TEST_F(LayerKindsUndoTest, LayerAddedInAGroupLeavesItAndTheGroupBecomesCurrent) 
     Layer("A", &g->children);
     layer* b = Layer("B", &g->children);
     Layer("C", &g->children);
-    ASSERT_TRUE(init_other_undo(c, 3, 39, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = b;
     done_with_undo();
     for (int round = 0; round < 2; ++round) {
@@ -397,7 +397,7 @@ TEST_F(LayerKindsUndoTest, LayerAddedInAGroupLeavesItAndTheGroupBecomesCurrent) 
     }
     // At the top level nothing stays current.
     layer* top = Layer("Top", &c->children);
-    ASSERT_TRUE(init_other_undo(c, 3, 39, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = top;
     done_with_undo();
     EXPECT_EQ(Step(true), (CallLog{"select none"}));
@@ -421,7 +421,7 @@ TEST_F(LayerKindsUndoTest, UndoingAFloatedSelectionKeepsItsPathSelectionDrawable
         SCOPED_TRACE(testing::Message() << k.drawing << k.has_path << k.has_mask << k.visible);
         canvas* c = Document(100, 100);
         layer* l = Layer("Floated", &c->children);
-        ASSERT_TRUE(init_other_undo(c, 6, 31, false));
+        ASSERT_TRUE(init_other_undo(c, undo_op::selection_floated, 31, false));
         c->get_latest_active_undo()->predecessor = l;
         done_with_undo();
         c->frisket_drawing = k.drawing;
@@ -431,11 +431,11 @@ TEST_F(LayerKindsUndoTest, UndoingAFloatedSelectionKeepsItsPathSelectionDrawable
         c->selection_bounds = Rect{5, 6, 50, 60};
         c->selection_rect = Rect{0, 0, 1, 1};
         const CallLog undone = Step(true);
-        EXPECT_EQ(c->get_latest_commited_redo()->op, 7);
+        EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::floated_selection_removed);
         EXPECT_EQ(Has(undone, "pencil 2"), k.pencil);
         EXPECT_EQ(c->selection_rect.bottom, k.rect_from_bounds ? 50 : 1);
         EXPECT_FALSE(Has(Step(false), "pencil 2"));
-        EXPECT_EQ(c->get_latest_commited_undo()->op, 6);
+        EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::selection_floated);
     }
 }
 
@@ -455,18 +455,18 @@ picture_data_swap* CanvasRecord(canvas* c, int16_t dh, int16_t dv) {
 
 TEST_F(LayerKindsUndoTest, CanvasSizeStepsMoveTheViewAndRefreshTheSelection) {
     struct Case {
-        int16_t kind;
+        undo_op kind;
         bool mask_selection;
         const char* flags;
         const char* selection;
     };
     const Case cases[] = {
-        {21, true, " 0 0", "dirty all"},
-        {41, false, " 1 1", "render paths"},
-        {42, true, " 0 0", "dirty all"},
+        {undo_op::canvas_size, true, " 0 0", "dirty all"},
+        {undo_op::rotation, false, " 1 1", "render paths"},
+        {undo_op::flip, true, " 0 0", "dirty all"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.kind);
+        SCOPED_TRACE(undo_op_code(k.kind));
         canvas* c = Document(100, 100);
         int thumbnails_token = 0;
         c->thumbnails = reinterpret_cast<CThumbnails*>(&thumbnails_token);
@@ -507,7 +507,7 @@ TEST_F(LayerKindsUndoTest, ResizeStepsGiveBackTheViewPositionAndFitTheWindow) {
         mWindows.full = k.full_screen;
         mWindows.view[0] = 7;
         mWindows.view[1] = 8;
-        ASSERT_TRUE(init_other_undo(c, 22, 79, false));
+        ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
         undo_stack_entry* e = c->get_latest_active_undo();
         picture_data_swap* record = CanvasRecord(c, 0, 0);
         record->view_h = 100;

@@ -29,11 +29,11 @@ TEST_F(UndoLayerRecordsTest, InsertThenMoveIsUndoneInReverseAndRedoneForwards) {
     for (int round = 0; round < 3; ++round) {
         undo(false);
         EXPECT_EQ(Order(c), (std::vector<cruiser*>{x, b}));
-        EXPECT_EQ(e->op, 31);
+        EXPECT_EQ(e->op, undo_op::layer_structure_undone);
         EXPECT_EQ(Types(e), (std::vector<int>{1, 2})); // order kept for this name code
         redo();
         EXPECT_EQ(Order(c), after);
-        EXPECT_EQ(e->op, 30);
+        EXPECT_EQ(e->op, undo_op::layer_structure);
         EXPECT_EQ(Types(e), (std::vector<int>{0, 2}));
     }
 }
@@ -66,7 +66,7 @@ TEST_F(UndoLayerRecordsTest, RecordsOfBothWayOperationsAreReversedAfterEachRepla
     ASSERT_EQ(Order(c), after);
     for (int round = 0; round < 3; ++round) {
         undo(false);
-        EXPECT_EQ(e->op, 1);
+        EXPECT_EQ(e->op, undo_op::pixels);
         EXPECT_EQ(Rows(c), pixels);
         EXPECT_EQ(Order(c), before);
         redo();

@@ -17,16 +17,16 @@ TEST_F(UndoLayerStepsTest, AddedLayerLeavesAndReturnsToItsPlace) {
     layer* b = make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
-    ASSERT_TRUE(init_other_undo(c, 3, 39, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = a;
     done_with_undo();
     undo(false);
     EXPECT_EQ(countqueue(&c->children), 1);
-    EXPECT_EQ(c->get_latest_commited_redo()->op, 4);
+    EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::layer_removed);
     redo();
     ASSERT_EQ(countqueue(&c->children), 2);
     EXPECT_EQ(cruiser::FromLink(c->children.next), a); // first again
-    EXPECT_EQ(c->get_latest_commited_undo()->op, 3);
+    EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::layer_added);
     // Undone and then dropped: the entry owns the layer and frees it.
     undo(false);
     c->clean_redo_stack();
@@ -41,21 +41,22 @@ TEST_F(UndoLayerStepsTest, LayerAttributeKindsExchangeBothWays) {
     l->feather = 3;
     l->composite_method = 2;
     struct Case {
-        int16_t kind;
+        undo_op kind;
         std::function<void(undo_stack_entry*)> save;
         std::function<void()> change;
         std::function<bool()> original;
     };
     const Case cases[] = {
-        {18, [&](undo_stack_entry* e) { e->saved_value = int16_t(l->opacity); },
+        {undo_op::layer_opacity, [&](undo_stack_entry* e) { e->saved_value = int16_t(l->opacity); },
          [&] { l->opacity = 90; }, [&] { return l->opacity == 40; }},
-        {19, [&](undo_stack_entry* e) { e->saved_int = l->feather; }, [&] { l->feather = 9; },
-         [&] { return l->feather == 3; }},
-        {20, [&](undo_stack_entry* e) { e->saved_value = l->composite_method; },
+        {undo_op::layer_feather, [&](undo_stack_entry* e) { e->saved_int = l->feather; },
+         [&] { l->feather = 9; }, [&] { return l->feather == 3; }},
+        {undo_op::composite_methods,
+         [&](undo_stack_entry* e) { e->saved_value = l->composite_method; },
          [&] { l->composite_method = 7; }, [&] { return l->composite_method == 2; }},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.kind);
+        SCOPED_TRACE(undo_op_code(k.kind));
         ASSERT_TRUE(init_other_undo(c, k.kind, 98, false));
         undo_stack_entry* e = c->get_latest_active_undo();
         e->predecessor = l;
@@ -110,7 +111,8 @@ TEST_F(UndoLayerStepsTest, DroppedLayersLeaveAndReturnWithTheCanvasPixels) {
     append_cruiser(&c->children, a);
     append_cruiser(&c->children, b);
     const auto before = Rows(c);
-    ASSERT_TRUE(init_other_undo(c, 9, 100, false)); // drop recorded as its undone form
+    ASSERT_TRUE(init_other_undo(c, undo_op::layers_dropped_undone, 100,
+                                false)); // drop recorded as its undone form
     undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_TRUE(background_undo_save(c, nullptr, false));
     for (layer* l : {a, b}) {
@@ -119,7 +121,7 @@ TEST_F(UndoLayerStepsTest, DroppedLayersLeaveAndReturnWithTheCanvasPixels) {
         insqueue(e->moved_layers.prev, &node->link);
     }
     done_with_undo();
-    // Redo of a kind-9 entry: the layers go out and the canvas takes them in.
+    // Redo of a layers_dropped_undone entry: the layers go out and the canvas takes them in.
     undo(false);
     EXPECT_EQ(countqueue(&c->children), 0);
     EXPECT_EQ(countqueue(&c->get_latest_commited_redo()->saved_layers), 2);
@@ -135,7 +137,7 @@ TEST_F(UndoLayerStepsTest, ReplacedLayerSwapsWithItsCopy) {
     layer* original = make_picture_scrap(10, 10, 0, false);
     layer* copy = make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, original);
-    ASSERT_TRUE(init_other_undo(c, 8, 43, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_replaced, 43, false));
     undo_stack_entry* e = c->get_latest_active_undo();
     // The distort put the copy in and kept the original out.
     queue* at = original->link.prev;

@@ -16,7 +16,7 @@ struct LoggedEntry : undo_stack_entry {
 TEST_F(UndoEntryTest, FreshEntryIsCleanWithEmptyRectanglesAndNoLists) {
     undo_stack_entry e;
     EXPECT_EQ(e.is_group, 0);
-    EXPECT_EQ(e.op, 0);
+    EXPECT_EQ(e.op, undo_op::none);
     EXPECT_EQ(e.link.next, nullptr);
     EXPECT_EQ(e.changes.next, nullptr);
     EXPECT_FALSE(e.undo_db.valid());
@@ -28,14 +28,14 @@ TEST_F(UndoEntryTest, FreshEntryIsCleanWithEmptyRectanglesAndNoLists) {
 TEST_F(UndoEntryTest, KindsWithAnUndoDatabaseFollowTheBitMask) {
     undo_stack_entry e;
     for (int code = 0; code < 80; ++code) {
-        e.op = int16_t(code);
+        e.op = undo_op(code);
         const bool has = code == 1 || code == 6 || code == 7 || code == 9 || code == 10 ||
                          code == 27;
         EXPECT_EQ(undo_frame_has_ud(&e), has) << code;
         EXPECT_EQ(undo_frame_has_allocated_saved_picture(&e), code == 4 || code == 7 || code == 8)
             << code;
     }
-    e.op = 0;
+    e.op = undo_op::none;
 }
 
 TEST_F(UndoEntryTest, RecordsNeedAnEntry) {

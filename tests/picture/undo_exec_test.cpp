@@ -353,7 +353,7 @@ TEST_F(UndoFlipTest, FlipWorksOnCopiesAndUndoGivesTheOriginalsBack) {
     IPictureDatabase* original = c->pixel_db.get();
     const auto before = Rows(c);
     EXPECT_FALSE(save_flip_undo(c)); // no entry
-    ASSERT_TRUE(init_other_undo(c, 42, 46, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::flip, 46, false));
     ASSERT_TRUE(save_flip_undo(c));
     EXPECT_NE(c->pixel_db.get(), original);
     EXPECT_FALSE(c->marker_db.valid());
@@ -386,7 +386,7 @@ TEST_F(UndoResizeTest, ResampledCanvasGetsItsSizePixelsAndResolutionBack) {
     c->resolution = 72.0f;
     c->selection_rect = Rect{1, 2, 3, 4};
     const auto before = Rows(c);
-    ASSERT_TRUE(init_other_undo(c, 22, 79, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
     undo_stack_entry* e = c->get_latest_active_undo();
     // The resample keeps the old planes in a record and takes new ones.
     auto* record = new picture_data_swap();

@@ -291,7 +291,7 @@ TEST_F(UndoMasksTest, AddedAndRemovedChannelsKeepListOrderAndOwnership) {
     Link(c, a);
     Link(c, b);
     // Channel 4 added after channel 2.
-    ASSERT_TRUE(init_other_undo(c, 33, 269, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::channel_added, 269, false));
     undo_stack_entry* added = c->get_latest_active_undo();
     insqueue(&b->link, &d->link);
     added->channel_predecessor = d;
@@ -299,16 +299,16 @@ TEST_F(UndoMasksTest, AddedAndRemovedChannelsKeepListOrderAndOwnership) {
     for (int round = 0; round < 2; ++round) {
         undo(false);
         EXPECT_EQ(Order(c), (std::vector<int>{1, 2}));
-        EXPECT_EQ(added->op, 34);
+        EXPECT_EQ(added->op, undo_op::channel_deleted);
         EXPECT_EQ(added->removed_channel, d);
         EXPECT_EQ(added->channel_predecessor, b);
         redo();
         EXPECT_EQ(Order(c), (std::vector<int>{1, 2, 4}));
-        EXPECT_EQ(added->op, 33);
+        EXPECT_EQ(added->op, undo_op::channel_added);
         EXPECT_EQ(added->removed_channel, nullptr);
     }
     // The first channel removed: it goes back at the front of the list.
-    ASSERT_TRUE(init_other_undo(c, 34, 270, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::channel_deleted, 270, false));
     undo_stack_entry* removed = c->get_latest_active_undo();
     remqueue(&a->link);
     a->link.next = a->link.prev = nullptr;
@@ -317,7 +317,7 @@ TEST_F(UndoMasksTest, AddedAndRemovedChannelsKeepListOrderAndOwnership) {
     done_with_undo();
     undo(false);
     EXPECT_EQ(Order(c), (std::vector<int>{1, 2, 4}));
-    EXPECT_EQ(removed->op, 33);
+    EXPECT_EQ(removed->op, undo_op::channel_added);
     // Undone, the removal holds nothing: freeing it leaves channel 1 alone.
     c->clean_redo_stack();
     EXPECT_EQ(fake.live.count(a), 1u);
@@ -342,7 +342,7 @@ TEST_F(UndoMasksTest, ChannelAttributesSwapAndAModeChangeInvertsTheValues) {
         m->params = {false, 100, 0xFF0000FFu, TKvoStringUTF8("Old")};
         m->flag = true;
         const auto values = Values(m, c->height, c->width);
-        ASSERT_TRUE(init_other_undo(c, 35, 290, false));
+        ASSERT_TRUE(init_other_undo(c, undo_op::channel_attributes, 290, false));
         undo_stack_entry* e = c->get_latest_active_undo();
         e->saved_mask_parameters = m->params;
         if (k.layer_mask) {
@@ -383,13 +383,16 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
     canvas* c = Document(200, 200);
     layer* l = Layer(c, 100, 100);
     struct Case {
-        int16_t kind, undone;
+        undo_op kind, undone;
         // The layer's state after the operation and what the entry holds.
         bool mask_after;
     };
-    const Case cases[] = {{36, 37, true}, {37, 36, false}, {39, 38, true}};
+    const Case cases[] = {{undo_op::layer_mask_added, undo_op::layer_mask_deleted, true},
+                          {undo_op::layer_mask_deleted, undo_op::layer_mask_added, false},
+                          {undo_op::layer_mask_from_transparency,
+                           undo_op::layer_mask_from_transparency_undone, true}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.kind);
+        SCOPED_TRACE(undo_op_code(k.kind));
         FakeMask* m = fake.Make(7, 0, 0);
         ASSERT_TRUE(init_other_undo(c, k.kind, 329, false));
         undo_stack_entry* e = c->get_latest_active_undo();
@@ -405,7 +408,7 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
         EXPECT_EQ(l->mask != nullptr, !k.mask_after);
         EXPECT_EQ(fake.notified, (std::vector<std::pair<cruiser*, int>>{{l, 2}}));
         EXPECT_GT(fake.list_resets, resets);
-        if (k.kind == 39) {
+        if (k.kind == undo_op::layer_mask_from_transparency) {
             EXPECT_EQ(fake.applied, std::vector<cruiser*>{l});
         }
         redo();
@@ -413,11 +416,11 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
         EXPECT_EQ(l->mask != nullptr, k.mask_after);
         EXPECT_EQ(fake.notified.size(), 2u);
         // Made again from transparency, the mask detached by the undo goes.
-        if (k.kind == 39) {
+        if (k.kind == undo_op::layer_mask_from_transparency) {
             EXPECT_EQ(fake.live.count(m), 0u);
         }
-        // Kinds 36 and 37 move the same mask back and forth.
-        if (k.kind != 39) {
+        // A layer mask added or deleted moves the same mask back and forth.
+        if (k.kind != undo_op::layer_mask_from_transparency) {
             EXPECT_EQ(k.mask_after ? l->mask : e->detached_layer_mask, AsLayerMask(m));
         }
 
@@ -450,7 +453,7 @@ TEST_F(UndoMasksTest, FlipKeepsEachChannelsDatabase) {
     const auto first = Values(channels[0], 500, 1300);
     const auto second = Values(channels[1], 500, 1300);
 
-    ASSERT_TRUE(init_other_undo(c, 42, 45, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::flip, 45, false));
     ASSERT_TRUE(save_flip_undo(c));
     undo_stack_entry* e = c->get_latest_active_undo();
     std::vector<void*> kept;
@@ -488,7 +491,7 @@ TEST_F(UndoMasksTest, ResizeExchangesMaskDatabasesAndLayerMaskRectangles) {
     m->bounds = Rect{0, 0, 100, 100};
     m->cover = Rect{0, 0, 120, 120};
     l->mask = AsLayerMask(m);
-    ASSERT_TRUE(init_other_undo(c, 22, 79, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
     undo_stack_entry* e = c->get_latest_active_undo();
     auto* record = new picture_data_swap();
     initqueue(&record->friskets);

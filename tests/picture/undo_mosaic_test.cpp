@@ -107,7 +107,7 @@ TEST_F(MosaicUndoTest, LaidTilesLeaveAndComeBackInTheirPlaces) {
     mosaic_tile* d = Tile(4, 5, 90, 15, 120);
     Append(&c->mosaic_tiles, a);
     Append(&c->mosaic_tiles, cc);
-    ASSERT_TRUE(init_other_undo(c, 24, 157, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_laid, 157, false));
     // The operation lays b between a and c and d at the end.
     insqueue(&a->link, &b->link);
     Append(&c->mosaic_tiles, d);
@@ -121,10 +121,10 @@ TEST_F(MosaicUndoTest, LaidTilesLeaveAndComeBackInTheirPlaces) {
         mosaic.renders.clear();
         undo(false);
         EXPECT_EQ(Order(c), before);
-        EXPECT_EQ(c->get_latest_commited_redo()->op, 25);
+        EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::mosaic_tiles_erased);
         redo();
         EXPECT_EQ(Order(c), laid);
-        EXPECT_EQ(c->get_latest_commited_undo()->op, 24);
+        EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::mosaic_tiles_laid);
         // Both steps re-render the union of the two tiles' bounds, in part.
         ASSERT_EQ(mosaic.renders.size(), 2u);
         for (const MosaicRender& r : mosaic.renders) {
@@ -161,7 +161,7 @@ TEST_F(MosaicUndoTest, ErasedTilesBelongToTheEntryOnlyWhileOutOfTheDocument) {
         canvas* c = Document(200, 200);
         mosaic.freed.clear();
         for (int id = 1; id <= 4; ++id) Append(&c->mosaic_tiles, Tile(id, id * 10, 0, id * 10 + 5, 5));
-        ASSERT_TRUE(init_other_undo(c, 25, 158, false));
+        ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_erased, 158, false));
         // Erased in an order other than the list's: b, c, then a.
         const std::vector<int> erase = {2, 3, 1};
         for (int id : erase) {
@@ -197,7 +197,7 @@ TEST_F(MosaicUndoTest, RecolouredTilesGetTheirColoursBackEvenWhenRecordedTwice) 
     Append(&c->mosaic_tiles, b);
     a->colour = 0xFF0000FFu;
     b->colour = 0xFF00FF00u;
-    ASSERT_TRUE(init_other_undo(c, 26, 159, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_coloured, 159, false));
     // Two passes of a tint: a is recorded (and changed) twice.
     add_undo_mosaic_colour(a);
     a->colour = 0xFF111111u;
@@ -218,7 +218,7 @@ TEST_F(MosaicUndoTest, RecolouredTilesGetTheirColoursBackEvenWhenRecordedTwice) 
         ASSERT_EQ(mosaic.renders.size(), 2u);
         EXPECT_EQ(mosaic.renders[0].area, Fixed(0, 0, 150, 150));
         EXPECT_FALSE(mosaic.renders[0].full);
-        EXPECT_EQ(c->get_latest_commited_undo()->op, 26);
+        EXPECT_EQ(c->get_latest_commited_undo()->op, undo_op::mosaic_tiles_coloured);
     }
     // The colour records own no tile.
     dispose_undo_queue(&c->undo_queue, false);
@@ -228,7 +228,7 @@ TEST_F(MosaicUndoTest, RecolouredTilesGetTheirColoursBackEvenWhenRecordedTwice) 
 TEST_F(MosaicUndoTest, GroutColourChangeRerendersTheWholeCanvas) {
     canvas* c = Document(300, 200);
     c->paper_color = 0x00C0C0C0u;
-    ASSERT_TRUE(init_other_undo(c, 28, 161, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_grout_colour, 161, false));
     c->get_latest_active_undo()->saved_int = int32_t(c->paper_color);
     c->paper_color = 0x00402010u;
     done_with_undo();
@@ -245,10 +245,10 @@ TEST_F(MosaicUndoTest, GroutColourChangeRerendersTheWholeCanvas) {
 
 TEST_F(MosaicUndoTest, AnEntryWithoutTilesRerendersNothing) {
     canvas* c = Document(100, 100);
-    ASSERT_TRUE(init_other_undo(c, 24, 157, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_tiles_laid, 157, false));
     done_with_undo();
     undo(false);
-    EXPECT_EQ(c->get_latest_commited_redo()->op, 25);
+    EXPECT_EQ(c->get_latest_commited_redo()->op, undo_op::mosaic_tiles_erased);
     redo();
     EXPECT_TRUE(mosaic.renders.empty());
 }
@@ -257,7 +257,7 @@ TEST_F(MosaicUndoTest, InitialisedMosaicUndoesAsCanvasPixels) {
     canvas* c = Document(300, 300);
     Paint(c, Rect{0, 0, 300, 300}, 5);
     const auto before = Rows(c);
-    ASSERT_TRUE(init_other_undo(c, 27, 160, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::mosaic_initialised, 160, false));
     ASSERT_TRUE(save_pixels_for_undo(c, c, nullptr, false));
     Paint(c, Rect{0, 0, 300, 300}, 77); // the grout fill
     done_with_undo();
@@ -272,7 +272,7 @@ TEST_F(MosaicUndoTest, ResizeSwapsTheMosaicListsAndTheRecordFreesWhatItHolds) {
     canvas* c = Document(100, 100);
     Append(&c->mosaic_tiles, Tile(1, 0, 0, 10, 10));
     AppendAttributes(&c->mosaic_attributes, 10);
-    ASSERT_TRUE(init_other_undo(c, 22, 79, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 79, false));
     undo_stack_entry* e = c->get_latest_active_undo();
     // The resample keeps the old planes and tiles in the record and gives
     // the canvas new planes and scaled tiles.

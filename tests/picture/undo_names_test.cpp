@@ -94,7 +94,7 @@ TEST_F(UndoNamesTest, MenuItemsNameTheLatestEntryOrSayThereIsNone) {
     EXPECT_EQ(text, L"<UndoPaste|Cannot_Undo>");
     EXPECT_FALSE(undo_menu_text(c, true, text));
     EXPECT_EQ(text, L"<UndoPaste|Cannot_Redo>");
-    ASSERT_TRUE(init_other_undo(c, 18, 98, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_opacity, 98, false));
     done_with_undo();
     EXPECT_TRUE(undo_menu_text(c, false, text));
     EXPECT_EQ(text, L"<UndoPaste|Undo_> <ScriptExtName|98>");

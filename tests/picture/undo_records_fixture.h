@@ -129,7 +129,7 @@ protected:
     static std::vector<int> Types(undo_stack_entry* e) {
         std::vector<int> types;
         for (queue* q = e->changes.next; q != &e->changes; q = q->next)
-            types.push_back(reinterpret_cast<undo_change*>(q)->type);
+            types.push_back(undo_change_code(reinterpret_cast<undo_change*>(q)->type));
         return types;
     }
 

@@ -38,11 +38,13 @@ TEST_F(UndoRecordsTest, TextInsertAndDeleteRecordsFlipAndRestoreTheText) {
         const int renames = text.renames;
         undo(false);
         EXPECT_EQ(text.text[&t], k.before);
-        EXPECT_EQ(r->type, k.inserted ? 10 : 9);
+        EXPECT_EQ(r->type,
+                  k.inserted ? undo_change_type::text_deleted : undo_change_type::text_inserted);
         EXPECT_EQ(r->end, k.inserted ? short(k.position + std::strlen(k.piece)) : -1);
         redo();
         EXPECT_EQ(text.text[&t], k.after);
-        EXPECT_EQ(r->type, k.inserted ? 9 : 10);
+        EXPECT_EQ(r->type,
+                  k.inserted ? undo_change_type::text_inserted : undo_change_type::text_deleted);
         EXPECT_EQ(text.renames, renames + 2);
         c->dispose_undo_redo();
     }
@@ -367,7 +369,7 @@ TEST_F(UndoRecordsTest, ShapeAttributesRestoreExactlyNewestFirst) {
         EXPECT_EQ(t.stroke_opacity, n * 70);
     };
     style(s, 1);
-    ASSERT_TRUE(init_other_undo(c, 32, 200, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::shape_attributes, 200, false));
     add_shape_attr_swap(&s);
     style(s, 2);
     add_shape_attr_swap(&s);

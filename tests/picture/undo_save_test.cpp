@@ -48,7 +48,7 @@ TEST_F(UndoSaveTest, AreaSaveCoversExactlyTheTilesTheRectangleTouches) {
         ASSERT_TRUE(save_for_undo(c, &r, 12));
         undo_stack_entry* e = c->get_latest_active_undo();
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->op, 1);
+        EXPECT_EQ(e->op, undo_op::pixels);
         EXPECT_EQ(e->name_code, 12);
         int saved = 0;
         for (int row = 0; row < 5; ++row)
@@ -69,7 +69,7 @@ TEST_F(UndoSaveTest, SuspendedUndoOpensNothing) {
     c->undo_suspended = true;
     EXPECT_FALSE(save_for_undo(c, nullptr, 12));
     EXPECT_FALSE(init_undo(c, false, 1, nullptr));
-    EXPECT_FALSE(init_other_undo(c, 5, 94, false));
+    EXPECT_FALSE(init_other_undo(c, undo_op::layer_order, 94, false));
     EXPECT_EQ(Count(&c->undo_queue), 0);
 }
 
@@ -82,7 +82,8 @@ TEST_F(UndoSaveTest, OpeningAnEntryMarksTheDocumentChanged) {
     } cases[] = {
         {"painting", [](canvas* c) { return init_undo(c, false, 1, nullptr); }},
         {"an area", [](canvas* c) { return save_for_undo(c, nullptr, 12); }},
-        {"another kind", [](canvas* c) { return init_other_undo(c, 5, 94, false); }},
+        {"another kind",
+         [](canvas* c) { return init_other_undo(c, undo_op::layer_order, 94, false); }},
         {"an operation", [](canvas* c) { return init_operations_undo(7, c); }},
     };
     for (const Case& k : cases) {

@@ -185,7 +185,7 @@ TEST_F(UndoStepsTest, ResizeStepGivesShapesTheirOutlinesBack) {
     s.points = NewHandle(40);
     s.point_count = 0;
     s.bounds = Rect{1, 2, 11, 12};
-    ASSERT_TRUE(init_other_undo(c, 22, 0, false));
+    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 0, false));
     add_shape_data_swap(&s);
     DisposeHandle(s.points);
     s.points = NewHandle(3 * 40);

@@ -39,7 +39,8 @@ class SelectionKindTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        mBefore = undo_kinds().find(2) ? *undo_kinds().find(2) : undo_kind_handler{};
+        mBefore = undo_kinds().find(undo_op::selection) ? *undo_kinds().find(undo_op::selection)
+                                                        : undo_kind_handler{};
         selection::register_selection_undo_kind();
         Neighbour<ISelections>::set(&paths);
         Neighbour<IMasks>::set(&masks);
@@ -52,7 +53,7 @@ protected:
         UndoTest::TearDown();
         Neighbour<ISelections>::set(nullptr);
         Neighbour<IMasks>::set(nullptr);
-        undo_kinds().set(2, mBefore);
+        undo_kinds().set(undo_op::selection, mBefore);
     }
     std::vector<std::string> TakeLog() {
         std::vector<std::string> out;
@@ -72,7 +73,7 @@ TEST_F(SelectionKindTest, ThePathSelectionsComeBackAndAreRendered) {
     c->frisket_draw_mode = true;
     c->selection_visible = true;
     ASSERT_TRUE(save_frisket_only_undo(c, 60));
-    EXPECT_EQ(c->get_latest_active_undo()->op, 2);
+    EXPECT_EQ(c->get_latest_active_undo()->op, undo_op::selection);
     // The operation removes the selection.
     PathNodes::FreeNodes(&c->frisket_queue);
     c->selection_visible = false;

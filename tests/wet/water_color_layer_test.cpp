@@ -1,6 +1,7 @@
 // The watercolour layer: its size in whole tiles, the classic redraw of its
 // image from the dye planes, rows that run past its edges, a tick of a dry
-// layer, and the switch between the two simulations.
+// layer, the idle tick after the steps that leave paint flowing, and the
+// switch between the two simulations.
 #include "wet_fixture.h"
 
 #include <optional>
@@ -144,6 +145,41 @@ TEST_F(WaterColorLayerTest, ADryLayerTicksNothing) {
     EXPECT_EQ(l->flow_type, kFlowNone);
 }
 
+// The idle tick follows the layer only after the steps that leave it
+// flowing, told apart by their name codes: a stroke, an auto-painting stroke,
+// a stroked selection and wetting the whole layer; any other step on the
+// layer (an effect's pixels) stops it.
+class CountingClassicTicks : public IClassicWatercolor {
+public:
+    bool tick(water_color_layer&, bool) override { return ++ticks > 0; }
+    int ticks = 0;
+};
+
+TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
+    CountingClassicTicks classic;
+    orvella_test::ScopedSlot<ClassicWatercolor> registered(&classic);
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    done_with_undo();
+    glbOrvella.bdef.pen_type = 22; // classic watercolour
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const struct {
+        short name_code;
+        bool ticks;
+    } steps[] = {{1, true}, {72, true}, {151, true}, {322, true}, {117, false}};
+    for (const auto& k : steps) {
+        SCOPED_TRACE(k.name_code);
+        ASSERT_TRUE(init_floating_undo(c, l, false, k.name_code, nullptr, false));
+        done_with_undo();
+        l->dry = 0;
+        l->flow_type = kFlowClassic;
+        l->delayed_diffusion = 0;
+        const int before = classic.ticks;
+        EXPECT_EQ(wet::watercolour_idle_step(), k.ticks);
+        EXPECT_EQ(classic.ticks - before, k.ticks ? 1 : 0);
+    }
+}
+
 TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
@@ -162,7 +198,7 @@ TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {
     EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
     done_with_undo();
     EXPECT_FALSE(l->CheckForWetMediaSwitch(true)) << "the last step is a painting step";
-    canvas::GetCanvasMainBuffer()->get_latest_commited_undo()->op = 72;
+    canvas::GetCanvasMainBuffer()->get_latest_commited_undo()->name_code = 72; // the auto-painter's
     EXPECT_TRUE(l->CheckForWetMediaSwitch(true));
 }
 

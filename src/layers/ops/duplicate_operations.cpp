@@ -89,7 +89,7 @@ bool duplicate_selected_floater() {
 
 namespace {
 
-constexpr short kLayerAddedUndo = 3, kDragCopyOperation = 39;
+constexpr short kDragCopyOperation = 39;
 
 // Copies the selected members of a list from the bottom up; false when a
 // copy could not be made (the walk stops there).
@@ -113,7 +113,7 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
         if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),
                               short(member->bounds.top - copy->bounds.top));
-        if (init_other_undo(target, kLayerAddedUndo, kDragCopyOperation, false))
+        if (init_other_undo(target, undo_op::layer_added, kDragCopyOperation, false))
             if (undo_stack_entry* entry = newest_undo_entry(target)) {
                 entry->canvas_ = target;
                 entry->predecessor = copy;

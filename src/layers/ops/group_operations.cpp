@@ -52,7 +52,7 @@ struct UngroupOne {
         if (stopped || item->kind != kCruiserGroup || !item->selected) return true;
         auto* group = static_cast<cruiser_group*>(item);
         RedrawItem(c, item);
-        if (!init_other_undo(c, kUngroupedUndo, kGroupToken, false)) return true;
+        if (!init_other_undo(c, undo_op::layers_ungrouped, kGroupToken, false)) return true;
         undo_stack_entry* entry = newest_undo_entry(c);
         if (entry == nullptr) return true;
         name_undo_after_item(entry, "MenuLayers|Ungroup");
@@ -120,7 +120,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     }
     group->is_open = false;
     group->selected = true;
-    if (!mUndoOpened && !init_other_undo(c, kGroupedUndo, kGroupToken, false)) {
+    if (!mUndoOpened && !init_other_undo(c, undo_op::layers_grouped, kGroupToken, false)) {
         dispose_cruiser(group);
         return {};
     }

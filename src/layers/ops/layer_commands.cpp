@@ -37,7 +37,6 @@ constexpr short kRestorePathsToken = 101;
 constexpr short kDeleteEmptyTextOperation = 49;
 constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
-constexpr short kMaskingUndo = 17;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
 
 ::layer* MaskableCurrent(canvas* c) {
@@ -135,7 +134,7 @@ short get_item_mask_value(canvas* c) {
 bool external_set_item_mask(canvas* c, short value) {
     ::layer* l = MaskableCurrent(c);
     if (l == nullptr || value < 0 || value > 2 || value == get_item_mask_value(c)) return false;
-    if (!init_other_undo(c, kMaskingUndo, kMaskingToken, false)) return false;
+    if (!init_other_undo(c, undo_op::item_mask, kMaskingToken, false)) return false;
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->predecessor = l;

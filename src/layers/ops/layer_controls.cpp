@@ -32,10 +32,6 @@ constexpr short kOpacityOperation = 212;
 constexpr short kFeatherToken = 97;
 constexpr short kLineWidthToken = 213;
 constexpr short kShapeFillToken = 210;
-// The undo entries of a feather (its kind exchanges the layer's feather)
-// and of a line width.
-constexpr short kFeatherUndoKind = 19;
-constexpr short kShapeAttributesKind = 32;
 constexpr int kMaxFeather = 50 * 65536;
 constexpr int kMaxLineWidth = 100 * 65536;
 // Alerts: a feather needs path selections; no room for the undo step.
@@ -44,8 +40,6 @@ constexpr short kNoUndoAlert = 249;
 constexpr int kFullOpacity = 65535;
 // The tool selector's number of the transform tool.
 constexpr int kTransformTool = 3;
-// The record type of one layer's previous opacity; `dh` holds it.
-constexpr int16_t kChangeLayerOpacity = 24;
 
 // The selected items `as` accepts, a group standing for its members, each
 // once, in walk order.
@@ -198,7 +192,7 @@ bool LayerControls::apply_opacity(int value) {
                 return false;
             }
             record->dh = int16_t(l->opacity);
-            append_undo_change(entry, record, kChangeLayerOpacity, l);
+            append_undo_change(entry, record, undo_change_type::layer_opacity, l);
             l->opacity = stored;
             selections.inval_floating_selection(c, l, nullptr);
         }
@@ -222,7 +216,8 @@ bool LayerControls::apply_feather(int value) {
         return false;
     };
     if (l->has_mask_selection || !l->has_path_selection) return refuse(kFeatherNeedsPathsAlert);
-    if (!init_other_undo(c, kFeatherUndoKind, kFeatherToken, false)) return refuse(kNoUndoAlert);
+    if (!init_other_undo(c, undo_op::layer_feather, kFeatherToken, false))
+        return refuse(kNoUndoAlert);
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return refuse(kNoUndoAlert);
     entry->predecessor = l;
@@ -255,7 +250,9 @@ bool ChangeSelectedShapes(canvas* c, short code, Differs&& differs, Change&& cha
     for (shape* s : ShapeTargets(c))
         if (differs(s)) changing.push_back(s);
     if (changing.empty()) return true;
-    if (!init_other_undo(c, kShapeAttributesKind, code, false) || newest_undo_entry(c) == nullptr) return false;
+    if (!init_other_undo(c, undo_op::shape_attributes, code, false) ||
+        newest_undo_entry(c) == nullptr)
+        return false;
     ISelections& selections = Neighbour<ISelections>::get();
     for (shape* s : changing) {
         add_shape_attr_swap(s);
@@ -358,7 +355,7 @@ LayerControls& Controls() { return Registered<LayerControls>::get(); }
 void InstallControls(LayerControls* controls) { Registered<LayerControls>::set(controls); }
 
 void register_layer_control_records() {
-    undo_record_kinds().set(kChangeLayerOpacity, {"layer opacity", ReplayLayerOpacity});
+    undo_record_kinds().set(undo_change_type::layer_opacity, {"layer opacity", ReplayLayerOpacity});
 }
 
 void rec_floating_opacity(int value) { PutFixed(nullptr, kOpacityToken, value); }

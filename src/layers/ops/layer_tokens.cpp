@@ -172,7 +172,7 @@ canvas* MainCanvas() { return canvas::GetCanvasMainBuffer(); }
 // Moves a layer directly above another, in the other's list, with undo.
 void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    if (!init_other_undo(c, kLayerOrderUndo, kMoveToken, false)) return;
+    if (!init_other_undo(c, undo_op::layer_order, kMoveToken, false)) return;
     if (undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->layer_ = item;
         entry->place = item->link.prev;

@@ -153,7 +153,7 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
         else if (up == mCanvas) break;
     if (GetCruiserType(mCanvas->selected_cruiser) == 9) {
         // A floating selection becomes an ordinary named layer before it moves.
-        if (init_other_undo(mCanvas, kLayerOptionsUndo, kNameToken, false))
+        if (init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false))
             if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
                 entry->predecessor = item;
                 if (auto* l = dynamic_cast<layer*>(item)) {
@@ -166,7 +166,7 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
         layers::name_this_layer(item, mCanvas);
         rec_float_name(item, 0, 0);
     }
-    if (!init_other_undo(mCanvas, kLayerOrderUndo, kMoveToken, false)) return {};
+    if (!init_other_undo(mCanvas, undo_op::layer_order, kMoveToken, false)) return {};
     if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
         entry->layer_ = item;
         entry->place = item->link.prev;

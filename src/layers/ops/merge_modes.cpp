@@ -25,7 +25,7 @@ namespace {
 
 constexpr const wchar_t* kDepthTexts[] = {L"dalg_ignore", L"dalg_add", L"dalg_subtract", L"dalg_replace"};
 
-constexpr short kCompositeUndo = 20, kCompositeUndoName = 2;
+constexpr short kCompositeUndoName = 2;
 constexpr short kMethodParameter = 74, kDepthParameter = 128;
 constexpr short kMethodCategory = 187, kDepthCategory = 186;
 
@@ -105,7 +105,7 @@ layer* MethodLayer(canvas* c) {
 
 // One undo entry keeps both former methods of the layer.
 bool OpenCompositeUndo(canvas* c, layer* l) {
-    if (!init_other_undo(c, kCompositeUndo, kCompositeUndoName, false)) return false;
+    if (!init_other_undo(c, undo_op::composite_methods, kCompositeUndoName, false)) return false;
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->predecessor = l;

@@ -146,7 +146,7 @@ OperationChangeDescription Initialize::operator()(LayersDataSource* source) {
 
 OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
     if (mItem == nullptr || mCanvas == nullptr || mItem == mCanvas || mItem->name == mName) return {};
-    if (!init_other_undo(mCanvas, kLayerOptionsUndo, kNameToken, false)) return {};
+    if (!init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false)) return {};
     if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
         entry->predecessor = mItem;
         if (auto* l = dynamic_cast<layer*>(mItem)) {

@@ -7,9 +7,8 @@
 
 namespace Zantiq::Orvella::LayerOperations::Codes {
 
-constexpr short kDeleteToken = 49, kSelectToken = 90, kNameToken = 91, kOpenToken = 92, kGroupToken = 93,
-                kMoveToken = 150, kAttributesToken = 256;
-constexpr short kLayerOrderUndo = 5, kUngroupedUndo = 12, kGroupedUndo = 13, kLayerOptionsUndo = 16;
+constexpr short kDeleteToken = 49, kSelectToken = 90, kNameToken = 91, kOpenToken = 92,
+                kGroupToken = 93, kMoveToken = 150, kAttributesToken = 256;
 
 inline TKvoStringUTF8 Utf8Text(const std::string& text) {
     TKvoStringUTF8 out;
