@@ -4,6 +4,7 @@
 #include "brush/definition/brush_definition.h"
 
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/definition/value_text.h"
 
 #include <cmath>
@@ -206,21 +207,10 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.bit(94, behavior_flags, o.behavior_flags, 0x8000);
     w.animator(114, depth_animator, o.depth_animator, 10);
     w.bit(115, behavior_flags, o.behavior_flags, 0x10000);
-    const float BrushDefinitionPacked::*const jitters[] = {
-        &BrushDefinitionPacked::radius_jitter, &BrushDefinitionPacked::angle_jitter,
-        &BrushDefinitionPacked::feature_size_jitter, &BrushDefinitionPacked::flow_jitter,
-        &BrushDefinitionPacked::opacity_jitter, &BrushDefinitionPacked::grain_jitter,
-        &BrushDefinitionPacked::graduation_jitter, &BrushDefinitionPacked::depth_jitter,
-        &BrushDefinitionPacked::radius_jitter_scale, &BrushDefinitionPacked::angle_jitter_scale,
-        &BrushDefinitionPacked::feature_size_jitter_scale, &BrushDefinitionPacked::flow_jitter_scale,
-        &BrushDefinitionPacked::opacity_jitter_scale, &BrushDefinitionPacked::grain_jitter_scale,
-        &BrushDefinitionPacked::graduation_jitter_scale, &BrushDefinitionPacked::depth_jitter_scale,
-        &BrushDefinitionPacked::color_variability_jitter_scale,
-        &BrushDefinitionPacked::min_feature_size_fraction, &BrushDefinitionPacked::min_opacity_fraction,
-        &BrushDefinitionPacked::min_grain_fraction, &BrushDefinitionPacked::min_bleed_fraction,
-        &BrushDefinitionPacked::min_resat_fraction, &BrushDefinitionPacked::min_depth_fraction,
-    };
-    for (int i = 0; i < 23; ++i) w.real(int16_t(218 + i), this->*jitters[i], o.*jitters[i]);
+    // The jitter panel's settings, sent as their script parameters 218 to 240.
+    for (int16_t n = 218; n <= 240; ++n)
+        if (const BrushSetting* s = brush_setting_of_parameter(n))
+            w.real(n, brush_setting_float(*this, *s), brush_setting_float(o, *s));
     w.animator(52, rank1_animator, o.rank1_animator, 11);
     w.bit(116, behavior_flags, o.behavior_flags, 0x20000);
     w.animator(53, rank2_animator, o.rank2_animator, 11);
