@@ -5,6 +5,7 @@
 #include "brush/definition/brush_definition.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -327,10 +328,19 @@ const BrushSetting kBrushSettingRows[] = {
 std::span<const BrushSetting> brush_settings() { return kBrushSettingRows; }
 
 const BrushSetting* brush_setting_of_parameter(int16_t parameter) {
-    if (parameter < 0) return nullptr;
-    for (const BrushSetting& s : kBrushSettingRows)
-        if (s.parameter.number == parameter) return &s;
-    return nullptr;
+    // Rows by parameter number, built once from the constant rows.
+    static const std::vector<const BrushSetting*> by_parameter = [] {
+        std::vector<const BrushSetting*> rows;
+        for (const BrushSetting& s : kBrushSettingRows) {
+            const int16_t n = s.parameter.number;
+            if (n < 0) continue;
+            if (size_t(n) >= rows.size()) rows.resize(size_t(n) + 1, nullptr);
+            rows[size_t(n)] = &s;
+        }
+        return rows;
+    }();
+    if (parameter < 0 || size_t(parameter) >= by_parameter.size()) return nullptr;
+    return by_parameter[size_t(parameter)];
 }
 
 float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s) {
