@@ -533,7 +533,7 @@ const std::vector<builtin_simple_param_entry>& all_simple_params() {
         std::vector<builtin_simple_param_entry> v(std::begin(kOwnSimpleParams), std::end(kOwnSimpleParams));
         for (const BrushSetting& s : brush_settings()) {
             const BrushSettingParameter& p = s.parameter;
-            if (p.number >= 0) v.push_back({p.number, p.keyword, p.kind, p.minimum, p.maximum});
+            if (p.number >= 0) v.push_back({p.number, p.keyword, brush_setting_parameter_kind(s), p.minimum, p.maximum});
         }
         std::stable_sort(v.begin(), v.end(), [](const builtin_simple_param_entry& a,
                                                 const builtin_simple_param_entry& b) { return a.number < b.number; });

@@ -120,7 +120,7 @@ TEST_F(BrushChanges, EachChangedSettingSendsItsToken) {
 // Changes a setting's field: a number by a half, a flag or a 16-bit value by one.
 void change_setting(BrushDefinitionPacked& d, const BrushSetting& s) {
     unsigned char* at = reinterpret_cast<unsigned char*>(&d) + s.offset;
-    switch (s.parameter.kind) {
+    switch (brush_setting_parameter_kind(s)) {
     case 'F': brush_setting_float(d, s) += 0.5f; break;
     case 'B': *at = *at ? 0 : 1; break;
     default: {
@@ -148,7 +148,7 @@ TEST_F(BrushChanges, ScriptParameterSettingsAreSentUnderTheirParametersInOrder) 
         now.encode_modified_fields(base, nullptr);
         ASSERT_EQ(recorder.tokens.size(), 1u) << s.name;
         EXPECT_EQ(recorder.tokens[0].parameter, n) << s.name;
-        EXPECT_EQ(recorder.tokens[0].kind, s.parameter.kind == 'F' ? 'l' : 's') << s.name;
+        EXPECT_EQ(recorder.tokens[0].kind, brush_setting_parameter_kind(s) == 'F' ? 'l' : 's') << s.name;
     }
     std::vector<int16_t> order;
     auto run = [&order](int first, int last) {

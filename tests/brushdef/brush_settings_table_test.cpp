@@ -13,11 +13,17 @@
 
 namespace brushdef_settings_test {
 
-bool kind_fits_codec(char kind, BrushCodec codec) {
-    switch (kind) {
-    case 'F': return codec == BrushCodec::kFloat || codec == BrushCodec::kAngle;
-    case 'B': return codec == BrushCodec::kFlag || codec == BrushCodec::kAudioFlag;
-    case 'S': return codec == BrushCodec::kShort || codec == BrushCodec::kAnimator || codec == BrushCodec::kSpringGeometry;
+// The codecs a script parameter can stand for: a number, a flag, a 16-bit
+// value, or an expression source (sent as a 16-bit value).
+bool parameter_codec(BrushCodec codec) {
+    switch (codec) {
+    case BrushCodec::kFloat:
+    case BrushCodec::kAngle:
+    case BrushCodec::kFlag:
+    case BrushCodec::kAudioFlag:
+    case BrushCodec::kShort:
+    case BrushCodec::kSpringGeometry:
+    case BrushCodec::kAnimator: return true;
     default: return false;
     }
 }
@@ -33,13 +39,38 @@ TEST(BrushSettingsTable, ScriptParametersAreUniqueAndFitTheirFields) {
         ASSERT_NE(s.parameter.keyword, nullptr) << s.name;
         EXPECT_TRUE(numbers.insert(s.parameter.number).second) << s.parameter.number;
         EXPECT_TRUE(keywords.insert(s.parameter.keyword).second) << s.parameter.keyword;
-        EXPECT_TRUE(kind_fits_codec(s.parameter.kind, s.codec)) << s.name;
+        EXPECT_TRUE(parameter_codec(s.codec)) << s.name;
         EXPECT_LT(s.parameter.minimum, s.parameter.maximum) << s.name;
         EXPECT_EQ(brush_setting_of_parameter(s.parameter.number), &s) << s.name;
     }
     EXPECT_EQ(with_parameter, 103);
     EXPECT_EQ(brush_setting_of_parameter(-1), nullptr);
     EXPECT_EQ(brush_setting_of_parameter(217), nullptr);
+}
+
+TEST(BrushSettingsTable, ParameterKindsAndRangesFollowTheRows) {
+    struct Case {
+        int16_t parameter;
+        const char* keyword;
+        char kind;
+        float minimum, maximum;
+    };
+    const Case cases[] = {
+        {194, "lbm_wetness", 'F', 0, 1},
+        {207, "use_stroke_attributes", 'B', 0, 1},
+        {208, "merge_mode", 'S', 0, 26},
+        {267, "particle_spring_geometry", 'S', 0, 3},
+        {280, "ds_speckle_thickness_animator", 'S', 0, 26},
+        {304, "color_variability_audio_expression_enabled", 'B', 0, 1},
+    };
+    for (const Case& c : cases) {
+        const BrushSetting* s = brush_setting_of_parameter(c.parameter);
+        ASSERT_NE(s, nullptr) << c.parameter;
+        EXPECT_STREQ(s->parameter.keyword, c.keyword);
+        EXPECT_EQ(brush_setting_parameter_kind(*s), c.kind) << c.keyword;
+        EXPECT_EQ(s->parameter.minimum, c.minimum) << c.keyword;
+        EXPECT_EQ(s->parameter.maximum, c.maximum) << c.keyword;
+    }
 }
 
 TEST(BrushSettingsTable, TheJitterPanelRowsAreTheParameters218To240) {

@@ -43,15 +43,14 @@ enum class BrushCodec : uint8_t {
     kEndElement,   // ends the reading of its element's attributes
 };
 
-// The script's simple parameter of a setting: number (-1: none), keyword,
-// kind ('F' float, 'S' 16-bit, 'B' bool) and the range a replayed value must
-// lie in.
+// The script's simple parameter of a setting: number (-1: none), keyword and
+// the range a replayed value must lie in. Its kind follows from the codec
+// (brush_setting_parameter_kind).
 struct BrushSettingParameter {
     int16_t number = -1;
     const char* keyword = nullptr;
-    char kind = 0;
     float minimum = 0.0f;
-    float maximum = 0.0f;
+    float maximum = 1.0f;
 };
 
 struct BrushSetting {
@@ -75,6 +74,10 @@ struct BrushSetting {
 std::span<const BrushSetting> brush_settings();
 // The row of a script simple parameter, or null.
 const BrushSetting* brush_setting_of_parameter(int16_t parameter);
+
+// The kind of a row's script parameter: 'F' a number (the float and angle
+// codecs), 'B' a flag (the flag codecs), 'S' a 16-bit value (the others).
+char brush_setting_parameter_kind(const BrushSetting& s);
 
 // The float field of a row in a record (the row's codec is kFloat or kAngle).
 float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s);
