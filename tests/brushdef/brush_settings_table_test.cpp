@@ -44,6 +44,7 @@ TEST(BrushSettingsTable, ScriptParametersAreUniqueAndFitTheirFields) {
         EXPECT_EQ(brush_setting_of_parameter(s.parameter.number), &s) << s.name;
     }
     EXPECT_EQ(with_parameter, 103);
+    EXPECT_EQ(brush_settings_last_parameter(), *numbers.rbegin());
     EXPECT_EQ(brush_setting_of_parameter(-1), nullptr);
     EXPECT_EQ(brush_setting_of_parameter(217), nullptr);
 }

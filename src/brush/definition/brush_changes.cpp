@@ -262,5 +262,7 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     if (dynamic_stamp_speckle_thickness_animator != o.dynamic_stamp_speckle_thickness_animator)
         w.short_value(280, int16_t(dynamic_stamp_speckle_thickness_animator - 1));
     w.settings(*this, o, 281, 281);
-    w.settings(*this, o, 284, 304); // the audio expression switches
+    // The audio expression switches, and the settings with a parameter
+    // above theirs.
+    w.settings(*this, o, 284, brush_settings_last_parameter());
 }

@@ -328,8 +328,10 @@ const BrushSetting kBrushSettingRows[] = {
 
 std::span<const BrushSetting> brush_settings() { return kBrushSettingRows; }
 
-const BrushSetting* brush_setting_of_parameter(int16_t parameter) {
-    // Rows by parameter number, built once from the constant rows.
+namespace {
+
+// Rows by parameter number, built once from the constant rows.
+const std::vector<const BrushSetting*>& rows_by_parameter() {
     static const std::vector<const BrushSetting*> by_parameter = [] {
         std::vector<const BrushSetting*> rows;
         for (const BrushSetting& s : kBrushSettingRows) {
@@ -340,9 +342,18 @@ const BrushSetting* brush_setting_of_parameter(int16_t parameter) {
         }
         return rows;
     }();
-    if (parameter < 0 || size_t(parameter) >= by_parameter.size()) return nullptr;
-    return by_parameter[size_t(parameter)];
+    return by_parameter;
 }
+
+} // namespace
+
+const BrushSetting* brush_setting_of_parameter(int16_t parameter) {
+    const std::vector<const BrushSetting*>& rows = rows_by_parameter();
+    if (parameter < 0 || size_t(parameter) >= rows.size()) return nullptr;
+    return rows[size_t(parameter)];
+}
+
+int16_t brush_settings_last_parameter() { return int16_t(int(rows_by_parameter().size()) - 1); }
 
 char brush_setting_parameter_kind(const BrushSetting& s) {
     switch (s.codec) {

@@ -74,6 +74,8 @@ struct BrushSetting {
 std::span<const BrushSetting> brush_settings();
 // The row of a script simple parameter, or null.
 const BrushSetting* brush_setting_of_parameter(int16_t parameter);
+// The highest script parameter number of a row.
+int16_t brush_settings_last_parameter();
 
 // The kind of a row's script parameter: 'F' a number (the float and angle
 // codecs), 'B' a flag (the flag codecs), 'S' a 16-bit value (the others).
