@@ -2,6 +2,7 @@
 // operations whose subsystem has not attached an implementation.
 #include "script/builtin_vocabulary.h"
 
+#include "brush/definition/brush_settings_table.h"
 #include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -13,9 +14,12 @@
 #include "script/stroke_tokens.h"
 #include "script/undo_tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -511,118 +515,32 @@ constexpr builtin_handler_entry kHandlers[] = {
 
 constexpr size_t kHandlerCount = sizeof kHandlers / sizeof kHandlers[0];
 
-// Created after the handlers, in this order.
-constexpr builtin_simple_param_entry kSimpleParams[] = {
-    {194, "lbm_wetness", 'F', 0, 1},
-    {195, "lbm_paper_roughness", 'F', 0, 1},
-    {196, "lbm_paper_permeability", 'F', 0, 1},
-    {197, "lbm_evaporation", 'F', 0, 1},
-    {198, "lbm_paper_absorbtion", 'F', 0, 1},
-    {199, "lbm_viscosity", 'F', 0, 1},
-    {200, "lbm_granulation", 'F', 0, 1},
-    {201, "lbm_fixture_rate", 'F', 0, 1},
-    {202, "lbm_pigment_weight", 'F', 0, 1},
-    {203, "lbm_pickup_rate", 'F', 0, 1},
-    {204, "lbm_concentration", 'F', 0, 1},
-    {205, "lbm_oil_blend_rate", 'F', 0, 1},
-    {206, "mouse_rotation", 'F', 0, 1},
-    {207, "use_stroke_attributes", 'B', 0, 1},
-    {208, "merge_mode", 'S', 0, 26},
-    {209, "stroke_opacity", 'F', 0, 1},
-    {210, "dab_opacity", 'F', 0, 1},
-    {211, "hardness", 'F', 0, 1},
-    {212, "lbm_use_flowmap_as_source", 'B', 0, 1},
+// The simple parameters that set no brush definition field of their own; the
+// others come from the brush settings table's rows.
+constexpr builtin_simple_param_entry kOwnSimpleParams[] = {
     {269, "flowmap_rotation", 'F', 0, 360},
     {213, "flowmap_scale", 'F', 0.25, 4},
     {214, "flowmap_brightness", 'F', 0, 1},
     {215, "flowmap_contrast", 'F', 0, 4},
     {216, "flowmap_invert", 'B', 0, 1},
-    {218, "radius_jitter", 'F', 0, 1},
-    {219, "angle_jitter", 'F', 0, 1},
-    {220, "feature_size_jitter", 'F', 0, 1},
-    {221, "flow_jitter", 'F', 0, 1},
-    {222, "opacity_jitter", 'F', 0, 1},
-    {223, "grain_jitter", 'F', 0, 1},
-    {224, "graduation_jitter", 'F', 0, 1},
-    {225, "depth_jitter", 'F', 0, 1},
-    {226, "radius_jitter_scale", 'F', 0, 1},
-    {227, "angle_jitter_scale", 'F', 0, 1},
-    {228, "feature_size_jitter_scale", 'F', 0, 1},
-    {229, "flow_jitter_scale", 'F', 0, 1},
-    {230, "opacity_jitter_scale", 'F', 0, 1},
-    {231, "grain_jitter_scale", 'F', 0, 1},
-    {232, "graduation_jitter_scale", 'F', 0, 1},
-    {233, "depth_jitter_scale", 'F', 0, 1},
-    {234, "color_variability_jitter_scale", 'F', 0, 1},
-    {235, "min_feature_size_fraction", 'F', 0, 1},
-    {236, "min_opacity_fraction", 'F', 0, 1},
-    {237, "min_grain_fraction", 'F', 0, 1},
-    {238, "min_bleed_fraction", 'F', 0, 1},
-    {239, "min_resat_fraction", 'F', 0, 1},
-    {240, "min_depth_fraction", 'F', 0, 1},
-    {241, "particle_use_glow", 'B', 0, 1},
-    {242, "particle_flow_randomize_chaos", 'B', 0, 1},
-    {243, "particle_count", 'F', 0, 1},
-    {244, "particle_weight", 'F', 0, 1},
-    {245, "particle_weight_jitter", 'F', 0, 1},
-    {246, "particle_damping", 'F', 0, 1},
-    {247, "particle_damping_jitter", 'F', 0, 1},
-    {248, "particle_global_noise", 'F', 0, 1},
-    {249, "particle_local_noise", 'F', 0, 1},
-    {250, "particle_global_noise_scale", 'F', 0, 1},
-    {251, "particle_local_noise_scale", 'F', 0, 1},
-    {252, "particle_wind_strength", 'F', 0, 1},
-    {253, "particle_wind_direction", 'F', 0, 1},
-    {254, "particle_flowmap", 'F', 0, 1},
-    {255, "particle_orbit_velocity", 'F', 0, 1},
-    {256, "particle_orbit_acceleration", 'F', 0, 1},
-    {257, "particle_orbit_gravity", 'F', 0, 1},
-    {258, "particle_emission_jitter", 'F', 0, 1},
-    {259, "particle_emission_lum_sketch", 'F', 0, 1},
-    {260, "particle_emission_grad_sketch", 'F', 0, 1},
-    {261, "particle_spring_stiffness", 'F', 0, 1},
-    {262, "particle_spring_stiffness_jitter", 'F', 0, 1},
-    {263, "particle_spring_length_jitter", 'F', 0, 1},
-    {264, "particle_spring_min_length", 'F', 0, 1},
-    {265, "particle_spring_path_opacity", 'F', 0, 1},
-    {266, "particle_spring_link_opacity", 'F', 0, 1},
-    {267, "particle_spring_geometry", 'S', 0, 3},
     {270, "ds_speckle_count", 'F', 0, 1},
-    {271, "ds_speckle_thickness", 'F', 0, 1},
-    {272, "ds_speckle_min_thickness", 'F', 0, 1},
-    {273, "ds_speckle_thickness_clumpiness", 'F', 0, 1},
-    {274, "ds_speckle_thickness_clumpiness_scale", 'F', 0, 1},
-    {275, "ds_speckle_opacity_clumpiness", 'F', 0, 1},
-    {276, "ds_speckle_opacity_clumpiness_scale", 'F', 0, 1},
-    {277, "ds_speckle_thickness_clumpiness_jitter", 'B', 0, 1},
-    {278, "ds_speckle_opacity_clumpiness_jitter", 'B', 0, 1},
-    {279, "ds_speckle_hard_edge", 'B', 0, 1},
-    {280, "ds_speckle_thickness_animator", 'S', 0, 26},
-    {281, "ds_speckle_thickness_invert", 'B', 0, 1},
-    {282, "use_alpha_wells", 'B', 0, 1},
-    {283, "use_alpha_dryout", 'B', 0, 1},
-    {284, "size_audio_expression_enabled", 'B', 0, 1},
-    {285, "opacity_audio_expression_enabled", 'B', 0, 1},
-    {286, "grain_audio_expression_enabled", 'B', 0, 1},
-    {287, "angle_audio_expression_enabled", 'B', 0, 1},
-    {288, "feature_audio_expression_enabled", 'B', 0, 1},
-    {289, "flow_audio_expression_enabled", 'B', 0, 1},
-    {290, "color_audio_expression_enabled", 'B', 0, 1},
-    {291, "bleed_audio_expression_enabled", 'B', 0, 1},
-    {292, "resaturation_audio_expression_enabled", 'B', 0, 1},
-    {293, "depth_audio_expression_enabled", 'B', 0, 1},
-    {294, "volume_audio_expression_enabled", 'B', 0, 1},
-    {295, "stroke_jitter_audio_expression_enabled", 'B', 0, 1},
-    {296, "particles_force_audio_expression_enabled", 'B', 0, 1},
-    {297, "particles_direction_audio_expression_enabled", 'B', 0, 1},
-    {298, "particles_global_chaos_audio_expression_enabled", 'B', 0, 1},
-    {299, "particles_local_chaos_audio_expression_enabled", 'B', 0, 1},
-    {300, "flow_particles_position_audio_expression_enabled", 'B', 0, 1},
-    {301, "gravity_particles_spin_rate_audio_expression_enabled", 'B', 0, 1},
-    {302, "spring_particles_stiffness_audio_expression_enabled", 'B', 0, 1},
-    {303, "dynamic_speckle_thickness_audio_expression_enabled", 'B', 0, 1},
-    {304, "color_variability_audio_expression_enabled", 'B', 0, 1},
 };
+
+// Every simple parameter, in number order: those above and each brush
+// setting's that has one.
+const std::vector<builtin_simple_param_entry>& all_simple_params() {
+    static const std::vector<builtin_simple_param_entry> params = [] {
+        std::vector<builtin_simple_param_entry> v(std::begin(kOwnSimpleParams), std::end(kOwnSimpleParams));
+        for (const BrushSetting& s : brush_settings()) {
+            const BrushSettingParameter& p = s.parameter;
+            if (p.number >= 0) v.push_back({p.number, p.keyword, brush_setting_parameter_kind(s), p.minimum, p.maximum});
+        }
+        std::stable_sort(v.begin(), v.end(), [](const builtin_simple_param_entry& a,
+                                                const builtin_simple_param_entry& b) { return a.number < b.number; });
+        return v;
+    }();
+    return params;
+}
 
 std::array<script_handler, kHandlerCount>& implementations() {
     static std::array<script_handler, kHandlerCount> attached{};
@@ -717,8 +635,9 @@ const builtin_handler_entry* builtin_handlers(size_t* count) {
 }
 
 const builtin_simple_param_entry* builtin_simple_params(size_t* count) {
-    if (count) *count = sizeof kSimpleParams / sizeof kSimpleParams[0];
-    return kSimpleParams;
+    const std::vector<builtin_simple_param_entry>& params = all_simple_params();
+    if (count) *count = params.size();
+    return params.data();
 }
 
 void register_builtin_script_handlers() {
@@ -727,7 +646,7 @@ void register_builtin_script_handlers() {
 
 void register_builtin_simple_params() {
     using Zantiq::Orvella::Script::IBuiltinSettings;
-    for (const builtin_simple_param_entry& p : kSimpleParams) {
+    for (const builtin_simple_param_entry& p : all_simple_params()) {
         const short n = p.number;
         switch (p.kind) {
         case 'F':

@@ -2,9 +2,11 @@
 // parameter, in which form and order.
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/brush_settings_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,61 @@ TEST_F(BrushChanges, EachChangedSettingSendsItsToken) {
          }, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(changes(c.change), c.tokens) << c.what;
+}
+
+// Changes a setting's field: a number by a half, a flag or a 16-bit value by one.
+void change_setting(BrushDefinitionPacked& d, const BrushSetting& s) {
+    unsigned char* at = reinterpret_cast<unsigned char*>(&d) + s.offset;
+    switch (brush_setting_parameter_kind(s)) {
+    case 'F': brush_setting_float(d, s) += 0.5f; break;
+    case 'B': *at = *at ? 0 : 1; break;
+    default: {
+        int16_t v;
+        std::memcpy(&v, at, sizeof v);
+        v = int16_t(v + 1);
+        std::memcpy(at, &v, sizeof v);
+    }
+    }
+}
+
+// Every setting with a script parameter is sent under that parameter, one
+// token each, in the fixed order; the count (its own token), the speckle
+// animator (sent one below) and the alpha wells (sent by their controls) aside.
+TEST_F(BrushChanges, ScriptParameterSettingsAreSentUnderTheirParametersInOrder) {
+    auto aside = [](int16_t n) { return n == 243 || n == 280 || n == 282 || n == 283; };
+    BrushDefinition all = base;
+    for (const BrushSetting& s : brush_settings()) {
+        const int16_t n = s.parameter.number;
+        if (n < 0 || aside(n)) continue;
+        BrushDefinition now = base;
+        change_setting(now, s);
+        change_setting(all, s);
+        recorder.tokens.clear();
+        now.encode_modified_fields(base, nullptr);
+        ASSERT_EQ(recorder.tokens.size(), 1u) << s.name;
+        EXPECT_EQ(recorder.tokens[0].parameter, n) << s.name;
+        EXPECT_EQ(recorder.tokens[0].kind, brush_setting_parameter_kind(s) == 'F' ? 'l' : 's') << s.name;
+    }
+    std::vector<int16_t> order;
+    auto run = [&order](int first, int last) {
+        for (int n = first; n <= last; ++n) order.push_back(int16_t(n));
+    };
+    run(206, 206); // with the other pen expressions
+    run(218, 240);
+    run(207, 212);
+    order.erase(order.end() - 1); // 212 follows the lattice watercolour's
+    run(194, 205);
+    run(212, 212);
+    run(241, 242);
+    run(244, 267);
+    run(271, 279);
+    run(281, 281);
+    run(284, 304);
+    recorder.tokens.clear();
+    all.encode_modified_fields(base, nullptr);
+    std::vector<int16_t> sent;
+    for (const Token& t : recorder.tokens) sent.push_back(t.parameter);
+    EXPECT_EQ(sent, order);
 }
 
 TEST_F(BrushChanges, AnimatorRangesOrderAndChannels) {

@@ -95,5 +95,30 @@ TEST_F(SettingPanels, TheSpeckleCountLivesWhereTheDabTypeKeepsIt) {
     EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness_animator, 4);
 }
 
+// Each jitter control reaches its own field; a value outside the range is
+// taken as handled and changes nothing; other parameters are not the panel's.
+TEST_F(SettingPanels, JitterParametersReachTheirOwnFields) {
+    struct Case {
+        int16_t parameter;
+        int source;
+        float BrushDefinitionPacked::*field;
+    };
+    const Case cases[] = {
+        {218, 0, &BrushDefinitionPacked::radius_jitter},
+        {220, 2, &BrushDefinitionPacked::feature_size_jitter},
+        {233, 15, &BrushDefinitionPacked::depth_jitter_scale},
+        {237, 19, &BrushDefinitionPacked::min_grain_fraction},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(jitter_ui().SetByParameter(c.parameter, 0.375f)) << c.parameter;
+        EXPECT_FLOAT_EQ(glbOrvella.bdef.*c.field, 0.375f) << c.parameter;
+        EXPECT_FLOAT_EQ(jitter_ui().source(c.source).getValue(), 0.375f) << c.parameter;
+        EXPECT_TRUE(jitter_ui().SetByParameter(c.parameter, 1.5f)) << c.parameter;
+        EXPECT_FLOAT_EQ(glbOrvella.bdef.*c.field, 0.375f) << c.parameter;
+    }
+    EXPECT_FALSE(jitter_ui().SetByParameter(217, 0.5f));
+    EXPECT_FALSE(jitter_ui().SetByParameter(241, 0.5f));
+}
+
 } // namespace
 } // namespace brushparams_test

@@ -1,58 +1,17 @@
-// The vocabulary of the brush definition document: one row per attribute
-// with its group, number, record field, codec, written form and the default a
-// document without it gets. The writer walks the rows in document order; the
-// reader finds them by group and name.
+// The vocabulary of the brush definition document, read from the brush
+// settings table: one row per attribute with its group, number, record field,
+// codec, written form and the default a document without it gets. The writer
+// walks the rows in document order; the reader finds them by group and name.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 
-enum class BrushCodec : uint8_t {
-    kFloat,        // number with the row's printf format
-    kAngle,        // radians, written and read in degrees
-    kShort,
-    kFlag,         // uint8 flag
-    kAudioFlag,    // bool of an audio entry
-    kColor,
-    kCloneType,
-    kCloneFlags,
-    kAnimator,
-    kColorVariabilityType,
-    kResType,
-    kHex44,
-    kBrushControlFlags,
-    kBrushControlFlags2,
-    kDabType,
-    kDabFlags,
-    kBrushSource,
-    kStrokeType,
-    kPenType,
-    kLiquidInkType,
-    kBehaviorFlags,
-    kPenControlFlags,
-    kProfile,
-    kZDrawingType,
-    kZDrawingMask,
-    kSpringGeometry,
-    kName65,       // length-prefixed string of 66 bytes
-    kName31,       // length-prefixed string of 32 bytes
-    kIgnored,      // accepted, nothing stored
-    kEndElement,   // ends the reading of its element's attributes
-};
-
-struct BrushAttribute {
-    int16_t number;      // bit of the reader's table of attributes seen; 186 ignored, -1 ends
-    int8_t group;        // group element number
-    const char* name;
-    BrushCodec codec;
-    uint16_t offset;     // of the field in BrushDefinitionPacked
-    const char* format;  // printf format of a written number
-    float fallback;      // default of an optional attribute
-    bool required;
-    bool written;        // the writer puts it in the document
-};
+// The attribute rows are the rows of the brush settings table.
+using BrushAttribute = BrushSetting;
 
 inline constexpr int kBrushAttributeCount = 288;
 inline constexpr int16_t kIgnoredAttribute = 186;

@@ -4,10 +4,12 @@
 #include "brush/definition/brush_definition.h"
 
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/definition/value_text.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -51,11 +53,37 @@ public:
         auto counted = [top](int8_t v) { return (v < 1 || v > top) ? 1 : int(v); };
         if (counted(now) != counted(before)) recorder_.record_short(channel_, parameter, now);
     }
+    // The settings of the script parameters first to last, in parameter
+    // order, each as its field's kind: a number, a flag or a 16-bit value.
+    // Numbers without a row and rows of another codec send nothing.
+    void settings(const BrushDefinitionPacked& now, const BrushDefinitionPacked& before, int16_t first,
+                  int16_t last) {
+        for (int16_t n = first; n <= last; ++n) {
+            const BrushSetting* s = brush_setting_of_parameter(n);
+            if (!s) continue;
+            switch (s->codec) {
+            case BrushCodec::kFloat:
+            case BrushCodec::kAngle: real(n, brush_setting_float(now, *s), brush_setting_float(before, *s)); break;
+            case BrushCodec::kFlag:
+            case BrushCodec::kAudioFlag: flag(n, field<uint8_t>(now, *s), field<uint8_t>(before, *s)); break;
+            case BrushCodec::kShort:
+            case BrushCodec::kSpringGeometry: value(n, field<int16_t>(now, *s), field<int16_t>(before, *s)); break;
+            default: break;
+            }
+        }
+    }
     void long_value(int16_t parameter, int32_t v) { recorder_.record_long(channel_, parameter, v); }
     void short_value(int16_t parameter, int16_t v) { recorder_.record_short(channel_, parameter, v); }
     void string(int16_t parameter, const unsigned char* text) { recorder_.record_string(channel_, parameter, text); }
 
 private:
+    template <class T>
+    static T field(const BrushDefinitionPacked& d, const BrushSetting& s) {
+        T v;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(&d) + s.offset, sizeof v);
+        return v;
+    }
+
     session_channel* channel_;
     IBrushChangeRecorder& recorder_;
 };
@@ -206,21 +234,8 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.bit(94, behavior_flags, o.behavior_flags, 0x8000);
     w.animator(114, depth_animator, o.depth_animator, 10);
     w.bit(115, behavior_flags, o.behavior_flags, 0x10000);
-    const float BrushDefinitionPacked::*const jitters[] = {
-        &BrushDefinitionPacked::radius_jitter, &BrushDefinitionPacked::angle_jitter,
-        &BrushDefinitionPacked::feature_size_jitter, &BrushDefinitionPacked::flow_jitter,
-        &BrushDefinitionPacked::opacity_jitter, &BrushDefinitionPacked::grain_jitter,
-        &BrushDefinitionPacked::graduation_jitter, &BrushDefinitionPacked::depth_jitter,
-        &BrushDefinitionPacked::radius_jitter_scale, &BrushDefinitionPacked::angle_jitter_scale,
-        &BrushDefinitionPacked::feature_size_jitter_scale, &BrushDefinitionPacked::flow_jitter_scale,
-        &BrushDefinitionPacked::opacity_jitter_scale, &BrushDefinitionPacked::grain_jitter_scale,
-        &BrushDefinitionPacked::graduation_jitter_scale, &BrushDefinitionPacked::depth_jitter_scale,
-        &BrushDefinitionPacked::color_variability_jitter_scale,
-        &BrushDefinitionPacked::min_feature_size_fraction, &BrushDefinitionPacked::min_opacity_fraction,
-        &BrushDefinitionPacked::min_grain_fraction, &BrushDefinitionPacked::min_bleed_fraction,
-        &BrushDefinitionPacked::min_resat_fraction, &BrushDefinitionPacked::min_depth_fraction,
-    };
-    for (int i = 0; i < 23; ++i) w.real(int16_t(218 + i), this->*jitters[i], o.*jitters[i]);
+    // The jitter panel's settings, sent as their script parameters.
+    w.settings(*this, o, 218, 240);
     w.animator(52, rank1_animator, o.rank1_animator, 11);
     w.bit(116, behavior_flags, o.behavior_flags, 0x20000);
     w.animator(53, rank2_animator, o.rank2_animator, 11);
@@ -235,59 +250,19 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
         &BrushDefinitionPacked::dm_height_min,
     };
     for (int i = 0; i < 7; ++i) w.real(int16_t(180 + i), this->*deformable[i], o.*deformable[i]);
-    w.flag(207, use_stroke_attributes, o.use_stroke_attributes);
-    w.value(208, merge_mode, o.merge_mode);
-    w.real(209, stroke_opacity, o.stroke_opacity);
-    w.real(210, dab_opacity, o.dab_opacity);
-    w.real(211, hardness, o.hardness);
-    w.real(194, lbm_wetness, o.lbm_wetness);
-    w.real(195, paper_roughness, o.paper_roughness);
-    w.real(196, paper_permeability, o.paper_permeability);
-    w.real(197, evaporation, o.evaporation);
-    w.real(198, paper_absorption, o.paper_absorption);
-    w.real(199, viscosity, o.viscosity);
-    w.real(200, granulation, o.granulation);
-    w.real(201, fixture_rate, o.fixture_rate);
-    w.real(202, pigment_weight, o.pigment_weight);
-    w.real(203, pickup_rate, o.pickup_rate);
-    w.real(204, concentration, o.concentration);
-    w.real(205, blend_rate, o.blend_rate);
-    w.flag(212, use_flowmap_as_source, o.use_flowmap_as_source);
-    w.flag(241, particle_use_glow, o.particle_use_glow);
-    w.flag(242, particle_flow_randomize_chaos, o.particle_flow_randomize_chaos);
+    w.settings(*this, o, 207, 211);
+    w.settings(*this, o, 194, 205); // the lattice watercolour's
+    w.settings(*this, o, 212, 212);
+    w.settings(*this, o, 241, 242);
     if (particle_count != o.particle_count)
         w.long_value(is_dynamic_stamp_brush() ? 270 : 243, real_as_fixed(particle_count));
-    const float BrushDefinitionPacked::*const particles[] = {
-        &BrushDefinitionPacked::particle_weight, &BrushDefinitionPacked::particle_weight_jitter,
-        &BrushDefinitionPacked::particle_damping, &BrushDefinitionPacked::particle_damping_jitter,
-        &BrushDefinitionPacked::particle_global_noise, &BrushDefinitionPacked::particle_local_noise,
-        &BrushDefinitionPacked::particle_global_noise_scale, &BrushDefinitionPacked::particle_local_noise_scale,
-        &BrushDefinitionPacked::particle_wind_strength, &BrushDefinitionPacked::particle_wind_direction,
-        &BrushDefinitionPacked::particle_flowmap, &BrushDefinitionPacked::particle_orbit_velocity,
-        &BrushDefinitionPacked::particle_orbit_acceleration, &BrushDefinitionPacked::particle_orbit_gravity,
-        &BrushDefinitionPacked::particle_emission_jitter, &BrushDefinitionPacked::particle_emission_lum_sketch,
-        &BrushDefinitionPacked::particle_emission_grad_sketch, &BrushDefinitionPacked::particle_spring_stiffness,
-        &BrushDefinitionPacked::particle_spring_stiffness_jitter,
-        &BrushDefinitionPacked::particle_spring_length_jitter, &BrushDefinitionPacked::particle_spring_min_length,
-        &BrushDefinitionPacked::particle_spring_path_opacity, &BrushDefinitionPacked::particle_spring_link_opacity,
-    };
-    for (int i = 0; i < 23; ++i) w.real(int16_t(244 + i), this->*particles[i], o.*particles[i]);
-    w.value(267, particle_spring_geometry, o.particle_spring_geometry);
-    const float BrushDefinitionPacked::*const speckles[] = {
-        &BrushDefinitionPacked::dynamic_stamp_speckle_thickness,
-        &BrushDefinitionPacked::dynamic_stamp_speckle_min_thickness,
-        &BrushDefinitionPacked::dynamic_stamp_speckle_thickness_clumpiness,
-        &BrushDefinitionPacked::dynamic_stamp_speckle_thickness_clumpiness_scale,
-        &BrushDefinitionPacked::dynamic_stamp_speckle_opacity_clumpiness,
-        &BrushDefinitionPacked::dynamic_stamp_speckle_opacity_clumpiness_scale,
-    };
-    for (int i = 0; i < 6; ++i) w.real(int16_t(271 + i), this->*speckles[i], o.*speckles[i]);
-    w.flag(277, dynamic_stamp_speckle_thickness_clumpiness_jitter, o.dynamic_stamp_speckle_thickness_clumpiness_jitter);
-    w.flag(278, dynamic_stamp_speckle_opacity_clumpiness_jitter, o.dynamic_stamp_speckle_opacity_clumpiness_jitter);
-    w.flag(279, dynamic_stamp_speckle_hard_edge, o.dynamic_stamp_speckle_hard_edge);
+    // The particles' settings after the count, then the dynamic speckles'.
+    w.settings(*this, o, 244, 267);
+    w.settings(*this, o, 271, 279);
     if (dynamic_stamp_speckle_thickness_animator != o.dynamic_stamp_speckle_thickness_animator)
         w.short_value(280, int16_t(dynamic_stamp_speckle_thickness_animator - 1));
-    w.flag(281, dynamic_stamp_speckle_thickness_invert, o.dynamic_stamp_speckle_thickness_invert);
-    for (int i = 0; i < AudioExpression::kCount; ++i)
-        w.value(int16_t(284 + i), audio.entry(i).enabled, o.audio.entry(i).enabled);
+    w.settings(*this, o, 281, 281);
+    // The audio expression switches, and the settings with a parameter
+    // above theirs.
+    w.settings(*this, o, 284, brush_settings_last_parameter());
 }

@@ -338,7 +338,8 @@ struct BrushDefinitionPacked {
 };
 
 // Where the record's text forms come from: the attribute table and codecs.
-struct BrushAttribute;
+struct BrushSetting;
+using BrushAttribute = BrushSetting;
 struct TBrushDefinitionParserState;
 
 // The error numbers the codecs, the attribute table and the reader store in

@@ -4,48 +4,32 @@
 #include "brush/params/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/definition/value_text.h"
 #include "brush/engine/engine_context.h"
 #include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 namespace {
 
-struct JitterRow {
-    const char* name;
-    float BrushDefinitionPacked::*field;
-};
-using P = BrushDefinitionPacked;
-// In parameter order (218 to 240).
-constexpr JitterRow kJitterRows[JitterUI::kCount] = {
-    {"Radius-Jitter", &P::radius_jitter},
-    {"Angle-Jitter", &P::angle_jitter},
-    {"Feature-Size-Jitter", &P::feature_size_jitter},
-    {"Flow-Jitter", &P::flow_jitter},
-    {"Opacity-Jitter", &P::opacity_jitter},
-    {"Grain-Jitter", &P::grain_jitter},
-    {"Graduation-Jitter", &P::graduation_jitter},
-    {"Depth-Jitter", &P::depth_jitter},
-    {"radius_jitter_scale", &P::radius_jitter_scale},
-    {"angle_jitter_scale", &P::angle_jitter_scale},
-    {"feature_size_jitter_scale", &P::feature_size_jitter_scale},
-    {"flow_jitter_scale", &P::flow_jitter_scale},
-    {"opacity_jitter_scale", &P::opacity_jitter_scale},
-    {"grain_jitter_scale", &P::grain_jitter_scale},
-    {"graduation_jitter_scale", &P::graduation_jitter_scale},
-    {"depth_jitter_scale", &P::depth_jitter_scale},
-    {"color_variability_jitter_scale", &P::color_variability_jitter_scale},
-    {"Min-Feature-Size-Fraction", &P::min_feature_size_fraction},
-    {"Min-Opacity-Fraction", &P::min_opacity_fraction},
-    {"Min-Grain-Fraction", &P::min_grain_fraction},
-    {"Min-Bleed-Fraction", &P::min_bleed_fraction},
-    {"Min-Resat-Fraction", &P::min_resat_fraction},
-    {"Min-Depth-Fraction", &P::min_depth_fraction},
-};
+// The panel's rows: the settings of the script parameters 218 to 240, in
+// parameter order; the panel names its controls by each row's panel name.
+constexpr int16_t kFirstJitterParameter = 218;
+const BrushSetting& jitter_row(int i) {
+    static const std::array<const BrushSetting*, JitterUI::kCount> rows = [] {
+        std::array<const BrushSetting*, JitterUI::kCount> r{};
+        for (int k = 0; k < JitterUI::kCount; ++k)
+            r[size_t(k)] = brush_setting_of_parameter(int16_t(kFirstJitterParameter + k));
+        return r;
+    }();
+    return *rows[size_t(i)];
+}
+
 // The jitter amounts and the minimum fractions switch expression jitter on; the scales do not.
 bool CountsForJitter(int row) { return row < 8 || row >= 17; }
 
@@ -90,7 +74,7 @@ PanelSettings& panel_settings() {
 
 JitterUI::JitterUI() {
     for (int i = 0; i < kCount; ++i) {
-        m_sources[size_t(i)] = std::make_unique<Zantiq::Orvella::DataBinding::DataSource<float>>(kJitterRows[i].name,
+        m_sources[size_t(i)] = std::make_unique<Zantiq::Orvella::DataBinding::DataSource<float>>(jitter_row(i).panel,
                                                                                                 0.0f, false);
         m_bindings[size_t(i)].bind(m_sources[size_t(i)].get(), this, &JitterUI::OnJitterDataChanged, false);
     }
@@ -104,16 +88,17 @@ void JitterUI::UpdateUseJitter() {
 
 void JitterUI::Update() {
     m_bUpdatingFromBrush = true;
-    for (int i = 0; i < kCount; ++i) m_sources[size_t(i)]->setValue(glbOrvella.bdef.*kJitterRows[i].field, nullptr);
+    for (int i = 0; i < kCount; ++i) m_sources[size_t(i)]->setValue(brush_setting_float(glbOrvella.bdef, jitter_row(i)), nullptr);
     UpdateUseJitter();
     m_bUpdatingFromBrush = false;
 }
 
 bool JitterUI::SetByParameter(int16_t parameter, float value) {
-    if (parameter < 218 || parameter >= 218 + kCount) return false;
+    if (parameter < kFirstJitterParameter || parameter >= kFirstJitterParameter + kCount) return false;
     // A value outside the setting's range is not taken.
-    if (!(value >= 0.0f && value <= 1.0f)) return true;
-    m_sources[size_t(parameter - 218)]->setValue(value, nullptr);
+    const BrushSettingParameter& range = jitter_row(parameter - kFirstJitterParameter).parameter;
+    if (!(value >= range.minimum && value <= range.maximum)) return true;
+    m_sources[size_t(parameter - kFirstJitterParameter)]->setValue(value, nullptr);
     return true;
 }
 
@@ -121,7 +106,7 @@ void JitterUI::OnJitterDataChanged(const Zantiq::Orvella::DataBinding::IDataSour
     if (m_bUpdatingFromBrush) return;
     BrushDefinition& b = glbOrvella.bdef;
     const BrushDefinition before = b;
-    for (int i = 0; i < kCount; ++i) b.*kJitterRows[i].field = m_sources[size_t(i)]->getValue();
+    for (int i = 0; i < kCount; ++i) brush_setting_float(b, jitter_row(i)) = m_sources[size_t(i)]->getValue();
     UpdateUseJitter();
     Registered<IBrushControls>::get().update_variant_preview();
     b.encode_modified_fields(before, nullptr);

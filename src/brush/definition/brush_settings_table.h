@@ -1,0 +1,86 @@
+// The brush settings, declared once: one row per attribute of the brush
+// definition document with its record field, codec, default and, where the
+// setting has one, its script parameter and panel name. The document's
+// attribute table, the script's simple parameters and the jitter panel are
+// read from these rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct BrushDefinitionPacked;
+
+enum class BrushCodec : uint8_t {
+    kFloat,        // number with the row's printf format
+    kAngle,        // radians, written and read in degrees
+    kShort,
+    kFlag,         // uint8 flag
+    kAudioFlag,    // bool of an audio entry
+    kColor,
+    kCloneType,
+    kCloneFlags,
+    kAnimator,
+    kColorVariabilityType,
+    kResType,
+    kHex44,
+    kBrushControlFlags,
+    kBrushControlFlags2,
+    kDabType,
+    kDabFlags,
+    kBrushSource,
+    kStrokeType,
+    kPenType,
+    kLiquidInkType,
+    kBehaviorFlags,
+    kPenControlFlags,
+    kProfile,
+    kZDrawingType,
+    kZDrawingMask,
+    kSpringGeometry,
+    kName65,       // length-prefixed string of 66 bytes
+    kName31,       // length-prefixed string of 32 bytes
+    kIgnored,      // accepted, nothing stored
+    kEndElement,   // ends the reading of its element's attributes
+};
+
+// The script's simple parameter of a setting: number (-1: none), keyword and
+// the range a replayed value must lie in. Its kind follows from the codec
+// (brush_setting_parameter_kind).
+struct BrushSettingParameter {
+    int16_t number = -1;
+    const char* keyword = nullptr;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+};
+
+struct BrushSetting {
+    // ---- the document
+    int16_t number;      // bit of the reader's table of attributes seen; 186 ignored, -1 ends
+    int8_t group;        // group element number
+    const char* name;
+    BrushCodec codec;
+    uint16_t offset;     // of the field in BrushDefinitionPacked
+    const char* format;  // printf format of a written number
+    float fallback;      // default of an optional attribute
+    bool required;
+    bool written;        // the writer puts it in the document
+    // ---- where the setting has them
+    BrushSettingParameter parameter = {};
+    const char* panel = nullptr; // data-source name of its jitter panel control
+};
+
+// Every row, groups in document order, rows of a group in the writer's order
+// (rows the writer leaves out follow their group's written rows).
+std::span<const BrushSetting> brush_settings();
+// The row of a script simple parameter, or null.
+const BrushSetting* brush_setting_of_parameter(int16_t parameter);
+// The highest script parameter number of a row.
+int16_t brush_settings_last_parameter();
+
+// The kind of a row's script parameter: 'F' a number (the float and angle
+// codecs), 'B' a flag (the flag codecs), 'S' a 16-bit value (the others).
+char brush_setting_parameter_kind(const BrushSetting& s);
+
+// The float field of a row in a record (the row's codec is kFloat or kAngle).
+float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s);
+float brush_setting_float(const BrushDefinitionPacked& d, const BrushSetting& s);
