@@ -268,10 +268,22 @@ public:
     uint64_t m_PassCount = 0;
 
 private:
-    // The pass over the tiles of the grown wet rectangle: the nine-velocity
-    // water kernel over one tile (lattice_water_d2q9.cpp).
-    float FlowWCTile_D2Q9(int tile, int column, int row, int columns, int rows, const Rect& clip,
-                          undo_stack_entry* entry, bool record, bool spanMode);
+    // Whether a tile needs the pass: 1 yes, 0 no, -1 not known yet because
+    // the answer rests on a neighbour in `pending` (tiles of this pass whose
+    // results are not merged yet).
+    int TileNeed(int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
+                 const std::vector<int>* pending);
+    // The nine-velocity water kernel over a batch of tiles of the grown wet
+    // rectangle, in one parallel region (lattice_water_d2q9.cpp): their tiles
+    // are held, their cells updated, their wet spans merged into the wet data
+    // and `bounds` in batch order; the largest density is folded into
+    // `maxDensity`.
+    struct BatchTile {
+        int index, column, row;
+    };
+    void FlowTileBatch_D2Q9(const std::vector<BatchTile>& batch, int columns, int rows, const Rect& clip,
+                            undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
+                            float& maxDensity);
 };
 
 // What the brush's method and dab type make of it.
