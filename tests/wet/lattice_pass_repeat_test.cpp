@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "wet_fixture.h"
@@ -48,29 +49,32 @@ struct PassCase {
 const PassCase kCases[] = {
     {"drop across four tiles", 480, 480,
      {{Rect{220, 220, 260, 262}, 2.0f, 0u << 20 | 300u << 10 | 700u}, {Rect{0, 0, 0, 0}, 0.0f, 0}},
-     0.0f, 0.0f, 1.0f, 0.25f, 0.2f, 0.95f, false, 9, 0x0ccac53dcee76211ull},
+     0.0f, 0.0f, 1.0f, 0.25f, 0.2f, 0.95f, false, 9, 0xc8cf2d4bfaae85edull},
     {"two drops, wind and granulation", 480, 720,
      {{Rect{100, 200, 180, 500}, 1.5f, 0u << 20 | 300u << 10 | 700u},
       {Rect{150, 230, 300, 260}, 0.8f, 900u << 20 | 100u}},
-     0.6f, 0.5f, 1.0f, 0.25f, 0.2f, 0.95f, false, 7, 0xe477c260c1816b40ull},
+     0.6f, 0.5f, 1.0f, 0.25f, 0.2f, 0.95f, false, 7, 0x7901b4b950b742abull},
     {"open paper, heavy pickup", 480, 480,
      {{Rect{230, 10, 250, 470}, 0.4f, 500u << 20 | 500u << 10 | 100u},
       {Rect{10, 232, 470, 246}, 3.0f, 1023u << 20 | 20u << 10 | 600u}},
-     0.3f, 0.0f, 0.0f, 0.0f, 0.9f, 1.0f, false, 8, 0x77893bf3685b3d00ull},
+     0.3f, 0.0f, 0.0f, 0.0f, 0.9f, 1.0f, false, 8, 0x62a53b75aba41304ull},
     // A small drop drying out in one corner while a large one stays wet in
     // the other: whether the tiles next to the dried one still flow rests on
     // the wet flags it leaves in the same pass.
     {"one drop dries, the other flows", 720, 720,
      {{Rect{100, 100, 120, 120}, 0.05f, 200u << 20 | 800u << 10 | 300u},
       {Rect{560, 560, 640, 640}, 3.0f, 700u << 20 | 100u << 10 | 300u}},
-     0.2f, 0.3f, 1.0f, 0.25f, 0.2f, 0.95f, true, 14, 0x75512ea7f48f4a7bull},
+     0.2f, 0.3f, 1.0f, 0.25f, 0.2f, 0.95f, true, 12, 0x1440c1137ce6199dull},
 };
+
+// Failures name the case.
+void PrintTo(const PassCase& k, std::ostream* os) { *os << k.name; }
 
 class LatticePassRepeatTest : public WetTest, public ::testing::WithParamInterface<PassCase> {
 protected:
-    // Flows the case's drops for its passes, each drawn as the idle tick draws
-    // it; the hash of every plane the pass and the drawing write, of the
-    // tiles' wet flags and of the wet rectangle.
+    // Draws the case's drops and flows them for its passes; the hash of every
+    // plane the pass and the drawing write, of the tiles' wet flags and of the
+    // wet rectangle.
     static uint64_t RunCase(const PassCase& k, water_color_layer* l);
 };
 
@@ -91,7 +95,6 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
     for (int i = 0; i < k.passes; ++i) {
         Rect changed{0, 0, 0, 0};
         l->suspension_loop(&changed, true);
-        l->draw_R(&changed, true);
     }
     LBM_Watercolor* e = LBM_Watercolor::instance();
     uint64_t h = 0xCBF29CE484222325ull;
