@@ -315,6 +315,258 @@ inline float UpdateCell(const Kernel& k, const CellRows& v, TileWords& t, int x,
     return density;
 }
 
+// Four neighbouring cells of a row at once, lane by lane the same operations
+// in the same order as UpdateCell, so the bytes are the same: every branch of
+// the one-cell update becomes a choice between lanes.
+using LatticeF4 = float __attribute__((vector_size(16)));
+using LatticeI4 = int32_t __attribute__((vector_size(16)));
+
+inline LatticeF4 Load4(const float* p) {
+    LatticeF4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline LatticeI4 LoadWords4(const uint32_t* p) {
+    LatticeI4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void StoreWords4(uint32_t* p, LatticeI4 v) { std::memcpy(p, &v, sizeof v); }
+inline LatticeF4 Splat(float f) { return LatticeF4{f, f, f, f}; }
+inline LatticeI4 SplatI(int32_t i) { return LatticeI4{i, i, i, i}; }
+inline LatticeF4 Pick(LatticeI4 m, LatticeF4 a, LatticeF4 b) {
+    return (LatticeF4)(((LatticeI4)a & m) | ((LatticeI4)b & ~m));
+}
+inline LatticeI4 PickI(LatticeI4 m, LatticeI4 a, LatticeI4 b) { return (a & m) | (b & ~m); }
+// std::min and std::max, lane by lane.
+inline LatticeF4 Min4(LatticeF4 a, LatticeF4 b) { return Pick(b < a, b, a); }
+inline LatticeF4 Max4(LatticeF4 a, LatticeF4 b) { return Pick(a < b, b, a); }
+inline LatticeF4 Abs4(LatticeF4 a) { return (LatticeF4)((LatticeI4)a & SplatI(0x7FFFFFFF)); }
+inline LatticeF4 ToFloat4(LatticeI4 i) { return __builtin_convertvector(i, LatticeF4); }
+// A value scaled, rounded and clamped to 0..top as Index255, store10 and
+// store16 do (the conversion only sees values inside the range).
+inline LatticeI4 Round4(LatticeF4 v, float scale, float top) {
+    const LatticeF4 s = v * scale + 0.5f;
+    const LatticeI4 inside = (s > 0.0f) & (s < top);
+    const LatticeI4 i = __builtin_convertvector(Pick(inside, s, Splat(0.0f)), LatticeI4);
+    return PickI(s >= top, SplatI(int32_t(top)), i);
+}
+inline LatticeF4 Gather4(const float* table, LatticeI4 i) {
+    return LatticeF4{table[i[0]], table[i[1]], table[i[2]], table[i[3]]};
+}
+inline LatticeF4 Dye4(LatticeI4 w, int k) {
+    return ToFloat4((LatticeI4)((__attribute__((vector_size(16))) uint32_t)w >> uint32_t(20 - 10 * k)) &
+                    SplatI(1023)) *
+           kTenBitScale;
+}
+
+// Updates cells x..x+3 of a row; the largest density of the four (-1 when
+// all are dry) and the row's span widened.
+inline float UpdateCells4(const Kernel& k, const CellRows& v, TileWords& t, int x, WetSpan& span) {
+    using F4 = LatticeF4;
+    using I4 = LatticeI4;
+    using U4 = __attribute__((vector_size(16))) uint32_t;
+    const LBM_Watercolor& e = k.e;
+    auto at = [&](int plane, int dx, int dy) { return Load4(v.rows[dy + 1][plane] + x + dx); };
+    const F4 zero = Splat(0.0f);
+    F4 f[9];
+    for (int i = 0; i < 9; ++i) f[i] = at(kPops + i, 0, 0);
+    F4 in[9], opp[9];
+    F4 S = zero;
+    for (int i = 1; i < 9; ++i) {
+        in[i] = at(kPops + i, -kCol[i], -kRow[i]);
+        opp[i] = at(kPops + kOpposite[i], -kCol[i], -kRow[i]);
+        S += in[i];
+    }
+    F4 c[3] = {at(kPigment, 0, 0), at(kPigment + 1, 0, 0), at(kPigment + 2, 0, 0)};
+    F4 rho = zero;
+    for (const F4& p : f) rho += p;
+
+    // The water the brush left on the layer.
+    {
+        const I4 a_word = LoadWords4(t.water + x);
+        const F4 a = (F4)a_word;
+        const I4 has = a > 1e-6f;
+        const F4 room = Max4(1.0f - rho, zero);
+        const F4 take = Min4(a, room);
+        const I4 taken = has & (take > 1e-6f);
+        const I4 d = LoadWords4(t.sus_dye + x);
+        for (int ch = 0; ch < 3; ++ch) c[ch] = Pick(taken, (c[ch] * rho + Dye4(d, ch) * take) / (rho + take), c[ch]);
+        rho = Pick(taken, rho + take, rho);
+        const F4 left = a - take;
+        const I4 keeps = left > 1e-6f;
+        StoreWords4(t.water + x, PickI(taken, PickI(keeps, (I4)left, SplatI(0)), a_word));
+        StoreWords4(t.sus_dye + x, PickI(taken & ~keeps, SplatI(0), d));
+    }
+
+    const I4 dry = (rho <= 0.001f) & (S <= 0.001f);
+    const I4 dry_all = dry;
+    if ((dry_all[0] & dry_all[1] & dry_all[2] & dry_all[3]) != 0) {
+        for (uint32_t* w : t.next_water) StoreWords4(w + x, SplatI(0));
+        StoreWords4(t.next_pigment0 + x, SplatI(0));
+        StoreWords4(t.next_pigment1 + x, SplatI(0));
+        return -1.0f;
+    }
+
+    const F4 density = rho;
+    const I4 flowing = rho > 0.001f;  // not refilling
+    F4 rho_after = zero;
+    I4 level = SplatI(0);
+    F4 feq[9];
+    for (F4& q : feq) q = zero;
+    {
+        const I4 over = flowing & (rho > 1.0f);
+        const F4 inv = 1.0f / rho;
+        for (F4& p : f) p = Pick(over, p * inv, p);
+        rho = Pick(over, rho * inv, rho);
+        const F4 loss = Min4(Max4(e.m_Evaporation * rho, Splat(0.01f)), rho);
+        rho_after = Pick(flowing, rho - loss, zero);
+        level = PickI(flowing, Round4(rho_after, 255.0f, 255.0f), SplatI(0));
+        const F4 L = Gather4(e.m_ViscosityLUT, level);
+        const I4 moving = flowing & (level > 0);
+        if (moving[0] | moving[1] | moving[2] | moving[3]) {
+            if (e.m_WindStrength > 0.0f) {
+                const F4 s = e.m_WindStrength * L;
+                for (int i = 1; i < 9; ++i) f[i] = Pick(moving, f[i] * ((1.0f - s) + s * e.m_WindCos[i - 1]), f[i]);
+            }
+            const F4 ux = f[1] - f[3] + f[5] - f[6] - f[7] + f[8];
+            const F4 uy = f[2] - f[4] + f[5] + f[6] - f[7] - f[8];
+            const F4 wx = Min4(Abs4(ux), Splat(1.0f)), wy = Min4(Abs4(uy), Splat(1.0f));
+            const I4 east = ux >= 0.0f;  // the horizontal source is the west cell
+            const I4 rising = uy >= 0.0f; // the vertical source is the row below
+            for (int ch = 0; ch < 3; ++ch) {
+                const int p = kPigment + ch;
+                const F4 H = Pick(east, at(p, -1, 0), at(p, 1, 0));
+                const F4 V = Pick(rising, at(p, 0, 1), at(p, 0, -1));
+                const F4 D = Pick(rising, Pick(east, at(p, -1, 1), at(p, 1, 1)), Pick(east, at(p, -1, -1), at(p, 1, -1)));
+                const F4 mixed = c[ch] * (1.0f - wx) * (1.0f - wy) + H * wx * (1.0f - wy) + V * (1.0f - wx) * wy +
+                                 D * wx * wy;
+                c[ch] = Pick(moving, mixed, c[ch]);
+            }
+            const F4 u2 = ux * ux + uy * uy;
+            feq[0] = Pick(moving, e.m_WeightD2Q9[0] * (rho_after - e.m_EqVelocity * L * u2), zero);
+            for (int i = 1; i < 9; ++i) {
+                const F4 p = float(e.m_DirX[i]) * ux + float(e.m_DirY[i]) * uy;
+                feq[i] = Pick(moving,
+                              e.m_WeightD2Q9[i] *
+                                  (rho_after + L * (e.m_EqLinear * p + e.m_EqQuadratic * p * p - e.m_EqVelocity * u2)),
+                              zero);
+            }
+        }
+        rho = Pick(flowing, rho, zero);
+    }
+
+    // Grain differences with the eight sources.
+    F4 dm[9];
+    for (F4& q : dm) q = zero;
+    F4 dm_sum = zero;
+    if (k.grain) {
+        const F4 g_own = at(kGrain, 0, 0);
+        for (int i = 1; i < 9; ++i) {
+            dm[i] = Abs4(g_own - at(kGrain, -kCol[i], -kRow[i]));
+            dm_sum += dm[i];
+        }
+    }
+    if (e.m_Absorption > 0.0f) {
+        const I4 thin = (S > 1e-6f) & (S < e.m_AbsorptionThreshold);
+        if (thin[0] | thin[1] | thin[2] | thin[3]) {
+            const F4 r = Gather4(e.m_AbsorptionLUT, Round4(S, 255.0f, 255.0f)) * e.m_Absorption;
+            for (int i = 1; i < 9; ++i) {
+                in[i] = Pick(thin, in[i] - dm[i] * dm[i] * r, in[i]);
+                opp[i] = Pick(thin, opp[i] - dm[i] * dm[i] * r, opp[i]);
+            }
+        }
+    }
+    in[0] = Min4(f[0], rho_after);
+    if (k.flow) {
+        const F4 h_own = at(kFlow, 0, 0);
+        for (int i = 1; i < 9; ++i) {
+            const F4 b = e.m_PaperPermeability * Abs4(h_own - at(kFlow, kCol[i], kRow[i]));
+            in[i] = in[i] * (1.0f - b) + opp[i] * b;
+        }
+    }
+    const I4 refilling = ~flowing;
+    if (refilling[0] | refilling[1] | refilling[2] | refilling[3]) {
+        F4 sum[3] = {zero, zero, zero};
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int ch = 0; ch < 3; ++ch) sum[ch] += at(kPigment + ch, dx, dy);
+        for (int ch = 0; ch < 3; ++ch) c[ch] = Pick(refilling, Pick(S > 0.0f, sum[ch] * 0.11111111f, zero), c[ch]);
+    }
+
+    // Fixing into the paper.
+    F4 A = rho * e.m_FixtureRate;
+    {
+        const I4 fixing = A > 1e-6f;
+        F4 fixed = A;
+        if (e.m_PigmentWeight < 1.0f)
+            fixed = Pick(rho < e.m_PigmentWeight, fixed * Gather4(e.m_PigmentWeightLUT, Round4(rho, 255.0f, 255.0f)),
+                         zero);
+        if (e.m_Granulation > 0.0f) fixed += 0.125f * rho * dm_sum * e.m_Granulation;
+        A = Pick(fixing, fixed, A);
+    }
+
+    // Pickup of settled pigment.
+    const I4 dep0 = LoadWords4(t.deposit0 + x);
+    const I4 dep1 = LoadWords4(t.deposit1 + x);
+    F4 q[3] = {ToFloat4((I4)((U4)dep0 >> 16u)) * kHalfScale, (F4)dep1, ToFloat4(dep0 & SplatI(0xFFFF)) * kHalfScale};
+    I4 q_changed = SplatI(0);
+    if (e.m_PickupRate > 0.0f) {
+        const I4 pw = LoadWords4(t.paper_dye + x);
+        F4 p[3] = {Dye4(pw, 0), Dye4(pw, 1), Dye4(pw, 2)};
+        const I4 any = (p[0] > 0.0f) | (p[1] > 0.0f) | (p[2] > 0.0f) | (q[0] > 0.0f) | (q[1] > 0.0f) | (q[2] > 0.0f);
+        const F4 P = Pick(any, rho * Gather4(e.m_PickupLUT, level) * e.m_PickupRate, zero);
+        const I4 lifting = ~dry & (rho > 1e-6f) & (P > 0.0f);
+        if (lifting[0] | lifting[1] | lifting[2] | lifting[3]) {
+            for (int ch = 0; ch < 3; ++ch) {
+                c[ch] = Pick(lifting, c[ch] + (P * p[ch] + P * q[ch]), c[ch]);
+                p[ch] = Pick(lifting, p[ch] - P * p[ch], p[ch]);
+                q[ch] = Pick(lifting, q[ch] - P * q[ch], q[ch]);
+            }
+            const I4 paper = Round4(p[0], 1023.0f, 1023.0f) << 20 | Round4(p[1], 1023.0f, 1023.0f) << 10 |
+                             Round4(p[2], 1023.0f, 1023.0f);
+            StoreWords4(t.paper_dye + x, PickI(lifting, paper, pw));
+            q_changed |= lifting;
+        }
+    }
+    // Deposit.
+    {
+        const I4 settling = ~dry & ((c[0] > 1e-6f) | (c[1] > 1e-6f) | (c[2] > 1e-6f)) & (A > 1e-6f);
+        for (int ch = 0; ch < 3; ++ch) {
+            q[ch] = Pick(settling, q[ch] + A * c[ch], q[ch]);
+            c[ch] = Pick(settling, c[ch] - A * c[ch], c[ch]);
+        }
+        q_changed |= settling;
+    }
+    StoreWords4(t.deposit0 + x,
+                PickI(q_changed, Round4(q[0], 65535.0f, 65535.0f) << 16 | Round4(q[2], 65535.0f, 65535.0f), dep0));
+    StoreWords4(t.deposit1 + x, PickI(q_changed, (I4)q[1], dep1));
+
+    // Collision and streaming.
+    I4 out[3] = {SplatI(0), SplatI(0), SplatI(0)};
+    for (int i = 0; i < 9; ++i) {
+        const F4 o = (in[i] - 1e-6f) - (in[i] - feq[i]) * k.omega;
+        out[kWord[i]] |= Round4(o, 1023.0f, 1023.0f) << kShift[i];
+    }
+    for (int w = 0; w < 3; ++w) StoreWords4(t.next_water[w] + x, PickI(dry, SplatI(0), out[w]));
+    StoreWords4(t.next_pigment0 + x,
+                PickI(dry, SplatI(0), Round4(c[0], 65535.0f, 65535.0f) << 16 | Round4(c[2], 65535.0f, 65535.0f)));
+    StoreWords4(t.next_pigment1 + x, PickI(dry, SplatI(0), (I4)c[1]));
+    const F4 d = Pick(dry, Splat(-1.0f), density);
+    float most = -1.0f;
+    for (int j = 0; j < 4; ++j) {
+        if (dry[j]) continue;
+        const int cx = x + j;
+        if (cx < span.first) {
+            span.wet = true;
+            span.first = cx;
+        }
+        span.last = std::max(span.last, cx);
+        most = std::max(most, d[j]);
+    }
+    return most;
+}
+
 // One tile of a batch: its held tiles, the neighbour planes it reads, the
 // area of it the pass covers and the wet spans of its rows.
 struct LatticeBatchTile {
@@ -414,7 +666,10 @@ float LatticeRunRows(const Kernel& kernel, LatticeBatchTile& b, int y0, int y1, 
             *w += ry * kTileSize;
         for (uint32_t*& w : t.next_water) w += ry * kTileSize;
         WetSpan& span = b.spans[ry];
-        for (int cx = lo_of[y - y0]; cx <= hi_of[y - y0]; ++cx)
+        int cx = lo_of[y - y0];
+        for (; cx + 3 <= hi_of[y - y0]; cx += 4)
+            max_density = std::max(max_density, UpdateCells4(kernel, view, t, cx, span));
+        for (; cx <= hi_of[y - y0]; ++cx)
             max_density = std::max(max_density, UpdateCell(kernel, view, t, cx, span));
     }
     return max_density;

@@ -79,7 +79,24 @@ protected:
 };
 
 uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l) {
+    // The engine outlives the tests: its tables and wind start as a new
+    // engine's, and the brush settings the case does not vary are pinned.
+    LBM_Watercolor* e = LBM_Watercolor::instance();
     BrushDefinition& b = glbOrvella.bdef;
+    b.relaxation = 0.25f;
+    b.evaporation = 0.25f;
+    b.viscosity = 0.1f;
+    b.fixture_rate = 0.5f;
+    b.paper_roughness = 0.5f;
+    b.diffuse_direction = 4.712389f;
+    e->BuildGrainLUT(0.5f);
+    e->BuildFlowLUT();
+    e->BuildViscosityLUT(0.18f);
+    e->BuildAbsorptionLUT(0.25f);
+    e->BuildPigmentWeightLUT(0.95f);
+    e->BuildPickupLUT(0.1f);
+    e->m_WindAngle = b.diffuse_direction;
+    e->ComputeWindVectors();
     b.diffuse_direction_amount = k.wind;
     b.granulation = k.granulation;
     b.paper_permeability = k.permeability;
@@ -96,7 +113,6 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
         Rect changed{0, 0, 0, 0};
         l->suspension_loop(&changed, true);
     }
-    LBM_Watercolor* e = LBM_Watercolor::instance();
     uint64_t h = 0xCBF29CE484222325ull;
     for (int i = 0; i < 3; ++i) h = HashWords(h, Plane(e->m_Water->plane(i), k.height, k.width));
     for (int i = 0; i < 2; ++i) h = HashWords(h, Plane(e->m_Pigment->plane(i), k.height, k.width));
