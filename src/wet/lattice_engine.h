@@ -273,17 +273,13 @@ private:
     // results are not merged yet).
     int TileNeed(int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
                  const std::vector<int>* pending);
-    // The nine-velocity water kernel over a batch of tiles of the grown wet
-    // rectangle, in one parallel region (lattice_water_d2q9.cpp): their tiles
-    // are held, their cells updated, their wet spans merged into the wet data
-    // and `bounds` in batch order; the largest density is folded into
-    // `maxDensity`.
-    struct BatchTile {
-        int index, column, row;
-    };
-    void FlowTileBatch_D2Q9(const std::vector<BatchTile>& batch, int columns, int rows, const Rect& clip,
-                            undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
-                            float& maxDensity);
+    // The nine-velocity water kernel over the tiles c0..c1 x r0..r1 of the
+    // grown wet rectangle that need it (lattice_water_d2q9.cpp), in batches
+    // of tiles, one parallel region a batch: the tiles are held, their cells
+    // updated, their wet spans merged into the wet data and `bounds` in pass
+    // order; the largest density is folded into `maxDensity`.
+    void FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
 };
 
 // What the brush's method and dab type make of it.

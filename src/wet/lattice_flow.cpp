@@ -15,10 +15,6 @@
 
 namespace {
 
-// Tiles held and run together in one parallel region: enough rows to keep
-// six threads busy between the region's ends, few enough tiles held at once.
-constexpr int kLatticeTilesPerBatch = 16;
-
 bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Rect UnionOf(const Rect& a, const Rect& b) {
@@ -135,35 +131,7 @@ bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
     float max_density = -1.0f;
     m_LockedNeighborTiles.clear();
     if (grown.left <= grown.right && grown.top <= grown.bottom) {
-        // Tiles go to the kernel in batches, one parallel region a batch. A
-        // tile's need may rest on the wet flags a neighbour earlier in the
-        // pass leaves: when that neighbour is still in the batch, the batch
-        // runs first, so every tile is judged as if the tiles ran one by one.
-        std::vector<BatchTile> batch;
-        std::vector<int> pending;
-        auto run_batch = [&]() {
-            if (batch.empty()) return;
-            FlowTileBatch_D2Q9(batch, columns, rows, grown, entry, record, span_mode, bounds, max_density);
-            batch.clear();
-            pending.clear();
-        };
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const int index = r * columns + c;
-                int need = TileNeed(index, r * columns, columns, rows, !span_mode, &pending);
-                if (need < 0) {
-                    run_batch();
-                    need = TileNeed(index, r * columns, columns, rows, !span_mode, nullptr);
-                }
-                if (need == 0) {
-                    if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
-                    continue;
-                }
-                batch.push_back(BatchTile{index, c, r});
-                pending.push_back(index);
-                if (int(batch.size()) >= kLatticeTilesPerBatch) run_batch();
-            }
-        run_batch();
+        FlowTiles_D2Q9(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
     }
     std::swap(m_Water, m_WaterNext);
     std::swap(m_Pigment, m_PigmentNext);

@@ -677,140 +677,204 @@ float LatticeRunRows(const Kernel& kernel, LatticeBatchTile& b, int y0, int y1, 
 
 constexpr WetSpan kLatticeEmptySpan = {241, -1, false};
 
-} // namespace
+// Tiles held and run together in one parallel region: enough rows to keep
+// six threads busy between the region's ends, few enough tiles held at once.
+constexpr int kLatticeTilesPerBatch = 16;
 
-void LBM_Watercolor::FlowTileBatch_D2Q9(const std::vector<BatchTile>& batch, int columns, int rows,
-                                        const Rect& clip, undo_stack_entry* entry, bool record, bool spanMode,
-                                        Rect& bounds, float& maxDensity) {
-    const lattice_saved saved = record ? lattice_saved_of(entry) : lattice_saved{};
-    water_color_layer* L = m_Layer;
-    std::vector<LatticeBatchTile> work(batch.size());
 
-    // The tiles are held on this thread, in batch order; the centre tile's
-    // planes are saved for undo before they change.
-    for (size_t n = 0; n < batch.size(); ++n) {
-        LatticeBatchTile& b = work[n];
-        std::fill(std::begin(b.spans), std::end(b.spans), kLatticeEmptySpan);
-        const int column = batch[n].column, row = batch[n].row;
-        b.water = hold_tile(L->water(), column, row, saved.water);
-        b.paper = hold_tile(L->paper_dye(), column, row, saved.paper_dye);
-        b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
-        for (int i = 0; i < 3; ++i) {
-            b.cur_water[i] = hold_tile(m_Water->plane(i), column, row, saved.lattice_water[i], Access::read);
-            b.next_water[i] = hold_tile(m_WaterNext->plane(i), column, row, nullptr);
-        }
-        for (int i = 0; i < 2; ++i) {
-            b.cur_pigment[i] = hold_tile(m_Pigment->plane(i), column, row, saved.pigment[i], Access::read);
-            b.deposit[i] = hold_tile(m_PigmentDeposit->plane(i), column, row, saved.deposit[i]);
-            b.next_pigment[i] = hold_tile(m_PigmentNext->plane(i), column, row, nullptr);
-        }
-        b.grain_paper = hold_tile(m_PaperGrain.get(), column, row, nullptr, Access::read);
-        b.grain_flow = hold_tile(m_FlowGrain.get(), column, row, nullptr, Access::read);
-        bool complete = b.water.words && b.paper.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
-        for (int i = 0; i < 3; ++i) complete = complete && b.cur_water[i].words && b.next_water[i].words;
-        for (int i = 0; i < 2; ++i)
-            complete = complete && b.cur_pigment[i].words && b.deposit[i].words && b.next_pigment[i].words;
-        if (!complete) {
-            // A tile that cannot be had is skipped.
-            b.release_own();
-            continue;
-        }
-        b.complete = true;
-
-        // The neighbour tiles: beyond the grid the water and pigment are
-        // empty and the grain is the centre tile's own.
-        const uint32_t* centre[kNeighbourPlanes] = {b.cur_water[0].words,   b.cur_water[1].words,
-                                                    b.cur_water[2].words,   b.cur_pigment[0].words,
-                                                    b.cur_pigment[1].words, b.grain_paper.words,
-                                                    b.grain_flow.words};
-        for (int ty = 0; ty < 3; ++ty)
-            for (int tx = 0; tx < 3; ++tx) {
-                const int nc = column + tx - 1, nr = row + ty - 1;
-                if (tx == 1 && ty == 1) {
-                    for (int p = 0; p < kNeighbourPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
-                    continue;
-                }
-                const bool inside = nc >= 0 && nc < columns && nr >= 0 && nr < rows;
-                if (!inside) {
-                    for (int p = 0; p < kNeighbourPlanes; ++p)
-                        b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : m_EmptyTile.data();
-                    continue;
-                }
-                m_LockedNeighborTiles.push_back(nr * columns + nc);
-                HeldTile* h = b.held[b.held_count++];
-                IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
-                                                           m_Water->plane(2),   m_Pigment->plane(0),
-                                                           m_Pigment->plane(1), m_PaperGrain.get(),
-                                                           m_FlowGrain.get()};
-                for (int p = 0; p < kNeighbourPlanes; ++p) {
-                    h[p] = hold_tile(dbs[p], nc, nr, nullptr, Access::read);
-                    b.tiles[p][ty][tx] =
-                        h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : m_EmptyTile.data());
-                }
-            }
-
-        b.words.water = b.water.words;
-        b.words.sus_dye = b.sus.words;
-        b.words.paper_dye = b.paper.words;
-        b.words.deposit0 = b.deposit[0].words;
-        b.words.deposit1 = b.deposit[1].words;
-        for (int i = 0; i < 3; ++i) b.words.next_water[i] = b.next_water[i].words;
-        b.words.next_pigment0 = b.next_pigment[0].words;
-        b.words.next_pigment1 = b.next_pigment[1].words;
-
-        b.tile_top = row * kTileSize;
-        b.tile_left = column * kTileSize;
-        b.left = std::max<int>(b.tile_left, clip.left);
-        b.right = std::min<int>(clip.right, b.tile_left + kTileSize - 1);
-        b.top = std::max<int>(b.tile_top, clip.top);
-        b.bottom = std::min<int>(clip.bottom, b.tile_top + kTileSize - 1);
-    }
-
-    // The runs of rows of every tile, shared among the threads in one region.
+// A batch of tiles of a pass: the tiles in pass order, their held planes and
+// the runs of rows the threads share.
+struct LatticeBatch {
     struct Run {
         int tile, y0, y1;
     };
+    struct Place {
+        int index, column, row;
+    };
+    std::vector<Place> tiles;
+    std::vector<LatticeBatchTile> work;
     std::vector<Run> runs;
-    for (size_t n = 0; n < work.size(); ++n) {
-        const LatticeBatchTile& b = work[n];
-        if (!b.complete || b.left > b.right || b.top > b.bottom) continue;
-        for (int y = b.top; y <= b.bottom; y += kLatticeRowsPerRun)
-            runs.push_back(Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
-    }
+};
+
+} // namespace
+
+void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+                                    undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
+                                    float& maxDensity) {
+    const lattice_saved saved = record ? lattice_saved_of(entry) : lattice_saved{};
+    water_color_layer* L = m_Layer;
+    const int across = c1 - c0 + 1, total = across * (r1 - r0 + 1);
+    int cursor = 0;
+
+    // The next tiles of the pass that need it, up to a batch. A tile whose
+    // need rests on the flags of a tile still in `earlier` or in this batch
+    // ends the batch: it is judged again once they are merged, so every tile
+    // is judged as if the tiles ran one after another.
+    auto choose = [&](LatticeBatch& batch, const std::vector<int>& earlier) {
+        std::vector<int> pending = earlier;
+        while (cursor < total && int(batch.tiles.size()) < kLatticeTilesPerBatch) {
+            const int r = r0 + cursor / across, c = c0 + cursor % across;
+            const int index = r * columns + c;
+            const int need = TileNeed(index, r * columns, columns, rows, !spanMode, &pending);
+            if (need < 0) break;
+            ++cursor;
+            if (need == 0) {
+                if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
+                continue;
+            }
+            batch.tiles.push_back(LatticeBatch::Place{index, c, r});
+            pending.push_back(index);
+        }
+    };
+
+    // Holds a batch's tiles (on the calling thread, in batch order; the
+    // centre tile's planes are saved for undo before they change) and lists
+    // its runs of rows.
+    auto hold = [&](LatticeBatch& batch) {
+        batch.work.resize(batch.tiles.size());
+        for (size_t n = 0; n < batch.tiles.size(); ++n) {
+            LatticeBatchTile& b = batch.work[n];
+            std::fill(std::begin(b.spans), std::end(b.spans), kLatticeEmptySpan);
+            const int column = batch.tiles[n].column, row = batch.tiles[n].row;
+            b.water = hold_tile(L->water(), column, row, saved.water);
+            b.paper = hold_tile(L->paper_dye(), column, row, saved.paper_dye);
+            b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
+            for (int i = 0; i < 3; ++i) {
+                b.cur_water[i] = hold_tile(m_Water->plane(i), column, row, saved.lattice_water[i], Access::read);
+                b.next_water[i] = hold_tile(m_WaterNext->plane(i), column, row, nullptr);
+            }
+            for (int i = 0; i < 2; ++i) {
+                b.cur_pigment[i] = hold_tile(m_Pigment->plane(i), column, row, saved.pigment[i], Access::read);
+                b.deposit[i] = hold_tile(m_PigmentDeposit->plane(i), column, row, saved.deposit[i]);
+                b.next_pigment[i] = hold_tile(m_PigmentNext->plane(i), column, row, nullptr);
+            }
+            b.grain_paper = hold_tile(m_PaperGrain.get(), column, row, nullptr, Access::read);
+            b.grain_flow = hold_tile(m_FlowGrain.get(), column, row, nullptr, Access::read);
+            bool complete = b.water.words && b.paper.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
+            for (int i = 0; i < 3; ++i) complete = complete && b.cur_water[i].words && b.next_water[i].words;
+            for (int i = 0; i < 2; ++i)
+                complete = complete && b.cur_pigment[i].words && b.deposit[i].words && b.next_pigment[i].words;
+            if (!complete) {
+                // A tile that cannot be had is skipped.
+                b.release_own();
+                continue;
+            }
+            b.complete = true;
+
+            // The neighbour tiles: beyond the grid the water and pigment are
+            // empty and the grain is the centre tile's own.
+            const uint32_t* centre[kNeighbourPlanes] = {b.cur_water[0].words,   b.cur_water[1].words,
+                                                        b.cur_water[2].words,   b.cur_pigment[0].words,
+                                                        b.cur_pigment[1].words, b.grain_paper.words,
+                                                        b.grain_flow.words};
+            for (int ty = 0; ty < 3; ++ty)
+                for (int tx = 0; tx < 3; ++tx) {
+                    const int nc = column + tx - 1, nr = row + ty - 1;
+                    if (tx == 1 && ty == 1) {
+                        for (int p = 0; p < kNeighbourPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
+                        continue;
+                    }
+                    const bool inside = nc >= 0 && nc < columns && nr >= 0 && nr < rows;
+                    if (!inside) {
+                        for (int p = 0; p < kNeighbourPlanes; ++p)
+                            b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : m_EmptyTile.data();
+                        continue;
+                    }
+                    m_LockedNeighborTiles.push_back(nr * columns + nc);
+                    HeldTile* h = b.held[b.held_count++];
+                    IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
+                                                               m_Water->plane(2),   m_Pigment->plane(0),
+                                                               m_Pigment->plane(1), m_PaperGrain.get(),
+                                                               m_FlowGrain.get()};
+                    for (int p = 0; p < kNeighbourPlanes; ++p) {
+                        h[p] = hold_tile(dbs[p], nc, nr, nullptr, Access::read);
+                        b.tiles[p][ty][tx] =
+                            h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : m_EmptyTile.data());
+                    }
+                }
+
+            b.words.water = b.water.words;
+            b.words.sus_dye = b.sus.words;
+            b.words.paper_dye = b.paper.words;
+            b.words.deposit0 = b.deposit[0].words;
+            b.words.deposit1 = b.deposit[1].words;
+            for (int i = 0; i < 3; ++i) b.words.next_water[i] = b.next_water[i].words;
+            b.words.next_pigment0 = b.next_pigment[0].words;
+            b.words.next_pigment1 = b.next_pigment[1].words;
+
+            b.tile_top = row * kTileSize;
+            b.tile_left = column * kTileSize;
+            b.left = std::max<int>(b.tile_left, clip.left);
+            b.right = std::min<int>(clip.right, b.tile_left + kTileSize - 1);
+            b.top = std::max<int>(b.tile_top, clip.top);
+            b.bottom = std::min<int>(clip.bottom, b.tile_top + kTileSize - 1);
+        }
+        for (size_t n = 0; n < batch.work.size(); ++n) {
+            const LatticeBatchTile& b = batch.work[n];
+            if (!b.complete || b.left > b.right || b.top > b.bottom) continue;
+            for (int y = b.top; y <= b.bottom; y += kLatticeRowsPerRun)
+                batch.runs.push_back(LatticeBatch::Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
+        }
+    };
+
+    // Released and merged in batch order, as one tile after another.
+    auto finish = [&](LatticeBatch& batch) {
+        for (size_t n = 0; n < batch.work.size(); ++n) {
+            LatticeBatchTile& b = batch.work[n];
+            if (b.complete) {
+                b.release_neighbours();
+                b.release_own();
+            }
+            const LatticeBatch::Place& t = batch.tiles[n];
+            std::copy(std::begin(b.spans), std::end(b.spans), std::begin(m_WetData.m_TileSpans));
+            m_WetData.Update(bounds,
+                             Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
+                                  int16_t((t.row + 1) * kTileSize), int16_t((t.column + 1) * kTileSize)},
+                             t.index);
+        }
+        batch.tiles.clear();
+        batch.work.clear();
+        batch.runs.clear();
+    };
+
     const Kernel kernel{*this, m_Relaxation,
                         m_PaperPermeability > 0.0f || m_Absorption > 0.0f || m_Granulation > 0.0f,
                         m_PaperPermeability > 0.0f};
     const WetSpan* src = m_WetData.m_GlobalSpansSrc;
     const int layer_height = L->height;
-    float max_density = -1.0f;
-    const int run_count = int(runs.size());
-    if (run_count > 0) {
+
+    // One parallel region a batch: the threads update the batch's rows while
+    // the first thread chooses and holds the next batch.
+    LatticeBatch current, next;
+    choose(current, {});
+    hold(current);
+    while (!current.tiles.empty()) {
+        std::vector<int> in_flight;
+        for (const LatticeBatch::Place& t : current.tiles) in_flight.push_back(t.index);
+        float max_density = -1.0f;
+        const int run_count = int(current.runs.size());
 #pragma omp parallel reduction(max : max_density)
         {
+#pragma omp master
+            {
+                choose(next, in_flight);
+                hold(next);
+            }
             DecodedRing ring;
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(dynamic, 1) nowait
             for (int i = 0; i < run_count; ++i) {
-                const Run& run = runs[size_t(i)];
-                max_density = std::max(max_density, LatticeRunRows(kernel, work[size_t(run.tile)], run.y0, run.y1,
-                                                                   spanMode, src, layer_height, ring));
+                const LatticeBatch::Run& run = current.runs[size_t(i)];
+                max_density = std::max(max_density, LatticeRunRows(kernel, current.work[size_t(run.tile)], run.y0,
+                                                                   run.y1, spanMode, src, layer_height, ring));
             }
         }
-    }
-    maxDensity = std::max(maxDensity, max_density);
-
-    // Released and merged in batch order, as one tile after another.
-    for (size_t n = 0; n < work.size(); ++n) {
-        LatticeBatchTile& b = work[n];
-        if (b.complete) {
-            b.release_neighbours();
-            b.release_own();
+        maxDensity = std::max(maxDensity, max_density);
+        finish(current);
+        std::swap(current, next);
+        if (current.tiles.empty()) {
+            choose(current, {});
+            hold(current);
         }
-        const BatchTile& t = batch[n];
-        std::copy(std::begin(b.spans), std::end(b.spans), std::begin(m_WetData.m_TileSpans));
-        m_WetData.Update(bounds,
-                         Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
-                              int16_t((t.row + 1) * kTileSize), int16_t((t.column + 1) * kTileSize)},
-                         t.index);
     }
     m_LockedNeighborTiles.clear();
 }
