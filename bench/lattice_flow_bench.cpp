@@ -1,10 +1,13 @@
 // Cost of the lattice watercolour's nine-velocity water pass on a 2048 x 2048
-// watercolour layer wet all over: cell updates per second, and the bytes a
-// cell update moves at least (its lattice, pigment, grain and layer words read
-// and written) as a rate beside a plain copy of memory.
+// watercolour layer wet all over, on one thread and on six: cell updates per
+// second, the six-thread rate over the one-thread rate, and the bytes a cell
+// update moves at least (its lattice, pigment, grain and layer words read and
+// written) as a rate beside a plain copy of memory.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +30,16 @@ namespace {
 // each; neighbours come from the cache.
 constexpr int64_t kBytesPerCellUpdate = 4 * (3 + 2 + 2 + 3 + 2 + 3 + 2 + 2);
 
+// The one-thread rate, which the six-thread run is set against.
+double gLatticeOneThreadRate = 0.0;
+
 void LatticeWaterPassD2Q9(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    struct ThreadCount {
+        int before = omp_get_max_threads();
+        explicit ThreadCount(int n) { omp_set_num_threads(n); }
+        ~ThreadCount() { omp_set_num_threads(before); }
+    } thread_count(threads);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
     wet::wet_init();
@@ -75,6 +87,7 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     Rect r;
     e->DoFlow(l, &r, true);
     e->DoFlow(l, &r, true);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (l->dry) {
             state.SkipWithError("the layer dried");
@@ -82,7 +95,12 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
         }
         e->DoFlow(l, &r, true);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int64_t cells = int64_t(side) * side;
+    const double rate = seconds > 0.0 ? double(state.iterations() * cells) / seconds : 0.0;
+    state.counters["threads"] = double(threads);
+    if (threads == 1) gLatticeOneThreadRate = rate;
+    else if (gLatticeOneThreadRate > 0.0) state.counters["over_one_thread"] = rate / gLatticeOneThreadRate;
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * cells * kBytesPerCellUpdate);
     state.counters["bytes_per_update"] = double(kBytesPerCellUpdate);
@@ -92,7 +110,8 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(c);
 }
-BENCHMARK(LatticeWaterPassD2Q9)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One thread first: the six-thread run reports its rate over it.
+BENCHMARK(LatticeWaterPassD2Q9)->ArgName("threads")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The memory bandwidth the pass is measured against: a plain copy of 64 MB.
 void PlainMemoryCopy(benchmark::State& state) {

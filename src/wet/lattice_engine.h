@@ -268,10 +268,18 @@ public:
     uint64_t m_PassCount = 0;
 
 private:
-    // The pass over the tiles of the grown wet rectangle: the nine-velocity
-    // water kernel over one tile (lattice_water_d2q9.cpp).
-    float FlowWCTile_D2Q9(int tile, int column, int row, int columns, int rows, const Rect& clip,
-                          undo_stack_entry* entry, bool record, bool spanMode);
+    // Whether a tile needs the pass: 1 yes, 0 no, -1 not known yet because
+    // the answer rests on a neighbour in `pending` (tiles of this pass whose
+    // results are not merged yet).
+    int TileNeed(int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
+                 const std::vector<int>* pending);
+    // The nine-velocity water kernel over the tiles c0..c1 x r0..r1 of the
+    // grown wet rectangle that need it (lattice_water_d2q9.cpp), in batches
+    // of tiles, one parallel region a batch: the tiles are held, their cells
+    // updated, their wet spans merged into the wet data and `bounds` in pass
+    // order; the largest density is folded into `maxDensity`.
+    void FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
 };
 
 // What the brush's method and dab type make of it.

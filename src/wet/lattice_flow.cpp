@@ -50,27 +50,50 @@ bool LBM_Watercolor::IsAnimating() const { return !m_IsDry && !lattice_diffusion
 
 bool LBM_Watercolor::DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int,
                                             int, bool includeTouched) {
+    return TileNeed(tileIndex, rowStart, columns, rows, includeTouched, nullptr) == 1;
+}
+
+int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
+                             const std::vector<int>* pending) {
     const WetData& w = m_WetData;
     auto marked = [&](int i) {
         if (i < 0 || i >= WetData::kMaxTiles) return false;
         return w.m_WetTileFlags[i] != 0 || (includeTouched && w.m_TouchedTileFlags[i] != 0);
     };
-    if (marked(tileIndex)) return true;
+    if (marked(tileIndex)) return 1;
     if (!lattice_brush().delayed_diffuse) {
         undo_stack_entry* entry = lattice_undo_entry(m_Layer);
         const lattice_saved s = lattice_saved_of(entry);
-        if (entry == nullptr || !s.image || !s.water || !s.paper_dye || !s.sus_dye) return true;
+        if (entry == nullptr || !s.image || !s.water || !s.paper_dye || !s.sus_dye) return 1;
         const int column = tileIndex - rowStart, row = rowStart / std::max(columns, 1);
         for (IPictureDatabase* db : {s.image, s.water, s.paper_dye, s.sus_dye})
-            if (tile_store::cell_saved(db, column, row)) return true;
+            if (tile_store::cell_saved(db, column, row)) return 1;
     }
     const bool right = tileIndex + 1 < rowStart + columns, left = tileIndex - 1 >= rowStart;
     const bool up = tileIndex - columns >= 0, down = tileIndex + columns < columns * rows;
-    if ((right && marked(tileIndex + 1)) || (up && marked(tileIndex - columns)) ||
-        (left && marked(tileIndex - 1)) || (down && marked(tileIndex + columns)))
-        return true;
-    return (up && right && marked(tileIndex - columns + 1)) || (up && left && marked(tileIndex - columns - 1)) ||
-           (down && left && marked(tileIndex + columns - 1)) || (down && right && marked(tileIndex + columns + 1));
+    const struct {
+        bool present;
+        int index;
+    } neighbours[8] = {{right, tileIndex + 1},
+                       {up, tileIndex - columns},
+                       {left, tileIndex - 1},
+                       {down, tileIndex + columns},
+                       {up && right, tileIndex - columns + 1},
+                       {up && left, tileIndex - columns - 1},
+                       {down && left, tileIndex + columns - 1},
+                       {down && right, tileIndex + columns + 1}};
+    // A neighbour whose flags this pass has not merged yet leaves the answer
+    // open unless another neighbour settles it.
+    bool open = false;
+    for (const auto& n : neighbours) {
+        if (!n.present) continue;
+        if (pending && std::find(pending->begin(), pending->end(), n.index) != pending->end()) {
+            open = true;
+            continue;
+        }
+        if (marked(n.index)) return 1;
+    }
+    return open ? -1 : 0;
 }
 
 bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
@@ -108,20 +131,7 @@ bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
     float max_density = -1.0f;
     m_LockedNeighborTiles.clear();
     if (grown.left <= grown.right && grown.top <= grown.bottom) {
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const int index = r * columns + c;
-                if (!DoesTileNeedProcessing(index, r * columns, columns, rows, c, r, !span_mode)) {
-                    if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
-                    continue;
-                }
-                m_WetData.ResetTileSpans();
-                const float d = FlowWCTile_D2Q9(index, c, r, columns, rows, grown, entry, record, span_mode);
-                max_density = std::max(max_density, d);
-                m_WetData.Update(bounds, Rect{int16_t(r * kTileSize), int16_t(c * kTileSize),
-                                              int16_t((r + 1) * kTileSize), int16_t((c + 1) * kTileSize)},
-                                 index);
-            }
+        FlowTiles_D2Q9(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
     }
     std::swap(m_Water, m_WaterNext);
     std::swap(m_Pigment, m_PigmentNext);

@@ -1,0 +1,151 @@
+// The lattice water pass gives pinned bytes: a few drops flowed for a fixed
+// number of passes under several brush settings leave the engine's lattice,
+// pigment and deposit planes, the layer's planes and the tiles' wet flags with
+// known hashes, on one thread and on several. A change to the pass that moves
+// any bit shows here.
+#include <omp.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "wet_fixture.h"
+
+namespace {
+
+// FNV-1a over the words of a plane, a word at a time.
+uint64_t HashWords(uint64_t h, const std::vector<uint32_t>& words) {
+    for (uint32_t w : words) {
+        h ^= w;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+struct Drop {
+    Rect area;
+    float water;
+    uint32_t dye;
+};
+
+struct PassCase {
+    const char* name;
+    int height, width;
+    Drop drops[2];
+    float wind;          // diffuse_direction_amount
+    float granulation;
+    float permeability;  // paper_permeability
+    float absorption;    // paper_absorption
+    float pickup;        // pickup_rate
+    float pigment_weight;
+    bool delayed;  // delayed_diffuse: only wet tiles and their neighbours flow
+    int passes;
+    uint64_t hash;
+};
+
+// Drops across tile borders (the pass reads the neighbour tiles), small and
+// large water amounts, wind, granulation, the hindering terms switched off,
+// and water crossing into tiles that held none.
+const PassCase kCases[] = {
+    {"drop across four tiles", 480, 480,
+     {{Rect{220, 220, 260, 262}, 2.0f, 0u << 20 | 300u << 10 | 700u}, {Rect{0, 0, 0, 0}, 0.0f, 0}},
+     0.0f, 0.0f, 1.0f, 0.25f, 0.2f, 0.95f, false, 9, 0xc8cf2d4bfaae85edull},
+    {"two drops, wind and granulation", 480, 720,
+     {{Rect{100, 200, 180, 500}, 1.5f, 0u << 20 | 300u << 10 | 700u},
+      {Rect{150, 230, 300, 260}, 0.8f, 900u << 20 | 100u}},
+     0.6f, 0.5f, 1.0f, 0.25f, 0.2f, 0.95f, false, 7, 0x7901b4b950b742abull},
+    {"open paper, heavy pickup", 480, 480,
+     {{Rect{230, 10, 250, 470}, 0.4f, 500u << 20 | 500u << 10 | 100u},
+      {Rect{10, 232, 470, 246}, 3.0f, 1023u << 20 | 20u << 10 | 600u}},
+     0.3f, 0.0f, 0.0f, 0.0f, 0.9f, 1.0f, false, 8, 0x62a53b75aba41304ull},
+    // A small drop drying out in one corner while a large one stays wet in
+    // the other: whether the tiles next to the dried one still flow rests on
+    // the wet flags it leaves in the same pass.
+    {"one drop dries, the other flows", 720, 720,
+     {{Rect{100, 100, 120, 120}, 0.05f, 200u << 20 | 800u << 10 | 300u},
+      {Rect{560, 560, 640, 640}, 3.0f, 700u << 20 | 100u << 10 | 300u}},
+     0.2f, 0.3f, 1.0f, 0.25f, 0.2f, 0.95f, true, 12, 0x1440c1137ce6199dull},
+};
+
+// Failures name the case.
+void PrintTo(const PassCase& k, std::ostream* os) { *os << k.name; }
+
+class LatticePassRepeatTest : public WetTest, public ::testing::WithParamInterface<PassCase> {
+protected:
+    // Draws the case's drops and flows them for its passes; the hash of every
+    // plane the pass and the drawing write, of the tiles' wet flags and of the
+    // wet rectangle.
+    static uint64_t RunCase(const PassCase& k, water_color_layer* l);
+};
+
+uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l) {
+    // The engine outlives the tests: its tables and wind start as a new
+    // engine's, and the brush settings the case does not vary are pinned.
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    BrushDefinition& b = glbOrvella.bdef;
+    b.relaxation = 0.25f;
+    b.evaporation = 0.25f;
+    b.viscosity = 0.1f;
+    b.fixture_rate = 0.5f;
+    b.paper_roughness = 0.5f;
+    b.diffuse_direction = 4.712389f;
+    e->BuildGrainLUT(0.5f);
+    e->BuildFlowLUT();
+    e->BuildViscosityLUT(0.18f);
+    e->BuildAbsorptionLUT(0.25f);
+    e->BuildPigmentWeightLUT(0.95f);
+    e->BuildPickupLUT(0.1f);
+    e->m_WindAngle = b.diffuse_direction;
+    e->ComputeWindVectors();
+    b.diffuse_direction_amount = k.wind;
+    b.granulation = k.granulation;
+    b.paper_permeability = k.permeability;
+    b.paper_absorption = k.absorption;
+    b.pickup_rate = k.pickup;
+    b.pigment_weight = k.pigment_weight;
+    b.delayed_diffuse = k.delayed;
+    for (const Drop& d : k.drops)
+        if (d.area.right > d.area.left) Wet(l, d.area, d.water, d.dye);
+    // The drops are drawn, as the brush draws its dabs.
+    Rect drawn = l->wet_rect;
+    l->draw_R(&drawn, true);
+    for (int i = 0; i < k.passes; ++i) {
+        Rect changed{0, 0, 0, 0};
+        l->suspension_loop(&changed, true);
+    }
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int i = 0; i < 3; ++i) h = HashWords(h, Plane(e->m_Water->plane(i), k.height, k.width));
+    for (int i = 0; i < 2; ++i) h = HashWords(h, Plane(e->m_Pigment->plane(i), k.height, k.width));
+    for (int i = 0; i < 2; ++i) h = HashWords(h, Plane(e->m_PigmentDeposit->plane(i), k.height, k.width));
+    for (IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye(), l->image()})
+        h = HashWords(h, Plane(db, k.height, k.width));
+    // Which tiles the passes went over and found wet.
+    const int tiles = ((k.height + kTileSize - 1) / kTileSize) * ((k.width + kTileSize - 1) / kTileSize);
+    for (const std::vector<uint8_t>* flags :
+         {&e->m_WetData.m_WetTileFlags, &e->m_WetData.m_TouchedTileFlags, &e->m_WetData.m_FlowedTileFlags})
+        h = HashWords(h, std::vector<uint32_t>(flags->begin(), flags->begin() + tiles));
+    const Rect w = l->wet_rect;
+    h = HashWords(h, {uint32_t(w.top), uint32_t(w.left), uint32_t(w.bottom), uint32_t(w.right), uint32_t(l->dry)});
+    return h;
+}
+
+TEST_P(LatticePassRepeatTest, PassesGivePinnedBytesOnAnyThreadCount) {
+    const PassCase& k = GetParam();
+    const int before = omp_get_max_threads();
+    for (int threads : {1, 3}) {
+        omp_set_num_threads(threads);
+        water_color_layer* l = Layer(k.height, k.width);
+        ASSERT_NE(l, nullptr);
+        const uint64_t h = RunCase(k, l);
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(h));
+        EXPECT_EQ(h, k.hash) << k.name << " on " << threads << " threads: " << text;
+        DisposeDocument();
+        LatticeBrush();
+    }
+    omp_set_num_threads(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LatticePassRepeatTest, ::testing::ValuesIn(kCases));
+
+} // namespace
