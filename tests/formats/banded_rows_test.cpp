@@ -418,4 +418,27 @@ TEST(BandedWriting, AFileIsWrittenAsItIsEncoded) {
     EXPECT_EQ(FolderNames(folder.path()).size(), 4u);
 }
 
+// A file the disk will not take whole (here a file-size limit below its
+// size) fails with the reason, whether the bytes go at the end or back to a
+// length, and leaves the old file and nothing else.
+TEST(BandedWriting, AFileThatCannotBeWrittenLeavesTheOldOne) {
+    orvella_test::ScratchFolder folder;
+    const std::string path = folder.write("old", "the old file");
+    for (FileType type : {FileType::PNG, FileType::TIFF, FileType::PSD, FileType::BMP}) {
+        SCOPED_TRACE(NameOf(type));
+        const PictureDescription picture = type == FileType::PSD ? LayeredPattern(true) : Pattern(29, 70, true);
+        ASSERT_GT(Encode(picture, type).size(), 300u);
+        WriteResult written;
+        {
+            orvella_test::ScopedFileSizeLimit limit(300);
+            ASSERT_TRUE(limit.active());
+            written = WritePictureFile(picture, path, type);
+        }
+        EXPECT_FALSE(written.ok);
+        EXPECT_NE(written.error.find("cannot be written"), std::string::npos) << written.error;
+        EXPECT_EQ(orvella_test::ScratchFolder::read(path), "the old file");
+        EXPECT_EQ(FolderNames(folder.path()), std::set<std::string>{"old"});
+    }
+}
+
 } // namespace
