@@ -153,7 +153,7 @@ std::unique_ptr<SpillStore> VectorSink::makeSpill() {
 }
 
 bool WritesInBands(FileType type) {
-    return type == FileType::PNG || type == FileType::TIFF || type == FileType::PSD;
+    return type == FileType::PNG || type == FileType::TIFF || type == FileType::PSD || type == FileType::JPEG;
 }
 
 bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded) {

@@ -242,7 +242,8 @@ private:
 WriteResult WritePNG(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
 WriteResult WriteTIFF(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
 WriteResult WritePSD(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
-// Whether the type's writer takes a sink and rows in bands.
+// Whether the type's writer asks for rows in bands itself (PNG, TIFF and PSD
+// also write to a sink as they encode; JPEG keeps its coded bytes).
 bool WritesInBands(FileType type);
 
 WriteResult WritePNG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);

@@ -106,8 +106,8 @@ struct WriteOptions {
     bool saveAlpha = true;
     // When set and the picture's `rgba` is empty, the flattened picture is
     // asked for a band of `bandRows` rows at a time (8-bit RGBA, `width * 4`
-    // bytes a row, from the top) as it is encoded: PNG, TIFF and PSD are
-    // written holding one band (a PSD's layers too, through their own
+    // bytes a row, from the top) as it is encoded: PNG, TIFF, PSD and JPEG
+    // are written holding one band (a PSD's layers too, through their own
     // givers); other types ask for every band first and hold the picture.
     // False from the hook stops the writing, which then fails.
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;

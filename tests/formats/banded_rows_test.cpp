@@ -260,7 +260,7 @@ TEST(BandedWriting, EveryTypeWritesTheSameBytesFromBands) {
 TEST(BandedWriting, TheRowsGiverStopsTheWriting) {
     PictureDescription picture = Pattern(20, 70, false);
     picture.rgba.clear();
-    for (FileType type : {FileType::PNG, FileType::TIFF, FileType::PSD, FileType::BMP}) {
+    for (FileType type : {FileType::PNG, FileType::TIFF, FileType::PSD, FileType::JPEG, FileType::BMP}) {
         SCOPED_TRACE(NameOf(type));
         int asked = 0;
         WriteOptions options;
@@ -321,7 +321,7 @@ struct RecordingGiver {
     }
 };
 
-// PNG, TIFF and PSD encode as the rows arrive: every band of the picture,
+// PNG, TIFF, PSD and JPEG encode as the rows arrive: every band of the picture,
 // and of each PSD layer, is asked for in turn into the one band the writer
 // holds, in each of the writers' codings, and the bytes are those written
 // from the whole picture.
@@ -334,6 +334,7 @@ TEST(BandedWriting, StreamingWritersHoldOneBand) {
         {"PNG", FileType::PNG, false, true, false},      {"PNG with alpha", FileType::PNG, true, true, false},
         {"TIFF LZW", FileType::TIFF, true, true, false}, {"TIFF plain", FileType::TIFF, false, false, false},
         {"PSD PackBits", FileType::PSD, true, true, false}, {"PSD raw", FileType::PSD, false, true, true},
+        {"JPEG", FileType::JPEG, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
