@@ -166,7 +166,7 @@ bool WritablePicture(const PictureDescription& picture, std::string& error, bool
         return false;
     }
     for (const LayerDescription& layer : picture.layers)
-        if (!(banded && layer.giveRows && layer.rgba.empty()) &&
+        if (!(layer.giveRows && layer.rgba.empty()) &&
             layer.rgba.size() != uint64_t(layer.width) * layer.height * 4) {
             error = "the pixels of layer \"" + layer.name + "\" do not match its size";
             return false;

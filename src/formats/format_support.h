@@ -171,7 +171,8 @@ std::vector<uint8_t> RgbRows(const PictureDescription& picture);
 // says so, naming the format and its limit.
 bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result);
 // Whether the picture is one we can write: sides above zero that fit the
-// pixels it carries (its layers' only, when its rows are asked for in bands).
+// pixels it carries (its layers' only, when its rows are asked for in bands;
+// a layer whose rows are asked for carries none).
 bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded = false);
 // Fills the picture's pixels from options.giveRows, band by band; false
 // when the hook stopped.

@@ -40,10 +40,9 @@ struct LayerDescription {
     // PSD: the layer's mask, when it has one.
     bool hasMask = false;
     LayerMaskDescription mask;
-    // When set and `rgba` is empty, a writer given WriteOptions::giveRows
-    // asks for the layer's rows in bands of WriteOptions::bandRows (from its
-    // own top, `width * 4` bytes a row) as it encodes them. False stops the
-    // writing, which then fails.
+    // When set and `rgba` is empty, the PSD writer asks for the layer's rows
+    // in bands of WriteOptions::bandRows (from its own top, `width * 4` bytes
+    // a row) as it encodes them. False stops the writing, which then fails.
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
 };
 
