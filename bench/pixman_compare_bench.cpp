@@ -235,6 +235,82 @@ BENCHMARK(BM_vs_pixman)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A straight-colour peer of normal on the float layer path: a plain loop of the same rule on
+// the same pixels, with nothing of ours in it. Source alpha s = layer coverage x opacity,
+// destination alpha d; the result's alpha s + d(1 - s) and each channel
+// (c_s s + c_d d (1 - s)) / alpha, straight again, in single precision rounded to bytes.
+void straight_normal_over(uint32_t* dst, const uint32_t* src, size_t count, float opacity) {
+    constexpr float k = 1.0f / 255.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t s = src[i], d = dst[i];
+        const float sa = float(255u - (s >> 24)) * k * opacity;
+        const float da = float(255u - (d >> 24)) * k;
+        const float keep = da * (1.0f - sa);
+        const float ra = sa + keep;
+        const float scale = ra > 0.0f ? 1.0f / ra : 0.0f;
+        uint32_t out = uint32_t(255.0f - ra * 255.0f + 0.5f) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float c = (float((s >> shift) & 0xFF) * sa + float((d >> shift) & 0xFF) * keep) * scale;
+            out |= uint32_t(c + 0.5f) << shift;
+        }
+        dst[i] = out;
+    }
+}
+
+// Normal on the float layer path beside the straight-colour loop, back to back in the same
+// iterations; reports both rates, their ratio (loop time / ours, above 1 when ours is faster)
+// and the largest premultiplied channel difference. Never fails on time.
+void BM_normal_float_vs_straight_loop(benchmark::State& state) {
+    const Case& c = kCases[state.range(0)];
+    Run run(c);
+    Pictures& p = pictures();
+    std::vector<uint32_t> loop_dst = p.alpha_canvas;
+    const float opacity = float(c.opacity) / 65535.0f;
+    const auto run_loop = [&] { straight_normal_over(loop_dst.data(), p.layer.data(), kPixels, opacity); };
+    run.run_ours();
+    run_loop();
+    int worst = 0;
+    for (size_t i = 0; i < kPixels; ++i) {
+        const uint32_t a = premultiplied(run.ours_dst[i]), b = premultiplied(loop_dst[i]);
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+            worst = std::max(worst, d < 0 ? -d : d);
+        }
+    }
+    double ours = 0, loop = 0;
+    bool ours_first = true;
+    for (auto _ : state) {
+        double ours_time = 0, loop_time = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool mine = (side == 0) == ours_first;
+            if (mine)
+                run.restore_ours();
+            else
+                std::memcpy(loop_dst.data(), p.alpha_canvas.data(), kPixels * 4);
+            auto t0 = Clock::now();
+            if (mine)
+                run.run_ours();
+            else
+                run_loop();
+            auto t1 = Clock::now();
+            benchmark::ClobberMemory();
+            (mine ? ours_time : loop_time) = seconds(t0, t1);
+        }
+        ours_first = !ours_first;
+        ours += ours_time;
+        loop += loop_time;
+        state.SetIterationTime(ours_time + loop_time);
+    }
+    const double mpix = double(state.iterations()) * double(kPixels) / 1e6;
+    state.counters["ours_Mpix/s"] = mpix / ours;
+    state.counters["loop_Mpix/s"] = mpix / loop;
+    state.counters["ratio"] = loop / ours;
+    state.counters["max_diff"] = worst;
+    state.SetLabel(c.name);
+}
+// The normal cases on the float path: kCases[0] (opacity 0.75) and kCases[1] (full).
+BENCHMARK(BM_normal_float_vs_straight_loop)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The ceiling: a memcpy of the same buffer (read one, write one, as a composite reads the
 // layer and reads and writes the canvas).
 void BM_memcpy_ceiling(benchmark::State& state) {

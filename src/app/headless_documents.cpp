@@ -661,36 +661,37 @@ bool OpenNativeDocument(const std::string& path) {
 
 namespace {
 
-// One layer's pixels over `area` (canvas coordinates) as not premultiplied
-// RGBA: a layer's words keep its transparency in the mask byte (0 opaque);
-// the canvas is opaque whatever its mask byte holds.
-bool describeLayerPixels(picture& item, const Rect& area, bool opaque, Formats::LayerDescription& out) {
-    const int rows = area.bottom - area.top, columns = area.right - area.left;
+// One layer's place as `area` (canvas coordinates), its pixels given as not
+// premultiplied RGBA a band of rows at a time as the writer asks for them: a
+// layer's words keep its transparency in the mask byte (0 opaque); the canvas
+// is opaque whatever its mask byte holds.
+void describeLayerPixels(picture& item, const Rect& area, bool opaque, Formats::LayerDescription& out) {
+    const int columns = area.right - area.left;
     out.left = area.left;
     out.top = area.top;
     out.width = unsigned(columns);
-    out.height = unsigned(rows);
-    out.rgba.resize(std::size_t(rows) * std::size_t(columns) * 4);
-    std::vector<unsigned int> row(static_cast<std::size_t>(columns));
-    uint8_t* to = out.rgba.data();
-    for (int y = 0; y < rows; ++y) {
-        if (!tile_store::get_row_extended(item.pixel_db.get(), area.top + y - item.v, area.left - item.h, columns,
-                                          row.data()))
-            return false;
-        for (const unsigned int word : row) {
-            *to++ = uint8_t(word >> 16);
-            *to++ = uint8_t(word >> 8);
-            *to++ = uint8_t(word);
-            *to++ = opaque ? 255 : uint8_t(255 - (word >> 24));
+    out.height = unsigned(area.bottom - area.top);
+    out.giveRows = [&item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
+        std::vector<unsigned int> row(static_cast<std::size_t>(columns));
+        for (uint32_t y = top; y < top + rows; ++y) {
+            if (!tile_store::get_row_extended(item.pixel_db.get(), area.top + int(y) - item.v, area.left - item.h,
+                                              columns, row.data()))
+                return false;
+            for (const unsigned int word : row) {
+                *to++ = uint8_t(word >> 16);
+                *to++ = uint8_t(word >> 8);
+                *to++ = uint8_t(word);
+                *to++ = opaque ? 255 : uint8_t(255 - (word >> 24));
+            }
         }
-    }
-    return true;
+        return true;
+    };
 }
 
 // Every pixel layer under `list`, bottom first and at any depth of grouping:
 // a layer is shown when it and every group around it are shown. Items
 // without pixels of their own (groups, shapes, text) give no record.
-bool describeLayers(queue* list, bool hiddenAbove, std::vector<Formats::LayerDescription>& out, std::string& failed) {
+void describeLayers(queue* list, bool hiddenAbove, std::vector<Formats::LayerDescription>& out) {
     for (queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         const bool hidden = hiddenAbove || (item->flags & kCruiserHidden) != 0;
@@ -703,16 +704,11 @@ bool describeLayers(queue* list, bool hiddenAbove, std::vector<Formats::LayerDes
             Rect area = item->bounds;
             if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
             if (area.right <= area.left) area.right = int16_t(area.left + 1);
-            if (!describeLayerPixels(*pixels, area, false, description)) {
-                failed = description.name;
-                return false;
-            }
+            describeLayerPixels(*pixels, area, false, description);
             out.push_back(std::move(description));
         }
-        if (queue* members = layers::members_of(item); members != nullptr)
-            if (!describeLayers(members, hidden, out, failed)) return false;
+        if (queue* members = layers::members_of(item); members != nullptr) describeLayers(members, hidden, out);
     }
-    return true;
 }
 
 } // namespace
@@ -741,8 +737,9 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     const int width = document->width, height = document->height;
     // The picture is the composite of the canvas and its visible layers,
-    // made a band of rows at a time as the writer asks for them (a PNG is
-    // written holding one band, other types take the whole picture first).
+    // made a band of rows at a time as the writer asks for them (PNG, TIFF
+    // and PSD are written holding one band, other types take the whole
+    // picture first).
     // The document's words carry its mask in the top byte; the picture is
     // opaque.
     Formats::PictureDescription picture;
@@ -772,23 +769,32 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         return true;
     };
     // A layered format keeps the layers too: the canvas at the bottom, then
-    // every pixel layer with its name, place, opacity, visibility and method.
+    // every pixel layer with its name, place, opacity, visibility and method,
+    // each layer's rows read a band at a time as they are written.
+    std::optional<std::string> unreadableLayer;
     if (format == Formats::FileType::PSD && document->children.next != &document->children) {
         Formats::LayerDescription canvasLayer;
         canvasLayer.name = "Canvas";
-        std::string failed = canvasLayer.name;
-        const bool read = describeLayerPixels(*document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
-        if (read) picture.layers.push_back(std::move(canvasLayer));
-        if (!read || !describeLayers(&document->children, false, picture.layers, failed)) {
-            report("the pixels of the layer \"" + failed + "\" cannot be read for " + path);
-            return false;
-        }
+        describeLayerPixels(*document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
+        picture.layers.push_back(std::move(canvasLayer));
+        describeLayers(&document->children, false, picture.layers);
+        for (Formats::LayerDescription& layer : picture.layers)
+            layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
+                                 uint32_t top, uint32_t rows, uint8_t* to) {
+                if (give(top, rows, to)) return true;
+                unreadableLayer = layer.name;
+                return false;
+            };
     }
     if (!isValidPath(path)) {
         report("the document cannot be saved as " + path);
         return false;
     }
     const Formats::WriteResult saved = Formats::WritePictureFile(picture, path, format, options);
+    if (unreadableLayer) {
+        report("the pixels of the layer \"" + *unreadableLayer + "\" cannot be read for " + path);
+        return false;
+    }
     if (unreadable) {
         report("the document's pixels cannot be read for " + path);
         return false;

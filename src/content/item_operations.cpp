@@ -99,11 +99,14 @@ bool LibraryItem::UpdateIconFromFile() {
     const std::wstring path = PromptUserForIcon();
     if (path.empty()) return false;
     Utility::ImageBuffer image;
-    // Pictures beyond this size are refused before decoding.
+    // Pictures beyond this size, or whose pixels would take more than a
+    // quarter of a gigabyte, are refused before decoding.
     const auto accept = [](unsigned long width, unsigned long height) {
         return width > 0 && height > 0 && width <= 16384 && height <= 16384;
     };
-    if (image.fromFileAccepting(TKvoStringUTF8(path), accept) != Utility::ImageBuffer::FileRead::Read ||
+    constexpr size_t kMostIconSourceBytes = size_t(256) << 20;
+    if (image.fromFileAccepting(TKvoStringUTF8(path), accept, kMostIconSourceBytes) !=
+            Utility::ImageBuffer::FileRead::Read ||
         !SetIconFromImage(image)) {
         ContentReporter().report("no icon could be made from " + w_to_utf8(path));
         return false;

@@ -1,8 +1,10 @@
 #include "formats/foreign_files.h"
 
 #include "formats/format_support.h"
+#include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_replace_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,6 +59,97 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 ReadResult ReadPictureOfType(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits);
 
+// Bytes gathered before they go to a file in one write.
+constexpr size_t kFileWriteChunk = size_t(1) << 20;
+
+// Bytes put aside in an unnamed file beside the one being written.
+class FileSpill final : public SpillStore {
+public:
+    explicit FileSpill(int fd) : mFd(fd) {}
+    ~FileSpill() override { ::close(mFd); }
+    bool append(const void* data, size_t size) override {
+        const auto* p = static_cast<const uint8_t*>(data);
+        mPending.insert(mPending.end(), p, p + size);
+        return mPending.size() < kFileWriteChunk || flush();
+    }
+    uint64_t size() const override { return mWritten + mPending.size(); }
+    bool copyTo(uint64_t from, uint64_t count, ByteSink& sink) override {
+        if (from > size() || count > size() - from || !flush()) return false;
+        std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(count, kFileWriteChunk)));
+        while (count > 0) {
+            const size_t n = size_t(std::min<uint64_t>(count, chunk.size()));
+            if (!Platform::Linux::PreadFully(mFd, chunk.data(), n, from) || !sink.append(chunk.data(), n))
+                return false;
+            from += n;
+            count -= n;
+        }
+        return true;
+    }
+
+private:
+    bool flush() {
+        if (mPending.empty()) return true;
+        if (!Platform::Linux::PwriteFully(mFd, mPending.data(), mPending.size(), mWritten)) return false;
+        mWritten += mPending.size();
+        mPending.clear();
+        return true;
+    }
+    int mFd;
+    uint64_t mWritten = 0;
+    std::vector<uint8_t> mPending;
+};
+
+// A file's bytes as they are encoded, gathered a chunk at a time; bytes
+// rewritten before the end go straight to their place.
+class FileSink final : public ByteSink {
+public:
+    FileSink(int fd, std::string folder) : mFd(fd), mFolder(std::move(folder)) {}
+    bool writeAt(uint64_t at, const void* data, size_t size) override {
+        if (mFailed) return false;
+        if (at == this->size()) {
+            const auto* p = static_cast<const uint8_t*>(data);
+            mPending.insert(mPending.end(), p, p + size);
+            return mPending.size() < kFileWriteChunk || flush();
+        }
+        if (!flush() || !Platform::Linux::PwriteFully(mFd, data, size, at)) return fail();
+        mWritten = std::max(mWritten, at + size);
+        return true;
+    }
+    uint64_t size() const override { return mWritten + mPending.size(); }
+    std::unique_ptr<SpillStore> makeSpill() override {
+        const int fd = Platform::Linux::OpenScratchFile(mFolder);
+        if (fd < 0) return nullptr;
+        return std::make_unique<FileSpill>(fd);
+    }
+    bool flush() {
+        if (mFailed) return false;
+        if (mPending.empty()) return true;
+        if (!Platform::Linux::PwriteFully(mFd, mPending.data(), mPending.size(), mWritten)) return fail();
+        mWritten += mPending.size();
+        mPending.clear();
+        return true;
+    }
+    int error() const { return mError; }
+
+private:
+    bool fail() {
+        mFailed = true;
+        mError = errno ? errno : EIO;
+        return false;
+    }
+    int mFd;
+    std::string mFolder;
+    uint64_t mWritten = 0;
+    std::vector<uint8_t> mPending;
+    bool mFailed = false;
+    int mError = 0;
+};
+
+// Writes a picture of a type that streams to the sink, or encodes one of any
+// other type whole and hands its bytes over.
+WriteResult WritePictureToSink(const PictureDescription& picture, FileType type, ByteSink& sink,
+                               const WriteOptions& options);
+
 } // namespace
 
 ReadResult ReadPicture(const uint8_t* data, size_t size, FileType type, const ReadLimits& limits) {
@@ -100,12 +193,13 @@ ReadResult ReadPictureFile(const std::string& path, const ReadLimits& limits) {
     return ReadPicture(bytes.data(), bytes.size(), FileType::None, limits);
 }
 
-WriteResult WritePicture(const PictureDescription& picture, FileType type, std::vector<uint8_t>& out,
-                         const WriteOptions& options) {
-    out.clear();
+namespace {
+
+WriteResult WritePictureToSink(const PictureDescription& picture, FileType type, ByteSink& sink,
+                               const WriteOptions& options) {
     WriteResult result;
     const bool banded = options.giveRows && picture.rgba.empty();
-    if (banded && type != FileType::PNG) {
+    if (banded && !WritesInBands(type)) {
         // A writer that needs the whole picture gets it whole.
         PictureDescription whole = picture;
         if (!TakeBands(whole, options)) {
@@ -114,31 +208,61 @@ WriteResult WritePicture(const PictureDescription& picture, FileType type, std::
         }
         WriteOptions plain = options;
         plain.giveRows = nullptr;
-        return WritePicture(whole, type, out, plain);
+        return WritePictureToSink(whole, type, sink, plain);
     }
     if (!WritablePicture(picture, result.error, banded)) return result;
     switch (type) {
-    case FileType::PNG: return WritePNG(picture, out, options);
-    case FileType::JPEG: return WriteJPEG(picture, out, options);
-    case FileType::TIFF: return WriteTIFF(picture, out, options);
-    case FileType::GIF: return WriteGIF(picture, out, options);
-    case FileType::PSD: return WritePSD(picture, out, options);
-    case FileType::BMP: return WriteBMP(picture, out, options);
-    case FileType::PCX: return WritePCX(picture, out, options);
-    case FileType::Targa: return WriteTarga(picture, out, options);
-    case FileType::EPS: return WriteEPS(picture, out, options);
+    case FileType::PNG: return WritePNG(picture, sink, options);
+    case FileType::TIFF: return WriteTIFF(picture, sink, options);
+    case FileType::PSD: return WritePSD(picture, sink, options);
+    default: break;
+    }
+    std::vector<uint8_t> bytes;
+    switch (type) {
+    case FileType::JPEG: result = WriteJPEG(picture, bytes, options); break;
+    case FileType::GIF: result = WriteGIF(picture, bytes, options); break;
+    case FileType::BMP: result = WriteBMP(picture, bytes, options); break;
+    case FileType::PCX: result = WritePCX(picture, bytes, options); break;
+    case FileType::Targa: result = WriteTarga(picture, bytes, options); break;
+    case FileType::EPS: result = WriteEPS(picture, bytes, options); break;
     default:
         result.error = std::string(NameOf(type)) + " files cannot be written here";
         return result;
     }
+    if (result.ok && !sink.append(bytes)) {
+        result.ok = false;
+        result.error = "the file cannot be written";
+    }
+    return result;
+}
+
+} // namespace
+
+WriteResult WritePicture(const PictureDescription& picture, FileType type, std::vector<uint8_t>& out,
+                         const WriteOptions& options) {
+    out.clear();
+    VectorSink sink(out);
+    const WriteResult result = WritePictureToSink(picture, type, sink, options);
+    if (!result.ok) out.clear();
+    return result;
 }
 
 WriteResult WritePictureFile(const PictureDescription& picture, const std::string& path, FileType type,
                              const WriteOptions& options) {
-    std::vector<uint8_t> bytes;
-    WriteResult result = WritePicture(picture, type, bytes, options);
-    if (!result.ok) return result;
-    if (const int error = Platform::Linux::ReplaceFileContents(path, bytes.data(), bytes.size())) {
+    // Encoded straight into a temporary file beside the target, which takes
+    // the target's place only once complete.
+    Platform::Linux::ReplacementFile file;
+    WriteResult result;
+    if (const int error = file.open(path)) {
+        result.error = "the file cannot be written (" + errnoText(error) + ")";
+        return result;
+    }
+    FileSink sink(file.fd(), file.folder());
+    result = WritePictureToSink(picture, type, sink, options);
+    int error = sink.error();
+    if (result.ok && !sink.flush()) error = sink.error();
+    if (result.ok && !error) error = file.commit();
+    if (error) {
         result.ok = false;
         result.error = "the file cannot be written (" + errnoText(error) + ")";
     }

@@ -119,6 +119,43 @@ bool TakeBands(PictureDescription& picture, const WriteOptions& options) {
     return true;
 }
 
+namespace {
+
+// Bytes put aside in memory, for a sink in memory.
+class MemorySpill final : public SpillStore {
+public:
+    bool append(const void* data, size_t size) override {
+        const auto* p = static_cast<const uint8_t*>(data);
+        mBytes.insert(mBytes.end(), p, p + size);
+        return true;
+    }
+    uint64_t size() const override { return mBytes.size(); }
+    bool copyTo(uint64_t from, uint64_t count, ByteSink& sink) override {
+        if (from > mBytes.size() || count > mBytes.size() - from) return false;
+        return sink.append(mBytes.data() + from, size_t(count));
+    }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+} // namespace
+
+bool VectorSink::writeAt(uint64_t at, const void* data, size_t size) {
+    const uint64_t end = at + size;
+    if (end > mOut.size()) mOut.resize(size_t(end));
+    if (size) std::memcpy(mOut.data() + at, data, size);
+    return true;
+}
+
+std::unique_ptr<SpillStore> VectorSink::makeSpill() {
+    return std::make_unique<MemorySpill>();
+}
+
+bool WritesInBands(FileType type) {
+    return type == FileType::PNG || type == FileType::TIFF || type == FileType::PSD || type == FileType::JPEG;
+}
+
 bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded) {
     if (picture.width == 0 || picture.height == 0) {
         error = "the picture is empty";
@@ -129,7 +166,8 @@ bool WritablePicture(const PictureDescription& picture, std::string& error, bool
         return false;
     }
     for (const LayerDescription& layer : picture.layers)
-        if (layer.rgba.size() != uint64_t(layer.width) * layer.height * 4) {
+        if (!(layer.giveRows && layer.rgba.empty()) &&
+            layer.rgba.size() != uint64_t(layer.width) * layer.height * 4) {
             error = "the pixels of layer \"" + layer.name + "\" do not match its size";
             return false;
         }

@@ -3,11 +3,13 @@
 // and the codec entry points the dispatch calls.
 #pragma once
 
+#include "formats/file_types.h"
 #include "formats/picture_description.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,7 +171,8 @@ std::vector<uint8_t> RgbRows(const PictureDescription& picture);
 // says so, naming the format and its limit.
 bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result);
 // Whether the picture is one we can write: sides above zero that fit the
-// pixels it carries (its layers' only, when its rows are asked for in bands).
+// pixels it carries (its layers' only, when its rows are asked for in bands;
+// a layer whose rows are asked for carries none).
 bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded = false);
 // Fills the picture's pixels from options.giveRows, band by band; false
 // when the hook stopped.
@@ -195,6 +198,54 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits);
 ReadResult ReadBMP(const uint8_t* data, size_t size, const ReadLimits& limits);
 ReadResult ReadPCX(const uint8_t* data, size_t size, const ReadLimits& limits);
 ReadResult ReadTarga(const uint8_t* data, size_t size, const ReadLimits& limits);
+
+// Bytes put aside while a file is written and copied into it later (a PSD's
+// channel rows, which follow their byte counts).
+class SpillStore {
+public:
+    virtual ~SpillStore() = default;
+    virtual bool append(const void* data, size_t size) = 0;
+    virtual uint64_t size() const = 0;
+    // Appends bytes [from, from + count) of the store to the sink.
+    virtual bool copyTo(uint64_t from, uint64_t count, class ByteSink& sink) = 0;
+};
+
+// Where a writer puts a file's bytes: mostly appended in order, with earlier
+// bytes rewritten where a length is known only later.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Writes at `at`; a place past the end fills the gap with zeros. False
+    // when the bytes cannot be stored.
+    virtual bool writeAt(uint64_t at, const void* data, size_t size) = 0;
+    virtual uint64_t size() const = 0;
+    // A store for bytes put aside: memory beside a sink in memory, an
+    // unnamed file beside the target of a file. Null when none can be had.
+    virtual std::unique_ptr<SpillStore> makeSpill() = 0;
+    bool append(const void* data, size_t size) { return writeAt(this->size(), data, size); }
+    bool append(const std::vector<uint8_t>& bytes) { return append(bytes.data(), bytes.size()); }
+};
+
+// A sink filling a vector (replacing nothing: it appends to what is there).
+class VectorSink final : public ByteSink {
+public:
+    explicit VectorSink(std::vector<uint8_t>& out) : mOut(out) {}
+    bool writeAt(uint64_t at, const void* data, size_t size) override;
+    uint64_t size() const override { return mOut.size(); }
+    std::unique_ptr<SpillStore> makeSpill() override;
+
+private:
+    std::vector<uint8_t>& mOut;
+};
+
+// The writers that stream: the file goes to the sink as it is encoded and
+// rows asked for (WriteOptions::giveRows) come a band at a time.
+WriteResult WritePNG(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
+WriteResult WriteTIFF(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
+WriteResult WritePSD(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
+// Whether the type's writer asks for rows in bands itself (PNG, TIFF and PSD
+// also write to a sink as they encode; JPEG keeps its coded bytes).
+bool WritesInBands(FileType type);
 
 WriteResult WritePNG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
 WriteResult WriteJPEG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);

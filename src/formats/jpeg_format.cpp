@@ -191,6 +191,11 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     WriteResult result;
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
+    // Rows asked for come a band at a time into `band`.
+    const bool banded = options.giveRows && picture.rgba.empty();
+    const uint32_t bandRows = banded ? std::max<uint32_t>(options.bandRows, 1) : picture.height;
+    std::vector<uint8_t> band;
+    if (banded) band.resize(size_t(picture.width) * 4 * std::min(bandRows, picture.height));
     jpeg_compress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -219,7 +224,17 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     info.X_density = info.Y_density = UINT16(std::clamp(picture.resolution + 0.5, 1.0, 65535.0));
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {const_cast<uint8_t*>(picture.rgba.data()) + size_t(info.next_scanline) * picture.width * 4};
+        const uint32_t y = info.next_scanline;
+        if (banded && y % bandRows == 0 && !options.giveRows(y, std::min(bandRows, picture.height - y), band.data())) {
+            jpeg_destroy_compress(&info);
+            std::free(buffer);
+            out.clear();
+            result.error = "the picture's pixels could not be had";
+            return result;
+        }
+        uint8_t* from = banded ? band.data() + size_t(y % bandRows) * picture.width * 4
+                               : const_cast<uint8_t*>(picture.rgba.data()) + size_t(y) * picture.width * 4;
+        JSAMPROW rows[1] = {from};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);

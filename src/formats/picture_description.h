@@ -40,6 +40,10 @@ struct LayerDescription {
     // PSD: the layer's mask, when it has one.
     bool hasMask = false;
     LayerMaskDescription mask;
+    // When set and `rgba` is empty, the PSD writer asks for the layer's rows
+    // in bands of WriteOptions::bandRows (from its own top, `width * 4` bytes
+    // a row) as it encodes them. False stops the writing, which then fails.
+    std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
 };
 
 struct PictureDescription {
@@ -101,8 +105,9 @@ struct WriteOptions {
     bool saveAlpha = true;
     // When set and the picture's `rgba` is empty, the flattened picture is
     // asked for a band of `bandRows` rows at a time (8-bit RGBA, `width * 4`
-    // bytes a row, from the top) as it is encoded: a PNG is written holding
-    // one band; other types ask for every band first and hold the picture.
+    // bytes a row, from the top) as it is encoded: PNG, TIFF, PSD and JPEG
+    // are written holding one band (a PSD's layers too, through their own
+    // givers); other types ask for every band first and hold the picture.
     // False from the hook stops the writing, which then fails.
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
     uint32_t bandRows = 240;

@@ -31,8 +31,8 @@ void pngError(png_structp png, png_const_charp message) {
 void pngWarning(png_structp, png_const_charp) {}
 
 void pngWrite(png_structp png, png_bytep from, png_size_t count) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), from, from + count);
+    auto* out = static_cast<ByteSink*>(png_get_io_ptr(png));
+    if (!out->append(from, count)) png_error(png, "the file cannot be written");
 }
 
 void pngFlush(png_structp) {}
@@ -120,6 +120,14 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
 }
 
 WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    out.clear();
+    VectorSink sink(out);
+    const WriteResult result = WritePNG(picture, sink, options);
+    if (!result.ok) out.clear();
+    return result;
+}
+
+WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {
     WriteResult result;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
     std::vector<uint8_t> rgb, band;
@@ -133,7 +141,6 @@ WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& ou
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        out.clear();
         result.error = "the PNG file cannot be encoded: " + error;
         return result;
     }

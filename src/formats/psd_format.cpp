@@ -604,7 +604,88 @@ bool writesMask(const LayerDescription& layer) {
 
 } // namespace
 
+namespace {
+
+// The channel data of a PSD written a band of rows at a time: each channel's
+// rows go to a store of their own as they are coded, their byte counts (two
+// bytes a row, PackBits only) are kept, and the channel is copied to the file
+// once what precedes it is written.
+struct PsdChannelRun {
+    std::vector<uint8_t> counts;
+    uint64_t from = 0;
+    uint64_t length = 0;
+};
+
+class PsdPlaneSpill {
+public:
+    explicit PsdPlaneSpill(ByteSink& sink) : mSink(sink) {}
+    // The store of one channel slot (0 to 4), made on first use.
+    SpillStore* store(size_t slot) {
+        if (slot >= mStores.size()) mStores.resize(slot + 1);
+        if (!mStores[slot]) mStores[slot] = mSink.makeSpill();
+        return mStores[slot].get();
+    }
+
+private:
+    ByteSink& mSink;
+    std::vector<std::unique_ptr<SpillStore>> mStores;
+};
+
+// Codes `rows` rows of one channel (byte `channel` of each `stride`-byte
+// pixel) onto the run, its rows into the slot's store.
+bool psdSpillRows(const uint8_t* samples, size_t width, size_t rows, int channel, size_t stride, bool raw,
+                  SpillStore& store, PsdChannelRun& run, std::vector<uint8_t>& coded) {
+    coded.clear();
+    psdEncodePlane(samples, width, rows, channel, raw, run.counts, coded, stride);
+    run.length += coded.size();
+    return store.append(coded.data(), coded.size());
+}
+
+// Codes a picture of `width` x `height` RGBA pixels, from `rgba` or asked
+// for a band at a time from `give`, into one run per channel of `channels`
+// (RGBA byte indices), slot i taking channels[i]. False when the rows cannot
+// be had (`stopped` set) or stored.
+bool psdSpillPicture(const uint8_t* rgba, const std::function<bool(uint32_t, uint32_t, uint8_t*)>& give,
+                     uint32_t bandRows, size_t width, size_t height, const std::vector<int>& channels, bool raw,
+                     PsdPlaneSpill& spill, std::vector<PsdChannelRun>& runs, bool& stopped) {
+    runs.assign(channels.size(), PsdChannelRun{});
+    std::vector<SpillStore*> stores;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        SpillStore* store = spill.store(i);
+        if (!store) return false;
+        runs[i].from = store->size();
+        stores.push_back(store);
+    }
+    if (width == 0 || height == 0) return true;
+    const size_t stride = width * 4;
+    const bool banded = !rgba && give;
+    const uint32_t band = banded ? std::max<uint32_t>(bandRows, 1) : uint32_t(height);
+    std::vector<uint8_t> rows, coded;
+    if (banded) rows.resize(stride * std::min<size_t>(band, height));
+    for (size_t top = 0; top < height; top += band) {
+        const size_t count = std::min<size_t>(band, height - top);
+        const uint8_t* from = rgba ? rgba + top * stride : rows.data();
+        if (banded && !give(uint32_t(top), uint32_t(count), rows.data())) {
+            stopped = true;
+            return false;
+        }
+        for (size_t i = 0; i < channels.size(); ++i)
+            if (!psdSpillRows(from, width, count, channels[i], 4, raw, *stores[i], runs[i], coded)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    out.clear();
+    VectorSink sink(out);
+    const WriteResult result = WritePSD(picture, sink, options);
+    if (!result.ok) out.clear();
+    return result;
+}
+
+WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {
     WriteResult result;
     if (!FitsSides(picture, kPsdMostSide, "PSD", result)) return result;
     for (const LayerDescription& layer : picture.layers)
@@ -615,7 +696,14 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
         }
     const bool raw = options.psdUncompressed;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
-    ByteWriter w(out);
+    bool stopped = false;
+    const auto failed = [&] {
+        result.error = stopped ? "the picture's pixels could not be had" : "the PSD file cannot be written";
+        return result;
+    };
+    // What is not channel rows is made in `head` and handed to the sink.
+    std::vector<uint8_t> head;
+    ByteWriter w(head);
     w.text("8BPS");
     w.be16(1);
     w.zeros(6);
@@ -638,43 +726,68 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
     w.be32(fixed);
     w.be16(1);
     w.be16(1);
-
-    const size_t sectionAt = w.size();
+    const uint64_t sectionAt = out.size() + head.size();
     w.be32(0);
+    if (!out.append(head)) return failed();
+    head.clear();
+    PsdPlaneSpill spill(out);
+    const auto patchBe32 = [&](uint64_t at, uint64_t value) {
+        const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+        return out.writeAt(at, bytes, 4);
+    };
+    // A channel as a layer stores it: its compression, its row byte counts
+    // and its rows.
+    const auto channelLength = [&](const PsdChannelRun& run) { return 2 + run.counts.size() + run.length; };
+    const auto writeChannel = [&](const PsdChannelRun& run, size_t slot) {
+        const uint8_t compression[2] = {0, uint8_t(raw ? 0 : 1)};
+        SpillStore* store = spill.store(slot);
+        return store && out.append(compression, 2) && out.append(run.counts) &&
+               store->copyTo(run.from, run.length, out);
+    };
     if (!picture.layers.empty()) {
-        const size_t infoAt = w.size();
+        const uint64_t infoAt = out.size();
         w.be32(0);
         // A negative count says the picture's extra channel is its transparency.
         w.be16(uint16_t(alpha ? -int(picture.layers.size()) : int(picture.layers.size())));
-        std::vector<std::vector<uint8_t>> channelData;
-        auto addChannel = [&](const uint8_t* samples, size_t width, size_t height, int channel, size_t stride) {
-            std::vector<uint8_t> counts, coded;
-            psdEncodePlane(samples, width, height, channel, raw, counts, coded, stride);
-            std::vector<uint8_t> data{0, uint8_t(raw ? 0 : 1)};
-            data.insert(data.end(), counts.begin(), counts.end());
-            data.insert(data.end(), coded.begin(), coded.end());
-            channelData.push_back(std::move(data));
-        };
-        for (const LayerDescription& layer : picture.layers) {
-            for (int channel : kPsdWrittenChannels)
-                addChannel(layer.rgba.data(), layer.width, layer.height, psdRgbaIndex(channel), 4);
-            if (writesMask(layer)) addChannel(layer.mask.gray.data(), layer.mask.width, layer.mask.height, 0, 1);
+        // Each layer's channels (alpha, red, green, blue, then its mask) are
+        // coded first, for their lengths come in the records.
+        std::vector<std::vector<PsdChannelRun>> layerRuns(picture.layers.size());
+        std::vector<int> layerChannels;
+        for (int channel : kPsdWrittenChannels) layerChannels.push_back(psdRgbaIndex(channel));
+        for (size_t i = 0; i < picture.layers.size(); ++i) {
+            const LayerDescription& layer = picture.layers[i];
+            const bool asked = layer.rgba.empty() && layer.giveRows;
+            if (!psdSpillPicture(asked ? nullptr : layer.rgba.data(), layer.giveRows, options.bandRows, layer.width,
+                                 layer.height, layerChannels, raw, spill, layerRuns[i], stopped))
+                return failed();
+            if (writesMask(layer)) {
+                SpillStore* store = spill.store(4);
+                PsdChannelRun run;
+                std::vector<uint8_t> coded;
+                if (!store) return failed();
+                run.from = store->size();
+                if (!psdSpillRows(layer.mask.gray.data(), layer.mask.width, layer.mask.height, 0, 1, raw, *store, run,
+                                  coded))
+                    return failed();
+                layerRuns[i].push_back(std::move(run));
+            }
         }
-        size_t next = 0;
-        for (const LayerDescription& layer : picture.layers) {
+        for (size_t i = 0; i < picture.layers.size(); ++i) {
+            const LayerDescription& layer = picture.layers[i];
             w.be32(uint32_t(layer.top));
             w.be32(uint32_t(layer.left));
             w.be32(uint32_t(layer.top + int(layer.height)));
             w.be32(uint32_t(layer.left + int(layer.width)));
             const bool mask = writesMask(layer);
             w.be16(mask ? 5 : 4);
+            size_t next = 0;
             for (int channel : kPsdWrittenChannels) {
                 w.be16(uint16_t(channel));
-                w.be32(uint32_t(channelData[next++].size()));
+                w.be32(uint32_t(channelLength(layerRuns[i][next++])));
             }
             if (mask) {
                 w.be16(uint16_t(kPsdMaskChannel));
-                w.be32(uint32_t(channelData[next++].size()));
+                w.be32(uint32_t(channelLength(layerRuns[i][next++])));
             }
             w.text("8BIM");
             const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
@@ -715,23 +828,35 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
             if (units.size() % 2) w.be16(0);
             w.patchBe32(extraAt, uint32_t(w.size() - extraAt - 4));
         }
-        for (const std::vector<uint8_t>& data : channelData) w.bytes(data.data(), data.size());
-        if ((w.size() - infoAt) % 2) w.u8(0);
-        w.patchBe32(infoAt, uint32_t(w.size() - infoAt - 4));
+        if (!out.append(head)) return failed();
+        head.clear();
+        for (size_t i = 0; i < picture.layers.size(); ++i)
+            for (size_t c = 0; c < layerRuns[i].size(); ++c)
+                if (!writeChannel(layerRuns[i][c], c)) return failed();
+        if ((out.size() - infoAt) % 2) w.u8(0);
+        if (!out.append(head)) return failed();
+        head.clear();
+        if (!patchBe32(infoAt, out.size() - infoAt - 4)) return failed();
         w.be32(0); // no global layer mask
     }
-    w.patchBe32(sectionAt, uint32_t(w.size() - sectionAt - 4));
-
     // The flattened picture: all byte counts first, then all rows.
     w.be16(raw ? 0 : 1);
-    const int channels = alpha ? 4 : 3;
-    std::vector<uint8_t> counts, coded;
-    for (int c = 0; c < channels; ++c)
-        psdEncodePlane(picture.rgba.data(), picture.width, picture.height, c, raw, counts, coded);
-    w.bytes(counts.data(), counts.size());
-    w.bytes(coded.data(), coded.size());
-    if (uint64_t(out.size()) > 0xFFFFFFFFu) {
-        out.clear();
+    if (!out.append(head) || !patchBe32(sectionAt, out.size() - sectionAt - 4 - 2)) return failed();
+    head.clear();
+    std::vector<int> channels = {0, 1, 2};
+    if (alpha) channels.push_back(3);
+    std::vector<PsdChannelRun> runs;
+    const bool asked = picture.rgba.empty() && options.giveRows;
+    if (!psdSpillPicture(asked ? nullptr : picture.rgba.data(), options.giveRows, options.bandRows, picture.width,
+                         picture.height, channels, raw, spill, runs, stopped))
+        return failed();
+    for (const PsdChannelRun& run : runs)
+        if (!out.append(run.counts)) return failed();
+    for (size_t c = 0; c < runs.size(); ++c) {
+        SpillStore* store = spill.store(c);
+        if (!store || !store->copyTo(runs[c].from, runs[c].length, out)) return failed();
+    }
+    if (out.size() > 0xFFFFFFFFu) {
         result.error = "the picture is too large for a PSD file";
         return result;
     }

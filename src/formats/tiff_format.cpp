@@ -16,7 +16,7 @@ namespace {
 struct TiffMemory {
     const uint8_t* data = nullptr;
     size_t size = 0;
-    std::vector<uint8_t>* out = nullptr;
+    ByteSink* out = nullptr;
     uint64_t position = 0;
     std::string error;
 };
@@ -33,10 +33,11 @@ tmsize_t tiffRead(thandle_t handle, void* to, tmsize_t count) {
 tmsize_t tiffWrite(thandle_t handle, void* from, tmsize_t count) {
     auto* m = static_cast<TiffMemory*>(handle);
     if (!m->out || count < 0) return -1;
-    const uint64_t end = m->position + uint64_t(count);
-    if (end > m->out->size()) m->out->resize(size_t(end));
-    std::memcpy(m->out->data() + m->position, from, size_t(count));
-    m->position = end;
+    if (!m->out->writeAt(m->position, from, size_t(count))) {
+        if (m->error.empty()) m->error = "the file cannot be written";
+        return -1;
+    }
+    m->position += uint64_t(count);
     return count;
 }
 
@@ -262,6 +263,14 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
 }
 
 WriteResult WriteTIFF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    out.clear();
+    VectorSink sink(out);
+    const WriteResult result = WriteTIFF(picture, sink, options);
+    if (!result.ok) out.clear();
+    return result;
+}
+
+WriteResult WriteTIFF(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {
     WriteResult result;
     TiffMemory memory;
     memory.out = &out;
@@ -293,10 +302,21 @@ WriteResult WriteTIFF(const PictureDescription& picture, std::vector<uint8_t>& o
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(picture.resolution));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-    std::vector<uint8_t> row(size_t(picture.width) * samples);
-    bool written = true;
+    // Rows asked for come a band at a time.
+    const size_t stride = size_t(picture.width) * 4;
+    const bool banded = options.giveRows && picture.rgba.empty();
+    const uint32_t bandRows = banded ? std::max<uint32_t>(options.bandRows, 1) : picture.height;
+    std::vector<uint8_t> row(size_t(picture.width) * samples), band;
+    if (banded) band.resize(stride * std::min(bandRows, picture.height));
+    bool written = true, given = true;
     for (uint32_t y = 0; y < picture.height && written; ++y) {
-        const uint8_t* from = picture.rgba.data() + size_t(y) * picture.width * 4;
+        if (banded && y % bandRows == 0 &&
+            !options.giveRows(y, std::min(bandRows, picture.height - y), band.data())) {
+            given = written = false;
+            break;
+        }
+        const uint8_t* from =
+            banded ? band.data() + (y % bandRows) * stride : picture.rgba.data() + y * stride;
         if (alpha) {
             std::memcpy(row.data(), from, row.size());
         } else {
@@ -306,8 +326,11 @@ WriteResult WriteTIFF(const PictureDescription& picture, std::vector<uint8_t>& o
     }
     written = written && TIFFWriteDirectory(tiff);
     TIFFClose(tiff);
+    if (!given) {
+        result.error = "the picture's pixels could not be had";
+        return result;
+    }
     if (!written) {
-        out.clear();
         result.error = "the TIFF file cannot be encoded: " + memory.error;
         return result;
     }

@@ -5,12 +5,16 @@
 // picture with almost no data costs no more than a band before it is refused.
 #include "format_test_pictures.h"
 #include "support/golden_image.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <cstring>
+#include <functional>
+#include <dirent.h>
+#include <set>
 
 using namespace format_tests;
 
@@ -256,7 +260,7 @@ TEST(BandedWriting, EveryTypeWritesTheSameBytesFromBands) {
 TEST(BandedWriting, TheRowsGiverStopsTheWriting) {
     PictureDescription picture = Pattern(20, 70, false);
     picture.rgba.clear();
-    for (FileType type : {FileType::PNG, FileType::BMP}) {
+    for (FileType type : {FileType::PNG, FileType::TIFF, FileType::PSD, FileType::JPEG, FileType::BMP}) {
         SCOPED_TRACE(NameOf(type));
         int asked = 0;
         WriteOptions options;
@@ -268,6 +272,173 @@ TEST(BandedWriting, TheRowsGiverStopsTheWriting) {
         EXPECT_NE(written.error.find("could not be had"), std::string::npos) << written.error;
         EXPECT_EQ(asked, 2);
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// A picture of 29 x 70 with layers for the PSD writer: one over the whole
+// picture, one reaching outside it with a mask, one empty.
+PictureDescription LayeredPattern(bool alpha) {
+    PictureDescription picture = Pattern(29, 70, alpha);
+    const auto layerOf = [](const char* name, int left, int top, uint32_t width, uint32_t height) {
+        LayerDescription layer;
+        layer.name = name;
+        layer.left = left;
+        layer.top = top;
+        layer.width = width;
+        layer.height = height;
+        layer.rgba = Pattern(width ? width : 1, height ? height : 1, true).rgba;
+        layer.rgba.resize(size_t(width) * height * 4);
+        return layer;
+    };
+    picture.layers.push_back(layerOf("Canvas", 0, 0, 29, 70));
+    LayerDescription masked = layerOf("masked", -4, 9, 40, 37);
+    masked.hasMask = true;
+    masked.mask.left = 1;
+    masked.mask.top = 2;
+    masked.mask.width = 5;
+    masked.mask.height = 6;
+    masked.mask.gray.assign(30, 0x80);
+    picture.layers.push_back(masked);
+    picture.layers.push_back(layerOf("empty", 3, 3, 0, 5));
+    return picture;
+}
+
+// A rows giver over whole rows: records the tops asked and every buffer
+// given to fill.
+struct RecordingGiver {
+    RecordingGiver(const std::vector<uint8_t>* rows = nullptr, uint32_t columns = 0) : rgba(rows), width(columns) {}
+    const std::vector<uint8_t>* rgba;
+    uint32_t width;
+    std::vector<uint32_t> tops;
+    std::set<const uint8_t*> buffers;
+    std::function<bool(uint32_t, uint32_t, uint8_t*)> giver() {
+        return [this](uint32_t top, uint32_t rows, uint8_t* to) {
+            tops.push_back(top);
+            buffers.insert(to);
+            std::memcpy(to, rgba->data() + size_t(top) * width * 4, size_t(rows) * width * 4);
+            return true;
+        };
+    }
+};
+
+// PNG, TIFF, PSD and JPEG encode as the rows arrive: every band of the picture,
+// and of each PSD layer, is asked for in turn into the one band the writer
+// holds, in each of the writers' codings, and the bytes are those written
+// from the whole picture.
+TEST(BandedWriting, StreamingWritersHoldOneBand) {
+    const struct {
+        const char* name;
+        FileType type;
+        bool alpha, compress, psdUncompressed;
+    } cases[] = {
+        {"PNG", FileType::PNG, false, true, false},      {"PNG with alpha", FileType::PNG, true, true, false},
+        {"TIFF LZW", FileType::TIFF, true, true, false}, {"TIFF plain", FileType::TIFF, false, false, false},
+        {"PSD PackBits", FileType::PSD, true, true, false}, {"PSD raw", FileType::PSD, false, true, true},
+        {"JPEG", FileType::JPEG, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureDescription picture =
+            c.type == FileType::PSD ? LayeredPattern(c.alpha) : Pattern(29, 70, c.alpha);
+        WriteOptions options;
+        options.compress = c.compress;
+        options.psdUncompressed = c.psdUncompressed;
+        const std::vector<uint8_t> whole = Encode(picture, c.type, options);
+        ASSERT_FALSE(whole.empty());
+
+        PictureDescription asked = picture;
+        asked.rgba.clear();
+        RecordingGiver flat(&picture.rgba, picture.width);
+        std::vector<RecordingGiver> layers(picture.layers.size());
+        for (size_t i = 0; i < layers.size(); ++i) {
+            layers[i] = RecordingGiver(&picture.layers[i].rgba, picture.layers[i].width);
+            asked.layers[i].rgba.clear();
+            asked.layers[i].giveRows = layers[i].giver();
+        }
+        options.bandRows = kBand;
+        options.giveRows = flat.giver();
+        std::vector<uint8_t> banded;
+        const WriteResult written = WritePicture(asked, c.type, banded, options);
+        ASSERT_TRUE(written.ok) << written.error;
+        EXPECT_TRUE(banded == whole);
+        EXPECT_EQ(flat.tops, (std::vector<uint32_t>{0, 16, 32, 48, 64}));
+        EXPECT_EQ(flat.buffers.size(), 1u);
+        for (size_t i = 0; i < layers.size(); ++i) {
+            SCOPED_TRACE(picture.layers[i].name);
+            std::vector<uint32_t> tops;
+            for (uint32_t top = 0; picture.layers[i].width && top < picture.layers[i].height; top += kBand)
+                tops.push_back(top);
+            EXPECT_EQ(layers[i].tops, tops);
+            EXPECT_LE(layers[i].buffers.size(), 1u);
+        }
+    }
+}
+
+// The names in a folder, but for "." and "..".
+std::set<std::string> FolderNames(const std::string& path) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// A file is written as it is encoded, through a temporary file beside it:
+// it holds the bytes encoding into memory gives, for the types that stream
+// and the others; a writing stopped part way leaves the old file as it was
+// and nothing else in its folder.
+TEST(BandedWriting, AFileIsWrittenAsItIsEncoded) {
+    orvella_test::ScratchFolder folder;
+    for (FileType type : {FileType::PNG, FileType::TIFF, FileType::PSD, FileType::BMP}) {
+        SCOPED_TRACE(NameOf(type));
+        const PictureDescription picture = type == FileType::PSD ? LayeredPattern(true) : Pattern(29, 70, true);
+        const std::vector<uint8_t> whole = Encode(picture, type);
+        ASSERT_FALSE(whole.empty());
+        PictureDescription asked = picture;
+        asked.rgba.clear();
+        RecordingGiver flat(&picture.rgba, picture.width);
+        WriteOptions options;
+        options.bandRows = kBand;
+        options.giveRows = flat.giver();
+        const std::string path = folder / (std::string("picture.") + NameOf(type));
+        const WriteResult written = WritePictureFile(asked, path, type, options);
+        ASSERT_TRUE(written.ok) << written.error;
+        const std::string stored = orvella_test::ScratchFolder::read(path);
+        EXPECT_TRUE(std::vector<uint8_t>(stored.begin(), stored.end()) == whole);
+
+        int given = 0;
+        options.giveRows = [&](uint32_t, uint32_t, uint8_t*) { return ++given < 3; };
+        const WriteResult stopped = WritePictureFile(asked, path, type, options);
+        EXPECT_FALSE(stopped.ok);
+        EXPECT_NE(stopped.error.find("could not be had"), std::string::npos) << stopped.error;
+        EXPECT_EQ(orvella_test::ScratchFolder::read(path), stored);
+    }
+    EXPECT_EQ(FolderNames(folder.path()).size(), 4u);
+}
+
+// A file the disk will not take whole (here a file-size limit below its
+// size) fails with the reason, whether the bytes go at the end or back to a
+// length, and leaves the old file and nothing else.
+TEST(BandedWriting, AFileThatCannotBeWrittenLeavesTheOldOne) {
+    orvella_test::ScratchFolder folder;
+    const std::string path = folder.write("old", "the old file");
+    for (FileType type : {FileType::PNG, FileType::TIFF, FileType::PSD, FileType::BMP}) {
+        SCOPED_TRACE(NameOf(type));
+        const PictureDescription picture = type == FileType::PSD ? LayeredPattern(true) : Pattern(29, 70, true);
+        ASSERT_GT(Encode(picture, type).size(), 300u);
+        WriteResult written;
+        {
+            orvella_test::ScopedFileSizeLimit limit(300);
+            ASSERT_TRUE(limit.active());
+            written = WritePictureFile(picture, path, type);
+        }
+        EXPECT_FALSE(written.ok);
+        EXPECT_NE(written.error.find("cannot be written"), std::string::npos) << written.error;
+        EXPECT_EQ(orvella_test::ScratchFolder::read(path), "the old file");
+        EXPECT_EQ(FolderNames(folder.path()), std::set<std::string>{"old"});
     }
 }
 

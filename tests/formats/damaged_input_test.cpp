@@ -15,7 +15,7 @@ TEST(DamagedInput, EveryCutShortFileIsRefused) {
     for (FileType type : kAllTypes) {
         SCOPED_TRACE(NameOf(type));
         PictureDescription picture = Pattern(9, 7, true);
-        picture.layers.push_back({"layer", 1, 1, 3, 2, Pattern(3, 2, true).rgba, 255, true, 0, false, {}});
+        picture.layers.push_back({"layer", 1, 1, 3, 2, Pattern(3, 2, true).rgba, 255, true, 0, false, {}, {}});
         const std::vector<uint8_t> whole = Encode(picture, type);
         ASSERT_FALSE(whole.empty());
         // Every length short of the whole: the Targa footer and the PCX

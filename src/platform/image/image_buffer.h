@@ -91,10 +91,13 @@ public:
     // One PNG or JPEG file (a regular file), decoded only when the size its
     // header declares passes `accept`; the file is read once, so the size
     // judged is the size decoded. Refused: width and height are set, no
-    // pixels.
+    // pixels. Pixels that would take more than `mostBytes` are refused the
+    // same way, before anything is decoded.
     enum class FileRead { Read, Unreadable, Refused };
     using SizeCheck = std::function<bool(unsigned long width, unsigned long height)>;
-    FileRead fromFileAccepting(const TKvoStringUTF8& path, const SizeCheck& accept);
+    static constexpr size_t kMostDecodedBytes = size_t(1) << 30;
+    FileRead fromFileAccepting(const TKvoStringUTF8& path, const SizeCheck& accept,
+                               size_t mostBytes = kMostDecodedBytes);
     // The same, every pixel laid over the opaque paper colour (0x00RRGGBB) as a foreign picture
     // opens as a document: transparent areas show the paper, every pixel comes out opaque.
     FileRead fromFileOverPaper(const TKvoStringUTF8& path, const SizeCheck& accept, unsigned int paper);
@@ -122,7 +125,8 @@ public:
 private:
     // fromFileAccepting's reading; with a paper colour the pixels are laid over it, without one
     // they are premultiplied.
-    FileRead readFile(const TKvoStringUTF8& path, const SizeCheck& accept, const unsigned int* paper);
+    FileRead readFile(const TKvoStringUTF8& path, const SizeCheck& accept, const unsigned int* paper,
+                      size_t mostBytes = kMostDecodedBytes);
     // Takes the image's size and draws it into new pixels; false (sizes set,
     // no pixels) when memory or the drawing context cannot be had.
     bool takeImage(CGImage* image);

@@ -81,8 +81,9 @@ bool ImageBuffer::fromFile(const TKvoStringUTF8& path) {
     return fromFileAccepting(file, nullptr) == FileRead::Read;
 }
 
-ImageBuffer::FileRead ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path, const SizeCheck& accept) {
-    return readFile(path, accept, nullptr);
+ImageBuffer::FileRead ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path, const SizeCheck& accept,
+                                                     size_t mostBytes) {
+    return readFile(path, accept, nullptr, mostBytes);
 }
 
 ImageBuffer::FileRead ImageBuffer::fromFileOverPaper(const TKvoStringUTF8& path, const SizeCheck& accept,
@@ -91,17 +92,21 @@ ImageBuffer::FileRead ImageBuffer::fromFileOverPaper(const TKvoStringUTF8& path,
 }
 
 ImageBuffer::FileRead ImageBuffer::readFile(const TKvoStringUTF8& path, const SizeCheck& accept,
-                                            const unsigned int* paper) {
+                                            const unsigned int* paper, size_t mostBytes) {
     releaseMemory();
     CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.GetUTF8());
     if (!provider) return FileRead::Unreadable;
-    if (accept) {
+    if (accept || mostBytes < kMostDecodedBytes) {
         size_t declaredWidth = 0, declaredHeight = 0;
         if (!KvoImageDeclaredSize(provider, &declaredWidth, &declaredHeight)) {
             CGDataProviderRelease(provider);
             return FileRead::Unreadable;
         }
-        if (!accept(declaredWidth, declaredHeight)) {
+        // A budget of its own refuses as the size check does; beyond the
+        // decoders' own limit the decoder refuses.
+        const bool withinBudget = mostBytes >= kMostDecodedBytes || declaredHeight == 0 ||
+                                  declaredWidth <= mostBytes / 4 / declaredHeight;
+        if ((accept && !accept(declaredWidth, declaredHeight)) || !withinBudget) {
             CGDataProviderRelease(provider);
             width = declaredWidth;
             height = declaredHeight;
@@ -113,8 +118,8 @@ ImageBuffer::FileRead ImageBuffer::readFile(const TKvoStringUTF8& path, const Si
     unsigned char* decoded = nullptr;
     size_t w = 0, h = 0;
     const auto allocate = [](size_t bytes) { return malloc_checked(bytes); };
-    const bool ok = paper ? KvoDecodeImageOverColor(provider, allocate, *paper, &decoded, &w, &h)
-                          : KvoDecodeImagePremultiplied(provider, allocate, &decoded, &w, &h);
+    const bool ok = paper ? KvoDecodeImageOverColor(provider, allocate, *paper, &decoded, &w, &h, mostBytes)
+                          : KvoDecodeImagePremultiplied(provider, allocate, &decoded, &w, &h, mostBytes);
     CGDataProviderRelease(provider);
     if (!ok) return FileRead::Unreadable;
     pixels = reinterpret_cast<unsigned int*>(decoded);

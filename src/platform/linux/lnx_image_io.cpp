@@ -50,6 +50,18 @@ bool SizeAcceptable(size_t width, size_t height) {
            width * height <= kKvoMaxDecodedPixels;
 }
 
+// Whether width x height pixels of 4 bytes fit the caller's budget (sides
+// already acceptable, so the product cannot overflow).
+bool WithinBudget(size_t width, size_t height, size_t mostBytes) {
+    return width * height <= mostBytes / 4;
+}
+
+// Declared pixels this many times the file's size, and above a floor, are
+// first decoded without being kept: a file whose data ends early (or is
+// damaged) is then refused having held one row, not its whole declared block.
+constexpr size_t kCheckedInflation = 64;
+constexpr size_t kCheckedFloorBytes = size_t(16) << 20;
+
 // ---- PNG
 
 struct PngSource {
@@ -65,7 +77,13 @@ void* PlainAllocate(size_t bytes) { return std::malloc(bytes); }
 
 struct PngDecoded {
     PixelAllocator allocate = PlainAllocate;
+    // Most bytes the decoded pixels may take; a larger declared size is refused.
+    size_t mostBytes = kKvoMostDecodedBytes;
+    // When false the rows are decoded into one scratch row and dropped: a
+    // check that the data holds every row before the pixels are allocated.
+    bool keep = true;
     unsigned char* pixels = nullptr;
+    unsigned char* scratch = nullptr;
     png_bytep* rows = nullptr;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -96,8 +114,10 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(out->rows);
         std::free(out->pixels);
+        std::free(out->scratch);
         out->rows = nullptr;
         out->pixels = nullptr;
+        out->scratch = nullptr;
         return false;
     }
     png_set_read_fn(png, source, PngRead);
@@ -105,7 +125,8 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     png_read_info(png, info);
     out->width = png_get_image_width(png, info);
     out->height = png_get_image_height(png, info);
-    if (!SizeAcceptable(out->width, out->height)) png_error(png, "size");
+    if (!SizeAcceptable(out->width, out->height) || !WithinBudget(out->width, out->height, out->mostBytes))
+        png_error(png, "size");
     // Deflate packs at most about 1,032 bytes into one: a file too short to
     // hold its rows is refused before its pixels are allocated.
     const size_t rawRow = png_get_rowbytes(png, info) + 1;
@@ -116,9 +137,19 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     png_set_scale_16(png);
     if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
     if (!out->alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (size_t)out->width * 4) png_error(png, "layout");
+    if (!out->keep) {
+        out->scratch = static_cast<unsigned char*>(std::malloc((size_t)out->width * 4));
+        if (!out->scratch) png_error(png, "memory");
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < out->height; ++y) png_read_row(png, out->scratch, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(out->scratch);
+        out->scratch = nullptr;
+        return true;
+    }
     out->pixels = static_cast<unsigned char*>(out->allocate((size_t)out->width * out->height * 4));
     out->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * out->height));
     if (!out->pixels || !out->rows) png_error(png, "memory");
@@ -151,6 +182,24 @@ bool ReadPngHeader(PngSource* source, png_uint_32* width, png_uint_32* height) {
     *height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+// Decodes as DecodePng does; a picture declaring far more pixels than its
+// file is first decoded once without keeping its rows.
+bool DecodePngChecked(PngSource* source, PngDecoded* out) {
+    png_uint_32 width = 0, height = 0;
+    if (!ReadPngHeader(source, &width, &height)) return false;
+    source->position = 0;
+    const uint64_t declared = uint64_t(width) * height * 4;
+    if (declared > kCheckedFloorBytes && declared / kCheckedInflation > source->size) {
+        PngDecoded check;
+        check.mostBytes = out->mostBytes;
+        check.keep = false;
+        const bool whole = DecodePng(source, &check);
+        source->position = 0;
+        if (!whole) return false;
+    }
+    return DecodePng(source, out);
 }
 
 struct PngSink {
@@ -257,6 +306,7 @@ void JpegOutputMessage(j_common_ptr) {}
 
 struct JpegDecoded {
     PixelAllocator allocate = PlainAllocate;
+    size_t mostBytes = kKvoMostDecodedBytes;
     unsigned char* pixels = nullptr;
     unsigned char* cmykRow = nullptr;
     JDIMENSION width = 0;
@@ -283,7 +333,8 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) ERREXIT(&info, JERR_NO_IMAGE);
     out->width = info.image_width;
     out->height = info.image_height;
-    if (!SizeAcceptable(out->width, out->height)) ERREXIT(&info, JERR_IMAGE_TOO_BIG);
+    if (!SizeAcceptable(out->width, out->height) || !WithinBudget(out->width, out->height, out->mostBytes))
+        ERREXIT(&info, JERR_IMAGE_TOO_BIG);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     jpeg_start_decompress(&info);
@@ -413,7 +464,7 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CG
         return nullptr;
     PngSource source{KvoDataProviderGetBytes(provider), KvoDataProviderGetSize(provider), 0};
     PngDecoded decoded;
-    if (!DecodePng(&source, &decoded)) return nullptr;
+    if (!DecodePngChecked(&source, &decoded)) return nullptr;
     return MakeDecodedImage(decoded.pixels, decoded.width, decoded.height, decoded.alpha, shouldInterpolate);
 }
 
@@ -476,7 +527,8 @@ enum class AlphaFinish { Premultiply, OverColor };
 // The provider's bytes (PNG first, then JPEG) decoded into one block of 8-bit RGBA from
 // `allocate`; alpha finished as asked, 255 where the file has none.
 bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), AlphaFinish finish,
-                         uint32_t color, unsigned char** pixels, size_t* width, size_t* height) {
+                         uint32_t color, size_t mostBytes, unsigned char** pixels, size_t* width,
+                         size_t* height) {
     if (!provider || !allocate || !pixels || !width || !height) return false;
     const unsigned char* bytes = KvoDataProviderGetBytes(provider);
     const size_t size = KvoDataProviderGetSize(provider);
@@ -484,7 +536,8 @@ bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), 
         PngSource source{bytes, size, 0};
         PngDecoded decoded;
         decoded.allocate = allocate;
-        if (DecodePng(&source, &decoded)) {
+        decoded.mostBytes = mostBytes;
+        if (DecodePngChecked(&source, &decoded)) {
             // Without alpha the filler byte is already 255.
             const size_t count = (size_t)decoded.width * decoded.height;
             if (decoded.alpha && finish == AlphaFinish::Premultiply) PremultiplyInPlace(decoded.pixels, count);
@@ -499,6 +552,7 @@ bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), 
     if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
         JpegDecoded decoded;
         decoded.allocate = allocate;
+        decoded.mostBytes = mostBytes;
         if (DecodeJpeg(bytes, size, &decoded)) {
             // The ignored byte becomes 255, as drawing an image without alpha writes it.
             unsigned char* p = decoded.pixels;
@@ -515,13 +569,14 @@ bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), 
 } // namespace
 
 bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
-                                 size_t* width, size_t* height) {
-    return DecodeImageFinished(provider, allocate, AlphaFinish::Premultiply, 0, pixels, width, height);
+                                 size_t* width, size_t* height, size_t mostBytes) {
+    return DecodeImageFinished(provider, allocate, AlphaFinish::Premultiply, 0, mostBytes, pixels, width, height);
 }
 
 bool KvoDecodeImageOverColor(CGDataProviderRef provider, void* (*allocate)(size_t), uint32_t color,
-                             unsigned char** pixels, size_t* width, size_t* height) {
-    return DecodeImageFinished(provider, allocate, AlphaFinish::OverColor, color, pixels, width, height);
+                             unsigned char** pixels, size_t* width, size_t* height, size_t mostBytes) {
+    return DecodeImageFinished(provider, allocate, AlphaFinish::OverColor, color, mostBytes, pixels, width,
+                               height);
 }
 
 bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* height) {

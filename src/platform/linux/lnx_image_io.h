@@ -13,6 +13,8 @@
 // Largest width or height, and largest pixel count, that the decoders accept.
 constexpr size_t kKvoMaxDecodedSide = 65535;
 constexpr size_t kKvoMaxDecodedPixels = size_t(1) << 28;
+// Most bytes one decoded image may take unless its caller gives a smaller budget.
+constexpr size_t kKvoMostDecodedBytes = kKvoMaxDecodedPixels * 4;
 
 // Decoded images are 8-bit RGBA not premultiplied (alpha information 3) when
 // the file carries transparency, else RGB and an ignored byte (5); the default
@@ -26,16 +28,20 @@ CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const C
 // keeps: one block from `allocate` (released with std::free), 8-bit RGBA in the default byte
 // order, colour premultiplied by alpha exactly as drawing the decoded image into a cleared
 // premultiplied-last bitmap of its size gives it, alpha 255 where the file has none. False
-// (nothing kept) when the bytes are neither kind of image or are damaged.
+// (nothing kept) when the bytes are neither kind of image or are damaged, or when the pixels
+// would take more than `mostBytes` (refused before anything is allocated). A picture whose
+// declared pixels far outweigh its file is decoded once without keeping its rows before its
+// block is asked for, so that data ending early costs a row, not the declared block.
 bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
-                                 size_t* width, size_t* height);
+                                 size_t* width, size_t* height, size_t mostBytes = kKvoMostDecodedBytes);
 
 // The same decoding with every pixel laid over an opaque colour (0x00RRGGBB), as a picture
 // with transparency opens on paper of that colour: each channel (c·a + colour·(255 − a)) / 255
 // rounded to nearest, alpha 255. A fully transparent pixel is the colour, an opaque one its
 // own colour.
 bool KvoDecodeImageOverColor(CGDataProviderRef provider, void* (*allocate)(size_t), uint32_t color,
-                             unsigned char** pixels, size_t* width, size_t* height);
+                             unsigned char** pixels, size_t* width, size_t* height,
+                             size_t mostBytes = kKvoMostDecodedBytes);
 
 // The width and height a PNG or JPEG image declares in its header, read
 // without decoding its pixels, whatever the size; false when the bytes start

@@ -22,6 +22,15 @@ mode_t newFileMode() {
 } // namespace
 
 int ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
+    ReplacementFile file;
+    int error = file.open(path);
+    if (!error) error = WriteFully(file.fd(), data, size);
+    if (!error) error = file.commit();
+    return error;
+}
+
+int ReplacementFile::open(const std::string& path) {
+    abandon();
     if (path.empty() || path.back() == '/') return EINVAL;
     const std::size_t slash = path.find_last_of('/');
     const std::string folder =
@@ -31,16 +40,49 @@ int ReplaceFileContents(const std::string& path, const void* data, std::size_t s
     std::string temporary = folder + ".orvella-save-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errno;
-
     struct stat old;
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
-    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    if (!error) error = WriteFully(fd, data, size);
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) ::unlink(temporary.c_str());
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    mFd = fd;
+    mPath = path;
+    mTemporary = temporary;
+    mFolder = folder;
+    return 0;
+}
+
+int ReplacementFile::commit() {
+    if (mFd < 0) return EBADF;
+    int error = ::fsync(mFd) == 0 ? 0 : errno;
+    if (::close(mFd) != 0 && !error) error = errno;
+    mFd = -1;
+    if (!error && ::rename(mTemporary.c_str(), mPath.c_str()) != 0) error = errno;
+    if (error) ::unlink(mTemporary.c_str());
+    mTemporary.clear();
     return error;
+}
+
+void ReplacementFile::abandon() {
+    if (mFd < 0) return;
+    ::close(mFd);
+    mFd = -1;
+    ::unlink(mTemporary.c_str());
+    mTemporary.clear();
+}
+
+int OpenScratchFile(const std::string& folder) {
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // Where the file system has no unnamed files, a named one removed at once.
+    std::string name = folder + ".orvella-scratch-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
 }
 
 int ReplaceFileContents(const std::string& path, const std::string& bytes) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,6 +230,98 @@ TEST(ImageDecodeDirect, DeclaredSizeIsJudgedBeforeDecoding) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(CGDataProviderCreateWithFilename(fifo.c_str()), nullptr);
     EXPECT_FALSE(b.fromFile(U(fifo)));
+}
+
+// A 1-bit grey PNG of width x height whose image data is `rows` rows of
+// zeros, deflated at `level`: with rows below the height the data ends early
+// (at level 0 the file is as large as the rows it holds).
+std::string GreyBitsPng(uint32_t width, uint32_t height, uint32_t rows, int level) {
+    std::string out;
+    std::vector<png_byte> row((size_t(width) + 7) / 8, 0);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep bytes, png_size_t count) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(bytes), count);
+        },
+        [](png_structp) {});
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < rows; ++y) png_write_row(png, row.data());
+    if (rows == height) {
+        png_write_end(png, info);
+    } else {
+        png_write_flush(png);
+        out.append("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// What the decoder asked its allocator for, in one test at a time.
+size_t gDecodeAsked = 0;
+void* CountingAllocate(size_t bytes) {
+    gDecodeAsked += bytes;
+    return std::malloc(bytes);
+}
+
+// A small file declaring 16384 x 16384 pixels costs what its data decodes
+// to: image data ending after a few rows is refused without the 1 GB block
+// ever being asked for, and a true deflate bomb (every row present, 32 KB of
+// data) is refused by the caller's budget before decoding. A flat picture
+// that really holds its rows still decodes whole, and the same as through an
+// image.
+TEST(ImageDecodeDirect, ADeflateBombCostsNoMoreThanItsDataOrTheBudget) {
+    const struct {
+        const char* name;
+        uint32_t width, height, rows;
+        int level;
+        size_t mostBytes;
+        bool decodes;
+    } cases[] = {
+        {"data ending early", 16384, 16384, 16, 0, kKvoMostDecodedBytes, false},
+        {"bomb beyond the budget", 16384, 16384, 16384, 9, size_t(256) << 20, false},
+        {"flat picture holding its rows", 4096, 1100, 1100, 9, kKvoMostDecodedBytes, true},
+    };
+    orvella_test::ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = GreyBitsPng(c.width, c.height, c.rows, c.level);
+        ASSERT_FALSE(file.empty());
+        ASSERT_LT(file.size(), size_t(40) << 10);
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, file.data(), file.size(), nullptr);
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        gDecodeAsked = 0;
+        const bool decoded = KvoDecodeImagePremultiplied(provider, CountingAllocate, &pixels, &w, &h, c.mostBytes);
+        CGDataProviderRelease(provider);
+        EXPECT_EQ(decoded, c.decodes);
+        if (!decoded) {
+            EXPECT_EQ(gDecodeAsked, 0u);
+            continue;
+        }
+        EXPECT_EQ(gDecodeAsked, size_t(c.width) * c.height * 4);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        ImageBuffer drawn;
+        ASSERT_TRUE(DrawnBuffer(folder.write("flat.png", file), drawn));
+        EXPECT_EQ(std::memcmp(pixels, drawn.pixels, w * h * 4), 0);
+        std::free(pixels);
+    }
+    // Through an image buffer the budget refuses the bomb as too large,
+    // telling its size and keeping no pixels.
+    ImageBuffer b;
+    const std::string bomb = folder.write("bomb.png", GreyBitsPng(16384, 16384, 16384, 9));
+    EXPECT_EQ(b.fromFileAccepting(U(bomb), nullptr, size_t(256) << 20), ImageBuffer::FileRead::Refused);
+    EXPECT_EQ(b.pixels, nullptr);
+    EXPECT_EQ(b.width, 16384u);
 }
 
 } // namespace
