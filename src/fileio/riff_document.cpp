@@ -348,6 +348,10 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
     const bool columns_fit = left >= 0 && left + columns <= kTileSize * tile_store::tiles_across(db);
     const size_t band_rows = size_t(std::min(rows, kTileSize));
     if (words.size() < band_rows * size_t(columns)) words.resize(band_rows * size_t(columns));
+    // Lines of four bytes a pixel are the band's words byte for byte on a little-endian processor:
+    // they are read straight into the band.
+    const bool straight = std::endian::native == std::endian::little &&
+                          (is_word_kind(block.kind()) || block.kind() == 0);
     int band_top = top, band_count = 0;
     auto flush = [&] {
         const bool ok = band_count == 0 ||
@@ -358,7 +362,8 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
         return ok;
     };
     for (int y = 0; y < rows; ++y) {
-        const int result = block.scan(line.data());
+        uint32_t* row = words.data() + size_t(band_count) * size_t(columns);
+        const int result = block.scan(straight ? reinterpret_cast<uint8_t*>(row) : line.data());
         if (result != RiffReader::kLine) {
             error = RiffReader::scan_problem(result);
             return false;
@@ -368,8 +373,7 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
             error = "no memory for the pixels of the document";
             return false;
         }
-        uint32_t* row = words.data() + size_t(band_count) * size_t(columns);
-        line_to_words(line.data(), columns, row);
+        if (!straight) line_to_words(line.data(), columns, row);
         for (int x = 0; x < columns; ++x) {
             if (saw_mask && (row[x] >> 24) != 0) *saw_mask = true;
             if (strip_mask) row[x] &= 0x00FFFFFFu;
