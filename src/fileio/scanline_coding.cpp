@@ -22,15 +22,20 @@ struct TreeNode {
     bool taken = false;
 };
 
-// Replaces each byte by the running sum (mod 256) of the bytes up to it. The sums of 16 bytes
-// are formed in four shifted adds and carried on from the last byte of the group before.
-void AccumulateLineBytes(uint8_t* bytes, int n) {
+// Undoes a line's two differences in one pass: each byte first gets the byte above it added
+// (when `add_above`), and that sum is kept in `above` for the next line; then each byte becomes
+// the running sum (mod 256) of the bytes up to it. The sums of 16 bytes are formed in four
+// shifted adds and carried on from the last byte of the group before.
+void UndoLineDifferences(uint8_t* bytes, uint8_t* above, bool add_above, int n) {
     int i = 0;
     uint8_t carry = 0;
 #if defined(__SSE2__)
     __m128i before = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        auto* up = reinterpret_cast<__m128i*>(above + i);
+        if (add_above) v = _mm_add_epi8(v, _mm_loadu_si128(up));
+        _mm_storeu_si128(up, v);
         v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
@@ -43,7 +48,9 @@ void AccumulateLineBytes(uint8_t* bytes, int n) {
     if (i > 0) carry = bytes[i - 1];
 #endif
     for (; i < n; ++i) {
-        carry = uint8_t(carry + bytes[i]);
+        const uint8_t value = add_above ? uint8_t(bytes[i] + above[i]) : bytes[i];
+        above[i] = value;
+        carry = uint8_t(carry + value);
         bytes[i] = carry;
     }
 }
@@ -813,13 +820,8 @@ LineCoder::Decoded LineCoder::decode(const uint8_t* record, int size, const Huff
 void LineCoder::untransform(uint8_t* out) {
     uint8_t* cur = mCurrent.data();
     const int n = mLength;
-    if (mLine > 0) {
-        const uint8_t* prev = mPrevious.data();
-        for (int i = 0; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
-    }
-    std::memcpy(mPrevious.data(), cur, size_t(n));
+    UndoLineDifferences(cur, mPrevious.data(), mLine > 0, n);
     ++mLine;
-    AccumulateLineBytes(cur, n);
     if (is_word_kind(mKind)) {
         // Plane p is byte 3 - p of each stored word, all four planes in one pass.
         const uint8_t* p0 = cur;
