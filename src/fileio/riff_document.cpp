@@ -374,10 +374,10 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
             return false;
         }
         if (!straight) line_to_words(line.data(), columns, row);
-        for (int x = 0; x < columns; ++x) {
-            if (saw_mask && (row[x] >> 24) != 0) *saw_mask = true;
-            if (strip_mask) row[x] &= 0x00FFFFFFu;
-        }
+        if (saw_mask && !*saw_mask)
+            for (int x = 0; x < columns && !*saw_mask; ++x) *saw_mask = (row[x] >> 24) != 0;
+        if (strip_mask)
+            for (int x = 0; x < columns; ++x) row[x] &= 0x00FFFFFFu;
         ++band_count;
         if ((top + y + 1) % kTileSize == 0 && !flush()) return false;
     }
