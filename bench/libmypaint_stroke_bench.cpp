@@ -23,7 +23,8 @@
 // The same beside libmypaint on fresh paper (FreshTilesBesideLibmypaint): a serpentine along the
 // middles of the document's eight rows of 240-pixel tiles, a point every 4 pixels, so that each
 // tile is painted about once and most of the work is making tiles (ours from constant paper,
-// with undo on; theirs on its new surface).
+// with undo on; theirs on its new surface); with the tile pool kept, or emptied before each
+// stroke so that every tile is new memory.
 //
 // Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's), the same
 // on each side's thread processor time (cpu_ratio: on a loaded machine the wall clock also
@@ -54,6 +55,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
+#include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
 
 namespace libmypaint_stroke_bench {
@@ -152,7 +154,13 @@ struct OurStroke {
     double cpu_seconds = 0;
 };
 
-OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
+OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool emptyPool = false) {
+    // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
+    // every tile of the stroke is new memory, as on a process's first document.
+    if (emptyPool) {
+        ITileManager* manager = ITileManager::instance();
+        manager->memory_prep(manager->GetTotalMemForApp());
+    }
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     OurStroke out;
     if (doc == nullptr) return out;
@@ -238,7 +246,7 @@ TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
 }
 
 // Both sides paint `path`, a new document or surface each; the counters say how they compare.
-void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs) {
+void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool emptyPool = false) {
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
@@ -252,7 +260,7 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs) {
     int64_t our_dabs = 0, their_dabs = 0;
     double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {
-        const OurStroke a = PaintOurs(radius, ours);
+        const OurStroke a = PaintOurs(radius, ours, emptyPool);
         const TheirStroke b = PaintTheirs(radius, theirs);
         if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
         our_dabs += a.dabs;
@@ -289,12 +297,12 @@ BENCHMARK(StrokeBesideLibmypaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void FreshTilesBesideLibmypaint(benchmark::State& state) { PaintBeside(state, Serpentine()); }
+// pool 0: the tiles of the strokes before are reused; pool 1: the pool is emptied before
+// each stroke, so every tile is new memory.
+void FreshTilesBesideLibmypaint(benchmark::State& state) { PaintBeside(state, Serpentine(), state.range(1) != 0); }
 BENCHMARK(FreshTilesBesideLibmypaint)
-    ->ArgName("radius")
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(30)
+    ->ArgNames({"radius", "pool"})
+    ->ArgsProduct({{5, 10, 30}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
