@@ -20,6 +20,12 @@
 // each tile it touches, and at the end of the point the mask computed per pixel from the dab's
 // ellipse, hardness and anti-aliasing and blended (normal and eraser) into the tile.
 //
+// The same beside libmypaint on fresh paper (FreshTilesBesideLibmypaint): a serpentine along the
+// middles of the document's eight rows of 240-pixel tiles, a point every 4 pixels, so that each
+// tile is painted about once and most of the work is making tiles (ours from constant paper,
+// with undo on; theirs on its new surface); with the tile pool kept, or emptied before each
+// stroke so that every tile is new memory.
+//
 // Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's), the same
 // on each side's thread processor time (cpu_ratio: on a loaded machine the wall clock also
 // counts the time other work held the core) and each side's dab count per stroke. Run pinned
@@ -49,6 +55,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
+#include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
 
 namespace libmypaint_stroke_bench {
@@ -67,6 +74,22 @@ struct Pt {
 Pt ZigZag(int i) {
     const int phase = i % 400;
     return {24.0 + i * (2000.0 / kPoints), 24.0 + 10.0 * (phase < 200 ? phase : 400 - phase)};
+}
+
+// The serpentine: eight left-to-right or right-to-left runs from x 24 to 2024 along the rows
+// y = 120 + 240 k, joined at the ends by 240-pixel steps down; a point every 4 pixels.
+std::vector<Pt> Serpentine() {
+    constexpr double kStep = 4.0, kLeft = 24.0, kRight = 2024.0;
+    std::vector<Pt> out;
+    for (int k = 0; k < 8; ++k) {
+        const double y = 120.0 + 240.0 * k;
+        const bool forward = k % 2 == 0;
+        for (double d = 0; d < kRight - kLeft; d += kStep) out.push_back({forward ? kLeft + d : kRight - d, y});
+        if (k == 7) break;
+        const double x = forward ? kRight : kLeft;
+        for (double d = 0; d < 240.0; d += kStep) out.push_back({x, y + d});
+    }
+    return out;
 }
 
 // The program, started once per process headless as its main does, with its data and
@@ -131,7 +154,13 @@ struct OurStroke {
     double cpu_seconds = 0;
 };
 
-OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
+OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool emptyPool = false) {
+    // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
+    // every tile of the stroke is new memory, as on a process's first document.
+    if (emptyPool) {
+        ITileManager* manager = ITileManager::instance();
+        manager->memory_prep(manager->GetTotalMemForApp());
+    }
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     OurStroke out;
     if (doc == nullptr) return out;
@@ -216,23 +245,22 @@ TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
     return out;
 }
 
-void StrokeBesideLibmypaint(benchmark::State& state) {
+// Both sides paint `path`, a new document or surface each; the counters say how they compare.
+void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool emptyPool = false) {
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
-    std::vector<BrushSavePnt> ours(kPoints);
-    std::vector<Pt> theirs(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        theirs[size_t(i)] = ZigZag(i);
-        ours[size_t(i)].x = int32_t(theirs[size_t(i)].x * 65536.0);
-        ours[size_t(i)].y = int32_t(theirs[size_t(i)].y * 65536.0);
-        ours[size_t(i)].pressure = 0x10000;
-        ours[size_t(i)].time = i;
+    std::vector<BrushSavePnt> ours(theirs.size());
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        ours[i].x = int32_t(theirs[i].x * 65536.0);
+        ours[i].y = int32_t(theirs[i].y * 65536.0);
+        ours[i].pressure = 0x10000;
+        ours[i].time = int32_t(i);
     }
     int64_t our_dabs = 0, their_dabs = 0;
     double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {
-        const OurStroke a = PaintOurs(radius, ours);
+        const OurStroke a = PaintOurs(radius, ours, emptyPool);
         const TheirStroke b = PaintTheirs(radius, theirs);
         if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
         our_dabs += a.dabs;
@@ -255,11 +283,26 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
     state.counters["ours_dabs"] = double(our_dabs) / n;
     state.counters["libmypaint_dabs"] = double(their_dabs) / n;
 }
+
+void StrokeBesideLibmypaint(benchmark::State& state) {
+    std::vector<Pt> path(kPoints);
+    for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
+    PaintBeside(state, path);
+}
 BENCHMARK(StrokeBesideLibmypaint)
     ->ArgName("radius")
     ->Arg(5)
     ->Arg(10)
     ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// pool 0: the tiles of the strokes before are reused; pool 1: the pool is emptied before
+// each stroke, so every tile is new memory.
+void FreshTilesBesideLibmypaint(benchmark::State& state) { PaintBeside(state, Serpentine(), state.range(1) != 0); }
+BENCHMARK(FreshTilesBesideLibmypaint)
+    ->ArgNames({"radius", "pool"})
+    ->ArgsProduct({{5, 10, 30}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

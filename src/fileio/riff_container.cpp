@@ -418,7 +418,9 @@ int RiffReader::scan(uint8_t* out) {
     // Four-byte kinds need the room of a word a pixel; a chunk of another
     // kind in a block of one-byte pixels has no room for them.
     if (length > int(mLine.size()) - 16) return kBadMethod;
-    uint8_t* line = mLine.data();
+    // Four-byte lines that need no level or remap step are decoded straight into `out`.
+    const bool straight = out != nullptr && is_word_kind(mKind) && !mRemap;
+    uint8_t* line = straight ? out : mLine.data();
     if (mCoder->raw()) {
         mStream.read(reinterpret_cast<char*>(mRecord.data()), length);
         if (mStream.gcount() != length) return kReadFailed;
@@ -454,7 +456,7 @@ int RiffReader::scan(uint8_t* out) {
             out[4 * i] = out[4 * i + 1] = out[4 * i + 2] = line[i];
             out[4 * i + 3] = 255;
         }
-    } else if (is_word_kind(mKind) || mKind == 8) {
+    } else if ((is_word_kind(mKind) || mKind == 8) && line != out) {
         std::memcpy(out, line, size_t(length));
     }
     return kLine;

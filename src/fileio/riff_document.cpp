@@ -341,23 +341,47 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
 bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
                 std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error) {
     const int rows = block.header().rows, columns = block.header().columns;
+    // The lines are gathered into bands that end where a row of tiles ends and handed to the
+    // store together: a tile a band covers whole is written without being filled first. A line
+    // the database cannot hold fails as a single row write would, after the lines before it.
+    const int grid_rows = kTileSize * tile_store::tiles_down(db);
+    const bool columns_fit = left >= 0 && left + columns <= kTileSize * tile_store::tiles_across(db);
+    const size_t band_rows = size_t(std::min(rows, kTileSize));
+    if (words.size() < band_rows * size_t(columns)) words.resize(band_rows * size_t(columns));
+    // Lines of four bytes a pixel are the band's words byte for byte on a little-endian processor:
+    // they are read straight into the band.
+    const bool straight = std::endian::native == std::endian::little &&
+                          (is_word_kind(block.kind()) || block.kind() == 0);
+    int band_top = top, band_count = 0;
+    auto flush = [&] {
+        const bool ok = band_count == 0 ||
+                        tile_store::put_rows(db, band_top, left, band_count, columns, words.data());
+        band_top += band_count;
+        band_count = 0;
+        if (!ok) error = "no memory for the pixels of the document";
+        return ok;
+    };
     for (int y = 0; y < rows; ++y) {
-        const int result = block.scan(line.data());
+        uint32_t* row = words.data() + size_t(band_count) * size_t(columns);
+        const int result = block.scan(straight ? reinterpret_cast<uint8_t*>(row) : line.data());
         if (result != RiffReader::kLine) {
             error = RiffReader::scan_problem(result);
             return false;
         }
-        line_to_words(line.data(), columns, words.data());
-        for (int x = 0; x < columns; ++x) {
-            if (saw_mask && (words[size_t(x)] >> 24) != 0) *saw_mask = true;
-            if (strip_mask) words[size_t(x)] &= 0x00FFFFFFu;
-        }
-        if (!tile_store::put_row(db, top + y, left, columns, words.data())) {
+        if (!columns_fit || top + y < 0 || top + y >= grid_rows) {
+            flush();
             error = "no memory for the pixels of the document";
             return false;
         }
+        if (!straight) line_to_words(line.data(), columns, row);
+        if (saw_mask && !*saw_mask)
+            for (int x = 0; x < columns && !*saw_mask; ++x) *saw_mask = (row[x] >> 24) != 0;
+        if (strip_mask)
+            for (int x = 0; x < columns; ++x) row[x] &= 0x00FFFFFFu;
+        ++band_count;
+        if ((top + y + 1) % kTileSize == 0 && !flush()) return false;
     }
-    return true;
+    return flush();
 }
 
 RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8& path,

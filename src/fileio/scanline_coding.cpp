@@ -22,6 +22,39 @@ struct TreeNode {
     bool taken = false;
 };
 
+// Undoes a line's two differences in one pass: each byte first gets the byte above it added
+// (when `add_above`), and that sum is kept in `above` for the next line; then each byte becomes
+// the running sum (mod 256) of the bytes up to it. The sums of 16 bytes are formed in four
+// shifted adds and carried on from the last byte of the group before.
+void UndoLineDifferences(uint8_t* bytes, uint8_t* above, bool add_above, int n) {
+    int i = 0;
+    uint8_t carry = 0;
+#if defined(__SSE2__)
+    __m128i before = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        auto* up = reinterpret_cast<__m128i*>(above + i);
+        if (add_above) v = _mm_add_epi8(v, _mm_loadu_si128(up));
+        _mm_storeu_si128(up, v);
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, before);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), v);
+        // The group's last byte in every lane.
+        before = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_unpackhi_epi8(v, v), 0xFF), 0xFF);
+    }
+    if (i > 0) carry = bytes[i - 1];
+#endif
+    for (; i < n; ++i) {
+        const uint8_t value = add_above ? uint8_t(bytes[i] + above[i]) : bytes[i];
+        above[i] = value;
+        carry = uint8_t(carry + value);
+        bytes[i] = carry;
+    }
+}
+
 void putBig16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
@@ -787,18 +820,35 @@ LineCoder::Decoded LineCoder::decode(const uint8_t* record, int size, const Huff
 void LineCoder::untransform(uint8_t* out) {
     uint8_t* cur = mCurrent.data();
     const int n = mLength;
-    if (mLine > 0) {
-        const uint8_t* prev = mPrevious.data();
-        for (int i = 0; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
-    }
-    std::memcpy(mPrevious.data(), cur, size_t(n));
+    UndoLineDifferences(cur, mPrevious.data(), mLine > 0, n);
     ++mLine;
-    for (int i = 1; i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - 1]);
     if (is_word_kind(mKind)) {
-        for (int p = 0; p < 4; ++p) {
-            const uint8_t* plane = cur + p * mColumns;
-            uint8_t* dst = out + (3 - p);
-            for (int i = 0; i < mColumns; ++i) dst[4 * i] = plane[i];
+        // Plane p is byte 3 - p of each stored word, all four planes in one pass.
+        const uint8_t* p0 = cur;
+        const uint8_t* p1 = cur + mColumns;
+        const uint8_t* p2 = cur + 2 * mColumns;
+        const uint8_t* p3 = cur + 3 * mColumns;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= mColumns; i += 16) {
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+            const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
+            const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i));
+            const __m128i low32 = _mm_unpacklo_epi8(b3, b2), high32 = _mm_unpacklo_epi8(b1, b0);
+            const __m128i low32b = _mm_unpackhi_epi8(b3, b2), high32b = _mm_unpackhi_epi8(b1, b0);
+            auto* at = reinterpret_cast<__m128i*>(out + 4 * i);
+            _mm_storeu_si128(at, _mm_unpacklo_epi16(low32, high32));
+            _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(low32, high32));
+            _mm_storeu_si128(at + 2, _mm_unpacklo_epi16(low32b, high32b));
+            _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(low32b, high32b));
+        }
+#endif
+        for (; i < mColumns; ++i) {
+            out[4 * i] = p3[i];
+            out[4 * i + 1] = p2[i];
+            out[4 * i + 2] = p1[i];
+            out[4 * i + 3] = p0[i];
         }
     } else {
         std::memcpy(out, cur, size_t(n));

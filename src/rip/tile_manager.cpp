@@ -9,6 +9,7 @@
 #include <new>
 
 #include <omp.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "rip/tile_host_info.h"
@@ -417,6 +418,13 @@ ITile* ITileManager::AllocTile() {
     if (pageSize <= 0) pageSize = 4096;
     void* buffer = nullptr;
     if (posix_memalign(&buffer, size_t(pageSize), kTileBytes) != 0) return nullptr;
+#if defined(MADV_POPULATE_WRITE)
+    // A new buffer's pages are made present in one call rather than faulted in one at a
+    // time by the first fill or copy; where the system cannot, they fault in as before.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t last = (first + kTileBytes) & ~uintptr_t(pageSize - 1);
+    if (last > first) (void)madvise(buffer, size_t(last - first), MADV_POPULATE_WRITE);
+#endif
     ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer), this);
     if (tile == nullptr) std::free(buffer);
     return tile;

@@ -75,6 +75,22 @@ TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
     }
 }
 
+// Lines are handed to the store in bands that end on tile rows: pictures spanning several tile
+// rows and columns, with partial tiles at their right and bottom edges, come back exactly.
+TEST_F(RiffDocumentTest, PicturesAcrossTileRowsOpenExactly) {
+    for (bool raw : {false, true}) {
+        canvas* c = Document(500, 490, 3);
+        Layer(c, Rect{-5, -3, 245, 483}, 4);
+        Layer(c, Rect{7, 11, 488, 252}, 5);
+        const std::string bytes = Save(c, raw);
+        ASSERT_FALSE(bytes.empty());
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        EXPECT_TRUE(Pixels(c, Rect{0, 0, 500, 490}) == Pixels(back.document, Rect{0, 0, 500, 490}));
+        ExpectSameTree(&c->children, &back.document->children, raw ? "raw" : "coded");
+    }
+}
+
 TEST_F(RiffDocumentTest, DocumentWithoutLayersIsOneBlock) {
     canvas* c = Document(9, 1); // one-pixel lines: the shortest records
     const std::string bytes = Save(c);

@@ -183,7 +183,7 @@ std::vector<std::vector<uint8_t>> roundTrip(int kind, int columns, const std::ve
 TEST(ScanLineCoding, EveryLineWrittenReadsBack) {
     std::mt19937 random(5);
     for (int kind : {7, 8}) {
-        for (int columns : {1, 2, 3, 4, 5, 17, 300}) {
+        for (int columns : {1, 2, 3, 4, 5, 17, 33, 64, 300}) {
             const int length = line_bytes(kind, columns);
             std::vector<std::vector<uint8_t>> lines;
             for (int y = 0; y < 6; ++y) {
