@@ -368,7 +368,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     const auto before = Rows(c);
     struct Case {
         const char* name;
-        void (*store)(void*, Point, int*, void*, brush_state_record*);
+        store_proc store;
         void (*arrange)(DropStoreTest&);
         void (*restore)(DropStoreTest&);
         uint32_t store_report::*counter;

@@ -570,7 +570,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     static std::vector<seen>* g_seen = nullptr;
     std::vector<seen> s;
     g_seen = &s;
-    glbOrvella.storeproc = [](void*, Point at, int*, void*, brush_state_record*) {
+    glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({clone_buf_depth_org, at});
     };
     ASSERT_TRUE(g_stroke_services.use_pixel_well_depth());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "brush/engine/aa_pen.h"
@@ -12,6 +13,7 @@
 #include "brush/engine/pen_store.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -113,6 +115,44 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     omp_set_num_threads(saved);
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_EQ(g_store_report.stored, 2u);
+}
+
+// A kernel installed after a dab was stored: it must not paint that dab.
+std::atomic<int> g_late_kernel_spans{0};
+void late_kernel(VectorBrushMessage*, brush_state_record*) { ++g_late_kernel_spans; }
+
+// A dab waiting in a dab batch is painted at the flush, on the worker
+// threads, with the procedures its store took, whatever the slots hold by
+// then.
+TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(4);
+    canvas* c = Target();
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    glbOrvella.storeproc = pen_store;
+    glbOrvella.batch_dabs = true;
+    glbOrvella.batch_dab_pixels = 1;
+    ASSERT_TRUE(DabBatch::brush_is_plain(c));
+    g_late_kernel_spans = 0;
+    const Point at = {240, 240};
+    {
+        DabBatch batch(true);
+        ASSERT_TRUE(batch.is_open());
+        pen_store(dab, at, nullptr, c, &state);
+        EXPECT_TRUE(batch.pending());
+        vectorproc = late_kernel;
+    }
+    omp_set_num_threads(saved);
+    EXPECT_EQ(g_late_kernel_spans.load(), 0);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    const unsigned char* coverage = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const unsigned cov = coverage[(y - r.top) * dab->width + (x - r.left)];
+            ASSERT_EQ(PixelAt(c, x, y), cov > 0 ? (cov << 24) | 0x123456u : 0x00FFFFFFu) << x << "," << y;
+        }
+    done_with_undo();
 }
 
 TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
@@ -609,7 +649,7 @@ struct WetVisit {
     bool tiles[4];
 };
 std::vector<WetVisit> g_wet_visits;
-void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*) {
+void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*, const dab_procs&) {
     g_wet_visits.push_back({info->col, info->row,
                             {info->words[0] != nullptr, info->words[1] != nullptr, info->words[2] != nullptr,
                              info->words[3] != nullptr}});
@@ -944,7 +984,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
         g_wet_is_depth_row_start = k.depth_row_start;
         info.type = k.type;
         state.draw_mode = 1;
-        k.proc(dab, Point{10, 20}, &info, c, &state);
+        k.proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
         EXPECT_EQ(g_grain_seen.spans, dab->height);
         EXPECT_EQ(uint16_t(g_grain_seen.mode), uint16_t(k.flags | 1));
         EXPECT_TRUE(g_grain_seen.grain_ok);
@@ -955,7 +995,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     brush_get_grain = nullptr;
     g_grain_seen = GrainSeen{};
     for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
-        proc(dab, Point{10, 20}, &info, c, &state);
+        proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     // The eraser's third pass removes density from the digital wet plane.
     brush_get_grain = pattern_grain;
@@ -965,13 +1005,13 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     g_expected_wet_tile = pixels(0);
     g_wet_is_depth_row_start = false;
     vectorproc = white_kernel;
-    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, dab->height);
     EXPECT_TRUE(g_grain_seen.wet_ok);
     EXPECT_EQ(vectorproc, white_kernel);
     glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
     g_grain_seen = GrainSeen{};
-    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     eraser_kernels = eraser_kernel_set{};
     brush_get_grain = nullptr;

@@ -51,9 +51,9 @@ struct stroke_host_record {
 stroke_host_record* g_stroke_host = nullptr;
 
 // The store the test installs: records the dab, then stores it for real.
-void stroke_recording_store(void* pen, Point at, int* position, void* target,
+void stroke_recording_store(pen_header* pen, Point at, int* position, picture* target,
                             brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
+    pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
     g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
     pen_store(pen, at, position, target, state);
@@ -1001,7 +1001,7 @@ struct stroke_depth_record {
 };
 stroke_depth_record g_stroke_depths;
 
-void stroke_depth_recording_store(void* pen, Point at, int* position, void* target, brush_state_record* state) {
+void stroke_depth_recording_store(pen_header* pen, Point at, int* position, picture* target, brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
     pen_depth_store(pen, at, position, target, state);

@@ -451,9 +451,7 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 }
 
 // The common frame of the two-pass stores.
-void move_store(void* pen, Point where, void* target, brush_state_record* state, move_kind kind) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
+void move_store(pen_header* dab, Point where, picture* p, brush_state_record* state, move_kind kind) {
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report.no_target;
         return;
@@ -655,28 +653,27 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
     drop_stores_impl::store_span_back(data, kRowColour, count, column);
 }
 
-void drop_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void drop_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);
 }
 
-void drop_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* p = static_cast<picture*>(target);
-    if (p != nullptr && p->depth_db.get() == nullptr && pen != nullptr) {
+void drop_depth_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+    if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
         ++g_store_report.no_depth;
         return;
     }
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
 }
 
-void random_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void random_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::random);
 }
 
-void comb_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void comb_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::comb);
 }
 
-void clone_comb_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void clone_comb_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
 }
 
@@ -697,9 +694,9 @@ void build_grain_direction_kernel(float direction, float amount) {
     installed_grain_direction_amount = amount;
 }
 
-void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
+void dirgrain_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+    pen_header* dab = pen;
+    picture* p = target;
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report.no_target;
         return;
