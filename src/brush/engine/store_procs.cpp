@@ -325,6 +325,29 @@ void cells_written(const tileinfo* info, std::initializer_list<int> slots) {
         if (info->words[i] != nullptr) surface.cell_written(info->database[i], info->col, info->row);
 }
 
+// Where the walked dab's corner lies in the tile's coordinates.
+Point DabCornerInTile(const contextinfo* ctx, const tileinfo* info) {
+    return {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+}
+
+// The end of the colour and mask stores' tile walks: once the tile's cell
+// was saved (`saved`), its plane 0 is painted with the dab's tile procedure
+// (`fallback` when it has none), or, when `batched`, handed to the open dab
+// batch to paint later in the tile's order of dabs.
+void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fallback, bool batched) {
+    if (!saved || info->words[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const dab_procs& procs = *ctx->procs;
+    const tile_proc proc = procs.tile ? procs.tile : fallback;
+    DabBatch* batch = batched ? DabBatch::current() : nullptr;
+    if (batch == nullptr || !batch->take(ctx, info, proc))
+        proc(ctx->pen, DabCornerInTile(ctx, info), info, ctx->picture, ctx->state, procs);
+    cells_written(info, {0});
+    ++g_tiles_painted;
+}
+
 // The saved database of the newest entry that takes tiles of `db`, a plane
 // of `p`: the colour plane's for colour, else that of the same plane.
 IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureDatabase* db) {
@@ -518,25 +541,13 @@ void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brus
 }
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    auto* pen = ctx->pen;
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     IPictureDatabase* db = info->database[0];
     // Saved before the first change, or not painted at all.
     const bool saved_first = SavedBeforePainting(db, info, save, entry ? entry->undo_db.get() : nullptr);
-    if (!saved_first || info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
-        return;
-    }
-    const dab_procs& procs = *ctx->procs;
-    const tile_proc proc = procs.tile ? procs.tile : regular_tile;
-    // A dab batch paints the piece later, in the tile's order of dabs.
-    DabBatch* batch = DabBatch::current();
-    if (batch == nullptr || !batch->take(ctx, info, proc)) proc(pen, at, info, ctx->picture, ctx->state, procs);
-    cells_written(info, {0});
-    ++g_tiles_painted;
+    paint_saved_cell(ctx, info, saved_first, regular_tile, true);
 }
 
 namespace {
@@ -610,20 +621,11 @@ void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 }
 
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    auto* pen = ctx->pen;
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
     // Masks are saved whenever the stroke saves, into the newest entry's
     // default database; the walker holds the tile.
     const bool saved = bool(PaintSurface::get().save_cell(info->database[0], info->col, info->row,
                                                           BrushHost::get().main_drawing_undo(), nullptr));
-    if (!saved || info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
-        return;
-    }
-    const dab_procs& procs = *ctx->procs;
-    (procs.tile ? procs.tile : regular_mask_tile)(pen, at, info, ctx->picture, ctx->state, procs);
-    cells_written(info, {0});
-    ++g_tiles_painted;
+    paint_saved_cell(ctx, info, saved, regular_mask_tile, false);
 }
 
 void pen_mask_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
@@ -661,7 +663,7 @@ void dispose_mask_table() {
 
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     auto* pen = ctx->pen;
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
@@ -765,7 +767,7 @@ void clone_store(pen_header* pen, Point where, int*, picture* target, brush_stat
 }
 
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     const undo_target u = current_undo_target();
     picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
@@ -785,7 +787,7 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 }
 
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr || info->words[3] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
@@ -844,7 +846,7 @@ void digital_wet_store(pen_header* pen, Point where, int*, picture* target, brus
 }
 
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
