@@ -46,8 +46,9 @@ constexpr int kTableSpans = int(std::size(kTableSpanNames));
 int g_table_last_span = -1;
 template <int N>
 void table_span(VectorBrushMessage*, brush_state_record*) { g_table_last_span = N; }
-template <int N>
-void table_store(pen_header*, Point, int*, picture*, brush_state_record*) { g_table_last_span = 1000 + N; }
+template <int N> void table_store(pen_header*, Point, int*, picture*, brush_state_record*) {
+    g_table_last_span = 1000 + N;
+}
 void table_line(uint32_t, uint32_t*, uint32_t*, int) {}
 
 template <std::size_t... I>
@@ -216,8 +217,8 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
 
 bool SameBinding(const method_binding& a, const method_binding& b) {
     return a.store == b.store && a.tile == b.tile && a.span == b.span && a.warp == b.warp &&
-           a.depth_store == b.depth_store && a.depth_tile == b.depth_tile && a.depth_span == b.depth_span &&
-           a.line == b.line;
+           a.depth_store == b.depth_store && a.depth_tile == b.depth_tile &&
+           a.depth_span == b.depth_span && a.line == b.line;
 }
 
 // Binding a method only reads: the slots, the colour ramp and the eraser's
@@ -247,7 +248,8 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         eraser_kernels = eraser_kernel_set{};
         const method_binding before = installed_method_binding();
         const method_binding bound = bind_pen_type(before);
-        const std::string label = "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
+        const std::string label =
+            "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
         EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
         EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr) << label;
         EXPECT_EQ(eraser_kernels.pen_eraser, nullptr) << label;

@@ -9,13 +9,13 @@
 #include <mutex>
 
 #include "brush/engine/aa_pen.h"
-#include "brush/engine/brush_host.h"
-#include "brush/engine/pen_store.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
 
@@ -119,7 +119,9 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
 
 // A kernel installed after a dab was stored: it must not paint that dab.
 std::atomic<int> g_late_kernel_spans{0};
-void late_kernel(VectorBrushMessage*, brush_state_record*) { ++g_late_kernel_spans; }
+void late_kernel(VectorBrushMessage*, brush_state_record*) {
+    ++g_late_kernel_spans;
+}
 
 // A dab waiting in a dab batch is painted at the flush, on the worker
 // threads, with the procedures its store took, whatever the slots hold by
@@ -150,7 +152,8 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             const unsigned cov = coverage[(y - r.top) * dab->width + (x - r.left)];
-            ASSERT_EQ(PixelAt(c, x, y), cov > 0 ? (cov << 24) | 0x123456u : 0x00FFFFFFu) << x << "," << y;
+            ASSERT_EQ(PixelAt(c, x, y), cov > 0 ? (cov << 24) | 0x123456u : 0x00FFFFFFu)
+                << x << "," << y;
         }
     done_with_undo();
 }
@@ -649,7 +652,8 @@ struct WetVisit {
     bool tiles[4];
 };
 std::vector<WetVisit> g_wet_visits;
-void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*, const dab_procs&) {
+void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*,
+                     const dab_procs&) {
     g_wet_visits.push_back({info->col, info->row,
                             {info->words[0] != nullptr, info->words[1] != nullptr, info->words[2] != nullptr,
                              info->words[3] != nullptr}});

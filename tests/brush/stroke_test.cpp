@@ -291,8 +291,8 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     dab.offset = false;
     dab.asked.clear();
     host.dabs.clear();
-    lastpoint[0] = stroke_point(100, 100);
-    phase_init[0] = false;
+    g_engine_stroke.copies[0].last_point = stroke_point(100, 100);
+    g_engine_stroke.copies[0].phase_init = false;
     int remaining = 20 << 16;
     output_next_point(&dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(host.dabs.size(), 10u);
@@ -311,8 +311,8 @@ TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(host.dabs.size(), 1u);
-    EXPECT_EQ(phase[0], 0x18000); // 2.5 - 1 px
-    EXPECT_EQ(lastpoint[0].x, b.x);
+    EXPECT_EQ(g_engine_stroke.copies[0].phase, 0x18000); // 2.5 - 1 px
+    EXPECT_EQ(g_engine_stroke.copies[0].last_point.x, b.x);
     BrushEngine_brush_draw_end(0);
 }
 
@@ -471,11 +471,11 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
-    EXPECT_FLOAT_EQ(stroke_resat[0], 0.8f);
+    EXPECT_FLOAT_EQ(g_engine_stroke.copies[0].resat, 0.8f);
     for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
         p = stroke_point(x, 100);
         BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
-        EXPECT_NEAR(stroke_resat[0], resat, 1e-5) << x;
+        EXPECT_NEAR(g_engine_stroke.copies[0].resat, resat, 1e-5) << x;
     }
     BrushEngine_brush_draw_end(0);
     done_with_undo();
@@ -579,7 +579,7 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     p = stroke_point(110, 100);
     BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
     // The phase drops by the whole segment.
-    EXPECT_EQ(phase[0], -(10 << 16));
+    EXPECT_EQ(g_engine_stroke.copies[0].phase, -(10 << 16));
     BrushEngine_brush_draw_end(0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(g_stroke_plugin_calls[0], 1);
@@ -636,9 +636,9 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         EXPECT_EQ(s.dir_y > 0 ? 1 : s.dir_y < 0 ? -1 : 0, c.sy) << c.what;
         EXPECT_LE(std::abs(s.dir_x), 0x10000) << c.what;
         EXPECT_LE(std::abs(s.dir_y), 0x10000) << c.what;
-        EXPECT_LE(std::abs(lastpoint[0].x), kMost) << c.what;
-        EXPECT_LE(std::abs(lastpoint[0].y), kMost) << c.what;
-        EXPECT_LT(phase[0], 0) << c.what;
+        EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.x), kMost) << c.what;
+        EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.y), kMost) << c.what;
+        EXPECT_LT(g_engine_stroke.copies[0].phase, 0) << c.what;
     }
     firstpointproc = nullptr;
     nextpointproc = nullptr;
@@ -960,7 +960,7 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
     BrushEngine_brush_draw_end(0);
     doc->undo_suspended = false;
     EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
-    EXPECT_NEAR(stroke_direction, 1.5 * std::numbers::pi, 1e-3);
+    EXPECT_NEAR(g_engine_stroke.direction, 1.5 * std::numbers::pi, 1e-3);
     ASSERT_FALSE(host.updates.empty());
     for (const Rect& r : host.updates) {
         EXPECT_EQ(r.left, 0);
@@ -1001,7 +1001,8 @@ struct stroke_depth_record {
 };
 stroke_depth_record g_stroke_depths;
 
-void stroke_depth_recording_store(pen_header* pen, Point at, int* position, picture* target, brush_state_record* state) {
+void stroke_depth_recording_store(pen_header* pen, Point at, int* position, picture* target,
+                                  brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
     pen_depth_store(pen, at, position, target, state);
@@ -1187,14 +1188,14 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
                 host.dabs.clear();
         host.updates.clear();
         g_stroke_depths = stroke_depth_record{};
-                lastpoint[0] = stroke_point(150, 100);
-                phase_init[0] = false;
-                int remaining = n * s + extra;
-                output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
-                const size_t laid = size_t(extra < 0 ? n - 1 : n);
-                EXPECT_EQ(host.dabs.size(), laid);
-                EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
-                EXPECT_EQ(phase[0], s);
+        g_engine_stroke.copies[0].last_point = stroke_point(150, 100);
+        g_engine_stroke.copies[0].phase_init = false;
+        int remaining = n * s + extra;
+        output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
+        const size_t laid = size_t(extra < 0 ? n - 1 : n);
+        EXPECT_EQ(host.dabs.size(), laid);
+        EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
+        EXPECT_EQ(g_engine_stroke.copies[0].phase, s);
             }
         }
     }

@@ -451,7 +451,8 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 }
 
 // The common frame of the two-pass stores.
-void move_store(pen_header* dab, Point where, picture* p, brush_state_record* state, move_kind kind) {
+void move_store(pen_header* dab, Point where, picture* p, brush_state_record* state,
+                move_kind kind) {
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report.no_target;
         return;
@@ -657,7 +658,8 @@ void drop_store(pen_header* pen, Point where, int*, picture* target, brush_state
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);
 }
 
-void drop_depth_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void drop_depth_store(pen_header* pen, Point where, int*, picture* target,
+                      brush_state_record* state) {
     if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
         ++g_store_report.no_depth;
         return;
@@ -673,7 +675,8 @@ void comb_store(pen_header* pen, Point where, int*, picture* target, brush_state
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::comb);
 }
 
-void clone_comb_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void clone_comb_store(pen_header* pen, Point where, int*, picture* target,
+                      brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
 }
 
@@ -694,7 +697,8 @@ void build_grain_direction_kernel(float direction, float amount) {
     installed_grain_direction_amount = amount;
 }
 
-void dirgrain_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
+                    brush_state_record* state) {
     pen_header* dab = pen;
     picture* p = target;
     if (dab == nullptr || p == nullptr || state == nullptr) {

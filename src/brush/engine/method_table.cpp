@@ -272,25 +272,25 @@ void install_method(method_binding& m, int method, bool pixel_well) {
     switch (method) {
     case 1:
         install(m, {pen_store, pixel_well ? regular_clone_tile : regular_tile,
-                 span(pixel_well ? "clone_flat_overwrite" : "flat_overwrite")});
+                    span(pixel_well ? "clone_flat_overwrite" : "flat_overwrite")});
         break;
     case 2:
         install(m, {pen_store, pixel_well ? regular_clone_tile : regular_tile,
-                 span(pixel_well ? "clone_pen_opacity" : "pen_opacity")});
+                    span(pixel_well ? "clone_pen_opacity" : "pen_opacity")});
         break;
     case 3: install(m, {pen_store, regular_tile, span("pen_subtractive")}); break;
     case 4: install(m, {grain_store(), grain_tile, span("grain_flat_opacity")}); break;
     case 5:
         install(m, {pixel_well ? store_proc(pen_store) : grain_store(),
-                 pixel_well ? grain_clone_tile : grain_tile,
-                 span(pixel_well ? "grain_clone_opacity" : "grain_pen_opacity")});
+                    pixel_well ? grain_clone_tile : grain_tile,
+                    span(pixel_well ? "grain_clone_opacity" : "grain_pen_opacity")});
         break;
     case 6: install(m, {grain_store(), grain_tile, span("grain_pen_subtractive")}); break;
     case 7: install(m, {grain_store(), grain_tile, span("grain_threshold_overwrite")}); break;
     case 8:
         install(m, {pixel_well ? store_proc(pen_store) : grain_store(),
-                 pixel_well ? grain_clone_tile : grain_tile,
-                 span(pixel_well ? "grain_clone_bandpass_opacity" : "grain_bandpass_opacity")});
+                    pixel_well ? grain_clone_tile : grain_tile,
+                    span(pixel_well ? "grain_clone_bandpass_opacity" : "grain_bandpass_opacity")});
         break;
     case 9: install(m, {grain_store(), grain_tile, span("grain_bandpass_subtractive")}); break;
     case 10: install(m, {pen_store, regular_tile, span("bandpass_subtractive")}); break;

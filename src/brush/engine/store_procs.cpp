@@ -334,7 +334,8 @@ Point DabCornerInTile(const contextinfo* ctx, const tileinfo* info) {
 // was saved (`saved`), its plane 0 is painted with the dab's tile procedure
 // (`fallback` when it has none), or, when `batched`, handed to the open dab
 // batch to paint later in the tile's order of dabs.
-void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fallback, bool batched) {
+void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fallback,
+                      bool batched) {
     if (!saved || info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
@@ -462,8 +463,8 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
 }
 
 // The wet family pass over tile `dest` from tile `wet`.
-void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                     const dab_procs& procs, int dest, int wet) {
+void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state, const dab_procs& procs, int dest, int wet) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, kPaintCellSize, kPaintCellSize)) return;
     if (procs.span == nullptr || procs.grain == nullptr || info->words[dest] == nullptr ||
@@ -471,9 +472,16 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
         return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
-    wet_span_data d{info->words[dest], info->words[wet], pv, ph,
-                    info->left, info->top, span_flags(state, kSpanGrain | kSpanWet), state,
-                    procs.span, procs.grain};
+    wet_span_data d{info->words[dest],
+                    info->words[wet],
+                    pv,
+                    ph,
+                    info->left,
+                    info->top,
+                    span_flags(state, kSpanGrain | kSpanWet),
+                    state,
+                    procs.span,
+                    procs.grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
@@ -514,7 +522,9 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
                          brush_state_record* state, const dab_procs& procs, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
-    const vector_proc kernel = info->type == 0 ? procs.span : info->type == 4 ? procs.depth_span : nullptr;
+    const vector_proc kernel = info->type == 0   ? procs.span
+                               : info->type == 4 ? procs.depth_span
+                                                 : nullptr;
     if (kernel == nullptr || info->words[0] == nullptr) return;
     if (info->type == 4 && info->words[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
@@ -523,20 +533,27 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     regular_span_data d{info->words[0],
                         info->type == 4 ? info->words[2] : nullptr,
-                        pv, ph, info->left, info->top, flags, kernel, state,
-                        grain ? procs.grain : nullptr, grain};
+                        pv,
+                        ph,
+                        info->left,
+                        info->top,
+                        flags,
+                        kernel,
+                        state,
+                        grain ? procs.grain : nullptr,
+                        grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
 } // namespace
 
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                  const dab_procs& procs) {
+void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                  brush_state_record* state, const dab_procs& procs) {
     regular_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                const dab_procs& procs) {
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                brush_state_record* state, const dab_procs& procs) {
     regular_family_tile(pen, at, info, target, state, procs, true);
 }
 
@@ -603,20 +620,30 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
     if (grain && procs.grain == nullptr) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     mask_span_data d{reinterpret_cast<unsigned char*>(info->words[0]),
-                     4 * kPaintCellSize, stride, offset, pv, ph, info->left, info->top, info->width,
-                     flags, state, procs.span, grain ? procs.grain : nullptr};
+                     4 * kPaintCellSize,
+                     stride,
+                     offset,
+                     pv,
+                     ph,
+                     info->left,
+                     info->top,
+                     info->width,
+                     flags,
+                     state,
+                     procs.span,
+                     grain ? procs.grain : nullptr};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
 
 } // namespace
 
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                       const dab_procs& procs) {
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state, const dab_procs& procs) {
     mask_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                     const dab_procs& procs) {
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state, const dab_procs& procs) {
     mask_family_tile(pen, at, info, target, state, procs, true);
 }
 
@@ -628,7 +655,8 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     paint_saved_cell(ctx, info, saved, regular_mask_tile, false);
 }
 
-void pen_mask_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
+                    brush_state_record* state) {
     if (state == nullptr) {
         ++g_store_report.no_target;
         return;
@@ -691,12 +719,14 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         return;
     }
     const dab_procs& procs = *ctx->procs;
-    (procs.depth_tile ? procs.depth_tile : regular_tile)(pen, at, info, ctx->picture, ctx->state, procs);
+    (procs.depth_tile ? procs.depth_tile : regular_tile)(pen, at, info, ctx->picture, ctx->state,
+                                                         procs);
     cells_written(info, {2});
     ++g_tiles_painted;
 }
 
-void pen_depth_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
+                     brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -728,26 +758,37 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
     const uint16_t flags = span_flags(state, uint16_t(kSpanClone | (grain ? kSpanGrain : 0)));
     clone_span_data d{info->words[0],
-                      depth ? info->words[2] : nullptr, kernel, procs.clone,
-                      procs.clone_width, ct, cl, pv, ph, info->left, info->top, flags, state,
-                      grain ? procs.grain : nullptr, procs.warp};
+                      depth ? info->words[2] : nullptr,
+                      kernel,
+                      procs.clone,
+                      procs.clone_width,
+                      ct,
+                      cl,
+                      pv,
+                      ph,
+                      info->left,
+                      info->top,
+                      flags,
+                      state,
+                      grain ? procs.grain : nullptr,
+                      procs.warp};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
 } // namespace
 
-void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                        const dab_procs& procs) {
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                        brush_state_record* state, const dab_procs& procs) {
     clone_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                      const dab_procs& procs) {
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      brush_state_record* state, const dab_procs& procs) {
     clone_family_tile(pen, at, info, target, state, procs, true);
 }
 
-void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                    const dab_procs& procs) {
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                    brush_state_record* state, const dab_procs& procs) {
     wet_family_tile(pen, at, info, target, state, procs, 2, 1);
 }
 
@@ -836,7 +877,8 @@ void wet_store(pen_header* pen, Point where, int*, picture* target, brush_state_
     walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
 }
 
-void digital_wet_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void digital_wet_store(pen_header* pen, Point where, int*, picture* target,
+                       brush_state_record* state) {
     set_post_diffuse_mode(state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
@@ -866,8 +908,8 @@ void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++g_tiles_painted;
 }
 
-void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                 const dab_procs& procs) {
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                 brush_state_record* state, const dab_procs& procs) {
     if (state == nullptr) return;
     // Each pass paints with its own kernel.
     dab_procs pass = procs;
@@ -934,7 +976,8 @@ void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_sta
     walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, current_dab_procs());
 }
 
-void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*, const dab_procs&) {}
+void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+                     const dab_procs&) {}
 
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                               brush_state_record* state, const dab_procs& procs) {
@@ -946,13 +989,24 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
     const int ct = procs.clone_rect.top - info->top, cl = procs.clone_rect.left - info->left;
     const Rect clip = CloneClip(info, target, procs.clone_rect);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    clone_span_data d{info->words[0], info->words[2],
-                      procs.depth_span, procs.depth_clone, procs.depth_clone_width, ct, cl, pv, ph,
-                      info->left, info->top, span_flags(state, kSpanClone), state};
+    clone_span_data d{info->words[0],
+                      info->words[2],
+                      procs.depth_span,
+                      procs.depth_clone,
+                      procs.depth_clone_width,
+                      ct,
+                      cl,
+                      pv,
+                      ph,
+                      info->left,
+                      info->top,
+                      span_flags(state, kSpanClone),
+                      state};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
-void clone_depth_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void clone_depth_store(pen_header* pen, Point where, int*, picture* target,
+                       brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;

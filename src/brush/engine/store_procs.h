@@ -58,7 +58,8 @@ using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
 // worker threads (and the dabs a dab batch paints later) read no slot that
 // the main thread may change meanwhile.
 struct dab_procs;
-using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*, const dab_procs&);
+using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+                           const dab_procs&);
 
 struct dab_procs {
     tile_proc tile = nullptr;       // the colour pass's tile procedure
@@ -136,7 +137,8 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
 
 // The regular store procedure (context type 0): the dab at `where` into the
 // target picture's colour plane through `vectorproc`.
-void pen_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void pen_store(pen_header* pen, Point where, int* ignored, picture* target,
+               brush_state_record* state);
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                   brush_state_record* state, const dab_procs& procs);
@@ -144,7 +146,8 @@ void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // The depth store procedure (context type 4): the dab into the colour and
 // depth planes through `impastotileproc` and `impastovectorproc`, on the
 // average depth under it. Needs the kernel and the picture's depth plane.
-void pen_depth_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void pen_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
+                     brush_state_record* state);
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The clone store procedure (context type 0): the clone source under the
@@ -152,13 +155,15 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // is 1.0), then the dab is walked with `tileproc` (normally
 // regular_clone_tile). No source or buffers, or a source rectangle larger
 // than the buffer (alert 24): the dab is counted and not stored.
-void clone_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void clone_store(pen_header* pen, Point where, int* ignored, picture* target,
+                 brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                         brush_state_record* state, const dab_procs& procs);
 // The depth form (context type 4, `impastotileproc` normally
 // regular_clone_depth_tile): the source is always read, then the dab is
 // walked as pen_depth_store walks.
-void clone_depth_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void clone_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
+                       brush_state_record* state);
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                               brush_state_record* state, const dab_procs& procs);
 // The tile procedure of clone methods whose dabs are drawn elsewhere:
@@ -172,9 +177,11 @@ void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // watercolour wet or marker plane. Both set the state's post_diffuse_mode
 // (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
 // plane is saved into the entry's saved database of its own plane.
-void wet_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void wet_store(pen_header* pen, Point where, int* ignored, picture* target,
+               brush_state_record* state);
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void digital_wet_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void digital_wet_store(pen_header* pen, Point where, int* ignored, picture* target,
+                       brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The paper grain slot, set by the stroke code; null: the grain tile
@@ -186,10 +193,14 @@ extern grain_row_proc brush_get_grain;
 // through `impastovectorproc`. The wet forms paint tile 2 from tile 1
 // (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
 // source row in `wet` (mode flags 0xA000).
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state, const dab_procs& procs);
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state, const dab_procs& procs);
-void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state, const dab_procs& procs);
-void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state, const dab_procs& procs);
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                brush_state_record* state, const dab_procs& procs);
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state, const dab_procs& procs);
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      brush_state_record* state, const dab_procs& procs);
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                    brush_state_record* state, const dab_procs& procs);
 void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                             brush_state_record* state, const dab_procs& procs);
 
@@ -209,17 +220,20 @@ extern eraser_kernel_set eraser_kernels;
 // watercolour layer it walks as wet_store does, and from then on `tileproc`
 // and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
 // density-removing kernel).
-void eraser_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void eraser_store(pen_header* pen, Point where, int* ignored, picture* target,
+                  brush_state_record* state);
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // Up to three passes over a tile: the colour (or a layer's transparency),
 // the depth plane when the picture has one, and the digital watercolour
 // wet plane.
-void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state, const dab_procs& procs);
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                 brush_state_record* state, const dab_procs& procs);
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
 // state's pixel_stride and channel_offset, through `vectorproc`.
-void pen_mask_store(pen_header* pen, Point where, int* ignored, picture* target, brush_state_record* state);
+void pen_mask_store(pen_header* pen, Point where, int* ignored, picture* target,
+                    brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                        brush_state_record* state, const dab_procs& procs);
