@@ -118,9 +118,9 @@ protected:
         if (doc->get_latest_active_undo()) done_with_undo();
         vectorproc = nullptr;
         tileproc = nullptr;
-        firstpointproc = nullptr;
-        nextpointproc = nullptr;
-        endproc = nullptr;
+        g_engine_stroke.plugin.first_point = nullptr;
+        g_engine_stroke.plugin.next_point = nullptr;
+        g_engine_stroke.plugin.end = nullptr;
         g_stroke_services = stroke_services{};
         dispose_brush();
         deallocate_brush_buffers();
@@ -570,9 +570,9 @@ void stroke_plugin_end() { ++g_stroke_plugin_calls[2]; }
 TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     Build();
     std::fill(std::begin(g_stroke_plugin_calls), std::end(g_stroke_plugin_calls), 0);
-    firstpointproc = stroke_plugin_first;
-    nextpointproc = stroke_plugin_next;
-    endproc = stroke_plugin_end;
+    g_engine_stroke.plugin.first_point = stroke_plugin_first;
+    g_engine_stroke.plugin.next_point = stroke_plugin_next;
+    g_engine_stroke.plugin.end = stroke_plugin_end;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
@@ -601,9 +601,9 @@ void stroke_far_end() {}
 // (the sanitizer ends the test on any overflow).
 TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     Build();
-    firstpointproc = stroke_far_first;
-    nextpointproc = stroke_far_next;
-    endproc = stroke_far_end;
+    g_engine_stroke.plugin.first_point = stroke_far_first;
+    g_engine_stroke.plugin.next_point = stroke_far_next;
+    g_engine_stroke.plugin.end = stroke_far_end;
     constexpr int32_t kMost = kMostStrokeCoordinate;
     struct Case {
         const char* what;
@@ -640,9 +640,9 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.y), kMost) << c.what;
         EXPECT_LT(g_engine_stroke.copies[0].phase, 0) << c.what;
     }
-    firstpointproc = nullptr;
-    nextpointproc = nullptr;
-    endproc = nullptr;
+    g_engine_stroke.plugin.first_point = nullptr;
+    g_engine_stroke.plugin.next_point = nullptr;
+    g_engine_stroke.plugin.end = nullptr;
 
     // With dabs: from beyond the left bound to beyond the right one, the
     // dabs that reach the picture lie on the line, left to right, at the

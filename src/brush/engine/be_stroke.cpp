@@ -22,13 +22,7 @@
 stroke_context g_engine_stroke;
 
 int32_t backwards[4] = {0x10000, 0, 0, 0x10000};
-bool gDoingStrokePreview = false;
-bool cbrush_do_depth = false;
-bool cbrush_do_color = true;
 
-void (*firstpointproc)(picture*, BrushTrackingState*) = nullptr;
-void (*nextpointproc)(BrushTrackingState*) = nullptr;
-void (*endproc)() = nullptr;
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -47,8 +41,8 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-void BrushEngineSetDoingStrokePreview(bool on) { gDoingStrokePreview = on; }
-bool GetDoingStrokePreview() { return gDoingStrokePreview; }
+void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke.preview = on; }
+bool GetDoingStrokePreview() { return g_engine_stroke.preview; }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
     // The axis runs along (sin a, cos a): angle 0 is the vertical line.
@@ -173,11 +167,11 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     update_clone_offsets(at, false);
     picture* target = drawing_picture();
-    cbrush_do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
-    cbrush_do_color = !cbrush_do_depth || (b.z_drawing_mask & 1) != 0;
+    g_engine_stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
+    g_engine_stroke.do_color = !g_engine_stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
-    spray_def.draw_color = cbrush_do_color;
-    spray_def.draw_depth = cbrush_do_depth;
+    spray_def.draw_color = g_engine_stroke.do_color;
+    spray_def.draw_depth = g_engine_stroke.do_depth;
     brush_state_record& s = glbOrvella.BSR;
     int32_t f = 0x10000;
     if (g_stroke_services.animation_fraction)
@@ -268,8 +262,8 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     if (g_stroke_services.animation_start) g_stroke_services.animation_start();
     BrushTrackingState tracking{point, 0, 0, 0};
     g_engine_stroke.copies[copy].last_v = 0;
-    if (firstpointproc) {
-        firstpointproc(drawing_picture(), &tracking);
+    if (g_engine_stroke.plugin.first_point) {
+        g_engine_stroke.plugin.first_point(drawing_picture(), &tracking);
     } else if (classic_dab()) {
         // The first point always gets one dab.
         output_point(nullptr, copy, &tracking, params, clone, 0x10000);
@@ -371,9 +365,9 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         dir_y = per_length(double(dy), len);
     }
     int remaining = len;
-    if (nextpointproc) {
+    if (g_engine_stroke.plugin.next_point) {
         BrushTrackingState tracking{point, len, dir_x, dir_y};
-        nextpointproc(&tracking);
+        g_engine_stroke.plugin.next_point(&tracking);
     } else if (classic_dab()) {
         output_next_point(nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
                           d_tilt, d_bearing, d_wheel, d_rotation);
@@ -429,8 +423,8 @@ void BrushEngine_brush_draw_end(int mirror_count) {
     const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
     for (int c = 0; c < copies; ++c)
         g_engine_stroke.copies[c].smoother.Clear();
-    if (endproc) {
-        endproc();
+    if (g_engine_stroke.plugin.end) {
+        g_engine_stroke.plugin.end();
         return;
     }
     if (!classic_dab()) {

@@ -70,21 +70,23 @@ struct stroke_context {
     stroke_copy_state copies[kSymmetryCopies];
     float direction = 100.0f; // radians in [0, 2 pi); 100 before the first segment
     int32_t pressure = 0;     // 16.16
+    // Drawing the stroke preview (no picture is changed for good).
+    bool preview = false;
+    // What the media tools paint in this stroke: depth (the drawing picture
+    // has depth and the brush draws depth) and colour.
+    bool do_depth = false;
+    bool do_color = true;
+    // Stroke procedures a plug-in brush installs in place of the engine's
+    // dabs (null: none).
+    struct plugin_procs {
+        void (*first_point)(picture* target, BrushTrackingState* state) = nullptr;
+        void (*next_point)(BrushTrackingState* state) = nullptr;
+        void (*end)() = nullptr;
+    } plugin;
 };
 extern stroke_context g_engine_stroke;
 
 extern int32_t backwards[4]; // the current dab's 16.16 matrix
-extern bool gDoingStrokePreview;
-// What the media tools paint in this stroke: depth (the drawing picture has
-// depth and the brush draws depth) and colour.
-extern bool cbrush_do_depth;
-extern bool cbrush_do_color;
-
-// Stroke procedures a plug-in brush installs in place of the engine's dabs
-// (null: none).
-extern void (*firstpointproc)(picture* target, BrushTrackingState* state);
-extern void (*nextpointproc)(BrushTrackingState* state);
-extern void (*endproc)();
 
 // ---- entry points
 // The largest distance of a stroke coordinate, and of a playback offset,

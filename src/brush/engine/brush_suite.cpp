@@ -297,15 +297,15 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {
-        if (first) *first = firstpointproc;
-        if (next) *next = nextpointproc;
-        if (end) *end = endproc;
+        if (first) *first = g_engine_stroke.plugin.first_point;
+        if (next) *next = g_engine_stroke.plugin.next_point;
+        if (end) *end = g_engine_stroke.plugin.end;
         return 0;
     };
     s.set_general_procs = [](suite_first_proc first, suite_next_proc next, suite_end_proc end) -> int32_t {
-        firstpointproc = first;
-        nextpointproc = next;
-        endproc = end;
+        g_engine_stroke.plugin.first_point = first;
+        g_engine_stroke.plugin.next_point = next;
+        g_engine_stroke.plugin.end = end;
         return 0;
     };
     s.get_pen_rect = [](pen_header* pen, Point at, Rect* r) -> int32_t {

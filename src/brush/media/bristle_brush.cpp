@@ -291,8 +291,8 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_line = nullptr;
     if (t && g_bristle_services.new_line)
         m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
-    m_doDepth = cbrush_do_depth && t != nullptr && t->depth_db.valid();
-    m_doColour = cbrush_do_color || !m_doDepth;
+    m_doDepth = g_engine_stroke.do_depth && t != nullptr && t->depth_db.valid();
+    m_doColour = g_engine_stroke.do_color || !m_doDepth;
     m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
         canvas* const whole = c ? c : *glbOrvella.main_drawing_buffer;
