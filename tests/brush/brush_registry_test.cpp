@@ -193,8 +193,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     }
     // The per-thread buffers exist but the second grain buffer does not.
     ASSERT_TRUE(allocate_brush_buffers());
-    DisposePtr(clone_buf2);
-    clone_buf2 = nullptr;
+    DisposePtr(g_brush_buffers.clone_buf2);
+    g_brush_buffers.clone_buf2 = nullptr;
     glbOrvella.storeproc = grain_store;
     glbOrvella.bdef.dab_type = 0;
     glbOrvella.bdef.stroke_type = 0;

@@ -269,7 +269,7 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
         reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
         EXPECT_EQ(threads[1], 1);
-        if (std::min(g_max_num_threads, brush_buffer_threads) > 1) {
+        if (std::min(g_max_num_threads, g_brush_buffers.threads) > 1) {
             EXPECT_GT(threads[0], 1);
         }
     }

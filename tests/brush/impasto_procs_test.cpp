@@ -19,7 +19,7 @@ protected:
         SpanKernelTest::SetUp();
         saved_z_ = z_average;
         saved_bdef_ = glbOrvella.bdef;
-        saved_scratch_ = wellbuf2_depth[0];
+        saved_scratch_ = g_brush_buffers.wellbuf2_depth[0];
         saved_width_ = clone_buf_depth_org_width;
         state().smoothing = 0;
         state().smoothing_88 = 0;
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         z_average = saved_z_;
         glbOrvella.bdef = saved_bdef_;
-        wellbuf2_depth[0] = saved_scratch_;
+        g_brush_buffers.wellbuf2_depth[0] = saved_scratch_;
         clone_buf_depth_org_width = saved_width_;
         SpanKernelTest::TearDown();
     }
@@ -206,7 +206,7 @@ protected:
     void SetUp() override {
         ImpastoProcs::SetUp();
         scratch.assign(4096, 0xDEADBEEFu);
-        wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
+        g_brush_buffers.wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
         glbOrvella.bdef.smoothing = 1.0f; // blend weight 32768
     }
     // A well of `rows` x `cols` words `stride` apart.

@@ -65,7 +65,7 @@ protected:
         install_stroke_dynamics();
         multicol_source_valid = false;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-        ASSERT_NE(wellbuf[0], nullptr);
+        ASSERT_NE(g_brush_buffers.wellbuf[0], nullptr);
         wr = glbOrvella.wellbuf_rect;
         width = wr.right - wr.left;
     }
@@ -105,7 +105,7 @@ protected:
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
     }
     // Well k's pixel at (dx, dy) from the dab centre.
-    uint32_t Well(int k, int dx, int dy, Ptr* blocks = wellbuf) const {
+    uint32_t Well(int k, int dx, int dy, Ptr* blocks = g_brush_buffers.wellbuf) const {
         const auto* w = reinterpret_cast<const uint32_t*>(blocks[k]);
         return w[size_t(dy - wr.top) * size_t(width) + size_t(dx - wr.left)];
     }
@@ -195,13 +195,15 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
         doc->symmetry.planeAngles = c.angles;
         doc->symmetry.centre_h = 150;
         doc->symmetry.centre_v = 150;
-        for (Ptr w : wellbuf) std::fill_n(reinterpret_cast<uint32_t*>(w), width, 0xDEADBEEFu);
+        for (Ptr w : g_brush_buffers.wellbuf)
+            std::fill_n(reinterpret_cast<uint32_t*>(w), width, 0xDEADBEEFu);
         pixel_well_init(Point{60, 100}, 0, 0);
         for (size_t k = 0; k < c.centres.size(); ++k)
             EXPECT_EQ(Well(int(k), 0, 0), place(c.centres[k].first, c.centres[k].second))
                 << c.angles.size() << " planes, well " << k;
         // No slot beyond the copies is touched.
-        EXPECT_EQ(reinterpret_cast<uint32_t*>(wellbuf[c.centres.size()])[0], 0xDEADBEEFu);
+        EXPECT_EQ(reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf[c.centres.size()])[0],
+                  0xDEADBEEFu);
     }
     // A kaleidoscope of 6 planes loads 12 wells, each around the previous
     // one's point mirrored across the next plane.
@@ -302,11 +304,12 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
                 }
     };
     outside_untouched();
-    EXPECT_EQ(Well(0, D0.left, D0.top, wellbuf2), 0x00FFFFFFu);
+    EXPECT_EQ(Well(0, D0.left, D0.top, g_brush_buffers.wellbuf2), 0x00FFFFFFu);
     // The pen store paints from the dab's place in the well.
     EXPECT_EQ(clone_buf_org_width, width);
-    EXPECT_EQ(clone_buf_org, reinterpret_cast<uint32_t*>(wellbuf[0]) +
-                                 size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left));
+    EXPECT_EQ(clone_buf_org, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf[0]) +
+                                 size_t(D0.top - wr.top) * size_t(width) +
+                                 size_t(D0.left - wr.left));
     EXPECT_EQ(clone_rect.top, 100 + D0.top);
     EXPECT_EQ(clone_rect.left, 100 + D0.left);
 
@@ -371,7 +374,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             Fill(Rect{80, 80, 110, 110}, 0x00336699u);
             pixel_well_preproc(0, Point{100, 100}, Dab());
             pixel_well_postproc(0, Point{100, 100}, Dab());
-            const auto* w = reinterpret_cast<const uint32_t*>(wellbuf[0]);
+            const auto* w = reinterpret_cast<const uint32_t*>(g_brush_buffers.wellbuf[0]);
             results[i++].assign(w, w + size_t(width) * size_t(wr.bottom - wr.top));
         }
     for (int k = 1; k < 4; ++k) EXPECT_EQ(results[k], results[0]) << k;
@@ -388,8 +391,8 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
 
 TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     PaintPlaces();
-    DisposePtr(wellbuf2[0]);
-    wellbuf2[0] = nullptr;
+    DisposePtr(g_brush_buffers.wellbuf2[0]);
+    g_brush_buffers.wellbuf2[0] = nullptr;
     clone_buf_org = nullptr;
     pixel_well_init(0, Point{100, 100});
     pixel_well_preproc(0, Point{100, 100}, Dab());
@@ -506,8 +509,8 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     PaintDepth();
     pixel_well_depth_init(Point{100, 100}, 0, 0);
     EXPECT_TRUE(pixel_well_depth_new[0]);
-    EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), 0xAB0000u | (300u * 50u));
-    EXPECT_EQ(Well(0, -3, 2, wellbuf_depth), 0xAB0000u | (301u * 50u));
+    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), 0xAB0000u | (300u * 50u));
+    EXPECT_EQ(Well(0, -3, 2, g_brush_buffers.wellbuf_depth), 0xAB0000u | (301u * 50u));
     pen_header* dab = Dab();
     const int rows = dab->height, cols = dab->width;
     pixel_well_depth_preproc(0, Point{100, 100}, dab);
@@ -516,11 +519,12 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(g_resat_rows, rows);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
-    EXPECT_EQ(clone_buf_depth_org, reinterpret_cast<uint32_t*>(wellbuf_depth[0]) +
-                                       size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left));
+    EXPECT_EQ(clone_buf_depth_org, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]) +
+                                       size_t(D0.top - wr.top) * size_t(width) +
+                                       size_t(D0.left - wr.left));
     EXPECT_EQ(clone_buf_depth_org_width, width);
     // The sample holds the picture's depth under the dab.
-    EXPECT_EQ(Well(0, 0, 0, wellbuf2_depth) & 0xFFFFu, 300u * 50u);
+    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf2_depth) & 0xFFFFu, 300u * 50u);
     pixel_well_depth_postproc(0, Point{100, 100}, dab);
     pixel_well_depth_preproc(0, Point{101, 103}, dab); // v 101, h 103
     ASSERT_EQ(calls.size(), 1u);
@@ -554,10 +558,13 @@ TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
     pen_header* dab = Dab();
     for (const Case& c : cases) {
         glbOrvella.bdef.plow = c.plow;
-        std::fill_n(reinterpret_cast<uint32_t*>(wellbuf_depth[0]), width * (wr.bottom - wr.top), c.well);
-        std::fill_n(reinterpret_cast<uint32_t*>(wellbuf2_depth[0]), width * (wr.bottom - wr.top), c.sample);
+        std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]),
+                    width * (wr.bottom - wr.top), c.well);
+        std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf2_depth[0]),
+                    width * (wr.bottom - wr.top), c.sample);
         pixel_well_depth_postproc(0, Point{100, 100}, dab);
-        EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), c.expected) << c.plow << " " << c.sample;
+        EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), c.expected)
+            << c.plow << " " << c.sample;
     }
 }
 
@@ -590,7 +597,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     ASSERT_GT(s.size(), 3u);
     // Every dab reads its depth from the well; all but the first are smoothed
     // by their movement.
-    const auto* base = reinterpret_cast<uint32_t*>(wellbuf_depth[0]);
+    const auto* base = reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]);
     for (const seen& d : s) {
         EXPECT_GE(d.org, base);
         EXPECT_LT(d.org, base + size_t(width) * size_t(wr.bottom - wr.top));
@@ -598,7 +605,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     ASSERT_EQ(calls.size(), s.size() - 1);
     for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].dh, s[i + 1].at.h - s[i].at.h) << i;
     // The well carries the plowed depth of the flat picture.
-    EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), 1000u);
+    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), 1000u);
     g_seen = nullptr;
 }
 

@@ -501,7 +501,7 @@ protected:
         warpproc = nullptr;
         clone_buf_org = nullptr;
         glbOrvella.bdef.resat = 1.0f;
-        ASSERT_NE(clone_buffers, nullptr);
+        ASSERT_NE(g_brush_buffers.clone_buffers, nullptr);
         ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
         ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
     }
@@ -609,14 +609,17 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     Pictures();
     target->undo_suspended = true;
     clone_store(dab, Point{100, 100}, nullptr, target, &state);
-    ASSERT_EQ(clone_buf_org, clone_buffers[0]);
+    ASSERT_EQ(clone_buf_org, g_brush_buffers.clone_buffers[0]);
     const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
-    const std::vector<uint32_t> kept(clone_buffers[0], clone_buffers[0] + cells);
+    const std::vector<uint32_t> kept(g_brush_buffers.clone_buffers[0],
+                                     g_brush_buffers.clone_buffers[0] + cells);
     glbOrvella.bdef.resat = 0.5f;
     host.source_reads.clear();
     clone_store(dab, Point{300, 300}, nullptr, target, &state);
     EXPECT_TRUE(host.source_reads.empty());
-    EXPECT_EQ(std::vector<uint32_t>(clone_buffers[0], clone_buffers[0] + cells), kept);
+    EXPECT_EQ(std::vector<uint32_t>(g_brush_buffers.clone_buffers[0],
+                                    g_brush_buffers.clone_buffers[0] + cells),
+              kept);
     glbOrvella.bdef.resat = 1.0f;
     // Random sources: every read lies wholly inside the source.
     state.random_clone_source = 1;
@@ -886,7 +889,7 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     impastotileproc = nullptr;
     impastovectorproc = nullptr;
     EXPECT_EQ(g_store_report.stored, 1u);
-    EXPECT_EQ(clone_buf_depth_org, clone_buffers[0]);
+    EXPECT_EQ(clone_buf_depth_org, g_brush_buffers.clone_buffers[0]);
     EXPECT_EQ(clone_buf_org, nullptr);
     Rect r;
     get_pen_rect(dab, at, &r);

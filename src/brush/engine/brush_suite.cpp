@@ -324,12 +324,16 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.get_brush_buffers = [](uint32_t** clone_buffer, short* height, short* width, uint32_t** composite,
                              short* composite_width, short index) -> int32_t {
         // A slot the engine has no buffer for answers null.
-        const bool valid = index >= 0 && index < brush_buffer_threads;
-        if (clone_buffer) *clone_buffer = valid && clone_buffers ? clone_buffers[index] : nullptr;
+        const bool valid = index >= 0 && index < g_brush_buffers.threads;
+        if (clone_buffer)
+            *clone_buffer = valid && g_brush_buffers.clone_buffers
+                                ? g_brush_buffers.clone_buffers[index]
+                                : nullptr;
         if (composite)
-            *composite = valid && clone_composite_buffers
-                             ? reinterpret_cast<uint32_t*>(clone_composite_buffers[index])
-                             : nullptr;
+            *composite =
+                valid && g_brush_buffers.clone_composite_buffers
+                    ? reinterpret_cast<uint32_t*>(g_brush_buffers.clone_composite_buffers[index])
+                    : nullptr;
         if (height) *height = glbOrvella.clone_buf_height;
         if (width) *width = glbOrvella.clone_buf_width;
         if (composite_width) *composite_width = glbOrvella.clone_buf_width;

@@ -51,7 +51,7 @@ void dw_load_well(int k, Point q) {
     const int H = P->height;
     const Rect& wr = glbOrvella.wellbuf_rect;
     last_wellbuf_rect[k] = wr;
-    uint32_t* well = dw_block(wellbuf_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
     if (well == nullptr) return;
     Rect R = wr;
     R.top = int16_t(R.top + q.v);
@@ -85,8 +85,8 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const int width = wr.right - wr.left;
     clone_buf_depth_org_width = width;
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(wellbuf_depth[k]);
-    uint32_t* sample = dw_block(wellbuf2_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
+    uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
     // A dab the well cannot hold would be read from outside the block.
@@ -120,8 +120,8 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
 
 void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(wellbuf_depth[k]);
-    uint32_t* sample = dw_block(wellbuf2_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
+    uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
     last_wellbuf_rect[k] = D0;

@@ -481,18 +481,21 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
     get_pen_rect(dab, where, &rect);
     // The random store shares one generator between its pixels: it runs on
     // the calling thread so that the stream is never stepped concurrently.
-    const int threads = kind == move_kind::random ? 1 : std::min(records, brush_buffer_threads);
-    if (clone_buffers == nullptr || clone_composite_buffers == nullptr || threads < 1) {
+    const int threads = kind == move_kind::random ? 1 : std::min(records, g_brush_buffers.threads);
+    if (g_brush_buffers.clone_buffers == nullptr ||
+        g_brush_buffers.clone_composite_buffers == nullptr || threads < 1) {
         ++g_store_report.no_clone_buffer;
         return;
     }
     for (int t = 0; t < threads; ++t) {
-        if (clone_buffers[t] == nullptr || clone_composite_buffers[t] == nullptr) {
+        if (g_brush_buffers.clone_buffers[t] == nullptr ||
+            g_brush_buffers.clone_composite_buffers[t] == nullptr) {
             ++g_store_report.no_clone_buffer;
             return;
         }
-        recs[size_t(t)].scratch = clone_buffers[t];
-        recs[size_t(t)].composite = reinterpret_cast<uint32_t*>(clone_composite_buffers[t]);
+        recs[size_t(t)].scratch = g_brush_buffers.clone_buffers[t];
+        recs[size_t(t)].composite =
+            reinterpret_cast<uint32_t*>(g_brush_buffers.clone_composite_buffers[t]);
     }
     if (kind == move_kind::clone_comb) {
         picture* source = BrushHost::get().get_clone_info().source;
@@ -716,8 +719,9 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     get_pen_rect(dab, where, &dab_rect);
     const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),
                     std::min<int16_t>(dab_rect.bottom, p->height), std::min<int16_t>(dab_rect.right, p->width)};
-    uint32_t* buffer = clone_buffers ? clone_buffers[0] : nullptr;
-    if (buffer == nullptr || grain_buf_1 == nullptr || grain_buf_2 == nullptr) {
+    uint32_t* buffer = g_brush_buffers.clone_buffers ? g_brush_buffers.clone_buffers[0] : nullptr;
+    if (buffer == nullptr || g_brush_buffers.grain_buf_1 == nullptr ||
+        g_brush_buffers.grain_buf_2 == nullptr) {
         ++g_store_report.no_clone_buffer;
         return;
     }
@@ -746,8 +750,8 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     }
     // The grain around R, one byte more on every side, in pieces no longer
     // than a grain row.
-    auto* g1 = reinterpret_cast<unsigned char*>(grain_buf_1);
-    auto* g2 = reinterpret_cast<unsigned char*>(grain_buf_2);
+    auto* g1 = reinterpret_cast<unsigned char*>(g_brush_buffers.grain_buf_1);
+    auto* g2 = reinterpret_cast<unsigned char*>(g_brush_buffers.grain_buf_2);
     const int gw = W + 2, piece = std::max(1, int(glbOrvella.clone_buf_width));
     for (int y = 0; y < H + 2; ++y)
         for (int x = 0; x < gw; x += piece) {
@@ -771,11 +775,11 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     // rectangle lies on the canvas; otherwise the target's own rows.
     const uint32_t* under = buffer;
     canvas* c = main_drawing_buffer;
-    if (state->canvas_beneath && c != nullptr && clone_buf2 != nullptr) {
+    if (state->canvas_beneath && c != nullptr && g_brush_buffers.clone_buf2 != nullptr) {
         const int dv = p == c ? 0 : p->v, dh = p == c ? 0 : p->h;
         const Rect moved = {int16_t(R.top + dv), int16_t(R.left + dh), int16_t(R.bottom + dv),
                             int16_t(R.right + dh)};
-        auto* beneath = reinterpret_cast<uint32_t*>(clone_buf2);
+        auto* beneath = reinterpret_cast<uint32_t*>(g_brush_buffers.clone_buf2);
         if (pb_get_rect(c->pixel_db, moved, beneath)) under = beneath;
     }
     const unsigned char* coverage = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);

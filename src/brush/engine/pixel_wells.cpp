@@ -129,8 +129,8 @@ void pw_load_well(int k, Point q) {
     last_wellbuf_rect[k] = wr;
     Rect R = wr;
     OffsetRect(&R, q.h, q.v);
-    uint32_t* well = pw_slot(wellbuf[k]);
-    uint32_t* well2 = pw_slot(wellbuf2[k]);
+    uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
+    uint32_t* well2 = pw_slot(g_brush_buffers.wellbuf2[k]);
     if (well == nullptr || well2 == nullptr) return;
     const well_columns c = clip_well_columns(R.left, pw_rect_width(R), W);
     if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.bottom <= R.top) return;
@@ -476,8 +476,8 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
 
 void pixel_well_preproc(int k, Point p, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
-    uint32_t* well = pw_slot(wellbuf[k]);
-    uint32_t* sample = pw_slot(wellbuf2[k]);
+    uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
+    uint32_t* sample = pw_slot(g_brush_buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect& wr = glbOrvella.wellbuf_rect;
     clone_buf_org_width = pw_rect_width(wr);
@@ -488,8 +488,8 @@ void pixel_well_preproc(int k, Point p, pen_header* dab) {
 
 void pixel_well_postproc(int k, Point, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
-    uint32_t* well = pw_slot(wellbuf[k]);
-    uint32_t* sample = pw_slot(wellbuf2[k]);
+    uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
+    uint32_t* sample = pw_slot(g_brush_buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
     last_wellbuf_rect[k] = D0;

@@ -244,8 +244,10 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         ++g_store_report.no_clone_source;
         return false;
     }
-    if (clone_buffers == nullptr || brush_buffer_threads < 1 || clone_buffers[0] == nullptr ||
-        clone_composite_buffers == nullptr || clone_composite_buffers[0] == nullptr) {
+    if (g_brush_buffers.clone_buffers == nullptr || g_brush_buffers.threads < 1 ||
+        g_brush_buffers.clone_buffers[0] == nullptr ||
+        g_brush_buffers.clone_composite_buffers == nullptr ||
+        g_brush_buffers.clone_composite_buffers[0] == nullptr) {
         ++g_store_report.no_clone_buffer;
         return false;
     }
@@ -275,7 +277,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     // Colour is read only when the variant takes the source fully; depth
     // always.
     if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
-    uint32_t* buffer = clone_buffers[0];
+    uint32_t* buffer = g_brush_buffers.clone_buffers[0];
     (depth ? clone_buf_depth_org : clone_buf_org) = buffer;
     (depth ? clone_buf_depth_org_width : clone_buf_org_width) = glbOrvella.clone_buf_width;
     if (warpproc != nullptr) return true;
