@@ -481,7 +481,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     vectorproc = nullptr;
     tileproc = nullptr;
     warpproc = nullptr;
-    clone_buf_org = nullptr;
+    g_clone_source.colour = nullptr;
     main_drawing_buffer = nullptr;
     main_drawing_picture = nullptr;
     dispose_brush();

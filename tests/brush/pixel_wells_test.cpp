@@ -306,12 +306,12 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     outside_untouched();
     EXPECT_EQ(Well(0, D0.left, D0.top, g_brush_buffers.wellbuf2), 0x00FFFFFFu);
     // The pen store paints from the dab's place in the well.
-    EXPECT_EQ(clone_buf_org_width, width);
-    EXPECT_EQ(clone_buf_org, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf[0]) +
-                                 size_t(D0.top - wr.top) * size_t(width) +
-                                 size_t(D0.left - wr.left));
-    EXPECT_EQ(clone_rect.top, 100 + D0.top);
-    EXPECT_EQ(clone_rect.left, 100 + D0.left);
+    EXPECT_EQ(g_clone_source.colour_width, width);
+    EXPECT_EQ(g_clone_source.colour, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf[0]) +
+                                         size_t(D0.top - wr.top) * size_t(width) +
+                                         size_t(D0.left - wr.left));
+    EXPECT_EQ(g_clone_source.rect.top, 100 + D0.top);
+    EXPECT_EQ(g_clone_source.rect.left, 100 + D0.left);
 
     pixel_well_postproc(0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
@@ -393,11 +393,11 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     PaintPlaces();
     DisposePtr(g_brush_buffers.wellbuf2[0]);
     g_brush_buffers.wellbuf2[0] = nullptr;
-    clone_buf_org = nullptr;
+    g_clone_source.colour = nullptr;
     pixel_well_init(0, Point{100, 100});
     pixel_well_preproc(0, Point{100, 100}, Dab());
     pixel_well_postproc(0, Point{100, 100}, Dab());
-    EXPECT_EQ(clone_buf_org, nullptr);
+    EXPECT_EQ(g_clone_source.colour, nullptr);
 }
 
 // A stroke through the stroke road: a 2-D well brush with no resaturation
@@ -519,10 +519,10 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(g_resat_rows, rows);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
-    EXPECT_EQ(clone_buf_depth_org, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]) +
-                                       size_t(D0.top - wr.top) * size_t(width) +
-                                       size_t(D0.left - wr.left));
-    EXPECT_EQ(clone_buf_depth_org_width, width);
+    EXPECT_EQ(g_clone_source.depth, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]) +
+                                        size_t(D0.top - wr.top) * size_t(width) +
+                                        size_t(D0.left - wr.left));
+    EXPECT_EQ(g_clone_source.depth_width, width);
     // The sample holds the picture's depth under the dab.
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf2_depth) & 0xFFFFu, 300u * 50u);
     pixel_well_depth_postproc(0, Point{100, 100}, dab);
@@ -578,7 +578,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     std::vector<seen> s;
     g_seen = &s;
     glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
-        g_seen->push_back({clone_buf_depth_org, at});
+        g_seen->push_back({g_clone_source.depth, at});
     };
     ASSERT_TRUE(g_stroke_services.use_pixel_well_depth());
     StrokeParams params;

@@ -499,7 +499,7 @@ protected:
         vectorproc = copy_clone_kernel;
         tileproc = regular_clone_tile;
         warpproc = nullptr;
-        clone_buf_org = nullptr;
+        g_clone_source.colour = nullptr;
         glbOrvella.bdef.resat = 1.0f;
         ASSERT_NE(g_brush_buffers.clone_buffers, nullptr);
         ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
@@ -508,7 +508,7 @@ protected:
     void TearDown() override {
         tileproc = nullptr;
         warpproc = nullptr;
-        clone_buf_org = nullptr;
+        g_clone_source.colour = nullptr;
         glbFunc = OrvellaGlobalFunctions{};
         MaskStoreTest::TearDown();
     }
@@ -555,8 +555,8 @@ TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
         host.composite_starts = 0;
         Rect r;
         get_pen_rect(dab, k.at, &r);
-        EXPECT_EQ(clone_rect.top, r.top);
-        EXPECT_EQ(clone_rect.right, r.right);
+        EXPECT_EQ(g_clone_source.rect.top, r.top);
+        EXPECT_EQ(g_clone_source.rect.right, r.right);
         for (int y = std::max(0, r.top - 1); y < std::min(720, r.bottom + 1); ++y)
             for (int x = std::max(0, r.left - 1); x < std::min(720, r.right + 1); ++x) {
                 uint32_t expected = before[y][x];
@@ -609,7 +609,7 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     Pictures();
     target->undo_suspended = true;
     clone_store(dab, Point{100, 100}, nullptr, target, &state);
-    ASSERT_EQ(clone_buf_org, g_brush_buffers.clone_buffers[0]);
+    ASSERT_EQ(g_clone_source.colour, g_brush_buffers.clone_buffers[0]);
     const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
     const std::vector<uint32_t> kept(g_brush_buffers.clone_buffers[0],
                                      g_brush_buffers.clone_buffers[0] + cells);
@@ -889,8 +889,8 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     impastotileproc = nullptr;
     impastovectorproc = nullptr;
     EXPECT_EQ(g_store_report.stored, 1u);
-    EXPECT_EQ(clone_buf_depth_org, g_brush_buffers.clone_buffers[0]);
-    EXPECT_EQ(clone_buf_org, nullptr);
+    EXPECT_EQ(g_clone_source.depth, g_brush_buffers.clone_buffers[0]);
+    EXPECT_EQ(g_clone_source.colour, nullptr);
     Rect r;
     get_pen_rect(dab, at, &r);
     for (int y = r.top; y < r.bottom; ++y)
@@ -952,10 +952,10 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     brush_get_grain = pattern_grain;
     vectorproc = grain_kernel;
     impastovectorproc = grain_kernel;
-    clone_rect = Rect{0, 0, 240, 240};
+    g_clone_source.rect = Rect{0, 0, 240, 240};
     std::vector<uint32_t> clone_buffer(240 * 240);
-    clone_buf_org = clone_buffer.data();
-    clone_buf_org_width = 240;
+    g_clone_source.colour = clone_buffer.data();
+    g_clone_source.colour_width = 240;
     state.pixel_stride = 4;
     state.channel_offset = 3;
     tileinfo info;
@@ -1022,7 +1022,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     EXPECT_EQ(g_grain_seen.spans, 0);
     eraser_kernels = eraser_kernel_set{};
     brush_get_grain = nullptr;
-    clone_buf_org = nullptr;
+    g_clone_source.colour = nullptr;
     g_expected_wet_tile = nullptr;
     vectorproc = nullptr;
     impastovectorproc = nullptr;

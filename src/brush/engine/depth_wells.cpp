@@ -83,7 +83,7 @@ void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
 void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const Rect& wr = glbOrvella.wellbuf_rect;
     const int width = wr.right - wr.left;
-    clone_buf_depth_org_width = width;
+    g_clone_source.depth_width = width;
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
     uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
     uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
@@ -98,17 +98,19 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     get_pen_rect(dab, p, &R);
     const int H = P->height, W = P->width;
     if (!(R.top < H && R.bottom >= 0 && R.left < W && R.right >= 0)) return;
-    clone_rect = R;
+    g_clone_source.rect = R;
     const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
-    clone_buf_depth_org = well + offset;
+    g_clone_source.depth = well + offset;
     const int rows = R.bottom - R.top, cols = R.right - R.left;
     if (g_depth_resat)
         for (int r = 0; r < rows; ++r)
-            g_depth_resat(clone_buf_depth_org + size_t(r) * size_t(width), R.top + r, R.left, cols);
+            g_depth_resat(g_clone_source.depth + size_t(r) * size_t(width), R.top + r, R.left,
+                          cols);
     if (pixel_well_depth_new[k]) {
         pixel_well_depth_new[k] = false;
     } else if (processDepthWellSmoothing) {
-        processDepthWellSmoothing(k, clone_buf_depth_org, rows, cols, p.v - pixel_well_depth_lastpt[k].v,
+        processDepthWellSmoothing(k, g_clone_source.depth, rows, cols,
+                                  p.v - pixel_well_depth_lastpt[k].v,
                                   p.h - pixel_well_depth_lastpt[k].h);
     }
     pixel_well_depth_lastpt[k] = p;

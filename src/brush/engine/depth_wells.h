@@ -2,12 +2,12 @@
 // paints depth with a "plow" carries a block of depth words per symmetry
 // copy: loaded from the drawing picture's depth plane around the first
 // point, widened to cover each dab, resaturated, smoothed along the dab's
-// movement and made the dab's depth source (clone_buf_depth_org); after the
+// movement and made the dab's depth source (g_clone_source.depth); after the
 // dab it takes up the sampled depth by "plow".
 //
 // Depth words keep the depth in their low 16 bits; every word this code
 // changes is written as the depth alone (high bits 0). The blocks are the
-// brush buffers wellbuf_depth and wellbuf2_depth, as large as the well
+// brush buffers g_brush_buffers.wellbuf_depth and .wellbuf2_depth, as large as the well
 // rectangle; a null block leaves the slot alone. Everything runs on the
 // stroking thread.
 #pragma once

@@ -315,7 +315,7 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 }
 
 void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
-    clone_rect = dab;
+    g_clone_source.rect = dab;
     if (well == nullptr) return;
     const int rows = pw_rect_height(dab), cols = pw_rect_width(dab);
     if (rows <= 0 || cols <= 0) return;
@@ -355,7 +355,7 @@ void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int
         if (!host.clone_get_composited(source, src_row, left, n, row + skip))
             std::fill(row + skip, row + skip + n, 0u);
         pw_fill_pads(row, full, skip, over);
-        uint32_t* w = well + size_t(r - R.top) * size_t(clone_buf_org_width);
+        uint32_t* w = well + size_t(r - R.top) * size_t(g_clone_source.colour_width);
         if (alpha) {
             for (int i = 0; i < full; ++i) w[i] = mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount);
         } else if (sse) {
@@ -374,7 +374,7 @@ namespace {
 std::vector<uint32_t> pw_g_tempbuf;
 
 // Samples the picture under the dab rectangle D into the sample block
-// (rows clone_buf_org_width apart from `sample`).
+// (rows g_clone_source.colour_width apart from `sample`).
 void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
     const int H = P->height, W = P->width;
     const well_columns c = clip_well_columns(D.left, pw_rect_width(D), W);
@@ -383,7 +383,7 @@ void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
     canvas* cv = pw_drawing_canvas();
     std::vector<uint32_t> own(composited ? size_t(c.full) : 0);
     for (int r = D.top; r < D.bottom; ++r) {
-        uint32_t* row = sample + size_t(r - D.top) * size_t(clone_buf_org_width);
+        uint32_t* row = sample + size_t(r - D.top) * size_t(g_clone_source.colour_width);
         if (composited) {
             const int CH = cv ? cv->height : H;
             const int cr = std::clamp(r + P->v, 0, std::max(0, CH - 1));
@@ -437,8 +437,9 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         if (glbFunc.stop_alert) glbFunc.stop_alert(24);
         return;
     }
-    const size_t offset = size_t(D0.top - wr.top) * size_t(clone_buf_org_width) + size_t(D0.left - wr.left);
-    clone_buf_org = well + offset;
+    const size_t offset =
+        size_t(D0.top - wr.top) * size_t(g_clone_source.colour_width) + size_t(D0.left - wr.left);
+    g_clone_source.colour = well + offset;
     uint32_t* sample_at = sample + offset;
     const int width = pw_rect_width(R);
     if (pw_g_tempbuf.size() < size_t(width)) pw_g_tempbuf.resize(size_t(width));
@@ -449,8 +450,9 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const float resat = glbOrvella.bdef.resat;
     const float amount = resat * resat;
     if (!cloning) {
-        clone_rect = D;
-        if (resat > pw_kWellEpsilon) buffer_mix(clone_buf_org, D, clone_buf_org_width, amount);
+        g_clone_source.rect = D;
+        if (resat > pw_kWellEpsilon)
+            buffer_mix(g_clone_source.colour, D, g_clone_source.colour_width, amount);
         return;
     }
     if (!(resat > pw_kWellEpsilon)) return;
@@ -461,15 +463,16 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         for (int r = R.top; r < R.bottom; ++r) {
             uint32_t* row = pw_g_tempbuf.data();
             if (!host.clone_get_composited(source, r, R.left, width, row)) std::fill(row, row + width, 0u);
-            uint32_t* w = clone_buf_org + size_t(r - R.top) * size_t(clone_buf_org_width);
+            uint32_t* w =
+                g_clone_source.colour + size_t(r - R.top) * size_t(g_clone_source.colour_width);
             for (int i = 0; i < width; ++i)
                 w[i] = alpha ? mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount)
                              : mix_colors_float(w[i], row[i], amount);
         }
         return;
     }
-    buffer_cloning_mix(clone_buf_org, pw_g_tempbuf.data(), R, source->height, src.full, src.left, src.n,
-                       src.skip, src.over, amount);
+    buffer_cloning_mix(g_clone_source.colour, pw_g_tempbuf.data(), R, source->height, src.full,
+                       src.left, src.n, src.skip, src.over, amount);
 }
 
 } // namespace
@@ -480,7 +483,7 @@ void pixel_well_preproc(int k, Point p, pen_header* dab) {
     uint32_t* sample = pw_slot(g_brush_buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    clone_buf_org_width = pw_rect_width(wr);
+    g_clone_source.colour_width = pw_rect_width(wr);
     if (check_expand_2d_well(dab, well, &wr, &last_wellbuf_rect[k]) && !pw_previewing())
         multicol_source_valid = false;
     pw_buffer_preproc(p, dab, well, sample, wr);

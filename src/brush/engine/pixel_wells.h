@@ -5,7 +5,7 @@
 // dab; before every dab the well is widened to cover the dab, the picture
 // under the dab is sampled and the well is resaturated toward the paint
 // colour or the clone source; the pen store then paints the dab from the
-// well as a cloning brush paints from its source (clone_buf_org); after the
+// well as a cloning brush paints from its source (g_clone_source.colour); after the
 // dab the well takes up the sampled picture by the brush's bleed.
 //
 // Wells are rows of 32-bit pixels (0xTTRRGGBB), each row as long as the
@@ -114,10 +114,10 @@ void load_buffer(picture* P, uint32_t* block, const Rect& R, int H, int full, in
 void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
                             int full, int left, int n, int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
-// pixels apart, starting at `well`) by `amount`; sets clone_rect to `dab`.
+// pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
 void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount);
 // Mixes the clone source under R into the well rows from `well`
-// (clone_buf_org_width apart) by `amount`: for each row of R the source row
+// (g_clone_source.colour_width apart) by `amount`: for each row of R the source row
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
 // pixels, the pads repeating the nearest pixel fetched; `full` pixels of
 // each row are mixed.

@@ -62,11 +62,7 @@ int32_t z_average = 0;
 vector_proc warpproc = nullptr;
 eraser_kernel_set eraser_kernels;
 grain_row_proc brush_get_grain = nullptr;
-uint32_t* clone_buf_org = nullptr;
-int clone_buf_org_width = 0;
-Rect clone_rect = {0, 0, 0, 0};
-uint32_t* clone_buf_depth_org = nullptr;
-int clone_buf_depth_org_width = 0;
+clone_source_slots g_clone_source;
 store_report g_store_report;
 
 void reset_store_report() { g_store_report = store_report{}; }
@@ -79,11 +75,11 @@ dab_procs current_dab_procs() {
     p.depth_tile = impastotileproc;
     p.depth_span = impastovectorproc;
     p.grain = brush_get_grain;
-    p.clone = clone_buf_org;
-    p.clone_width = clone_buf_org_width;
-    p.depth_clone = clone_buf_depth_org;
-    p.depth_clone_width = clone_buf_depth_org_width;
-    p.clone_rect = clone_rect;
+    p.clone = g_clone_source.colour;
+    p.clone_width = g_clone_source.colour_width;
+    p.depth_clone = g_clone_source.depth;
+    p.depth_clone_width = g_clone_source.depth_width;
+    p.clone_rect = g_clone_source.rect;
     return p;
 }
 
@@ -278,8 +274,8 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     // always.
     if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
     uint32_t* buffer = g_brush_buffers.clone_buffers[0];
-    (depth ? clone_buf_depth_org : clone_buf_org) = buffer;
-    (depth ? clone_buf_depth_org_width : clone_buf_org_width) = glbOrvella.clone_buf_width;
+    (depth ? g_clone_source.depth : g_clone_source.colour) = buffer;
+    (depth ? g_clone_source.depth_width : g_clone_source.colour_width) = glbOrvella.clone_buf_width;
     if (warpproc != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
@@ -805,7 +801,7 @@ void clone_store(pen_header* pen, Point where, int*, picture* target, brush_stat
     Rect r;
     if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
     if (!fill_clone_buffer(r, p, state, false)) return;
-    clone_rect = r;
+    g_clone_source.rect = r;
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, current_dab_procs());
 }
 
@@ -1021,6 +1017,6 @@ void clone_depth_store(pen_header* pen, Point where, int*, picture* target,
     const float radius = glbOrvella.bdef.radius * 0.66f;
     z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                            int32_t(radius * 65536.0f + 0.5f));
-    clone_rect = r;
+    g_clone_source.rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
 }

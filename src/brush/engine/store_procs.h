@@ -91,14 +91,17 @@ extern int32_t z_average;
 // The clone warp of the current method (null: cloning is not warped); it
 // runs before `vectorproc` on every clone span and supplies the source.
 extern vector_proc warpproc;
-// The clone source of the current clone dab: its buffer, row length in
-// pixels, and the dab rectangle in picture coordinates.
-extern uint32_t* clone_buf_org;
-extern int clone_buf_org_width;
-extern Rect clone_rect;
-// The same for depth cloning.
-extern uint32_t* clone_buf_depth_org;
-extern int clone_buf_depth_org_width;
+// The clone source of the current clone dab: the colour and the depth
+// source's buffer and row length in pixels, and the dab rectangle in
+// picture coordinates.
+struct clone_source_slots {
+    uint32_t* colour = nullptr;
+    int colour_width = 0;
+    uint32_t* depth = nullptr;
+    int depth_width = 0;
+    Rect rect = {0, 0, 0, 0};
+};
+extern clone_source_slots g_clone_source;
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`

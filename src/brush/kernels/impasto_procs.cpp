@@ -188,7 +188,7 @@ bool open_smear(int k, uint32_t* org, int rows, int cols, int dv, int dh, smear&
     s.org = org;
     s.rows = rows;
     s.cols = cols;
-    s.stride = clone_buf_depth_org_width;
+    s.stride = g_clone_source.depth_width;
     s.av = std::abs(dv);
     s.ah = std::abs(dh);
     s.sv = (dv > 0) - (dv < 0);
