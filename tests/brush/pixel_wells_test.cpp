@@ -86,7 +86,7 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
         glbDynamics = BrushDynamicsContext{};
-        g_BrushEngine_SSE = 0;
+        g_processor_options.sse = 0;
         pBSR = saved_pbsr;
         UndoTest::TearDown();
     }
@@ -366,7 +366,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     for (bool many : {false, true})
         for (uint8_t sse : {uint8_t(0), uint8_t(1)}) {
             multicore = many;
-            g_BrushEngine_SSE = sse;
+            g_processor_options.sse = sse;
             PaintPlaces();
             pixel_well_init(0, Point{100, 100});
             glbOrvella.bdef.resat = 0.7f;

@@ -13,10 +13,7 @@ store_proc impastostoreproc = nullptr;
 wc_line_proc wc_aalineproc = nullptr;
 depth_smoothing_proc processDepthWellSmoothing = nullptr;
 
-uint8_t g_BrushEngine_MMX = 0;
-uint8_t g_BrushEngine_SSE = 0;
-uint8_t g_BrushEngine_AVX = 0;
-uint8_t g_BrushEngine_AVX2 = 0;
+processor_options g_processor_options;
 
 namespace {
 
@@ -88,15 +85,15 @@ void selectProcessWellsOption(const bool& avx2) {
 }
 
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2) {
-    g_BrushEngine_MMX = mmx;
-    g_BrushEngine_SSE = sse;
-    g_BrushEngine_AVX = avx;
-    g_BrushEngine_AVX2 = avx2;
+    g_processor_options.mmx = mmx;
+    g_processor_options.sse = sse;
+    g_processor_options.avx = avx;
+    g_processor_options.avx2 = avx2;
     selectProcessWellsOption(avx2);
 }
 
 vector_proc XLatVectorProc(vector_proc proc) {
-    if (proc == nullptr || !(g_BrushEngine_SSE || g_BrushEngine_AVX2)) return proc;
+    if (proc == nullptr || !(g_processor_options.sse || g_processor_options.avx2)) return proc;
     static constexpr std::string_view kWithAVX2[] = {
         "pen_opacity", "clone_pen_opacity", "grain_pen_opacity", "grain_clone_opacity",
         "grain_bandpass_opacity", "grain_clone_bandpass_opacity", "pen_alpha_blend",
@@ -106,9 +103,9 @@ vector_proc XLatVectorProc(vector_proc proc) {
     const std::string name = span_registry().name_of(proc);
     for (int i = 0; i < int(std::size(kWithAVX2)); ++i) {
         if (name != kWithAVX2[i]) continue;
-        if (g_BrushEngine_AVX2)
+        if (g_processor_options.avx2)
             if (vector_proc wide = find_span_proc(name + "_AVX2")) return wide;
-        if (g_BrushEngine_SSE && i < kWithSSE)
+        if (g_processor_options.sse && i < kWithSSE)
             if (vector_proc sse = find_span_proc(name + "_SSE")) return sse;
         return proc;
     }

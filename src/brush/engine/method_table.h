@@ -41,10 +41,13 @@ extern wc_line_proc wc_aalineproc;
 extern depth_smoothing_proc processDepthWellSmoothing;
 
 // ---- processor flags (set once at start-up)
-extern uint8_t g_BrushEngine_MMX;
-extern uint8_t g_BrushEngine_SSE;
-extern uint8_t g_BrushEngine_AVX;
-extern uint8_t g_BrushEngine_AVX2;
+struct processor_options {
+    uint8_t mmx = 0;
+    uint8_t sse = 0;
+    uint8_t avx = 0;
+    uint8_t avx2 = 0;
+};
+extern processor_options g_processor_options;
 
 // Stores the four flags and chooses the depth-well smoothing form.
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2);

@@ -321,7 +321,7 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
     if (rows <= 0 || cols <= 0) return;
     const uint32_t colour = glbOrvella.BSR.cur_color;
     const bool alpha = alpha_wells_active();
-    const bool sse = g_BrushEngine_SSE != 0;
+    const bool sse = g_processor_options.sse != 0;
     const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
     parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
@@ -348,7 +348,7 @@ void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int
     if (source == nullptr) return;
     host.composite_start();
     const bool alpha = alpha_wells_active();
-    const bool sse = g_BrushEngine_SSE != 0;
+    const bool sse = g_processor_options.sse != 0;
     const bool parallel = well_multicore_allowed();
     for (int r = R.top; r < R.bottom; ++r) {
         const int src_row = std::clamp(r, 0, std::max(0, H - 1));
@@ -504,7 +504,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     const int r0 = D0.top - wr.top, c0 = D0.left - wr.left;
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
     const bool alpha = alpha_wells_active();
-    const bool sse = g_BrushEngine_SSE != 0;
+    const bool sse = g_processor_options.sse != 0;
     const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
     parallel_rows::for_each(0, rows, threads, [&](int j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);
