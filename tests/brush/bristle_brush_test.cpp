@@ -20,8 +20,8 @@ TEST_F(BristleTest, CreateServesOnlyItsKinds) {
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
-    pointbuf = nullptr;
-    npoints = 0;
+    g_speckles.points = nullptr;
+    g_speckles.count = 0;
     EXPECT_EQ(CBristleBrush::Create(0, &globals), nullptr);
 }
 
