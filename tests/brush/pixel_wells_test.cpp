@@ -63,7 +63,7 @@ protected:
         BEInit(context, functions);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics();
-        multicol_source_valid = false;
+        g_pixel_wells.multicol_source_valid = false;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers.wellbuf[0], nullptr);
         wr = glbOrvella.wellbuf_rect;
@@ -159,8 +159,8 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
 TEST_F(PixelWellTest, LoadingAtTheCornerRepeatsTheEdgeRowAndColumn) {
     PaintPlaces();
     pixel_well_init(Point{0, 0}, 0, 0);
-    EXPECT_EQ(last_wellbuf_rect[0].top, wr.top);
-    EXPECT_EQ(last_wellbuf_rect[0].right, wr.right);
+    EXPECT_EQ(g_pixel_wells.last_rect[0].top, wr.top);
+    EXPECT_EQ(g_pixel_wells.last_rect[0].right, wr.right);
     for (int dy = wr.top; dy < wr.bottom; ++dy)
         for (int dx = wr.left; dx < wr.right; ++dx)
             ASSERT_EQ(Well(0, dx, dy), place(std::max(dx, 0), std::max(dy, 0))) << dx << "," << dy;
@@ -316,16 +316,16 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     pixel_well_postproc(0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
     outside_untouched();
-    EXPECT_EQ(last_wellbuf_rect[0].top, D0.top);
-    EXPECT_EQ(last_wellbuf_rect[0].right, D0.right);
+    EXPECT_EQ(g_pixel_wells.last_rect[0].top, D0.top);
+    EXPECT_EQ(g_pixel_wells.last_rect[0].right, D0.right);
 
     // No bleed: the well keeps its paint, the valid area still follows.
     glbOrvella.bdef.bleed = 0.0f;
-    last_wellbuf_rect[0] = wr;
+    g_pixel_wells.last_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
     pixel_well_postproc(0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), before);
-    EXPECT_EQ(last_wellbuf_rect[0].bottom, D0.bottom);
+    EXPECT_EQ(g_pixel_wells.last_rect[0].bottom, D0.bottom);
 }
 
 TEST_F(PixelWellTest, ALargerDabWidensTheWellFromItsEdges) {
@@ -508,14 +508,14 @@ TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
 TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     PaintDepth();
     pixel_well_depth_init(Point{100, 100}, 0, 0);
-    EXPECT_TRUE(pixel_well_depth_new[0]);
+    EXPECT_TRUE(g_depth_wells.fresh[0]);
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), 0xAB0000u | (300u * 50u));
     EXPECT_EQ(Well(0, -3, 2, g_brush_buffers.wellbuf_depth), 0xAB0000u | (301u * 50u));
     pen_header* dab = Dab();
     const int rows = dab->height, cols = dab->width;
     pixel_well_depth_preproc(0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(pixel_well_depth_new[0]);
+    EXPECT_FALSE(g_depth_wells.fresh[0]);
     EXPECT_EQ(g_resat_rows, rows);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
@@ -533,11 +533,11 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(calls[0].cols, cols);
     EXPECT_EQ(calls[0].dv, 1);
     EXPECT_EQ(calls[0].dh, 3);
-    EXPECT_EQ(pixel_well_depth_lastpt[0].h, 103);
+    EXPECT_EQ(g_depth_wells.last_point[0].h, 103);
     // A dab off the picture is neither smoothed nor remembered.
     pixel_well_depth_preproc(0, Point{int16_t(-50), int16_t(-50)}, dab);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_EQ(pixel_well_depth_lastpt[0].h, 103);
+    EXPECT_EQ(g_depth_wells.last_point[0].h, 103);
 }
 
 TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {

@@ -11,8 +11,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-bool pixel_well_depth_new[kWellSlots] = {};
-Point pixel_well_depth_lastpt[kWellSlots] = {};
+depth_well_state g_depth_wells;
 
 namespace {
 
@@ -45,12 +44,12 @@ void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
 
 void dw_load_well(int k, Point q) {
     if (k < 0 || k >= kWellSlots) return;
-    pixel_well_depth_new[k] = true;
+    g_depth_wells.fresh[k] = true;
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     const int H = P->height;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    last_wellbuf_rect[k] = wr;
+    g_pixel_wells.last_rect[k] = wr;
     uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
     if (well == nullptr) return;
     Rect R = wr;
@@ -91,7 +90,7 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const Rect D0 = dw_dab_at_origin(dab);
     // A dab the well cannot hold would be read from outside the block.
     if (!dw_inside(D0, wr)) return;
-    check_expand_2d_well(dab, well, &wr, &last_wellbuf_rect[k]);
+    check_expand_2d_well(dab, well, &wr, &g_pixel_wells.last_rect[k]);
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     Rect R;
@@ -106,14 +105,14 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
         for (int r = 0; r < rows; ++r)
             g_depth_resat(g_clone_source.depth + size_t(r) * size_t(width), R.top + r, R.left,
                           cols);
-    if (pixel_well_depth_new[k]) {
-        pixel_well_depth_new[k] = false;
+    if (g_depth_wells.fresh[k]) {
+        g_depth_wells.fresh[k] = false;
     } else if (processDepthWellSmoothing) {
         processDepthWellSmoothing(k, g_clone_source.depth, rows, cols,
-                                  p.v - pixel_well_depth_lastpt[k].v,
-                                  p.h - pixel_well_depth_lastpt[k].h);
+                                  p.v - g_depth_wells.last_point[k].v,
+                                  p.h - g_depth_wells.last_point[k].h);
     }
-    pixel_well_depth_lastpt[k] = p;
+    g_depth_wells.last_point[k] = p;
     const well_columns c = clip_well_columns(R.left, cols, W);
     if (c.n <= 0) return;
     for (int r = 0; r < rows; ++r)
@@ -126,7 +125,7 @@ void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
-    last_wellbuf_rect[k] = D0;
+    g_pixel_wells.last_rect[k] = D0;
     const Rect& wr = glbOrvella.wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.

@@ -28,8 +28,13 @@ using depth_resat_proc = void (*)(uint32_t* row, int v, int h, int count);
 void register_depth_resat_proc(depth_resat_proc proc);
 
 // ---- per-copy state
-extern bool pixel_well_depth_new[kWellSlots];
-extern Point pixel_well_depth_lastpt[kWellSlots];
+struct depth_well_state {
+    // The well was just loaded: its first dab is not smoothed.
+    bool fresh[kWellSlots] = {};
+    // Where the copy's last dab was (the smoothing follows the movement).
+    Point last_point[kWellSlots] = {};
+};
+extern depth_well_state g_depth_wells;
 
 bool use_pixel_well_depth();
 // Loads depth well 0 around p and one per mirror copy of the canvas

@@ -22,9 +22,7 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
-Rect last_wellbuf_rect[kWellSlots] = {};
-Point multicol_source = {0, 0};
-bool multicol_source_valid = false;
+pixel_well_state g_pixel_wells;
 
 namespace {
 
@@ -120,13 +118,13 @@ void pw_load_well(int k, Point q) {
     if (!pw_valid_slot(k)) return;
     if ((current_method_category() == kCategoryCloning ||
          (glbOrvella.bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
-        multicol_source_valid && !pw_previewing())
-        q = multicol_source;
+        g_pixel_wells.multicol_source_valid && !pw_previewing())
+        q = g_pixel_wells.multicol_source;
     picture* P = pw_drawing_picture();
     if (P == nullptr) return;
     const int H = P->height, W = P->width;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    last_wellbuf_rect[k] = wr;
+    g_pixel_wells.last_rect[k] = wr;
     Rect R = wr;
     OffsetRect(&R, q.h, q.v);
     uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
@@ -202,8 +200,8 @@ bool use_deformable_brush() {
 }
 
 void multi_color_loading_setup(Point p) {
-    multicol_source = p;
-    multicol_source_valid = true;
+    g_pixel_wells.multicol_source = p;
+    g_pixel_wells.multicol_source_valid = true;
 }
 
 Rect* GetWellBuffRect() { return &glbOrvella.wellbuf_rect; }
@@ -484,8 +482,8 @@ void pixel_well_preproc(int k, Point p, pen_header* dab) {
     if (well == nullptr || sample == nullptr) return;
     const Rect& wr = glbOrvella.wellbuf_rect;
     g_clone_source.colour_width = pw_rect_width(wr);
-    if (check_expand_2d_well(dab, well, &wr, &last_wellbuf_rect[k]) && !pw_previewing())
-        multicol_source_valid = false;
+    if (check_expand_2d_well(dab, well, &wr, &g_pixel_wells.last_rect[k]) && !pw_previewing())
+        g_pixel_wells.multicol_source_valid = false;
     pw_buffer_preproc(p, dab, well, sample, wr);
 }
 
@@ -495,7 +493,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     uint32_t* sample = pw_slot(g_brush_buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
-    last_wellbuf_rect[k] = D0;
+    g_pixel_wells.last_rect[k] = D0;
     const float b = glbOrvella.bdef.bleed;
     if (!(b > pw_kWellEpsilon)) return;
     const Rect& wr = glbOrvella.wellbuf_rect;

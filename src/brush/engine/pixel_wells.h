@@ -55,13 +55,16 @@ enum : int32_t {
 };
 
 // ---- well state (24 slots, one per symmetry copy)
-// The rectangle, relative to the dab centre, each well was last loaded for
-// or used with: the part of the well that holds paint.
-extern Rect last_wellbuf_rect[kWellSlots];
-// The multi-colour loading point chosen with the dropper, and whether it is
-// still to be used.
-extern Point multicol_source;
-extern bool multicol_source_valid;
+struct pixel_well_state {
+    // The rectangle, relative to the dab centre, each well was last loaded
+    // for or used with: the part of the well that holds paint.
+    Rect last_rect[kWellSlots] = {};
+    // The multi-colour loading point chosen with the dropper, and whether it
+    // is still to be used.
+    Point multicol_source = {0, 0};
+    bool multicol_source_valid = false;
+};
+extern pixel_well_state g_pixel_wells;
 
 // ---- predicates
 bool use_pixel_well();
