@@ -149,11 +149,11 @@ void run_smoothing(benchmark::State& bench, void (*smooth)(int, uint32_t*, int, 
     std::mt19937 random(11);
     std::vector<uint32_t> pristine(size_t(size) * size), well(pristine.size()), scratch(pristine.size());
     for (uint32_t& w : pristine) w = random() & 0xFFFF;
-    Ptr saved_scratch = wellbuf2_depth[0];
-    const int saved_width = clone_buf_depth_org_width;
+    Ptr saved_scratch = g_brush_buffers.wellbuf2_depth[0];
+    const int saved_width = g_clone_source.depth_width;
     const float saved_smoothing = glbOrvella.bdef.smoothing;
-    wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
-    clone_buf_depth_org_width = size;
+    g_brush_buffers.wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
+    g_clone_source.depth_width = size;
     glbOrvella.bdef.smoothing = 0.5f;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -163,8 +163,8 @@ void run_smoothing(benchmark::State& bench, void (*smooth)(int, uint32_t*, int, 
         benchmark::DoNotOptimize(well.data());
         benchmark::ClobberMemory();
     }
-    wellbuf2_depth[0] = saved_scratch;
-    clone_buf_depth_org_width = saved_width;
+    g_brush_buffers.wellbuf2_depth[0] = saved_scratch;
+    g_clone_source.depth_width = saved_width;
     glbOrvella.bdef.smoothing = saved_smoothing;
     bench.SetItemsProcessed(int64_t(bench.iterations()) * size * size);
 }

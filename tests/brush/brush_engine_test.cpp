@@ -88,33 +88,33 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     glbOrvella.clone_buf_width = 20;
     glbOrvella.wellbuf_rect = Rect{5, 5, 15, 25};
     ASSERT_TRUE(allocate_brush_buffers());
-    ASSERT_NE(clone_buf2, nullptr);
-    EXPECT_EQ(GetPtrSize(clone_buf2), 10 * 20 * 4);
+    ASSERT_NE(g_brush_buffers.clone_buf2, nullptr);
+    EXPECT_EQ(GetPtrSize(g_brush_buffers.clone_buf2), 10 * 20 * 4);
     for (int i = 0; i < kWellSlots; ++i) {
-        ASSERT_NE(wellbuf[i], nullptr);
-        EXPECT_EQ(GetPtrSize(wellbuf[i]), 200 * 4);
-        EXPECT_EQ(GetPtrSize(wellbuf2_depth[i]), 200 * 4);
+        ASSERT_NE(g_brush_buffers.wellbuf[i], nullptr);
+        EXPECT_EQ(GetPtrSize(g_brush_buffers.wellbuf[i]), 200 * 4);
+        EXPECT_EQ(GetPtrSize(g_brush_buffers.wellbuf2_depth[i]), 200 * 4);
     }
-    EXPECT_EQ(GetPtrSize(grain_buf_1), 12 * 22);
-    EXPECT_EQ(GetPtrSize(grain_buf_2), 200);
-    ASSERT_EQ(brush_buffer_threads, omp_get_max_threads());
-    for (int t = 0; t < brush_buffer_threads; ++t) {
+    EXPECT_EQ(GetPtrSize(g_brush_buffers.grain_buf_1), 12 * 22);
+    EXPECT_EQ(GetPtrSize(g_brush_buffers.grain_buf_2), 200);
+    ASSERT_EQ(g_brush_buffers.threads, omp_get_max_threads());
+    for (int t = 0; t < g_brush_buffers.threads; ++t) {
         // Every per-thread buffer holds its whole size.
-        clone_buffers[t][200 - 1] = 1;
-        clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
-        grain_buffers[t][20 - 1] = 1;
+        g_brush_buffers.clone_buffers[t][200 - 1] = 1;
+        g_brush_buffers.clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
+        g_brush_buffers.grain_buffers[t][20 - 1] = 1;
     }
     glbOrvella.clone_buf_height = 50;
     glbOrvella.clone_buf_width = 60;
     ASSERT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(GetPtrSize(clone_buf2), 50 * 60 * 4);
-    clone_buffers[0][50 * 60 - 1] = 1;
+    EXPECT_EQ(GetPtrSize(g_brush_buffers.clone_buf2), 50 * 60 * 4);
+    g_brush_buffers.clone_buffers[0][50 * 60 - 1] = 1;
     deallocate_brush_buffers();
-    EXPECT_EQ(clone_buf2, nullptr);
-    EXPECT_EQ(wellbuf[kWellSlots - 1], nullptr);
-    EXPECT_EQ(grain_buf_1, nullptr);
-    EXPECT_EQ(clone_buffers, nullptr);
-    EXPECT_EQ(grain_buffers, nullptr);
+    EXPECT_EQ(g_brush_buffers.clone_buf2, nullptr);
+    EXPECT_EQ(g_brush_buffers.wellbuf[kWellSlots - 1], nullptr);
+    EXPECT_EQ(g_brush_buffers.grain_buf_1, nullptr);
+    EXPECT_EQ(g_brush_buffers.clone_buffers, nullptr);
+    EXPECT_EQ(g_brush_buffers.grain_buffers, nullptr);
     deallocate_brush_buffers(); // twice is harmless
 }
 
@@ -124,13 +124,13 @@ TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowin
     glbOrvella.wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
     // 1.6e10 bytes per well do not fit a block size: no block, no wrap.
     EXPECT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(wellbuf[0], nullptr);
-    EXPECT_NE(clone_buf2, nullptr);
+    EXPECT_EQ(g_brush_buffers.wellbuf[0], nullptr);
+    EXPECT_NE(g_brush_buffers.clone_buf2, nullptr);
     // An inverted rectangle has no area.
     glbOrvella.wellbuf_rect = Rect{10, 10, 0, 0};
     EXPECT_TRUE(allocate_brush_buffers());
-    ASSERT_NE(wellbuf[0], nullptr);
-    EXPECT_EQ(GetPtrSize(wellbuf[0]), 0);
+    ASSERT_NE(g_brush_buffers.wellbuf[0], nullptr);
+    EXPECT_EQ(GetPtrSize(g_brush_buffers.wellbuf[0]), 0);
     deallocate_brush_buffers();
 }
 

@@ -154,7 +154,7 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
 }
 
-void other_store(void*, Point, int*, void*, brush_state_record*) {}
+void other_store(pen_header*, Point, int*, picture*, brush_state_record*) {}
 
 TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     const store_proc grain_store = &dirgrain_store;
@@ -193,8 +193,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     }
     // The per-thread buffers exist but the second grain buffer does not.
     ASSERT_TRUE(allocate_brush_buffers());
-    DisposePtr(clone_buf2);
-    clone_buf2 = nullptr;
+    DisposePtr(g_brush_buffers.clone_buf2);
+    g_brush_buffers.clone_buf2 = nullptr;
     glbOrvella.storeproc = grain_store;
     glbOrvella.bdef.dab_type = 0;
     glbOrvella.bdef.stroke_type = 0;

@@ -459,7 +459,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
     uint32_t* clone = reinterpret_cast<uint32_t*>(1);
     uint32_t* composite = reinterpret_cast<uint32_t*>(1);
     short h = 0, w = 0, cw = 0;
-    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, short(brush_buffer_threads + 3));
+    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, short(g_brush_buffers.threads + 3));
     EXPECT_EQ(clone, nullptr);
     EXPECT_EQ(composite, nullptr);
     suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, -1);

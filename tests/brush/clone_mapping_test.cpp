@@ -156,12 +156,12 @@ protected:
         saved = g_clone_control;
         g_clone_control = &control;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, clone_lxf);
+        std::copy(id, id + 6, g_clone_mapping.affine);
     }
     void TearDown() override {
         g_clone_control = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, clone_lxf);
+        std::copy(id, id + 6, g_clone_mapping.affine);
     }
     void Pairs(int type, int max, std::initializer_list<std::array<int, 4>> pairs) {
         control = clone_control_state{};
@@ -349,7 +349,7 @@ protected:
         BrushHost::set(nullptr);
         g_clone_control = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, clone_lxf);
+        std::copy(id, id + 6, g_clone_mapping.affine);
         UndoTest::TearDown();
     }
     // The affine map u = x + dh, v = y + dv.
@@ -358,7 +358,7 @@ protected:
         control.clone_max = 2;
         control.clone_cnt = 2;
         const double lxf[6] = {1, 0, 0, 1, dh, dv};
-        std::copy(lxf, lxf + 6, clone_lxf);
+        std::copy(lxf, lxf + 6, g_clone_mapping.affine);
     }
     clone_control_state control;
     clone_control_state* saved = nullptr;
@@ -481,7 +481,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     vectorproc = nullptr;
     tileproc = nullptr;
     warpproc = nullptr;
-    clone_buf_org = nullptr;
+    g_clone_source.colour = nullptr;
     main_drawing_buffer = nullptr;
     main_drawing_picture = nullptr;
     dispose_brush();

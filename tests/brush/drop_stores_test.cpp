@@ -269,7 +269,7 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
         reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
         EXPECT_EQ(threads[1], 1);
-        if (std::min(g_max_num_threads, brush_buffer_threads) > 1) {
+        if (std::min(g_max_num_threads, g_brush_buffers.threads) > 1) {
             EXPECT_GT(threads[0], 1);
         }
     }
@@ -368,7 +368,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     const auto before = Rows(c);
     struct Case {
         const char* name;
-        void (*store)(void*, Point, int*, void*, brush_state_record*);
+        store_proc store;
         void (*arrange)(DropStoreTest&);
         void (*restore)(DropStoreTest&);
         uint32_t store_report::*counter;

@@ -127,7 +127,7 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
     EXPECT_EQ(glbOrvella.clone_buf_width, 18);
     EXPECT_EQ(glbOrvella.wellbuf_rect.top, -9);
     EXPECT_EQ(glbOrvella.wellbuf_rect.right, 9);
-    EXPECT_NE(clone_buffers, nullptr);
+    EXPECT_NE(g_brush_buffers.clone_buffers, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
 }
 
@@ -207,7 +207,7 @@ TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
     EXPECT_EQ(glbOrvella.wellbuf_rect.left, -4);
     EXPECT_EQ(glbOrvella.wellbuf_rect.bottom, 4);
     EXPECT_EQ(glbOrvella.wellbuf_rect.right, 4);
-    EXPECT_NE(clone_buf2, nullptr);
+    EXPECT_NE(g_brush_buffers.clone_buf2, nullptr);
     ASSERT_TRUE(allocate_dynamic_stamp_brush_buffers(3.0));
     EXPECT_EQ(glbOrvella.clone_buf_width, 8);
     // Radii the 16-bit dimensions can't hold are refused, not wrapped.

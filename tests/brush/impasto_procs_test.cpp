@@ -19,8 +19,8 @@ protected:
         SpanKernelTest::SetUp();
         saved_z_ = z_average;
         saved_bdef_ = glbOrvella.bdef;
-        saved_scratch_ = wellbuf2_depth[0];
-        saved_width_ = clone_buf_depth_org_width;
+        saved_scratch_ = g_brush_buffers.wellbuf2_depth[0];
+        saved_width_ = g_clone_source.depth_width;
         state().smoothing = 0;
         state().smoothing_88 = 0;
         state().depth_88 = 256;
@@ -30,8 +30,8 @@ protected:
     void TearDown() override {
         z_average = saved_z_;
         glbOrvella.bdef = saved_bdef_;
-        wellbuf2_depth[0] = saved_scratch_;
-        clone_buf_depth_org_width = saved_width_;
+        g_brush_buffers.wellbuf2_depth[0] = saved_scratch_;
+        g_clone_source.depth_width = saved_width_;
         SpanKernelTest::TearDown();
     }
     void run_depth(vector_proc proc, int mode, int count) {
@@ -206,12 +206,12 @@ protected:
     void SetUp() override {
         ImpastoProcs::SetUp();
         scratch.assign(4096, 0xDEADBEEFu);
-        wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
+        g_brush_buffers.wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
         glbOrvella.bdef.smoothing = 1.0f; // blend weight 32768
     }
     // A well of `rows` x `cols` words `stride` apart.
     void fill(int rows, int /*cols*/, int stride, std::mt19937& random) {
-        clone_buf_depth_org_width = stride;
+        g_clone_source.depth_width = stride;
         well.assign(size_t(rows * stride), 0);
         for (uint32_t& w : well) w = uint32_t(random());
     }
@@ -296,7 +296,7 @@ TEST_F(WellSmoothing, Avx2FormAgreesWithThePlainForm) {
                     } else {
                         ASSERT_EQ(a, p) << i << "," << j;
                     }
-                    const size_t w = size_t(i * clone_buf_depth_org_width + j);
+                    const size_t w = size_t(i * g_clone_source.depth_width + j);
                     ASSERT_EQ(well[w] >> 16, plain[w] >> 16);
                     ASSERT_LE((well[w] & 0xFFFF) - (plain[w] & 0xFFFF), 1u);
                 }

@@ -46,8 +46,9 @@ constexpr int kTableSpans = int(std::size(kTableSpanNames));
 int g_table_last_span = -1;
 template <int N>
 void table_span(VectorBrushMessage*, brush_state_record*) { g_table_last_span = N; }
-template <int N>
-void table_store(void*, Point, int*, void*, brush_state_record*) { g_table_last_span = 1000 + N; }
+template <int N> void table_store(pen_header*, Point, int*, picture*, brush_state_record*) {
+    g_table_last_span = 1000 + N;
+}
 void table_line(uint32_t, uint32_t*, uint32_t*, int) {}
 
 template <std::size_t... I>
@@ -211,6 +212,54 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         EXPECT_EQ(warpproc, c.warp ? find_span_proc(c.warp) : nullptr) << label;
         EXPECT_EQ(impastovectorproc, nullptr) << label;
     }
+    target = nullptr;
+}
+
+bool SameBinding(const method_binding& a, const method_binding& b) {
+    return a.store == b.store && a.tile == b.tile && a.span == b.span && a.warp == b.warp &&
+           a.depth_store == b.depth_store && a.depth_tile == b.depth_tile &&
+           a.depth_span == b.depth_span && a.line == b.line;
+}
+
+// Binding a method only reads: the slots, the colour ramp and the eraser's
+// kernels stay as they were; set_pen_type then installs that very binding.
+TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
+    struct Case {
+        int method, dab_type, depth_mode, mask_kind, clone_type;
+        bool ramp;
+    };
+    const Case cases[] = {
+        {2, 0, 0, -1, 0, false},  {11, 0, 4, -1, 7, false}, {16, 0, 0, -1, 0, true},
+        {24, 0, 3, -1, 0, false}, {17, 0, 1, -1, 0, false}, {2, 6, 2, -1, 0, false},
+        {40, 0, 0, -1, 0, true},  {8, 0, 0, 1, 0, false},   {120, 0, 5, -1, 0, false},
+    };
+    canvas* document = Document(240, 240);
+    buffer = document;
+    target = document;
+    for (const Case& c : cases) {
+        PreviousBrush();
+        host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
+        brush_def_record& b = glbOrvella.bdef;
+        b.pen_type = int16_t(c.method);
+        b.dab_type = c.dab_type;
+        b.z_drawing_type = int16_t(c.depth_mode);
+        b.clone_type = uint8_t(c.clone_type);
+        dispose_mask_table();
+        eraser_kernels = eraser_kernel_set{};
+        const method_binding before = installed_method_binding();
+        const method_binding bound = bind_pen_type(before);
+        const std::string label =
+            "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
+        EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
+        EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr) << label;
+        EXPECT_EQ(eraser_kernels.pen_eraser, nullptr) << label;
+        EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
+        set_pen_type();
+        EXPECT_TRUE(SameBinding(installed_method_binding(), bound)) << label;
+        EXPECT_EQ(glbOrvella.BSR.color_ramp != nullptr, c.ramp) << label;
+        EXPECT_EQ(eraser_kernels.pen_eraser != nullptr, c.dab_type == 6) << label;
+    }
+    eraser_kernels = eraser_kernel_set{};
     target = nullptr;
 }
 

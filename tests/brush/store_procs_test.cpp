@@ -5,15 +5,17 @@
 #include <vector>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "brush/engine/aa_pen.h"
-#include "brush/engine/brush_host.h"
-#include "brush/engine/pen_store.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
 
@@ -113,6 +115,47 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     omp_set_num_threads(saved);
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_EQ(g_store_report.stored, 2u);
+}
+
+// A kernel installed after a dab was stored: it must not paint that dab.
+std::atomic<int> g_late_kernel_spans{0};
+void late_kernel(VectorBrushMessage*, brush_state_record*) {
+    ++g_late_kernel_spans;
+}
+
+// A dab waiting in a dab batch is painted at the flush, on the worker
+// threads, with the procedures its store took, whatever the slots hold by
+// then.
+TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(4);
+    canvas* c = Target();
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    glbOrvella.storeproc = pen_store;
+    glbOrvella.batch_dabs = true;
+    glbOrvella.batch_dab_pixels = 1;
+    ASSERT_TRUE(DabBatch::brush_is_plain(c));
+    g_late_kernel_spans = 0;
+    const Point at = {240, 240};
+    {
+        DabBatch batch(true);
+        ASSERT_TRUE(batch.is_open());
+        pen_store(dab, at, nullptr, c, &state);
+        EXPECT_TRUE(batch.pending());
+        vectorproc = late_kernel;
+    }
+    omp_set_num_threads(saved);
+    EXPECT_EQ(g_late_kernel_spans.load(), 0);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    const unsigned char* coverage = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const unsigned cov = coverage[(y - r.top) * dab->width + (x - r.left)];
+            ASSERT_EQ(PixelAt(c, x, y), cov > 0 ? (cov << 24) | 0x123456u : 0x00FFFFFFu)
+                << x << "," << y;
+        }
+    done_with_undo();
 }
 
 TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
@@ -456,16 +499,16 @@ protected:
         vectorproc = copy_clone_kernel;
         tileproc = regular_clone_tile;
         warpproc = nullptr;
-        clone_buf_org = nullptr;
+        g_clone_source.colour = nullptr;
         glbOrvella.bdef.resat = 1.0f;
-        ASSERT_NE(clone_buffers, nullptr);
+        ASSERT_NE(g_brush_buffers.clone_buffers, nullptr);
         ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
         ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
     }
     void TearDown() override {
         tileproc = nullptr;
         warpproc = nullptr;
-        clone_buf_org = nullptr;
+        g_clone_source.colour = nullptr;
         glbFunc = OrvellaGlobalFunctions{};
         MaskStoreTest::TearDown();
     }
@@ -512,8 +555,8 @@ TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
         host.composite_starts = 0;
         Rect r;
         get_pen_rect(dab, k.at, &r);
-        EXPECT_EQ(clone_rect.top, r.top);
-        EXPECT_EQ(clone_rect.right, r.right);
+        EXPECT_EQ(g_clone_source.rect.top, r.top);
+        EXPECT_EQ(g_clone_source.rect.right, r.right);
         for (int y = std::max(0, r.top - 1); y < std::min(720, r.bottom + 1); ++y)
             for (int x = std::max(0, r.left - 1); x < std::min(720, r.right + 1); ++x) {
                 uint32_t expected = before[y][x];
@@ -566,14 +609,17 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     Pictures();
     target->undo_suspended = true;
     clone_store(dab, Point{100, 100}, nullptr, target, &state);
-    ASSERT_EQ(clone_buf_org, clone_buffers[0]);
+    ASSERT_EQ(g_clone_source.colour, g_brush_buffers.clone_buffers[0]);
     const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
-    const std::vector<uint32_t> kept(clone_buffers[0], clone_buffers[0] + cells);
+    const std::vector<uint32_t> kept(g_brush_buffers.clone_buffers[0],
+                                     g_brush_buffers.clone_buffers[0] + cells);
     glbOrvella.bdef.resat = 0.5f;
     host.source_reads.clear();
     clone_store(dab, Point{300, 300}, nullptr, target, &state);
     EXPECT_TRUE(host.source_reads.empty());
-    EXPECT_EQ(std::vector<uint32_t>(clone_buffers[0], clone_buffers[0] + cells), kept);
+    EXPECT_EQ(std::vector<uint32_t>(g_brush_buffers.clone_buffers[0],
+                                    g_brush_buffers.clone_buffers[0] + cells),
+              kept);
     glbOrvella.bdef.resat = 1.0f;
     // Random sources: every read lies wholly inside the source.
     state.random_clone_source = 1;
@@ -609,7 +655,8 @@ struct WetVisit {
     bool tiles[4];
 };
 std::vector<WetVisit> g_wet_visits;
-void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*) {
+void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*,
+                     const dab_procs&) {
     g_wet_visits.push_back({info->col, info->row,
                             {info->words[0] != nullptr, info->words[1] != nullptr, info->words[2] != nullptr,
                              info->words[3] != nullptr}});
@@ -842,8 +889,8 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     impastotileproc = nullptr;
     impastovectorproc = nullptr;
     EXPECT_EQ(g_store_report.stored, 1u);
-    EXPECT_EQ(clone_buf_depth_org, clone_buffers[0]);
-    EXPECT_EQ(clone_buf_org, nullptr);
+    EXPECT_EQ(g_clone_source.depth, g_brush_buffers.clone_buffers[0]);
+    EXPECT_EQ(g_clone_source.colour, nullptr);
     Rect r;
     get_pen_rect(dab, at, &r);
     for (int y = r.top; y < r.bottom; ++y)
@@ -905,10 +952,10 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     brush_get_grain = pattern_grain;
     vectorproc = grain_kernel;
     impastovectorproc = grain_kernel;
-    clone_rect = Rect{0, 0, 240, 240};
+    g_clone_source.rect = Rect{0, 0, 240, 240};
     std::vector<uint32_t> clone_buffer(240 * 240);
-    clone_buf_org = clone_buffer.data();
-    clone_buf_org_width = 240;
+    g_clone_source.colour = clone_buffer.data();
+    g_clone_source.colour_width = 240;
     state.pixel_stride = 4;
     state.channel_offset = 3;
     tileinfo info;
@@ -944,7 +991,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
         g_wet_is_depth_row_start = k.depth_row_start;
         info.type = k.type;
         state.draw_mode = 1;
-        k.proc(dab, Point{10, 20}, &info, c, &state);
+        k.proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
         EXPECT_EQ(g_grain_seen.spans, dab->height);
         EXPECT_EQ(uint16_t(g_grain_seen.mode), uint16_t(k.flags | 1));
         EXPECT_TRUE(g_grain_seen.grain_ok);
@@ -955,7 +1002,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     brush_get_grain = nullptr;
     g_grain_seen = GrainSeen{};
     for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
-        proc(dab, Point{10, 20}, &info, c, &state);
+        proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     // The eraser's third pass removes density from the digital wet plane.
     brush_get_grain = pattern_grain;
@@ -965,17 +1012,17 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     g_expected_wet_tile = pixels(0);
     g_wet_is_depth_row_start = false;
     vectorproc = white_kernel;
-    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, dab->height);
     EXPECT_TRUE(g_grain_seen.wet_ok);
     EXPECT_EQ(vectorproc, white_kernel);
     glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
     g_grain_seen = GrainSeen{};
-    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     eraser_kernels = eraser_kernel_set{};
     brush_get_grain = nullptr;
-    clone_buf_org = nullptr;
+    g_clone_source.colour = nullptr;
     g_expected_wet_tile = nullptr;
     vectorproc = nullptr;
     impastovectorproc = nullptr;

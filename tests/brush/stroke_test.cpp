@@ -51,9 +51,9 @@ struct stroke_host_record {
 stroke_host_record* g_stroke_host = nullptr;
 
 // The store the test installs: records the dab, then stores it for real.
-void stroke_recording_store(void* pen, Point at, int* position, void* target,
+void stroke_recording_store(pen_header* pen, Point at, int* position, picture* target,
                             brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
+    pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
     g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
     pen_store(pen, at, position, target, state);
@@ -118,9 +118,9 @@ protected:
         if (doc->get_latest_active_undo()) done_with_undo();
         vectorproc = nullptr;
         tileproc = nullptr;
-        firstpointproc = nullptr;
-        nextpointproc = nullptr;
-        endproc = nullptr;
+        g_engine_stroke.plugin.first_point = nullptr;
+        g_engine_stroke.plugin.next_point = nullptr;
+        g_engine_stroke.plugin.end = nullptr;
         g_stroke_services = stroke_services{};
         dispose_brush();
         deallocate_brush_buffers();
@@ -291,8 +291,8 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     dab.offset = false;
     dab.asked.clear();
     host.dabs.clear();
-    lastpoint[0] = stroke_point(100, 100);
-    phase_init[0] = false;
+    g_engine_stroke.copies[0].last_point = stroke_point(100, 100);
+    g_engine_stroke.copies[0].phase_init = false;
     int remaining = 20 << 16;
     output_next_point(&dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(host.dabs.size(), 10u);
@@ -311,8 +311,8 @@ TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(host.dabs.size(), 1u);
-    EXPECT_EQ(phase[0], 0x18000); // 2.5 - 1 px
-    EXPECT_EQ(lastpoint[0].x, b.x);
+    EXPECT_EQ(g_engine_stroke.copies[0].phase, 0x18000); // 2.5 - 1 px
+    EXPECT_EQ(g_engine_stroke.copies[0].last_point.x, b.x);
     BrushEngine_brush_draw_end(0);
 }
 
@@ -471,11 +471,11 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
-    EXPECT_FLOAT_EQ(stroke_resat[0], 0.8f);
+    EXPECT_FLOAT_EQ(g_engine_stroke.copies[0].resat, 0.8f);
     for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
         p = stroke_point(x, 100);
         BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
-        EXPECT_NEAR(stroke_resat[0], resat, 1e-5) << x;
+        EXPECT_NEAR(g_engine_stroke.copies[0].resat, resat, 1e-5) << x;
     }
     BrushEngine_brush_draw_end(0);
     done_with_undo();
@@ -570,16 +570,16 @@ void stroke_plugin_end() { ++g_stroke_plugin_calls[2]; }
 TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     Build();
     std::fill(std::begin(g_stroke_plugin_calls), std::end(g_stroke_plugin_calls), 0);
-    firstpointproc = stroke_plugin_first;
-    nextpointproc = stroke_plugin_next;
-    endproc = stroke_plugin_end;
+    g_engine_stroke.plugin.first_point = stroke_plugin_first;
+    g_engine_stroke.plugin.next_point = stroke_plugin_next;
+    g_engine_stroke.plugin.end = stroke_plugin_end;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
     p = stroke_point(110, 100);
     BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
     // The phase drops by the whole segment.
-    EXPECT_EQ(phase[0], -(10 << 16));
+    EXPECT_EQ(g_engine_stroke.copies[0].phase, -(10 << 16));
     BrushEngine_brush_draw_end(0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(g_stroke_plugin_calls[0], 1);
@@ -601,9 +601,9 @@ void stroke_far_end() {}
 // (the sanitizer ends the test on any overflow).
 TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     Build();
-    firstpointproc = stroke_far_first;
-    nextpointproc = stroke_far_next;
-    endproc = stroke_far_end;
+    g_engine_stroke.plugin.first_point = stroke_far_first;
+    g_engine_stroke.plugin.next_point = stroke_far_next;
+    g_engine_stroke.plugin.end = stroke_far_end;
     constexpr int32_t kMost = kMostStrokeCoordinate;
     struct Case {
         const char* what;
@@ -636,13 +636,13 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         EXPECT_EQ(s.dir_y > 0 ? 1 : s.dir_y < 0 ? -1 : 0, c.sy) << c.what;
         EXPECT_LE(std::abs(s.dir_x), 0x10000) << c.what;
         EXPECT_LE(std::abs(s.dir_y), 0x10000) << c.what;
-        EXPECT_LE(std::abs(lastpoint[0].x), kMost) << c.what;
-        EXPECT_LE(std::abs(lastpoint[0].y), kMost) << c.what;
-        EXPECT_LT(phase[0], 0) << c.what;
+        EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.x), kMost) << c.what;
+        EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.y), kMost) << c.what;
+        EXPECT_LT(g_engine_stroke.copies[0].phase, 0) << c.what;
     }
-    firstpointproc = nullptr;
-    nextpointproc = nullptr;
-    endproc = nullptr;
+    g_engine_stroke.plugin.first_point = nullptr;
+    g_engine_stroke.plugin.next_point = nullptr;
+    g_engine_stroke.plugin.end = nullptr;
 
     // With dabs: from beyond the left bound to beyond the right one, the
     // dabs that reach the picture lie on the line, left to right, at the
@@ -960,7 +960,7 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
     BrushEngine_brush_draw_end(0);
     doc->undo_suspended = false;
     EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
-    EXPECT_NEAR(stroke_direction, 1.5 * std::numbers::pi, 1e-3);
+    EXPECT_NEAR(g_engine_stroke.direction, 1.5 * std::numbers::pi, 1e-3);
     ASSERT_FALSE(host.updates.empty());
     for (const Rect& r : host.updates) {
         EXPECT_EQ(r.left, 0);
@@ -1001,7 +1001,8 @@ struct stroke_depth_record {
 };
 stroke_depth_record g_stroke_depths;
 
-void stroke_depth_recording_store(void* pen, Point at, int* position, void* target, brush_state_record* state) {
+void stroke_depth_recording_store(pen_header* pen, Point at, int* position, picture* target,
+                                  brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
     pen_depth_store(pen, at, position, target, state);
@@ -1187,14 +1188,14 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
                 host.dabs.clear();
         host.updates.clear();
         g_stroke_depths = stroke_depth_record{};
-                lastpoint[0] = stroke_point(150, 100);
-                phase_init[0] = false;
-                int remaining = n * s + extra;
-                output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
-                const size_t laid = size_t(extra < 0 ? n - 1 : n);
-                EXPECT_EQ(host.dabs.size(), laid);
-                EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
-                EXPECT_EQ(phase[0], s);
+        g_engine_stroke.copies[0].last_point = stroke_point(150, 100);
+        g_engine_stroke.copies[0].phase_init = false;
+        int remaining = n * s + extra;
+        output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
+        const size_t laid = size_t(extra < 0 ? n - 1 : n);
+        EXPECT_EQ(host.dabs.size(), laid);
+        EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
+        EXPECT_EQ(g_engine_stroke.copies[0].phase, s);
             }
         }
     }

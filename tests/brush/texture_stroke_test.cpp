@@ -254,8 +254,8 @@ protected:
         *glbOrvella.clone_source = nullptr;
         vectorproc = saved_kernel;
         glbOrvella.BSR = saved_state;
-        cbrush_do_color = true;
-        cbrush_do_depth = false;
+        g_engine_stroke.do_color = true;
+        g_engine_stroke.do_depth = false;
         g_log = nullptr;
         MappedStrokeTest::TearDown();
     }
@@ -300,7 +300,7 @@ TEST_F(PatternMaskTest, NoKernelOrNoColourFlagPaintsNothing) {
         canvas* c = Document(120, 200);
         const auto before = Rows(c);
         vectorproc = k == 0 ? nullptr : log_kernel;
-        cbrush_do_color = k == 0;
+        g_engine_stroke.do_color = k == 0;
         Ribbon(c, false);
         EXPECT_EQ(Rows(c), before);
     }
@@ -329,7 +329,7 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
         glbOrvella.BSR.draw_mode = k.mode;
         glbOrvella.BSR.draw_to_mask = uint8_t(1 | k.erase);
         glbOrvella.BSR.depth_88 = 0x100;
-        cbrush_do_depth = true;
+        g_engine_stroke.do_depth = true;
         const auto colour = Rows(c);
         Ribbon(c, true);
         unsigned d55 = 0, d66 = 0;
@@ -350,7 +350,7 @@ TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, tile_data_pixels, true,
                                                0, 0));
     glbOrvella.BSR.depth_88 = 0x100;
-    cbrush_do_depth = true;
+    g_engine_stroke.do_depth = true;
     const auto colour = Rows(c);
     auto depth = [&] {
         std::vector<unsigned> all(size_t(200 * 120));

@@ -19,28 +19,10 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-BrushSavePnt lastpoint[kSymmetryCopies];
-int32_t phase[kSymmetryCopies] = {};
-bool phase_init[kSymmetryCopies] = {};
-int32_t last_v[kSymmetryCopies] = {};
-double total_dist[kSymmetryCopies] = {};
-float stroke_resat[kSymmetryCopies] = {};
-float stroke_resat_alpha[kSymmetryCopies] = {};
-BrushSavePnt g_pLastBrushPoint[kSymmetryCopies];
-PointSmoother thePointSmoother[kSymmetryCopies];
-BrushSavePnt last_bsp[kSymmetryCopies];
-BrushTrackingState last_bts[kSymmetryCopies];
+stroke_context g_engine_stroke;
 
-float stroke_direction = 100.0f;
-int32_t stroke_pressure = 0;
 int32_t backwards[4] = {0x10000, 0, 0, 0x10000};
-bool gDoingStrokePreview = false;
-bool cbrush_do_depth = false;
-bool cbrush_do_color = true;
 
-void (*firstpointproc)(picture*, BrushTrackingState*) = nullptr;
-void (*nextpointproc)(BrushTrackingState*) = nullptr;
-void (*endproc)() = nullptr;
 
 void PointSmoother::Clear() {
     count_ = 0;
@@ -59,8 +41,8 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-void BrushEngineSetDoingStrokePreview(bool on) { gDoingStrokePreview = on; }
-bool GetDoingStrokePreview() { return gDoingStrokePreview; }
+void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke.preview = on; }
+bool GetDoingStrokePreview() { return g_engine_stroke.preview; }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
     // The axis runs along (sin a, cos a): angle 0 is the vertical line.
@@ -185,11 +167,11 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     update_clone_offsets(at, false);
     picture* target = drawing_picture();
-    cbrush_do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
-    cbrush_do_color = !cbrush_do_depth || (b.z_drawing_mask & 1) != 0;
+    g_engine_stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
+    g_engine_stroke.do_color = !g_engine_stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
-    spray_def.draw_color = cbrush_do_color;
-    spray_def.draw_depth = cbrush_do_depth;
+    spray_def.draw_color = g_engine_stroke.do_color;
+    spray_def.draw_depth = g_engine_stroke.do_depth;
     brush_state_record& s = glbOrvella.BSR;
     int32_t f = 0x10000;
     if (g_stroke_services.animation_fraction)
@@ -197,15 +179,17 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
                                                  b.direction_depth, 0, &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
-    last_bsp[copy] = played_point(*point, params);
-    last_bts[copy] = BrushTrackingState{&last_bsp[copy], 0, 0, 0};
+    g_engine_stroke.copies[copy].tool_point = played_point(*point, params);
+    g_engine_stroke.copies[copy].tool_tracking =
+        BrushTrackingState{&g_engine_stroke.copies[copy].tool_point, 0, 0, 0};
     CBrush* tool = copy_tool(copy);
     if (tool == nullptr) return;
     tool->SetUpStroke(target, drawing_buffer(), *glbOrvella.main_drawing_mask);
     PaintVectorArgs args;
     args.stroke_params = &params;
     args.clone_params = &clone;
-    tool->PaintVector(copy, nullptr, &last_bts[copy], true, kBlendCover, option, &tracking, args);
+    tool->PaintVector(copy, nullptr, &g_engine_stroke.copies[copy].tool_tracking, true, kBlendCover,
+                      option, &tracking, args);
 }
 
 // A further point of a media stroke: the tool paints the segment from its
@@ -217,19 +201,21 @@ void media_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     const brush_def_record& b = glbOrvella.bdef;
     BrushSavePnt shifted = played_point(*point, params);
     BrushTrackingState tracking{&shifted, len, dir_x, dir_y};
-    const BrushSavePnt& painted = g_pLastBrushPoint[copy];
+    const BrushSavePnt& painted = g_engine_stroke.copies[copy].last_brush_point;
     const double moved = std::hypot((double(point->x) - painted.x) / 65536.0,
                                     (double(point->y) - painted.y) / 65536.0);
     if (moved > double(b.radius) * 0.25 * double(b.boost) || b.continuous_time_deposition) {
         if (CBrush* tool = copy_tool(copy)) {
             args.stroke_params = &params;
             args.clone_params = &clone;
-            tool->PaintVector(copy, &last_bts[copy], &tracking, false, kBlendCover, option, nullptr, args);
+            tool->PaintVector(copy, &g_engine_stroke.copies[copy].tool_tracking, &tracking, false,
+                              kBlendCover, option, nullptr, args);
         }
-        g_pLastBrushPoint[copy] = *point;
+        g_engine_stroke.copies[copy].last_brush_point = *point;
     }
-    last_bsp[copy] = shifted;
-    last_bts[copy] = BrushTrackingState{&last_bsp[copy], len, dir_x, dir_y};
+    g_engine_stroke.copies[copy].tool_point = shifted;
+    g_engine_stroke.copies[copy].tool_tracking =
+        BrushTrackingState{&g_engine_stroke.copies[copy].tool_point, len, dir_x, dir_y};
 }
 
 } // namespace
@@ -257,37 +243,37 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     const brush_def_record& b = glbOrvella.bdef;
     if (params.direc) *params.direc = 0x640000;
     *glbOrvella.stroke_direc = 0x640000;
-    stroke_direction = 100.0f;
-    stroke_pressure = point->pressure;
+    g_engine_stroke.direction = 100.0f;
+    g_engine_stroke.pressure = point->pressure;
     set_stroke_state();
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 && g_stroke_services.prepare_wet_database)
         g_stroke_services.prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
         if (g_stroke_services.rake_first_point) g_stroke_services.rake_first_point(copy, point, params);
-        lastpoint[copy] = *point;
+        g_engine_stroke.copies[copy].last_point = *point;
         return;
     }
     if (b.stroke_type != 1 && !params.stroking_selections && copy == 0 &&
         glbFunc.start_undo_stroke_start)
         glbFunc.start_undo_stroke_start();
-    stroke_resat[copy] = b.resat;
-    stroke_resat_alpha[copy] = 1.0f;
-    if (b.tapering_resat) total_dist[copy] = 0;
+    g_engine_stroke.copies[copy].resat = b.resat;
+    g_engine_stroke.copies[copy].resat_alpha = 1.0f;
+    if (b.tapering_resat) g_engine_stroke.copies[copy].total_dist = 0;
     if (g_stroke_services.animation_start) g_stroke_services.animation_start();
     BrushTrackingState tracking{point, 0, 0, 0};
-    last_v[copy] = 0;
-    if (firstpointproc) {
-        firstpointproc(drawing_picture(), &tracking);
+    g_engine_stroke.copies[copy].last_v = 0;
+    if (g_engine_stroke.plugin.first_point) {
+        g_engine_stroke.plugin.first_point(drawing_picture(), &tracking);
     } else if (classic_dab()) {
         // The first point always gets one dab.
         output_point(nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
         media_first_point(copy, point, params, clone, option, tracking);
     }
-    lastpoint[copy] = *point;
-    phase_init[copy] = false;
-    phase[copy] = 0;
-    g_pLastBrushPoint[copy] = *point;
+    g_engine_stroke.copies[copy].last_point = *point;
+    g_engine_stroke.copies[copy].phase_init = false;
+    g_engine_stroke.copies[copy].phase = 0;
+    g_engine_stroke.copies[copy].last_brush_point = *point;
     std::copy(pdef_backwards, pdef_backwards + 4, backwards);
 }
 
@@ -333,7 +319,7 @@ void unwrap_turn(int32_t& last, int32_t now) {
 void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                       bool option) {
     const brush_def_record& b = glbOrvella.bdef;
-    BrushSavePnt& last = lastpoint[copy];
+    BrushSavePnt& last = g_engine_stroke.copies[copy].last_point;
     // 64-bit sides: the points of a segment may lie at opposite bounds.
     const int64_t dx = int64_t(point->x) - last.x, dy = int64_t(point->y) - last.y;
     const int32_t len = segment_length(dx, dy);
@@ -346,8 +332,8 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     const int32_t direction = segment_direction(dx, dy);
     if (params.direc) *params.direc = direction;
     *glbOrvella.stroke_direc = direction;
-    stroke_direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
-    stroke_pressure = point->pressure;
+    g_engine_stroke.direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
+    g_engine_stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
         last = *point;
         if (g_stroke_services.rake_next_point) g_stroke_services.rake_next_point(copy, point, params);
@@ -355,12 +341,14 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     }
     if (b.tapering_resat) {
         const double D = b.resat_taper_dist;
-        total_dist[copy] += len / 65536.0;
-        stroke_resat[copy] =
-            total_dist[copy] < D ? float((D - total_dist[copy]) / D * b.resat) : 0.0f;
+        g_engine_stroke.copies[copy].total_dist += len / 65536.0;
+        g_engine_stroke.copies[copy].resat =
+            g_engine_stroke.copies[copy].total_dist < D
+                ? float((D - g_engine_stroke.copies[copy].total_dist) / D * b.resat)
+                : 0.0f;
         if (b.use_alpha_dryout && qualifies_for_dryout(b) && D > 0)
-            stroke_resat_alpha[copy] =
-                std::max(0.0f, float(stroke_resat_alpha[copy] - (len / 65536.0) / D));
+            g_engine_stroke.copies[copy].resat_alpha = std::max(
+                0.0f, float(g_engine_stroke.copies[copy].resat_alpha - (len / 65536.0) / D));
     }
     int32_t d_pressure = 0, d_tilt = 0, d_wheel = 0, d_bearing = 0, d_rotation = 0;
     int32_t d_velocity = 0, dir_x = 0, dir_y = 0;
@@ -372,14 +360,14 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         d_bearing = per_length(double(point->bearing) - last.bearing, len);
         unwrap_turn(last.rotation, point->rotation);
         d_rotation = per_length(double(point->rotation) - last.rotation, len);
-        d_velocity = per_length(double(len) - last_v[copy], len);
+        d_velocity = per_length(double(len) - g_engine_stroke.copies[copy].last_v, len);
         dir_x = per_length(double(dx), len);
         dir_y = per_length(double(dy), len);
     }
     int remaining = len;
-    if (nextpointproc) {
+    if (g_engine_stroke.plugin.next_point) {
         BrushTrackingState tracking{point, len, dir_x, dir_y};
-        nextpointproc(&tracking);
+        g_engine_stroke.plugin.next_point(&tracking);
     } else if (classic_dab()) {
         output_next_point(nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
                           d_tilt, d_bearing, d_wheel, d_rotation);
@@ -398,10 +386,10 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     }
     // The distance still to go: a plug-in's or media walk leaves the whole
     // length, which may exceed what remains of the phase by nearly 2^31.
-    phase[copy] =
-        int32_t(std::clamp<int64_t>(int64_t(phase[copy]) - remaining, INT32_MIN, INT32_MAX));
+    g_engine_stroke.copies[copy].phase = int32_t(std::clamp<int64_t>(
+        int64_t(g_engine_stroke.copies[copy].phase) - remaining, INT32_MIN, INT32_MAX));
     last = *point;
-    last_v[copy] = len;
+    g_engine_stroke.copies[copy].last_v = len;
 }
 
 void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
@@ -433,9 +421,10 @@ void EndStroke() {
 
 void BrushEngine_brush_draw_end(int mirror_count) {
     const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
-    for (int c = 0; c < copies; ++c) thePointSmoother[c].Clear();
-    if (endproc) {
-        endproc();
+    for (int c = 0; c < copies; ++c)
+        g_engine_stroke.copies[c].smoother.Clear();
+    if (g_engine_stroke.plugin.end) {
+        g_engine_stroke.plugin.end();
         return;
     }
     if (!classic_dab()) {

@@ -46,36 +46,47 @@ private:
     int count_ = 0;
 };
 
-// ---- per-copy state
-extern BrushSavePnt lastpoint[kSymmetryCopies];   // the copy's last dab point
-extern int32_t phase[kSymmetryCopies];            // 16.16 distance to the next dab
-extern bool phase_init[kSymmetryCopies];
-extern int32_t last_v[kSymmetryCopies];           // 16.16 length of the last segment
-extern double total_dist[kSymmetryCopies];        // pixels since the first point
-extern float stroke_resat[kSymmetryCopies];
-extern float stroke_resat_alpha[kSymmetryCopies];
-extern BrushSavePnt g_pLastBrushPoint[kSymmetryCopies];
-extern PointSmoother thePointSmoother[kSymmetryCopies];
-// The media tool's last point (with the playback offset) and the tracking
-// state pointing at it, per copy.
-extern BrushSavePnt last_bsp[kSymmetryCopies];
-extern BrushTrackingState last_bts[kSymmetryCopies];
+// ---- the stroke's state
+// What the stroke keeps for one symmetry copy from one point to the next.
+struct stroke_copy_state {
+    BrushSavePnt last_point; // the copy's last dab point
+    int32_t phase = 0;       // 16.16 distance to the next dab
+    bool phase_init = false;
+    int32_t last_v = 0;      // 16.16 length of the last segment
+    double total_dist = 0.0; // pixels since the first point
+    float resat = 0.0f;
+    float resat_alpha = 0.0f;
+    BrushSavePnt last_brush_point;
+    PointSmoother smoother;
+    // The media tool's last point (with the playback offset) and the
+    // tracking state pointing at it.
+    BrushSavePnt tool_point;
+    BrushTrackingState tool_tracking;
+};
 
-// ---- stroke-wide state
-extern float stroke_direction;   // radians in [0, 2 pi); 100 before the first segment
-extern int32_t stroke_pressure;  // 16.16
-extern int32_t backwards[4];     // the current dab's 16.16 matrix
-extern bool gDoingStrokePreview;
-// What the media tools paint in this stroke: depth (the drawing picture has
-// depth and the brush draws depth) and colour.
-extern bool cbrush_do_depth;
-extern bool cbrush_do_color;
+// The stroke being drawn: its symmetry copies and the stroke-wide values.
+// Written by the stroke entry points on the calling thread only.
+struct stroke_context {
+    stroke_copy_state copies[kSymmetryCopies];
+    float direction = 100.0f; // radians in [0, 2 pi); 100 before the first segment
+    int32_t pressure = 0;     // 16.16
+    // Drawing the stroke preview (no picture is changed for good).
+    bool preview = false;
+    // What the media tools paint in this stroke: depth (the drawing picture
+    // has depth and the brush draws depth) and colour.
+    bool do_depth = false;
+    bool do_color = true;
+    // Stroke procedures a plug-in brush installs in place of the engine's
+    // dabs (null: none).
+    struct plugin_procs {
+        void (*first_point)(picture* target, BrushTrackingState* state) = nullptr;
+        void (*next_point)(BrushTrackingState* state) = nullptr;
+        void (*end)() = nullptr;
+    } plugin;
+};
+extern stroke_context g_engine_stroke;
 
-// Stroke procedures a plug-in brush installs in place of the engine's dabs
-// (null: none).
-extern void (*firstpointproc)(picture* target, BrushTrackingState* state);
-extern void (*nextpointproc)(BrushTrackingState* state);
-extern void (*endproc)();
+extern int32_t backwards[4]; // the current dab's 16.16 matrix
 
 // ---- entry points
 // The largest distance of a stroke coordinate, and of a playback offset,

@@ -16,20 +16,23 @@ constexpr int kWellSlots = 24;
 // The raster store the engine was started with.
 extern IRIP* rip;
 
-// Engine-wide buffers, null until the first allocate_brush_buffers.
-extern Ptr clone_buf2;
-extern Ptr wellbuf[kWellSlots];
-extern Ptr wellbuf2[kWellSlots];
-extern Ptr wellbuf_depth[kWellSlots];
-extern Ptr wellbuf2_depth[kWellSlots];
-extern Ptr grain_buf_1;
-extern Ptr grain_buf_2;
-// Per-thread buffers, one entry per OpenMP thread (brush_buffer_threads of
-// them), indexed by thread number.
-extern uint32_t** clone_buffers;
-extern unsigned char** clone_composite_buffers;
-extern unsigned char** grain_buffers;
-extern int brush_buffer_threads;
+// The engine's scratch buffers: engine-wide blocks, null until the first
+// allocate_brush_buffers, and per-thread buffers, one entry per OpenMP
+// thread (`threads` of them), indexed by thread number.
+struct brush_buffers {
+    Ptr clone_buf2 = nullptr;
+    Ptr wellbuf[kWellSlots] = {};
+    Ptr wellbuf2[kWellSlots] = {};
+    Ptr wellbuf_depth[kWellSlots] = {};
+    Ptr wellbuf2_depth[kWellSlots] = {};
+    Ptr grain_buf_1 = nullptr;
+    Ptr grain_buf_2 = nullptr;
+    uint32_t** clone_buffers = nullptr;
+    unsigned char** clone_composite_buffers = nullptr;
+    unsigned char** grain_buffers = nullptr;
+    int threads = 0;
+};
+extern brush_buffers g_brush_buffers;
 
 // Start-up: false when the engine cannot start (later steps are not run):
 // the speckle point set must be found in the application's resource file

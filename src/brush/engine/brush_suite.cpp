@@ -297,15 +297,15 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {
-        if (first) *first = firstpointproc;
-        if (next) *next = nextpointproc;
-        if (end) *end = endproc;
+        if (first) *first = g_engine_stroke.plugin.first_point;
+        if (next) *next = g_engine_stroke.plugin.next_point;
+        if (end) *end = g_engine_stroke.plugin.end;
         return 0;
     };
     s.set_general_procs = [](suite_first_proc first, suite_next_proc next, suite_end_proc end) -> int32_t {
-        firstpointproc = first;
-        nextpointproc = next;
-        endproc = end;
+        g_engine_stroke.plugin.first_point = first;
+        g_engine_stroke.plugin.next_point = next;
+        g_engine_stroke.plugin.end = end;
         return 0;
     };
     s.get_pen_rect = [](pen_header* pen, Point at, Rect* r) -> int32_t {
@@ -324,12 +324,16 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.get_brush_buffers = [](uint32_t** clone_buffer, short* height, short* width, uint32_t** composite,
                              short* composite_width, short index) -> int32_t {
         // A slot the engine has no buffer for answers null.
-        const bool valid = index >= 0 && index < brush_buffer_threads;
-        if (clone_buffer) *clone_buffer = valid && clone_buffers ? clone_buffers[index] : nullptr;
+        const bool valid = index >= 0 && index < g_brush_buffers.threads;
+        if (clone_buffer)
+            *clone_buffer = valid && g_brush_buffers.clone_buffers
+                                ? g_brush_buffers.clone_buffers[index]
+                                : nullptr;
         if (composite)
-            *composite = valid && clone_composite_buffers
-                             ? reinterpret_cast<uint32_t*>(clone_composite_buffers[index])
-                             : nullptr;
+            *composite =
+                valid && g_brush_buffers.clone_composite_buffers
+                    ? reinterpret_cast<uint32_t*>(g_brush_buffers.clone_composite_buffers[index])
+                    : nullptr;
         if (height) *height = glbOrvella.clone_buf_height;
         if (width) *width = glbOrvella.clone_buf_width;
         if (composite_width) *composite_width = glbOrvella.clone_buf_width;

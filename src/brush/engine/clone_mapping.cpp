@@ -15,10 +15,7 @@ clone_control_state g_engine_clone_control;
 } // namespace
 
 clone_control_state* g_clone_control = &g_engine_clone_control;
-double clone_lxf[6] = {1, 0, 0, 1, 0, 0};
-double coef1[9] = {};
-double coef2[9] = {};
-int32_t bilinear_ccw = 0;
+clone_mapping_state g_clone_mapping;
 
 namespace clone_mapping_impl {
 
@@ -29,7 +26,7 @@ void zero_offsets(clone_control_state& cs) {
 
 void identity_lxf() {
     const double id[6] = {1, 0, 0, 1, 0, 0};
-    std::copy(id, id + 6, clone_lxf);
+    std::copy(id, id + 6, g_clone_mapping.affine);
 }
 
 // The length of a pair; below 0.01 it counts as 1, so that the scale and
@@ -59,15 +56,17 @@ bool quad_map(int form, double x, double y, double out[2]) {
     switch (form) {
     case kCloneBilinear:
         if (tiling())
-            bilinear_quad_wrap_map(coef1, coef2, in, out, bilinear_ccw);
+            bilinear_quad_wrap_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out,
+                                   g_clone_mapping.bilinear_ccw);
         else
-            bilinear_quad_map(coef1, coef2, in, out, bilinear_ccw);
+            bilinear_quad_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out,
+                              g_clone_mapping.bilinear_ccw);
         return true;
     case kClonePerspective:
         if (tiling())
-            perspective_quad_wrap_map(coef1, coef2, in, out);
+            perspective_quad_wrap_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out);
         else
-            perspective_quad_map(coef1, coef2, in, out);
+            perspective_quad_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out);
         return true;
     default:
         return false;
@@ -88,8 +87,8 @@ bool map_whole(short h, short v, short& oh, short& ov) {
         return true;
     case 2:
     case 3:
-        oh = lxf_x_short(h, v, clone_lxf);
-        ov = lxf_y_short(h, v, clone_lxf);
+        oh = lxf_x_short(h, v, g_clone_mapping.affine);
+        ov = lxf_y_short(h, v, g_clone_mapping.affine);
         return true;
     case 4: {
         double out[2];
@@ -228,13 +227,13 @@ void refigure_clone_mapping() {
         src[5] = cs.clone_org_v[2];
         break;
     case kCloneBilinear:
-        setup_bilinear_quad_mapping(cs.clone_dest, coef1);
-        setup_bilinear_quad_mapping(cs.clone_src, coef2);
-        bilinear_ccw = is_bilinear_ccw(cs.clone_dest);
+        setup_bilinear_quad_mapping(cs.clone_dest, g_clone_mapping.coef1);
+        setup_bilinear_quad_mapping(cs.clone_src, g_clone_mapping.coef2);
+        g_clone_mapping.bilinear_ccw = is_bilinear_ccw(cs.clone_dest);
         return;
     case kClonePerspective:
-        setup_perspective_quad_to_square_mapping(cs.clone_dest, coef1);
-        setup_perspective_square_to_quad_mapping(cs.clone_src, coef2);
+        setup_perspective_quad_to_square_mapping(cs.clone_dest, g_clone_mapping.coef1);
+        setup_perspective_square_to_quad_mapping(cs.clone_src, g_clone_mapping.coef2);
         return;
     default:
         impl::zero_offsets(cs);
@@ -246,7 +245,7 @@ void refigure_clone_mapping() {
     find_affine_map(dst[0], dst[1], dst[2], dst[3], dst[4], dst[5], src[0], src[1], src[2], src[3], src[4], src[5], m);
     if (cs.clone_max == 2 || cs.clone_max == 3) {
         const double lxf[6] = {m[0][0], m[0][1], m[1][0], m[1][1], m[2][0], m[2][1]};
-        std::copy(lxf, lxf + 6, clone_lxf);
+        std::copy(lxf, lxf + 6, g_clone_mapping.affine);
     }
 }
 
@@ -265,8 +264,8 @@ void map_clone_fixed(const int* src, int* dst) {
     case 2:
     case 3: {
         const int x = src[0], y = src[1];
-        dst[0] = lxf_x(x, y, clone_lxf);
-        dst[1] = lxf_y(x, y, clone_lxf);
+        dst[0] = lxf_x(x, y, g_clone_mapping.affine);
+        dst[1] = lxf_y(x, y, g_clone_mapping.affine);
         return;
     }
     case 4: {
@@ -335,8 +334,9 @@ void get_affine_clone_span(short h, short v, short count, uint32_t* out) {
     namespace impl = clone_mapping_impl;
     picture* source = impl::clone_source();
     if (source == nullptr || out == nullptr) return;
-    const double a = clone_lxf[0], b = clone_lxf[1], c = clone_lxf[2], d = clone_lxf[3];
-    const double e = clone_lxf[4], f = clone_lxf[5];
+    const double a = g_clone_mapping.affine[0], b = g_clone_mapping.affine[1],
+                 c = g_clone_mapping.affine[2], d = g_clone_mapping.affine[3];
+    const double e = g_clone_mapping.affine[4], f = g_clone_mapping.affine[5];
     const double x = h + 0.5, y = v + 0.5;
     // The map is evaluated once; the span steps in 16.16.
     uint32_t u = uint32_t(impl::to_int32((a * x + c * y + e) * 65536.0 + 0.5));

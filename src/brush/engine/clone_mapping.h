@@ -58,10 +58,13 @@ extern clone_control_state* g_clone_control;
 // set_identity_mapping): the affine u = a·x + c·y + e, v = b·x + d·y + f,
 // the quad coefficients (destination quad to square, square to source
 // quad) and the winding of the destination quad.
-extern double clone_lxf[6];
-extern double coef1[9];
-extern double coef2[9];
-extern int32_t bilinear_ccw;
+struct clone_mapping_state {
+    double affine[6] = {1, 0, 0, 1, 0, 0};
+    double coef1[9] = {};
+    double coef2[9] = {};
+    int32_t bilinear_ccw = 0;
+};
+extern clone_mapping_state g_clone_mapping;
 
 void refigure_clone_mapping();
 void set_identity_mapping();

@@ -83,18 +83,19 @@ void DabBatch::begin_dab() {
     mNeedRecord = true;
 }
 
-bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
+bool DabBatch::take(contextinfo* ctx, tileinfo* info, tile_proc proc) {
     // Only large dabs start a batch; smaller ones are queued behind them.
     // Small dabs alone are painted as they come: on a busy machine a parallel
     // region can wait far longer for its workers than they take to paint.
     if (mTiles.empty() && ctx->pen != nullptr &&
         int64_t(ctx->pen->width) * ctx->pen->height < glbOrvella.batch_dab_pixels)
         return false;
-    const bool plain_tile = info->type == 0 && info->words[0] != nullptr && info->database[1] == nullptr &&
-                            info->database[2] == nullptr && info->database[3] == nullptr &&
-                            ctx->pen != nullptr && ctx->pen_rect != nullptr && ctx->state != nullptr &&
-                            !ctx->state->sel_row_fetched && !ctx->state->pick_up_underlying &&
-                            (proc == regular_tile || proc == grain_tile);
+    const bool plain_tile =
+        info->type == 0 && info->words[0] != nullptr && info->database[1] == nullptr &&
+        info->database[2] == nullptr && info->database[3] == nullptr && ctx->pen != nullptr &&
+        ctx->pen_rect != nullptr && ctx->state != nullptr && ctx->procs != nullptr &&
+        !ctx->state->sel_row_fetched && !ctx->state->pick_up_underlying &&
+        (proc == regular_tile || proc == grain_tile);
     // A piece belongs to the dab the pen store began; any other walk is
     // painted as it comes.
     const bool same_dab = mNeedRecord || (!mDabs.empty() && mDabs.back().source == ctx->pen &&
@@ -125,7 +126,8 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
         const std::size_t at = (mPens.size() + kBatchPenAlign - 1) / kBatchPenAlign * kBatchPenAlign;
         mPens.resize(at + bytes);
         std::memcpy(mPens.data() + at, pen, bytes);
-        mDabs.push_back({at, ctx->pen, *ctx->pen_rect, ctx->picture, proc, *ctx->state});
+        mDabs.push_back(
+            {at, ctx->pen, *ctx->pen_rect, ctx->picture, proc, *ctx->state, *ctx->procs});
         mNeedRecord = false;
     }
     if (tile == mTiles.end()) {
@@ -153,7 +155,7 @@ void DabBatch::paint_tile(int index) {
         queued_dab& d = mDabs[p.dab];
         auto* pen = reinterpret_cast<pen_header*>(mPens.data() + d.pen);
         const Point at = {int16_t(d.rect.top - t.info.top), int16_t(d.rect.left - t.info.left)};
-        d.proc(pen, at, &t.info, d.target, &d.state);
+        d.proc(pen, at, &t.info, d.target, &d.state, d.procs);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "brush/engine/brush_state.h"
 #include "brush/engine/pen_store.h"
+#include "brush/engine/store_procs.h"
 #include "platform/classic/mac_types.h"
 
 class picture;
@@ -44,8 +45,8 @@ public:
     // Takes the current dab's piece on the walked tile, painted by `proc` at
     // the flush; the tile stays held until then. False: paint it now (what
     // was queued is painted first).
-    bool take(contextinfo* ctx, tileinfo* info,
-              void (*proc)(pen_header*, Point, tileinfo*, picture*, brush_state_record*));
+    // The piece is painted with the procedures the store took for the dab.
+    bool take(contextinfo* ctx, tileinfo* info, tile_proc proc);
     // Whether dabs or display updates wait for the flush.
     bool pending() const { return !mTiles.empty() || !mUpdates.empty(); }
     // A display update of a dab, given once its pixels are painted.
@@ -54,14 +55,14 @@ public:
     void flush() { flush_except(nullptr); }
 
 private:
-    using piece_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*);
     struct queued_dab {
         std::size_t pen;   // offset of the pen's copy in mPens
         const pen_header* source; // the pen as the store had it
         Rect rect;         // the dab in picture coordinates
         picture* target;
-        piece_proc proc;
+        tile_proc proc;
         brush_state_record state;
+        dab_procs procs;
     };
     struct queued_tile {
         tileinfo info;

@@ -221,28 +221,28 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
                        int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
     int32_t a = advance_of(dir_x, dir_y);
     const int32_t s = spacing_of_advance(a, dab);
-    if (!phase_init[copy]) {
+    if (!g_engine_stroke.copies[copy].phase_init) {
         // The first dab after the first point lies one spacing away.
-        phase[copy] = s;
-        phase_init[copy] = true;
+        g_engine_stroke.copies[copy].phase = s;
+        g_engine_stroke.copies[copy].phase_init = true;
     }
-    BrushSavePnt& p = lastpoint[copy];
+    BrushSavePnt& p = g_engine_stroke.copies[copy].last_point;
     if (remaining == 0 && glbOrvella.bdef.continuous_time_deposition) {
-        BrushTrackingState resting{&p, last_v[copy], dir_x, dir_y};
+        BrushTrackingState resting{&p, g_engine_stroke.copies[copy].last_v, dir_x, dir_y};
         output_point(dab, copy, &resting, params, clone, 0x10000);
-        phase[copy] = s;
+        g_engine_stroke.copies[copy].phase = s;
         return;
     }
-    if (remaining < phase[copy]) return;
+    if (remaining < g_engine_stroke.copies[copy].phase) return;
     // A phase left at or below 0 (a plug-in took over the spacing) restarts
     // at one spacing; the walk must move forward.
-    if (phase[copy] <= 0) phase[copy] = s;
+    if (g_engine_stroke.copies[copy].phase <= 0) g_engine_stroke.copies[copy].phase = s;
     const int r0 = remaining;
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
-    DabBatch batch(int64_t(remaining) - phase[copy] >= s);
+    DabBatch batch(int64_t(remaining) - g_engine_stroke.copies[copy].phase >= s);
     for (;;) {
-        const double f = phase[copy] / 65536.0;
+        const double f = g_engine_stroke.copies[copy].phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
         p.y += int32_t(std::trunc(dir_y * f));
         p.pressure += int32_t(std::trunc(d_pressure * f));
@@ -251,12 +251,14 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         p.rotation += int32_t(std::trunc(d_rotation * f));
         p.wheel += int32_t(std::trunc(d_wheel * f));
         // Many dabs along a long segment add up past 32 bits.
-        last_v[copy] =
-            int32_t(std::clamp<int64_t>(int64_t(last_v[copy]) + d_velocity, INT32_MIN, INT32_MAX));
-        BrushTrackingState state{&p, last_v[copy], dir_x, dir_y};
+        g_engine_stroke.copies[copy].last_v = int32_t(std::clamp<int64_t>(
+            int64_t(g_engine_stroke.copies[copy].last_v) + d_velocity, INT32_MIN, INT32_MAX));
+        BrushTrackingState state{&p, g_engine_stroke.copies[copy].last_v, dir_x, dir_y};
         // Where along the segment this dab lies, its own step included.
         output_point(dab, copy, &state, params, clone,
-                     0x10000 - int32_t(std::trunc(double(remaining - phase[copy]) / r0 * 65536.0)));
+                     0x10000 -
+                         int32_t(std::trunc(double(remaining - g_engine_stroke.copies[copy].phase) /
+                                            r0 * 65536.0)));
         int32_t next = s;
         if (glbOrvella.n_ang_steps > 1) {
             a = advance_of(dir_x, dir_y);
@@ -264,8 +266,8 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         } else if (glbOrvella.n_rad_steps > 1) {
             next = spacing_of_advance(a, dab);
         }
-        remaining -= phase[copy];
-        phase[copy] = next;
+        remaining -= g_engine_stroke.copies[copy].phase;
+        g_engine_stroke.copies[copy].phase = next;
         if (next > remaining) break;
     }
 }
@@ -291,7 +293,8 @@ aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
         angle = step_of(f, glbOrvella.n_ang_steps);
     }
     if (table && glbOrvella.n_squeeze_steps > 1) {
-        const double tilt = thePointSmoother[copy].GetSmoothPointParam(state->point->tilt / 65536.0);
+        const double tilt =
+            g_engine_stroke.copies[copy].smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
         const double mapped = glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
         squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
                              glbOrvella.n_squeeze_steps - 1);
@@ -422,7 +425,8 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
             if (g_stroke_services.pixel_well_preproc) g_stroke_services.pixel_well_preproc(copy, at, dab);
         } else if (g_stroke_services.well_preproc) {
             g_stroke_services.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
-                                           stroke_resat[copy], stroke_resat_alpha[copy], state);
+                                           g_engine_stroke.copies[copy].resat,
+                                           g_engine_stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well && g_stroke_services.pixel_well_depth_preproc)
             g_stroke_services.pixel_well_depth_preproc(copy, at, dab);
@@ -430,7 +434,8 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
         if (pixel_well) {
             if (g_stroke_services.pixel_well_postproc) g_stroke_services.pixel_well_postproc(copy, at, dab);
         } else if (g_stroke_services.well_postproc) {
-            *glbOrvella.last_dab_color = g_stroke_services.well_postproc(state, stroke_resat_alpha[copy]);
+            *glbOrvella.last_dab_color =
+                g_stroke_services.well_postproc(state, g_engine_stroke.copies[copy].resat_alpha);
         }
         if (depth_well && g_stroke_services.pixel_well_depth_postproc)
             g_stroke_services.pixel_well_depth_postproc(copy, at, dab);

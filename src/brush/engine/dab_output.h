@@ -66,8 +66,8 @@ struct stroke_services {
 extern stroke_services g_stroke_services;
 
 // The depth store procedure, installed with the depth mode (null: no depth).
-using impasto_store_proc = void (*)(void* pen, Point at, int* position, void* target,
-                                    struct brush_state_record* state);
+using impasto_store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
+                                    brush_state_record* state);
 
 // Lays the dabs of one segment of copy `copy`: `remaining` is the segment's
 // 16.16 length on entry and what is left after its last dab on return; the

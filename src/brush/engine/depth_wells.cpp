@@ -11,8 +11,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-bool pixel_well_depth_new[kWellSlots] = {};
-Point pixel_well_depth_lastpt[kWellSlots] = {};
+depth_well_state g_depth_wells;
 
 namespace {
 
@@ -45,13 +44,13 @@ void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
 
 void dw_load_well(int k, Point q) {
     if (k < 0 || k >= kWellSlots) return;
-    pixel_well_depth_new[k] = true;
+    g_depth_wells.fresh[k] = true;
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     const int H = P->height;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    last_wellbuf_rect[k] = wr;
-    uint32_t* well = dw_block(wellbuf_depth[k]);
+    g_pixel_wells.last_rect[k] = wr;
+    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
     if (well == nullptr) return;
     Rect R = wr;
     R.top = int16_t(R.top + q.v);
@@ -83,35 +82,37 @@ void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
 void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const Rect& wr = glbOrvella.wellbuf_rect;
     const int width = wr.right - wr.left;
-    clone_buf_depth_org_width = width;
+    g_clone_source.depth_width = width;
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(wellbuf_depth[k]);
-    uint32_t* sample = dw_block(wellbuf2_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
+    uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
     // A dab the well cannot hold would be read from outside the block.
     if (!dw_inside(D0, wr)) return;
-    check_expand_2d_well(dab, well, &wr, &last_wellbuf_rect[k]);
+    check_expand_2d_well(dab, well, &wr, &g_pixel_wells.last_rect[k]);
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     Rect R;
     get_pen_rect(dab, p, &R);
     const int H = P->height, W = P->width;
     if (!(R.top < H && R.bottom >= 0 && R.left < W && R.right >= 0)) return;
-    clone_rect = R;
+    g_clone_source.rect = R;
     const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
-    clone_buf_depth_org = well + offset;
+    g_clone_source.depth = well + offset;
     const int rows = R.bottom - R.top, cols = R.right - R.left;
     if (g_depth_resat)
         for (int r = 0; r < rows; ++r)
-            g_depth_resat(clone_buf_depth_org + size_t(r) * size_t(width), R.top + r, R.left, cols);
-    if (pixel_well_depth_new[k]) {
-        pixel_well_depth_new[k] = false;
+            g_depth_resat(g_clone_source.depth + size_t(r) * size_t(width), R.top + r, R.left,
+                          cols);
+    if (g_depth_wells.fresh[k]) {
+        g_depth_wells.fresh[k] = false;
     } else if (processDepthWellSmoothing) {
-        processDepthWellSmoothing(k, clone_buf_depth_org, rows, cols, p.v - pixel_well_depth_lastpt[k].v,
-                                  p.h - pixel_well_depth_lastpt[k].h);
+        processDepthWellSmoothing(k, g_clone_source.depth, rows, cols,
+                                  p.v - g_depth_wells.last_point[k].v,
+                                  p.h - g_depth_wells.last_point[k].h);
     }
-    pixel_well_depth_lastpt[k] = p;
+    g_depth_wells.last_point[k] = p;
     const well_columns c = clip_well_columns(R.left, cols, W);
     if (c.n <= 0) return;
     for (int r = 0; r < rows; ++r)
@@ -120,11 +121,11 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
 
 void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(wellbuf_depth[k]);
-    uint32_t* sample = dw_block(wellbuf2_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
+    uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
-    last_wellbuf_rect[k] = D0;
+    g_pixel_wells.last_rect[k] = D0;
     const Rect& wr = glbOrvella.wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.

@@ -2,12 +2,12 @@
 // paints depth with a "plow" carries a block of depth words per symmetry
 // copy: loaded from the drawing picture's depth plane around the first
 // point, widened to cover each dab, resaturated, smoothed along the dab's
-// movement and made the dab's depth source (clone_buf_depth_org); after the
+// movement and made the dab's depth source (g_clone_source.depth); after the
 // dab it takes up the sampled depth by "plow".
 //
 // Depth words keep the depth in their low 16 bits; every word this code
 // changes is written as the depth alone (high bits 0). The blocks are the
-// brush buffers wellbuf_depth and wellbuf2_depth, as large as the well
+// brush buffers g_brush_buffers.wellbuf_depth and .wellbuf2_depth, as large as the well
 // rectangle; a null block leaves the slot alone. Everything runs on the
 // stroking thread.
 #pragma once
@@ -28,8 +28,13 @@ using depth_resat_proc = void (*)(uint32_t* row, int v, int h, int count);
 void register_depth_resat_proc(depth_resat_proc proc);
 
 // ---- per-copy state
-extern bool pixel_well_depth_new[kWellSlots];
-extern Point pixel_well_depth_lastpt[kWellSlots];
+struct depth_well_state {
+    // The well was just loaded: its first dab is not smoothed.
+    bool fresh[kWellSlots] = {};
+    // Where the copy's last dab was (the smoothing follows the movement).
+    Point last_point[kWellSlots] = {};
+};
+extern depth_well_state g_depth_wells;
 
 bool use_pixel_well_depth();
 // Loads depth well 0 around p and one per mirror copy of the canvas

@@ -451,9 +451,8 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 }
 
 // The common frame of the two-pass stores.
-void move_store(void* pen, Point where, void* target, brush_state_record* state, move_kind kind) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
+void move_store(pen_header* dab, Point where, picture* p, brush_state_record* state,
+                move_kind kind) {
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report.no_target;
         return;
@@ -482,18 +481,21 @@ void move_store(void* pen, Point where, void* target, brush_state_record* state,
     get_pen_rect(dab, where, &rect);
     // The random store shares one generator between its pixels: it runs on
     // the calling thread so that the stream is never stepped concurrently.
-    const int threads = kind == move_kind::random ? 1 : std::min(records, brush_buffer_threads);
-    if (clone_buffers == nullptr || clone_composite_buffers == nullptr || threads < 1) {
+    const int threads = kind == move_kind::random ? 1 : std::min(records, g_brush_buffers.threads);
+    if (g_brush_buffers.clone_buffers == nullptr ||
+        g_brush_buffers.clone_composite_buffers == nullptr || threads < 1) {
         ++g_store_report.no_clone_buffer;
         return;
     }
     for (int t = 0; t < threads; ++t) {
-        if (clone_buffers[t] == nullptr || clone_composite_buffers[t] == nullptr) {
+        if (g_brush_buffers.clone_buffers[t] == nullptr ||
+            g_brush_buffers.clone_composite_buffers[t] == nullptr) {
             ++g_store_report.no_clone_buffer;
             return;
         }
-        recs[size_t(t)].scratch = clone_buffers[t];
-        recs[size_t(t)].composite = reinterpret_cast<uint32_t*>(clone_composite_buffers[t]);
+        recs[size_t(t)].scratch = g_brush_buffers.clone_buffers[t];
+        recs[size_t(t)].composite =
+            reinterpret_cast<uint32_t*>(g_brush_buffers.clone_composite_buffers[t]);
     }
     if (kind == move_kind::clone_comb) {
         picture* source = BrushHost::get().get_clone_info().source;
@@ -655,28 +657,29 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
     drop_stores_impl::store_span_back(data, kRowColour, count, column);
 }
 
-void drop_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void drop_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);
 }
 
-void drop_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* p = static_cast<picture*>(target);
-    if (p != nullptr && p->depth_db.get() == nullptr && pen != nullptr) {
+void drop_depth_store(pen_header* pen, Point where, int*, picture* target,
+                      brush_state_record* state) {
+    if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
         ++g_store_report.no_depth;
         return;
     }
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
 }
 
-void random_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void random_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::random);
 }
 
-void comb_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void comb_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::comb);
 }
 
-void clone_comb_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void clone_comb_store(pen_header* pen, Point where, int*, picture* target,
+                      brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
 }
 
@@ -697,9 +700,10 @@ void build_grain_direction_kernel(float direction, float amount) {
     installed_grain_direction_amount = amount;
 }
 
-void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
+void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
+                    brush_state_record* state) {
+    pen_header* dab = pen;
+    picture* p = target;
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report.no_target;
         return;
@@ -715,8 +719,9 @@ void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_reco
     get_pen_rect(dab, where, &dab_rect);
     const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),
                     std::min<int16_t>(dab_rect.bottom, p->height), std::min<int16_t>(dab_rect.right, p->width)};
-    uint32_t* buffer = clone_buffers ? clone_buffers[0] : nullptr;
-    if (buffer == nullptr || grain_buf_1 == nullptr || grain_buf_2 == nullptr) {
+    uint32_t* buffer = g_brush_buffers.clone_buffers ? g_brush_buffers.clone_buffers[0] : nullptr;
+    if (buffer == nullptr || g_brush_buffers.grain_buf_1 == nullptr ||
+        g_brush_buffers.grain_buf_2 == nullptr) {
         ++g_store_report.no_clone_buffer;
         return;
     }
@@ -745,8 +750,8 @@ void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_reco
     }
     // The grain around R, one byte more on every side, in pieces no longer
     // than a grain row.
-    auto* g1 = reinterpret_cast<unsigned char*>(grain_buf_1);
-    auto* g2 = reinterpret_cast<unsigned char*>(grain_buf_2);
+    auto* g1 = reinterpret_cast<unsigned char*>(g_brush_buffers.grain_buf_1);
+    auto* g2 = reinterpret_cast<unsigned char*>(g_brush_buffers.grain_buf_2);
     const int gw = W + 2, piece = std::max(1, int(glbOrvella.clone_buf_width));
     for (int y = 0; y < H + 2; ++y)
         for (int x = 0; x < gw; x += piece) {
@@ -770,11 +775,11 @@ void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_reco
     // rectangle lies on the canvas; otherwise the target's own rows.
     const uint32_t* under = buffer;
     canvas* c = main_drawing_buffer;
-    if (state->canvas_beneath && c != nullptr && clone_buf2 != nullptr) {
+    if (state->canvas_beneath && c != nullptr && g_brush_buffers.clone_buf2 != nullptr) {
         const int dv = p == c ? 0 : p->v, dh = p == c ? 0 : p->h;
         const Rect moved = {int16_t(R.top + dv), int16_t(R.left + dh), int16_t(R.bottom + dv),
                             int16_t(R.right + dh)};
-        auto* beneath = reinterpret_cast<uint32_t*>(clone_buf2);
+        auto* beneath = reinterpret_cast<uint32_t*>(g_brush_buffers.clone_buf2);
         if (pb_get_rect(c->pixel_db, moved, beneath)) under = beneath;
     }
     const unsigned char* coverage = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);

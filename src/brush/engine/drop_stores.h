@@ -19,6 +19,7 @@
 #include "platform/core/registered.h"
 
 class picture;
+struct pen_header;
 struct brush_state_record;
 
 // The stroke direction before the stroke has one (100.0 in 16.16).
@@ -74,12 +75,18 @@ public:
 using StrokeMotionHost = Registered<IStrokeMotionHost>;
 
 // The store procedures (the common store signature).
-void drop_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
-void drop_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
-void random_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
-void comb_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
-void clone_comb_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
-void dirgrain_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void drop_store(pen_header* pen, Point where, int* ignored, picture* target,
+                brush_state_record* state);
+void drop_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
+                      brush_state_record* state);
+void random_store(pen_header* pen, Point where, int* ignored, picture* target,
+                  brush_state_record* state);
+void comb_store(pen_header* pen, Point where, int* ignored, picture* target,
+                brush_state_record* state);
+void clone_comb_store(pen_header* pen, Point where, int* ignored, picture* target,
+                      brush_state_record* state);
+void dirgrain_store(pen_header* pen, Point where, int* ignored, picture* target,
+                    brush_state_record* state);
 
 // The pieces of the two walks over a dab (pass 1 fills each thread's
 // scratch rows from the picture as it was, pass 2 writes them back). The data

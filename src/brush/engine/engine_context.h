@@ -53,7 +53,7 @@ enum : int32_t {
 
 // A store procedure: stamps one dab (a pen_header) with its hot spot at
 // `at` into the target picture; `position` is the dab's 16.16 position.
-using store_proc = void (*)(void* pen, Point at, int* position, void* target,
+using store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
                             brush_state_record* state);
 
 // What a colour procedure (colour variability) is asked.

@@ -13,10 +13,7 @@ store_proc impastostoreproc = nullptr;
 wc_line_proc wc_aalineproc = nullptr;
 depth_smoothing_proc processDepthWellSmoothing = nullptr;
 
-uint8_t g_BrushEngine_MMX = 0;
-uint8_t g_BrushEngine_SSE = 0;
-uint8_t g_BrushEngine_AVX = 0;
-uint8_t g_BrushEngine_AVX2 = 0;
+processor_options g_processor_options;
 
 namespace {
 
@@ -88,15 +85,15 @@ void selectProcessWellsOption(const bool& avx2) {
 }
 
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2) {
-    g_BrushEngine_MMX = mmx;
-    g_BrushEngine_SSE = sse;
-    g_BrushEngine_AVX = avx;
-    g_BrushEngine_AVX2 = avx2;
+    g_processor_options.mmx = mmx;
+    g_processor_options.sse = sse;
+    g_processor_options.avx = avx;
+    g_processor_options.avx2 = avx2;
     selectProcessWellsOption(avx2);
 }
 
 vector_proc XLatVectorProc(vector_proc proc) {
-    if (proc == nullptr || !(g_BrushEngine_SSE || g_BrushEngine_AVX2)) return proc;
+    if (proc == nullptr || !(g_processor_options.sse || g_processor_options.avx2)) return proc;
     static constexpr std::string_view kWithAVX2[] = {
         "pen_opacity", "clone_pen_opacity", "grain_pen_opacity", "grain_clone_opacity",
         "grain_bandpass_opacity", "grain_clone_bandpass_opacity", "pen_alpha_blend",
@@ -106,9 +103,9 @@ vector_proc XLatVectorProc(vector_proc proc) {
     const std::string name = span_registry().name_of(proc);
     for (int i = 0; i < int(std::size(kWithAVX2)); ++i) {
         if (name != kWithAVX2[i]) continue;
-        if (g_BrushEngine_AVX2)
+        if (g_processor_options.avx2)
             if (vector_proc wide = find_span_proc(name + "_AVX2")) return wide;
-        if (g_BrushEngine_SSE && i < kWithSSE)
+        if (g_processor_options.sse && i < kWithSSE)
             if (vector_proc sse = find_span_proc(name + "_SSE")) return sse;
         return proc;
     }
@@ -133,8 +130,33 @@ void set_clone_comb_brush_type() {
     vectorproc = nullptr;
 }
 
+method_binding installed_method_binding() {
+    method_binding m;
+    m.store = glbOrvella.storeproc;
+    m.tile = tileproc;
+    m.span = vectorproc;
+    m.warp = warpproc;
+    m.depth_store = impastostoreproc;
+    m.depth_tile = impastotileproc;
+    m.depth_span = impastovectorproc;
+    m.line = wc_aalineproc;
+    return m;
+}
+
+void install_method_binding(const method_binding& m) {
+    glbOrvella.storeproc = m.store;
+    tileproc = m.tile;
+    vectorproc = m.span;
+    warpproc = m.warp;
+    impastostoreproc = m.depth_store;
+    impastotileproc = m.depth_tile;
+    impastovectorproc = m.depth_span;
+    wc_aalineproc = m.line;
+}
+
 namespace {
 
+// A method's colour pass: store, tile and span procedures.
 struct method_procs {
     store_proc store;
     tile_proc tile;
@@ -149,10 +171,10 @@ store_proc grain_store() {
     return directional_grain() ? find_store_proc("dirgrain_store") : store_proc(pen_store);
 }
 
-void install(const method_procs& m) {
-    glbOrvella.storeproc = m.store;
-    tileproc = m.tile;
-    vectorproc = m.vector;
+void install(method_binding& b, const method_procs& m) {
+    b.store = m.store;
+    b.tile = m.tile;
+    b.span = m.vector;
 }
 
 // The mask forms of the methods that paint into a mask or channel. Methods
@@ -193,25 +215,26 @@ method_procs mask_form(int method) {
     }
 }
 
-// The depth procedures of a depth mode (0 or unknown: none).
-void install_depth(int mode, bool depth_well) {
+// The depth procedures of a depth mode (0 or unknown: none, and the depth
+// store and tile procedures are left as they were).
+void install_depth(method_binding& m, int mode, bool depth_well) {
     switch (mode) {
     case 1:
     case 2:
-        impastostoreproc = pen_depth_store;
-        impastotileproc = depth_well ? regular_clone_depth_tile : regular_tile;
-        impastovectorproc = depth_well ? span("vp_vector") : span(mode == 1 ? "vp_pen" : "vp_pen_limit");
+        m.depth_store = pen_depth_store;
+        m.depth_tile = depth_well ? regular_clone_depth_tile : regular_tile;
+        m.depth_span = depth_well ? span("vp_vector") : span(mode == 1 ? "vp_pen" : "vp_pen_limit");
         break;
     case 3:
-        impastostoreproc = pen_depth_store;
-        impastotileproc = grain_tile;
-        impastovectorproc = span("vp_pen_grain");
+        m.depth_store = pen_depth_store;
+        m.depth_tile = grain_tile;
+        m.depth_span = span("vp_pen_grain");
         break;
     case 4:
     case 5:
-        impastostoreproc = clone_depth_store;
-        impastotileproc = regular_clone_depth_tile;
-        impastovectorproc = span(mode == 4 ? "vp_clone" : "vp_weaving");
+        m.depth_store = clone_depth_store;
+        m.depth_tile = regular_clone_depth_tile;
+        m.depth_span = span(mode == 4 ? "vp_clone" : "vp_weaving");
         break;
     default:
         break;
@@ -236,97 +259,99 @@ bool wet_flag(const brush_def_record& b) {
     return watercolour || (classic && b.pen_type == 30) || (d == 6 && b.pen_type == 23);
 }
 
-// The method's own procedures (codes outside 1..46 set nothing).
-void install_method(int method, bool pixel_well) {
-    brush_def_record& b = glbOrvella.bdef;
+// The method's own procedures (codes outside 1..46 set nothing; some
+// methods set only some of the colour pass's procedures and leave the rest
+// as they were).
+void install_method(method_binding& m, int method, bool pixel_well) {
+    const brush_def_record& b = glbOrvella.bdef;
     picture* target = *glbOrvella.main_drawing_picture;
     const bool canvas_target = target == nullptr || target == *glbOrvella.main_drawing_buffer;
     switch (method) {
     case 1:
-        install({pen_store, pixel_well ? regular_clone_tile : regular_tile,
-                 span(pixel_well ? "clone_flat_overwrite" : "flat_overwrite")});
+        install(m, {pen_store, pixel_well ? regular_clone_tile : regular_tile,
+                    span(pixel_well ? "clone_flat_overwrite" : "flat_overwrite")});
         break;
     case 2:
-        install({pen_store, pixel_well ? regular_clone_tile : regular_tile,
-                 span(pixel_well ? "clone_pen_opacity" : "pen_opacity")});
+        install(m, {pen_store, pixel_well ? regular_clone_tile : regular_tile,
+                    span(pixel_well ? "clone_pen_opacity" : "pen_opacity")});
         break;
-    case 3: install({pen_store, regular_tile, span("pen_subtractive")}); break;
-    case 4: install({grain_store(), grain_tile, span("grain_flat_opacity")}); break;
+    case 3: install(m, {pen_store, regular_tile, span("pen_subtractive")}); break;
+    case 4: install(m, {grain_store(), grain_tile, span("grain_flat_opacity")}); break;
     case 5:
-        install({pixel_well ? store_proc(pen_store) : grain_store(),
-                 pixel_well ? grain_clone_tile : grain_tile,
-                 span(pixel_well ? "grain_clone_opacity" : "grain_pen_opacity")});
+        install(m, {pixel_well ? store_proc(pen_store) : grain_store(),
+                    pixel_well ? grain_clone_tile : grain_tile,
+                    span(pixel_well ? "grain_clone_opacity" : "grain_pen_opacity")});
         break;
-    case 6: install({grain_store(), grain_tile, span("grain_pen_subtractive")}); break;
-    case 7: install({grain_store(), grain_tile, span("grain_threshold_overwrite")}); break;
+    case 6: install(m, {grain_store(), grain_tile, span("grain_pen_subtractive")}); break;
+    case 7: install(m, {grain_store(), grain_tile, span("grain_threshold_overwrite")}); break;
     case 8:
-        install({pixel_well ? store_proc(pen_store) : grain_store(),
-                 pixel_well ? grain_clone_tile : grain_tile,
-                 span(pixel_well ? "grain_clone_bandpass_opacity" : "grain_bandpass_opacity")});
+        install(m, {pixel_well ? store_proc(pen_store) : grain_store(),
+                    pixel_well ? grain_clone_tile : grain_tile,
+                    span(pixel_well ? "grain_clone_bandpass_opacity" : "grain_bandpass_opacity")});
         break;
-    case 9: install({grain_store(), grain_tile, span("grain_bandpass_subtractive")}); break;
-    case 10: install({pen_store, regular_tile, span("bandpass_subtractive")}); break;
+    case 9: install(m, {grain_store(), grain_tile, span("grain_bandpass_subtractive")}); break;
+    case 10: install(m, {pen_store, regular_tile, span("bandpass_subtractive")}); break;
     case 11: case 12: case 13: case 14: {
         static constexpr const char* kSpans[] = {"clone_pen_opacity", "grain_clone_opacity",
                                                  "clone_flat_overwrite",
                                                  "grain_clone_bandpass_opacity"};
         const bool grain = method == 12 || method == 14;
-        install({clone_store, grain ? grain_clone_tile : regular_clone_tile, span(kSpans[method - 11])});
-        warpproc = warp_of_clone_type(b.clone_type);
+        install(m, {clone_store, grain ? grain_clone_tile : regular_clone_tile, span(kSpans[method - 11])});
+        m.warp = warp_of_clone_type(b.clone_type);
         break;
     }
     case 15:
         if (canvas_target || *glbOrvella.preserve_transparency)
-            install({pen_store, regular_tile, span("pen_eraser")});
+            install(m, {pen_store, regular_tile, span("pen_eraser")});
         else
-            install({pen_mask_store, regular_mask_tile, span("mask_eraser")});
+            install(m, {pen_mask_store, regular_mask_tile, span("mask_eraser")});
         break;
     case 16:
-        install({pen_store, regular_tile, span("mask_colorize")});
-        build_mask_table();
+        install(m, {pen_store, regular_tile, span("mask_colorize")});
+        m.builds_color_ramp = true;
         break;
     case 17: case 31: case 32: case 33:
-        glbOrvella.storeproc = find_store_proc("drop_store");
-        impastostoreproc = find_store_proc("drop_depth_store");
+        m.store = find_store_proc("drop_store");
+        m.depth_store = find_store_proc("drop_depth_store");
         break;
     case 18:
-        glbOrvella.storeproc = clone_store;
-        tileproc = drop_clone_tile;
+        m.store = clone_store;
+        m.tile = drop_clone_tile;
         break;
-    case 19: install({pen_store, regular_tile, span("pen_remove_density")}); break;
-    case 20: install({pen_store, regular_tile, span("pen_increase_density")}); break;
-    case 21: install({grain_store(), grain_tile, span("grain_threshold_subtractive")}); break;
+    case 19: install(m, {pen_store, regular_tile, span("pen_remove_density")}); break;
+    case 20: install(m, {pen_store, regular_tile, span("pen_increase_density")}); break;
+    case 21: install(m, {grain_store(), grain_tile, span("grain_threshold_subtractive")}); break;
     case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: {
         static constexpr const char* kSpans[] = {
             "grain_wet_subtractive", "wet_remove_density", "wet_subtractive", "wet_LBM_buildup",
             "wet_LBM_cover", "wet_LBM_replace", "wet_LBM_add_dried_buildup",
             "wet_LBM_add_dried_cover", "wet_LBM_oil"};
-        install({wet_store, grain_wet_tile, span(kSpans[method - 22])});
-        if (method == 22) wc_aalineproc = find_line_proc("WCGrainyWetAbrasive");
-        if (method == 24) wc_aalineproc = find_line_proc("WCGrainyWetBuildup");
-        if (method == 25) wc_aalineproc = find_line_proc("WCRealWetBuildup");
-        if (method == 26) wc_aalineproc = find_line_proc("WCRealWetCover");
+        install(m, {wet_store, grain_wet_tile, span(kSpans[method - 22])});
+        if (method == 22) m.line = find_line_proc("WCGrainyWetAbrasive");
+        if (method == 24) m.line = find_line_proc("WCGrainyWetBuildup");
+        if (method == 25) m.line = find_line_proc("WCRealWetBuildup");
+        if (method == 26) m.line = find_line_proc("WCRealWetCover");
         break;
     }
-    case 34: install({pen_mask_store, regular_mask_tile, span("pen_mask")}); break;
-    case 35: install({pen_mask_store, regular_mask_tile, span("flat_mask_overwrite")}); break;
-    case 36: install({pen_mask_store, grain_mask_tile, span("grain_bandpass_opacity_mask")}); break;
-    case 37: install({pen_mask_store, grain_mask_tile, span("grain_threshold_overwrite_mask")}); break;
-    case 38: install({pen_mask_store, grain_mask_tile, span("grain_pen_opacity_mask")}); break;
-    case 39: install({pen_mask_store, regular_mask_tile, span("pen_zbuf_mask")}); break;
+    case 34: install(m, {pen_mask_store, regular_mask_tile, span("pen_mask")}); break;
+    case 35: install(m, {pen_mask_store, regular_mask_tile, span("flat_mask_overwrite")}); break;
+    case 36: install(m, {pen_mask_store, grain_mask_tile, span("grain_bandpass_opacity_mask")}); break;
+    case 37: install(m, {pen_mask_store, grain_mask_tile, span("grain_threshold_overwrite_mask")}); break;
+    case 38: install(m, {pen_mask_store, grain_mask_tile, span("grain_pen_opacity_mask")}); break;
+    case 39: install(m, {pen_mask_store, regular_mask_tile, span("pen_zbuf_mask")}); break;
     case 40:
-        install({grain_store(), grain_tile, span("grain_colorize")});
-        build_mask_table();
+        install(m, {grain_store(), grain_tile, span("grain_colorize")});
+        m.builds_color_ramp = true;
         break;
     case 41: case 42: case 43: case 44: case 45: {
         static constexpr const char* kSpans[] = {
             "grain_digital_wet_subtractive", "digital_wet_remove_density",
             "digital_wet_diffuse_subtractive", "grain_digital_wet_subtractive",
             "grain_marker_opacity"};
-        install({digital_wet_store, grain_digital_wet_tile, span(kSpans[method - 41])});
+        install(m, {digital_wet_store, grain_digital_wet_tile, span(kSpans[method - 41])});
         break;
     }
-    case 46: install({pen_store, grain_tile, span("pen_alpha_blend")}); break;
+    case 46: install(m, {pen_store, grain_tile, span("pen_alpha_blend")}); break;
     default:
         break;
     }
@@ -334,40 +359,54 @@ void install_method(int method, bool pixel_well) {
 
 } // namespace
 
-void set_pen_type() {
-    brush_def_record& b = glbOrvella.bdef;
-    wc_aalineproc = nullptr;
-    warpproc = nullptr;
-    impastovectorproc = nullptr;
-    b.wet = wet_flag(b);
+method_binding bind_pen_type(const method_binding& installed) {
+    const brush_def_record& b = glbOrvella.bdef;
+    method_binding m = installed;
+    m.line = nullptr;
+    m.warp = nullptr;
+    m.depth_span = nullptr;
+    m.builds_color_ramp = false;
     const bool pixel_well = g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well();
     const bool depth_well =
         g_stroke_services.use_pixel_well_depth && g_stroke_services.use_pixel_well_depth();
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) {
         // Into a mask: no depth and no eraser override.
-        impastostoreproc = nullptr;
-        install(mask_form(b.pen_type));
+        m.depth_store = nullptr;
+        install(m, mask_form(b.pen_type));
     } else {
-        install_depth(b.z_drawing_type, depth_well);
-        install_method(b.pen_type, pixel_well);
+        install_depth(m, b.z_drawing_type, depth_well);
+        install_method(m, b.pen_type, pixel_well);
         if (b.dab_type == 6) {
-            // The eraser's kernels, found once in the span registry.
-            eraser_kernel_set& k = eraser_kernels;
-            if (k.pen_eraser == nullptr) k.pen_eraser = span("pen_eraser");
-            if (k.mask_eraser == nullptr) k.mask_eraser = span("mask_eraser");
-            if (k.vp_pen_limit == nullptr) k.vp_pen_limit = span("vp_pen_limit");
-            if (k.wet_remove_density == nullptr) k.wet_remove_density = span("wet_remove_density");
-            if (k.digital_wet_remove_density == nullptr)
-                k.digital_wet_remove_density = span("digital_wet_remove_density");
-            glbOrvella.storeproc = eraser_store;
-            tileproc = eraser_tile;
-            impastostoreproc = nullptr;
-            vectorproc = vector_nop;
-            impastovectorproc = nullptr;
+            // The eraser chooses its kernels per pass (eraser_kernels).
+            m.store = eraser_store;
+            m.tile = eraser_tile;
+            m.depth_store = nullptr;
+            m.span = vector_nop;
+            m.depth_span = nullptr;
         }
     }
-    vectorproc = XLatVectorProc(vectorproc);
-    impastovectorproc = XLatVectorProc(impastovectorproc);
-    warpproc = XLatVectorProc(warpproc);
+    m.span = XLatVectorProc(m.span);
+    m.depth_span = XLatVectorProc(m.depth_span);
+    m.warp = XLatVectorProc(m.warp);
+    return m;
+}
+
+void set_pen_type() {
+    brush_def_record& b = glbOrvella.bdef;
+    b.wet = wet_flag(b);
+    const method_binding m = bind_pen_type(installed_method_binding());
+    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    if (b.dab_type == 6 && !(mask.present && mask.kind >= 1 && mask.kind <= 4)) {
+        // The eraser's kernels, found once in the span registry.
+        eraser_kernel_set& k = eraser_kernels;
+        if (k.pen_eraser == nullptr) k.pen_eraser = span("pen_eraser");
+        if (k.mask_eraser == nullptr) k.mask_eraser = span("mask_eraser");
+        if (k.vp_pen_limit == nullptr) k.vp_pen_limit = span("vp_pen_limit");
+        if (k.wet_remove_density == nullptr) k.wet_remove_density = span("wet_remove_density");
+        if (k.digital_wet_remove_density == nullptr)
+            k.digital_wet_remove_density = span("digital_wet_remove_density");
+    }
+    if (m.builds_color_ramp) build_mask_table();
+    install_method_binding(m);
 }

@@ -41,17 +41,44 @@ extern wc_line_proc wc_aalineproc;
 extern depth_smoothing_proc processDepthWellSmoothing;
 
 // ---- processor flags (set once at start-up)
-extern uint8_t g_BrushEngine_MMX;
-extern uint8_t g_BrushEngine_SSE;
-extern uint8_t g_BrushEngine_AVX;
-extern uint8_t g_BrushEngine_AVX2;
+struct processor_options {
+    uint8_t mmx = 0;
+    uint8_t sse = 0;
+    uint8_t avx = 0;
+    uint8_t avx2 = 0;
+};
+extern processor_options g_processor_options;
 
 // Stores the four flags and chooses the depth-well smoothing form.
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2);
 // Chooses the depth-well smoothing form alone.
 void selectProcessWellsOption(const bool& avx2);
 
-// Fills the procedure slots for the current variant and target.
+// The procedures a method paints with: the colour pass's store, tile and
+// span procedures, the clone warp, the depth (impasto) triple and the
+// watercolour line procedure.
+struct method_binding {
+    store_proc store = nullptr;
+    tile_proc tile = nullptr;
+    vector_proc span = nullptr;
+    vector_proc warp = nullptr;
+    store_proc depth_store = nullptr;
+    tile_proc depth_tile = nullptr;
+    vector_proc depth_span = nullptr;
+    wc_line_proc line = nullptr;
+    // The colourising methods paint from the colour ramp (build_mask_table).
+    bool builds_color_ramp = false;
+};
+// The procedures in the slots now, and putting a binding into them.
+method_binding installed_method_binding();
+void install_method_binding(const method_binding& m);
+// What the current variant and target bind, from the binding installed
+// before: a method that sets only some procedures leaves the others as they
+// were there. Reads only: no slot, ramp or kernel set is touched.
+method_binding bind_pen_type(const method_binding& installed);
+// Fills the procedure slots for the current variant and target: the
+// variant's wet flag, the eraser's kernels, the colour ramp when the
+// method needs it, and the binding of bind_pen_type.
 void set_pen_type();
 // The SSE or AVX2 form of a span procedure the flags allow, or the
 // procedure itself (no such form, or it is not registered).

@@ -15,6 +15,7 @@ class IPictureDatabase;
 class picture;
 class undo_stack_entry;
 struct brush_state_record;
+struct dab_procs;
 struct pen_header;
 
 // Database sets a walk can take (contextinfo::type).
@@ -35,6 +36,8 @@ struct contextinfo {
     brush_state_record* state = nullptr;
     pen_header* pen = nullptr;
     uint8_t flag = 0;
+    // The procedures the store took for the dab (store procedures' walks).
+    const dab_procs* procs = nullptr;
 };
 
 // One tile position as a tile procedure sees it. database 0 is the main

@@ -5,7 +5,7 @@
 // dab; before every dab the well is widened to cover the dab, the picture
 // under the dab is sampled and the well is resaturated toward the paint
 // colour or the clone source; the pen store then paints the dab from the
-// well as a cloning brush paints from its source (clone_buf_org); after the
+// well as a cloning brush paints from its source (g_clone_source.colour); after the
 // dab the well takes up the sampled picture by the brush's bleed.
 //
 // Wells are rows of 32-bit pixels (0xTTRRGGBB), each row as long as the
@@ -55,13 +55,16 @@ enum : int32_t {
 };
 
 // ---- well state (24 slots, one per symmetry copy)
-// The rectangle, relative to the dab centre, each well was last loaded for
-// or used with: the part of the well that holds paint.
-extern Rect last_wellbuf_rect[kWellSlots];
-// The multi-colour loading point chosen with the dropper, and whether it is
-// still to be used.
-extern Point multicol_source;
-extern bool multicol_source_valid;
+struct pixel_well_state {
+    // The rectangle, relative to the dab centre, each well was last loaded
+    // for or used with: the part of the well that holds paint.
+    Rect last_rect[kWellSlots] = {};
+    // The multi-colour loading point chosen with the dropper, and whether it
+    // is still to be used.
+    Point multicol_source = {0, 0};
+    bool multicol_source_valid = false;
+};
+extern pixel_well_state g_pixel_wells;
 
 // ---- predicates
 bool use_pixel_well();
@@ -114,10 +117,10 @@ void load_buffer(picture* P, uint32_t* block, const Rect& R, int H, int full, in
 void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
                             int full, int left, int n, int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
-// pixels apart, starting at `well`) by `amount`; sets clone_rect to `dab`.
+// pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
 void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount);
 // Mixes the clone source under R into the well rows from `well`
-// (clone_buf_org_width apart) by `amount`: for each row of R the source row
+// (g_clone_source.colour_width apart) by `amount`: for each row of R the source row
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
 // pixels, the pads repeating the nearest pixel fetched; `full` pixels of
 // each row are mixed.

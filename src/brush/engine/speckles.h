@@ -10,10 +10,14 @@ struct speckle_point {
     double x, y;
 };
 
-extern int16_t npoints;
-extern speckle_point* pointbuf;
-extern double avgmindist; // mean distance from a point to its nearest neighbour
-extern double s_scale;    // square root of npoints
+// The loaded set (engine start-up to shut-down; read only while painting).
+struct speckle_set {
+    int16_t count = 0;
+    speckle_point* points = nullptr;
+    double avg_min_dist = 0.0; // mean distance from a point to its nearest neighbour
+    double scale = 0.0;        // square root of count
+};
+extern speckle_set g_speckles;
 
 // Loads the point set; false (no points) when the resource is missing or
 // shorter than its count says.

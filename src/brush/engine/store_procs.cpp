@@ -62,14 +62,26 @@ int32_t z_average = 0;
 vector_proc warpproc = nullptr;
 eraser_kernel_set eraser_kernels;
 grain_row_proc brush_get_grain = nullptr;
-uint32_t* clone_buf_org = nullptr;
-int clone_buf_org_width = 0;
-Rect clone_rect = {0, 0, 0, 0};
-uint32_t* clone_buf_depth_org = nullptr;
-int clone_buf_depth_org_width = 0;
+clone_source_slots g_clone_source;
 store_report g_store_report;
 
 void reset_store_report() { g_store_report = store_report{}; }
+
+dab_procs current_dab_procs() {
+    dab_procs p;
+    p.tile = tileproc;
+    p.span = vectorproc;
+    p.warp = warpproc;
+    p.depth_tile = impastotileproc;
+    p.depth_span = impastovectorproc;
+    p.grain = brush_get_grain;
+    p.clone = g_clone_source.colour;
+    p.clone_width = g_clone_source.colour_width;
+    p.depth_clone = g_clone_source.depth;
+    p.depth_clone_width = g_clone_source.depth_width;
+    p.clone_rect = g_clone_source.rect;
+    return p;
+}
 
 namespace {
 
@@ -91,7 +103,7 @@ Point PenSpanOrigin(const pen_header* pen, int pv, int ph) {
 
 // The part of the tile that lies inside both the picture and the clone
 // rectangle, in the tile's coordinates (empty when they don't meet).
-Rect CloneClip(const tileinfo* info, const picture* target) {
+Rect CloneClip(const tileinfo* info, const picture* target, const Rect& clone_rect) {
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
     const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
     return Rect{int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
@@ -123,7 +135,7 @@ struct regular_span_data {
     uint16_t flags;
     vector_proc kernel;
     brush_state_record* state;
-    bool grain = false;        // grain families: the paper grain under the span
+    grain_row_proc grain = nullptr; // grain families: the paper grain under the span
     bool depth_as_wet = false; // grain spans on depth targets: `wet` is the depth row's start
 };
 
@@ -147,7 +159,7 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
-    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
+    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
     if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kPaintCellSize;
     d->kernel(&msg, d->state);
 }
@@ -162,7 +174,8 @@ struct clone_span_data {
     int tile_left, tile_top;
     uint16_t flags;
     brush_state_record* state;
-    bool grain = false;
+    grain_row_proc grain = nullptr;
+    vector_proc warp = nullptr; // colour clones: the warp before the kernel
 };
 
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -183,11 +196,11 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
-    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
+    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
     if (d->depth) {
         msg.depth = d->depth + r * kPaintCellSize + x;
-    } else if (warpproc) {
-        warpproc(&msg, d->state);
+    } else if (d->warp) {
+        d->warp(&msg, d->state);
     }
     d->kernel(&msg, d->state);
 }
@@ -195,7 +208,7 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
 // Walks the dab over the tiles of its rectangle with `proc` and counts the
 // outcome.
 void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, int16_t type,
-              tile_walk_proc proc) {
+              tile_walk_proc proc, const dab_procs& procs) {
     contextinfo ctx;
     ctx.picture = p;
     ctx.type = type;
@@ -203,6 +216,7 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     ctx.state = state;
     ctx.pen = dab;
     ctx.flag = 0;
+    ctx.procs = &procs;
     g_tiles_painted = 0;
     // One atomic region a dab: a dab any of whose cells could not be had,
     // saved or read is lost, and the surface counts it for the stroke.
@@ -226,8 +240,10 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         ++g_store_report.no_clone_source;
         return false;
     }
-    if (clone_buffers == nullptr || brush_buffer_threads < 1 || clone_buffers[0] == nullptr ||
-        clone_composite_buffers == nullptr || clone_composite_buffers[0] == nullptr) {
+    if (g_brush_buffers.clone_buffers == nullptr || g_brush_buffers.threads < 1 ||
+        g_brush_buffers.clone_buffers[0] == nullptr ||
+        g_brush_buffers.clone_composite_buffers == nullptr ||
+        g_brush_buffers.clone_composite_buffers[0] == nullptr) {
         ++g_store_report.no_clone_buffer;
         return false;
     }
@@ -257,9 +273,9 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     // Colour is read only when the variant takes the source fully; depth
     // always.
     if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
-    uint32_t* buffer = clone_buffers[0];
-    (depth ? clone_buf_depth_org : clone_buf_org) = buffer;
-    (depth ? clone_buf_depth_org_width : clone_buf_org_width) = glbOrvella.clone_buf_width;
+    uint32_t* buffer = g_brush_buffers.clone_buffers[0];
+    (depth ? g_clone_source.depth : g_clone_source.colour) = buffer;
+    (depth ? g_clone_source.depth_width : g_clone_source.colour_width) = glbOrvella.clone_buf_width;
     if (warpproc != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
@@ -305,6 +321,30 @@ void cells_written(const tileinfo* info, std::initializer_list<int> slots) {
     IPaintSurface& surface = PaintSurface::get();
     for (int i : slots)
         if (info->words[i] != nullptr) surface.cell_written(info->database[i], info->col, info->row);
+}
+
+// Where the walked dab's corner lies in the tile's coordinates.
+Point DabCornerInTile(const contextinfo* ctx, const tileinfo* info) {
+    return {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+}
+
+// The end of the colour and mask stores' tile walks: once the tile's cell
+// was saved (`saved`), its plane 0 is painted with the dab's tile procedure
+// (`fallback` when it has none), or, when `batched`, handed to the open dab
+// batch to paint later in the tile's order of dabs.
+void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fallback,
+                      bool batched) {
+    if (!saved || info->words[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const dab_procs& procs = *ctx->procs;
+    const tile_proc proc = procs.tile ? procs.tile : fallback;
+    DabBatch* batch = batched ? DabBatch::current() : nullptr;
+    if (batch == nullptr || !batch->take(ctx, info, proc))
+        proc(ctx->pen, DabCornerInTile(ctx, info), info, ctx->picture, ctx->state, procs);
+    cells_written(info, {0});
+    ++g_tiles_painted;
 }
 
 // The saved database of the newest entry that takes tiles of `db`, a plane
@@ -357,7 +397,8 @@ struct mask_span_data {
     int tile_left, tile_top, tile_width;
     uint16_t flags;
     brush_state_record* state;
-    bool grain = false;
+    vector_proc kernel;
+    grain_row_proc grain = nullptr;
 };
 
 void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -374,8 +415,8 @@ void regular_mask_span(void* data, const unsigned char* coverage, int count, int
     }
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
-    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
-    vectorproc(&msg, d->state);
+    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
+    d->kernel(&msg, d->state);
 }
 
 // Wet families: the kernel paints one plane's row (`dest`) from another's
@@ -387,6 +428,8 @@ struct wet_span_data {
     int tile_left, tile_top;
     uint16_t flags;
     brush_state_record* state;
+    vector_proc kernel;
+    grain_row_proc grain;
 };
 
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -413,22 +456,30 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
-    msg.grain = brush_get_grain(msg.h, msg.v, count);
-    vectorproc(&msg, d->state);
+    msg.grain = d->grain(msg.h, msg.v, count);
+    d->kernel(&msg, d->state);
 }
 
 // The wet family pass over tile `dest` from tile `wet`.
-void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
-                     int dest, int wet) {
+void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state, const dab_procs& procs, int dest, int wet) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, kPaintCellSize, kPaintCellSize)) return;
-    if (vectorproc == nullptr || brush_get_grain == nullptr || info->words[dest] == nullptr ||
+    if (procs.span == nullptr || procs.grain == nullptr || info->words[dest] == nullptr ||
         info->words[wet] == nullptr)
         return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
-    wet_span_data d{info->words[dest], info->words[wet], pv, ph,
-                    info->left, info->top, span_flags(state, kSpanGrain | kSpanWet), state};
+    wet_span_data d{info->words[dest],
+                    info->words[wet],
+                    pv,
+                    ph,
+                    info->left,
+                    info->top,
+                    span_flags(state, kSpanGrain | kSpanWet),
+                    state,
+                    procs.span,
+                    procs.grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
@@ -466,61 +517,62 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
 namespace {
 
 void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                         brush_state_record* state, bool grain) {
+                         brush_state_record* state, const dab_procs& procs, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
-    const vector_proc kernel = info->type == 0 ? vectorproc : info->type == 4 ? impastovectorproc : nullptr;
+    const vector_proc kernel = info->type == 0   ? procs.span
+                               : info->type == 4 ? procs.depth_span
+                                                 : nullptr;
     if (kernel == nullptr || info->words[0] == nullptr) return;
     if (info->type == 4 && info->words[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
-    if (grain && brush_get_grain == nullptr) return;
+    if (grain && procs.grain == nullptr) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     regular_span_data d{info->words[0],
                         info->type == 4 ? info->words[2] : nullptr,
-                        pv, ph, info->left, info->top, flags, kernel, state, grain, grain};
+                        pv,
+                        ph,
+                        info->left,
+                        info->top,
+                        flags,
+                        kernel,
+                        state,
+                        grain ? procs.grain : nullptr,
+                        grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
 } // namespace
 
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    regular_family_tile(pen, at, info, target, state, false);
+void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                  brush_state_record* state, const dab_procs& procs) {
+    regular_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    regular_family_tile(pen, at, info, target, state, true);
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                brush_state_record* state, const dab_procs& procs) {
+    regular_family_tile(pen, at, info, target, state, procs, true);
 }
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    auto* pen = ctx->pen;
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     IPictureDatabase* db = info->database[0];
     // Saved before the first change, or not painted at all.
     const bool saved_first = SavedBeforePainting(db, info, save, entry ? entry->undo_db.get() : nullptr);
-    if (!saved_first || info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
-        return;
-    }
-    const tile_proc proc = tileproc ? tileproc : regular_tile;
-    // A dab batch paints the piece later, in the tile's order of dabs.
-    DabBatch* batch = DabBatch::current();
-    if (batch == nullptr || !batch->take(ctx, info, proc)) proc(pen, at, info, ctx->picture, ctx->state);
-    cells_written(info, {0});
-    ++g_tiles_painted;
+    paint_saved_cell(ctx, info, saved_first, regular_tile, true);
 }
 
 namespace {
 
 // The dab, its picture and its rectangle when a dab can land on the picture
 // with a kernel to paint it; otherwise counts why not and answers false.
-bool DabLands(void* pen, Point where, void* target, bool has_kernel, pen_header*& dab,
+bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pen_header*& dab,
               picture*& p, Rect& r) {
-    dab = static_cast<pen_header*>(pen);
-    p = static_cast<picture*>(target);
+    dab = pen;
+    p = target;
     if (dab == nullptr || p == nullptr) {
         ++g_store_report.no_target;
         return false;
@@ -539,64 +591,70 @@ bool DabLands(void* pen, Point where, void* target, bool has_kernel, pen_header*
 
 } // namespace
 
-void pen_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void pen_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
-    if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
+    const dab_procs procs = current_dab_procs();
+    if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
     if (DabBatch* batch = DabBatch::current()) batch->begin_dab();
-    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, procs);
 }
 
 namespace {
 
 void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                      brush_state_record* state, bool grain) {
+                      brush_state_record* state, const dab_procs& procs, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
-    if (vectorproc == nullptr || info->words[0] == nullptr || state == nullptr) return;
+    if (procs.span == nullptr || info->words[0] == nullptr || state == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min<int>(info->height, target->height - info->top)),
                        int16_t(std::min<int>(info->width, target->width - info->left))};
     // Rows are 960 bytes: 240 pixels of four bytes, or 960 8-bit values.
     // A stride and offset that would leave the row are not painted.
     const int stride = state->pixel_stride, offset = state->channel_offset;
     if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kPaintCellSize) return;
-    if (grain && brush_get_grain == nullptr) return;
+    if (grain && procs.grain == nullptr) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     mask_span_data d{reinterpret_cast<unsigned char*>(info->words[0]),
-                     4 * kPaintCellSize, stride, offset, pv, ph, info->left, info->top, info->width,
-                     flags, state, grain};
+                     4 * kPaintCellSize,
+                     stride,
+                     offset,
+                     pv,
+                     ph,
+                     info->left,
+                     info->top,
+                     info->width,
+                     flags,
+                     state,
+                     procs.span,
+                     grain ? procs.grain : nullptr};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
 
 } // namespace
 
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    mask_family_tile(pen, at, info, target, state, false);
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state, const dab_procs& procs) {
+    mask_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    mask_family_tile(pen, at, info, target, state, true);
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state, const dab_procs& procs) {
+    mask_family_tile(pen, at, info, target, state, procs, true);
 }
 
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    auto* pen = ctx->pen;
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
     // Masks are saved whenever the stroke saves, into the newest entry's
     // default database; the walker holds the tile.
     const bool saved = bool(PaintSurface::get().save_cell(info->database[0], info->col, info->row,
                                                           BrushHost::get().main_drawing_undo(), nullptr));
-    if (!saved || info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
-        return;
-    }
-    (tileproc ? tileproc : regular_mask_tile)(pen, at, info, ctx->picture, ctx->state);
-    cells_written(info, {0});
-    ++g_tiles_painted;
+    paint_saved_cell(ctx, info, saved, regular_mask_tile, false);
 }
 
-void pen_mask_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
+                    brush_state_record* state) {
     if (state == nullptr) {
         ++g_store_report.no_target;
         return;
@@ -604,8 +662,9 @@ void pen_mask_store(void* pen, Point where, int*, void* target, brush_state_reco
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
-    walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc);
+    const dab_procs procs = current_dab_procs();
+    if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
+    walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc, procs);
 }
 
 void build_mask_table() {
@@ -630,7 +689,7 @@ void dispose_mask_table() {
 
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     auto* pen = ctx->pen;
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
@@ -657,12 +716,15 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         ++g_store_report.tiles_unsaved;
         return;
     }
-    (impastotileproc ? impastotileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
+    const dab_procs& procs = *ctx->procs;
+    (procs.depth_tile ? procs.depth_tile : regular_tile)(pen, at, info, ctx->picture, ctx->state,
+                                                         procs);
     cells_written(info, {2});
     ++g_tiles_painted;
 }
 
-void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
+                     brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -674,62 +736,77 @@ void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_rec
     const float radius = glbOrvella.bdef.radius * 0.66f;
     z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                            int32_t(radius * 65536.0f + 0.5f));
-    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc);
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
 }
 
 namespace {
 
 void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state, bool grain) {
+                       brush_state_record* state, const dab_procs& procs, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
     // Type 0 paints colour (after the warp); grain clones on depth targets
     // paint through the depth kernel.
     const bool depth = grain && info->type == 4;
-    const vector_proc kernel = info->type == 0 ? vectorproc : depth ? impastovectorproc : nullptr;
+    const vector_proc kernel = info->type == 0 ? procs.span : depth ? procs.depth_span : nullptr;
     if (kernel == nullptr || info->words[0] == nullptr || (depth && info->words[2] == nullptr)) return;
-    if (grain && brush_get_grain == nullptr) return;
-    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
-    const Rect clip = CloneClip(info, target);
+    if (grain && procs.grain == nullptr) return;
+    const int ct = procs.clone_rect.top - info->top, cl = procs.clone_rect.left - info->left;
+    const Rect clip = CloneClip(info, target, procs.clone_rect);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
     const uint16_t flags = span_flags(state, uint16_t(kSpanClone | (grain ? kSpanGrain : 0)));
     clone_span_data d{info->words[0],
-                      depth ? info->words[2] : nullptr, kernel, clone_buf_org,
-                      clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, flags, state, grain};
+                      depth ? info->words[2] : nullptr,
+                      kernel,
+                      procs.clone,
+                      procs.clone_width,
+                      ct,
+                      cl,
+                      pv,
+                      ph,
+                      info->left,
+                      info->top,
+                      flags,
+                      state,
+                      grain ? procs.grain : nullptr,
+                      procs.warp};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
 } // namespace
 
-void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    clone_family_tile(pen, at, info, target, state, false);
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                        brush_state_record* state, const dab_procs& procs) {
+    clone_family_tile(pen, at, info, target, state, procs, false);
 }
 
-void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    clone_family_tile(pen, at, info, target, state, true);
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      brush_state_record* state, const dab_procs& procs) {
+    clone_family_tile(pen, at, info, target, state, procs, true);
 }
 
-void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
-    wet_family_tile(pen, at, info, target, state, 2, 1);
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                    brush_state_record* state, const dab_procs& procs) {
+    wet_family_tile(pen, at, info, target, state, procs, 2, 1);
 }
 
 void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                            brush_state_record* state) {
-    wet_family_tile(pen, at, info, target, state, 3, 0);
+                            brush_state_record* state, const dab_procs& procs) {
+    wet_family_tile(pen, at, info, target, state, procs, 3, 0);
 }
 
-void clone_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void clone_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
     if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
     if (!fill_clone_buffer(r, p, state, false)) return;
-    clone_rect = r;
-    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
+    g_clone_source.rect = r;
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, current_dab_procs());
 }
 
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     const undo_target u = current_undo_target();
     picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
@@ -738,17 +815,18 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
             return;
         }
     }
-    if (info->words[1] == nullptr || info->words[2] == nullptr || tileproc == nullptr) {
+    const dab_procs& procs = *ctx->procs;
+    if (info->words[1] == nullptr || info->words[2] == nullptr || procs.tile == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
-    tileproc(ctx->pen, at, info, p, ctx->state);
+    procs.tile(ctx->pen, at, info, p, ctx->state, procs);
     cells_written(info, {0, 1, 2});
     ++g_tiles_painted;
 }
 
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr || info->words[3] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
@@ -768,7 +846,7 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         ++g_store_report.tiles_unsaved;
         return;
     }
-    tileproc(ctx->pen, at, info, p, ctx->state);
+    ctx->procs->tile(ctx->pen, at, info, p, ctx->state, *ctx->procs);
     cells_written(info, {0, 3});
     ++g_tiles_painted;
 }
@@ -777,14 +855,14 @@ namespace {
 
 // The common checks of the wet stores: false (counted) when the dab is not
 // to be walked.
-bool wet_dab_walkable(void* pen, Point where, void* target, pen_header*& dab, picture*& p,
+bool wet_dab_walkable(pen_header* pen, Point where, picture* target, pen_header*& dab, picture*& p,
                       Rect& r) {
     return DabLands(pen, where, target, tileproc != nullptr && vectorproc != nullptr, dab, p, r);
 }
 
 } // namespace
 
-void wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void wet_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     set_post_diffuse_mode(state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
@@ -794,20 +872,21 @@ void wet_store(void* pen, Point where, int*, void* target, brush_state_record* s
         ++g_store_report.not_wet_layer;
         return;
     }
-    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
+    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
 }
 
-void digital_wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void digital_wet_store(pen_header* pen, Point where, int*, picture* target,
+                       brush_state_record* state) {
     set_post_diffuse_mode(state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
     if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
-    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc);
+    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc, current_dab_procs());
 }
 
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
@@ -821,24 +900,27 @@ void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
             return;
         }
     }
-    (tileproc ? tileproc : eraser_tile)(ctx->pen, at, info, ctx->picture, ctx->state);
+    const dab_procs& procs = *ctx->procs;
+    (procs.tile ? procs.tile : eraser_tile)(ctx->pen, at, info, ctx->picture, ctx->state, procs);
     cells_written(info, {0, 1, 2, 3});
     ++g_tiles_painted;
 }
 
-void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                 brush_state_record* state, const dab_procs& procs) {
     if (state == nullptr) return;
-    const vector_proc kept = vectorproc;
+    // Each pass paints with its own kernel.
+    dab_procs pass = procs;
     info->type = 0;
     // Colour, or the transparency of a layer.
     if (main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
         state->pixel_stride = 4;
         state->channel_offset = 3;
-        vectorproc = eraser_kernels.mask_eraser;
-        if (vectorproc) regular_mask_tile(pen, at, info, target, state);
+        pass.span = eraser_kernels.mask_eraser;
+        if (pass.span) regular_mask_tile(pen, at, info, target, state, pass);
     } else {
-        vectorproc = eraser_kernels.pen_eraser;
-        if (vectorproc) regular_tile(pen, at, info, target, state);
+        pass.span = eraser_kernels.pen_eraser;
+        if (pass.span) regular_tile(pen, at, info, target, state, pass);
     }
     // Depth toward the flat level, without pulling toward the average.
     if (info->words[2] != nullptr && eraser_kernels.vp_pen_limit != nullptr) {
@@ -851,22 +933,20 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, bru
             target, info->left + at.h + pen->hot_spot_h, info->top + at.v + pen->hot_spot_v,
             int32_t(radius * 65536.0f + 0.5f));
         info->type = 4;
-        impastovectorproc = eraser_kernels.vp_pen_limit;
-        regular_tile(pen, at, info, target, state);
-        impastovectorproc = nullptr;
+        pass.depth_span = eraser_kernels.vp_pen_limit;
+        regular_tile(pen, at, info, target, state, pass);
         info->type = 0;
     }
     // The digital watercolour wet plane.
     const int pen_type = glbOrvella.bdef.pen_type;
     if (target->digital_wet != nullptr && target->wet_db.valid() && pen_type != 44 && pen_type != 45 &&
         eraser_kernels.digital_wet_remove_density != nullptr) {
-        vectorproc = eraser_kernels.digital_wet_remove_density;
-        grain_digital_wet_tile(pen, at, info, target, state);
+        pass.span = eraser_kernels.digital_wet_remove_density;
+        grain_digital_wet_tile(pen, at, info, target, state, pass);
     }
-    vectorproc = kept;
 }
 
-void eraser_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -881,7 +961,7 @@ void eraser_store(void* pen, Point where, int*, void* target, brush_state_record
         }
         tileproc = grain_wet_tile;
         vectorproc = eraser_kernels.wet_remove_density;
-        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
+        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
         return;
     }
     if (tileproc == nullptr || tileproc == eraser_tile) {
@@ -891,28 +971,40 @@ void eraser_store(void* pen, Point where, int*, void* target, brush_state_record
             return;
         }
     }
-    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc);
+    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, current_dab_procs());
 }
 
-void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*) {}
+void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+                     const dab_procs&) {}
 
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                              brush_state_record* state) {
+                              brush_state_record* state, const dab_procs& procs) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
-    if (info->type != 4 || impastovectorproc == nullptr || info->words[0] == nullptr ||
+    if (info->type != 4 || procs.depth_span == nullptr || info->words[0] == nullptr ||
         info->words[2] == nullptr)
         return;
-    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
-    const Rect clip = CloneClip(info, target);
+    const int ct = procs.clone_rect.top - info->top, cl = procs.clone_rect.left - info->left;
+    const Rect clip = CloneClip(info, target, procs.clone_rect);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    clone_span_data d{info->words[0], info->words[2],
-                      impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
-                      info->left, info->top, span_flags(state, kSpanClone), state};
+    clone_span_data d{info->words[0],
+                      info->words[2],
+                      procs.depth_span,
+                      procs.depth_clone,
+                      procs.depth_clone_width,
+                      ct,
+                      cl,
+                      pv,
+                      ph,
+                      info->left,
+                      info->top,
+                      span_flags(state, kSpanClone),
+                      state};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
-void clone_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+void clone_depth_store(pen_header* pen, Point where, int*, picture* target,
+                       brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -925,6 +1017,6 @@ void clone_depth_store(void* pen, Point where, int*, void* target, brush_state_r
     const float radius = glbOrvella.bdef.radius * 0.66f;
     z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                            int32_t(radius * 65536.0f + 0.5f));
-    clone_rect = r;
-    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc);
+    g_clone_source.rect = r;
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
 }

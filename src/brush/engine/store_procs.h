@@ -48,7 +48,36 @@ constexpr uint16_t kSpanClone = 0x4000;
 constexpr uint16_t kSpanGrain = 0x8000;
 
 using vector_proc = void (*)(VectorBrushMessage*, brush_state_record*);
-using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*);
+// The paper grain under a span: `count` values from (h, v) in the calling
+// thread's own grain buffer.
+using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
+
+// What a dab's tile and span procedures paint with. A store procedure takes
+// it from the procedure slots below on the calling thread just before it
+// walks its dab and hands it down the walk, so the tiles and spans painted on
+// worker threads (and the dabs a dab batch paints later) read no slot that
+// the main thread may change meanwhile.
+struct dab_procs;
+using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+                           const dab_procs&);
+
+struct dab_procs {
+    tile_proc tile = nullptr;       // the colour pass's tile procedure
+    vector_proc span = nullptr;     // its kernel
+    vector_proc warp = nullptr;     // the clone warp, run before `span` on clone spans
+    tile_proc depth_tile = nullptr; // the depth pass's tile procedure
+    vector_proc depth_span = nullptr;
+    grain_row_proc grain = nullptr; // the paper grain (null: grain tiles paint nothing)
+    // The clone source under the dab, colour and depth: buffer and row
+    // length in pixels, and the dab rectangle in picture coordinates.
+    uint32_t* clone = nullptr;
+    int clone_width = 0;
+    uint32_t* depth_clone = nullptr;
+    int depth_clone_width = 0;
+    Rect clone_rect = {0, 0, 0, 0};
+};
+// The procedure slots as they are now.
+dab_procs current_dab_procs();
 
 // The kernel of the current method (set by the method table; null: no
 // kernel, and a dab then paints nothing and is counted).
@@ -62,14 +91,17 @@ extern int32_t z_average;
 // The clone warp of the current method (null: cloning is not warped); it
 // runs before `vectorproc` on every clone span and supplies the source.
 extern vector_proc warpproc;
-// The clone source of the current clone dab: its buffer, row length in
-// pixels, and the dab rectangle in picture coordinates.
-extern uint32_t* clone_buf_org;
-extern int clone_buf_org_width;
-extern Rect clone_rect;
-// The same for depth cloning.
-extern uint32_t* clone_buf_depth_org;
-extern int clone_buf_depth_org_width;
+// The clone source of the current clone dab: the colour and the depth
+// source's buffer and row length in pixels, and the dab rectangle in
+// picture coordinates.
+struct clone_source_slots {
+    uint32_t* colour = nullptr;
+    int colour_width = 0;
+    uint32_t* depth = nullptr;
+    int depth_width = 0;
+    Rect rect = {0, 0, 0, 0};
+};
+extern clone_source_slots g_clone_source;
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -108,15 +140,17 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
 
 // The regular store procedure (context type 0): the dab at `where` into the
 // target picture's colour plane through `vectorproc`.
-void pen_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_store(pen_header* pen, Point where, int* ignored, picture* target,
+               brush_state_record* state);
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state);
+                  brush_state_record* state, const dab_procs& procs);
 
 // The depth store procedure (context type 4): the dab into the colour and
 // depth planes through `impastotileproc` and `impastovectorproc`, on the
 // average depth under it. Needs the kernel and the picture's depth plane.
-void pen_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
+                     brush_state_record* state);
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The clone store procedure (context type 0): the clone source under the
@@ -124,19 +158,21 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // is 1.0), then the dab is walked with `tileproc` (normally
 // regular_clone_tile). No source or buffers, or a source rectangle larger
 // than the buffer (alert 24): the dab is counted and not stored.
-void clone_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void clone_store(pen_header* pen, Point where, int* ignored, picture* target,
+                 brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                        brush_state_record* state);
+                        brush_state_record* state, const dab_procs& procs);
 // The depth form (context type 4, `impastotileproc` normally
 // regular_clone_depth_tile): the source is always read, then the dab is
 // walked as pen_depth_store walks.
-void clone_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void clone_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
+                       brush_state_record* state);
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                              brush_state_record* state);
+                              brush_state_record* state, const dab_procs& procs);
 // The tile procedure of clone methods whose dabs are drawn elsewhere:
 // paints nothing.
 void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                     brush_state_record* state);
+                     brush_state_record* state, const dab_procs& procs);
 
 // The wet store procedures. wet_store (context type 1) paints a
 // watercolour layer through `tileproc`, saving the colour, water or depth,
@@ -144,15 +180,15 @@ void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // watercolour wet or marker plane. Both set the state's post_diffuse_mode
 // (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
 // plane is saved into the entry's saved database of its own plane.
-void wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void wet_store(pen_header* pen, Point where, int* ignored, picture* target,
+               brush_state_record* state);
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void digital_wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void digital_wet_store(pen_header* pen, Point where, int* ignored, picture* target,
+                       brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
-// The paper grain under a span: `count` values from (h, v) in the calling
-// thread's own grain buffer. Set by the stroke code; null: the grain tile
+// The paper grain slot, set by the stroke code; null: the grain tile
 // procedures paint nothing.
-using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
 extern grain_row_proc brush_get_grain;
 // The grain families: as their regular forms, with the grain row in each
 // span (mode flag 0x8000). grain_tile on depth targets also hands the
@@ -160,12 +196,16 @@ extern grain_row_proc brush_get_grain;
 // through `impastovectorproc`. The wet forms paint tile 2 from tile 1
 // (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
 // source row in `wet` (mode flags 0xA000).
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
-void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
-void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                brush_state_record* state, const dab_procs& procs);
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state, const dab_procs& procs);
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      brush_state_record* state, const dab_procs& procs);
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                    brush_state_record* state, const dab_procs& procs);
 void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                            brush_state_record* state);
+                            brush_state_record* state, const dab_procs& procs);
 
 // The erasing kernels, chosen per processor by the kernel code (null: that
 // pass of the eraser is not made).
@@ -183,20 +223,23 @@ extern eraser_kernel_set eraser_kernels;
 // watercolour layer it walks as wet_store does, and from then on `tileproc`
 // and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
 // density-removing kernel).
-void eraser_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void eraser_store(pen_header* pen, Point where, int* ignored, picture* target,
+                  brush_state_record* state);
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // Up to three passes over a tile: the colour (or a layer's transparency),
 // the depth plane when the picture has one, and the digital watercolour
 // wet plane.
-void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                 brush_state_record* state, const dab_procs& procs);
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
 // state's pixel_stride and channel_offset, through `vectorproc`.
-void pen_mask_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_mask_store(pen_header* pen, Point where, int* ignored, picture* target,
+                    brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state);
+                       brush_state_record* state, const dab_procs& procs);
 
 // Rebuilds the host brush state's colour ramp: 256 colours from bkg_color
 // (entry 0) to cur_color (entry 255), top bytes 0. The ramp is allocated on

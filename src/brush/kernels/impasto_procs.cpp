@@ -182,11 +182,13 @@ struct smear {
 bool open_smear(int k, uint32_t* org, int rows, int cols, int dv, int dh, smear& s) {
     const float smoothing = glbOrvella.bdef.smoothing;
     if ((dv == 0 && dh == 0) || !(smoothing >= 0.001f)) return false;
-    if (org == nullptr || rows < 1 || cols < 1 || k < 0 || k >= kWellSlots || wellbuf2_depth[k] == nullptr) return false;
+    if (org == nullptr || rows < 1 || cols < 1 || k < 0 || k >= kWellSlots ||
+        g_brush_buffers.wellbuf2_depth[k] == nullptr)
+        return false;
     s.org = org;
     s.rows = rows;
     s.cols = cols;
-    s.stride = clone_buf_depth_org_width;
+    s.stride = g_clone_source.depth_width;
     s.av = std::abs(dv);
     s.ah = std::abs(dh);
     s.sv = (dv > 0) - (dv < 0);
@@ -195,7 +197,7 @@ bool open_smear(int k, uint32_t* org, int rows, int cols, int dv, int dh, smear&
     s.rows_major = s.ah < s.av;
     const int major = s.rows_major ? s.av : s.ah;
     s.start_error = major < 2 ? -1 : -(major >> 1);
-    s.averages = reinterpret_cast<uint32_t*>(wellbuf2_depth[k]);
+    s.averages = reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf2_depth[k]);
     const double ws = std::trunc(double(smoothing) * 0.5 * 65536.0 + 0.5);
     s.blend_weight = uint32_t(std::min(ws, 65535.0));
     return true;

@@ -144,8 +144,8 @@ void vp_weaving(VectorBrushMessage* message, brush_state_record* state);
 // rewritten whole. `v` and `h` (the row's place) are not read.
 void process_depth_well_resat(uint32_t* row, int v, int h, int n);
 // The well under a dab of rows x cols words from `org` (rows
-// clone_buf_depth_org_width words apart) smeared along the dab's movement
-// (dv, dh), using slot k's wellbuf2_depth block as scratch. The AVX2 form
+// g_clone_source.depth_width words apart) smeared along the dab's movement
+// (dv, dh), using slot k's g_brush_buffers.wellbuf2_depth block as scratch. The AVX2 form
 // averages eight columns at once in single precision, rounding to nearest,
 // so an average may be one above the plain form's. Both are registered by
 // name for the method table's choice.

@@ -303,7 +303,7 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
 
 void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
                               short x, short y, short ox, short oy, picture* canvas, bool byte) {
-    if (!cbrush_do_color || vectorproc == nullptr || coverage == 0) return;
+    if (!g_engine_stroke.do_color || vectorproc == nullptr || coverage == 0) return;
     // A copy of the brush state carries this pixel's colour, so rows drawn
     // on worker threads never share a colour being written.
     brush_state_record state = glbOrvella.BSR;
@@ -329,7 +329,7 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
 
 void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
                                short oy, picture* canvas) {
-    if (!cbrush_do_depth) return;
+    if (!g_engine_stroke.do_depth) return;
     const brush_state_record& b = glbOrvella.BSR;
     const int64_t a = b.depth_88, c = coverage;
     const int64_t s = canvas != nullptr ? SelectionAt(x, y, ox, oy, canvas) : 255;
