@@ -15,6 +15,7 @@
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
 #include "picture/rasterize_tile.h"
+#include "platform/classic/quickdraw.h"
 
 namespace {
 
