@@ -85,6 +85,18 @@ protected:
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
+    // Gives the thumbnails the moment they take to follow the pixels; the
+    // first row whose thumbnail still differs from its layer's pixels.
+    std::string thumbnailsBehind() {
+        (void)QTest::qWaitFor([&] { return screen_check::ThumbnailMismatch(*panel).empty(); }, 1000);
+        return screen_check::ThumbnailMismatch(*panel);
+    }
+    // The height of the list's rows that shows within the palette's scroller.
+    int visibleListHeight() {
+        QWidget* scroller = palette()->parentWidget();
+        const QRect list(panel->viewport()->mapTo(scroller, QPoint(0, 0)), panel->viewport()->size());
+        return (list & scroller->rect()).height();
+    }
 
 };
 
@@ -271,6 +283,51 @@ TEST_F(LayersPanelShell, TheWindowFitsASmallScreenWhateverThePanelsShow) {
         EXPECT_EQ(window().size(), size);
         EXPECT_LE(window().minimumSizeHint().height(), 740);
     }
+}
+
+// A layer's thumbnail shows its pixels as they are after a stroke, its undo
+// and its redo, without the list being read again.
+TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
+    layer* painted = newLayer();
+    ASSERT_NE(painted, nullptr);
+    screen_check::Settle();
+    ASSERT_NE(rowOf(painted), nullptr);
+    const QImage blank = screen_check::ShownThumbnail(rowOf(painted));
+    ASSERT_FALSE(blank.isNull());
+    ASSERT_EQ(thumbnailsBehind(), "") << "a new layer";
+
+    Stroke({-90, -40}, {90, 40});
+    EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke";
+    const QImage stroked = screen_check::ShownThumbnail(rowOf(painted));
+    EXPECT_NE(stroked, blank) << "the stroke shows in the thumbnail";
+
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(thumbnailsBehind(), "") << "after undo";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), blank) << "undo takes the stroke away";
+    Menu("MenuEdit|Redo");
+    EXPECT_EQ(thumbnailsBehind(), "") << "after redo";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked) << "redo gives it back";
+
+    // A stroke on another layer leaves this one's thumbnail as it was.
+    layer* other = newLayer();
+    ASSERT_NE(other, nullptr);
+    Stroke({-90, 40}, {90, -40});
+    EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke on another layer";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked);
+    EXPECT_NE(screen_check::ShownThumbnail(rowOf(other)), blank);
+}
+
+// On a 1280 x 800 screen the layers list shows several rows, not one: it
+// takes the palette's spare height.
+TEST_F(LayersPanelShell, TheListShowsSeveralRowsOnASmallScreen) {
+    for (int i = 0; i < 6; ++i) ASSERT_NE(newLayer(), nullptr);
+    window().resize(QSize(1280, 800) - QSize(16, 48));
+    screen_check::Settle();
+    ASSERT_GT(panel->topLevelItemCount(), UI::LayersPanel::kLeastRows);
+    const int row = panel->visualItemRect(panel->topLevelItem(0)).height();
+    ASSERT_GT(row, 0);
+    EXPECT_GE(visibleListHeight(), UI::LayersPanel::kLeastRows * row)
+        << "rows of " << row << " in a list of " << panel->viewport()->height();
 }
 
 // A document's tab marks unsaved changes: painting sets the mark, saving
