@@ -34,6 +34,8 @@ public:
     // The document's pixels changed: the thumbnails are drawn again shortly,
     // once for any number of changes meanwhile.
     void pixelsChanged();
+    // A refresh of the thumbnails is waiting for its moment.
+    bool thumbnailsPending() const { return mThumbnailTimer.isActive(); }
     // Delay between a change of pixels and the thumbnails following it.
     static constexpr int kThumbnailDelayMs = 150;
     // Rows the list shows at least (several, not one, on a small screen).

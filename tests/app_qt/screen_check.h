@@ -256,7 +256,7 @@ inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
     std::string found = RowsMismatch(panel, nullptr, document, "the panel");
     if (!found.empty()) return found;
     // The thumbnails follow a change of pixels shortly after it.
-    (void)QTest::qWaitFor([&] { return ThumbnailMismatch(panel).empty(); }, 1000);
+    (void)QTest::qWaitFor([&] { return !panel.thumbnailsPending(); }, 1000);
     return ThumbnailMismatch(panel);
 }
 
