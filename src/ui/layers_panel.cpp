@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -75,6 +76,9 @@ LayersPanel::LayersPanel(const std::string& sourceName, QWidget* parent) : QTree
     connect(this, &QTreeWidget::itemClicked, this, &LayersPanel::onClicked);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) { onExpanded(row, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { onExpanded(row, false); });
+    mThumbnailTimer.setSingleShot(true);
+    mThumbnailTimer.setInterval(kThumbnailDelayMs);
+    connect(&mThumbnailTimer, &QTimer::timeout, this, &LayersPanel::refreshThumbnails);
     rebuild();
 }
 
@@ -137,6 +141,35 @@ void LayersPanel::rebuild() {
     }
     mRebuilding = false;
     fitNameColumn();
+}
+
+void LayersPanel::refreshThumbnails() {
+    mThumbnailTimer.stop();
+    if (mSource == nullptr || mRebuilding || int(mSource->GetThumbnailSize()) <= 0) return;
+    const QColor frame = palette().color(QPalette::Mid);
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if (DataBinding::LayerListItem* item = itemOf(*it)) (*it)->setIcon(kName, ThumbnailOf(item, frame));
+}
+
+// A timer already running is left to run: during a long stroke the
+// thumbnails follow every so often, and the last change always starts one
+// more refresh after the ones before.
+void LayersPanel::pixelsChanged() {
+    if (!mThumbnailTimer.isActive()) mThumbnailTimer.start();
+}
+
+// A row's height: a thumbnail's or a line of text's, with room around it.
+QSize LayersPanel::minimumSizeHint() const {
+    const int edge = mSource ? int(mSource->GetThumbnailSize()) : 0;
+    const int row = std::max(edge, fontMetrics().height()) + 6;
+    const int top = isHeaderHidden() ? 0 : header()->sizeHint().height();
+    const QSize least = QTreeWidget::minimumSizeHint();
+    return {least.width(), std::max(least.height(), top + kLeastRows * row + 2 * frameWidth())};
+}
+
+QSize LayersPanel::sizeHint() const {
+    const QSize hint = QTreeWidget::sizeHint();
+    return {hint.width(), std::max(hint.height(), minimumSizeHint().height())};
 }
 
 void LayersPanel::updateGeometries() {

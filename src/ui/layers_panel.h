@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "databinding/events.h"
@@ -27,6 +28,21 @@ public:
     void rebuild();
     // The row's item (not owned), or null.
     DataBinding::LayerListItem* itemOf(QTreeWidgetItem* row) const;
+    // Draws every row's thumbnail again from its layer's pixels, keeping the
+    // rows as they are.
+    void refreshThumbnails();
+    // The document's pixels changed: the thumbnails are drawn again shortly,
+    // once for any number of changes meanwhile.
+    void pixelsChanged();
+    // A refresh of the thumbnails is waiting for its moment.
+    bool thumbnailsPending() const { return mThumbnailTimer.isActive(); }
+    // Delay between a change of pixels and the thumbnails following it.
+    static constexpr int kThumbnailDelayMs = 150;
+    // Rows the list shows at least (several, not one, on a small screen).
+    static constexpr int kLeastRows = 4;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     enum Column { kName = 0, kVisible = 1, kLocked = 2, kInfo = 3 };
 
@@ -58,6 +74,7 @@ private:
     bool mRebuilding = false;
     bool mFitting = false;
     bool mNameWidthChosen = false; // the user resized the name column
+    QTimer mThumbnailTimer;        // coalesces pixel changes into one refresh
 };
 
 // A choice among the entries of a list data source (the composite methods of

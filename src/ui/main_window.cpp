@@ -6,6 +6,7 @@
 #include "databinding/list_data_source.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
+#include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 
 #include <QAction>
@@ -21,6 +22,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -385,6 +388,8 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     auto* body = new QWidget(dock);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(4, 4, 4, 4);
+    bool growing = false;             // a control takes the spare height
+    QHBoxLayout* buttonRow = nullptr; // the row the next button joins
     for (const ControlLayout& control : layout.controls) {
         if (control.kind == ControlLayout::Kind::Tool) {
             if (!entry.tools) {
@@ -426,12 +431,31 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             column->addWidget(button);
             continue;
         }
-        if (QWidget* widget = entry.bindings->build(control, body)) column->addWidget(widget);
+        if (QWidget* widget = entry.bindings->build(control, body)) {
+            // Below the layers list its buttons go two to a row, so that the
+            // list keeps the height.
+            if (growing && qobject_cast<QPushButton*>(widget) != nullptr) {
+                if (buttonRow == nullptr || buttonRow->count() >= 2) {
+                    buttonRow = new QHBoxLayout;
+                    column->addLayout(buttonRow);
+                }
+                buttonRow->addWidget(widget);
+                continue;
+            }
+            buttonRow = nullptr;
+            // The layers list takes the palette's spare height, so that it
+            // shows as many rows as fit; otherwise the spare height goes
+            // below the controls.
+            const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr;
+            column->addWidget(widget, grows ? 1 : 0);
+            growing = growing || grows;
+        }
     }
-    column->addStretch(1);
+    if (!growing) column->addStretch(1);
     // A tall palette scrolls inside its dock, so that what a panel shows
     // never sets the window's least size; a short one shows whole (its
-    // buttons always in reach). The least size is taken once, from the
+    // buttons always in reach), and so does the layers palette, whose list
+    // keeps its least rows in view. The least size is taken once, from the
     // palette as built: later content changes it no more.
     auto* scroller = new QScrollArea(dock);
     scroller->setObjectName(QString::fromStdString(layout.name) + QStringLiteral("-scroller"));
@@ -439,7 +463,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     scroller->setWidgetResizable(true);
     const QSize least = body->minimumSizeHint();
     scroller->setWidget(body);
-    if (least.height() <= kWholePaletteHeight) {
+    if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);

@@ -85,6 +85,18 @@ protected:
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
+    // Gives the thumbnails the moment they take to follow the pixels; the
+    // first row whose thumbnail still differs from its layer's pixels.
+    std::string thumbnailsBehind() {
+        (void)QTest::qWaitFor([&] { return !panel->thumbnailsPending(); }, 1000);
+        return screen_check::ThumbnailMismatch(*panel);
+    }
+    // The height of the list's rows that shows within the palette's scroller.
+    int visibleListHeight() {
+        QWidget* scroller = palette()->parentWidget();
+        const QRect list(panel->viewport()->mapTo(scroller, QPoint(0, 0)), panel->viewport()->size());
+        return (list & scroller->rect()).height();
+    }
 
 };
 
@@ -273,6 +285,51 @@ TEST_F(LayersPanelShell, TheWindowFitsASmallScreenWhateverThePanelsShow) {
     }
 }
 
+// A layer's thumbnail shows its pixels as they are after a stroke, its undo
+// and its redo, without the list being read again.
+TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
+    layer* painted = newLayer();
+    ASSERT_NE(painted, nullptr);
+    screen_check::Settle();
+    ASSERT_NE(rowOf(painted), nullptr);
+    const QImage blank = screen_check::ShownThumbnail(rowOf(painted));
+    ASSERT_FALSE(blank.isNull());
+    ASSERT_EQ(thumbnailsBehind(), "") << "a new layer";
+
+    Stroke({-90, -40}, {90, 40});
+    EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke";
+    const QImage stroked = screen_check::ShownThumbnail(rowOf(painted));
+    EXPECT_NE(stroked, blank) << "the stroke shows in the thumbnail";
+
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(thumbnailsBehind(), "") << "after undo";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), blank) << "undo takes the stroke away";
+    Menu("MenuEdit|Redo");
+    EXPECT_EQ(thumbnailsBehind(), "") << "after redo";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked) << "redo gives it back";
+
+    // A stroke on another layer leaves this one's thumbnail as it was.
+    layer* other = newLayer();
+    ASSERT_NE(other, nullptr);
+    Stroke({-90, 40}, {90, -40});
+    EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke on another layer";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked);
+    EXPECT_NE(screen_check::ShownThumbnail(rowOf(other)), blank);
+}
+
+// On a 1280 x 800 screen the layers list shows several rows, not one: it
+// takes the palette's spare height.
+TEST_F(LayersPanelShell, TheListShowsSeveralRowsOnASmallScreen) {
+    for (int i = 0; i < 6; ++i) ASSERT_NE(newLayer(), nullptr);
+    window().resize(QSize(1280, 800) - QSize(16, 48));
+    screen_check::Settle();
+    ASSERT_GT(panel->topLevelItemCount(), UI::LayersPanel::kLeastRows);
+    const int row = panel->visualItemRect(panel->topLevelItem(0)).height();
+    ASSERT_GT(row, 0);
+    EXPECT_GE(visibleListHeight(), UI::LayersPanel::kLeastRows * row)
+        << "rows of " << row << " in a list of " << panel->viewport()->height();
+}
+
 // A document's tab marks unsaved changes: painting sets the mark, saving
 // takes it away.
 TEST_F(LayersPanelShell, ATabMarksUnsavedChanges) {
@@ -377,6 +434,40 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverWhiteAndPaintInItsColours)
         const QRgb seen = thumbnail.pixel(int(thumbnail.width() * c.x), int(thumbnail.height() * c.y));
         EXPECT_EQ(seen, c.shown) << std::hex << seen;
     }
+}
+
+// A stroke thinner than a thumbnail pixel still shows in the thumbnail, as a
+// paler line (the mean of the pixels it stands for), wherever it lies.
+TEST_F(LayersPanelShell, AThinLineShowsInTheThumbnail) {
+    layer* made = newLayer();
+    ASSERT_NE(made, nullptr);
+    const int w = made->width, h = made->height;
+    ASSERT_GE(w, 32 * 8) << "a layer pixel is narrower than a thumbnail pixel";
+    // Two columns in the middle of the second thumbnail column's box, and
+    // two rows in the middle of the second thumbnail row's band.
+    const int box = w / 32, column = box + box / 2;
+    std::vector<unsigned int> red(size_t(w), 0x00FF0000u);
+    for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
+    const QImage before = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
+    ASSERT_FALSE(before.isNull());
+    const int band = h / before.height(), line = band + band / 2;
+    ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), line, 0, w, red.data()));
+    ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), line + 1, 0, w, red.data()));
+    panel->rebuild();
+    const QImage shown = screen_check::ShownThumbnail(rowOf(made));
+    ASSERT_FALSE(shown.isNull());
+    const struct {
+        const char* what;
+        QPoint at;
+    } cases[] = {{"the column", QPoint(1, shown.height() / 2)}, {"the row", QPoint(shown.width() / 2, 1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRgb seen = shown.pixel(c.at);
+        EXPECT_EQ(qRed(seen), 255) << std::hex << seen;
+        EXPECT_LT(qGreen(seen), 255) << "the line shows: " << std::hex << seen;
+        EXPECT_GT(qGreen(seen), 0) << "paler than the line: " << std::hex << seen;
+    }
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(255, 255, 255)) << "clear elsewhere";
 }
 
 

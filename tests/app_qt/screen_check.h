@@ -1,11 +1,13 @@
 // Checks that what the program shows is the document: the canvas widget's
 // window image against the composite that export writes (or, zoomed or
 // rotated, against a fresh display composition; the selection marquee's line
-// left out), the layers panel's rows
-// against the layer tree (the members of open groups nested), and whole-document snapshots to compare around undo.
+// left out), the layers panel's rows against the layer tree (the members of
+// open groups nested, each row's thumbnail against one made afresh from its
+// layer's pixels), and whole-document snapshots to compare around undo.
 #pragma once
 
 #include "app/selection_commands.h"
+#include "databinding/layer_item.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/neutral/neutral_cache.h"
@@ -18,11 +20,16 @@
 #include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
+#include "platform/image/image_buffer.h"
 #include "ui/layers_panel.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
+#include <QTest>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdint>
@@ -195,6 +202,50 @@ inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent,
     return {};
 }
 
+// The thumbnail a row shows (null when it shows none).
+inline QImage ShownThumbnail(QTreeWidgetItem* row) {
+    const QIcon icon = row->icon(UI::LayersPanel::kName);
+    if (icon.isNull() || icon.availableSizes().isEmpty()) return {};
+    return icon.pixmap(icon.availableSizes().first()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A thumbnail made now from the layer's pixels, brought to the screen as the
+// panel brings its own (the buffer's words hold red in their low byte, alpha
+// in their top one).
+inline QImage FreshThumbnail(Zantiq::Orvella::DataBinding::LayerListItem* item) {
+    const Zantiq::Orvella::Utility::ImageBuffer* image = item->GetThumbnail(false);
+    if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0) return {};
+    QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const unsigned int word = image->pixels[size_t(y) * image->width + size_t(x)];
+            picture.setPixel(x, y, qRgba(int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF),
+                                         int(word >> 24)));
+        }
+    return QPixmap::fromImage(picture).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Empty when every row's thumbnail shows its layer's pixels as they are now
+// (its frame, the outermost pixels, left out); else the first difference.
+inline std::string ThumbnailMismatch(UI::LayersPanel& panel) {
+    for (QTreeWidgetItemIterator it(&panel); *it; ++it) {
+        auto* item = panel.itemOf(*it);
+        if (item == nullptr) continue;
+        const std::string at = "the thumbnail of \"" + (*it)->text(UI::LayersPanel::kName).toStdString() + "\"";
+        const QImage shown = ShownThumbnail(*it), fresh = FreshThumbnail(item);
+        if (shown.isNull() != fresh.isNull()) return at + (shown.isNull() ? " is missing" : " shows a layer with none");
+        if (shown.size() != fresh.size())
+            return at + " is " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " for " +
+                   std::to_string(fresh.width()) + "x" + std::to_string(fresh.height());
+        for (int y = 1; y + 1 < shown.height(); ++y)
+            for (int x = 1; x + 1 < shown.width(); ++x)
+                if (shown.pixel(x, y) != fresh.pixel(x, y))
+                    return at + " (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
+                           " where the layer's pixels make " + Hex(fresh.pixel(x, y));
+    }
+    return {};
+}
+
 // Empty when the panel lists the document's layer tree; else the first difference.
 inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
     Settle();
@@ -202,7 +253,11 @@ inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
     QTreeWidgetItem* last = panel.topLevelItem(panel.topLevelItemCount() - 1);
     auto* canvasRow = panel.itemOf(last);
     if (canvasRow == nullptr || static_cast<cruiser*>(*canvasRow) != document) return "the last row is not the canvas";
-    return RowsMismatch(panel, nullptr, document, "the panel");
+    std::string found = RowsMismatch(panel, nullptr, document, "the panel");
+    if (!found.empty()) return found;
+    // The thumbnails follow a change of pixels shortly after it.
+    (void)QTest::qWaitFor([&] { return !panel.thumbnailsPending(); }, 1000);
+    return ThumbnailMismatch(panel);
 }
 
 // Both checks; empty when the screen is the document.

@@ -22,8 +22,11 @@
 #include "document/pointer_entry.h"
 #include "document/qt/tablet_bridge.h"
 #include "layers/ops/panel_responders.h"
+#include "picture/canvas.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
+#include "ui/layers_panel.h"
+#include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 #include "wet/wet_services.h"
 
@@ -209,6 +212,25 @@ public:
     bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
 };
 
+// The layers panel's thumbnails follow the pixels of the document it lists:
+// every redraw after a change of pixels asks the panel for a refresh, which
+// it coalesces. The panel is looked up again only once it has gone.
+class ThumbnailFollower {
+public:
+    void pixelsChanged(canvas* document) {
+        if (document == nullptr || document != canvas::GetCanvasMainBuffer()) return;
+        if (mPanel.isNull()) {
+            UI::QtUserExperience* framework = UI::CurrentFramework();
+            if (framework == nullptr) return;
+            mPanel = framework->mainWindow().findChild<UI::LayersPanel*>();
+        }
+        if (!mPanel.isNull()) mPanel->pixelsChanged();
+    }
+
+private:
+    QPointer<UI::LayersPanel> mPanel;
+};
+
 } // namespace
 
 void RegisterOnScreenParts() {
@@ -229,6 +251,8 @@ void RegisterOnScreenParts() {
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
     Document::SetGhostLookup(&Document::QtUi::EditArea::GhostOf);
+    static ThumbnailFollower thumbnails;
+    Document::QtUi::EditArea::pixelsChangedHandler = [](canvas* document) { thumbnails.pixelsChanged(document); };
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);

@@ -108,6 +108,7 @@ void EditArea::drawPicture(Rect* pictureRect, bool) {
                 Zantiq::Neutral::CNRect(float(r.x()), float(r.y()), float(r.width()), float(r.height())));
         mPending += r;
     }
+    if (!g_bItsJustAPaint && pixelsChangedHandler) pixelsChangedHandler(GetCanvas());
     forceDrawIfNeeded();
 }
 

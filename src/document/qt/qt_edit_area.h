@@ -47,6 +47,10 @@ public:
     // A control-click or right click: the tool's context menu.
     void ContextClick(const DocEvent& event);
     static inline std::function<void(const DocEvent&)> contextMenuHandler;
+    // Told when a redraw follows a change of the document's pixels (a
+    // stroke's dabs, an undo, a fill) rather than only repainting the window,
+    // so that the program's other views of the document follow it.
+    static inline std::function<void(canvas*)> pixelsChangedHandler;
     // The area's brush ghost, made at the first demand and made again when
     // the preferred kind of ghost changes.
     CBrushGhost* ghost();
