@@ -1120,6 +1120,23 @@ TEST_F(Program, ExecutableWithoutItsResourcesSaysWhereItLookedAndEnds) {
     }
 }
 
+// A resources folder whose brush engine resources are damaged stops the
+// start-up; without a window the reason, which otherwise goes to the alert
+// log alone, is written out as well, and the status is 1.
+TEST_F(Program, ExecutableWithDamagedResourcesSaysWhyItCouldNotStart) {
+    Headless headless;
+    const std::string damaged = scratch.path() + "/damaged";
+    std::filesystem::copy(orvella_test::resources_dir(), damaged, std::filesystem::copy_options::recursive);
+    scratch.write("damaged/BrushEngine.rsrc", std::string(3000, '\x5A'));
+    orvella_test::ScopedEnv named("ORVELLA_RESOURCES", damaged);
+    const std::string picture = scratch.path() + "/unpainted.png";
+    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("orvella: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("could not start: the brushes could not be set up."), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
 // Unnamed, the resources are found beside the program's folder, as an
 // installation lays them out (bin/orvella beside resources/); a resources
 // folder there without the resources is passed over for the source tree's.
