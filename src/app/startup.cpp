@@ -57,9 +57,11 @@
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "prefs/prefs_dialog_host.h"
 #include "resample/resample_service.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "resources/flippers.h"
 #include "resources/localized_resources.h"
 #include "resources/progress.h"
@@ -102,8 +104,18 @@ IStartupSubsystems& subsystems() {
     return Missing<IStartupSubsystems>();
 }
 
+// Start-up failure `index`: its alert, and where no box shows alerts (a
+// job without a window, alerts off) the alert log alone would hold the
+// reason, so the shell reports it as well.
 bool failWithAlert(short index) {
     stop_alert(kStartupFailedAlert, index, TKvoStringUTF8(), 0);
+    if (NoAlerts() || Framework::AlertPresenter() == nullptr) {
+        bool found = false;
+        const std::wstring key = std::to_wstring(kStartupFailedAlert) + L"_" + std::to_wstring(index);
+        const std::wstring text = Utility::String::Table::instance()->getString(L"Str#", key, found);
+        Missing<IShellReporter>().report(found ? w_to_utf8(text)
+                                               : "the program could not start (step " + std::to_string(index) + ")");
+    }
     return false;
 }
 

@@ -464,8 +464,9 @@ bool LibraryCollection::selectLibraryItemByItemId(const std::wstring& id) {
     const std::vector<std::wstring> tokens = SplitIdTokens(id);
     if (tokens.size() != 4) return false;
     auto& registry = mLibraryCollections();
+    // A type whose collection has gone (or never came) selects nothing.
     const auto it = registry.find(tokens[0]);
-    if (it == registry.end()) return false;
+    if (it == registry.end() || it->second == nullptr) return false;
     Library* library = it->second->GetLibraryByKey(tokens[1]);
     return library && library->SelectByUniqueID(id) != nullptr;
 }

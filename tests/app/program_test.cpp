@@ -168,11 +168,13 @@ std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-// A run that has not ended after two minutes is stopped (status 124).
-ProgramRun RunProgramOutput(const std::string& arguments, const std::string& folder) {
+// A run that has not ended after two minutes is stopped (status 124); a
+// program ended by a signal gives -1.
+ProgramRun RunProgramOutput(const std::string& arguments, const std::string& folder,
+                            const std::string& program = ProgramPath()) {
     const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
     const std::string command =
-        "timeout 120 '" + ProgramPath() + "' " + arguments + " > '" + out + "' 2> '" + err + "'";
+        "timeout 120 '" + program + "' " + arguments + " > '" + out + "' 2> '" + err + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
 }
@@ -1090,6 +1092,71 @@ TEST_F(Program, HeadlessJobsBuildNoUserInterface) {
         const ProgramRun run = RunProgramOutput(c.arguments, scratch.path());
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.built), std::string::npos) << run.err;
+        Picture saved;
+        ASSERT_TRUE(saved.read(picture));
+        for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
+    }
+}
+
+// A program whose resources folder is missing, empty or incomplete ends
+// with status 1 and says which folder it looked in and how to name
+// another, before it paints or saves anything.
+TEST_F(Program, ExecutableWithoutItsResourcesSaysWhereItLookedAndEnds) {
+    Headless headless;
+    const std::string picture = scratch.path() + "/unpainted.png";
+    const std::string incomplete = scratch.folder("incomplete");
+    std::filesystem::copy(std::filesystem::path(orvella_test::resources_dir()) / "en.lproj",
+                          incomplete + "/en.lproj", std::filesystem::copy_options::recursive);
+    const std::string folders[] = {scratch.folder("empty"), scratch.path() + "/missing", incomplete};
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        orvella_test::ScopedEnv named("ORVELLA_RESOURCES", folder);
+        const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("orvella: no resources in " + folder + " "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("BrushEngine.rsrc"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("set ORVELLA_RESOURCES"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(picture));
+    }
+}
+
+// A resources folder whose brush engine resources are damaged stops the
+// start-up; without a window the reason, which otherwise goes to the alert
+// log alone, is written out as well, and the status is 1.
+TEST_F(Program, ExecutableWithDamagedResourcesSaysWhyItCouldNotStart) {
+    Headless headless;
+    const std::string damaged = scratch.path() + "/damaged";
+    std::filesystem::copy(orvella_test::resources_dir(), damaged, std::filesystem::copy_options::recursive);
+    scratch.write("damaged/BrushEngine.rsrc", std::string(3000, '\x5A'));
+    orvella_test::ScopedEnv named("ORVELLA_RESOURCES", damaged);
+    const std::string picture = scratch.path() + "/unpainted.png";
+    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("orvella: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("could not start: the brushes could not be set up."), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
+// Unnamed, the resources are found beside the program's folder, as an
+// installation lays them out (bin/orvella beside resources/); a resources
+// folder there without the resources is passed over for the source tree's.
+TEST_F(Program, ExecutableFindsItsResourcesBesideItsFolder) {
+    Headless headless;
+    orvella_test::ScopedEnv unnamed("ORVELLA_RESOURCES", nullptr);
+    const std::string installed = scratch.folder("installed/bin");
+    std::filesystem::copy(orvella_test::resources_dir(), scratch.path() + "/installed/resources",
+                          std::filesystem::copy_options::recursive);
+    const std::string away = scratch.folder("away/bin");
+    scratch.folder("away/resources");
+    for (const std::string& folder : {installed, away}) {
+        SCOPED_TRACE(folder);
+        const std::string program = folder + "/orvella";
+        std::filesystem::copy_file(ProgramPath(), program);
+        const std::string picture = folder + "/painted.png";
+        const ProgramRun run =
+            RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path(), program);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("orvella:"), std::string::npos) << run.err;
         Picture saved;
         ASSERT_TRUE(saved.read(picture));
         for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));

@@ -116,6 +116,21 @@ TEST(LibraryCollection, RemovingTheCurrentLibraryMovesToTheNextOrPreviousRow) {
     EXPECT_EQ(LibraryCollection::mLibraryCollections().count(L"paper"), 0u);
 }
 
+// A type listed in the registry without a collection (none open, or one
+// gone) names no item: ids of it select and find nothing.
+TEST(LibraryItemIdsAcrossCollections, ATypeWithoutACollectionSelectsNothing) {
+    auto& registry = LibraryCollection::mLibraryCollections();
+    ASSERT_EQ(registry.count(L"flowmap"), 0u);
+    registry[L"flowmap"] = nullptr;
+    const std::wstring id = L"flowmap|A|Default.flowmap|1";
+    EXPECT_FALSE(LibraryCollection::selectLibraryItemByItemId(id));
+    EXPECT_EQ(LibraryCollection::lookUpLibraryItemByItemId(id, false), nullptr);
+    Zantiq::Orvella::DataBinding::DataSource<std::wstring> global("", id, false);
+    Papers p;
+    p.collection.onGlobalSelectionChanged(&global);
+    registry.erase(L"flowmap");
+}
+
 TEST(LibraryItemIdsAcrossCollections, LookUpSelectAndFallBack) {
     Papers p;
     PaperLibrary* a = p.AddLibrary(L"A", {L"a1", L"a2"});

@@ -48,13 +48,38 @@ bool displayAvailable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// The source tree's resources when none are named and none lie beside the
-// program.
-void findResources() {
+// The file every resources folder holds: the brush engine cannot start
+// without it.
+constexpr const char* kResourcesMarker = "BrushEngine.rsrc";
+
+bool holdsResources(const std::string& folder) {
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_regular_file(folder + "/" + kResourcesMarker, error);
+}
+
+// Settles the resources folder: the one $ORVELLA_RESOURCES names, else
+// "resources" beside the program's folder, else the source tree's (for a
+// program started from its build folder). False, with where it looked and
+// how to name the folder, when none of them holds the resources.
+bool findResources(std::string& error) {
     const char* named = std::getenv("ORVELLA_RESOURCES");
-    if (named && *named) return;
-    if (std::filesystem::is_directory(Framework::ICombinedServices::resourcesFolder())) return;
-    ::setenv("ORVELLA_RESOURCES", source_resources_folder(), 1);
+    if (named && *named) {
+        if (holdsResources(named)) return true;
+        error = std::string("no resources in ") + named + " (named by ORVELLA_RESOURCES): " + kResourcesMarker +
+                " is missing; set ORVELLA_RESOURCES to the program's resources folder";
+        return false;
+    }
+    const std::string beside = Framework::ICombinedServices::resourcesFolder();
+    if (holdsResources(beside)) return true;
+    const std::string source = source_resources_folder();
+    if (holdsResources(source)) {
+        ::setenv("ORVELLA_RESOURCES", source.c_str(), 1);
+        return true;
+    }
+    error = std::string("the program's resources were not found: no ") + kResourcesMarker + " in " +
+            (beside.empty() ? std::string("(the program's own folder is unknown)") : beside) + " or " + source +
+            "; set ORVELLA_RESOURCES to the program's resources folder";
+    return false;
 }
 
 std::vector<ScreenInfo> qtScreens() {
@@ -250,7 +275,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    findResources();
+    // Without its resources the program has no brush engine, strings or
+    // content: it says where it looked and ends.
+    if (std::string missing; !findResources(missing)) {
+        std::fprintf(stderr, "orvella: %s\n", missing.c_str());
+        return 1;
+    }
     InstallAppServices();
     orvellaCoreEnviromentInitialized = true;
     SetScreenSource(&qtScreens);
