@@ -82,11 +82,12 @@ bool StoreHasRowIds(CppSQLite3DB& db) {
 }
 
 // The index of the query's current row (column 0 the value, column 1 its
-// type name) when it is one this program can use: an integer from 1 up.
+// type name) when it is one this program can use: an integer from 0 up (the
+// program numbers its own rows from 1; the installed stores start at 0).
 std::optional<int> UsableItemIndex(const CppSQLite3Query& query) {
     if (std::strcmp(query.getStringField(1), "integer") != 0) return std::nullopt;
     const long long value = query.getInt64Field(0, 0);
-    if (value < 1 || value > INT_MAX) return std::nullopt;
+    if (value < 0 || value > INT_MAX) return std::nullopt;
     return int(value);
 }
 
@@ -289,7 +290,7 @@ int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
         // Items renumbered in memory hold indexes their stores do not show yet.
         library->ForEachItem([&highest, &fileName](LibraryItem* item) {
             auto* stored = dynamic_cast<DBLibraryItem*>(item);
-            if (stored && stored->GetIndex() > 0 &&
+            if (stored && stored->GetIndex() >= 0 &&
                 SameStoreFileName(stored->GetFileName(), fileName))
                 highest = std::max<long long>(highest, stored->GetIndex());
         });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace content_test {
@@ -263,7 +264,7 @@ TEST(ItemStoreIndexes, OnlyIntegersInRangeNameItemsAndTheFreeIndexIsAboveEveryNu
         {{"1.5"}, {}, 2},                  // no integer, yet 2 would not be 1.5
         {{"NULL", "2"}, {2}, 3},           // NULL is not index 0
         {{"4294967297", "2"}, {2}, 3},     // beyond int: not index 1
-        {{"-5", "0", "3"}, {3}, 4},        // the program's indexes start at 1
+        {{"-5", "0", "3"}, {0, 3}, 4},     // installed stores start at 0
         {{"'7'"}, {7}, 8},                 // number-like text is stored as a number
         {{"X'01'"}, {}, 1},                // a blob
         {{"2147483647"}, {2147483647}, -1} // no index above it
@@ -281,6 +282,27 @@ TEST(ItemStoreIndexes, OnlyIntegersInRangeNameItemsAndTheFreeIndexIsAboveEveryNu
         EXPECT_EQ(reports.messages.empty(), c.usable.size() == c.indexes.size())
             << c.indexes.front();
     }
+}
+
+// The installed stores number their rows from 0: every row names an item,
+// and reading them reports nothing.
+TEST(ItemStoreIndexes, EveryRowOfTheInstalledStoresNamesAnItem) {
+    namespace fs = std::filesystem;
+    int stores = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(orvella_test::resources_dir())) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".paper" && ext != ".flowmap") continue;
+        ++stores;
+        CppSQLite3DBEx db(true);
+        ASSERT_TRUE(db.open(entry.path().string().c_str())) << entry.path();
+        const int rows = int(db.execQuery("SELECT COUNT(*) FROM items;").getInt64Field(0, 0));
+        db.close();
+        CollectedReports reports;
+        const std::vector<int> indexes = IndexesOf(entry.path().string());
+        EXPECT_EQ(int(indexes.size()), rows) << entry.path();
+        EXPECT_TRUE(reports.messages.empty()) << entry.path() << ": " << reports.messages[0];
+    }
+    EXPECT_GE(stores, 2);
 }
 
 TEST(ItemStoreIndexes, ANewItemIsNeverSavedOverAStoredOne) {
