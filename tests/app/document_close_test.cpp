@@ -54,18 +54,8 @@ const ClosePath kClosePaths[] = {
      }},
 };
 
-class DocumentCloseTest : public ProgramTest {
+class DocumentCloseTest : public ShellProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
-        shell = std::make_unique<Shell>([] {});
-    }
-    void TearDown() override {
-        shell.reset();
-        Framework::RegisterAlertPresenter(nullptr);
-        ProgramTest::TearDown();
-    }
 
     // The ink document opened, its inner group grouped again (a group in a
     // group) and a plain and a watercolour layer added on top.
@@ -110,8 +100,6 @@ protected:
         }
     }
 
-    RecordingAlerts alerts;
-    std::unique_ptr<Shell> shell;
 };
 
 class DocumentClose : public DocumentCloseTest, public ::testing::WithParamInterface<ClosePath> {};

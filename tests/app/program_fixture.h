@@ -7,10 +7,13 @@
 #pragma once
 
 #include "support/test_support.h"
+
+#include <memory>
 #include "app/app_services_impl.h"
 #include "app/app_object.h"
 #include "app/platform_environment.h"
 #include "app/quit.h"
+#include "app/shell.h"
 #include "app/system_events.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -71,6 +74,24 @@ protected:
     orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     RecordingReporter reporter;
+};
+
+// A program test with a shell made (not yet launched) and the program's
+// messages recorded.
+class ShellProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        shell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
+    }
+    void TearDown() override {
+        shell.reset();
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        ProgramTest::TearDown();
+    }
+    RecordingAlerts alerts;
+    std::unique_ptr<Zantiq::Orvella::App::Shell> shell;
 };
 
 } // namespace app_test

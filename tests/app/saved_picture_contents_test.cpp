@@ -34,21 +34,7 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-class SavedPictureContents : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
-        shell = std::make_unique<Shell>([] {});
-    }
-    void TearDown() override {
-        shell.reset();
-        Framework::RegisterAlertPresenter(nullptr);
-        ProgramTest::TearDown();
-    }
-    RecordingAlerts alerts;
-    std::unique_ptr<Shell> shell;
-};
+using SavedPictureContents = ShellProgramTest;
 
 std::vector<uint8_t> SavedFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,19 +26,12 @@ namespace script_reach_test {
 
 using namespace Zantiq::Orvella;
 
-class ScriptReach : public app_test::ProgramTest {
+class ScriptReach : public app_test::ShellProgramTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
-        shell = std::make_unique<App::Shell>([] {});
+        ShellProgramTest::SetUp();
         ASSERT_TRUE(shell->launch({}));
         ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
-    }
-    void TearDown() override {
-        shell.reset();
-        Framework::RegisterAlertPresenter(nullptr);
-        ProgramTest::TearDown();
     }
     // Plays a script of these lines (after the header and version line);
     // the program's answer, empty when it played.
@@ -48,8 +41,6 @@ protected:
         return shell->handle({"play", path});
     }
 
-    app_test::RecordingAlerts alerts;
-    std::unique_ptr<App::Shell> shell;
 };
 
 TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
