@@ -8,6 +8,7 @@
 #include <time.h>
 #include <zlib.h>
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -70,17 +71,25 @@ NativeDocument& nativeDocument() {
 
 constexpr double kRawBytes = double(kNativeWidth) * kNativeHeight * 4 * (kNativeLayers + 1);
 
+// The document saved in the native format, or nothing (and the benchmark
+// skipped with the writer's reason) when it cannot be.
+std::optional<std::string> savedBytes(canvas* document, benchmark::State& state) {
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    std::string error;
+    if (!fileio::write_RIFF(out, document, {}, error)) {
+        state.SkipWithError(error.c_str());
+        return std::nullopt;
+    }
+    return out.str();
+}
+
 void NativeSave(benchmark::State& state) {
     NativeDocument& d = nativeDocument();
     size_t bytes = 0;
     for (auto _ : state) {
-        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-        std::string error;
-        if (!fileio::write_RIFF(out, d.doc, {}, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        bytes = out.str().size();
+        const std::optional<std::string> saved = savedBytes(d.doc, state);
+        if (!saved) return;
+        bytes = saved->size();
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.counters["ratio"] = kRawBytes / double(bytes);
@@ -90,13 +99,9 @@ BENCHMARK(NativeSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void NativeOpen(benchmark::State& state) {
     NativeDocument& d = nativeDocument();
-    std::stringstream saved(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    if (!fileio::write_RIFF(saved, d.doc, {}, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const std::string bytes = saved.str();
+    const std::optional<std::string> saved = savedBytes(d.doc, state);
+    if (!saved) return;
+    const std::string& bytes = *saved;
     for (auto _ : state) {
         std::stringstream in(bytes, std::ios::in | std::ios::binary);
         fileio::RiffReadResult r = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
@@ -178,13 +183,9 @@ void NativeSaveBesideZlib(benchmark::State& state) {
     size_t bytes = 0, zbytes = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
-        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-        std::string error;
-        if (!fileio::write_RIFF(out, d.doc, {}, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        bytes = out.str().size();
+        const std::optional<std::string> saved = savedBytes(d.doc, state);
+        if (!saved) return;
+        bytes = saved->size();
         const double middle = threadSeconds();
         if ((zbytes = zlibBytes(1)) == 0) {
             state.SkipWithError("a row cannot be read");
@@ -209,13 +210,9 @@ void NativeSaveEmpty(benchmark::State& state) {
     }
     size_t bytes = 0;
     for (auto _ : state) {
-        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-        std::string error;
-        if (!fileio::write_RIFF(out, empty, {}, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        bytes = out.str().size();
+        const std::optional<std::string> saved = savedBytes(empty, state);
+        if (!saved) return;
+        bytes = saved->size();
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
 }

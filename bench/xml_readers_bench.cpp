@@ -98,9 +98,10 @@ void BM_CategoryDataManyElements(benchmark::State& state) {
 }
 BENCHMARK(BM_CategoryDataManyElements)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
-// The tree reader from a file, the path most settings and lists take.
-void BM_XmlFileLongAttribute(benchmark::State& state) {
-    const std::string text = recentList(megabytes(state), true);
+// The tree reader from a file, the path most settings and lists take: one
+// long attribute or many elements.
+void BM_XmlFile(benchmark::State& state) {
+    const std::string text = recentList(megabytes(state), state.range(1) != 0);
     const ScratchFile file(text);
     TKvoStringUTF8 path;
     path.FromUTF8(file.path().c_str());
@@ -111,21 +112,10 @@ void BM_XmlFileLongAttribute(benchmark::State& state) {
     }
     finish(state, text.size());
 }
-BENCHMARK(BM_XmlFileLongAttribute)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
-
-void BM_XmlFileManyElements(benchmark::State& state) {
-    const std::string text = recentList(megabytes(state), false);
-    const ScratchFile file(text);
-    TKvoStringUTF8 path;
-    path.FromUTF8(file.path().c_str());
-    for (auto _ : state) {
-        XML::Document document;
-        if (!document.load(path)) state.SkipWithError("the file was refused");
-        benchmark::DoNotOptimize(document.root);
-    }
-    finish(state, text.size());
-}
-BENCHMARK(BM_XmlFileManyElements)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlFile)
+    ->ArgNames({"MB", "long_attribute"})
+    ->ArgsProduct({{1, 4, 16}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RecentDocuments(benchmark::State& state) {
     const bool longPath = state.range(1) != 0;

@@ -176,24 +176,11 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
             BindBlob(statement, 4, icon, iconSize);
             statement.bind(5, mIndex);
         };
-        bool written = false;
-        if (NamedByRow(path)) {
-            // The row repeating another's index takes this item's own.
-            CppSQLite3Statement statement = db.compileStatement(
-                "UPDATE items SET item_index=?5, type=?1, header=?2, data=?3, preview=?4 "
-                "WHERE rowid=?6;");
-            bindRow(statement);
-            statement.bind(6, mRowId);
-            written = statement.execDML() > 0;
-        }
-        if (!written) {
-            CppSQLite3Statement statement = db.compileStatement(
-                ItemExists(db) ? "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE "
-                                 "item_index=?5;"
-                               : "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );");
-            bindRow(statement);
-            statement.execDML();
-        }
+        WriteOwnRow(db, path,
+                    "UPDATE items SET item_index=?5, type=?1, header=?2, data=?3, preview=?4 "
+                    "WHERE rowid=?6;",
+                    6, "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE item_index=?5;",
+                    "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );", bindRow);
         transaction.commit();
         if (NamedByRow(path)) SetStoreRow({}, -1);
     }
@@ -233,26 +220,28 @@ bool DBLibraryItem::SaveHeader() {
                  header.size());
         statement.bind(3, mIndex);
     };
-    bool written = false;
-    if (NamedByRow(path)) {
-        // The row repeating another's index takes this item's own.
-        CppSQLite3Statement statement = db.compileStatement(
-            "UPDATE items SET item_index=?3, type=?1, header=?2 WHERE rowid=?4;");
-        bindHeader(statement);
-        statement.bind(4, mRowId);
-        written = statement.execDML() > 0;
-    }
-    if (!written) {
-        CppSQLite3Statement statement = db.compileStatement(
-            ItemExists(db) ? "UPDATE items SET type=?1, header=?2 WHERE item_index=?3;"
-                           : "INSERT INTO items VALUES( ?3, 0, ?1, ?2, NULL, NULL );");
-        bindHeader(statement);
-        statement.execDML();
-    }
+    WriteOwnRow(db, path, "UPDATE items SET item_index=?3, type=?1, header=?2 WHERE rowid=?4;", 4,
+                "UPDATE items SET type=?1, header=?2 WHERE item_index=?3;",
+                "INSERT INTO items VALUES( ?3, 0, ?1, ?2, NULL, NULL );", bindHeader);
     transaction.commit();
     if (NamedByRow(path)) SetStoreRow({}, -1);
     SetHeaderChanged(false);
     return true;
+}
+
+void DBLibraryItem::WriteOwnRow(CppSQLite3DB& db, const std::wstring& path, const char* byRow,
+                                int rowParam, const char* update, const char* insert,
+                                const std::function<void(CppSQLite3Statement&)>& bind) {
+    if (NamedByRow(path)) {
+        // The row repeating another's index takes this item's own.
+        CppSQLite3Statement statement = db.compileStatement(byRow);
+        bind(statement);
+        statement.bind(rowParam, mRowId);
+        if (statement.execDML() > 0) return;
+    }
+    CppSQLite3Statement statement = db.compileStatement(ItemExists(db) ? update : insert);
+    bind(statement);
+    statement.execDML();
 }
 
 void DBLibraryItem::CreateIndex(const std::wstring& path) {

@@ -9,6 +9,7 @@
 
 #include "content/library_item.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
     bool ItemExists(CppSQLite3DB& db) const;
 
     // The rows of a store file that can be items. An index is usable when
-    // it is stored as an integer from 1 to INT_MAX; the first row of each
+    // it is stored as an integer from 0 to INT_MAX; the first row of each
     // index is listed under it (with its row id, -1 when the table has none),
     // a later row repeating it by its row id alone (for the library to
     // report). Unusable rows, and repeats of a table without row ids, are
@@ -116,6 +117,14 @@ private:
     void ChooseIndex(const std::wstring& writePath);
     // Whether the item's row in the store at path is named by row id.
     bool NamedByRow(const std::wstring& path) const;
+    // Writes the item's row in the open store at path with the values `bind`
+    // gives: a row named by row id (one repeating another's index) takes the
+    // item's index through `byRow`, whose parameter `rowParam` is the row id;
+    // otherwise the row under the index is updated by `update`, or `insert`
+    // adds it.
+    void WriteOwnRow(CppSQLite3DB& db, const std::wstring& path, const char* byRow, int rowParam,
+                     const char* update, const char* insert,
+                     const std::function<void(CppSQLite3Statement&)>& bind);
     // A query of one column of the item's row in the store at path.
     CppSQLite3Statement SelectOwnRow(CppSQLite3DB& db, const std::wstring& path,
                                      const char* column) const;
