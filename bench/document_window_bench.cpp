@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "document/picture_link.h"
-#include "document/qt/edit_area_view.h"
-#include "document/qt/qt_doc_window.h"
-#include "document/qt/qt_edit_area.h"
+#include "document_qt/edit_area_view.h"
+#include "document_qt/qt_doc_window.h"
+#include "document_qt/qt_edit_area.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/orvella_rip.h"

@@ -1,8 +1,8 @@
 // The XML readers of files a user can be sent, on inputs of 1, 4 and 16 MB:
 // one long attribute, and many small elements. Each reader must stay linear:
 // the bytes per second stay the same as the input grows.
-#include "brush/library/category_data.h"
-#include "brush/library/variant_header.h"
+#include "brushlib/category_data.h"
+#include "brushlib/variant_header.h"
 #include "fileio/recent_documents.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/xml/xml_document.h"

@@ -2,9 +2,9 @@
 // chosen last: any bytes as that file, then the library opened at start-up
 // and closed again. The library opens whatever the file holds.
 #include "brush/engine/engine_context.h"
-#include "brush/library/brush_library_state.h"
-#include "brush/library/library_opening.h"
-#include "brush/library/variant_files.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/variant_files.h"
 #include "content/content_folders.h"
 #include "platform/strings/string_conversions.h"
 

@@ -1,6 +1,6 @@
 // Brush category data files: any bytes read as a category's data; a file
 // that reads is written again and must read back to the same data.
-#include "brush/library/category_data.h"
+#include "brushlib/category_data.h"
 
 #include "fuzz_support.h"
 

@@ -1,6 +1,6 @@
 // Brush variant header files: any bytes read as a header; a header that
 // reads with a name is written again and must read back to the same name.
-#include "brush/library/variant_header.h"
+#include "brushlib/variant_header.h"
 
 #include "fuzz_support.h"
 

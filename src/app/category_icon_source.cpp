@@ -2,7 +2,7 @@
 // resampled to a category icon.
 #include "app/category_icon_source.h"
 
-#include "brush/library/brush_services.h"
+#include "brushlib/brush_services.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "resample/resizepic.h"

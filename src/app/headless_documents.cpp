@@ -6,7 +6,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
-#include "brush/library/current_variant.h"
+#include "brushlib/current_variant.h"
 #include "commands/menu_state.h"
 #include "fileio/open_dispatch.h"
 #include "fileio/riff_document.h"

@@ -2,9 +2,9 @@
 #include "app/layer_commands.h"
 
 #include "commands/command_table.h"
-#include "layers/ops/layer_operation.h"
-#include "layers/ops/layer_picking.h"
-#include "layers/ops/panel_responders.h"
+#include "layerops/layer_operation.h"
+#include "layerops/layer_picking.h"
+#include "layerops/panel_responders.h"
 #include "picture/canvas.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // moved or copied onto others.
 #include "app/app_services_impl.h"
 
-#include "brush/library/brush_variant_library.h"
-#include "brush/library/current_variant.h"
-#include "brush/library/variant_transfer.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/variant_transfer.h"
 #include "content/library.h"
 #include "content/library_collection.h"
 

@@ -4,7 +4,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/pen_set.h"
-#include "brush/params/substitution_values.h"
+#include "brushparams/substitution_values.h"
 
 namespace Zantiq::Orvella::Tools {
 

@@ -1,7 +1,7 @@
 #include "tools/context_menus.h"
 
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
 #include "document/edit_area.h"

@@ -5,7 +5,7 @@
 #include "app/headless_documents.h"
 #include "app/quit.h"
 #include "app/shell.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "script/playback.h"

@@ -9,7 +9,7 @@
 #include "commands/brush_keys.h"
 #include "commands/help_links.h"
 #include "document/documents.h"
-#include "document/qt/qt_doc_window.h"
+#include "document_qt/qt_doc_window.h"
 #include "tools/tool_selector.h"
 
 #include "window_fixture.h"

@@ -5,9 +5,9 @@
 // document's composite exactly, whatever paint it holds.
 #include "app/headless_documents.h"
 #include "document/documents.h"
-#include "document/qt/edit_area_view.h"
-#include "document/qt/qt_doc_window.h"
-#include "document/qt/qt_edit_area.h"
+#include "document_qt/edit_area_view.h"
+#include "document_qt/qt_doc_window.h"
+#include "document_qt/qt_edit_area.h"
 #include "document/zoom.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/program_fixture.h"
-#include "app/qt/on_screen_parts.h"
+#include "app_qt/on_screen_parts.h"
 #include "app/shell.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"

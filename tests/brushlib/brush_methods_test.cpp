@@ -1,7 +1,7 @@
 // The method popups: method types classified into a category and submethod
 // and back, a new category starting at its first submethod, and the pair
 // taken from an installed variant.
-#include "brush/library/brush_methods.h"
+#include "brushlib/brush_methods.h"
 #include "brushlib_fixture.h"
 
 #include <map>

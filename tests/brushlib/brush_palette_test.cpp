@@ -2,13 +2,13 @@
 // pictures of the variant under the pointer, the online button; and what a
 // variant switch and a save hand on: the pressure response, the search
 // metadata and the previews.
-#include "brush/library/brush_palette.h"
-#include "brush/library/brush_services.h"
-#include "brush/library/brush_variant_library.h"
-#include "brush/library/category_data.h"
-#include "brush/library/variant_header.h"
-#include "brush/library/current_variant.h"
-#include "brush/library/library_opening.h"
+#include "brushlib/brush_palette.h"
+#include "brushlib/brush_services.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/category_data.h"
+#include "brushlib/variant_header.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
 #include "brushlib_fixture.h"
 #include "databinding/item_preview_event.h"
 #include "platform/services/app_services.h"

@@ -1,8 +1,8 @@
 // The brush tree's paths: the roots of the two trees and the relative form,
 // the names refused before any path is built, the writes kept inside the
 // user's tree, library listing and the lookup of existing files.
-#include "brush/library/brush_files.h"
-#include "brush/library/brush_paths.h"
+#include "brushlib/brush_files.h"
+#include "brushlib/brush_paths.h"
 #include "brushlib_fixture.h"
 
 namespace brushlib_test {

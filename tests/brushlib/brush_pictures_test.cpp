@@ -1,8 +1,8 @@
 // Brush pictures on disk: captured dab pictures and category icons written
 // as JPEG files and read back, replaced whole or not at all, and a variant's
 // dab preview taken from the tree the variant belongs to.
-#include "brush/library/brush_pictures.h"
-#include "brush/library/brush_services.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/brush_services.h"
 #include "brushlib_fixture.h"
 
 #include <cstdlib>

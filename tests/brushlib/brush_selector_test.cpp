@@ -2,14 +2,14 @@
 // and variants mirrored from the open library, a pick in each list doing
 // what the user meant (opening, showing, switching the brush); and the
 // recent brushes with their file, which survives damage.
-#include "brush/library/brush_category_library.h"
-#include "brush/library/brush_selector.h"
-#include "brush/library/brush_variant_library.h"
-#include "brush/library/current_variant.h"
-#include "brush/library/last_category.h"
-#include "brush/library/library_opening.h"
-#include "brush/library/recent_brushes.h"
-#include "brush/library/variant_tokens.h"
+#include "brushlib/brush_category_library.h"
+#include "brushlib/brush_selector.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/last_category.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/recent_brushes.h"
+#include "brushlib/variant_tokens.h"
 #include "brushlib_fixture.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"

@@ -1,8 +1,8 @@
 // The category data file and the variant header file: the writers' exact
 // text, round trips with characters that need escaping, and what the
 // readers accept, ignore and refuse.
-#include "brush/library/category_data.h"
-#include "brush/library/variant_header.h"
+#include "brushlib/category_data.h"
+#include "brushlib/variant_header.h"
 #include "brushlib_fixture.h"
 #include "support/expat_feeds.h"
 

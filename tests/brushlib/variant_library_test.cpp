@@ -3,14 +3,14 @@
 // switch between variants with the user cache, saving and defaults, the
 // category data written on a user's pick, and the faults a switch or a
 // write must not cause.
-#include "brush/library/brush_category_library.h"
-#include "brush/library/brush_methods.h"
-#include "brush/library/brush_paths.h"
-#include "brush/library/brush_pictures.h"
-#include "brush/library/brush_variant_library.h"
-#include "brush/library/current_variant.h"
-#include "brush/library/library_opening.h"
-#include "brush/library/variant_files.h"
+#include "brushlib/brush_category_library.h"
+#include "brushlib/brush_methods.h"
+#include "brushlib/brush_paths.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/variant_files.h"
 #include "brushlib_fixture.h"
 #include "databinding/list_data_source.h"
 

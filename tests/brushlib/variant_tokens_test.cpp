@@ -2,12 +2,12 @@
 // playback, the variant a body carries written only into the user's tree,
 // and the lines and tokens refused for names or lengths that could harm.
 #include "brush/definition/brush_definition_neighbours.h"
-#include "brush/library/brush_methods.h"
+#include "brushlib/brush_methods.h"
 #include "brush/engine/brush_dynamics.h"
-#include "brush/library/brush_variant_library.h"
-#include "brush/library/current_variant.h"
-#include "brush/library/library_opening.h"
-#include "brush/library/variant_tokens.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/variant_tokens.h"
 #include "brushlib_fixture.h"
 #include "resources/category_names.h"
 #include "script/playback.h"

@@ -1,11 +1,11 @@
 // Variants copied and moved between categories: their files go with them
 // into the user's tree, a name already taken is not overwritten, a failed
 // copy leaves nothing behind, and a move never loses the variant.
-#include "brush/library/brush_category_library.h"
-#include "brush/library/brush_variant_library.h"
-#include "brush/library/current_variant.h"
-#include "brush/library/library_opening.h"
-#include "brush/library/variant_transfer.h"
+#include "brushlib/brush_category_library.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/variant_transfer.h"
 #include "brushlib_fixture.h"
 
 #include <filesystem>

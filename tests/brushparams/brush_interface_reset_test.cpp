@@ -1,9 +1,9 @@
 // The interface reset: every control of the brush shows the new brush's
 // value, and is enabled exactly when it applies to that kind of brush.
-#include "brush/params/brush_definition_sources.h"
-#include "brush/params/brush_interface_reset.h"
-#include "brush/params/brush_options.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_definition_sources.h"
+#include "brushparams/brush_interface_reset.h"
+#include "brushparams/brush_options.h"
+#include "brushparams/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"

@@ -1,7 +1,7 @@
 // Align to path, the perspective-guided brush and clone colour: what each
 // option does to the others, to the colour controls and to running scripts.
-#include "brush/params/brush_options.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_options.h"
+#include "brushparams/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"

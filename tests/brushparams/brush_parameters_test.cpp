@@ -2,7 +2,7 @@
 // onto the current brush, values outside a setting's range refused with the
 // line they stand on, the change tokens recorded again, and the dab rebuilt
 // after a size change.
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "brushparams_fixture.h"
 #include "databinding/data_source.h"
 

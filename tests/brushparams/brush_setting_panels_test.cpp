@@ -1,8 +1,8 @@
 // The jitter and dynamic speckle panels: a change from the panel or a script
 // goes into the brush and is recorded; a new brush fills the panels without
 // writing or recording anything.
-#include "brush/params/brush_setting_panels.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_setting_panels.h"
+#include "brushparams/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"

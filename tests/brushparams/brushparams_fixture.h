@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "script/playback.h"
 #include "script/script_fixture.h"
 #include "script/script_in.h"

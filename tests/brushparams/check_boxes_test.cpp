@@ -1,6 +1,6 @@
 // The brush's check boxes: the stroke type switches and the controls that
 // follow them, and the options' setters and change procedures.
-#include "brush/params/check_boxes.h"
+#include "brushparams/check_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 
 namespace check_boxes_test {
 

@@ -1,7 +1,7 @@
 // Colour variability: the kind applied once per change (always at the first
 // call), the sliders' labels and tool tips by kind, the amounts' echo guard,
 // and the script lines of the kind and the amounts.
-#include "brush/params/color_variability.h"
+#include "brushparams/color_variability.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "brushparams_fixture.h"
 
 namespace color_variability_test {

@@ -1,7 +1,7 @@
 // The deformable brush: its switch by dab type, the head's sliders (set,
 // moved, replayed, printed), boost, the globals from the fields, and the tip
 // popups' values.
-#include "brush/params/deformable_media.h"
+#include "brushparams/deformable_media.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "brushparams_fixture.h"
 
 namespace deformable_media_test {

@@ -1,6 +1,6 @@
 // Old packed brush records: their fields read into a definition, and older
 // revisions upgraded (methods remapped, defaults filled, bad values reset).
-#include "brush/params/old_brush_records.h"
+#include "brushparams/old_brush_records.h"
 
 #include "platform/core/registered.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 // The shape, bristle, spacing and clone slider families: what the setter,
 // the change procedure and the response procedure each do, by family.
-#include "brush/params/shape_sliders.h"
-#include "brush/params/feature_sliders.h"
+#include "brushparams/shape_sliders.h"
+#include "brushparams/feature_sliders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 
 namespace shape_sliders_test {
 

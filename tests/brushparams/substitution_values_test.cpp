@@ -1,7 +1,7 @@
 // The substitution values: their data sources, the one call of the setter per
 // real change, and the opacity, grain and size controls editing the
 // substitution brush while one is set up.
-#include "brush/params/substitution_values.h"
+#include "brushparams/substitution_values.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 
 namespace substitution_values_test {

@@ -14,7 +14,7 @@
 
 #include "document/overlay.h"
 #include "document/picture_link.h"
-#include "document/qt/idle_work.h"
+#include "document_qt/idle_work.h"
 #include "document/zoom.h"
 #include "picture/memory_info.h"
 #include "picture/undo.h"

@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 
-#include "document/qt/edit_area_view.h"
-#include "document/qt/qt_doc_window.h"
-#include "document/qt/qt_edit_area.h"
-#include "document/qt/tablet_bridge.h"
+#include "document_qt/edit_area_view.h"
+#include "document_qt/qt_doc_window.h"
+#include "document_qt/qt_edit_area.h"
+#include "document_qt/tablet_bridge.h"
 #include "tools/tools_fixture.h"
 
 namespace qt_test {

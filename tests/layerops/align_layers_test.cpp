@@ -5,7 +5,7 @@
 #include "layer_script_fixture.h"
 
 #include "layers/layer_create.h"
-#include "layers/ops/align_layers.h"
+#include "layerops/align_layers.h"
 #include "picture/undo.h"
 
 namespace layerops_test {

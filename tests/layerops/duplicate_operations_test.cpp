@@ -3,7 +3,7 @@
 // layer to the image portfolio.
 #include "layer_script_fixture.h"
 
-#include "layers/ops/duplicate_operations.h"
+#include "layerops/duplicate_operations.h"
 #include "picture/undo.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // notification filter, the item map, row indices and kind codes.
 #include "layerops_fixture.h"
 
-#include "layers/ops/attribute_operations.h"
+#include "layerops/attribute_operations.h"
 
 namespace layerops_test {
 namespace {
@@ -145,7 +145,7 @@ TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
 } // namespace
 } // namespace layerops_test
 
-#include "layers/ops/layer_enablers.h"
+#include "layerops/layer_enablers.h"
 
 namespace layerops_test {
 namespace {

@@ -4,8 +4,8 @@
 #include "layer_script_fixture.h"
 
 #include "layers/layer_create.h"
-#include "layers/ops/layer_commands.h"
-#include "layers/ops/layer_controls.h"
+#include "layerops/layer_commands.h"
+#include "layerops/layer_controls.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 

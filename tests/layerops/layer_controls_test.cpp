@@ -5,7 +5,7 @@
 #include "layer_script_fixture.h"
 
 #include "layers/floater_cursor.h"
-#include "layers/ops/layer_controls.h"
+#include "layerops/layer_controls.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
 #include "support/alert_recorder.h"

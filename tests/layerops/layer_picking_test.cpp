@@ -4,9 +4,9 @@
 #include "layer_script_fixture.h"
 
 #include "layers/layer_create.h"
-#include "layers/ops/layer_picking.h"
+#include "layerops/layer_picking.h"
 #include "picture/undo.h"
-#include "layers/ops/panel_mirroring.h"
+#include "layerops/panel_mirroring.h"
 #include "selection/rect_selection.h"
 
 namespace layerops_test {

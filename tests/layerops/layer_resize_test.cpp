@@ -4,7 +4,7 @@
 // records nothing.
 #include "layer_script_fixture.h"
 
-#include "layers/ops/layer_resize.h"
+#include "layerops/layer_resize.h"
 #include "picture/layer_bounds.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layers/ops/layerops.h"
+#include "layerops/layerops.h"
 #include "script/playback.h"
 #include "script/session.h"
 #include "script/vocabulary.h"

@@ -3,7 +3,7 @@
 // recorded again.
 #include "layer_script_fixture.h"
 
-#include "layers/ops/layer_tokens.h"
+#include "layerops/layer_tokens.h"
 
 namespace layerops_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "databinding/typed_data_source.h"
-#include "layers/ops/layer_operation.h"
+#include "layerops/layer_operation.h"
 #include "layers/undo_layers.h"
 #include "picture/neighbours.h"
 #include "picture/undo_kinds.h"

@@ -3,9 +3,9 @@
 // change descriptions the panel is told.
 #include "layerops_fixture.h"
 
-#include "layers/ops/attribute_operations.h"
-#include "layers/ops/group_operations.h"
-#include "layers/ops/list_operations.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/group_operations.h"
+#include "layerops/list_operations.h"
 #include "picture/undo.h"
 
 namespace layerops_test {

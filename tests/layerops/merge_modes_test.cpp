@@ -3,8 +3,8 @@
 #include "layerops_fixture.h"
 
 #include "brush/engine/engine_context.h"
-#include "layers/ops/brush_text_merge_modes.h"
-#include "layers/ops/merge_modes.h"
+#include "layerops/brush_text_merge_modes.h"
+#include "layerops/merge_modes.h"
 #include "picture/undo.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "script/session.h"

@@ -2,7 +2,7 @@
 // cache: what they report, and nothing made while those areas are absent.
 #include "layerops_fixture.h"
 
-#include "layers/ops/panel_mirroring.h"
+#include "layerops/panel_mirroring.h"
 #include "platform/services/app_services.h"
 #include "support/test_support.h"
 

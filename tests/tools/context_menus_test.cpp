@@ -6,7 +6,7 @@
 // brush size commands' steps and limits.
 #include "tools_fixture.h"
 
-#include "brush/params/brush_parameters.h"
+#include "brushparams/brush_parameters.h"
 #include "document/edit_area.h"
 #include "tools/context_menus.h"
 

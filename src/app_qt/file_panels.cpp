@@ -1,0 +1,212 @@
+#include "app_qt/file_panels.h"
+
+#include "app/file_commands.h"
+#include "app/framework_dialogs.h"
+#include "app/headless_documents.h"
+#include "platform/strings/string_conversions.h"
+#include "script/script_commands.h"
+#include "ui/user_experience.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+const QString kDocumentFilter = QStringLiteral(
+    "Documents and pictures (*.rif *.riff *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga *.eps);;"
+    "Orvella documents (*.rif *.riff);;Scripts (*.txt);;All files (*)");
+
+QWidget* dialogParent() {
+    return QApplication::activeWindow();
+}
+
+QString colourName(uint32_t rgb) {
+    return QColor::fromRgb(QRgb(rgb & 0x00FFFFFFu)).name();
+}
+
+class OnScreenFilePanels : public IFilePanels {
+public:
+    bool askNewDocument(NewDocumentSettings& settings) override {
+        if (UI::IsUnattended()) return false;
+        QDialog dialog(dialogParent());
+        dialog.setWindowTitle(QStringLiteral("New Document"));
+        dialog.setObjectName(QStringLiteral("NewDocumentDialog"));
+        auto* form = new QFormLayout(&dialog);
+        auto* name = new QLineEdit(QString::fromStdString(settings.name), &dialog);
+        name->setPlaceholderText(QStringLiteral("Untitled"));
+        auto* width = new QSpinBox(&dialog);
+        auto* height = new QSpinBox(&dialog);
+        for (QSpinBox* side : {width, height}) {
+            side->setRange(1, kNewDocumentMostSide);
+            side->setSuffix(QStringLiteral(" px"));
+        }
+        width->setValue(settings.width);
+        height->setValue(settings.height);
+        auto* resolution = new QDoubleSpinBox(&dialog);
+        resolution->setRange(1.0, 10000.0);
+        resolution->setDecimals(1);
+        resolution->setSuffix(QStringLiteral(" per inch"));
+        resolution->setValue(settings.resolution);
+        uint32_t paper = settings.paper;
+        auto* paperButton = new QPushButton(colourName(paper), &dialog);
+        QObject::connect(paperButton, &QPushButton::clicked, &dialog, [&] {
+            const QColor chosen = QColorDialog::getColor(QColor::fromRgb(QRgb(paper)), &dialog,
+                                                         QStringLiteral("Paper Colour"));
+            if (!chosen.isValid()) return;
+            paper = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
+            paperButton->setText(colourName(paper));
+        });
+        form->addRow(QStringLiteral("Name:"), name);
+        form->addRow(QStringLiteral("Width:"), width);
+        form->addRow(QStringLiteral("Height:"), height);
+        form->addRow(QStringLiteral("Resolution:"), resolution);
+        form->addRow(QStringLiteral("Paper colour:"), paperButton);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        settings.name = name->text().trimmed().toStdString();
+        settings.width = short(width->value());
+        settings.height = short(height->value());
+        settings.resolution = resolution->value();
+        // The sizes are given in pixels and the resolution per inch.
+        settings.sizeUnit = 1;
+        settings.resolutionUnit = 1;
+        settings.paper = paper;
+        return true;
+    }
+
+    std::string chooseFileToOpen(const std::string& folder) override {
+        if (UI::IsUnattended()) return {};
+        return QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString::fromStdString(folder),
+                                            kDocumentFilter)
+            .toStdString();
+    }
+
+    // The save panel offers one type a filter; the chosen type's ending is
+    // added to a name without one before the panel's own question about
+    // replacing a file, so no file is replaced unasked.
+    std::string chooseFileToSave(const std::string& suggested) override {
+        if (UI::IsUnattended()) return {};
+        struct SaveType {
+            const char* filter;
+            const char* ending;
+        };
+        static const SaveType kTypes[] = {
+            {"Orvella document (*.rif *.riff)", "rif"}, {"PNG (*.png)", "png"},   {"JPEG (*.jpg *.jpeg)", "jpg"},
+            {"TIFF (*.tif *.tiff)", "tif"},             {"Photoshop (*.psd)", "psd"}, {"GIF (*.gif)", "gif"},
+            {"BMP (*.bmp)", "bmp"},                     {"PCX (*.pcx)", "pcx"},   {"Targa (*.tga)", "tga"},
+            {"EPS (*.eps)", "eps"},
+        };
+        QStringList filters;
+        for (const SaveType& type : kTypes) filters << QString::fromLatin1(type.filter);
+        QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(filters);
+        // The type of the suggested name is the one offered first.
+        int chosen = 0;
+        for (int i = 0; i < int(std::size(kTypes)); ++i)
+            if (PictureFormatOf("x." + std::string(kTypes[i].ending)) == PictureFormatOf(suggested)) chosen = i;
+        dialog.selectNameFilter(filters[chosen]);
+        dialog.setDefaultSuffix(QString::fromLatin1(kTypes[chosen].ending));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            const int index = int(filters.indexOf(filter));
+            if (index >= 0) dialog.setDefaultSuffix(QString::fromLatin1(kTypes[index].ending));
+        });
+        dialog.selectFile(QString::fromStdString(suggested));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        QString path = dialog.selectedFiles().front();
+        // A name with an ending of no type ("notes.v2") gets the chosen
+        // type's too; the panel did not ask about that name, so it is asked here.
+        if (PictureFormatOf(path.toStdString()) == PictureFormat::None) {
+            const int index = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+            path += QStringLiteral(".") + QString::fromLatin1(kTypes[index].ending);
+            if (QFileInfo::exists(path) &&
+                QMessageBox::question(dialogParent(), QStringLiteral("Save As"),
+                                      QStringLiteral("“%1” exists already. Replace it?").arg(path),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return {};
+        }
+        return path.toStdString();
+    }
+
+    bool confirmRevert(const std::string& name) override {
+        if (UI::IsUnattended()) return false;
+        const QString text = QStringLiteral("Go back to the saved “%1”? The changes made since will be lost.")
+                                 .arg(QString::fromStdString(name));
+        return QMessageBox::question(dialogParent(), QStringLiteral("Revert"), text,
+                                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+    }
+
+    bool confirmReplace(const std::string& path) override {
+        if (UI::IsUnattended()) return false;
+        const QString text = QStringLiteral("The script that plays wants to replace “%1”. Replace it?")
+                                 .arg(QString::fromStdString(path));
+        return QMessageBox::question(dialogParent(), QStringLiteral("Replace"), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    void tell(const std::string& message) override {
+        if (UI::IsUnattended()) {
+            UI::Report(message);
+            return;
+        }
+        QMessageBox::warning(dialogParent(), QStringLiteral("Orvella"), QString::fromStdString(message));
+    }
+};
+
+// The script commands' panels: a script is exported as a text (which File >
+// Open plays), libraries are any file; their dialogs are the framework's.
+class OnScreenScriptPanels : public Script::IScriptCommandHost {
+public:
+    int RunModalDialog(const std::string& layout) override { return RunFrameworkDialog(utf8_to_w(layout)); }
+    std::string AskOpenFile(short, const std::string&) override { return askOpen(QStringLiteral("Open")); }
+    std::string AskOpenFileTitled(const std::wstring& title, const std::string&) override {
+        return askOpen(QString::fromStdWString(title));
+    }
+    std::string AskSaveFile(short, const std::string& proposed) override {
+        if (UI::IsUnattended()) return {};
+        QFileDialog dialog(dialogParent(), QStringLiteral("Export"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Script text (*.txt)"), QStringLiteral("All files (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.selectFile(QString::fromStdString(proposed));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().front().toStdString();
+    }
+
+private:
+    static std::string askOpen(const QString& title) {
+        if (UI::IsUnattended()) return {};
+        return QFileDialog::getOpenFileName(dialogParent(), title, QString(), QStringLiteral("All files (*)"))
+            .toStdString();
+    }
+};
+
+} // namespace
+
+void RegisterOnScreenFilePanels() {
+    static OnScreenFilePanels panels;
+    static OnScreenScriptPanels scriptPanels;
+    FilePanels::set(&panels);
+    Script::RegisterScriptCommandHost(&scriptPanels);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,286 @@
+#include "app_qt/on_screen_parts.h"
+
+#include "app/feature.h"
+#include "app/file_commands.h"
+#include "app_qt/file_panels.h"
+#include "app_qt/progress_window.h"
+#include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "app/platform_services.h"
+#include "app/ux_bridge.h"
+#include "color/color_area.h"
+#include "commands/help_links.h"
+#include "commands/update_dispatch.h"
+#include "databinding/palette_command_services.h"
+#include "document/document_host.h"
+#include "document/documents.h"
+#include "document/enhanced_ghost.h"
+#include "document_qt/idle_work.h"
+#include "document_qt/qt_doc_window.h"
+#include "document_qt/qt_edit_area.h"
+#include "document/picture_link.h"
+#include "document/pointer_entry.h"
+#include "document_qt/tablet_bridge.h"
+#include "layerops/panel_responders.h"
+#include "picture/canvas.h"
+#include "tools/context_menus.h"
+#include "tools/tool_selector.h"
+#include "ui/layers_panel.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+#include "wet/wet_services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+#include <QString>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+QWidget* nativeWidget(canvas* document) {
+    auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+    return window ? window->contentWidget() : nullptr;
+}
+
+// The open document whose window is this widget; null for none.
+canvas* documentOfWidget(const QWidget* widget) {
+    if (widget == nullptr) return nullptr;
+    for (canvas* document : Document::open_documents())
+        if (nativeWidget(document) == widget) return document;
+    return nullptr;
+}
+
+// A new document window becomes a tab of the main window's document area
+// when the framework has one; choosing its tab makes its document the current
+// one (what painting, undo, saving and the title follow).
+void placeDocumentWindow(QWidget* window, canvas&) {
+    UI::IDocumentWindowHost* host = UI::DocumentWindowHost();
+    if (host == nullptr) {
+        window->show();
+        return;
+    }
+    QPointer<QWidget> tab(window);
+    host->addDocumentWindow(window, window->windowTitle().toStdWString(), [tab] {
+        // A window still being opened is made current by its opening.
+        if (canvas* document = documentOfWidget(tab.data())) Document::make_buffer_active(document);
+    });
+}
+
+// The layers panel lists the layers of the document in front.
+void showLayersOf(canvas* document) {
+    LayerOperations::Initialize rebuild(document);
+    LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+}
+
+// Every document the shell opens gets a window on screen; closing the shell's
+// document closes its window, which disposes of the document.
+class OnScreenDocumentWindows : public IDocumentWindowOpener {
+public:
+    std::string newDocumentName() override { return Document::get_untitled_name(); }
+    void openWindow(canvas* document) override {
+        if (document == nullptr) return;
+        // The brush is the tool a first window starts with.
+        if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
+        if (!Document::make_edit_window(document, nullptr, true))
+            Missing<IShellReporter>().report("the new document's window could not be opened");
+        showLayersOf(canvas::GetCanvasMainBuffer());
+    }
+    bool attended() override { return !UI::IsUnattended(); }
+    bool closeWindow(canvas* document) override {
+        if (document == nullptr || Document::window_of(document) == nullptr) return false;
+        QWidget* widget = nativeWidget(document);
+        if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
+            host->removeDocumentWindow(widget);
+        return Document::close_document(document, false);
+    }
+};
+
+// The open documents are the document windows' list; making one current
+// brings its window forward as the window list does.
+class OnScreenOpenDocuments : public IOpenDocuments {
+public:
+    std::vector<canvas*> documents() override { return Document::open_documents(); }
+    void makeCurrent(canvas* document) override { Document::make_buffer_active(document); }
+};
+
+// The window system's double-click interval.
+// The edit area's idle handler for wet data ticks the current watercolour
+// layer while its paint is wet, so watercolour flows and dries in the window.
+class OnScreenWetIdle : public Document::QtUi::IEditAreaIdleHost {
+public:
+    bool handleWetData() override { return wet::watercolour_idle_step(); }
+    int animationStep() override { return 1; }
+};
+
+class OnScreenWindowSystem : public IWindowSystem {
+public:
+    double doubleClickSeconds() override { return QApplication::doubleClickInterval() / 1000.0; }
+};
+
+// What the document windows ask of the program on screen: whether to save
+// a changed document on closing (only a person can say; unattended the
+// document stays open), saving it as File Save does, and letting go of a
+// document its window disposed of.
+class OnScreenDocumentHost : public Document::IDocumentHost {
+public:
+    void hideBrushGhost(Document::EditArea* area) override {
+        if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
+    }
+    void showToolContextMenu(Document::EditArea*, const Document::DocEvent& event, int toolNumber) override {
+        Tools::show_tool_context_menu(event, short(toolNumber));
+    }
+    int askSaveChanges(const std::wstring& name) override {
+        if (UI::IsUnattended()) return kCancel;
+        const QString text = QStringLiteral("Save the changes to “%1” before closing?")
+                                 .arg(QString::fromStdWString(name));
+        switch (QMessageBox::question(nullptr, QStringLiteral("Orvella"), text,
+                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                      QMessageBox::Save)) {
+        case QMessageBox::Save:
+            return kSave;
+        case QMessageBox::Discard:
+            return kDontSave;
+        default:
+            return kCancel;
+        }
+    }
+    // Saved as File Save saves: to its own file, else through the save panel.
+    bool saveDocument(canvas* document) override {
+        if (UI::IsUnattended()) return false;
+        return TheFileCommands().save(document);
+    }
+    void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    // The layers panel lists the layers of the document that became current.
+    void currentDocumentChanged(canvas* document) override { showLayersOf(document); }
+
+private:
+    static constexpr int kSave = 1, kDontSave = 2, kCancel = 3;
+};
+
+// Quitting and closing go through the document windows, asking about changed
+// documents through the windows' own question.
+class OnScreenDocumentCloser : public IDocumentCloser {
+public:
+    bool close_all_documents(bool ask) override { return Document::close_all_documents(ask); }
+    bool close_file(bool ask) override { return Document::close_file(ask); }
+    std::vector<std::string> changed_documents() override {
+        std::vector<std::string> names;
+        for (canvas* document : Document::open_documents())
+            if (document->changes) names.push_back(DocumentName(document));
+        return names;
+    }
+};
+
+// Serving a request of the socket, nobody is asked: the framework answers
+// its questions unattended meanwhile. While a question or an alert waits for
+// the person at the screen, requests are turned away.
+class OnScreenAttendance : public IAttendance {
+public:
+    void beginUnattended() override {
+        if (mDepth++ == 0) mBefore = UI::CurrentAttendance();
+        UI::SetAttendance(UI::Attendance::Unattended);
+    }
+    void endUnattended() override {
+        if (mDepth > 0 && --mDepth == 0) UI::SetAttendance(mBefore);
+    }
+    bool waitingForAnswer() override { return QApplication::activeModalWidget() != nullptr; }
+
+private:
+    int mDepth = 0;
+    UI::Attendance mBefore = UI::Attendance::Automatic;
+};
+
+// Help and online pages open in the desktop's browser: xdg-open started on
+// its own with the address as its one argument (no shell reads it).
+class OnScreenLinkOpener : public Commands::ILinkOpener {
+public:
+    bool Open(const std::string& address) override {
+        return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdString(address)});
+    }
+    void Tell(const std::wstring& message) override {
+        if (UI::IsUnattended()) {
+            UI::Report(QString::fromStdWString(message).toStdString());
+            return;
+        }
+        QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Orvella"),
+                                 QString::fromStdWString(message));
+    }
+    bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
+};
+
+// The layers panel's thumbnails follow the pixels of the document it lists:
+// every redraw after a change of pixels asks the panel for a refresh, which
+// it coalesces. The panel is looked up again only once it has gone.
+class ThumbnailFollower {
+public:
+    void pixelsChanged(canvas* document) {
+        if (document == nullptr || document != canvas::GetCanvasMainBuffer()) return;
+        if (mPanel.isNull()) {
+            UI::QtUserExperience* framework = UI::CurrentFramework();
+            if (framework == nullptr) return;
+            mPanel = framework->mainWindow().findChild<UI::LayersPanel*>();
+        }
+        if (!mPanel.isNull()) mPanel->pixelsChanged();
+    }
+
+private:
+    QPointer<UI::LayersPanel> mPanel;
+};
+
+} // namespace
+
+void RegisterOnScreenParts() {
+    // The current colours, their scripts and commands (headless too).
+    Color::RegisterColorArea();
+    // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
+    UXBridge::SetEntryPoints(&UI::CreateUserExperience, &UI::EndUserExperience);
+    // Controls bound by update category reach the update table and its cache.
+    DataBinding::RegisterCommandServices(&Commands::DispatchServices());
+    // Document windows, the pen and mouse samples they take, and the tools
+    // their events reach.
+    Document::DocumentTool::set(&Tools::g_Tool());
+    // A right or control click in the picture opens the current tool's menu
+    // (unless a stroke or the tool's own drag is under way).
+    Document::QtUi::EditArea::contextMenuHandler = [](const Document::DocEvent& event) {
+        if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
+    };
+    // Each edit area on screen owns its brush ghost, which the tools move and
+    // the overlay draws.
+    Document::SetGhostLookup(&Document::QtUi::EditArea::GhostOf);
+    static ThumbnailFollower thumbnails;
+    Document::QtUi::EditArea::pixelsChangedHandler = [](canvas* document) { thumbnails.pixelsChanged(document); };
+    // The picture model's redraws and window questions reach the windows.
+    Document::InstallDocumentWindowsLink(true);
+    Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);
+    Document::QtUi::TabletBridge::Install();
+    static OnScreenDocumentHost host;
+    Document::DocumentHost::set(&host);
+    static OnScreenDocumentWindows windows;
+    Registered<IDocumentWindowOpener>::set(&windows);
+    static OnScreenDocumentCloser closer;
+    Registered<IDocumentCloser>::set(&closer);
+    static OnScreenAttendance attendance;
+    Registered<IAttendance>::set(&attendance);
+    static OnScreenOpenDocuments openDocuments;
+    Registered<IOpenDocuments>::set(&openDocuments);
+    static OnScreenWindowSystem windowSystem;
+    Registered<IWindowSystem>::set(&windowSystem);
+    static OnScreenWetIdle wetIdle;
+    Document::QtUi::EditAreaIdleHost::set(&wetIdle);
+    static OnScreenLinkOpener links;
+    Commands::LinkOpener::set(&links);
+    // The New dialog, the open and save panels and the file questions.
+    RegisterOnScreenFilePanels();
+    // Long work shows the busy cursor and its progress, and the windows paint.
+    RegisterProgressWindow();
+}
+
+void RegisterHeadlessJobParts() {
+    Color::RegisterColorArea();
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,35 @@
+// The brush libraries' program-wide record and the headless host.
+#include "brushlib/brush_library_state.h"
+
+#include "brushlib/brush_palette.h"
+#include "brushlib/brush_selector.h"
+#include "brushlib/recent_brushes.h"
+
+#include <cstdio>
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+void IBrushLibraryHost::report(const std::string& message) {
+    std::fprintf(stderr, "brushes: %s\n", message.c_str());
+}
+
+BrushLibraryState::BrushLibraryState()
+    : categories("brush-category-library-list-current-only", Content::LibraryCollection::DisplayMode::kList),
+      variants("brush-variant-library-list", Content::LibraryCollection::DisplayMode::kList) {
+    // The collections' registry must outlive this object, which empties the
+    // collections when it ends (also at exit, for the program's own state).
+    Content::LibraryCollection::mLibraryCollections();
+    palette = std::make_unique<BrushPaletteController>();
+}
+
+BrushLibraryState::~BrushLibraryState() { Finalize(); }
+
+void BrushLibraryState::Finalize() {
+    recent.reset();
+    selector.reset();
+    // The variant libraries go first: a category asks its variant library.
+    variants.ClearCollection();
+    categories.ClearCollection();
+}
+
+} // namespace Zantiq::Orvella::BrushLibrary

@@ -1,0 +1,355 @@
+// The current brush selection, the variant switch and the building of the
+// current variant.
+#include "brushlib/current_variant.h"
+
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brushlib/brush_category_library.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_methods.h"
+#include "brushlib/brush_paths.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/variant_files.h"
+#include "brushlib/variant_tokens.h"
+#include "brushparams/brush_interface_reset.h"
+#include "brushparams/brush_parameters.h"
+#include "content/content_paths.h"
+#include "platform/classic/memory.h"
+#include "platform/strings/string_conversions.h"
+#include "script/spooler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+namespace {
+
+// Dab types below this are bitmaps built ahead of the stroke.
+constexpr int32_t kFirstComputedDabType = 8;
+constexpr int16_t kImageHoseStroke = 3;
+constexpr int16_t kPluginMissing = 566;
+constexpr int32_t kCapturedDabType = 4;
+
+Content::LibraryItem* SelectedItem(Content::Library* library) {
+    return library ? library->GetSelected(true) : nullptr;
+}
+
+std::wstring SelectedKey(Content::Library* library) {
+    Content::LibraryItem* item = SelectedItem(library);
+    return item ? item->GetKey() : std::wstring();
+}
+
+bool NeedsPlugin(const BrushDefinition& definition) {
+    return definition.pen_type >= 100 || definition.stroke_type >= 10;
+}
+
+std::string PluginIdentifier(const BrushDefinition& definition) {
+    const unsigned length = std::min<unsigned>(definition.identifier[0], sizeof definition.identifier - 1);
+    return std::string(reinterpret_cast<const char*>(definition.identifier + 1), length);
+}
+
+// True when the definition may be made live: its plug-in, if it needs one, is loaded.
+bool PluginAvailable(const BrushDefinition& definition, const std::wstring& variant) {
+    if (!NeedsPlugin(definition) || Host().pluginBrushIsLoaded(PluginIdentifier(definition))) return true;
+    Host().report("The brush variant \"" + w_to_utf8(variant) + "\" needs the plug-in \"" +
+                  PluginIdentifier(definition) + "\", which is not available.");
+    return false;
+}
+
+void SelectQuietly(Content::Library* library, Content::LibraryItem* item) {
+    if (!library || !item || item == library->GetSelected(true)) return;
+    Content::NonUserSelect guard(library);
+    library->Select(item, false);
+}
+
+} // namespace
+
+// ---- the selection ----
+
+namespace CurrentBrushSelection {
+
+std::wstring getCategoryKey() { return SelectedKey(BrushCategoryLibrary::Current(State())); }
+
+std::wstring getCategoryDisplayName() {
+    Content::LibraryItem* item = SelectedItem(BrushCategoryLibrary::Current(State()));
+    return item ? item->GetDisplayName() : std::wstring();
+}
+
+std::wstring getVariantKey() { return SelectedKey(BrushVariantLibrary::Current(State())); }
+
+std::wstring getVariantDisplayName() {
+    Content::LibraryItem* item = SelectedItem(BrushVariantLibrary::Current(State()));
+    return item ? item->GetDisplayName() : std::wstring();
+}
+
+void setCategory(const std::wstring& key) {
+    if (BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State())) categories->SelectByKey(key);
+}
+
+void setVariant(const std::wstring& key) {
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(State());
+    if (variants) SelectQuietly(variants, variants->GetItem(key));
+}
+
+} // namespace CurrentBrushSelection
+
+std::wstring get_selected_variant_key() { return CurrentBrushSelection::getVariantKey(); }
+
+std::size_t get_variant_count() {
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(State());
+    return variants ? variants->ItemCount() : 0;
+}
+
+std::size_t get_category_count() {
+    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State());
+    return categories ? categories->ItemCount() : 0;
+}
+
+void get_current_brush_category_library_variants(const std::wstring& category,
+                                                 std::vector<VariantListItemData>& out) {
+    out.clear();
+    Content::Library* variants = State().variants.GetLibraryByKey(category);
+    if (!variants) return;
+    variants->ForEachItem([&](Content::LibraryItem* item) {
+        if (item) out.push_back({item->GetKey(), item->GetDisplayName()});
+    });
+}
+
+bool test_variant_exists(const std::wstring& library, const std::wstring& category,
+                         const std::wstring& variant) {
+    for (int domain : {int(kUserDomain), int(kApplicationDomain)}) {
+        std::wstring path;
+        if (compute_library_base_variant_path(library, category, variant, path, domain) &&
+            Content::Paths::FileExists(path))
+            return true;
+    }
+    return false;
+}
+
+bool variant_installed() { return !State().installed_variant.empty(); }
+
+// ---- switching ----
+
+bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant) {
+    BrushLibraryState& state = State();
+    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(state);
+    if (category.empty() || !categories) return false;
+    if (!state.variantKey.empty())
+        set_brush_stuff(variant != state.installed_variant || state.installed_category != category);
+    bool result = categories->SelectByKey(category) != nullptr;
+    // The category list announces a new selection before the category makes
+    // its variants current; the variant is looked for among its own.
+    auto* picked = dynamic_cast<BrushCategory*>(categories->GetItem(category));
+    if (picked && picked->GetVariantLibrary() && BrushVariantLibrary::Current(state) != picked->GetVariantLibrary())
+        picked->Select();
+    if (!variant.empty()) {
+        if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state)) {
+            {
+                Content::NonUserSelect guard(variants);
+                variants->SelectByKey(variant);
+            }
+            if (!variants->GetItem(variant) || !variants->GetSelected(true)) {
+                Content::NonUserSelect guard(variants);
+                variants->SelectByIndex(0);
+                result = false;
+            }
+            if (Content::LibraryItem* selected = variants->GetSelected(true)) {
+                if (install_current_variant(selected->GetKey())) {
+                    variants->Select(selected, false);
+                    Host().brushChanged(kUpdateCurrentVariantLabel);
+                    // Running recordings play back with the same brush.
+                    rec_current_variant_complete();
+                }
+                Host().brushChanged(kUpdateCurrentVariant);
+            }
+        }
+    }
+    Host().brushChanged(kUpdateCurrentVariant);
+    Host().brushChanged(kUpdateCurrentVariantLabel);
+    Host().brushChanged(kUpdateCurrentBrush);
+    return result;
+}
+
+bool install_current_variant(const std::wstring& key) {
+    BrushLibraryState& state = State();
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+    if (!variants || !variants->GetItem(key)) return false;
+    if (!state.variantKey.empty()) update_brush_cache(false);
+    BrushDefinition scratch = glbOrvella.bdef;
+    if (!open_variant_file(key, scratch)) {
+        Host().report("The brush variant \"" + w_to_utf8(key) + "\" could not be read; the brush keeps its settings.");
+        return false;
+    }
+    if (scratch.last_error != kBrushErrorNone)
+        Host().report("The brush variant \"" + w_to_utf8(key) + "\" has an error in its file (" +
+                      brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
+    // A variant whose plug-in is missing leaves the current variant as it
+    // was, its key included.
+    if (!PluginAvailable(scratch, key)) return false;
+    state.variantKey = key;
+    restore_current_variant(false, false);
+    inval_method_popup();
+    SelectQuietly(variants, variants->GetItem(state.variantKey));
+    state.installed_category = CurrentBrushSelection::getCategoryKey();
+    state.installed_variant = SelectedKey(variants);
+    return true;
+}
+
+void set_brush_variant(const std::wstring& key) {
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(State());
+    if (variants && install_current_variant(key)) {
+        variants->Select(variants->GetItem(key), false);
+        Host().brushChanged(kUpdateCurrentVariantLabel);
+    }
+    Host().brushChanged(kUpdateCurrentVariant);
+}
+
+bool select_category(const std::wstring& category, bool alert) {
+    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State());
+    if (!categories) return false;
+    if (categories->SelectByKey(category)) return true;
+    if (alert)
+        Host().report("The brush category \"" + w_to_utf8(category) + "\" is not in the library \"" +
+                      w_to_utf8(GetCurrentBrushLibraryName()) + "\".");
+    categories->Select(categories->GetDefaultItem(), false);
+    return false;
+}
+
+bool select_variant(const std::wstring& category, const std::wstring& variant, bool alert) {
+    bool result = true;
+    if (!variant.empty()) {
+        BrushVariantLibrary* variants = BrushVariantLibrary::Current(State());
+        if (!variants || !variants->SelectByKey(variant)) {
+            if (alert)
+                Host().report("The brush variant \"" + w_to_utf8(variant) + "\" is not in the category \"" +
+                              w_to_utf8(category) + "\" of the library \"" +
+                              w_to_utf8(GetCurrentBrushLibraryName()) + "\".");
+            result = false;
+        }
+    }
+    restore_current_variant(false, false);
+    return result;
+}
+
+// ---- building ----
+
+int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors) {
+    BrushDefinition& b = glbOrvella.bdef;
+    if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
+    if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
+    BrushLibraryState& state = State();
+    state.penPicture.clear();
+    state.penPictureWidth = state.penPictureHeight = 0;
+    if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
+    set_pen_type();
+    int16_t result = 0;
+    if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
+        (forceRebuild || (b.dab_type & 4) || pdef_modified()))
+        result = build_brush_with_picture(resetInterface);
+    // A brush replaced as a whole brings every control in step with it.
+    if (resetInterface) reset_interface();
+    update_brush_globals();
+    int32_t scale = 0, power = 0;
+    pressure_response(b, scale, power);
+    CSpooler::getInstance()->tableCalc(true, scale, power);
+    return result;
+}
+
+void pressure_response(const BrushDefinition& definition, int32_t& scale, int32_t& power) {
+    if (!definition.use_brush_tracking) {
+        scale = Script::SpoolerHost().PressureScale();
+        power = Script::SpoolerHost().PressurePower();
+        return;
+    }
+    // 16.16, the whole part of value x 65536 + 0.5; a value from a file that
+    // does not fit is held to the range, one that is no number counts as 0.
+    const auto fixed = [](float value) {
+        const double v = double(value) * 65536.0 + 0.5;
+        if (std::isnan(v)) return int32_t(0);
+        return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+    };
+    scale = fixed(definition.brush_tracking_pscale);
+    power = fixed(definition.brush_tracking_ppower);
+}
+
+void restore_current_variant(bool forceRebuild, bool keepColors) {
+    BrushLibraryState& state = State();
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+    if (!variants || variants->ItemCount() == 0) return;
+    if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
+    SelectQuietly(variants, variants->GetItem(state.variantKey));
+    const std::wstring key = SelectedKey(variants);
+    BrushDefinition loaded = glbOrvella.bdef;
+    if (!open_variant_file(key, loaded)) return;
+    // A variant whose plug-in is missing is not loaded over the current brush.
+    if (!PluginAvailable(loaded, key)) return;
+    glbOrvella.bdef = loaded;
+    build_current_variant(true, forceRebuild, keepColors);
+    // The cache keeps the user's edits: a variant just loaded has none.
+    state.lastSaved = glbOrvella.bdef;
+    state.installed_category = CurrentBrushSelection::getCategoryKey();
+    state.installed_variant = key;
+}
+
+void set_brush_stuff(bool changed) {
+    BrushLibraryState& state = State();
+    update_brush_cache(false);
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+    if (variants) SelectQuietly(variants, variants->GetItem(state.variantKey));
+    restore_current_variant(false, changed);
+}
+
+void try_reuse_dab_from_current_variant() {
+    BrushLibraryState& state = State();
+    const std::wstring category = CurrentBrushSelection::getCategoryKey();
+    const std::wstring variant = CurrentBrushSelection::getVariantKey();
+    const struct {
+        const wchar_t* prefix;
+        int domain;
+    } places[] = {{L"c_", kUserDomain}, {L"", kUserDomain}, {L"", kApplicationDomain}};
+    for (const auto& place : places) {
+        std::wstring path;
+        if (!compute_library_variant_file_path(state.brush_library_name, category, variant, place.prefix, L".jpg",
+                                               path, place.domain) ||
+            !Content::Paths::FileExists(path))
+            continue;
+        std::vector<uint8_t> grey;
+        int16_t height = 0, width = 0;
+        if (open_JPEG_pen_picture_to_memory(height, width, grey, path) == 0) {
+            state.penPicture = std::move(grey);
+            state.penPictureWidth = width;
+            state.penPictureHeight = height;
+        } else {
+            Host().report("The dab picture of the brush variant \"" + w_to_utf8(variant) + "\" cannot be read.");
+        }
+        return;
+    }
+}
+
+int16_t build_brush_with_picture(bool showProgress) {
+    BrushLibraryState& state = State();
+    (void)showProgress; // no progress text headless
+    if (state.penPicture.empty()) return int16_t(build_brush(nullptr, nullptr));
+    Handle picture = NewHandle(Size(state.penPicture.size()));
+    if (!picture) return int16_t(build_brush(nullptr, nullptr));
+    std::memcpy(*picture, state.penPicture.data(), state.penPicture.size());
+    *glbOrvella.pen_picture_width = state.penPictureWidth;
+    *glbOrvella.pen_picture_height = state.penPictureHeight;
+    const int16_t result = int16_t(build_brush(&picture, nullptr));
+    DisposeHandle(picture);
+    return result;
+}
+
+bool is_application_brush() {
+    std::wstring path;
+    if (!compute_library_base_variant_path(GetCurrentBrushLibraryName(), CurrentBrushSelection::getCategoryKey(),
+                                           CurrentBrushSelection::getVariantKey(), path, kUserDomain))
+        return true;
+    return !Content::Paths::FileExists(path);
+}
+
+} // namespace Zantiq::Orvella::BrushLibrary

@@ -1,0 +1,597 @@
+// The variant script lines: recorded from the current brush, written and
+// read as script text (the variant body as lines of hexadecimal bytes) and
+// played back by selecting the named brush or writing the carried variant
+// into the user's brush tree.
+#include "brushlib/variant_tokens.h"
+
+#include "brushlib/brush_category_library.h"
+#include "brushlib/brush_files.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_methods.h"
+#include "brushlib/brush_paths.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/variant_files.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_parameters.h"
+#include "content/content_paths.h"
+#include "platform/strings/string_conversions.h"
+#include "resources/category_names.h"
+#include "resources/common_routines.h"
+#include "script/builtin_vocabulary.h"
+#include "script/playback.h"
+#include "script/script_controls.h"
+#include "script/script_in.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+namespace Zantiq::Orvella::BrushLibrary {
+namespace {
+
+constexpr short kTokenVariant = 4;
+constexpr short kTokenVariantBody = 164;
+constexpr short kTokenRestoreVariant = 319;
+constexpr short kErrBadHexPair = 22;
+// Bytes of variant data read or written in one piece.
+constexpr int kBodyPiece = 32000;
+constexpr std::size_t kDataPerLine = 64;
+
+std::size_t PaddedSize(std::size_t n) { return n % 2 ? n + 1 : n + 2; }
+
+void AppendPadded(std::string& body, const std::string& text) {
+    body.push_back(char(text.size()));
+    body.append(text);
+    if (body.size() % 2) body.push_back('\0');
+}
+
+// The three names of a variant line as they are carried (UTF-8, at most 255
+// bytes each).
+struct VariantNames {
+    std::string library, category, variant;
+    bool fit() const { return library.size() <= 255 && category.size() <= 255 && variant.size() <= 255; }
+    std::size_t padded() const { return PaddedSize(library.size()) + PaddedSize(category.size()) + PaddedSize(variant.size()); }
+    std::string body() const {
+        std::string b;
+        AppendPadded(b, library);
+        AppendPadded(b, category);
+        AppendPadded(b, variant);
+        return b;
+    }
+};
+
+void Put(session_channel* channel, const char* data, std::size_t length, short code) {
+    if (channel) token_put_inner(channel, data, short(length), code);
+    else token_put(data, short(length), code);
+}
+
+void PutVariant(session_channel* channel, const VariantNames& names) {
+    if (!channel && broadcasting_suspended) return;
+    const std::string body = names.body();
+    token_header header{uint16_t(kTokenVariant), 0, uint32_t(8 + body.size())};
+    Put(channel, reinterpret_cast<const char*>(&header), 8, 6);
+    Put(channel, body.data(), body.size(), 0);
+}
+
+bool ReadNames(session_channel* channel, VariantNames& names) {
+    return session_get_pstring2(channel, names.library) == 0 && session_get_pstring2(channel, names.category) == 0 &&
+           session_get_pstring2(channel, names.variant) == 0;
+}
+
+// The variant library's selection made to agree with the variant to be
+// current (its first one when none is named).
+void SyncVariantSelection(BrushLibraryState& state, BrushVariantLibrary* variants) {
+    if (!variants || variants->ItemCount() == 0) return;
+    if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
+    LibraryItem* item = variants->GetItem(state.variantKey);
+    if (item && variants->GetSelected(true) != item) {
+        Content::NonUserSelect guard(variants);
+        variants->Select(item, false);
+    }
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// ---- "variant"
+
+void ReplaceSlashes(std::wstring& name) { std::replace(name.begin(), name.end(), L'/', L'-'); }
+
+// The lost-item question; true when the user goes on without the brush.
+bool ContinueWithoutBrush(short kind, const std::string& what) {
+    std::string name = what.substr(0, 255);
+    unsigned char pascal[256] = {static_cast<unsigned char>(name.size())};
+    std::memcpy(pascal + 1, name.data(), name.size());
+    return handle_lost_lib_item(kind, pascal, 0);
+}
+
+// A brush recorded into a script played scaled into a selection is scaled with it.
+void ScaleBrushWithPlayback(const playback_state* playback) {
+    if (!playback || !playback->mapped || playback->scale_h <= 0 || playback->scale_h == 65536) return;
+    BrushParameterValues& g = brush_parameter_values();
+    const double log = std::log(double(playback->scale_h) / 65536.0);
+    set_max_radius_log(int32_t(std::lround(double(g.pdw_max_radius_log) + log * 65536.0)));
+    change_radius();
+    (void)standard_build_test(false, false);
+}
+
+// The item of a library whose key, or else whose shown name, is `name`.
+LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
+    if (!library) return nullptr;
+    if (LibraryItem* item = library->GetItem(name)) return item;
+    LibraryItem* found = nullptr;
+    library->ForEachItem([&](LibraryItem* item) {
+        if (!found && item && item->GetDisplayName() == name) found = item;
+    });
+    return found;
+}
+
+// A brush that clones paints from the clone source: without one, playing on
+// would paint nothing the script meant.
+bool CloneSourceReady() {
+    const BrushDefinition& b = glbOrvella.bdef;
+    int16_t category = 0, submethod = 0;
+    type_to_method_indexes(int16_t(b.pen_type), category, submethod);
+    if (category != kClonerMethodCategory && !b.clone_sample) return true;
+    if (BrushDynamicsHost::get().has_clone_source()) return true;
+    Host().report("The script's brush clones, but there is no clone source; the script stops.");
+    return false;
+}
+
+bool PlayVariant(session_channel* channel, token_header* header, char** text) {
+    VariantNames recorded;
+    if (!header || header->length < 14 || !ReadNames(channel, recorded)) return false;
+    std::wstring library;
+    convert_library_file_name_to_directory_name(utf8_to_w(recorded.library), library);
+    std::wstring category = utf8_to_w(recorded.category);
+    std::wstring variant = utf8_to_w(recorded.variant);
+    ReplaceSlashes(category);
+    ReplaceSlashes(variant);
+    // Names from a script become paths only when they cannot leave the brush tree.
+    if (!IsSafeBrushName(utf8_to_w(recorded.library)) || !IsSafeBrushName(library) || !IsSafeBrushName(category) || (!variant.empty() && !IsSafeBrushName(variant))) {
+        Host().report("The script names a brush that cannot be used: \"" + recorded.library + "\", \"" +
+                      recorded.category + "\", \"" + recorded.variant + "\".");
+        aborted = true;
+        return false;
+    }
+    const playback_state* playback = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+    bool found = false;
+    if (playback && playback->script_version < 7) {
+        for (const wchar_t* generation : {L"Ver 6", L"Ver 5", L"Ver 4", L"Old"}) {
+            if (test_variant_exists(generation, category, variant)) {
+                library = generation;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) found = variant.empty() || test_variant_exists(library, category, variant);
+    // A variant renamed since the script was recorded is found by its old name.
+    if (!found) found = is_legacy_variant(library, category, variant);
+    if (!found) {
+        const bool sameLibrary = library == State().brush_library_name;
+        const bool goOn = sameLibrary ? ContinueWithoutBrush(11, recorded.category + "/" + recorded.variant)
+                                      : ContinueWithoutBrush(10, recorded.library);
+        if (!goOn) {
+            aborted = true;
+            return false;
+        }
+    } else {
+        if (!address_variant(library, category, variant, true)) {
+            aborted = true;
+            return false;
+        }
+        ScaleBrushWithPlayback(playback);
+    }
+    if (!CloneSourceReady()) {
+        aborted = true;
+        return false;
+    }
+    return true;
+}
+
+void ListNames(session_channel* channel, int at, const VariantNames& names) {
+    const short first = short(PaddedSize(names.library.size()));
+    const short second = short(PaddedSize(names.category.size()));
+    add_sl_pascal_string(36, at, first);
+    add_sl_pascal_string(37, at + first, second);
+    add_sl_pascal_string(38, at + first + second, short(PaddedSize(names.variant.size())));
+    (void)channel;
+}
+
+bool ParseNames(char** text, VariantNames& names) {
+    if (!input_qstring(text, names.library) || !input_qstring(text, names.category) ||
+        !input_qstring(text, names.variant))
+        return false;
+    if (!names.fit()) return script_parse_fail(kErrOutOfRange);
+    return true;
+}
+
+bool proc_variant_change(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        VariantNames names;
+        if (!ParseNames(text, names) || !assure_eol(text)) return false;
+        PutVariant(channel, names);
+        return true;
+    }
+    case kRequestWrite: {
+        VariantNames names;
+        if (!ReadNames(channel, names)) return false;
+        script_output(("variant " + Quoted(names.library) + " " + Quoted(names.category) + " " +
+                       Quoted(names.variant) + "\n").c_str());
+        return true;
+    }
+    case kRequestReplay: return PlayVariant(channel, header, text);
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        VariantNames names;
+        if (!ReadNames(channel, names)) return false;
+        ListNames(channel, at, names);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+// ---- "variant_body"
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The continuation lines of a body: pairs of hexadecimal digits, blanks
+// allowed between pairs, until `size` bytes are in.
+bool ParseHexLines(std::string& data, std::size_t size) {
+    char buffer[260]; // a line of the reader, its end included
+    while (data.size() < size) {
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, buffer, "hex_data")) return false;
+        while (data.size() < size && *cursor && *cursor != '\r' && *cursor != '\n') {
+            if (*cursor == ' ' || *cursor == '\t') {
+                ++cursor;
+                continue;
+            }
+            const int high = HexDigit(cursor[0]);
+            const int low = high < 0 ? -1 : HexDigit(cursor[1]);
+            if (low < 0) return script_parse_fail(kErrBadHexPair);
+            data.push_back(char(high * 16 + low));
+            cursor += 2;
+        }
+    }
+    return true;
+}
+
+// The stream keeps tokens at even lengths: odd data gets a NUL byte after it,
+// which the reader drops (variant files are text and never end with one).
+void PutBody(session_channel* channel, const VariantNames& names, std::string data) {
+    if (data.size() % 2) data.push_back('\0');
+    const std::string strings = names.body();
+    token_header header{uint16_t(kTokenVariantBody), 0, uint32_t(strings.size() + data.size() + 10)};
+    const int16_t length = int16_t(strings.size());
+    token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
+    token_put_inner(channel, reinterpret_cast<const char*>(&length), 2, 1);
+    token_put_inner(channel, strings.data(), short(strings.size()), 0);
+    for (std::size_t at = 0; at < data.size(); at += kBodyPiece)
+        token_put_inner(channel, data.data() + at, short(std::min<std::size_t>(kBodyPiece, data.size() - at)), 0);
+}
+
+// Reads a body token: the names, then the data whose length the header gives,
+// checked before anything is allocated. `at` receives the offset of the names.
+bool ReadBody(session_channel* channel, token_header* header, VariantNames& names, std::string* data, int* at) {
+    if (!header || header->length < 10) return false;
+    int16_t length = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&length), 2, 1) != 0) return false;
+    if (at) *at = get_session_offset(channel);
+    if (!ReadNames(channel, names)) return false;
+    // The names' length must be the one recorded, and the data must fit the token.
+    if (length < 0 || std::size_t(length) != names.padded() || header->length < uint32_t(length) + 10) return false;
+    const uint32_t n = header->length - uint32_t(length) - 10;
+    if (n > uint32_t(kLargestVariantBody)) return false;
+    std::string bytes(n, '\0');
+    for (uint32_t done = 0; done < n; done += kBodyPiece) {
+        const short piece = short(std::min<uint32_t>(kBodyPiece, n - done));
+        if (session_get_bytes(channel, bytes.data() + done, piece, 0) != 0) return false;
+    }
+    if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    if (data) *data = std::move(bytes);
+    return true;
+}
+
+void WriteBody(const VariantNames& names, const std::string& data) {
+    script_output(("variant_body " + Quoted(names.library) + " " + Quoted(names.category) + " " +
+                   Quoted(names.variant) + " size " + std::to_string(data.size()) + "\n").c_str());
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t at = 0; at < data.size(); at += kDataPerLine) {
+        std::string line = "  hex_data  ";
+        for (std::size_t i = at; i < std::min(data.size(), at + kDataPerLine); ++i) {
+            const auto byte = static_cast<unsigned char>(data[i]);
+            line.push_back(kDigits[byte >> 4]);
+            line.push_back(kDigits[byte & 15]);
+        }
+        line.push_back('\n');
+        script_output(line.c_str());
+    }
+}
+
+bool proc_variant_body(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        VariantNames names;
+        int size = 0;
+        if (!ParseNames(text, names)) return false;
+        // The size is checked, not clamped: it says how many bytes follow.
+        if (!kw_int(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
+        if (size < 0 || size > kLargestVariantBody) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        std::string data;
+        if (!ParseHexLines(data, std::size_t(size))) return false;
+        PutBody(channel, names, data);
+        return true;
+    }
+    case kRequestWrite: {
+        VariantNames names;
+        std::string data;
+        if (!ReadBody(channel, header, names, &data, nullptr)) return false;
+        WriteBody(names, data);
+        return true;
+    }
+    case kRequestReplay: {
+        VariantNames names;
+        std::string data;
+        if (!ReadBody(channel, header, names, &data, nullptr)) return false;
+        if (!assure_variant(utf8_to_w(names.library), utf8_to_w(names.category), utf8_to_w(names.variant), data)) {
+            aborted = true;
+            return false;
+        }
+        return true;
+    }
+    case kRequestList: {
+        VariantNames names;
+        int at = 0;
+        if (!ReadBody(channel, header, names, nullptr, &at)) return false;
+        ListNames(channel, at, names);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+// ---- "plugin_method"
+
+constexpr short kTokenPluginMethod = 287;
+constexpr int16_t kFirstPluginMethod = 100;
+constexpr int16_t kFallbackMethod = 2;
+
+void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    pascal[0] = static_cast<unsigned char>(n);
+    std::memcpy(pascal + 1, text.data(), n);
+}
+
+// The plug-in brush of the identifier becomes the brush's method; an
+// identifier no loaded plug-in has gives the plain method 2. The method is
+// recorded again through its setter.
+bool PlayPluginMethod(std::string identifier) {
+    if (identifier.size() > 1 && identifier.front() == '"') {
+        identifier.erase(0, 1);
+        if (!identifier.empty() && identifier.back() == '"') identifier.pop_back();
+    }
+    unsigned char pascal[256];
+    ToPascal(identifier, pascal);
+    BrushDefinition& b = glbOrvella.bdef;
+    const int16_t before = b.pen_type;
+    Registered<IPluginBrushes>::get().set_brush_type(pascal, &b);
+    const bool plugin = b.pen_type >= kFirstPluginMethod && b.pen_type != before;
+    const int16_t method = plugin ? b.pen_type : kFallbackMethod;
+    if (plugin) {
+        rec_pascal_string(kTokenPluginMethod, pascal);
+    } else if (!set_method(method)) {
+        return false;
+    }
+    inval_method_popup();
+    return true;
+}
+
+bool proc_plugin_method(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string identifier;
+        if (!input_qstring(text, identifier) || !assure_eol(text)) return false;
+        if (identifier.size() > 255) return script_parse_fail(kErrOutOfRange);
+        unsigned char pascal[256];
+        ToPascal(identifier, pascal);
+        rec_pascal_string_direct(channel, kTokenPluginMethod, pascal);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        std::string identifier;
+        if (!header || header->length < 10 || session_get_pstring2(channel, identifier) != 0) return false;
+        if (request == kRequestWrite) script_output(("plugin_method " + Quoted(identifier) + "\n").c_str());
+        if (request == kRequestList) add_sl_pascal_string(425, at, short(header->length - 8));
+        return request == kRequestReplay ? PlayPluginMethod(identifier) : true;
+    }
+    default: return true;
+    }
+}
+
+// ---- "restore_current_variant"
+
+bool proc_restore_current_variant(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        rec_token_direct(channel, kTokenRestoreVariant);
+        return true;
+    case kRequestWrite: script_output("restore_current_variant\n"); return true;
+    case kRequestReplay: {
+        BrushLibraryState& state = State();
+        BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+        if (!variants || variants->ItemCount() == 0) return true;
+        SyncVariantSelection(state, variants);
+        restore_current_variant(false, false);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+struct Face {
+    const char* name;
+    script_handler handler;
+};
+const Face kVariantFaces[] = {
+    {"proc_variant_change", proc_variant_change},
+    {"proc_variant_body", proc_variant_body},
+    {"proc_restore_current_variant", proc_restore_current_variant},
+    {"proc_plugin_method", proc_plugin_method},
+};
+
+} // namespace
+
+bool is_legacy_variant(std::wstring library, const std::wstring& category, std::wstring& variant) {
+    if (!IsSafeBrushName(library) || !IsSafeBrushName(category) || !IsSafeBrushName(variant)) return false;
+    std::wstring folder;
+    if (!compute_library_path(library, folder, kApplicationDomain) || !Content::Paths::FolderExists(folder))
+        return false;
+    if (!select_library(library, false)) return false;
+    // Only categories the table of older category names knows are looked for.
+    const std::string name = w_to_utf8(category).substr(0, 255);
+    unsigned char pascal[256] = {static_cast<unsigned char>(name.size())};
+    std::memcpy(pascal + 1, name.data(), name.size());
+    unsigned char key[256] = {};
+    if (!CCategoryNameLookupTable::getInstance()->getKey(pascal, key)) return false;
+    BrushLibraryState& state = State();
+    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(state);
+    if (!categories) return false;
+    LibraryItem* picked = ItemByName(categories, category);
+    if (!picked) {
+        categories->Select(categories->GetDefaultItem(), false);
+        return false;
+    }
+    categories->Select(picked, false);
+    LibraryItem* item = ItemByName(BrushVariantLibrary::Current(state), variant);
+    if (!item) return false;
+    variant = item->GetKey();
+    return true;
+}
+
+bool address_variant(const std::wstring& library, const std::wstring& category, const std::wstring& variant,
+                     bool report) {
+    if (!select_library(library, report)) return false;
+    BrushLibraryState& state = State();
+    if (BrushCategoryLibrary::Current(state)) (void)select_category(category, report);
+    bool result = true;
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+    if (!variant.empty()) {
+        if (!variants || !variants->GetItem(variant)) {
+            if (report)
+                Host().report("The brush variant \"" + w_to_utf8(variant) + "\" is not in the category \"" +
+                              w_to_utf8(category) + "\" of the library \"" + w_to_utf8(state.brush_library_name) +
+                              "\".");
+            result = false;
+        } else {
+            result = install_current_variant(variant);
+        }
+    } else {
+        restore_current_variant(false, false);
+    }
+    inval_method_popup();
+    Host().brushChanged(kUpdateCurrentVariant);
+    Host().brushChanged(kUpdateCurrentVariantLabel);
+    Host().brushChanged(kUpdateCurrentBrush);
+    if (result) rec_current_variant_complete();
+    state.installed_category = CurrentBrushSelection::getCategoryKey();
+    state.installed_variant = CurrentBrushSelection::getVariantKey();
+    return result;
+}
+
+void rec_current_variant_complete_direct(session_channel* channel) {
+    if (!channel && broadcasting_suspended) return;
+    BrushLibraryState& state = State();
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+    const VariantNames names{w_to_utf8(state.brush_library_name),
+                             w_to_utf8(CurrentBrushSelection::getCategoryKey()),
+                             w_to_utf8(CurrentBrushSelection::getVariantKey())};
+    // A name too long for the line cannot be recorded; nothing is.
+    if (!names.fit()) return;
+    PutVariant(channel, names);
+    SyncVariantSelection(state, variants);
+    const std::wstring selected = CurrentBrushSelection::getVariantKey();
+    if (selected.empty()) return;
+    BrushDefinition base;
+    if (open_base_variant_file(selected, base)) glbOrvella.bdef.encode_modified_fields(base, channel);
+}
+
+void rec_current_variant_complete() { rec_current_variant_complete_direct(nullptr); }
+
+void rec_restore_current_variant() { rec_token(kTokenRestoreVariant); }
+
+bool assure_variant(const std::wstring& library, const std::wstring& category, const std::wstring& variant,
+                    const std::string& data) {
+    if (!IsSafeBrushName(library) || !IsSafeBrushName(category) || !IsSafeBrushName(variant)) {
+        Host().report("A script carries a brush variant whose name cannot be used: \"" + w_to_utf8(library) +
+                      "\", \"" + w_to_utf8(category) + "\", \"" + w_to_utf8(variant) + "\".");
+        return false;
+    }
+    if (test_variant_exists(library, category, variant)) return true;
+    // Only a category that exists receives a variant from a script.
+    std::wstring userCategory, applicationCategory;
+    const bool inUserTree = compute_library_category_path(library, category, userCategory, kUserDomain) &&
+                            Content::Paths::FolderExists(userCategory);
+    const bool inApplicationTree =
+        compute_library_category_path(library, category, applicationCategory, kApplicationDomain) &&
+        Content::Paths::FolderExists(applicationCategory);
+    if (!inUserTree && !inApplicationTree) {
+        Host().report("A script carries the brush variant \"" + w_to_utf8(variant) + "\" for the category \"" +
+                      w_to_utf8(category) + "\", which the library \"" + w_to_utf8(library) + "\" does not have.");
+        return false;
+    }
+    BrushDefinition check;
+    std::istringstream in(data);
+    std::wstring path;
+    if (!compute_library_base_variant_path(library, category, variant, path, kUserDomain)) return false;
+    if (!check.open_from_XML(in, path)) {
+        Host().report("A script carries the brush variant \"" + w_to_utf8(variant) + "\" in a form that cannot be read (" +
+                      brush_error_text(check.last_error) + ").");
+        return false;
+    }
+    if (!ReplaceBrushFile(path, data)) {
+        Host().report("The brush variant \"" + w_to_utf8(variant) + "\" carried by a script could not be written.");
+        return false;
+    }
+    // The open library shows the new variant at once.
+    if (library == State().brush_library_name)
+        if (BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State()))
+            if (auto* item = dynamic_cast<BrushCategory*>(categories->GetItem(category)))
+                if (BrushVariantLibrary* variants = item->GetVariantLibrary()) variants->Reload();
+    return true;
+}
+
+void AttachVariantScripts() {
+    for (const Face& f : kVariantFaces) attach_script_handler(f.name, f.handler);
+}
+
+void DetachVariantScripts() {
+    for (const Face& f : kVariantFaces) attach_script_handler(f.name, nullptr);
+}
+
+} // namespace Zantiq::Orvella::BrushLibrary

@@ -1,0 +1,767 @@
+// The script faces of the everyday brush settings: a line of script text to a
+// token (with the value checked against the setting's range, so a refused
+// line names its line number), a token to a line, a token replayed onto the
+// current brush and recorded again, and the script list's element. Also the
+// recorder through which the brush definition records its changes.
+#include "brushparams/brush_options.h"
+#include "brushparams/brush_parameters.h"
+#include "brushparams/brush_setting_panels.h"
+#include "brushparams/check_boxes.h"
+#include "brushparams/color_variability.h"
+#include "brushparams/deformable_media.h"
+#include "brushparams/feature_sliders.h"
+#include "brushparams/old_brush_records.h"
+#include "brushparams/shape_sliders.h"
+#include "brushparams/substitution_values.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "script/builtin_vocabulary.h"
+#include "script/playback.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A slider setting: its keyword, parameter, text kind, list title (or a key
+// of the string table) and the range of its 16.16 value.
+struct SliderFace {
+    const char* keyword;
+    int16_t parameter;
+    SliderParameterType kind;
+    int16_t title;
+    int32_t minimum, maximum;
+    void (*apply)(int32_t value); // replays a checked value
+    const char* key = nullptr;    // the list title's key, when set
+    // A length in document pixels: a replay onto a mapped rectangle scales
+    // it by the player's horizontal scale.
+    bool scales_with_playback = false;
+};
+
+// 16.16 bounds of the size: 1 to 749.9451 pixels, and their logarithms.
+constexpr int32_t kSmallestRadius = 65536;
+constexpr int32_t kLargestRadius = 49148402;
+constexpr int32_t kLargestRadiusLog = 433840;
+
+void replay_opacity(int32_t v) {
+    set_brush_opacity(v);
+    opacity_respond_proc();
+}
+void replay_grain(int32_t v) {
+    set_brush_grain(v);
+    grain_respond_proc();
+}
+void replay_max_radius(int32_t v) {
+    set_max_radius(v);
+    size_respond_proc();
+}
+// The legacy size: the mean logarithm of the smallest and largest radius.
+void replay_mean_log(int32_t mean) {
+    BrushParameterValues& g = brush_parameter_values();
+    g.mean_radius_log = mean;
+    set_max_radius_log(mean + g.radius_variance);
+    rec_long_parameter_change(kParamSizeMeanLog, mean);
+    standard_build_test(true, false);
+}
+
+void replay_min_radius_fraction(int32_t v) {
+    set_min_radius_fraction(v);
+    plus_minus_size_respond_proc();
+}
+
+const SliderFace kOpacity{"concentration_slider", kParamOpacity, kSliderPercent, 40, 0, 65536, replay_opacity};
+const SliderFace kGrain{"penetration_slider", kParamGrain, kSliderPercent, 39, 0, 65536, replay_grain};
+const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51, kSmallestRadius, kLargestRadius,
+                            replay_max_radius, nullptr, true};
+const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
+                                    replay_min_radius_fraction};
+void replay_size_variance(int32_t v) {
+    set_radius_variance(v);
+    rec_long_parameter_change(kParamSizeVariance, v);
+}
+const SliderFace kSizeVariance{"plus_or_minus_size_slider", kParamSizeVariance, kSliderReal, 52, 0, 65536,
+                               replay_size_variance};
+void replay_size_step(int32_t v) {
+    set_radius_log(v);
+    size_delta_respond_proc();
+}
+const SliderFace kSizeStep{"percent_of_size_slider", kParamSizeStep, kSliderReal, 53, 66191, 131072,
+                           replay_size_step};
+const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
+// The old single direction slider, applied to all thirteen directions.
+const SliderFace kLegacyDirection{"direction_slider", 110, kSliderPercent, 27, 0, 65536, replay_legacy_direction};
+template <int K> void replay_cvar(int32_t v) { replay_color_variability_amount(K, v); }
+const SliderFace kColorVariability[3] = {
+    {"hue_variability_slider", 35, kSliderPercent, 67, 0, 32768, replay_cvar<0>},
+    {"saturation_variability_slider", 36, kSliderPercent, 68, 0, 32768, replay_cvar<1>},
+    {"value_variability_slider", 34, kSliderPercent, 69, 0, 32768, replay_cvar<2>},
+};
+
+// The value of a slider line as the reader will store it, or false when the
+// line does not hold one or the reader refuses it by itself (a negative
+// percentage, a whole number beyond 16 bits): the reader then reports why.
+bool slider_text_value(const char* text, SliderParameterType kind, int64_t& value) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    char* end = nullptr;
+    if (kind != kSliderReal) {
+        const long n = std::strtol(p, &end, 10);
+        if (end == p) return false;
+        if ((kind == kSliderPercent && n < 0) || n < -32768 || n > 32767) return false;
+        switch (kind) {
+        case kSliderPercent: value = int64_t(double(n) / 100.0 * 65536.0 + 0.5); break;
+        case kSliderDegrees: value = int64_t(double(n) * 65536.0 / 3754925.0 * 65536.0); break;
+        default: value = int64_t(n) * 65536; break;
+        }
+        return true;
+    }
+    const double d = std::strtod(p, &end);
+    if (end == p || !std::isfinite(d) || std::fabs(d) > 32767.0) return false;
+    value = int64_t(std::llround(d * 65536.0));
+    return true;
+}
+
+bool read_long(session_channel* channel, int32_t& value) {
+    char bytes[4];
+    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
+    std::memcpy(&value, bytes, 4);
+    return true;
+}
+
+bool read_short(session_channel* channel, int16_t& value) {
+    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
+}
+
+bool slider_face(const SliderFace& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse: {
+        int64_t v = 0;
+        if (text && *text && slider_text_value(*text, f.kind, v) && (v < f.minimum || v > f.maximum))
+            return script_parse_fail(kErrOutOfRange);
+        input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
+        return !err_abort; // refused: the reader shows the code with the line
+    }
+    case kRequestWrite: {
+        int32_t v = 0;
+        if (!read_long(channel, v)) return false;
+        output_slider_change(f.keyword, v, f.kind);
+        return true;
+    }
+    case kRequestReplay: {
+        int32_t v = 0;
+        if (!read_long(channel, v)) return false;
+        // A recorded value outside the range is not applied.
+        if (v < f.minimum || v > f.maximum) return false;
+        // The player hands its state in place of the text.
+        const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+        if (f.scales_with_playback && state && state->mapped) {
+            const int64_t scaled = int64_t(v) * state->scale_h / 65536;
+            v = int32_t(scaled < f.minimum ? f.minimum : scaled > f.maximum ? f.maximum : scaled);
+        }
+        f.apply(v);
+        return true;
+    }
+    case kRequestList: {
+        if (f.key) add_sl_slider_fixed(std::string(f.key), get_session_offset(channel), f.minimum, f.maximum, 1, 0);
+        else add_sl_slider_fixed(f.title, get_session_offset(channel), f.minimum, f.maximum, 1, 0);
+        int32_t v = 0;
+        return read_long(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// A popup setting: keyword and parameter, the script list's element (a
+// numbered title, or a key of the string table, with the range it shows, or
+// radio buttons), the values a token may hold, and its replay.
+struct PopupFace {
+    const char* keyword;
+    int16_t parameter;
+    int16_t title;
+    const char* key; // null: the numbered title
+    int16_t list_min, list_max;
+    bool radio;      // radio buttons, list_max + 1 of them
+    bool (*valid)(int32_t);
+    void (*replay)(int16_t);
+};
+
+// Dab type, stroke type and method: their setters record the change
+// themselves; one that cannot take the value (a dab that does not build)
+// keeps the brush as it was.
+const PopupFace kDabType{"dab_type", kParamDabType, 45, nullptr, 0, 3, true, valid_dab_type,
+                         [](int16_t v) { set_dab_type(v); }};
+const PopupFace kStrokeType{"stroke_type", kParamStrokeType, 41, nullptr, 0, 3, true, valid_stroke_type,
+                            [](int16_t v) { set_stroke_type(v); }};
+const PopupFace kMethod{"method", kParamMethod, 44, nullptr, 0, 45, false, valid_method,
+                        [](int16_t v) { set_method(v); }};
+
+bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse: {
+        if (text && *text) {
+            char* end = nullptr;
+            const long v = std::strtol(*text, &end, 10);
+            if (end != *text && !f.valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
+        }
+        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
+        return !err_abort;
+    }
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_popup(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v) || !f.valid(v)) return false;
+        f.replay(v);
+        return true;
+    }
+    case kRequestList: {
+        const int offset = get_session_offset(channel);
+        if (f.radio) add_sl_radio_buttons(f.title, offset, int16_t(f.list_max + 1));
+        else if (f.key) add_sl_short(std::string(f.key), offset, f.list_min, f.list_max);
+        else add_sl_short(f.title, offset, f.list_min, f.list_max);
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// A slider of the dab shape, bristles, spacing, placement and cloning: its
+// value goes into a float field (or, for counts, a 16-bit one) and the dab
+// is rebuilt when its shape changed.
+struct ShapeSlider {
+    const char* keyword;
+    int16_t parameter;
+    SliderParameterType kind;
+    int16_t title;
+    int32_t minimum, maximum;
+    float BrushDefinitionPacked::*real;
+    int16_t BrushDefinitionPacked::*count;
+};
+
+constexpr int32_t kPi = 205888, kTwoPi = 411776;
+
+const ShapeSlider kShapeSliders[] = {
+    {"thinness_slider", 31, kSliderPercent, 54, 655, 65536, &BrushDefinitionPacked::thinness, nullptr},
+    {"base_angle_slider", 28, kSliderDegrees, 55, 0, kTwoPi, &BrushDefinitionPacked::base_angle, nullptr},
+    {"delta_angle_slider", 29, kSliderDegrees, 56, 0, kPi, &BrushDefinitionPacked::delta_angle, nullptr},
+    {"angle_delta_slider", 30, kSliderDegrees, 57, 0, kPi, &BrushDefinitionPacked::min_angle, nullptr},
+    {"clumpiness_slider", 60, kSliderPercent, 58, 0, 65536, &BrushDefinitionPacked::rand_rad, nullptr},
+    {"thickness_slider", 59, kSliderPercent, 59, 0, 65536, &BrushDefinitionPacked::factor, nullptr},
+    {"hair_scale_slider", 61, kSliderReal, 60, 65536, 10 * 65536, &BrushDefinitionPacked::speckle_scale, nullptr},
+    {"scale_size_slider", 62, kSliderPercent, 61, 0, 65536, &BrushDefinitionPacked::scale_size, nullptr},
+    {"advance_slider", 9, kSliderReal, 18, 655, 2 * 65536, &BrushDefinitionPacked::advance, nullptr},
+    {"min_advance_slider", 10, kSliderReal, 19, 6554, 20 * 65536, &BrushDefinitionPacked::min_advance, nullptr},
+    {"jitter_slider", 8, kSliderReal, 20, 0, 4 * 65536, &BrushDefinitionPacked::jitter, nullptr},
+    {"clone_jitter_amount_slider", 14, kSliderReal, 21, 0, 50 * 65536, nullptr,
+     &BrushDefinitionPacked::clone_jitter_amount},
+    {"clone_jitter_time_slider", 15, kSliderReal, 22, 0, 15 * 65536, nullptr,
+     &BrushDefinitionPacked::clone_jitter_time_threshold},
+    {"contact_slider", 41, kSliderDegrees, 23, 0, kPi, &BrushDefinitionPacked::contact_angle, nullptr},
+    {"bristle_scale_slider", 42, kSliderPercent, 24, 0, 25 * 65536, &BrushDefinitionPacked::bristle_scale, nullptr},
+    {"turn_angle_slider", 43, kSliderPercent, 25, 0, 2 * 65536, &BrushDefinitionPacked::turn, nullptr},
+    {"n_njitter_slider", 11, kSliderReal, 26, 2 * 65536, 30 * 65536, nullptr, &BrushDefinitionPacked::njitter},
+    {"feature_size_slider", 103, kSliderReal, 488, 0, 20 * 65536, &BrushDefinitionPacked::feature_size, nullptr},
+    {"min_feature_size_slider", 134, kSliderPercent, 488, 0, 65536, &BrushDefinitionPacked::min_feature_size, nullptr},
+    {"damping_slider", 104, kSliderPercent, 27, 0, 65536, &BrushDefinitionPacked::damping, nullptr},
+    {"n_multi_slider", 111, kSliderReal, 27, 2 * 65536, 30 * 65536, nullptr,
+     &BrushDefinitionPacked::ncubicintermediates},
+    {"direction_angle_slider", 152, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_angle, nullptr},
+    {"direction_bleed_slider", 153, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_bleed, nullptr},
+    {"direction_color_slider", 154, kSliderPercent, 27, 0, 65536, &BrushDefinitionPacked::direction_color, nullptr},
+    {"direction_depth_slider", 155, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_depth, nullptr},
+    {"direction_feature_slider", 156, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_feature, nullptr},
+    {"direction_flow_slider", 157, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_flow, nullptr},
+    {"direction_grain_slider", 158, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_grain, nullptr},
+    {"direction_jitter_slider", 159, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_jitter, nullptr},
+    {"direction_opacity_slider", 160, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_opacity, nullptr},
+    {"direction_rank_slider", 161, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_rank, nullptr},
+    {"direction_resaturation_slider", 162, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_resaturation, nullptr},
+    {"direction_size_slider", 163, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_size, nullptr},
+    {"direction_volume_slider", 164, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_volume, nullptr},
+};
+
+template <size_t N>
+void apply_shape_slider(int32_t v) {
+    const ShapeSlider& f = kShapeSliders[N];
+    // Every slider replays through its family's setter.
+    if constexpr (N < 17) {
+        shape_slider_set(int(N), v);
+    } else {
+        feature_slider_set(int(N) - 17, v);
+    }
+    rec_long_parameter_change(f.parameter, v);
+}
+
+template <size_t N>
+bool shape_slider_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    const ShapeSlider& f = kShapeSliders[N];
+    const SliderFace face{f.keyword, f.parameter, f.kind, f.title, f.minimum, f.maximum, apply_shape_slider<N>};
+    return slider_face(face, r, c, t);
+}
+
+// An expression controller popup: the token carries the stored controller
+// (1 "None" to 10, or 11 for the nozzle ranks). A replay shows it in the
+// popup's controls (the popup index is the stored value minus one) and
+// pushes the direction slider that goes with it, where one does.
+struct ExpressionFace {
+    const char* keyword;
+    int16_t parameter;
+    int16_t title;
+    int8_t maximum;
+    int8_t BrushDefinitionPacked::*field;
+    int16_t category;                                 // the popup's controls
+    int16_t direction_category = 0;                   // its direction slider, pushed on replay
+    int32_t BrushParameterValues::*direction = nullptr;
+    bool enables_direction = false;                   // enabled only for the controller Direction (3)
+    bool record_first = false;                        // records before the controls hear of it
+};
+
+constexpr ExpressionFace kExpressions[] = {
+    {"expression_palette_radius", 19, 526, 10, &BrushDefinitionPacked::radius_animator, 177, 38,
+     &BrushParameterValues::global_direction_size},
+    {"expression_palette_jitter", 20, 527, 10, &BrushDefinitionPacked::jitter_animator, 171},
+    {"expression_palette_penetration", 21, 528, 10, &BrushDefinitionPacked::grain_animator, 169, 33,
+     &BrushParameterValues::global_direction_grain},
+    {"expression_palette_concentration", 22, 529, 10, &BrushDefinitionPacked::opacity_animator, 173, 35,
+     &BrushParameterValues::global_direction_opacity},
+    {"expression_palette_color", 23, 530, 10, &BrushDefinitionPacked::graduation_animator, 161},
+    {"expression_palette_angle", 24, 531, 10, &BrushDefinitionPacked::angle_animator, 157},
+    {"expression_palette_resaturation", 47, 532, 10, &BrushDefinitionPacked::resat_animator, 175},
+    {"expression_palette_bleed", 48, 533, 10, &BrushDefinitionPacked::bleed_animator, 159},
+    {"expression_palette_feature_size", 82, 534, 10, &BrushDefinitionPacked::feature_size_animator, 165, 31, nullptr,
+     true},
+    {"expression_palette_flow", 83, 535, 10, &BrushDefinitionPacked::flow_animator, 167, 32,
+     &BrushParameterValues::global_direction_flow},
+    {"rank_1", 52, 536, 11, &BrushDefinitionPacked::rank1_animator, 239, 0, nullptr, false, true},
+    {"rank_2", 53, 537, 11, &BrushDefinitionPacked::rank2_animator, 241, 0, nullptr, false, true},
+    {"rank_3", 54, 538, 11, &BrushDefinitionPacked::rank3_animator, 243, 0, nullptr, false, true},
+    {"expression_palette_depth", 114, 539, 10, &BrushDefinitionPacked::depth_animator, 163},
+    {"expression_palette_volume", 135, 540, 10, &BrushDefinitionPacked::volume_animator, 179},
+};
+
+bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse:
+        // The line takes any 16-bit value as the token does: a controller
+        // outside the popup is stored in its low eight bits on replay and
+        // recorded whole.
+        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
+        return !err_abort;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_popup(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        // A recorded token is taken as it stands: the field keeps its low
+        // eight bits (the engine reads an unknown controller as none), and
+        // the value is recorded again as it was read.
+        int8_t& field = glbOrvella.bdef.*f.field;
+        field = int8_t(uint8_t(uint16_t(v) & 0xFF));
+        IBrushControls& shown = Registered<IBrushControls>::get();
+        if (f.record_first) rec_short_parameter_change(f.parameter, v);
+        if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
+        shown.update_short(f.category, int16_t(field - 1), true);
+        if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
+        if (!f.record_first) rec_short_parameter_change(f.parameter, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_short(f.title, get_session_offset(channel), 1, f.maximum);
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// An invert check box: one bit of the behaviour flags.
+struct InvertFace {
+    const char* keyword;
+    int16_t parameter;
+    int32_t bit;
+};
+
+constexpr InvertFace kInverts[] = {
+    {"expression_size_invert", 85, 0x8},          {"expression_jitter_invert", 86, 0x80},
+    {"expression_opacity_invert", 87, 0x100},     {"expression_grain_invert", 88, 0x200},
+    {"expression_color_invert", 89, 0x400},       {"expression_angle_invert", 90, 0x800},
+    {"expression_resaturation_invert", 91, 0x1000}, {"expression_bleed_invert", 92, 0x2000},
+    {"expression_feature_size_invert", 93, 0x4000}, {"expression_flow_invert", 94, 0x8000},
+    {"expression_depth_invert", 115, 0x10000},    {"expression_rank_1_invert", 116, 0x20000},
+    {"expression_rank_2_invert", 117, 0x40000},   {"expression_rank_3_invert", 118, 0x80000},
+    {"expression_volume_invert", 136, 0x100000},
+};
+
+bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return !err_abort;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_check_box(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        int32_t& flags = glbOrvella.bdef.behavior_flags;
+        flags = v ? (flags | f.bit) : (flags & ~f.bit);
+        rec_short_parameter_change(f.parameter, v ? 1 : 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(12, get_session_offset(channel));
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// The brush's check boxes (switches of the stroke and the dab): replayed
+// through their setters, and recorded again except the bristle model.
+struct CheckFace {
+    const char* keyword;
+    int16_t parameter;
+    int16_t title;
+    void (*set)(int16_t on);
+    bool record_replay;
+};
+
+const CheckFace kChecks[] = {
+    {"multiple_bristles", 17, 17, set_multi, true},
+    {"new_brush_model", 37, 16, set_bristle_model, false},
+    {"continuous_time_deposition", 109, 13, set_continuous_time_deposition, true},
+    {"random_grain", 45, 12, set_random_grain, true},
+    {"spread_bristles", 38, 14, set_bristle_spread, true},
+    {"edge_soften", 39, 13, set_edge_soften, true},
+    {"random_cloning", 46, 66, set_random_cloning_check, true},
+    {"use_clone_color", 18, 15, set_clone_sample, true},
+};
+
+template <size_t N>
+bool check_proc(short request, session_channel* channel, token_header*, char** text, bool) {
+    const CheckFace& f = kChecks[N];
+    switch (request) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return !err_abort;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_check_box(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        f.set(v);
+        if (f.record_replay) rec_short_parameter_change(f.parameter, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(f.title, get_session_offset(channel));
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+template <size_t N>
+bool expression_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    return expression_face(kExpressions[N], r, c, t);
+}
+template <size_t N>
+bool invert_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    return invert_face(kInverts[N], r, c, t);
+}
+
+bool proc_conc_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kOpacity, r, c, t); }
+bool proc_v7_direction(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kLegacyDirection, r, c, t);
+}
+bool proc_opacity_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kGrain, r, c, t); }
+bool proc_max_radius_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kMaxRadius, r, c, t);
+}
+bool proc_min_radius_fraction_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kMinRadiusFraction, r, c, t);
+}
+bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
+bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kSizeVariance, r, c, t);
+}
+bool proc_radius_log_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kSizeStep, r, c, t);
+}
+bool proc_dab_type(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kDabType, r, c, t); }
+bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(kStrokeType, r, c, t);
+}
+bool proc_method_popup(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kMethod, r, c, t); }
+
+template <int K>
+bool proc_cvar_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kColorVariability[K], r, c, t);
+}
+
+// The kind of colour variability (0 to 3): a replayed kind is set, which
+// records it when it changes, and recorded again.
+const PopupFace kColorVariabilityType{"color_variability_type", 108, 45, nullptr, 0, 3, true,
+                                      [](int32_t v) { return v >= 0 && v <= 3; },
+                                      [](int16_t v) {
+                                          set_color_variability_type(v);
+                                          rec_short_parameter_change(108, v);
+                                      }};
+bool proc_color_variability_type(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(kColorVariabilityType, r, c, t);
+}
+
+// The deformable brush's sliders and boost: values are checked against the
+// sliders' range (0.01 or 0 to 1) as the controls check them.
+struct MediaSlider {
+    const char* keyword;
+    int16_t parameter;
+    SliderParameterType kind;
+    const char* title;
+    int32_t minimum;
+    void (*set)(int32_t);
+};
+
+const MediaSlider kMediaSliders[] = {
+    {"fanness_slider", 180, kSliderPercent, "ScriptParams|pn_fanness_slider", 655, set_fanness},
+    {"roundness_slider", 181, kSliderPercent, "ScriptParams|pn_roundness_slider", 655, set_roundness},
+    {"profile_slider", 182, kSliderPercent, "ScriptParams|pn_profile_slider", 655, set_profile},
+    {"length_slider", 183, kSliderReal, "ScriptParams|pn_length_slider", 655, set_length},
+    {"rigidity_slider", 184, kSliderPercent, "ScriptParams|pn_rigidity_slider", 655, set_rigidity},
+    {"friction_slider", 185, kSliderPercent, "ScriptParams|pn_friction_slider", 655, set_friction},
+    {"height_min_slider", 186, kSliderPercent, "ScriptParams|pn_height_min_slider", 655, set_height_min},
+    {"boost_slider", 175, kSliderPercent, "ScriptParams|pn_boost_slider", 0, set_boost},
+};
+
+// A replayed value goes through the slider's setter and is recorded again.
+template <size_t N> void replay_media_slider(int32_t v) {
+    kMediaSliders[N].set(v);
+    rec_long_parameter_change(kMediaSliders[N].parameter, v);
+}
+
+template <size_t N>
+bool proc_media_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    const MediaSlider& m = kMediaSliders[N];
+    const SliderFace face{m.keyword, m.parameter, m.kind, 0, m.minimum, 65536, replay_media_slider<N>, m.title};
+    return slider_face(face, r, c, t);
+}
+
+bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, 179); return !err_abort;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_check_box("deformable_brush", v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        // The change procedure records the state itself.
+        deformable_brush_changeproc(0, v != 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(std::string("ScriptParams|pn_deformable_brush"), get_session_offset(channel));
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
+// popups show the new values and the dab is rebuilt.
+void replay_tip(int16_t v) {
+    BrushDefinition& b = glbOrvella.bdef;
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    b.profile = b.oil_profile = v;
+    controls.invalidate_brush_preview();
+    controls.update_short(kCategoryBrushTip, get_profile_value(), false);
+    controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
+    standard_build_test(true, false);
+    rec_short_parameter_change(32, v);
+}
+void replay_oil_tip(int16_t v) {
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    glbOrvella.bdef.oil_profile = v;
+    controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
+    controls.update_short(kCategoryBrushTip, get_profile_value(), false);
+    controls.invalidate_brush_preview();
+    standard_build_test(true, false);
+    rec_short_parameter_change(178, v);
+}
+// The brush source records itself; a replay records it once more.
+void replay_brush_source(int16_t v) {
+    set_brush_source(v);
+    rec_short_parameter_change(kParamBrushSource, v);
+    Registered<IBrushControls>::get().update_short(kCategoryBrushSource, v, true);
+}
+
+const PopupFace kTip{"brush_tip", 32, 0, "ScriptParams|pn_tip", 0, 6, false,
+                     [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip};
+const PopupFace kOilTip{"oil_brush_tip", 178, 0, "ScriptParams|pn_oil_tip", 8, 11, false,
+                        [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
+const PopupFace kBrushSource{"brush_source", kParamBrushSource, 0, "ScriptParams|pn_brush_source", 0, 5, false,
+                             [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
+
+bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kTip, r, c, t); }
+bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(kOilTip, r, c, t);
+}
+bool proc_brush_source(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(kBrushSource, r, c, t);
+}
+
+struct ScriptFace {
+    const char* name;
+    script_handler handler;
+};
+constexpr ScriptFace kFaces[] = {
+    {"proc_conc_slider", proc_conc_slider},       {"proc_opacity_slider", proc_opacity_slider},
+    {"proc_max_radius_slider", proc_max_radius_slider}, {"proc_radius_slider", proc_radius_slider},
+    {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
+    {"proc_radius_log_slider", proc_radius_log_slider}, {"proc_rdelta_slider", proc_rdelta_slider},
+    {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
+    {"proc_method_popup", proc_method_popup},
+    {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},
+    {"proc_v_jitter", proc_cvar_slider<2>},       {"proc_color_variability_type", proc_color_variability_type},
+    {"proc_fanness_slider", proc_media_slider<0>}, {"proc_roundness_slider", proc_media_slider<1>},
+    {"proc_profile_slider", proc_media_slider<2>}, {"proc_length_slider", proc_media_slider<3>},
+    {"proc_rigidity_slider", proc_media_slider<4>}, {"proc_friction_slider", proc_media_slider<5>},
+    {"proc_height_min_slider", proc_media_slider<6>}, {"proc_boost_slider", proc_media_slider<7>},
+    {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
+    {"proc_tip", proc_tip},                       {"proc_oil_tip", proc_oil_tip},
+    {"proc_brush_source", proc_brush_source},      {"proc_v7_direction", proc_v7_direction},
+    {"proc_volume_popup", expression_proc<14>},   {"proc_volume_invert_check_box", invert_proc<14>},
+    {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
+    {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
+    {"proc_graduation_popup", expression_proc<4>}, {"proc_angle_popup", expression_proc<5>},
+    {"proc_resat_popup", expression_proc<6>},     {"proc_bleed_popup", expression_proc<7>},
+    {"proc_feature_size_popup", expression_proc<8>}, {"proc_flow_popup", expression_proc<9>},
+    {"proc_rank1_popup", expression_proc<10>},    {"proc_rank2_popup", expression_proc<11>},
+    {"proc_rank3_popup", expression_proc<12>},    {"proc_expr_depth_popup", expression_proc<13>},
+    {"proc_size_invert_check_box", invert_proc<0>}, {"proc_jitter_invert_check_box", invert_proc<1>},
+    {"proc_opacity_invert_check_box", invert_proc<2>}, {"proc_grain_invert_check_box", invert_proc<3>},
+    {"proc_color_invert_check_box", invert_proc<4>}, {"proc_angle_invert_check_box", invert_proc<5>},
+    {"proc_resaturation_invert_check_box", invert_proc<6>}, {"proc_bleed_invert_check_box", invert_proc<7>},
+    {"proc_feature_size_invert_check_box", invert_proc<8>}, {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_thinness_slider", shape_slider_proc<0>}, {"proc_base_angle_slider", shape_slider_proc<1>},
+    {"proc_delta_angle_slider", shape_slider_proc<2>}, {"proc_min_angle_slider", shape_slider_proc<3>},
+    {"proc_clumpiness_slider", shape_slider_proc<4>}, {"proc_thickness_slider", shape_slider_proc<5>},
+    {"proc_hair_scale_slider", shape_slider_proc<6>}, {"proc_scale_size_slider", shape_slider_proc<7>},
+    {"proc_advance_slider", shape_slider_proc<8>},  {"proc_min_advance_slider", shape_slider_proc<9>},
+    {"proc_jitter_slider", shape_slider_proc<10>},  {"proc_cja_slider", shape_slider_proc<11>},
+    {"proc_cjtt_slider", shape_slider_proc<12>},    {"proc_contact_angle_slider", shape_slider_proc<13>},
+    {"proc_bristle_scale_slider", shape_slider_proc<14>}, {"proc_turn_slider", shape_slider_proc<15>},
+    {"proc_njitter_slider", shape_slider_proc<16>},
+    {"proc_feature_size_slider", shape_slider_proc<17>}, {"proc_min_feature_size_slider", shape_slider_proc<18>},
+    {"proc_damping_slider", shape_slider_proc<19>}, {"proc_ncubicintermediates_slider", shape_slider_proc<20>},
+    {"proc_direction_angle_slider", shape_slider_proc<21>},
+    {"proc_direction_bleed_slider", shape_slider_proc<22>},
+    {"proc_direction_color_slider", shape_slider_proc<23>},
+    {"proc_direction_depth_slider", shape_slider_proc<24>},
+    {"proc_direction_feature_slider", shape_slider_proc<25>},
+    {"proc_direction_flow_slider", shape_slider_proc<26>},
+    {"proc_direction_grain_slider", shape_slider_proc<27>},
+    {"proc_direction_jitter_slider", shape_slider_proc<28>},
+    {"proc_direction_opacity_slider", shape_slider_proc<29>},
+    {"proc_direction_rank_slider", shape_slider_proc<30>},
+    {"proc_direction_resaturation_slider", shape_slider_proc<31>},
+    {"proc_direction_size_slider", shape_slider_proc<32>},
+    {"proc_direction_volume_slider", shape_slider_proc<33>},
+    {"proc_multi_check_box", check_proc<0>},       {"proc_new_brush_model_check_box", check_proc<1>},
+    {"proc_continuous_time_deposition_check_box", check_proc<2>},
+    {"proc_random_grain_lookup_check_box", check_proc<3>}, {"proc_bristle_spread_check_box", check_proc<4>},
+    {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
+    {"proc_clone_sample_check_box", check_proc<7>},
+    {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
+    {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
+};
+
+// The brush definition's change tokens go to the script recorder.
+class ScriptRecorder : public IBrushChangeRecorder {
+public:
+    void record_long(session_channel* channel, int16_t parameter, int32_t value) override {
+        if (channel) rec_long_parameter_change_direct(channel, parameter, value);
+        else rec_long_parameter_change(parameter, value);
+    }
+    void record_short(session_channel* channel, int16_t parameter, int16_t value) override {
+        if (channel) rec_short_parameter_change_direct(channel, parameter, value);
+        else rec_short_parameter_change(parameter, value);
+    }
+    void record_string(session_channel* channel, int16_t parameter, const unsigned char* text) override {
+        unsigned char copy[256];
+        std::memcpy(copy, text, size_t(text[0]) + 1);
+        if (channel) rec_pascal_string_direct(channel, parameter, copy);
+        else rec_pascal_string(parameter, copy);
+    }
+};
+
+ScriptRecorder& script_recorder() {
+    static ScriptRecorder recorder;
+    return recorder;
+}
+
+// The size control's side of a definition being read: the current brush is
+// the brush in effect, and its size logarithm is the size slider's value.
+class SizeControl : public IBrushSizeControl {
+public:
+    const BrushDefinition* brush_in_effect() const override { return &glbOrvella.bdef; }
+    void set_size_log(int32_t log) override { brush_parameter_values().pdw_max_radius_log = log; }
+};
+
+SizeControl& size_control() {
+    static SizeControl control;
+    return control;
+}
+
+} // namespace
+
+void brush_init() {
+    // The substitution values' and the size preference's names can be bound
+    // from start-up on.
+    Zantiq::Orvella::substitution_values();
+    brush_tool_snap_feature_to_size();
+    brush_params_data_source();
+    update_brush_globals();
+    for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
+    Registered<IBrushChangeRecorder>::set(&script_recorder());
+    Registered<IBrushSizeControl>::set(&size_control());
+    Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
+    AttachBrushSettingPanels();
+}
+
+void brush_terminate() {
+    for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
+    if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
+    if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
+    if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())
+        Registered<IOldBrushRecordReader>::set(nullptr);
+    DetachBrushSettingPanels();
+}

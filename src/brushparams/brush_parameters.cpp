@@ -1,0 +1,418 @@
+// The everyday brush settings: their 16.16 values, setters, the commit steps
+// that record them, and the dab rebuild test.
+#include "brushparams/brush_parameters.h"
+#include "brushparams/deformable_media.h"
+#include "brushparams/substitution_values.h"
+#include "databinding/data_source.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/media/airbrush_common.h"
+#include "script/playback.h"
+#include "script/session.h"
+#include "utility/fixed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using Zantiq::Orvella::BrushSubstitutionState;
+using Zantiq::Orvella::IBrushSubstitutionState;
+using Zantiq::Orvella::substitution_values;
+using Zantiq::Orvella::SubstitutionValue;
+
+namespace {
+
+BrushDefinition& current() { return glbOrvella.bdef; }
+
+IBrushControls& controls() { return Registered<IBrushControls>::get(); }
+
+// Differs beyond the rebuild test's tolerance.
+bool shaping_differs(float now, float built) { return double(std::fabs(now - built)) > 0.001; }
+
+} // namespace
+
+BrushParameterValues& brush_parameter_values() {
+    static BrushParameterValues values;
+    return values;
+}
+
+int32_t float_to_fixed(float x) {
+    const double t = std::trunc(double(x) * 65536.0 + 0.5);
+    if (!(t > -2147483648.0 && t < 2147483647.0)) return t > 0 ? INT32_MAX : INT32_MIN;
+    return int32_t(t);
+}
+
+float fixed_to_float(int32_t v) { return float(v) * (1.0f / 65536.0f); }
+
+// The mirrors of the remaining sliders: 16-bit counts shifted by 16 bits,
+// floats as 16.16.
+static void update_remaining_slider_globals(BrushParameterValues& g, const BrushDefinition& b) {
+    g.global_cja = int32_t(uint16_t(b.clone_jitter_amount)) * 65536;
+    g.global_cjtt = int32_t(uint16_t(b.clone_jitter_time_threshold)) * 65536;
+    g.global_njitter = int32_t(uint16_t(b.njitter)) * 65536;
+    g.global_ncubicintermediates = int32_t(int16_t(b.ncubicintermediates)) * 65536;
+    g.global_min_feature_size = float_to_fixed(b.min_feature_size);
+    g.global_damping = float_to_fixed(b.damping);
+    g.global_base_angle = float_to_fixed(b.base_angle);
+    g.global_thinness = float_to_fixed(b.thinness);
+    g.global_delta_angle = float_to_fixed(b.delta_angle);
+    g.global_min_angle = float_to_fixed(b.min_angle);
+    g.global_factor = float_to_fixed(b.factor);
+    g.global_rand_rad = float_to_fixed(b.rand_rad);
+    g.global_speckle_scale = float_to_fixed(b.speckle_scale);
+    g.global_scale_size = float_to_fixed(b.scale_size);
+    g.global_direction_angle = float_to_fixed(b.direction_angle);
+    g.global_direction_bleed = float_to_fixed(b.direction_bleed);
+    g.global_direction_color = float_to_fixed(b.direction_color);
+    g.global_direction_depth = float_to_fixed(b.direction_depth);
+    g.global_direction_feature = float_to_fixed(b.direction_feature);
+    g.global_direction_flow = float_to_fixed(b.direction_flow);
+    g.global_direction_grain = float_to_fixed(b.direction_grain);
+    g.global_direction_jitter = float_to_fixed(b.direction_jitter);
+    g.global_direction_opacity = float_to_fixed(b.direction_opacity);
+    g.global_direction_rank = float_to_fixed(b.direction_rank);
+    g.global_direction_resaturation = float_to_fixed(b.direction_resaturation);
+    g.global_direction_size = float_to_fixed(b.direction_size);
+    g.global_direction_volume = float_to_fixed(b.direction_volume);
+    g.global_advance = float_to_fixed(b.advance);
+    g.global_min_advance = float_to_fixed(b.min_advance);
+    g.global_jitter = float_to_fixed(b.jitter);
+    g.global_contact_angle = float_to_fixed(b.contact_angle);
+    g.global_bristle_scale = float_to_fixed(b.bristle_scale);
+    g.global_turn = float_to_fixed(b.turn);
+}
+
+void select_media_tools() {
+    const BrushDefinition& b = current();
+    if (b.dab_type < 8) return;
+    // The spray tools read the variant's cone and flow from their own record.
+    spray_def.spread = b.spread;
+    spray_def.flow = b.flow;
+    spray_def.min_flow = b.min_flow;
+    spray_def.flow_animator = b.flow_animator;
+    spray_def.direction_flow = b.direction_flow;
+    spray_def.jitter_animator = b.jitter_animator;
+    spray_def.direction_jitter = b.direction_jitter;
+    spray_def.feature_size_animator = b.feature_size_animator;
+    spray_def.direction_feature = b.direction_feature;
+    spray_def.feature_size_jitter = b.feature_size_jitter;
+    spray_def.bleed = b.bleed;
+    // Without its tools a media dab paints nothing.
+    CBrushInterface::instance().rendered_brush_update(b.dab_type,
+                                                      glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);
+}
+
+void update_brush_globals() {
+    BrushParameterValues& g = brush_parameter_values();
+    const BrushDefinition& b = current();
+    g.global_opacity = float_to_fixed(b.opacity);
+    g.global_grain = float_to_fixed(b.grain);
+    g.global_min_radius_fraction = float_to_fixed(b.min_radius_fraction);
+    g.global_radius_log = float_to_fixed(b.radius_log);
+    g.global_h_jitter = float_to_fixed(b.h_jitter);
+    g.global_s_jitter = float_to_fixed(b.s_jitter);
+    g.global_v_jitter = float_to_fixed(b.v_jitter);
+    g.global_boost = float_to_fixed(b.boost);
+    g.global_feature_size = float_to_fixed(b.feature_size);
+    update_remaining_slider_globals(g, b);
+    update_deformable_media_globals();
+    // The size as logarithms; a radius without one (zero or less) counts as 1.
+    const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
+    const double f = double(b.min_radius_fraction);
+    if (f > 0.0) {
+        g.mean_radius_log = int32_t((std::log(r) + std::log(r * f)) / 2.0 * 65536.0 + 0.5);
+        g.radius_variance = int32_t(-std::log(f) / 2.0 * 65536.0 + 0.5);
+    } else {
+        g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
+    }
+    g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
+    set_pen_type();
+    select_media_tools();
+    Zantiq::Orvella::load_substitution_values();
+}
+
+// ---- the dab rebuild test ---------------------------------------------------
+
+bool pdef_modified() {
+    const BrushDefinition& b = current();
+    const BrushDefinition& o = glbOrvella.built_bdef;
+    if (b.dab_type >= 8 || b.stroke_type == 3) return false;
+    const float BrushDefinitionPacked::*const shaping[] = {
+        &BrushDefinitionPacked::min_radius_fraction, &BrushDefinitionPacked::radius,
+        &BrushDefinitionPacked::radius_log,          &BrushDefinitionPacked::base_angle,
+        &BrushDefinitionPacked::delta_angle,         &BrushDefinitionPacked::min_angle,
+        &BrushDefinitionPacked::thinness,
+    };
+    for (auto f : shaping)
+        if (shaping_differs(b.*f, o.*f)) return true;
+    if (b.profile != o.profile || b.dab_type != o.dab_type) return true;
+    const float BrushDefinitionPacked::*const rest[] = {
+        &BrushDefinitionPacked::factor,        &BrushDefinitionPacked::rand_rad,
+        &BrushDefinitionPacked::speckle_scale, &BrushDefinitionPacked::scale_size,
+        &BrushDefinitionPacked::min_x_squeeze, &BrushDefinitionPacked::min_y_squeeze,
+        &BrushDefinitionPacked::max_x_squeeze, &BrushDefinitionPacked::max_y_squeeze,
+        &BrushDefinitionPacked::squeeze_log,   &BrushDefinitionPacked::hardness,
+        &BrushDefinitionPacked::dab_opacity,
+    };
+    for (auto f : rest)
+        if (shaping_differs(b.*f, o.*f)) return true;
+    return false;
+}
+
+int standard_build_test(bool /*progress*/, bool force) {
+    if (!brush_parameter_values().build_enabled) return 1;
+    if (!force && !pdef_modified()) return 0;
+    const int status = build_brush(nullptr, nullptr);
+    if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
+    return status;
+}
+
+void set_build_brush_enabled(bool enabled) { brush_parameter_values().build_enabled = enabled; }
+
+// ---- opacity and grain --------------------------------------------------------
+
+// The substitution brush while a substitution is set up and has one.
+static BrushDefinition* substitution_brush() {
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    return state.has_substitution() ? state.substitution_brush() : nullptr;
+}
+
+void set_brush_opacity(int32_t value) {
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (state.has_substitution()) {
+        if (BrushDefinition* sub = state.substitution_brush()) {
+            SubstitutionValue& v = substitution_values().subst_opacity;
+            v.set(value);
+            sub->opacity = fixed_to_float(v.get());
+        }
+    } else {
+        brush_parameter_values().global_opacity = value;
+        current().opacity = fixed_to_float(value);
+    }
+    controls().update_fixed(kCategoryBrushOpacity, value, false);
+}
+
+void opacity_respond_proc() {
+    int32_t v = brush_parameter_values().global_opacity;
+    current().opacity = fixed_to_float(v);
+    if (BrushDefinition* sub = substitution_brush()) {
+        v = substitution_values().subst_opacity.get();
+        sub->opacity = fixed_to_float(v);
+    }
+    rec_long_parameter_change(kParamOpacity, v);
+    set_brush_state_opacity(v);
+}
+
+void set_brush_grain(int32_t value) {
+    BrushParameterValues& g = brush_parameter_values();
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (state.has_substitution()) {
+        if (BrushDefinition* sub = state.substitution_brush()) {
+            SubstitutionValue& v = substitution_values().subst_grain;
+            v.set(value);
+            sub->grain = fixed_to_float(v.get());
+        }
+    } else {
+        g.global_grain = value;
+        current().grain = fixed_to_float(value);
+    }
+    // The grain controls show the main brush's grain, also during a substitution.
+    controls().update_fixed(kCategoryBrushGrain, g.global_grain, false);
+}
+
+void grain_respond_proc() {
+    const int32_t v = brush_parameter_values().global_grain;
+    current().grain = fixed_to_float(v);
+    rec_long_parameter_change(kParamGrain, v);
+    set_brush_state_grain(v);
+}
+
+// ---- size ---------------------------------------------------------------------
+
+// The size the controls show: the substitution's while one is set up.
+static int32_t shown_radius_log() {
+    return BrushSubstitutionState::get().has_substitution() ? substitution_values().subst_max_radius_log.get()
+                                                            : brush_parameter_values().pdw_max_radius_log;
+}
+
+void set_max_radius_log(int32_t log) {
+    // The size control's range: 1 to 749.9451 pixels. A zero or negative
+    // radius has the most negative logarithm and comes out as the smallest.
+    log = std::clamp(log, 0, FixLog(49148402));
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (state.has_substitution()) {
+        if (state.substitution_brush()) substitution_values().subst_max_radius_log.set(log);
+    } else {
+        brush_parameter_values().pdw_max_radius_log = log;
+    }
+    controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
+    change_radius();
+}
+
+void set_max_radius(int32_t radius) { set_max_radius_log(FixLog(radius)); }
+
+void change_radius() {
+    BrushParameterValues& g = brush_parameter_values();
+    BrushDefinition& main = current();
+    float old, radius;
+    if (BrushDefinition* sub = substitution_brush()) {
+        old = sub->radius;
+        radius = float(FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
+        sub->radius = radius;
+    } else {
+        old = main.radius;
+        // The radius the document keeps: two decimals, through the logarithm.
+        const float exact = float(FixExp(g.pdw_max_radius_log)) / 65536.0f;
+        char text[64];
+        float parsed = 0.0f;
+        radius = exact;
+        if (string_to_float(parsed, format_float(exact, "%5.2f", text)) && parsed > 0.0f)
+            radius = float(FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
+        main.radius = radius;
+    }
+    // Media brushes set their tools up again after a change of a whole pixel,
+    // a computed bristle brush's feature size following the size when asked.
+    if (int(old - radius) != 0 && controls().brush_tool_current() && main.dab_type >= 8) {
+        if (main.uses_feature_size() && GetScaleFeatureWithSize()) {
+            const float feature =
+                CBrushInterface::instance().GetAdjustedFeatureBySize(old < 0.000001f ? 0.000002f : old, radius);
+            // No media brush to ask (none set up yet) keeps the feature size.
+            if (feature > 0.0f) main.feature_size = feature;
+            g.global_feature_size = int32_t(double(main.feature_size) * 65536.0 + 0.5);
+            rec_long_parameter_change(kParamFeatureSize, g.global_feature_size);
+            controls().update_fixed(kCategoryFeatureSize, g.global_feature_size, true);
+            controls().update_fixed(kCategoryFeatureSizeBar, g.global_feature_size, true);
+        }
+        CBrushInterface::instance().SetUpAllBrushes();
+    }
+    controls().invalidate_brush_preview();
+    controls().invalidate_brush_ghost();
+    controls().update_fixed(kCategoryBrushSize, shown_radius_log(), true);
+}
+
+Zantiq::Orvella::DataBinding::DataSource<bool>& brush_tool_snap_feature_to_size() {
+    // Kept to the process's end, like every preference bound to controls.
+    static auto* source = new Zantiq::Orvella::DataBinding::DataSource<bool>(
+        "brushtool-size-to-feature-and-spacing", true, true);
+    return *source;
+}
+
+bool GetScaleFeatureWithSize() {
+    return brush_tool_snap_feature_to_size().getValue() && !isFullPlayback() && current().use_feature_scaling;
+}
+
+void set_min_radius_fraction(int32_t fraction) {
+    BrushParameterValues& g = brush_parameter_values();
+    // Half the logarithm's span; a fraction of 0 spans half the largest size.
+    g.radius_variance = fraction != 0 ? -FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
+    g.global_min_radius_fraction = fraction;
+    current().min_radius_fraction = fixed_to_float(fraction);
+    controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
+}
+
+int plus_minus_size_respond_proc() {
+    const int32_t f = brush_parameter_values().global_min_radius_fraction;
+    current().min_radius_fraction = fixed_to_float(f);
+    rec_long_parameter_change(kParamMinRadiusFraction, f);
+    return standard_build_test(true, false);
+}
+
+void set_radius_variance(int32_t variance) {
+    BrushParameterValues& g = brush_parameter_values();
+    g.radius_variance = variance;
+    current().radius = fixed_to_float(FixExp(variance + g.mean_radius_log));
+    g.global_min_radius_fraction = FixExp(-2 * variance);
+    current().min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
+    g.pdw_max_radius_log = g.mean_radius_log + variance;
+    controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
+    controls().update_fixed(kCategoryBrushSizePlusMinus, g.global_min_radius_fraction, false);
+    controls().invalidate_brush_ghost();
+}
+
+void set_radius_log(int32_t step) {
+    brush_parameter_values().global_radius_log = step;
+    current().radius_log = fixed_to_float(step);
+    controls().update_fixed(kCategoryBrushSizeStep, step, false);
+    controls().invalidate_brush_ghost();
+}
+
+int size_delta_respond_proc() {
+    const int32_t step = brush_parameter_values().global_radius_log;
+    current().radius_log = fixed_to_float(step);
+    rec_long_parameter_change(kParamSizeStep, step);
+    return standard_build_test(true, false);
+}
+
+int size_respond_proc() {
+    rec_long_parameter_change(kParamMaxRadius, float_to_fixed(current().radius));
+    return standard_build_test(true, false);
+}
+
+// ---- dab type, stroke type, method -----------------------------------------------
+
+void set_brush_source(int16_t source) {
+    current().brush_source = source;
+    controls().update_short(kCategoryBrushSource, source, false);
+    set_pen_type();
+    controls().method_update();
+    rec_short_parameter_change(kParamBrushSource, source);
+    controls().brush_caution_icon();
+}
+
+bool valid_dab_type(int32_t type) {
+    char name[64];
+    return type >= 0 && type <= 52 && *BrushDefinition::format_dab_type(type, name) != 0;
+}
+
+bool valid_stroke_type(int32_t type) { return (type >= 0 && type <= 3) || (type >= 10 && type <= 110); }
+
+bool valid_method(int32_t method) { return (method >= 1 && method <= 46) || (method >= 100 && method <= 200); }
+
+bool set_dab_type(int16_t type) {
+    if (!valid_dab_type(type)) return false;
+    BrushDefinition& b = current();
+    if (type == b.dab_type) return true;
+    const int32_t previous = b.dab_type;
+    b.dab_type = type;
+    controls().update_short(kCategoryDabType, type, false);
+    set_pen_type();
+    select_media_tools();
+    const int status = standard_build_test(true, false);
+    if (status <= 0) {
+        rec_short_parameter_change(kParamDabType, type);
+        controls().method_update();
+        return true;
+    }
+    // The dab could not be built: the previous type comes back.
+    b.dab_type = previous;
+    set_pen_type();
+    select_media_tools();
+    controls().update_short(kCategoryDabType, int16_t(previous), false);
+    return false;
+}
+
+bool set_stroke_type(int16_t type) {
+    if (!valid_stroke_type(type)) return false;
+    current().stroke_type = type;
+    standard_build_test(true, false);
+    rec_short_parameter_change(kParamStrokeType, type);
+    controls().update_short(kCategoryStrokeType, type, true);
+    set_pen_type();
+    controls().method_update();
+    return true;
+}
+
+bool set_method(int16_t method) {
+    if (!valid_method(method)) return false;
+    current().pen_type = method;
+    set_pen_type();
+    rec_short_parameter_change(kParamMethod, method);
+    controls().update_short(kCategoryMethod, method, false);
+    return true;
+}

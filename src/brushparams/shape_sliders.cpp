@@ -1,0 +1,188 @@
+#include "brushparams/shape_sliders.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_parameters.h"
+#include "script/session.h"
+
+namespace {
+
+// What a family does besides storing its value (the steps differ by family).
+enum shape_family : uint8_t { kSqueeze, kAngle, kAngleRange, kBristle, kScaleSize, kPlain, kPlacement, kCount };
+
+struct shape_slider {
+    shape_family family;
+    int32_t BrushParameterValues::*global;
+    float BrushDefinition::*real;   // the float field, or
+    int16_t BrushDefinition::*count; // the 16-bit field, rounded from the global
+    int16_t category, second_category;
+    int16_t parameter;
+};
+
+const shape_slider kShapeFamilies[17] = {
+    {kSqueeze, &BrushParameterValues::global_thinness, &BrushDefinition::thinness, nullptr, 11, 0, 31},
+    {kAngle, &BrushParameterValues::global_base_angle, &BrushDefinition::base_angle, nullptr, 9, 0, 28},
+    {kAngleRange, &BrushParameterValues::global_delta_angle, &BrushDefinition::delta_angle, nullptr, 10, 0, 29},
+    {kAngleRange, &BrushParameterValues::global_min_angle, &BrushDefinition::min_angle, nullptr, 12, 0, 30},
+    {kBristle, &BrushParameterValues::global_rand_rad, &BrushDefinition::rand_rad, nullptr, 5, 0, 60},
+    {kBristle, &BrushParameterValues::global_factor, &BrushDefinition::factor, nullptr, 8, 0, 59},
+    {kBristle, &BrushParameterValues::global_speckle_scale, &BrushDefinition::speckle_scale, nullptr, 6, 0, 61},
+    {kScaleSize, &BrushParameterValues::global_scale_size, &BrushDefinition::scale_size, nullptr, 7, 0, 62},
+    {kPlain, &BrushParameterValues::global_advance, &BrushDefinition::advance, nullptr, 155, 0, 9},
+    {kPlain, &BrushParameterValues::global_min_advance, &BrushDefinition::min_advance, nullptr, 154, 0, 10},
+    {kPlacement, &BrushParameterValues::global_jitter, &BrushDefinition::jitter, nullptr, 153, 0, 8},
+    {kCount, &BrushParameterValues::global_cja, nullptr, &BrushDefinition::clone_jitter_amount, 98, 0, 14},
+    {kCount, &BrushParameterValues::global_cjtt, nullptr, &BrushDefinition::clone_jitter_time_threshold, 101, 0, 15},
+    {kPlain, &BrushParameterValues::global_contact_angle, &BrushDefinition::contact_angle, nullptr, 285, 0, 41},
+    {kPlain, &BrushParameterValues::global_bristle_scale, &BrushDefinition::bristle_scale, nullptr, 284, 0, 42},
+    {kPlain, &BrushParameterValues::global_turn, &BrushDefinition::turn, nullptr, 288, 0, 43},
+    {kCount, &BrushParameterValues::global_njitter, nullptr, &BrushDefinition::njitter, 232, 283, 11},
+};
+
+IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
+BrushDefinition& ss_brush() { return glbOrvella.bdef; }
+
+// Copies the global into the field.
+void ss_copy(const shape_slider& s) {
+    const int32_t g = brush_parameter_values().*s.global;
+    if (s.real) ss_brush().*s.real = fixed_to_float(g);
+    else ss_brush().*s.count = int16_t((int64_t(g) + 32768) >> 16);
+}
+
+// The value the controls are given: the rounded count in 16.16 for counts.
+int32_t ss_shown(const shape_slider& s) {
+    return s.count ? int32_t(ss_brush().*s.count) * 65536 : brush_parameter_values().*s.global;
+}
+
+void ss_dispatch(const shape_slider& s, bool dragging) {
+    ss_controls().update_fixed(s.category, ss_shown(s), dragging);
+    if (s.second_category) ss_controls().update_fixed(s.second_category, ss_shown(s), dragging);
+}
+
+void ss_record(const shape_slider& s) { rec_long_parameter_change(s.parameter, brush_parameter_values().*s.global); }
+
+void ss_respond(int k) {
+    const shape_slider& s = kShapeFamilies[k];
+    if (s.family != kCount) ss_copy(s);
+    ss_record(s);
+    switch (s.family) {
+    case kAngle: ss_dispatch(s, false); [[fallthrough]];
+    case kSqueeze:
+    case kAngleRange:
+        standard_build_test(true, false);
+        ss_controls().invalidate_brush_preview();
+        break;
+    case kBristle:
+        standard_build_test(true, false);
+        ss_controls().invalidate_brush_preview();
+        ss_controls().invalidate_brush_ghost();
+        break;
+    case kScaleSize: standard_build_test(true, false); break;
+    default: ss_dispatch(s, false); break;
+    }
+}
+
+void ss_set(int k, int32_t v) {
+    const shape_slider& s = kShapeFamilies[k];
+    brush_parameter_values().*s.global = v;
+    ss_copy(s);
+    if (s.family == kAngle || s.family == kAngleRange) update_transform();
+    ss_dispatch(s, false);
+    switch (s.family) {
+    case kSqueeze:
+    case kAngle:
+    case kAngleRange: ss_controls().invalidate_brush_ghost(); break;
+    case kBristle: ss_respond(k); break;
+    case kScaleSize:
+        ss_record(s);
+        standard_build_test(true, false);
+        break;
+    case kPlacement: set_standard_store_level_procs(); break;
+    default: break;
+    }
+    ss_controls().update_variant_preview();
+}
+
+void ss_change(int k) {
+    const shape_slider& s = kShapeFamilies[k];
+    ss_copy(s);
+    if (s.family == kSqueeze || s.family == kAngle) update_transform();
+    ss_dispatch(s, true);
+    if (s.family == kAngle) ss_controls().invalidate_brush_ghost();
+}
+
+} // namespace
+
+void shape_slider_set(int k, int32_t value) {
+    if (k >= 0 && k < 17) ss_set(k, value);
+}
+
+void set_thinness(int32_t value) { ss_set(0, value); }
+void squeeze_changeproc() { ss_change(0); }
+void squeeze_respond_proc() { ss_respond(0); }
+int32_t* squeeze_stuffer() { return &(brush_parameter_values().*kShapeFamilies[0].global); }
+void set_base_angle(int32_t value) { ss_set(1, value); }
+void angle_changeproc() { ss_change(1); }
+void angle_respond_proc() { ss_respond(1); }
+int32_t* angle_stuffer() { return &(brush_parameter_values().*kShapeFamilies[1].global); }
+void set_delta_angle(int32_t value) { ss_set(2, value); }
+void angle_range_changeproc() { ss_change(2); }
+void angle_range_respond_proc() { ss_respond(2); }
+int32_t* angle_range_stuffer() { return &(brush_parameter_values().*kShapeFamilies[2].global); }
+void set_min_angle(int32_t value) { ss_set(3, value); }
+void angle_delta_changeproc() { ss_change(3); }
+void angle_delta_respond_proc() { ss_respond(3); }
+int32_t* angle_delta_stuffer() { return &(brush_parameter_values().*kShapeFamilies[3].global); }
+void set_clumpiness(int32_t value) { ss_set(4, value); }
+void clumpiness_changeproc() { ss_change(4); }
+void clumpiness_respond_proc() { ss_respond(4); }
+int32_t* clumpiness_stuffer() { return &(brush_parameter_values().*kShapeFamilies[4].global); }
+void set_thickness(int32_t value) { ss_set(5, value); }
+void thickness_changeproc() { ss_change(5); }
+void thickness_respond_proc() { ss_respond(5); }
+int32_t* thickness_stuffer() { return &(brush_parameter_values().*kShapeFamilies[5].global); }
+void set_hair_scale(int32_t value) { ss_set(6, value); }
+void hair_scale_changeproc() { ss_change(6); }
+void hair_scale_respond_proc() { ss_respond(6); }
+int32_t* hair_scale_stuffer() { return &(brush_parameter_values().*kShapeFamilies[6].global); }
+void set_scale_size(int32_t value) { ss_set(7, value); }
+void scale_size_changeproc() { ss_change(7); }
+void scale_size_respond_proc() { ss_respond(7); }
+int32_t* scale_size_stuffer() { return &(brush_parameter_values().*kShapeFamilies[7].global); }
+void set_advance(int32_t value) { ss_set(8, value); }
+void spacing_size_changeproc() { ss_change(8); }
+void spacing_size_respond_proc() { ss_respond(8); }
+int32_t* spacing_size_stuffer() { return &(brush_parameter_values().*kShapeFamilies[8].global); }
+void set_min_advance(int32_t value) { ss_set(9, value); }
+void min_spacing_changeproc() { ss_change(9); }
+void min_spacing_respond_proc() { ss_respond(9); }
+int32_t* min_spacing_stuffer() { return &(brush_parameter_values().*kShapeFamilies[9].global); }
+void set_jitter(int32_t value) { ss_set(10, value); }
+void placement_changeproc() { ss_change(10); }
+void placement_respond_proc() { ss_respond(10); }
+int32_t* placement_stuffer() { return &(brush_parameter_values().*kShapeFamilies[10].global); }
+void set_cja(int32_t value) { ss_set(11, value); }
+void clone_loc_changeproc() { ss_change(11); }
+void clone_loc_respond_proc() { ss_respond(11); }
+int32_t* clone_loc_stuffer() { return &(brush_parameter_values().*kShapeFamilies[11].global); }
+void set_cjtt(int32_t value) { ss_set(12, value); }
+void clone_time_changeproc() { ss_change(12); }
+void clone_time_respond_proc() { ss_respond(12); }
+int32_t* clone_time_stuffer() { return &(brush_parameter_values().*kShapeFamilies[12].global); }
+void set_contact_angle(int32_t value) { ss_set(13, value); }
+void contact_angle_changeproc() { ss_change(13); }
+void contact_angle_respond_proc() { ss_respond(13); }
+int32_t* contact_angle_stuffer() { return &(brush_parameter_values().*kShapeFamilies[13].global); }
+void set_bristle_scale(int32_t value) { ss_set(14, value); }
+void bristle_scale_changeproc() { ss_change(14); }
+void bristle_scale_respond_proc() { ss_respond(14); }
+int32_t* bristle_scale_stuffer() { return &(brush_parameter_values().*kShapeFamilies[14].global); }
+void set_turn(int32_t value) { ss_set(15, value); }
+void turn_changeproc() { ss_change(15); }
+void turn_respond_proc() { ss_respond(15); }
+int32_t* turn_stuffer() { return &(brush_parameter_values().*kShapeFamilies[15].global); }
+void set_njitter(int32_t value) { ss_set(16, value); }
+void njitter_changeproc() { ss_change(16); }
+void njitter_respond_proc() { ss_respond(16); }
+int32_t* njitter_stuffer() { return &(brush_parameter_values().*kShapeFamilies[16].global); }

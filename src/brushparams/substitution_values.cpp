@@ -1,0 +1,49 @@
+#include "brushparams/substitution_values.h"
+
+#include <cmath>
+
+#include "brush/definition/brush_definition.h"
+#include "brushparams/brush_parameters.h"
+
+namespace Zantiq::Orvella {
+
+SubstitutionValue::SubstitutionValue(const std::string& name, Setter setter)
+    : m_dataSource(name, 0, false), m_setter(setter) {
+    setDataSource(&m_dataSource);
+    m_dataSource.registerForChangeNotifications(this, false);
+}
+
+SubstitutionValue::~SubstitutionValue() { m_dataSource.finalize(); }
+
+void SubstitutionValue::set(int32_t v) {
+    m_value = v;
+    m_dataSource.setValue(v, nullptr);
+}
+
+void SubstitutionValue::onSourceChanged(const DataBinding::IDataSource*) {
+    if (m_setter) m_setter(m_dataSource.getValue());
+}
+
+SubstitutionValues& substitution_values() {
+    // Never destroyed: controls may stay bound to them until the process ends,
+    // and their data sources must not be removed from a registry already gone.
+    static SubstitutionValues* values = new SubstitutionValues{{"brush-substitution-opacity", set_brush_opacity},
+                                                               {"brush-substitution-grain", set_brush_grain},
+                                                               {"brush-substitution-radius", set_max_radius_log}};
+    return *values;
+}
+
+void load_substitution_values() {
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (!state.has_substitution()) return;
+    const BrushDefinition* b = state.substitution_brush();
+    if (b == nullptr) return;
+    SubstitutionValues& v = substitution_values();
+    // 16.16, the product truncated after adding a half.
+    // A radius of zero or less has no logarithm: it counts as the smallest.
+    v.subst_max_radius_log.set(b->radius > 0.0f ? int32_t(std::log(double(b->radius)) * 65536.0 + 0.5) : 0);
+    v.subst_grain.set(int32_t(double(b->grain) * 65536.0 + 0.5));
+    v.subst_opacity.set(int32_t(double(b->opacity) * 65536.0 + 0.5));
+}
+
+} // namespace Zantiq::Orvella

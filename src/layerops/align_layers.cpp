@@ -1,0 +1,152 @@
+// Aligning the selected layers and its script token.
+#include "layerops/align_layers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "layers/layer_tree.h"
+#include "layerops/layer_tokens.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+constexpr short kAlignToken = 172;
+
+// The rectangle of a picture's pixels whose transparency is not 255, in
+// canvas coordinates; false when none is visible or a row cannot be read.
+bool VisiblePixels(picture* p, Rect* out) {
+    if (p->width <= 0 || p->height <= 0 || !p->pixel_db.valid()) return false;
+    std::vector<unsigned int> row(size_t(p->width));
+    int top = -1, bottom = -1, left = p->width, right = -1;
+    for (int y = 0; y < p->height; ++y) {
+        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) return false;
+        for (int x = 0; x < p->width; ++x) {
+            if ((row[size_t(x)] >> 24) == 255) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (top < 0) return false;
+    *out = Rect{int16_t(top + p->v), int16_t(left + p->h), int16_t(bottom + 1 + p->v), int16_t(right + 1 + p->h)};
+    return true;
+}
+
+short Move(short just, int a_start, int a_end, int r_start, int r_end) {
+    switch (just) {
+    case kAlignStart:
+        return short(a_start - r_start);
+    case kAlignCentre:
+        return short((a_start + a_end - r_start - r_end) / 2);
+    case kAlignEnd:
+        return short(a_end - r_end);
+    default:
+        return 0;
+    }
+}
+
+void PutAlign(session_channel* channel, short h_just, short v_just) {
+    const int16_t values[2] = {h_just, v_just};
+    put_token(channel, kAlignToken, 0, values, 4, 1);
+}
+
+} // namespace
+
+bool align_rect_of(cruiser* item, Rect* out) {
+    if (item == nullptr) return false;
+    switch (item->kind) {
+    case kCruiserImage:
+    case kCruiserWaterColor:
+    case kCruiserLiquidInk:
+        if (!VisiblePixels(static_cast<picture*>(item), out)) *out = item->bounds;
+        return true;
+    case kCruiserGroup:
+    case kCruiserPlugin:
+        *out = item->bounds;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool align_layers(canvas* c, short h_just, short v_just) {
+    if (c == nullptr) return false;
+    std::vector<std::pair<cruiser*, Rect>> taking;
+    Rect all{0, 0, 0, 0};
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+        Rect r;
+        if (!align_rect_of(item, &r)) return;
+        all = taking.empty() ? r
+                             : Rect{std::min(all.top, r.top), std::min(all.left, r.left),
+                                    std::max(all.bottom, r.bottom), std::max(all.right, r.right)};
+        taking.emplace_back(item, r);
+    });
+    // Nothing to align opens no undo step and records nothing.
+    if (taking.empty()) return false;
+    if (!init_operations_undo(kAlignToken, c) || newest_undo_entry(c) == nullptr) return false;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    for (const auto& [item, r] : taking) {
+        const short dh = Move(h_just, all.left, all.right, r.left, r.right);
+        const short dv = Move(v_just, all.top, all.bottom, r.top, r.bottom);
+        if (dh == 0 && dv == 0) continue;
+        add_undo_trans(item, dh, dv);
+        model.translate_floater(item, dh, dv, Rect{0, 0, 0, 0});
+        if (cruiser* outer = model.outermost_enclosing_group(c, item); outer && outer->kind == kCruiserGroup)
+            model.compute_group_rect(static_cast<cruiser_group*>(outer));
+    }
+    done_with_undo();
+    c->changes = true;
+    c->Invalidate();
+    PutAlign(nullptr, h_just, v_just);
+    return true;
+}
+
+bool align_horizontal(short h_just) { return align_layers(canvas::GetCanvasMainBuffer(), h_just, kAlignNone); }
+bool align_vertical(short v_just) { return align_layers(canvas::GetCanvasMainBuffer(), kAlignNone, v_just); }
+
+bool proc_align(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        short h = 0, v = 0;
+        // A justification outside 0 to 3 is refused, not clamped.
+        if (!kw_short(text, "h_just", &h, -32768, 32767)) return false;
+        if (h < 0 || h > 3) return script_parse_fail(kErrOutOfRange);
+        if (!kw_short(text, "v_just", &v, -32768, 32767)) return false;
+        if (v < 0 || v > 3) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        PutAlign(channel, h, v);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t values[2] = {};
+        if (session_get_bytes(channel, reinterpret_cast<char*>(values), 4, 1) != 0) return false;
+        if (values[0] < 0 || values[0] > 3 || values[1] < 0 || values[1] > 3) return false;
+        if (request == kRequestWrite) {
+            char line[64];
+            std::snprintf(line, sizeof line, "align h_just %d v_just %d\n", values[0], values[1]);
+            script_output(line);
+            return true;
+        }
+        // With nothing selected the step does nothing, and playback goes on.
+        align_layers(canvas::GetCanvasMainBuffer(), values[0], values[1]);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,211 @@
+// Showing, hiding, locking, opening and selecting layers from the panel.
+#include "layerops/attribute_operations.h"
+
+#include "layers/layer_create.h"
+#include "layers/layer_tree.h"
+#include "layerops/layer_tokens.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace Layers = DataBinding::Layers;
+using DataBinding::ILayerListItem;
+
+namespace {
+
+ILayerListItem* ItemOf(cruiser* item) { return Panel().WrapperForExistingCruiser(item); }
+
+// Sets or clears one flag bit on a layer and tells its row.
+void SetFlagAndReport(cruiser* item, uint32_t bit, bool set, Layers::ChangeDescription change, bool report) {
+    if (item == nullptr) return;
+    if (set)
+        item->flags |= bit;
+    else
+        item->flags &= ~bit;
+    if (ILayerListItem* wrapped = ItemOf(item))
+        Report(OperationChangeDescription(Layers::kOperationDone, change, wrapped, report));
+}
+
+// The layer and, for a container, every member at any depth.
+template <class F>
+void ForItemAndMembers(cruiser* item, F&& apply) {
+    if (layers::is_container(item)) layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), apply);
+    apply(item);
+}
+
+void RedrawLayer(cruiser* item) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || item == nullptr) return;
+    if (item->kind != kCruiserGroup) Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    c->Invalidate();
+}
+
+bool IsPixelLayer(const cruiser* item) {
+    return item && (item->kind == kCruiserImage || item->kind == kCruiserWaterColor || item->kind == kCruiserLiquidInk);
+}
+
+} // namespace
+
+cruiser* first_selected_layer(canvas* c) {
+    if (c == nullptr) return nullptr;
+    cruiser* first = nullptr;
+    layers::ListWalk walk;
+    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
+        if (!item->selected) return true;
+        first = item;
+        return false;
+    }, 1);
+    return first;
+}
+
+void redraw_selected_layers(canvas* c) {
+    if (c == nullptr) return;
+    ISelections& selections = Neighbour<ISelections>::get();
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
+    c->Invalidate();
+}
+
+void refresh_layer_panels(bool full) {
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(full);
+    Neighbour<IUndoServices>::get().menu_update();
+}
+
+// ---------------------------------------------------------------- visibility
+
+void SetVisibility::setVisible(cruiser* item) {
+    SetFlagAndReport(item, kCruiserHidden, false, Layers::kChangeVisibility, true);
+    if (item && item->kind != kCruiserGroup) RedrawLayer(item);
+}
+
+void SetVisibility::setInvisible(cruiser* item) {
+    SetFlagAndReport(item, kCruiserHidden, true, Layers::kChangeVisibility, false);
+    if (item && item->kind != kCruiserGroup) RedrawLayer(item);
+}
+
+OperationChangeDescription SetVisibility::operator()(LayersDataSource*) {
+    if (mItem == nullptr) return {};
+    const bool visible = (mItem->flags & kCruiserHidden) == 0;
+    if (visible == mVisible || mCanvas == nullptr) return {Layers::kOperationDone, Layers::kChangeAll};
+    ILayerListItem* wrapped = ItemOf(mItem);
+    if (mItem == mCanvas) {
+        // The canvas itself: only its own bit; the whole picture is redrawn.
+        if (mVisible)
+            mItem->flags &= ~kCruiserHidden;
+        else
+            mItem->flags |= kCruiserHidden;
+        mCanvas->Invalidate();
+    } else {
+        ForItemAndMembers(mItem, mVisible ? setVisible : setInvisible);
+    }
+    Neighbour<IUndoServices>::get().thumbnails_dirty(mCanvas);
+    mCanvas->changes = true;
+    rec_floater_list_attributes(mCanvas, mItem);
+    if (mItem != mCanvas) RedrawLayer(mItem);
+    refresh_layer_panels(false);
+    Neighbour<IUndoServices>::get().invalidate_navigator();
+    return {Layers::kOperationDone, Layers::kChangeVisibility, wrapped, mVisible};
+}
+
+// ---------------------------------------------------------------- lock
+
+void SetLocked::setLocked(cruiser* item) { SetFlagAndReport(item, kCruiserLocked, true, Layers::kChangeLocked, true); }
+
+void SetLocked::setUnlocked(cruiser* item) {
+    SetFlagAndReport(item, kCruiserLocked, false, Layers::kChangeLocked, false);
+}
+
+OperationChangeDescription SetLocked::operator()(LayersDataSource*) {
+    OperationChangeDescription result;
+    const bool locked = mItem && (mItem->flags & kCruiserLocked) != 0;
+    if (mItem != nullptr && mItem != canvas::GetCanvasMainBuffer() && !mItem->document_canvas && locked != mLocked) {
+        result = {Layers::kOperationDone, Layers::kChangeLocked, ItemOf(mItem), mLocked};
+        ForItemAndMembers(mItem, mLocked ? setLocked : setUnlocked);
+    }
+    refresh_layer_panels(false);
+    return result;
+}
+
+// ---------------------------------------------------------------- open and close
+
+OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
+    if (mItem == nullptr || !layers::is_container(mItem)) return {};
+    if (mItem->is_open == mOpen) return {Layers::kOperationDone, Layers::kChangeAll};
+    canvas* c = canvas::GetCanvasMainBuffer();
+    auto* group = static_cast<cruiser_group*>(mItem);
+    cruiser* firstBefore = first_selected_layer(c);
+    mItem->is_open = mOpen;
+    if (!mOpen) layers::compute_group_rect(group);
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    if (c && firstBefore != mItem && Neighbour<IUndoServices>::get().AcceptStateChange(842)) {
+        model.deselect_floater(c, false);
+        mItem->selected = true;
+        if (firstBefore) c->selected = false;
+    }
+    cruiser* first = first_selected_layer(c);
+    if (c && first) {
+        if (first != c && Neighbour<IUndoServices>::get().AcceptStateChange(842))
+            model.set_floating_picture(c, first, true, true);
+        c->Invalidate();
+        rec_floater_list_attributes(c, mItem);
+        refresh_layer_panels(false);
+    }
+    return {Layers::kOperationDone, Layers::kChangeExpanded, ItemOf(mItem), mOpen};
+}
+
+// ---------------------------------------------------------------- selection
+
+OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
+    if (mItem == nullptr) return {};
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return {};
+    // The model's own selection reports are held back while the operation
+    // runs; the final general change makes the panel read the selection.
+    source->PushFilter();
+    source->Filter().AllowAll();
+    source->Filter().Disallow(Layers::kChangeSelected);
+    source->Filter().Disallow(Layers::kChangeSelectionExtended);
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (mExtend && mItem != c) {
+        mItem->selected = mSelect;
+        RedrawLayer(mItem);
+    } else if (services.AcceptStateChange(842)) {
+        model.deselect_floater(c, false);
+        mItem->selected = mSelect;
+    } else {
+        source->InvalidateSelection();
+    }
+    cruiser* first = first_selected_layer(c);
+    if (first != nullptr) {
+        if (IsPixelLayer(first))
+            if (auto* l = dynamic_cast<layer*>(first)) {
+                c->floating_flag2 = l->mask_protect;
+                c->floating_flag1 = l->mask_inverted;
+            }
+        if (first != c) {
+            if (services.AcceptStateChange(842)) {
+                model.set_floating_picture(c, first, !mExtend, true);
+                rec_floating_select(c);
+            }
+            c->Invalidate();
+        }
+    } else {
+        rec_floating_select(c);
+    }
+    refresh_layer_panels(false);
+    source->PopFilter();
+    return {Layers::kOperationDone, Layers::kChangeAll};
+}
+
+OperationChangeDescription NotifySelectionChanged::operator()(LayersDataSource* source) {
+    if (ILayerListItem* wrapped = ItemOf(mItem)) {
+        Private::ShellOperation shell(OperationChangeDescription(
+            Layers::kOperationDone, mExtend ? Layers::kChangeSelectionExtended : Layers::kChangeSelected, wrapped));
+        source->PerformOperation(shell);
+    }
+    return {Layers::kOperationDone, Layers::kChangeAll};
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

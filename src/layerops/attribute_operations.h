@@ -1,0 +1,82 @@
+// Operations that show, hide, lock, unlock, open and close layers and change
+// the selection of layers, as the layers panel asks for them. None opens an
+// undo entry; visibility and opening record floater_list_attributes, a
+// selection records the layer's path.
+#pragma once
+
+#include "layerops/layer_operation.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+class SetVisibility : public BaseLayerOperation {
+public:
+    SetVisibility(canvas* c, cruiser* item, bool visible) : BaseLayerOperation(c), mItem(item), mVisible(visible) {}
+    OperationChangeDescription operator()(LayersDataSource* source) override;
+    // One member: the hidden bit cleared (set), its area redrawn, its row told.
+    static void setVisible(cruiser* item);
+    static void setInvisible(cruiser* item);
+
+private:
+    cruiser* mItem;
+    bool mVisible;
+};
+
+class SetLocked : public BaseLayerOperation {
+public:
+    SetLocked(canvas* c, cruiser* item, bool locked) : BaseLayerOperation(c), mItem(item), mLocked(locked) {}
+    OperationChangeDescription operator()(LayersDataSource* source) override;
+    static void setLocked(cruiser* item);
+    static void setUnlocked(cruiser* item);
+
+private:
+    cruiser* mItem;
+    bool mLocked;
+};
+
+class SetExpanded : public BaseLayerOperation {
+public:
+    SetExpanded(canvas* c, cruiser* item, bool open) : BaseLayerOperation(c), mItem(item), mOpen(open) {}
+    OperationChangeDescription operator()(LayersDataSource* source) override;
+
+private:
+    cruiser* mItem;
+    bool mOpen;
+};
+
+class SetSelection : public BaseLayerOperation {
+public:
+    SetSelection(canvas* c, cruiser* item, bool select, bool extend)
+        : BaseLayerOperation(c), mItem(item), mSelect(select), mExtend(extend) {}
+    OperationChangeDescription operator()(LayersDataSource* source) override;
+
+private:
+    cruiser* mItem;
+    bool mSelect;
+    bool mExtend;
+};
+
+// Only tells the panel that a layer became selected (8), or was added to the
+// selection (9); changes nothing.
+class NotifySelectionChanged : public BaseLayerOperation {
+public:
+    NotifySelectionChanged(canvas* c, cruiser* item, bool extend)
+        : BaseLayerOperation(c), mItem(item), mExtend(extend) {}
+    OperationChangeDescription operator()(LayersDataSource* source) override;
+
+private:
+    cruiser* mItem;
+    bool mExtend;
+};
+
+// The first selected layer of the main canvas in list order (top down,
+// through open groups), or null; and whether any is selected.
+cruiser* first_selected_layer(canvas* c);
+
+// Redraws the area of every selected layer of the canvas.
+void redraw_selected_layers(canvas* c);
+
+// Refreshes what shows the layer list after a change: the channel list,
+// the layer controls and the menus.
+void refresh_layer_panels(bool full);
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,189 @@
+// Duplicating the selected layers, its token, and saving a layer to the
+// image portfolio.
+#include "layerops/duplicate_operations.h"
+
+#include <vector>
+
+#include "layers/duplicate_layers.h"
+#include "layers/layer_create.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/layer_tokens.h"
+#include "layerops/list_operations.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace Layers = DataBinding::Layers;
+
+namespace {
+
+constexpr short kDuplicateToken = 96;
+constexpr size_t kPortfolioNameLimit = 32;
+
+void PutDuplicate(session_channel* channel) { put_token(channel, kDuplicateToken, 0); }
+
+// Characters of UTF-8 text (continuation bytes not counted).
+size_t CharacterCount(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char b : text) n += (b & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource*) {
+    mSucceeded = false;
+    if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
+    std::vector<cruiser*> selected;
+    layers::for_all_selected_floaters_on_canvas(mCanvas, [&](cruiser* item) { selected.push_back(item); });
+    if (selected.empty()) return {};
+    if (!init_operations_undo(kDuplicateToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) return {};
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    ISelections& selections = Neighbour<ISelections>::get();
+    for (cruiser* item : selected) {
+        cruiser* copy = layers::duplicate_cruiser(nullptr, item, &item->bounds);
+        if (copy == nullptr) {
+            // A copy that cannot be made takes the whole step back.
+            done_with_undo();
+            undo(true);
+            refresh_layer_panels(true);
+            return {};
+        }
+        insqueue(&item->link, &copy->link);
+        copy->in_group = item->in_group;
+        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(item)));
+        add_undo_insert(copy, parent, mCanvas);
+        model.RunCreateRawLayer(mCanvas, copy);
+        item->selected = false;
+        copy->selected = true;
+        if (mCanvas->selected_cruiser == item) {
+            mCanvas->set_selected_cruiser(copy);
+            mCanvas->selection_rect = copy->bounds;
+        }
+        selections.inval_floating_selection(mCanvas, copy, nullptr);
+    }
+    done_with_undo();
+    mCanvas->changes = true;
+    mSucceeded = true;
+    refresh_layer_panels(true);
+    return {Layers::kOperationDone, Layers::kChangeAll};
+}
+
+bool duplicate_selected_floater() {
+    DuplicateSelectedFloater duplicate(canvas::GetCanvasMainBuffer());
+    OrvellaLayersDataSource()->PerformOperation(duplicate);
+    if (!duplicate.succeeded()) return false;
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    PutDuplicate(nullptr);
+    return true;
+}
+
+namespace {
+
+constexpr short kDragCopyOperation = 39;
+
+// Copies the selected members of a list from the bottom up; false when a
+// copy could not be made (the walk stops there).
+bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    for (queue* link = source->children.next; link != &source->children; link = link->next) {
+        cruiser* member = cruiser::FromLink(link);
+        if (member->kind == kCruiserGroup && member->is_open) {
+            if (!CopySelectedMembers(static_cast<cruiser_group*>(member), target, made)) return false;
+            continue;
+        }
+        if (!member->selected) continue;
+        const int16_t height = int16_t(member->bounds.bottom - member->bounds.top);
+        const int16_t width = int16_t(member->bounds.right - member->bounds.left);
+        const Rect r{target->selection_rect.top, target->selection_rect.left,
+                     int16_t(target->selection_rect.top + height), int16_t(target->selection_rect.left + width)};
+        cruiser* copy = layers::duplicate_cruiser(nullptr, member, &r);
+        if (copy == nullptr) return false;
+        insqueue(target->children.prev, &copy->link);
+        model.set_floating_picture(target, copy, true, true);
+        if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
+        model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),
+                              short(member->bounds.top - copy->bounds.top));
+        if (init_other_undo(target, undo_op::layer_added, kDragCopyOperation, false))
+            if (undo_stack_entry* entry = newest_undo_entry(target)) {
+                entry->canvas_ = target;
+                entry->predecessor = copy;
+            }
+        done_with_undo();
+        model.RunCreateRawLayer(target, copy);
+        Rect area = member->bounds;
+        Neighbour<IDocumentWindows>::get().inval_back(target, member, &area);
+        ++made;
+    }
+    return true;
+}
+
+} // namespace
+
+int copy_all_selected_floaters(cruiser_group* source, canvas* target) {
+    if (source == nullptr || target == nullptr || source == target) return 0;
+    if (target->selected_cruiser) {
+        Neighbour<ILayersModel>::get().deselect_floater(target, true);
+        layers::deselect_all_floating_selections(target);
+    }
+    target->floating_flag1 = target->floating_flag2 = false;
+    int made = 0;
+    CopySelectedMembers(source, target, made);
+    if (made > 0) {
+        target->changes = true;
+        target->Invalidate();
+    }
+    return made;
+}
+
+bool proc_float_duplicate(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        PutDuplicate(channel);
+        return true;
+    case kRequestWrite:
+        script_output("floating_duplicate_selection\n");
+        return true;
+    case kRequestReplay:
+        return duplicate_selected_floater();
+    default:
+        return true;
+    }
+}
+
+int save_cruiser_to_portfolio(canvas* c, cruiser* item) {
+    if (c == nullptr || item == nullptr) return 1;
+    IImagePortfolio& portfolio = ImagePortfolio::get();
+    const std::string proposed = c->selected_cruiser ? c->selected_cruiser->name.GetUTF8() : std::string();
+    std::string name;
+    for (;;) {
+        if (!portfolio.AskName(proposed, &name)) return 1;
+        if (name.empty()) continue;
+        if (CharacterCount(name) >= kPortfolioNameLimit) {
+            portfolio.WarnNameTooLong();
+            continue;
+        }
+        break;
+    }
+    if (portfolio.Contains(name) && !portfolio.ConfirmReplace(name)) return 0;
+    // The layer leaves the document only once it is stored.
+    if (!portfolio.Store(name, item)) return 1;
+    layers::deselect_all_floating_selections(c);
+    item->selected = true;
+    c->set_selected_cruiser(item);
+    DeleteLayer remove(c, true);
+    OrvellaLayersDataSource()->PerformOperation(remove);
+    return 1;
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,315 @@
+// Drop commands, the masking mode and the two layer switches, with tokens.
+#include "layerops/layer_commands.h"
+
+#include <cstdio>
+
+#include "layers/collapse.h"
+#include "layers/layer_create.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/group_operations.h"
+#include "layerops/layer_controls.h"
+#include "layerops/layer_operation.h"
+#include "layerops/layer_resize.h"
+#include "layerops/layer_tokens.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "platform/core/registered.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "selection/drop_layers.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100, kCollapseToken = 136;
+constexpr short kRestorePathsToken = 101;
+constexpr short kDeleteEmptyTextOperation = 49;
+constexpr short kNothingToRestoreAlert = 359;
+constexpr short kCommitOperation = 284;
+constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
+
+::layer* MaskableCurrent(canvas* c) {
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind == kCruiserGroup || current->kind == kCruiserShape ||
+        current->kind == kCruiserText)
+        return nullptr;
+    return dynamic_cast<::layer*>(current);
+}
+
+bool NoArgumentToken(short request, session_channel* channel, char** text, short token, const char* line,
+                     bool (*replay)()) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        if (channel) put_token(channel, token, 0);
+        return true;
+    case kRequestWrite:
+        script_output(line);
+        return true;
+    case kRequestReplay:
+        // A command that refuses stops the script as failed: what follows
+        // may rely on its effect.
+        if (replay()) return true;
+        aborted = true;
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool proc_drop(short r, session_channel* c, token_header*, char** t, bool) {
+    return NoArgumentToken(r, c, t, kDropToken, "drop_command\n", drop_btn_proc);
+}
+bool proc_floatwin_dropall(short r, session_channel* c, token_header*, char** t, bool) {
+    return NoArgumentToken(r, c, t, kDropAllToken, "drop_all\n", drop_all_btn_proc);
+}
+
+bool proc_floatwin_masking(short request, session_channel* channel, token_header* header, char** text,
+                           bool alternate) {
+    switch (request) {
+    case kRequestParse: {
+        short value = 0;
+        // A mode outside 1 to 3 is refused, not clamped.
+        if (!kw_short(text, nullptr, &value, -32768, 32767)) return false;
+        if (value < 1 || value > 3) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        put_token(channel, kMaskingToken, alternate ? 1 : 0, &value, 2, 1);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t value = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
+        const bool item = header && (header->flags & 1);
+        if (request == kRequestWrite) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %d\n", item ? "floating_item_masking" : "floating_background_masking",
+                          value);
+            script_output(line);
+            return true;
+        }
+        // The background form changes nothing. The item form goes through the
+        // command, so it undoes like it.
+        if (item && value >= 1 && value <= 3) external_set_item_mask(canvas::GetCanvasMainBuffer(), short(value - 1));
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool ReplayCollapse() { return collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true); }
+bool proc_collapse(short r, session_channel* c, token_header*, char** t, bool) {
+    return NoArgumentToken(r, c, t, kCollapseToken, "collapse\n", ReplayCollapse);
+}
+
+bool proc_show_selection_marquee(short r, session_channel* c, token_header*, char** t, bool) {
+    return check_box_token(r, c, t, kMarqueeParameter, "show_selection_marquee",
+                      [](bool on) { Switches().set_display_item_marquee(on); });
+}
+bool proc_drop_with_mask(short r, session_channel* c, token_header*, char** t, bool) {
+    return check_box_token(r, c, t, kDropMaskParameter, "drop_with_mask",
+                      [](bool on) { Switches().set_drop_store_mask(on); });
+}
+
+} // namespace
+
+short get_item_mask_value(canvas* c) {
+    const ::layer* l = MaskableCurrent(c);
+    if (l == nullptr || !l->mask_protect) return 0;
+    return l->mask_inverted ? 1 : 2;
+}
+
+bool external_set_item_mask(canvas* c, short value) {
+    ::layer* l = MaskableCurrent(c);
+    if (l == nullptr || value < 0 || value > 2 || value == get_item_mask_value(c)) return false;
+    if (!init_other_undo(c, undo_op::item_mask, kMaskingToken, false)) return false;
+    undo_stack_entry* entry = newest_undo_entry(c);
+    if (entry == nullptr) return false;
+    entry->predecessor = l;
+    entry->saved_value = l->mask_protect;
+    entry->saved_value2 = l->mask_inverted;
+    l->mask_protect = value != 0;
+    l->mask_inverted = value == 1;
+    done_with_undo();
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    c->changes = true;
+    const int16_t token_value = int16_t(value + 1);
+    put_token(nullptr, kMaskingToken, 1, &token_value, 2, 1);
+    return true;
+}
+
+bool drop_btn_proc() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    const bool dropped = selection::drop_layers(c, true);
+    rec_token(kDropToken);
+    return dropped;
+}
+
+bool drop_all_btn_proc() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    bool locked = false;
+    layers::for_all_floaters_including_group(c, [&](cruiser* item) { locked |= (item->flags & kCruiserLocked) != 0; });
+    const bool dropped = !locked && selection::drop_all(c, true);
+    if (!locked) {
+        Neighbour<IMasks>::get().mask_list_reset();
+        Neighbour<ILayersModel>::get().flo_reset(true);
+    }
+    rec_token(kDropAllToken);
+    return dropped;
+}
+
+bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
+                       const TKvoStringUTF8& name, bool record) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layers::LayersModel* model = layers::installed_model();
+    if (c == nullptr || model == nullptr || c->selected_cruiser == nullptr) return false;
+    cruiser* current = c->selected_cruiser;
+    bool collapsed = false;
+    if (layers::count_selected_floaters(c) == 1 && current->kind == kCruiserGroup) {
+        auto* group = static_cast<cruiser_group*>(current);
+        if (layers::group_needs_commit(group) || !init_operations_undo(kCollapseToken, c)) return false;
+        collapsed = layers::collapse_group(*model, group, method, depth_method, keep_attributes, opacity,
+                                           full_opacity) != nullptr;
+        done_with_undo();
+    } else {
+        bool commit = false;
+        cruiser* top = nullptr;
+        for (queue* link = c->children.next; link != &c->children; link = link->next) {
+            cruiser* item = cruiser::FromLink(link);
+            if (!item->selected) continue;
+            commit |= layers::group_needs_commit(item);
+            top = item;
+        }
+        if (commit || top == nullptr) return false;
+        const TKvoStringUTF8 kept = top->name;
+        // Grouping is its own undo step (the grouping entry cannot hold the
+        // collapse's records); the collapse follows as a second one.
+        if (group_items(false, name) && c->selected_cruiser && c->selected_cruiser->kind == kCruiserGroup &&
+            init_operations_undo(kCollapseToken, c)) {
+            layer* made = layers::collapse_group(*model, static_cast<cruiser_group*>(c->selected_cruiser), method,
+                                                 depth_method, keep_attributes, opacity, full_opacity);
+            if (made) {
+                made->name = kept;
+                collapsed = true;
+            }
+        }
+        done_with_undo();
+    }
+    if (!collapsed) return false;
+    refresh_layer_panels(true);
+    if (record) rec_token(kCollapseToken);
+    return true;
+}
+
+bool general_commit() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || (current->kind != kCruiserWaterColor && current->kind != kCruiserLiquidInk)) return false;
+    auto* l = dynamic_cast<::layer*>(current);
+    if (l == nullptr || !init_operations_undo(kCommitOperation, c)) return false;
+    const bool committed = l->Commit();
+    done_with_undo();
+    if (!committed) {
+        // The empty step goes again, so that undo does not stop on nothing.
+        undo(true);
+        stop_alert(568);
+    }
+    return committed;
+}
+
+void LayerSwitches::set_display_item_marquee(bool on) {
+    mMarquee = on;
+    if (canvas* c = canvas::GetCanvasMainBuffer(); c && c->selected_cruiser) {
+        ISelections& selections = Neighbour<ISelections>::get();
+        layers::for_all_selected_floaters_on_canvas(
+            c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
+    }
+    rec_short_parameter_change(kMarqueeParameter, on);
+}
+
+void LayerSwitches::set_drop_store_mask(bool on) {
+    mDropMask = on;
+    rec_short_parameter_change(kDropMaskParameter, on);
+}
+
+LayerSwitches& Switches() { return Registered<LayerSwitches>::get(); }
+void InstallSwitches(LayerSwitches* switches) { Registered<LayerSwitches>::set(switches); }
+
+void attach_layer_command_handlers() {
+    attach_script_handler("proc_drop", proc_drop);
+    attach_script_handler("proc_floatwin_dropall", proc_floatwin_dropall);
+    attach_script_handler("proc_floatwin_masking", proc_floatwin_masking);
+    attach_script_handler("proc_show_selection_marquee", proc_show_selection_marquee);
+    attach_script_handler("proc_drop_with_mask", proc_drop_with_mask);
+    attach_script_handler("proc_collapse", proc_collapse);
+    attach_script_handler("proc_floatwin_restore_frisket", proc_floatwin_restore_frisket);
+    attach_script_handler("proc_trim", proc_trim);
+}
+
+bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header*, char** text, bool) {
+    if (request != kRequestReplay)
+        return NoArgumentToken(request, channel, text, kRestorePathsToken, "floating_restore_frisket\n", nullptr);
+    return restore_layer_path_selections();
+}
+
+bool delete_empty_text_floater(canvas* c) {
+    cruiser* t = c ? c->selected_cruiser : nullptr;
+    if (t == nullptr || t->kind != kCruiserText || !TextLayers::get().is_empty(static_cast<text_cruiser*>(t)))
+        return false;
+    if (!init_operations_undo(kDeleteEmptyTextOperation, c) || newest_undo_entry(c) == nullptr) return false;
+    cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, t);
+    // The entry's change record keeps the layer (and unlinks it).
+    add_undo_delete(t, nullptr);
+    done_with_undo();
+    cruiser* top = emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev);
+    Neighbour<ILayersModel>::get().set_floating_picture(c, top, true, true);
+    if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    removeFromLayerView(t);
+    Panel().DisposeWrapperForCruiser(t);
+    c->changes = true;
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
+bool restore_layer_path_selections() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    auto* l = c ? dynamic_cast<::layer*>(c->selected_cruiser) : nullptr;
+    if (l == nullptr) return false;
+    ILayerPaths& paths = LayerPaths::get();
+    if (!paths.restorable(l)) {
+        (void)stop_alert(kNothingToRestoreAlert);
+        return false;
+    }
+    Rect bounds = l->bounds;
+    if (!save_floating_for_undo_inner(c, l, &bounds, true, kRestorePathsToken)) {
+        (void)stop_alert(249);
+        return false;
+    }
+    save_frisket_undo(c);
+    paths.restore(l);
+    l->has_path_selection = true;
+    l->has_mask_selection = false;
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    done_with_undo();
+    c->changes = true;
+    put_token(nullptr, kRestorePathsToken, 0);
+    return true;
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

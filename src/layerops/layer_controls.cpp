@@ -1,0 +1,382 @@
+// The layer opacity control, its undo record and its script token.
+#include "layerops/layer_controls.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "layers/floater_cursor.h"
+#include "layers/layer_tree.h"
+#include "layerops/layer_tokens.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_kinds.h"
+#include "picture/undo_records.h"
+#include "resources/alerts.h"
+#include "platform/core/registered.h"
+#include "platform/services/app_services.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+constexpr short kOpacityToken = 98;
+constexpr short kOpacityOperation = 212;
+constexpr short kFeatherToken = 97;
+constexpr short kLineWidthToken = 213;
+constexpr short kShapeFillToken = 210;
+constexpr int kMaxFeather = 50 * 65536;
+constexpr int kMaxLineWidth = 100 * 65536;
+// Alerts: a feather needs path selections; no room for the undo step.
+constexpr short kFeatherNeedsPathsAlert = 348;
+constexpr short kNoUndoAlert = 249;
+constexpr int kFullOpacity = 65535;
+// The tool selector's number of the transform tool.
+constexpr int kTransformTool = 3;
+
+// The selected items `as` accepts, a group standing for its members, each
+// once, in walk order.
+template <class Item, class As> std::vector<Item*> SelectedTargets(canvas* c, As as) {
+    std::vector<Item*> out;
+    const auto take = [&out, &as](cruiser* item) {
+        if (Item* t = as(item); t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    };
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+        if (item->kind == kCruiserGroup)
+            layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), take);
+        else
+            take(item);
+    });
+    return out;
+}
+
+// The layers an opacity reaches; text and shapes keep theirs.
+std::vector<::layer*> OpacityTargets(canvas* c) {
+    return SelectedTargets<::layer>(c, [](cruiser* item) { return dynamic_cast<::layer*>(item); });
+}
+
+// Both directions exchange the layer's opacity with the kept one.
+void ReplayLayerOpacity(undo_change& r, undo_replay&) {
+    auto* l = dynamic_cast<::layer*>(r.object);
+    if (l == nullptr) return;
+    const uint16_t now = l->opacity;
+    l->opacity = uint16_t(r.dh);
+    r.dh = int16_t(now);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+        Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+        c->changes = true;
+        if (c->selected_cruiser == l) Controls().show_opacity(l->opacity);
+    }
+}
+
+void PutFixed(session_channel* channel, short token, int value) { put_token(channel, token, 0, &value, 4, 2); }
+
+// The selected shapes a line width reaches (a group's shapes too).
+std::vector<shape*> ShapeTargets(canvas* c) {
+    return SelectedTargets<shape>(
+        c, [](cruiser* item) { return item->kind == kCruiserShape ? static_cast<shape*>(item) : nullptr; });
+}
+
+// The three value tokens: "NAME V" with V a number from 0 to `max` (16.16),
+// refused outside it; played back through `apply`, which says whether the
+// value took.
+template <class Apply>
+bool FixedControlToken(short request, session_channel* channel, char** text, short token, const char* name, int max,
+                       Apply&& apply) {
+    switch (request) {
+    case kRequestParse: {
+        int value = 0;
+        if (!kw_fixed(text, nullptr, &value, max / 65536.0, 0.0)) return false;
+        if (value < 0 || value > max) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        PutFixed(channel, token, value);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int value = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, 2) != 0) return false;
+        if (value < 0 || value > max) return false;
+        if (request == kRequestWrite) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %10.5f\n", name, value / 65536.0);
+            script_output(line);
+            return true;
+        }
+        return apply(value);
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+LayerControls::LayerControls(bool named)
+    : mOpacity(named ? "layer-opacity" : "", kFullOpacity, false),
+      mFeather(named ? "layer-feather" : "", 0, false),
+      mLineWidth(named ? "shape-line-width" : "", 0, false),
+      mSelected(named ? "layer-selected" : "", false, false) {
+    mOpacity.registerForChangeNotifications(this, false);
+    mFeather.registerForChangeNotifications(this, false);
+    mLineWidth.registerForChangeNotifications(this, false);
+}
+
+LayerControls::~LayerControls() {
+    mOpacity.unregisterForChangeNotifications(this);
+    mFeather.unregisterForChangeNotifications(this);
+    mLineWidth.unregisterForChangeNotifications(this);
+}
+
+namespace {
+
+// Writes a value the program shows; the listener applies nothing meanwhile.
+bool Show(DataBinding::DataSource<int>& source, int value, bool& showing) {
+    if (source.getValue() == value) return false;
+    showing = true;
+    source.setValue(value, nullptr);
+    showing = false;
+    return true;
+}
+
+} // namespace
+
+bool LayerControls::show_opacity(int value) { return Show(mOpacity, value, mShowing); }
+bool LayerControls::show_feather(int value) { return Show(mFeather, value, mShowing); }
+bool LayerControls::show_line_width(int value) { return Show(mLineWidth, value, mShowing); }
+
+void LayerControls::reset() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    const bool enabled = current != nullptr && current->kind != kCruiserText &&
+                         layers::FloaterTools::get().current_tool() != kTransformTool;
+    const bool wet = current != nullptr && (current->kind == kCruiserWaterColor || current->kind == kCruiserLiquidInk);
+    for (int i = 0; i < 5; ++i) {
+        mEnabled[i] = enabled && !(i == 0 && wet);
+        _AppServices()->enable_disable_objects_in_updt_cat(mEnabled[i], kControlCategories[i], false);
+    }
+    mSelected.setValue(current != nullptr, nullptr);
+    auto* l = dynamic_cast<::layer*>(current);
+    show_opacity(l ? l->opacity : kFullOpacity);
+    // A pixel layer shows its feather, a shape its line width.
+    show_feather(l && current->kind != kCruiserGroup ? l->feather : 0);
+    show_line_width(current && current->kind == kCruiserShape ? static_cast<shape*>(current)->stroke_width : 0);
+}
+
+bool LayerControls::apply_opacity(int value) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    value = std::clamp(value, 0, kFullOpacity + 1);
+    const uint16_t stored = uint16_t(std::min(value, kFullOpacity));
+    std::vector<::layer*> changing;
+    for (::layer* l : OpacityTargets(c))
+        if (l->opacity != stored) changing.push_back(l);
+    if (!changing.empty()) {
+        if (!init_operations_undo(kOpacityOperation, c)) return false;
+        undo_stack_entry* entry = newest_undo_entry(c);
+        if (entry == nullptr) return false;
+        ISelections& selections = Neighbour<ISelections>::get();
+        for (::layer* l : changing) {
+            auto* record = new (std::nothrow) undo_change{};
+            if (record == nullptr) {
+                // What was changed so far goes back with the entry.
+                done_with_undo();
+                undo(true);
+                return false;
+            }
+            record->dh = int16_t(l->opacity);
+            append_undo_change(entry, record, undo_change_type::layer_opacity, l);
+            l->opacity = stored;
+            selections.inval_floating_selection(c, l, nullptr);
+        }
+        done_with_undo();
+        c->changes = true;
+    }
+    show_opacity(value);
+    rec_floating_opacity(value);
+    return true;
+}
+
+bool LayerControls::apply_feather(int value) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    auto* l = c ? dynamic_cast<::layer*>(c->selected_cruiser) : nullptr;
+    if (l == nullptr || l->kind != kCruiserImage) return false;
+    value = std::clamp(value, 0, kMaxFeather);
+    // The feather belongs to path selections; a pixel selection has none.
+    const auto refuse = [this, l](short alert) {
+        (void)stop_alert(alert);
+        show_feather(l->feather);
+        return false;
+    };
+    if (l->has_mask_selection || !l->has_path_selection) return refuse(kFeatherNeedsPathsAlert);
+    if (!init_other_undo(c, undo_op::layer_feather, kFeatherToken, false))
+        return refuse(kNoUndoAlert);
+    undo_stack_entry* entry = newest_undo_entry(c);
+    if (entry == nullptr) return refuse(kNoUndoAlert);
+    entry->predecessor = l;
+    entry->saved_int = l->feather;
+    refeather(l, value);
+    done_with_undo();
+    show_feather(value);
+    PutFixed(nullptr, kFeatherToken, value);
+    return true;
+}
+
+void LayerControls::refeather(picture* p, int value) {
+    if (p == nullptr) return;
+    p->feather = value;
+    LayerPaths::get().feather_path_selections(p, value);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+        Neighbour<ISelections>::get().inval_floating_selection(c, p, nullptr);
+        c->changes = true;
+    }
+}
+
+namespace {
+
+// Changes the selected shapes that `differs` picks with `change`, in one
+// shape-attribute undo step (none when no shape changes); false when the
+// step could not be opened (nothing changes then).
+template <class Differs, class Change>
+bool ChangeSelectedShapes(canvas* c, short code, Differs&& differs, Change&& change) {
+    std::vector<shape*> changing;
+    for (shape* s : ShapeTargets(c))
+        if (differs(s)) changing.push_back(s);
+    if (changing.empty()) return true;
+    if (!init_other_undo(c, undo_op::shape_attributes, code, false) ||
+        newest_undo_entry(c) == nullptr)
+        return false;
+    ISelections& selections = Neighbour<ISelections>::get();
+    for (shape* s : changing) {
+        add_shape_attr_swap(s);
+        selections.inval_floating_selection(c, s, nullptr);
+        change(s);
+        Neighbour<IShapes>::get().shape_bounds(s);
+        selections.inval_floating_selection(c, s, nullptr);
+    }
+    done_with_undo();
+    c->changes = true;
+    return true;
+}
+
+void SetFlag(uint32_t& flags, uint32_t flag, bool on) {
+    if (on)
+        flags |= flag;
+    else
+        flags &= ~flag;
+}
+
+} // namespace
+
+bool LayerControls::apply_line_width(int value) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    value = std::clamp(value, 0, kMaxLineWidth);
+    if (!ChangeSelectedShapes(
+            c, kLineWidthToken, [value](shape* s) { return s->stroke_width != value; },
+            [value](shape* s) {
+                s->stroke_width = value;
+                SetFlag(s->flags, kCruiserHasStroke, value > 0);
+            }))
+        return false;
+    show_line_width(value);
+    PutFixed(nullptr, kLineWidthToken, value);
+    return true;
+}
+
+bool apply_shape_fill(bool on) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    if (!ChangeSelectedShapes(
+            c, kShapeFillToken, [on](shape* s) { return ((s->flags & kCruiserHasFill) != 0) != on; },
+            [on](shape* s) { SetFlag(s->flags, kCruiserHasFill, on); }))
+        return false;
+    const int16_t value = on ? 1 : 0;
+    put_token(nullptr, kShapeFillToken, 0, &value, 2, 1);
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
+bool proc_shape_fill(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        short on = 0;
+        if (!kw_short(text, "is_on", &on, 1, 0)) return false;
+        if (on < 0 || on > 1) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        put_token(channel, kShapeFillToken, 0, &on, 2, 1);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t on = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&on), 2, 1) != 0 || on < 0 || on > 1) return false;
+        if (request == kRequestReplay) return apply_shape_fill(on != 0);
+        char line[32];
+        std::snprintf(line, sizeof line, "shape_fill is_on %d\n", on);
+        script_output(line);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void LayerControls::onSourceChanged(const DataBinding::IDataSource* source) {
+    if (mShowing) return;
+    if (source == &mFeather)
+        apply_feather(mFeather.getValue());
+    else if (source == &mLineWidth)
+        apply_line_width(mLineWidth.getValue());
+    else
+        apply_opacity(mOpacity.getValue());
+}
+
+void LayerControls::follow_layers(DataBinding::IDataSource* layers) {
+    // A watch made again leaves the source the old one listened to.
+    mLayersWatch = std::make_unique<LayersWatch>(*this);
+    if (layers) layers->registerForChangeNotifications(mLayersWatch.get(), false);
+}
+
+bool LayerControls::control_enabled(short category) const {
+    for (int i = 0; i < 5; ++i)
+        if (kControlCategories[i] == category) return mEnabled[i];
+    return false;
+}
+
+LayerControls& Controls() { return Registered<LayerControls>::get(); }
+void InstallControls(LayerControls* controls) { Registered<LayerControls>::set(controls); }
+
+void register_layer_control_records() {
+    undo_record_kinds().set(undo_change_type::layer_opacity, {"layer opacity", ReplayLayerOpacity});
+}
+
+void rec_floating_opacity(int value) { PutFixed(nullptr, kOpacityToken, value); }
+
+bool proc_floatwin_opacity(short request, session_channel* channel, token_header*, char** text, bool) {
+    return FixedControlToken(request, channel, text, kOpacityToken, "floating_opacity", kFullOpacity + 1,
+                             [](int value) {
+                                 // A value the control already shows changes
+                                 // nothing and is not written again.
+                                 return value == Controls().opacity() || Controls().apply_opacity(value);
+                             });
+}
+
+bool proc_floatwin_feather(short request, session_channel* channel, token_header*, char** text, bool) {
+    return FixedControlToken(request, channel, text, kFeatherToken, "floating_feather", kMaxFeather,
+                             [](int value) { return Controls().apply_feather(value); });
+}
+
+bool proc_floatwin_linewidth(short request, session_channel* channel, token_header*, char** text, bool) {
+    return FixedControlToken(request, channel, text, kLineWidthToken, "shape_linewidth", kMaxLineWidth,
+                             [](int value) { return Controls().apply_line_width(value); });
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,174 @@
+// The layer-operation framework: every change of a document's layer list that
+// the layers panel shows runs as one operation through the program's layers
+// data source, which keeps the change description it returns and tells the
+// panel. Here are the operation base, the carrier of changes made elsewhere,
+// the map from layers to their panel items, the reports of insertions,
+// removals and moves, and the row index and kind code helpers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "databinding/layers_data_source.h"
+#include "layers/layer_view.h"
+
+class canvas;
+class cruiser;
+class cruiser_group;
+struct queue;
+
+namespace Zantiq::Orvella::LayerOperations {
+
+using DataBinding::LayersDataSource;
+using DataBinding::Layers::OperationChangeDescription;
+
+// A small object built on the caller's stack and run once through
+// LayersDataSource::PerformOperation.
+class BaseLayerOperation {
+public:
+    explicit BaseLayerOperation(canvas* c) : mCanvas(c) {}
+    virtual ~BaseLayerOperation() = default;
+    virtual OperationChangeDescription operator()(LayersDataSource* source) = 0;
+    // True for a null canvas; else only for the active document's canvas
+    // while its window is open, so background documents change silently.
+    virtual bool allowNotification() const;
+
+protected:
+    canvas* mCanvas;
+};
+
+namespace Private {
+
+// Carries a finished description of a change made elsewhere; changes nothing.
+class ShellOperation : public BaseLayerOperation {
+public:
+    explicit ShellOperation(const OperationChangeDescription& description)
+        : BaseLayerOperation(nullptr), mDescription(description) {}
+    OperationChangeDescription operator()(LayersDataSource*) override { return mDescription; }
+    bool allowNotification() const override { return true; }
+
+private:
+    OperationChangeDescription mDescription;
+};
+
+} // namespace Private
+
+class PanelResponders;
+
+// The program's side of the layers panel: the one layers data source
+// ("layer-list") and the map from each layer to the one list item that wraps
+// it (the map owns the items). Start-up installs one; without it a default
+// is made on first use.
+class LayerPanel : public layers::ILayerView {
+public:
+    explicit LayerPanel(bool addToRegistry = true);
+    ~LayerPanel() override;
+    LayerPanel(const LayerPanel&) = delete;
+    LayerPanel& operator=(const LayerPanel&) = delete;
+
+    LayersDataSource& source() { return *mSource; }
+
+    // ---- the list-item map
+    // A new item for the layer (a GroupItem for a group), replacing the one
+    // the map held; no parent and no data source yet. Null for null.
+    DataBinding::LayerListItem* WrapperForCruiser(cruiser* item);
+    DataBinding::LayerListItem* WrapperForExistingCruiser(cruiser* item) const;
+    void DisposeWrapperForCruiser(cruiser* item) override;
+    // Disposes of every item and empties the map.
+    void Reset();
+    size_t ItemCount() const { return mWrappers.size(); }
+    // Subscribes the operations to the data source's requests (once).
+    void AttachResponders();
+
+    // ---- ILayerView
+    void removeFromLayerView(cruiser* item) override;
+    void layers_changed(canvas* c) override;
+    void RunClear(canvas* c) override;
+    void RunPrivateChanged(layer* l) override;
+    void RunCreateRawLayer(canvas* c, cruiser* item) override;
+    void flo_reset(bool rebuild) override;
+    void set_floater_opacity(int value) override;
+    void set_floater_feather(int value) override;
+    int floater_feather() override;
+    void new_feather_value(picture* p, int feather, bool undo) override;
+
+private:
+    std::unique_ptr<LayersDataSource> mSource;
+    std::map<cruiser*, DataBinding::LayerListItem*> mWrappers;
+    std::unique_ptr<PanelResponders> mResponders;
+};
+
+// The installed panel side, or a default made on first use; and installing
+// one (null: back to the default). Installing also registers it with the
+// layers model.
+LayerPanel& Panel();
+void InstallPanel(LayerPanel* panel);
+
+// The program's one layers data source.
+LayersDataSource* OrvellaLayersDataSource();
+
+// Runs a finished description through the data source as a ShellOperation.
+OperationChangeDescription Report(const OperationChangeDescription& description);
+
+// ---- reports of changes made outside an operation; nothing for a null
+// layer or one without an item.
+void removeFromLayerView(cruiser* item);
+void insertIntoLayerView(cruiser* item, cruiser_group* group);
+void MoveCruiser(cruiser* item, cruiser_group* group, int index);
+
+// The group item of a layer, or null when it has none or is no group.
+DataBinding::GroupItem* GroupItemFor(cruiser* group);
+
+// ---- indices and kinds
+// Non-private layers before the layer in walk order (top down); 0 when
+// either is null or the layer is not in the queue.
+unsigned long IndexOfQueueItem(queue* children, cruiser* item);
+int GetCruiserType(cruiser* item);
+
+// Collects the selected layers met by a walk.
+struct RecordSelected {
+    bool operator()(cruiser* item);
+    operator std::vector<cruiser*>&() { return layers; }
+    std::vector<cruiser*> layers;
+};
+
+// The row index of a target among the non-private layers met.
+struct IndexOfCruiser {
+    static constexpr int NotFound = 2147483647;
+    explicit IndexOfCruiser(cruiser* target) : target(target) {}
+    bool operator()(cruiser* item);
+    operator int() const { return index; }
+    cruiser* target;
+    int index = NotFound;
+    int count = 0;
+};
+
+// The n-th non-private layer met, counted from 0.
+struct CruiserAtIndex {
+    explicit CruiserAtIndex(unsigned long n) : n(n) {}
+    bool operator()(cruiser* item);
+    operator cruiser*() const { return found; }
+    unsigned long n;
+    unsigned long counter = ~0ul;
+    cruiser* found = nullptr;
+};
+
+// Walk strategies: 2 enters every container, 3 open groups and image
+// layers holding members; anything else only the direct children.
+enum IterationStrategy { kDirectChildren = 0, kEnterAll = 2, kEnterOpen = 3 };
+
+namespace Private::Utility {
+
+// Visits a container's children from the top down, each before its own
+// members; a false answer ends the walk of that container. The next child
+// is read after the predicate ran, so a layer the predicate unlinks still
+// leads on to its old neighbour below.
+template <class Predicate>
+void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationStrategy strategy);
+
+} // namespace Private::Utility
+
+} // namespace Zantiq::Orvella::LayerOperations
+
+#include "layerops/layer_operation_walk.h"

@@ -1,0 +1,443 @@
+// Picking and moving layers on the canvas, and the picking options.
+#include "layerops/layer_picking.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "layers/layer_create.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layers/merge_pictures.h"
+#include "layerops/panel_mirroring.h"
+#include "layerops/duplicate_operations.h"
+#include "layerops/layer_tokens.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "script/session.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/vocabulary.h"
+#include "script/builtin_vocabulary.h"
+#include "selection/float_move.h"
+#include "selection/float_selection.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+constexpr short kAutoSelectParameter = 126, kPreserveParameter = 127, kPickUpParameter = 129;
+constexpr int kBreakAway = 5;
+constexpr short kTextShadowUndo = 314;
+
+bool Inside(const Rect& r, Point pt) {
+    return pt.v >= r.top && pt.v < r.bottom && pt.h >= r.left && pt.h < r.right;
+}
+
+// A pixel layer is hit where its pixel is not fully transparent, or
+// anywhere in its bounds when its transparency does not mask it.
+bool PixelLayerHit(::layer* l, Point pt) {
+    if (l->opacity == 0) return false;
+    if (l->view_mask || !l->mask_protect) return true;
+    unsigned int pixel = 0;
+    const int x = pt.h - l->h, y = pt.v - l->v;
+    if (x < 0 || y < 0 || x >= l->width || y >= l->height ||
+        !tile_store::get_row(l->pixel_db.get(), y, x, 1, &pixel))
+        return false;
+    int t = int(pixel >> 24);
+    if (l->mask_inverted) t = 255 - t;
+    return t != 255;
+}
+
+// 0 no hit, 1 a hit, 2 a text shadow hit.
+int Hit(cruiser* item, Point pt, bool in_closed) {
+    switch (item->kind) {
+    case kCruiserShape:
+        return VectorHits::get().shape_hit(static_cast<shape*>(item), pt) ? 1 : 0;
+    case kCruiserText:
+        return VectorHits::get().text_hit(static_cast<text_cruiser*>(item), pt, in_closed);
+    default:
+        if (auto* l = dynamic_cast<::layer*>(item)) return PixelLayerHit(l, pt) ? 1 : 0;
+        return 0;
+    }
+}
+
+// Walks the canvas's layers from the top down (groups left out) and hands
+// each one that may be hit at the point to the callback; false stops.
+template <class F>
+void WalkCandidates(canvas* c, Point pt, F&& callback) {
+    layers::CruiserIterator walk(&c->children, false, false);
+    while (cruiser* item = walk.prev_item()) {
+        if (item->kind == kCruiserGroup || (item->flags & kCruiserHidden) || !Inside(item->bounds, pt)) continue;
+        cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
+        const uint32_t lock = closed ? closed->flags : item->flags;
+        if (lock & kCruiserLocked) continue;
+        if (!callback(item, closed, walk.in_closed_group())) return;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- options
+
+void PickingOptions::set_auto_select(bool on, bool record) {
+    *mAutoSelect = on;
+    if (record) rec_short_parameter_change(kAutoSelectParameter, on);
+}
+
+void PickingOptions::set_preserve_transparency(bool on, bool record) {
+    *mPreserve = on;
+    if (!record) return;
+    rec_short_parameter_change(kPreserveParameter, on);
+    if (pick_up_underlying()) rec_short_parameter_change(kPickUpParameter, 1);
+}
+
+void PickingOptions::set_pick_up_underlying(bool on, bool record) {
+    *mPickUp = on;
+    if (record) rec_short_parameter_change(kPickUpParameter, on);
+}
+
+void PickingOptions::Bind(uint8_t* auto_select, uint8_t* preserve, uint8_t* pick_up) {
+    mAutoSelect = auto_select ? auto_select : &mOwn[0];
+    mPreserve = preserve ? preserve : &mOwn[1];
+    mPickUp = pick_up ? pick_up : &mOwn[2];
+}
+
+namespace {
+
+bool proc_auto_select_layer(short r, session_channel* c, token_header*, char** t, bool) {
+    return check_box_token(r, c, t, kAutoSelectParameter, "auto_select_layer",
+                      [](bool on) { Picking().set_auto_select(on); });
+}
+bool proc_preserve_transparency(short r, session_channel* c, token_header*, char** t, bool) {
+    return check_box_token(r, c, t, kPreserveParameter, "preserve_transparency", [](bool on) {
+        Picking().set_pick_up_underlying(false, false);
+        Picking().set_preserve_transparency(on);
+    });
+}
+bool proc_pick_up_underlying_color(short r, session_channel* c, token_header*, char** t, bool) {
+    return check_box_token(r, c, t, kPickUpParameter, "pick_up_underlying_color",
+                      [](bool on) { Picking().set_pick_up_underlying(on); });
+}
+
+} // namespace
+
+void PickingOptions::register_parameters() {
+    attach_script_handler("proc_auto_select_layer", proc_auto_select_layer);
+    attach_script_handler("proc_preserve_transparency", proc_preserve_transparency);
+    attach_script_handler("proc_pick_up_underlying_color", proc_pick_up_underlying_color);
+}
+
+PickingOptions& Picking() { return Registered<PickingOptions>::get(); }
+void InstallPicking(PickingOptions* options) { Registered<PickingOptions>::set(options); }
+
+// ---------------------------------------------------------------- hit tests
+
+cruiser* floater_hit_test(canvas* c, Point pt, bool* shadow, cruiser_group** closed) {
+    if (shadow) *shadow = false;
+    if (closed) *closed = nullptr;
+    if (c == nullptr) return nullptr;
+    if (c->document_canvas && c->selected_cruiser && !Picking().auto_select()) {
+        cruiser* current = c->selected_cruiser;
+        if (current->kind == kCruiserText && shadow)
+            *shadow = VectorHits::get().text_hit(static_cast<text_cruiser*>(current), pt, false) == 2;
+        return current;
+    }
+    cruiser* found = nullptr;
+    WalkCandidates(c, pt, [&](cruiser* item, cruiser_group* group, bool in_closed) {
+        const int hit = Hit(item, pt, in_closed);
+        if (hit == 0) return true;
+        found = item;
+        if (shadow) *shadow = hit == 2;
+        if (closed) *closed = group;
+        return false;
+    });
+    return found;
+}
+
+std::vector<std::string> floaters_under_location(canvas* c, Point pt) {
+    std::vector<std::string> names;
+    if (c == nullptr) return names;
+    WalkCandidates(c, pt, [&](cruiser* item, cruiser_group*, bool in_closed) {
+        if (Hit(item, pt, in_closed) != 0) names.emplace_back(item->name.GetUTF8());
+        return true;
+    });
+    names.emplace_back(c->name.GetUTF8());
+    return names;
+}
+
+cruiser* find_floater_with_name(const std::string& name) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return nullptr;
+    layers::CruiserIterator walk(&c->children, false, false);
+    while (cruiser* item = walk.prev_item()) {
+        if (item->kind == kCruiserGroup || (item->flags & kCruiserHidden)) continue;
+        cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
+        if ((closed ? closed->flags : item->flags) & kCruiserLocked) continue;
+        if (name == item->name.GetUTF8()) return item;
+    }
+    return nullptr;
+}
+
+bool in_a_selection(canvas* c, Point pt, bool* rectangle) {
+    bool is_rect = false;
+    if (rectangle) *rectangle = false;
+    if (!selection::is_selection(c, &is_rect)) return false;
+    if (rectangle) *rectangle = is_rect;
+    if (is_rect) return Inside(c->selection_rect, pt);
+    if (pt.h < 0 || pt.v < 0 || pt.h >= c->width || pt.v >= c->height) return false;
+    uint8_t mask = 255;
+    return selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
+}
+
+void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
+    if (c == nullptr) return;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    if (item == nullptr) {
+        model.deselect_floater(c, false);
+        layers::deselect_all_floating_selections(c);
+        model.set_floating_picture(c, nullptr, true, true);
+        if (record) rec_token_and_flags(30, 0); // deselect
+    } else if (toggle && item->selected) {
+        item->selected = false;
+        cruiser* next = nullptr;
+        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* other) {
+            if (next == nullptr) next = other;
+        });
+        model.set_floating_picture(c, next, false, true);
+    } else {
+        if (auto* l = dynamic_cast<::layer*>(item)) {
+            c->floating_flag2 = l->mask_protect;
+            c->floating_flag1 = l->mask_inverted;
+        }
+        if (!toggle && !item->selected) layers::deselect_all_floating_selections(c);
+        model.set_floating_picture(c, item, false, true);
+        item->selected = true;
+    }
+    if (record && item) rec_floating_select(c);
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
+}
+
+// ---------------------------------------------------------------- layer transparency as the selection
+
+mask_entry* get_floater_layer_mask(canvas* c) {
+    return c ? LayerMaskMaker::get().layer_mask_channel(c) : nullptr;
+}
+
+namespace {
+
+// Whether a layer's layer mask is the canvas's current channel: the display
+// may say so, or the canvas's current channel is its layer-mask channel and
+// the layer is the current one.
+bool LayerMaskSelected(canvas* c, cruiser* item) {
+    if (item == nullptr || item->mask == nullptr) return false;
+    if (Neighbour<ICanvasDisplay>::get().layer_mask_is_current(c, item)) return true;
+    return item == c->selected_cruiser && c->current_mask != nullptr && c->current_mask == get_floater_layer_mask(c);
+}
+
+} // namespace
+
+bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
+    if (c == nullptr || mode < 0 || mode >= 4) return false;
+    const std::vector<cruiser*> selected = c->GetSelectedLayers();
+    std::vector<cruiser*> list;
+    if (selected.size() >= 2 || (item && item->kind == kCruiserGroup)) {
+        list = selected;
+    } else if (LayerMaskSelected(c, item)) {
+        return LayerMaskMaker::get().load_mask_to_selection(c, item, mode);
+    } else if (item == c) {
+        // The canvas itself: nothing to merge.
+    } else if (auto* l = dynamic_cast<::layer*>(item); l && item->kind != kCruiserShape && item->kind != kCruiserText) {
+        return selection::select_layer_transparency(c, l, mode, true);
+    } else if (item) {
+        list.push_back(item);
+    }
+    std::vector<picture*> pictures, temporaries;
+    bool made = false;
+    if (layers::rasterize_layers_list(list, pictures, temporaries))
+        if (layer* merged = layers::merge_alpha_channels(c, pictures)) {
+            made = selection::select_layer_transparency(c, merged, mode, true);
+            dispose_picture(merged);
+        }
+    for (picture* p : temporaries) dispose_picture(p);
+    return made;
+}
+
+// ---------------------------------------------------------------- the drag
+
+namespace {
+
+Rect UniteBounds(const Rect& a, const Rect& b) {
+    if (a.bottom <= a.top || a.right <= a.left) return b;
+    if (b.bottom <= b.top || b.right <= b.left) return a;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+Rect SelectedBounds(canvas* c) {
+    Rect all{0, 0, 0, 0};
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { all = UniteBounds(all, item->bounds); });
+    return all;
+}
+
+Rect Moved(const Rect& r, int dh, int dv) {
+    return Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
+}
+
+} // namespace
+
+LayerDrag::~LayerDrag() {
+    if (&LayerDragView::get() == this) LayerDragView::set(nullptr);
+}
+
+void LayerDrag::close_open_groups(canvas* c) {
+    restore_group_states();
+    mSelectedAtPress = c->GetSelectedLayers();
+    for (cruiser* item : mSelectedAtPress) {
+        for (cruiser* at = item;;) {
+            cruiser_group* group = layers::find_tightest_enclosing_group(c, at);
+            if (group == nullptr || group == static_cast<cruiser_group*>(c)) break;
+            if (group->selected && group->is_open &&
+                std::find(mClosedGroups.begin(), mClosedGroups.end(), group) == mClosedGroups.end()) {
+                mClosedGroups.push_back(group);
+                group->is_open = false;
+                layers::compute_group_rect(group);
+            }
+            at = group;
+        }
+    }
+}
+
+void LayerDrag::restore_group_states() {
+    for (cruiser_group* group : mClosedGroups) group->is_open = true;
+    if (mCanvas != nullptr && !mClosedGroups.empty())
+        for (cruiser* item : mSelectedAtPress)
+            for (cruiser* at = item;;) {
+                cruiser_group* group = layers::find_tightest_enclosing_group(mCanvas, at);
+                if (group == nullptr || group == static_cast<cruiser_group*>(mCanvas)) break;
+                layers::compute_group_rect(group);
+                at = group;
+            }
+    mClosedGroups.clear();
+    mSelectedAtPress.clear();
+}
+
+void LayerDrag::end() {
+    if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UniteBounds(mShown, mOriginal));
+    restore_group_states();
+    mActive = false;
+    mBrokeAway = false;
+    mMoving.clear();
+    mShadow = nullptr;
+    mDeltaH = mDeltaV = 0;
+}
+
+bool LayerDrag::press(canvas* c, Point pt, bool option) {
+    end();
+    mCanvas = c;
+    mAnchor = mPrevious = pt;
+    mOriginal = mShown = Rect{0, 0, 0, 0};
+    if (c == nullptr) return false;
+    close_open_groups(c);
+    bool rectangle = false;
+    const bool floated = in_a_selection(c, pt, &rectangle) && selection::float_selection(c, option, true) != nullptr;
+    cruiser_group* closed = nullptr;
+    bool shadow = false;
+    cruiser* hit = floated ? c->selected_cruiser : floater_hit_test(c, pt, &shadow, &closed);
+    cruiser* dragging = closed ? closed : hit;
+    if (dragging == nullptr) {
+        select_floater(c, nullptr, false, true);
+        restore_group_states();
+        return false;
+    }
+    // A locked layer ends the drag; its groups open again at the release.
+    if (dragging->flags & kCruiserLocked) return false;
+    if (!floated) select_floater(c, dragging, false, true);
+    if (!floated && hit->kind == kCruiserText) {
+        auto* text = static_cast<text_cruiser*>(hit);
+        if (shadow) {
+            // The shadow's offset is the text's setting: it is kept for undo
+            // now, in a step of its own.
+            if (init_operations_undo(kTextShadowUndo, c)) {
+                TextShadows::get().add_undo_text_parameters(text);
+                done_with_undo();
+            }
+            mShadow = text;
+        }
+        TextShadows::get().show_settings_for(text, shadow);
+    }
+    if (option && !floated) duplicate_selected_floater();
+    mOriginal = mShown = SelectedBounds(c);
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+        mMoving.push_back(item);
+        if (layers::is_container(item))
+            layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item),
+                                                     [&](cruiser* member) { mMoving.push_back(member); });
+    });
+    mActive = true;
+    return true;
+}
+
+void LayerDrag::move(Point pt) {
+    if (!mActive) {
+        restore_group_states();
+        return;
+    }
+    if (!mBrokeAway && std::abs(pt.h - mAnchor.h) < kBreakAway && std::abs(pt.v - mAnchor.v) < kBreakAway) return;
+    mBrokeAway = true;
+    const int h = std::clamp<int>(pt.h, 0, std::max(0, mCanvas->width - 1));
+    const int v = std::clamp<int>(pt.v, 0, std::max(0, mCanvas->height - 1));
+    if (mShadow != nullptr) {
+        // Only the shadow moves, by the step since the last point; the
+        // layer stays where it is, so the drag's offset stays zero.
+        const int16_t step_h = int16_t(h - mPrevious.h), step_v = int16_t(v - mPrevious.v);
+        mPrevious = Point{int16_t(v), int16_t(h)};
+        if (step_h == 0 && step_v == 0) return;
+        const Rect now = UniteBounds(Moved(mShown, step_h, step_v),
+                                     TextShadows::get().move_shadow_offset(mShadow, step_h, step_v));
+        TextShadows::get().show_settings_for(mShadow, true);
+        mCanvas->Invalidate(UniteBounds(mShown, now));
+        mShown = now;
+        return;
+    }
+    mDeltaH = int16_t(h - mAnchor.h);
+    mDeltaV = int16_t(v - mAnchor.v);
+    // The display draws the dragged layers at the new offset: the places
+    // they were and now are are drawn again.
+    const Rect now = Moved(mOriginal, mDeltaH, mDeltaV);
+    mCanvas->Invalidate(UniteBounds(mShown, now));
+    mShown = now;
+}
+
+bool LayerDrag::release() {
+    const int16_t dh = mDeltaH, dv = mDeltaV;
+    const bool was_active = mActive;
+    // The layers are drawn where they stand again before they move.
+    mDeltaH = mDeltaV = 0;
+    mMoving.clear();
+    const bool moved = was_active && (dh != 0 || dv != 0) && selection::move_selected_layers(mCanvas, dh, dv);
+    if (moved) selection::rec_float_delta_move(dh, dv);
+    end();
+    return moved;
+}
+
+bool LayerDrag::release_onto(canvas* target) {
+    const bool copied = mActive && target != mCanvas && copy_all_selected_floaters(mCanvas, target) > 0;
+    end();
+    return copied;
+}
+
+bool LayerDrag::is_dragging(canvas* c, cruiser* item) {
+    return mActive && mBrokeAway && c == mCanvas && item != nullptr &&
+           std::find(mMoving.begin(), mMoving.end(), item) != mMoving.end();
+}
+
+Point LayerDrag::drag_delta() { return mActive ? Point{mDeltaV, mDeltaH} : Point{0, 0}; }
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,527 @@
+// The layer-list tokens: text forms, recording and playback, the layer paths
+// they name layers by, and the script's view of the layer tree.
+#include "layerops/layer_tokens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "layers/layer_create.h"
+#include "layers/layer_list.h"
+#include "layers/layer_tree.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/group_operations.h"
+#include "layerops/token_numbers.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "script/builtin_vocabulary.h"
+#include "script/layer_paths.h"
+#include "script/script_in.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace Layers = DataBinding::Layers;
+
+namespace {
+
+using namespace Codes;
+constexpr int kMaxPathSize = 100000000;
+constexpr short kErrBadPathCharacter = 22;
+constexpr size_t kPathChunk = 64;
+
+// ---------------------------------------------------------------- paths
+
+std::vector<cruiser*> ListOf(cruiser_group* group) {
+    std::vector<cruiser*> items;
+    if (group == nullptr || group->children.next == nullptr) return items;
+    for (queue* link = group->children.next; link != &group->children; link = link->next) {
+        cruiser* item = cruiser::FromLink(link);
+        if (!item->isPrivateLayer()) items.push_back(item);
+    }
+    return items;
+}
+
+bool PathTo(cruiser_group* group, cruiser* item, std::string& path) {
+    const std::vector<cruiser*> items = ListOf(group);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const long position = i == 0 ? 0 : long(items.size() - i);
+        const std::string here = "/" + std::to_string(position);
+        if (items[i] == item) {
+            path = here;
+            return true;
+        }
+        std::string rest;
+        if (layers::is_container(items[i]) && PathTo(static_cast<cruiser_group*>(items[i]), item, rest)) {
+            path = here + rest;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- writing tokens
+
+void Put(session_channel* channel, const void* data, size_t length, short kind) {
+    const char* bytes = static_cast<const char*>(data);
+    for (size_t at = 0; at < length || (length == 0 && at == 0); at += 32766) {
+        const size_t n = std::min<size_t>(32766, length - at);
+        if (n == 0) break;
+        if (channel)
+            token_put_inner(channel, bytes + at, short(n), kind);
+        else
+            token_put(bytes + at, short(n), kind);
+    }
+}
+
+void PutHeader(session_channel* channel, short token, uint16_t flags, size_t length) {
+    const token_header h{uint16_t(token), flags, uint32_t(length)};
+    Put(channel, &h, 8, 6);
+}
+
+void PutAttributes(session_channel* channel, uint8_t open, uint8_t visible, const std::string& path) {
+    PutHeader(channel, kAttributesToken, 0, 14 + path.size());
+    const uint8_t flags[2] = {open, visible};
+    Put(channel, flags, 2, 0);
+    const int32_t size = int32_t(path.size());
+    Put(channel, &size, 4, 2);
+    Put(channel, path.data(), path.size(), 0);
+}
+
+void PutMove(session_channel* channel, const std::string& item, const std::string& target) {
+    PutHeader(channel, kMoveToken, 0, 16 + item.size() + target.size());
+    const int32_t sizes[2] = {int32_t(item.size()), int32_t(target.size())};
+    Put(channel, sizes, 8, 2);
+    Put(channel, item.data(), item.size(), 0);
+    Put(channel, target.data(), target.size(), 0);
+}
+
+// A text as a length byte, its bytes and a pad byte when the length is even.
+std::string PascalText(const std::string& text) {
+    std::string s(1, char(uint8_t(std::min<size_t>(text.size(), 255))));
+    s.append(text, 0, 255);
+    if (s.size() % 2) s.push_back('\0');
+    return s;
+}
+
+void PutName(session_channel* channel, const std::string& name, int16_t dv, int16_t dh, int16_t method) {
+    const std::string text = PascalText(name);
+    PutHeader(channel, kNameToken, 0, 14 + text.size());
+    const int16_t values[3] = {dv, dh, method};
+    Put(channel, values, 6, 1);
+    Put(channel, text.data(), text.size(), 0);
+}
+
+void PutSelect(session_channel* channel, const std::string& path) {
+    const std::string text = PascalText(path);
+    PutHeader(channel, kSelectToken, 0, 8 + text.size());
+    Put(channel, text.data(), text.size(), 0);
+}
+
+// ---------------------------------------------------------------- reading tokens
+
+bool ReadPath(session_channel* channel, int32_t size, std::string& path) {
+    if (size < 0 || size > kMaxPathSize) return false;
+    path.assign(size_t(size), '\0');
+    for (int32_t at = 0; at < size;) {
+        const short n = short(std::min<int32_t>(32766, size - at));
+        if (session_get_bytes(channel, path.data() + at, n, 0) != 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+bool ReadPascal(session_channel* channel, std::string& text) { return session_get_pstring2(channel, text) == 0; }
+
+// The path lines of a text token: exactly `size` characters from lines that
+// start with "string_data", blanks between them skipped.
+bool ParsePathLines(int size, std::string& path) {
+    path.clear();
+    char buffer[260];
+    while (int(path.size()) < size) {
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, buffer, "string_data")) return false;
+        for (; *cursor != 0 && *cursor != '\r' && *cursor != '\n' && int(path.size()) < size; ++cursor) {
+            const unsigned char ch = static_cast<unsigned char>(*cursor);
+            if (ch == ' ' || ch == '\t') continue;
+            if (ch < 32) return script_parse_fail(kErrBadPathCharacter);
+            path.push_back(char(ch));
+        }
+    }
+    return true;
+}
+
+void WritePathLines(const std::string& path) {
+    for (size_t at = 0; at < path.size(); at += kPathChunk) {
+        const std::string line = "  string_data  " + path.substr(at, kPathChunk) + "\n";
+        script_output(line.c_str());
+    }
+}
+
+// ---------------------------------------------------------------- playback helpers
+
+canvas* MainCanvas() { return canvas::GetCanvasMainBuffer(); }
+
+// Moves a layer directly above another, in the other's list, with undo.
+void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    if (!init_other_undo(c, undo_op::layer_order, kMoveToken, false)) return;
+    if (undo_stack_entry* entry = newest_undo_entry(c)) {
+        entry->layer_ = item;
+        entry->place = item->link.prev;
+    }
+    cruiser* before = model.outermost_enclosing_group(c, item);
+    remqueue(&item->link);
+    insqueue(&target->link, &item->link);
+    cruiser* after = model.outermost_enclosing_group(c, item);
+    if (before && before->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(before));
+    if (after && after != before && after->kind == kCruiserGroup)
+        layers::compute_group_rect(static_cast<cruiser_group*>(after));
+    c->changes = true;
+    c->Invalidate();
+    Neighbour<IUndoServices>::get().menu_update();
+    Report({Layers::kOperationDone, Layers::kChangeAll});
+}
+
+// A layer cannot move into itself or one of its own members.
+bool Holds(cruiser* outer, cruiser* inner) {
+    if (!layers::is_container(outer)) return false;
+    bool found = false;
+    layers::for_all_floaters_including_group(static_cast<cruiser_group*>(outer), [&](cruiser* item) {
+        if (item == inner) found = true;
+    });
+    return found;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paths and recorders
+
+std::string layer_path_of(canvas* c, cruiser* item) {
+    std::string path;
+    if (c && item && item != c) PathTo(c, item, path);
+    return path;
+}
+
+cruiser* layer_at_path(canvas* c, const std::string& path) {
+    if (c == nullptr || path.empty() || path[0] != '/') return nullptr;
+    cruiser_group* group = c;
+    cruiser* found = nullptr;
+    size_t at = 0;
+    while (at < path.size()) {
+        if (path[at] != '/' || found != nullptr) {
+            if (found == nullptr || !layers::is_container(found) || path[at] != '/') return nullptr;
+            group = static_cast<cruiser_group*>(found);
+        }
+        ++at;
+        const size_t start = at;
+        long position = 0;
+        while (at < path.size() && path[at] >= '0' && path[at] <= '9') {
+            if (position < 1000000) position = position * 10 + (path[at] - '0');
+            ++at;
+        }
+        if (at == start) return nullptr;
+        const std::vector<cruiser*> items = ListOf(group);
+        const int index = Script::layer_position_index(int(items.size()), position);
+        if (index < 0) return nullptr;
+        found = items[size_t(index)];
+    }
+    return found;
+}
+
+void rec_floater_list_attributes(canvas* c, cruiser* item) {
+    const std::string path = layer_path_of(c, item);
+    if (path.empty()) return;
+    const uint8_t open = item->kind == kCruiserGroup && item->is_open ? 1 : 0;
+    const uint8_t visible = (item->flags & kCruiserHidden) == 0 ? 1 : 0;
+    PutAttributes(nullptr, open, visible, path);
+}
+
+void rec_floating_select(canvas* c) {
+    if (c == nullptr) return;
+    std::string paths;
+    layers::ListWalk walk;
+    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
+        if (item->selected && item->depth == 1) {
+            const std::string path = layer_path_of(c, item);
+            paths += paths.empty() ? path : "," + path.substr(1);
+        }
+        return true;
+    }, 1);
+    if (paths.size() > 255) return; // too long for the token: not recorded
+    PutSelect(nullptr, paths);
+}
+
+void rec_float_name(cruiser* item, short dv, short dh) {
+    if (item == nullptr) return;
+    const auto* l = dynamic_cast<const layer*>(item);
+    PutName(nullptr, std::string(item->name.GetUTF8()), dv, dh, l ? l->composite_method : 0);
+}
+
+// ---------------------------------------------------------------- floating_select (90)
+
+bool proc_float_select(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string path;
+        if (!input_qstring(text, path) || !assure_eol(text)) return false;
+        if (path.size() > 255) path.resize(255);
+        PutSelect(channel, path);
+        return true;
+    }
+    case kRequestWrite: {
+        std::string path;
+        if (!ReadPascal(channel, path)) return false;
+        script_output(("floating_select \"" + path + "\"\n").c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        std::string path;
+        if (!ReadPascal(channel, path)) return false;
+        // A path that names no layer is refused and not recorded again.
+        if (!set_float_path(path)) return false;
+        Report({Layers::kOperationDone, Layers::kChangeAll});
+        PutSelect(nullptr, path);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- floating_name_and_options (91)
+
+bool proc_float_name(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string name;
+        short top = 0, left = 0, method = 0;
+        if (!input_qstring(text, name) || !kw_short(text, "top", &top, -32767, 32767) ||
+            !kw_short(text, "left", &left, -32767, 32767) || !kw_short(text, "algorithm", &method, 0, 25) ||
+            !assure_eol(text))
+            return false;
+        PutName(channel, name, top, left, method);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t values[3] = {};
+        std::string name;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(values), 6, 1) != 0 || !ReadPascal(channel, name))
+            return false;
+        if (request == kRequestWrite) {
+            char line[360];
+            std::snprintf(line, sizeof line, "floating_name_and_options \"%s\" top %d left %d algorithm %d\n",
+                          name.c_str(), values[0], values[1], values[2]);
+            script_output(line);
+            return true;
+        }
+        canvas* c = MainCanvas();
+        cruiser* current = c ? c->selected_cruiser : nullptr;
+        if (current == nullptr) return false;
+        const int16_t method = std::clamp<int16_t>(values[2], 0, 25);
+        layers::change_float_item(c, current, Utf8Text(name), values[0], values[1], method);
+        if (auto* item = Panel().WrapperForExistingCruiser(current))
+            Report({Layers::kOperationDone, Layers::kChangeAttributes, static_cast<DataBinding::ILayerListItem*>(item)});
+        PutName(nullptr, name, values[0], values[1], method);
+        return true;
+    }
+    case kRequestList:
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- open and close group (92)
+
+bool proc_float_open_close_group(short request, session_channel* channel, token_header* header, char** text,
+                                 bool alternate) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        PutHeader(channel, kOpenToken, alternate ? 1 : 0, 8);
+        return true;
+    case kRequestWrite:
+        script_output(header && header->flags ? "floating_open_group\n" : "floating_close_group\n");
+        return true;
+    case kRequestReplay: {
+        canvas* c = MainCanvas();
+        if (c && c->selected_cruiser) {
+            c->selected_cruiser->is_open = header && (header->flags & 1);
+            if (auto* item = Panel().WrapperForExistingCruiser(c->selected_cruiser))
+                Report({Layers::kOperationDone, Layers::kChangeExpanded,
+                        static_cast<DataBinding::ILayerListItem*>(item), c->selected_cruiser->is_open});
+            PutHeader(nullptr, kOpenToken, c->selected_cruiser->is_open ? 1 : 0, 8);
+        }
+        refresh_layer_panels(true);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- group and ungroup (93)
+
+bool proc_float_group(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        PutHeader(channel, kGroupToken, alternate ? 1 : 0, 8);
+        return true;
+    case kRequestWrite:
+        script_output(header && (header->flags & 1) ? "floating_group_items\n" : "floating_ungroup_items\n");
+        return true;
+    case kRequestReplay:
+        if (header && (header->flags & 1)) {
+            if (group_items(false, TKvoStringUTF8())) rec_token_and_flags(kGroupToken, 1);
+        } else {
+            ungroup_items();
+            rec_token_and_flags(kGroupToken, 0);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- floater_move (150)
+
+bool proc_floater_move(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        int itemSize = 0, targetSize = 0;
+        std::string item, target;
+        char buffer[260];
+        char* cursor = nullptr;
+        if (!kw_long(text, "item_size", &itemSize, 0, kMaxPathSize) || !assure_eol(text) ||
+            !ParsePathLines(itemSize, item) || !continuation_line(&cursor, buffer, "floater_move2") ||
+            !kw_long(&cursor, "to_size", &targetSize, 0, kMaxPathSize) || !assure_eol(&cursor) ||
+            !ParsePathLines(targetSize, target))
+            return false;
+        PutMove(channel, item, target);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int32_t sizes[2] = {};
+        std::string item, target;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(sizes), 8, 2) != 0 ||
+            !ReadPath(channel, sizes[0], item) || !ReadPath(channel, sizes[1], target))
+            return false;
+        if (request == kRequestWrite) {
+            script_output(("floater_move item_size " + std::to_string(item.size()) + "\n").c_str());
+            WritePathLines(item);
+            script_output(("  floater_move2 to_size " + std::to_string(target.size()) + "\n").c_str());
+            WritePathLines(target);
+            return true;
+        }
+        canvas* c = MainCanvas();
+        cruiser* moved = layer_at_path(c, item);
+        cruiser* above = layer_at_path(c, target);
+        // Paths that name no layer are refused and not recorded again.
+        if (moved == nullptr || above == nullptr || moved == above || Holds(moved, above)) return false;
+        MoveAbove(c, moved, above);
+        PutMove(nullptr, item, target);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- floater_list_attributes (256)
+
+bool proc_floater_list_attributes(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        short open = 0, visible = 0;
+        int size = 0;
+        std::string path;
+        if (!kw_short(text, "open", &open, 0, 1) || !kw_short(text, "visible", &visible, 0, 1) ||
+            !kw_long(text, "item_size", &size, 0, kMaxPathSize) || !assure_eol(text) || !ParsePathLines(size, path))
+            return false;
+        PutAttributes(channel, uint8_t(open), uint8_t(visible), path);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        uint8_t flags[2] = {};
+        int32_t size = 0;
+        std::string path;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(flags), 2, 0) != 0 ||
+            session_get_bytes(channel, reinterpret_cast<char*>(&size), 4, 2) != 0 || !ReadPath(channel, size, path))
+            return false;
+        if (request == kRequestWrite) {
+            char line[120];
+            std::snprintf(line, sizeof line, "floater_list_attributes open %d visible %d item_size %d\n", flags[0],
+                          flags[1], int(path.size()));
+            script_output(line);
+            WritePathLines(path);
+            return true;
+        }
+        canvas* c = MainCanvas();
+        cruiser* item = layer_at_path(c, path);
+        // A path that names no layer is refused and not recorded again.
+        if (item == nullptr) return false;
+        const bool open = flags[0] != 0, visible = flags[1] != 0;
+        if (item->kind == kCruiserGroup && item->is_open != open) {
+            item->is_open = open;
+            refresh_layer_panels(true);
+        }
+        const bool suspended = temp_suspend_broadcasting();
+        if (((item->flags & kCruiserHidden) == 0) != visible) {
+            SetVisibility operation(c, item, visible);
+            OrvellaLayersDataSource()->PerformOperation(operation);
+        }
+        temp_resume_broadcasting(suspended);
+        c->changes = true;
+        Neighbour<IUndoServices>::get().menu_update();
+        PutAttributes(nullptr, flags[0], flags[1], path);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void put_token(session_channel* channel, short token, uint16_t flags, const void* payload, short length, short kind) {
+    PutHeader(channel, token, flags, 8 + size_t(length));
+    if (length > 0) Put(channel, payload, size_t(length), kind);
+}
+
+bool check_box_token(short request, session_channel* channel, char** text, short parameter, const char* keyword,
+                     void (*apply)(bool)) {
+    switch (request) {
+    case kRequestParse:
+        input_checkbox(channel, text ? *text : nullptr, parameter);
+        return true;
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+        if (request == kRequestWrite)
+            output_check_box(keyword, v);
+        else
+            apply(v != 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(parameter, get_session_offset(channel));
+        int16_t v = 0;
+        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,244 @@
+// Start-up of the layer operations: what the panel's rows read of a layer,
+// the script's view of the layer tree, and the token handlers.
+#include "layerops/layerops.h"
+#include "layerops/panel_mirroring.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "databinding/layers_model.h"
+#include "layers/layer_tree.h"
+#include "layerops/align_layers.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/brush_text_merge_modes.h"
+#include "layerops/duplicate_operations.h"
+#include "layerops/layer_operation.h"
+#include "layerops/layer_commands.h"
+#include "layerops/layer_controls.h"
+#include "layerops/layer_enablers.h"
+#include "layerops/layer_picking.h"
+#include "layerops/layer_tokens.h"
+#include "layerops/merge_modes.h"
+#include "layerops/panel_responders.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "platform/image/image_buffer.h"
+#include "script/builtin_vocabulary.h"
+#include "script/layer_paths.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+// What the panel's rows read of a live layer.
+class LayerFieldsReader final : public DataBinding::ILayersModel {
+public:
+    DataBinding::LayerFields readLayer(const cruiser& item) const override {
+        DataBinding::LayerFields fields;
+        fields.name = item.name.GetUTF8();
+        fields.wholePicture = item.document_canvas;
+        fields.depth = item.depth;
+        fields.selected = item.selected;
+        fields.open = item.is_open;
+        fields.hidden = (item.flags & kCruiserHidden) != 0;
+        fields.locked = (item.flags & kCruiserLocked) != 0;
+        fields.hasMask = item.mask != nullptr;
+        return fields;
+    }
+};
+
+// The layer services the rows ask. A thumbnail is made afresh at every
+// request from the layer's pixels and kept until the next request for it.
+class RowServices final : public DataBinding::ILayerServices {
+public:
+    int getCruiserType(cruiser* item) override { return GetCruiserType(item); }
+    Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
+        auto* p = dynamic_cast<picture*>(item);
+        if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return nullptr;
+        auto& made = mThumbnails[item];
+        if (!made) made = std::make_unique<Utility::ImageBuffer>();
+        if (!make_thumbnail(*p, *made)) return nullptr;
+        return made.get();
+    }
+    Utility::ImageBuffer* getLayerMaskPreview(cruiser*) override { return nullptr; }
+    bool isLayerMaskFocused(cruiser*) override { return false; }
+    void setFocusedItem(cruiser*, bool) override {}
+    bool isLayerMaskDisabled(cruiser* item) override { return item == nullptr || item->mask == nullptr; }
+    bool isFloatingPicture(cruiser* item) override { return GetCruiserType(item) == 9; }
+    // A layer that leaves for good takes its thumbnail with it.
+    void forget(cruiser* item) { mThumbnails.erase(item); }
+
+private:
+    // A thumbnail of at most kEdge pixels on its longer side, each of its
+    // pixels the mean of the layer pixels it stands for (every column of its
+    // box, up to kBandRows rows spread through its band), so that a thin
+    // stroke still shows: a layer's clear pixels over white (its top byte is
+    // its transparency, and a pixel's colour counts by its opacity), the
+    // canvas opaque (its top byte is its mask). False when a row cannot be
+    // read.
+    static bool make_thumbnail(picture& p, Utility::ImageBuffer& out) {
+        constexpr int kEdge = 32;
+        constexpr int kBandRows = 4;
+        const int w = p.width, h = p.height;
+        const int tw = std::max(1, w >= h ? kEdge : kEdge * w / h), th = std::max(1, h >= w ? kEdge : kEdge * h / w);
+        const bool layerPixels = !p.document_canvas;
+        std::vector<unsigned int> row(static_cast<size_t>(w));
+        std::vector<unsigned int> pixels(static_cast<size_t>(tw) * static_cast<size_t>(th));
+        // Per thumbnail column: the weight and the weighted channels summed.
+        std::vector<uint64_t> sums(static_cast<size_t>(tw) * 5);
+        for (int y = 0; y < th; ++y) {
+            const int top = int(int64_t(y) * h / th), bottom = std::max(top + 1, int(int64_t(y + 1) * h / th));
+            const int rows = std::min(kBandRows, bottom - top);
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int k = 0; k < rows; ++k) {
+                const int sourceRow = top + k * (bottom - top) / rows;
+                if (!tile_store::get_row(p.pixel_db.get(), sourceRow, 0, w, row.data())) return false;
+                for (int x = 0; x < tw; ++x) {
+                    const int left = int(int64_t(x) * w / tw), right = std::max(left + 1, int(int64_t(x + 1) * w / tw));
+                    uint64_t* sum = &sums[size_t(x) * 5];
+                    for (int sx = left; sx < right; ++sx) {
+                        const unsigned int word = row[size_t(sx)];
+                        const uint64_t weight = layerPixels ? 255u - (word >> 24) : 1u;
+                        sum[0] += weight;
+                        sum[1] += 1;
+                        for (int c = 0; c < 3; ++c) sum[2 + c] += weight * ((word >> (16 - 8 * c)) & 0xFFu);
+                    }
+                }
+            }
+            for (int x = 0; x < tw; ++x) {
+                const uint64_t* sum = &sums[size_t(x) * 5];
+                unsigned int word = 0;
+                if (sum[0] > 0)
+                    for (int c = 0; c < 3; ++c)
+                        word |= unsigned((sum[2 + c] + sum[0] / 2) / sum[0]) << (16 - 8 * c);
+                // A layer's transparency is the mean of its pixels'; the
+                // canvas's mask byte is not shown.
+                if (layerPixels) word |= (255u - unsigned((sum[0] + sum[1] / 2) / sum[1])) << 24;
+                pixels[size_t(y) * size_t(tw) + size_t(x)] = word;
+            }
+        }
+        if (p.document_canvas)
+            out.fromRawPixels(unsigned(tw), unsigned(th), pixels.data(), 0xFF000000u);
+        else
+            out.fromRawPixelsInvertedAlpha(unsigned(tw), unsigned(th), pixels.data());
+        return true;
+    }
+    std::map<cruiser*, std::unique_ptr<Utility::ImageBuffer>> mThumbnails;
+};
+
+// The script's view of the main canvas's layer tree for selecting by path.
+class ScriptLayerTree final : public Script::IScriptLayers {
+public:
+    bool HasCurrentLayer() override { return main() && main()->selected_cruiser; }
+    void InvalidateSelection() override {
+        if (main()) main()->Invalidate();
+    }
+    void DeselectAll() override {
+        canvas* c = main();
+        if (c == nullptr) return;
+        ILayersModel& model = Neighbour<ILayersModel>::get();
+        model.deselect_floater(c, false);
+        model.set_floating_picture(c, nullptr, true, true);
+    }
+    int Count(layer group) override { return int(list(group).size()); }
+    layer At(layer group, int index) override {
+        const std::vector<cruiser*> items = list(group);
+        return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : nullptr;
+    }
+    bool IsGroup(layer item) override { return layers::is_container(asCruiser(item)); }
+    void OpenGroup(layer item) override {
+        if (cruiser* c = asCruiser(item)) c->is_open = true;
+    }
+    bool HasCurrentFloating() override { return main() && main()->selected_cruiser; }
+    void MakeCurrent(layer item) override {
+        canvas* c = main();
+        cruiser* chosen = asCruiser(item);
+        if (c == nullptr || chosen == nullptr) return;
+        if (auto* l = dynamic_cast<::layer*>(chosen); l && l->is_floating) {
+            c->floating_flag2 = l->mask_protect;
+            c->floating_flag1 = l->mask_inverted;
+        }
+        Neighbour<ILayersModel>::get().set_floating_picture(c, chosen, false, true);
+    }
+    void Select(layer item) override {
+        if (cruiser* c = asCruiser(item)) c->selected = true;
+    }
+    void ResetMasksAndFloaters() override { refresh_layer_panels(true); }
+
+private:
+    static canvas* main() { return canvas::GetCanvasMainBuffer(); }
+    static cruiser* asCruiser(layer item) { return const_cast<cruiser*>(static_cast<const cruiser*>(item)); }
+    static std::vector<cruiser*> list(layer group) {
+        std::vector<cruiser*> items;
+        auto* container = group ? static_cast<cruiser_group*>(asCruiser(group)) : main();
+        if (container == nullptr || container->children.next == nullptr) return items;
+        for (queue* link = container->children.next; link != &container->children; link = link->next)
+            if (cruiser* item = cruiser::FromLink(link); !item->isPrivateLayer()) items.push_back(item);
+        return items;
+    }
+};
+
+// The readers and views live as long as the program; made once.
+struct Installed {
+    LayerFieldsReader fields;
+    RowServices services;
+    ScriptLayerTree tree;
+    std::unique_ptr<PanelCommands> buttons;
+    std::unique_ptr<MergeModeLists> mergeModes;
+    std::unique_ptr<LayerEnablers> enablers;
+    std::unique_ptr<LayerControls> controls;
+    PickingOptions picking;
+    LayerSwitches switches;
+    std::unique_ptr<BrushAndTextMergeModes> otherMergeModes;
+    std::unique_ptr<LayerOperationsDispatcher> dispatcher;
+};
+
+} // namespace
+
+void layerops_init() {
+    // The panel side is made first, so that it outlives what listens to it.
+    LayerPanel& panel = Panel();
+    static Installed installed;
+    InstallPanel(&panel);
+    DataBinding::RegisterLayersModel(&installed.fields);
+    DataBinding::RegisterLayerServices(&installed.services);
+    Script::RegisterScriptLayers(&installed.tree);
+    Panel().AttachResponders();
+    Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
+    if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
+    if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
+    if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
+    if (!installed.controls) installed.controls = std::make_unique<LayerControls>(true);
+    InstallControls(installed.controls.get());
+    installed.controls->follow_layers(&Panel().source());
+    register_layer_control_records();
+    InstallPicking(&installed.picking);
+    InstallSwitches(&installed.switches);
+    if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
+    if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
+    attach_layer_token_handlers();
+}
+
+void attach_layer_token_handlers() {
+    attach_merge_mode_handlers();
+    attach_script_handler("proc_float_select", proc_float_select);
+    attach_script_handler("proc_float_name", proc_float_name);
+    attach_script_handler("proc_float_open_close_group", proc_float_open_close_group);
+    attach_script_handler("proc_float_group", proc_float_group);
+    attach_script_handler("proc_floater_move", proc_floater_move);
+    attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
+    attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
+    attach_script_handler("proc_floatwin_feather", proc_floatwin_feather);
+    attach_script_handler("proc_floatwin_linewidth", proc_floatwin_linewidth);
+    attach_script_handler("proc_shape_fill", proc_shape_fill);
+    attach_script_handler("proc_align", proc_align);
+    attach_script_handler("proc_float_duplicate", proc_float_duplicate);
+    Picking().register_parameters();
+    attach_layer_command_handlers();
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

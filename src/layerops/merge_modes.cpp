@@ -1,0 +1,252 @@
+// The composite method keys and their text forms, and the layer lists that
+// follow the current layer and change it.
+#include "layerops/merge_modes.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "layerops/layer_operation.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_names.h"
+#include "platform/prefvalues/qzv_pref_holder.h"
+#include "script/builtin_vocabulary.h"
+#include "script/playback.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace {
+
+constexpr const wchar_t* kDepthTexts[] = {L"dalg_ignore", L"dalg_add", L"dalg_subtract", L"dalg_replace"};
+
+constexpr short kCompositeUndoName = 2;
+constexpr short kMethodParameter = 74, kDepthParameter = 128;
+constexpr short kMethodCategory = 187, kDepthCategory = 186;
+
+} // namespace
+
+namespace Zantiq::Orvella::LayerOperations {
+
+std::wstring merge_mode_text(int key) {
+    const char* text = key >= 0 && key <= Umbral::MergeModes::kLastLayerCombine
+                           ? Umbral::MergeModes::LayerCombineText(short(key))
+                           : nullptr;
+    if (text == nullptr) text = Umbral::MergeModes::LayerCombineText(Umbral::MergeModes::alg_opacity);
+    return std::wstring(text, text + std::strlen(text));
+}
+
+int merge_mode_key(const std::wstring& text) {
+    // The text forms are plain ASCII; anything else names no method.
+    std::string narrow;
+    for (wchar_t ch : text) {
+        if (ch <= 0 || ch > 127) return 0;
+        narrow.push_back(char(ch));
+    }
+    Umbral::MergeModes::LayerCombine method = Umbral::MergeModes::alg_opacity;
+    return Umbral::MergeModes::LayerCombineFromText(narrow.c_str(), method) ? int(method) : 0;
+}
+
+std::wstring depth_mode_text(int key) {
+    return key >= 0 && key < int(std::size(kDepthTexts)) ? kDepthTexts[key] : kDepthTexts[0];
+}
+
+int depth_mode_key(const std::wstring& text) {
+    for (int key = 0; key < int(std::size(kDepthTexts)); ++key)
+        if (text == kDepthTexts[key]) return key;
+    return 0;
+}
+
+} // namespace Zantiq::Orvella::LayerOperations
+
+namespace QzvPref::Detail {
+
+using Umbral::DepthCombine;
+using Umbral::MergeModes::LayerCombine;
+namespace Ops = Zantiq::Orvella::LayerOperations;
+
+std::wstring ConversionPolicy<LayerCombine>::ToString(const ObjectHolder& holder) const {
+    return Ops::merge_mode_text(holder.Get<LayerCombine>());
+}
+ObjectHolder ConversionPolicy<LayerCombine>::FromString(const std::wstring& text) const {
+    return ObjectHolder(LayerCombine(Ops::merge_mode_key(text)));
+}
+IConversionPolicy* ConversionPolicy<LayerCombine>::Clone() const { return new ConversionPolicy<LayerCombine>(); }
+
+std::wstring ConversionPolicy<DepthCombine>::ToString(const ObjectHolder& holder) const {
+    return Ops::depth_mode_text(holder.Get<DepthCombine>());
+}
+ObjectHolder ConversionPolicy<DepthCombine>::FromString(const std::wstring& text) const {
+    return ObjectHolder(DepthCombine(Ops::depth_mode_key(text)));
+}
+IConversionPolicy* ConversionPolicy<DepthCombine>::Clone() const { return new ConversionPolicy<DepthCombine>(); }
+
+} // namespace QzvPref::Detail
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+// The current layer when its methods may change: image, plug-in, watercolour
+// and liquid-ink layers.
+layer* MethodLayer(canvas* c) {
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr) return nullptr;
+    const int16_t kind = current->kind;
+    if (kind != kCruiserImage && kind != kCruiserPlugin && kind != kCruiserWaterColor && kind != kCruiserLiquidInk)
+        return nullptr;
+    return dynamic_cast<layer*>(current);
+}
+
+// One undo entry keeps both former methods of the layer.
+bool OpenCompositeUndo(canvas* c, layer* l) {
+    if (!init_other_undo(c, undo_op::composite_methods, kCompositeUndoName, false)) return false;
+    undo_stack_entry* entry = newest_undo_entry(c);
+    if (entry == nullptr) return false;
+    entry->predecessor = l;
+    // Its name code is shared with painting: the entry names itself.
+    name_undo_after_item(entry, "UndoPaste|Composite_Method");
+    entry->saved_value = l->composite_method;
+    entry->saved_value2 = l->depth_method;
+    return true;
+}
+
+void Changed(canvas* c, layer* l, short category, short value) {
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    c->changes = true;
+    c->Invalidate();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    services.update_short_dispatcher(category, value, false);
+    services.invalidate_navigator();
+    services.thumbnails_dirty(c);
+}
+
+// Gives the current layer another composite method (or depth method) as one
+// undoable change; false when there is no such layer or nothing changes.
+bool SetMethod(canvas* c, int key) {
+    layer* l = MethodLayer(c);
+    if (l == nullptr || l->composite_method == key || !OpenCompositeUndo(c, l)) return false;
+    l->composite_method = int16_t(key);
+    Changed(c, l, kMethodCategory, short(key));
+    return true;
+}
+bool SetDepth(canvas* c, int depth) {
+    layer* l = MethodLayer(c);
+    if (l == nullptr || depth < 0 || depth > 3 || l->depth_method == depth || !OpenCompositeUndo(c, l)) return false;
+    l->depth_method = int16_t(depth);
+    Changed(c, l, kDepthCategory, short(depth));
+    return true;
+}
+
+// The script lines "compositing_method N" and "depth_compositing_method N":
+// a number, stored as a 16-bit parameter; playback sets the current layer's
+// method and records the line again with the value the layer has.
+bool MethodLine(short request, session_channel* channel, char** text, short parameter, const char* keyword,
+                short maximum, short listId, short listMaximum) {
+    switch (request) {
+    case kRequestParse: {
+        short value = 0;
+        if (text == nullptr || !kw_short(text, nullptr, &value, 0, maximum) || !assure_eol(text)) return false;
+        rec_short_parameter_change_direct(channel, parameter, value);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        const int offset = get_session_offset(channel);
+        int16_t value = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
+        if (request == kRequestWrite) {
+            script_output((std::string(keyword) + " " + std::to_string(value) + "\n").c_str());
+        } else if (request == kRequestList) {
+            add_sl_short(listId, offset, 0, listMaximum);
+        } else {
+            canvas* c = canvas::GetCanvasMainBuffer();
+            if (parameter == kMethodParameter) {
+                // Scripts before version 5 number the methods from 1.
+                const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+                if (state && state->script_version < 5 && value > 0) --value;
+                SetMethod(c, value);
+            } else {
+                SetDepth(c, value);
+            }
+            // Recorded once, with the value the layer has now.
+            if (layer* l = MethodLayer(c))
+                rec_short_parameter_change(parameter, parameter == kMethodParameter ? l->composite_method
+                                                                                    : l->depth_method);
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_compositing_method(short r, session_channel* c, token_header*, char** t, bool) {
+    return MethodLine(r, c, t, kMethodParameter, "compositing_method", 26, 522, 25);
+}
+bool proc_depth_compositing_method(short r, session_channel* c, token_header*, char** t, bool) {
+    return MethodLine(r, c, t, kDepthParameter, "depth_compositing_method", 4, 523, 3);
+}
+
+} // namespace
+
+void attach_merge_mode_handlers() {
+    attach_script_handler("proc_compositing_method", proc_compositing_method);
+    attach_script_handler("proc_depth_compositing_method", proc_depth_compositing_method);
+}
+
+MergeModeLists::MergeModeLists()
+    : mMethods("layer-merge-modes", Umbral::MergeModes::LayerCombine(0), false),
+      mDepths("layer-depth-merge-modes", Umbral::DepthCombine(0), false) {
+    mMethods.registerForChangeNotifications(&mMethodWatch, false);
+    mDepths.registerForChangeNotifications(&mDepthWatch, false);
+    OrvellaLayersDataSource()->registerForChangeNotifications(&mLayersWatch, false);
+}
+
+// The watches leave whatever sources still list them as they go.
+MergeModeLists::~MergeModeLists() = default;
+
+void MergeModeLists::follow(canvas* c) {
+    mFollowing = true;
+    if (layer* l = MethodLayer(c)) {
+        mMethods.setSelectedKey(Umbral::MergeModes::LayerCombine(l->composite_method));
+        mDepths.setSelectedKey(Umbral::DepthCombine(l->depth_method));
+    } else {
+        mMethods.setSelectedIndex(DataBinding::NoSelection);
+        mDepths.setSelectedIndex(DataBinding::NoSelection);
+    }
+    mFollowing = false;
+}
+
+void MergeModeLists::layersChanged() {
+    if (!mFollowing) follow(canvas::GetCanvasMainBuffer());
+}
+
+void MergeModeLists::methodChosen() {
+    if (mFollowing) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layer* l = MethodLayer(c);
+    const unsigned long index = mMethods.getSelectedIndex();
+    if (l == nullptr || index == DataBinding::NoSelection) return;
+    const int key = index < mMethods.count() ? int(mMethods.getKeyAtIndex(index)) : 0;
+    if (SetMethod(c, key)) rec_short_parameter_change(kMethodParameter, short(key));
+}
+
+// The depth list's index is the method: its file lists the four in key order.
+void MergeModeLists::depthChosen() {
+    if (mFollowing) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layer* l = MethodLayer(c);
+    const unsigned long index = mDepths.getSelectedIndex();
+    if (l == nullptr || index == DataBinding::NoSelection || index > 3) return;
+    const int depth = int(index);
+    if (SetDepth(c, depth)) rec_short_parameter_change(kDepthParameter, short(depth));
+}
+
+} // namespace Zantiq::Orvella::LayerOperations
