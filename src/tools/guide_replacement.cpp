@@ -1,3 +1,5 @@
+// Dragging a guide with the replacement tool: the guide follows the pointer, and
+// a guide dropped beyond the canvas is removed.
 #include "document/edit_area.h"
 #include "document/guides.h"
 #include "document/rulers.h"

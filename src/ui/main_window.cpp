@@ -1,3 +1,5 @@
+// The main window (declared in qt_framework.h): its menu bar built from the menu
+// layout, the context menus the tools ask for, and where documents are shown.
 #include "commands/command_table.h"
 #include "commands/menu_gantry.h"
 #include "commands/update_dispatch.h"

@@ -1,3 +1,5 @@
+// Registers the bristle, knife and spray brushes with the brush factory under
+// the brush type numbers each one paints.
 #include "brush/engine/brush_registry.h"
 #include "brush/media/blend_bristle_brush.h"
 #include "brush/media/bristle_brush.h"
