@@ -219,7 +219,8 @@ void endWindowScript() {
 }
 
 bool windowScriptRunning() {
-    return gPlayback && gPlayback->windowScript && (global_pbs != nullptr || play_paused);
+    const script_playback_state& playback = script_playback();
+    return gPlayback && gPlayback->windowScript && (playback.global_pbs != nullptr || playback.play_paused);
 }
 
 } // namespace
@@ -269,7 +270,7 @@ bool InstallHeadlessPlayback() {
 
 void RemoveHeadlessPlayback() {
     if (!gPlayback) return;
-    while (global_pbs) playback_stop(true);
+    while (script_playback().global_pbs) playback_stop(true);
     if (gPlayback->windowScript) endWindowScript();
     Script::RegisterPlaybackHost(nullptr);
     Script::RegisterStrokePlayer(nullptr);

@@ -155,7 +155,7 @@ short get_update_cat_value(short category) {
     case 54: return flag(facts.ScriptCurrent());
     case 55: return flag(facts.ScriptCurrent() && facts.ScriptSelected());
     case 56: return flag(facts.ScriptClipboardFilled());
-    case 57: return flag(full_recording);
+    case 57: return flag(script_recording().full_recording);
     case 63: return flag(facts.ColourDisplayStyle() == 0);
     case 64: return flag(facts.ColourDisplayStyle() == 1);
     case 65: return flag(facts.ColourDisplayStyle() == 2);

@@ -97,7 +97,7 @@ void do_playback_script() {
 }
 
 void bundled_session_file() {
-    if (session_storage_type != 0) return;
+    if (script_sessions().session_storage_type != 0) return;
     ScriptLibrary* lib = ScriptLibrary::Current();
     if (!lib) return;
     short number = 0;
@@ -114,7 +114,7 @@ void bundled_session_file() {
 
 long get_session_size(short script) {
     ScriptLibrary* lib = ScriptLibrary::Current();
-    if (session_storage_type != 0 || !lib) return 0;
+    if (script_sessions().session_storage_type != 0 || !lib) return 0;
     return lib->GetScriptSize(script);
 }
 
@@ -123,7 +123,7 @@ bool get_session_info() {
     const short number = slib_dialog();
     const std::wstring name = displayName(lib, number);
     unsigned char stored[256] = {};
-    session_channel* c = session_init(session_storage_type, number, 1, stored);
+    session_channel* c = session_init(script_sessions().session_storage_type, number, 1, stored);
     if (!c) return false;
     std::string artist;
     DateTimeRec started{};
@@ -299,7 +299,7 @@ void import_legacy_script_library() {
 }
 
 bool open_session_file(const std::string& path) {
-    session_storage_type = 0;
+    script_sessions().session_storage_type = 0;
     auto lib = ScriptLibrary::Open(path);
     if (!lib) {
         // Only a missing file is made anew; a file that is not a library is

@@ -153,7 +153,7 @@ ScriptWriteResult writeSession(session_channel* c, double scale, std::FILE* file
 
 ScriptWriteResult session_to_text_file(short scriptNumber, short second, std::FILE* file, bool finalNewline) {
     unsigned char name[256] = {};
-    session_channel* c = session_init(session_storage_type, scriptNumber, second, name);
+    session_channel* c = session_init(script_sessions().session_storage_type, scriptNumber, second, name);
     if (!c) return kWriteNoSession;
     int32_t size = 0;
     if (c->library) size = c->library->GetScriptSize(scriptNumber);

@@ -300,7 +300,7 @@ void rec_stroke_end() {
 }
 
 void flush_stroke_buffer() {
-    if (!broadcasting_suspended) flushTo(token_put_broadcast, nullptr);
+    if (!script_sessions().broadcasting_suspended) flushTo(token_put_broadcast, nullptr);
 }
 
 void flush_stroke_buffer_direct(session_channel* channel) {

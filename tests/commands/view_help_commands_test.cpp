@@ -305,8 +305,8 @@ protected:
     }
     void TearDown() override {
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
-        full_recording = false;
-        rec_chan = nullptr;
+        script_recording().full_recording = false;
+        script_recording().rec_chan = nullptr;
         MenuTest::TearDown();
     }
     bool run() { return execute_command("MenuScriptsPal|Delete_Script", CMDParams(0, 0, "MenuScriptsPal|Delete_Script", "", "")); }
@@ -337,8 +337,8 @@ TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
     session_channel recording;
     recording.library = library.get();
     recording.script_number = script;
-    rec_chan = &recording;
-    full_recording = true;
+    script_recording().rec_chan = &recording;
+    script_recording().full_recording = true;
     EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
     run();
     EXPECT_TRUE(presenter.asked.empty());
@@ -349,10 +349,10 @@ TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
 
 TEST_F(MenuTest, ScriptAndStrokeItems) {
     CMDUpdateParams p;
-    full_recording = true;
+    script_recording().full_recording = true;
     EXPECT_TRUE(CMDRecordScriptUpdate(p));
     EXPECT_EQ(p.caption, L"Stop Recording Script...");
-    full_recording = false;
+    script_recording().full_recording = false;
     EXPECT_TRUE(CMDRecordScriptUpdate(p));
     EXPECT_EQ(p.caption, L"Record Script");
 

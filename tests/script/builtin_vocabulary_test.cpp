@@ -35,7 +35,7 @@ protected:
         RegisterPlaybackHost(&host);
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         RegisterPlaybackHost(nullptr);
         ScriptText::TearDown();
     }
@@ -263,7 +263,7 @@ TEST_F(BuiltinVocabulary, AnOperationWithoutItsImplementationSaysSo) {
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("new_tool"), std::string::npos) << alerts.shown[0];
     EXPECT_NE(alerts.shown[0].find("not available"), std::string::npos) << alerts.shown[0];
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
 
     // A parameter handler answers the same way.
     alerts.shown.clear();

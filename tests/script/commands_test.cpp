@@ -79,7 +79,7 @@ protected:
         current_script = -1;
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         release_always_recording_setting();
         Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
         Zantiq::Orvella::Script::RegisterRecordingHost(nullptr);
@@ -345,13 +345,13 @@ TEST_F(Commands, ARecordingThatRanOutOfMemoryIsNotKept) {
 TEST_F(Commands, BackgroundRecordingFollowsTheSetting) {
     auto& setting = always_recording_setting();
     setting.setValue(true, nullptr);
-    ASSERT_NE(always_chan, nullptr);
-    EXPECT_EQ(library->GetScriptFlags(always_chan->script_number) & 1, 1u);
-    const short n = always_chan->script_number;
+    ASSERT_NE(script_recording().always_chan, nullptr);
+    EXPECT_EQ(library->GetScriptFlags(script_recording().always_chan->script_number) & 1, 1u);
+    const short n = script_recording().always_chan->script_number;
     const std::string name = library->GetDisplayName(n);
     rec_token(200);
     setting.setValue(false, nullptr);
-    EXPECT_EQ(always_chan, nullptr);
+    EXPECT_EQ(script_recording().always_chan, nullptr);
     EXPECT_TRUE(host.shown.empty());
     EXPECT_EQ(library->GetDisplayName(n), name);
     EXPECT_NE(name.find('/'), std::string::npos);

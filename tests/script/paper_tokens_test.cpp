@@ -17,13 +17,13 @@ protected:
         ScriptText::SetUp();
         AttachPaperScripts();
         g_paperElements.clear();
-        sl_elt_proc = collectPaperElement;
-        sl_index = 0;
-        script_group_level = 0;
-        for (bool& d : display_element) d = true;
+        script_list().sl_elt_proc = collectPaperElement;
+        script_list().sl_index = 0;
+        script_list().script_group_level = 0;
+        for (bool& d : script_list().display_element) d = true;
     }
     void TearDown() override {
-        sl_elt_proc = nullptr;
+        script_list().sl_elt_proc = nullptr;
         DetachPaperScripts();
         ScriptText::TearDown();
     }

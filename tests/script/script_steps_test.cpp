@@ -114,11 +114,11 @@ protected:
         for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd}) to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
         current_script = -1;
-        scr_playback_last_index = -1;
+        script_steps().scr_playback_last_index = -1;
         g_lines.clear();
     }
     void TearDown() override {
-        global_pbs = nullptr;
+        script_playback().global_pbs = nullptr;
         current_script = -1;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
         ScriptText::TearDown();
@@ -205,9 +205,9 @@ TEST_F(ScriptSteps, AlwaysOnRecordingScriptListsNothing) {
     const short number = store(cat({shortCmd(), shortCmd()}));
     session_channel always;
     always.script_number = number;
-    always_recording_channel = &always;
+    script_sessions().always_recording_channel = &always;
     EXPECT_EQ(number_of_script_elements(), 0);
-    always_recording_channel = nullptr;
+    script_sessions().always_recording_channel = nullptr;
     EXPECT_EQ(number_of_script_elements(), 2);
 }
 
@@ -229,13 +229,13 @@ TEST_F(ScriptSteps, DeepNestingNeverOverrunsTheLevelTable) {
 TEST_F(ScriptSteps, SelectionSummaryAndDeselectWorkOnTheStoredHeaders) {
     store(cat({shortCmd(), shortCmd(kStepSelected), shortCmd(), token(6, encode_parameter_number(201) | kStepSelected, {0, 7})}));
     scr_reset(false);
-    EXPECT_TRUE(script_is_selected);
-    EXPECT_EQ(sel_n_sel, 2);
-    EXPECT_EQ(sel_first_index, 1);
-    EXPECT_EQ(sel_last_index, 3);
-    EXPECT_EQ(sel_start_offset, 10);
+    EXPECT_TRUE(script_steps().script_is_selected);
+    EXPECT_EQ(script_steps().sel_n_sel, 2);
+    EXPECT_EQ(script_steps().sel_first_index, 1);
+    EXPECT_EQ(script_steps().sel_last_index, 3);
+    EXPECT_EQ(script_steps().sel_start_offset, 10);
     deselect_script_proc();
-    EXPECT_FALSE(script_is_selected);
+    EXPECT_FALSE(script_steps().script_is_selected);
     const Bytes after = stored();
     EXPECT_EQ(flagsAt(after, 10) & kStepSelected, 0);
     EXPECT_EQ(flagsAt(after, 30) & kStepSelected, 0);
@@ -247,7 +247,7 @@ protected:
     void pauseAt(short script, int offset) {
         if (!state.channel) state.channel = session_init(0, script, 1, nullptr);
         session_address(state.channel, offset);
-        global_pbs = &state;
+        script_playback().global_pbs = &state;
     }
     void TearDown() override {
         session_dispose(state.channel);
@@ -284,8 +284,8 @@ TEST_F(PausedPlayback, MarksTheNextStepOnceAndKeepsTheLastNumberAtTheEnd) {
 
 TEST_F(PausedPlayback, NothingChangesWithoutAPlayback) {
     store(cat({shortCmd()}));
-    global_pbs = nullptr;
-    scr_playback_last_index = 5;
+    script_playback().global_pbs = nullptr;
+    script_steps().scr_playback_last_index = 5;
     EXPECT_EQ(scr_playback_paused(), 5);
     EXPECT_EQ(flagsAt(stored(), 0), 0);
 }
@@ -453,7 +453,7 @@ TEST_F(ScriptSteps, CutRemovesClosedGroupsAndEverySeparateRun) {
                shortCmd(0, 5)}));
     clear_script_btn_proc();
     EXPECT_EQ(stored(), cat({shortCmd(0, 2), shortCmd(0, 5)}));
-    EXPECT_FALSE(script_is_selected);
+    EXPECT_FALSE(script_steps().script_is_selected);
 }
 
 TEST_F(ScriptSteps, PasteInsertsTheScrapBeforeTheOneSelectedStep) {
@@ -474,7 +474,7 @@ TEST_F(ScriptSteps, PasteInsertsTheScrapBeforeTheOneSelectedStep) {
     Bytes rest(target.begin() + 100, target.end());
     rest[2] &= uint8_t(~(kStepSelected >> 8)); // the old selection was cleared
     EXPECT_EQ(Bytes(b.begin() + 156, b.end()), rest);
-    EXPECT_EQ(sel_n_sel, 2); // the pasted steps are the selection
+    EXPECT_EQ(script_steps().sel_n_sel, 2); // the pasted steps are the selection
 
     // No selected step, or two: nothing happens.
     store(cat({shortCmd(), shortCmd()}));
