@@ -400,7 +400,8 @@ bool PlayScriptFile(const std::string& path) {
     }
     session_dispose(channel);
     if (!read) {
-        report("the script " + path + " is not a script text (line " + std::to_string(lnumber) + ")");
+        const long line = script_reader().lnumber;
+        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")");
         return false;
     }
     return playSession(std::move(bytes), path);

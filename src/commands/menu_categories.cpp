@@ -181,8 +181,8 @@ short get_update_cat_value(short category) {
         if (!doc || !current || current->kind != kCruiserWaterColor) return 2;
         return flag(facts.WatercolourLayerDry(current));
     case 81: return doc ? flag(doc->impasto != nullptr) : 2;
-    case 82: return flag(!stroke_record && nstroke != 0);
-    case 83: return flag(stroke_playback);
+    case 82: return flag(!recorded_stroke().stroke_record && recorded_stroke().nstroke != 0);
+    case 83: return flag(recorded_stroke().stroke_playback);
     case 84:
         if (!doc) return 2;
         return facts.TracingPaperUsable() ? flag(facts.TracingPaperOn()) : 0;

@@ -58,7 +58,9 @@ bool CMDTogglePlaybackStrokeUpdate(CMDUpdateParams& p) {
 
 bool CMDAutoPlaybackUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {3, 82}}); }
 bool CMDSaveStrokeUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {82}}); }
-bool CMDDeleteStrokeUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && nstroke > 0; }
+bool CMDDeleteStrokeUpdate(CMDUpdateParams& p) {
+    return CMDGenericUpdate(p) && recorded_stroke().nstroke > 0;
+}
 bool CMDToggleUseStrokeDataUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 103); }
 bool CMDBuildBrushUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {69}}); }
 bool CMDOpenScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {54}}); }

@@ -134,7 +134,7 @@ bool playback_step(playback_state* state, bool pump_events) {
         host.PumpEvents();
         if (host.TestAbort()) return false;
     }
-    if (pb.in_playback_stop || !pb.global_pbs || !to_table) return false;
+    if (pb.in_playback_stop || !pb.global_pbs || !script_vocabulary().to_table) return false;
 
     session_channel* c = state->channel;
     token_header h;
@@ -147,7 +147,7 @@ bool playback_step(playback_state* state, bool pump_events) {
     }
     if (frameJustSaved && isStrokeToken(h.token)) host.StartUndoForPainting();
 
-    const token_table_entry& slot = to_table[h.token];
+    const token_table_entry& slot = script_vocabulary().to_table[h.token];
     const uint16_t req = slot.requirements;
     if ((req & kNeedsDocument) && !host.ActiveDocument()) {
         stop_alert(173);
@@ -168,7 +168,7 @@ bool playback_step(playback_state* state, bool pump_events) {
         const short p = decode_parameter_number(h.flags);
         if (IsSimpleParam(p)) return GetSimpleParam(p)->Playback(c, state, &h);
         if (p < 0 || p >= kParameterTableSize) return false;
-        const parameter_table_entry& e = pn_table[p];
+        const parameter_table_entry& e = script_vocabulary().pn_table[p];
         if (((e.flags & 1) != 0) != (h.token == 5)) return false;
         if (!e.handler) {
             skip_token(c, &h);

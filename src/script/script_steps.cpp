@@ -34,13 +34,17 @@ bool is_parameter_change(uint16_t type) { return type == 5 || type == 6 || type 
 // which has a handler. 0 listable, 1 stop quietly, 2 stop with error 17.
 int parameter_listable(short n, uint16_t type) {
     if (IsSimpleParam(n)) return 0;
+    const parameter_table_entry* pn_table = script_vocabulary().pn_table;
     if (!pn_table || n < 0 || n >= kParameterTableSize) return 2;
     const parameter_table_entry& e = pn_table[n];
     if (((e.flags & 0x0001) != 0) != (type == 5)) return 1;
     return e.handler ? 0 : 2;
 }
 
+script_handler parameter_handler(short n) { return script_vocabulary().pn_table[n].handler; }
+
 script_handler token_handler(uint16_t type) {
+    const token_table_entry* to_table = script_vocabulary().to_table;
     if (!to_table || type >= kTokenTableSize) return nullptr;
     return to_table[type].handler;
 }
@@ -152,7 +156,7 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
                 if (is_parameter_change(h.token) && IsSimpleParam(decode_parameter_number(h.flags)))
                     failed = !GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(c, &h);
                 else if (script_handler handler = is_parameter_change(h.token)
-                                                      ? pn_table[decode_parameter_number(h.flags)].handler
+                                                      ? parameter_handler(decode_parameter_number(h.flags))
                                                       : token_handler(h.token))
                     failed = !handler(kRequestList, c, &h, nullptr, false);
             }

@@ -357,19 +357,19 @@ TEST_F(MenuTest, ScriptAndStrokeItems) {
     EXPECT_EQ(p.caption, L"Record Script");
 
     // Without a document stroke playback is disabled but shows its state.
-    const bool playback = stroke_playback;
-    stroke_playback = true;
+    const bool playback = recorded_stroke().stroke_playback;
+    recorded_stroke().stroke_playback = true;
     CMDUpdateParams q;
     EXPECT_FALSE(CMDTogglePlaybackStrokeUpdate(q));
     EXPECT_EQ(q.checkState, 1);
-    stroke_playback = playback;
+    recorded_stroke().stroke_playback = playback;
 
-    const int16_t strokes = nstroke;
-    nstroke = 0;
+    const int16_t strokes = recorded_stroke().nstroke;
+    recorded_stroke().nstroke = 0;
     EXPECT_FALSE(CMDDeleteStrokeUpdate(p));
-    nstroke = 1;
+    recorded_stroke().nstroke = 1;
     EXPECT_TRUE(CMDDeleteStrokeUpdate(p));
-    nstroke = strokes;
+    recorded_stroke().nstroke = strokes;
 
     // In the modal menu state the check state is left alone.
     in_modal_menu_state = true;

@@ -37,7 +37,8 @@ protected:
             if (h.token == 5 || h.token == 6 || h.token == 349) {
                 ASSERT_TRUE(GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(r, &h));
             } else {
-                ASSERT_TRUE(to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+                const script_handler handler = script_vocabulary().to_table[h.token].handler;
+                ASSERT_TRUE(handler(kRequestList, r, &h, nullptr, false));
             }
         }
         session_dispose(r);

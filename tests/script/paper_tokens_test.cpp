@@ -75,7 +75,7 @@ TEST_F(PaperTokens, ListLinesCoverEachPaddedKey) {
     session_channel* r = session_init(1, bytes.data(), bytes.size());
     token_header h;
     ASSERT_EQ(session_get_header(r, &h), 0);
-    ASSERT_TRUE(to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    ASSERT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
     session_dispose(r);
     ASSERT_EQ(g_paperElements.size(), 2u);
     EXPECT_EQ(g_paperElements[0].element_kind, kElementPascalString);

@@ -136,7 +136,7 @@ TEST_F(Playback, NestedScriptReturnsToItsParent) {
     const short outer = c->script_number;
     session_dispose(c);
     register_token_flags(204, 0); // leave it playable here
-    to_table[204].flags = 0;
+    script_vocabulary().to_table[204].flags = 0;
 
     ASSERT_TRUE(playback_init(outer, 1));
     ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // 201

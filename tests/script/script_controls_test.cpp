@@ -55,7 +55,7 @@ class Controls : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        to_table[kPlainCommand] = token_table_entry{plain_command, 0, 0};
+        script_vocabulary().to_table[kPlainCommand] = token_table_entry{plain_command, 0, 0};
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
         script_recording().full_recording = false;
         script_recording().rec_chan = nullptr;

@@ -111,7 +111,8 @@ class ScriptSteps : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd}) to_table[t].handler = test_handler;
+        for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd})
+            script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
         current_script = -1;
         script_steps().scr_playback_last_index = -1;
