@@ -13,6 +13,7 @@
 #include "script/meta_tokens.h"
 #include "script/playback.h"
 #include "script/script_commands.h"
+#include "script/script_steps.h"
 #include "script/script_library.h"
 #include "script/session.h"
 #include "script/simple_params.h"
@@ -247,7 +248,7 @@ bool end_recording_session(session_channel* c, bool ask) {
         std::memcpy(p + 1, utf8.data(), utf8.size());
         const short found = lib->LookupNamedScript(p);
         if (found >= 0 && found != c->script_number) {
-            if (found == current_script) {
+            if (found == script_steps().current_script) {
                 stop_alert(583);
                 if (!ask) break; // nobody to ask again: keep the default name beside it
                 continue;

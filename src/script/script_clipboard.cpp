@@ -70,7 +70,7 @@ bool find_selection() {
     script_step_list& steps = script_steps();
     steps.sel_n_sel = 0;
     steps.sel_virgin = true;
-    for_all_script_list_elements(current_script, find_first_selected, 1, false, false);
+    for_all_script_list_elements(steps.current_script, find_first_selected, 1, false, false);
     return !steps.sel_virgin;
 }
 
@@ -93,7 +93,7 @@ void copy_selection(script_step_clipboard& clip) {
     }
     clip.script_list_scrap_length = 0;
     clip.last_copy_first = true;
-    for_all_script_list_elements(current_script, copy_script_element, 1, false, false);
+    for_all_script_list_elements(script_steps().current_script, copy_script_element, 1, false, false);
     if (clip.sls_error) {
         discard_scrap(clip);
         return;
@@ -108,17 +108,17 @@ void remove_selection(script_step_clipboard& clip) {
     script_step_list& steps = script_steps();
     while (!steps.sel_virgin) {
         clip.within_span = false;
-        for_all_script_list_elements(current_script, clear_script_element, 1, true, false);
+        for_all_script_list_elements(steps.current_script, clear_script_element, 1, true, false);
         if (!clip.within_span) break;
         ScriptLibrary* lib = ScriptLibrary::Current();
-        session_channel* c = session_init(script_sessions().session_storage_type, current_script, 1, nullptr);
+        session_channel* c = session_init(script_sessions().session_storage_type, steps.current_script, 1, nullptr);
         if (!c || !lib) {
             session_dispose(c);
             break;
         }
         steps.scr_chan = c;
         c->flags |= kChannelWritable;
-        const int32_t size = lib->GetScriptSize(current_script);
+        const int32_t size = lib->GetScriptSize(steps.current_script);
         const bool moved = move_script_tail(c, size, clip.span_end_offset, clip.span_start_offset);
         session_dispose(c);
         steps.scr_chan = nullptr;
@@ -184,14 +184,14 @@ short clear_script_element(script_list_element* line, short) {
 }
 
 void copy_script_btn_proc() {
-    if (current_script == -1) return;
+    if (script_steps().current_script == -1) return;
     BusyCursor busy;
     if (find_selection()) copy_selection(step_clipboard());
     scr_reset(false);
 }
 
 void cut_script_btn_proc() {
-    if (current_script == -1) return;
+    if (script_steps().current_script == -1) return;
     BusyCursor busy;
     if (find_selection()) {
         copy_selection(step_clipboard());
@@ -201,21 +201,21 @@ void cut_script_btn_proc() {
 }
 
 void clear_script_btn_proc() {
-    if (current_script == -1) return;
+    if (script_steps().current_script == -1) return;
     BusyCursor busy;
     if (find_selection()) remove_selection(step_clipboard());
     scr_reset(false);
 }
 
 void paste_script_btn_proc() {
-    if (current_script == -1) return;
+    script_step_list& steps = script_steps();
+    if (steps.current_script == -1) return;
     const script_step_clipboard& clip = step_clipboard();
     if (!clip.script_list_scrap_exists || clip.script_list_scrap_length == 0) return;
     BusyCursor busy;
     ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib || !lib->HasScript(current_script)) return;
-    const int32_t size = lib->GetScriptSize(current_script);
-    script_step_list& steps = script_steps();
+    if (!lib || !lib->HasScript(steps.current_script)) return;
+    const int32_t size = lib->GetScriptSize(steps.current_script);
     int32_t at = 0;
     if (size > 0) {
         find_selection();
@@ -224,8 +224,8 @@ void paste_script_btn_proc() {
     }
     // Deselect before this channel is opened, so its pages hold the cleared bits.
     if (number_of_script_elements() != -1)
-        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
-    session_channel* c = session_init(script_sessions().session_storage_type, current_script, 1, nullptr);
+        for_all_script_list_elements(steps.current_script, deselect_script_element, 1, true, false);
+    session_channel* c = session_init(script_sessions().session_storage_type, steps.current_script, 1, nullptr);
     if (!c) return;
     steps.scr_chan = c;
     c->flags |= kChannelWritable;

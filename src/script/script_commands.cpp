@@ -1,6 +1,7 @@
 // Script library commands and the headless halves of their dialogs.
 #include "platform/core/registered.h"
 #include "script/script_commands.h"
+#include "script/script_steps.h"
 #include "script/script_controls.h"
 
 #include "databinding/data_source.h"
@@ -36,12 +37,19 @@ ILegacyScriptConverter& LegacyScriptConverter() { return Registered<ILegacyScrip
 using Zantiq::Orvella::Script::LegacyScriptConverter;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
-short current_script = -1;
-
 namespace {
 
-std::string g_session_file_path;
-std::unique_ptr<ScriptLibrary> g_opened; // a library these commands opened
+// What the script commands keep: the library they opened and the path of
+// the last session file.
+struct script_commands_state {
+    std::unique_ptr<ScriptLibrary> opened;
+    std::string session_file_path;
+};
+
+script_commands_state& script_commands() {
+    static script_commands_state state;
+    return state;
+}
 
 std::wstring wide(const std::string& utf8) {
     TKvoStringUTF8 t;
@@ -73,7 +81,7 @@ std::wstring displayName(ScriptLibrary* lib, short number) {
 void makeCurrent(std::unique_ptr<ScriptLibrary> lib) {
     ScriptLibrary::SetCurrent(lib.get());
     if (lib->GetNumberScripts() > 0) lib->SetSelected(lib->ScriptNumbers().front());
-    g_opened = std::move(lib);
+    script_commands().opened = std::move(lib);
 }
 
 } // namespace
@@ -208,7 +216,7 @@ void delete_session(const unsigned char* name) {
     ScriptLibrary* lib = ScriptLibrary::Current();
     if (!lib || !name) return;
     const short found = lib->LookupNamedScript(name);
-    if (found >= 0 && found != current_script && !(lib->GetScriptFlags(found) & 256)) lib->DeleteScript(found);
+    if (found >= 0 && found != script_steps().current_script && !(lib->GetScriptFlags(found) & 256)) lib->DeleteScript(found);
 }
 
 bool import_script() {
@@ -313,7 +321,7 @@ bool open_session_file(const std::string& path) {
         return false;
     }
     makeCurrent(std::move(lib));
-    g_session_file_path = path;
+    script_commands().session_file_path = path;
     return true;
 }
 
@@ -322,4 +330,4 @@ bool open_default_script_library() {
     return !path.empty() && open_session_file(path);
 }
 
-const std::string& GetSessionFilePath() { return g_session_file_path; }
+const std::string& GetSessionFilePath() { return script_commands().session_file_path; }

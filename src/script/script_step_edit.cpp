@@ -127,7 +127,7 @@ int32_t holding_token_offset(short index) {
         if (at >= index) script_steps().sl_abort = true;
         return 1;
     };
-    for_all_script_list_elements(current_script, gth_proc, 1, true, true);
+    for_all_script_list_elements(script_steps().current_script, gth_proc, 1, true, true);
     return header_offset;
 }
 
@@ -185,7 +185,7 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
         return;
     }
     ScriptLibrary* lib = ScriptLibrary::Current();
-    const int32_t size = lib ? lib->GetScriptSize(current_script) : 0;
+    const int32_t size = lib ? lib->GetScriptSize(script_steps().current_script) : 0;
     const int32_t d = z - line.value_size;
     const int32_t rest = line.value_offset + line.value_size;
     // Move first: when that fails the script is left as it was, so the
@@ -207,7 +207,7 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
 } // namespace
 
 bool OnDoubleClickScriptItem(script_list_element line, short index) {
-    session_channel* c = session_init(script_sessions().session_storage_type, current_script, 1, nullptr);
+    session_channel* c = session_init(script_sessions().session_storage_type, script_steps().current_script, 1, nullptr);
     if (!c) return false;
     if (c->kind == kSessionLibrary && !c->buffer) {
         session_dispose(c);

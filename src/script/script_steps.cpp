@@ -66,7 +66,7 @@ int32_t find_group_end(session_channel* c, int32_t offset) {
 void menu_update() { ScriptCommandHost().MenuUpdate(); }
 
 void close_listed_script(script_step_list& steps) {
-    current_script = -1;
+    steps.current_script = -1;
     steps.scr_playback_last_index = -1;
     steps.script_is_selected = false;
     menu_update();
@@ -103,7 +103,7 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
     while (!steps.sl_abort) {
         const int32_t offset = get_session_offset(c);
         const session_channel* always = script_sessions().always_recording_channel;
-        if (always && always->script_number == current_script) break;
+        if (always && always->script_number == steps.current_script) break;
         token_header h;
         const short status = session_get_header(c, &h);
         if (status == -1) {
@@ -176,8 +176,9 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
 }
 
 short number_of_script_elements() {
-    if (current_script == -1) return 0;
-    return for_all_script_list_elements(current_script, nullptr, 0, false, false);
+    script_step_list& steps = script_steps();
+    if (steps.current_script == -1) return 0;
+    return for_all_script_list_elements(steps.current_script, nullptr, 0, false, false);
 }
 
 void get_indexed_script_element_full(short index, script_list_element* out) {
@@ -185,7 +186,7 @@ void get_indexed_script_element_full(short index, script_list_element* out) {
         if (at == index && out) *out = *line;
         return 1;
     };
-    for_all_script_list_elements(current_script, fetch, 1, false, true);
+    for_all_script_list_elements(script_steps().current_script, fetch, 1, false, true);
 }
 
 short find_first_selected(script_list_element* line, short index) {
@@ -205,10 +206,10 @@ short find_first_selected(script_list_element* line, short index) {
 void scr_reset(bool) {
     script_step_list& steps = script_steps();
     steps.script_is_selected = false;
-    if (current_script != -1) {
+    if (steps.current_script != -1) {
         steps.sel_n_sel = 0;
         steps.sel_virgin = true;
-        for_all_script_list_elements(current_script, find_first_selected, 1, false, false);
+        for_all_script_list_elements(steps.current_script, find_first_selected, 1, false, false);
         steps.script_is_selected = !steps.sel_virgin;
     }
     menu_update();
@@ -242,9 +243,10 @@ short deselect_script_element(script_list_element* line, short) {
 }
 
 void deselect_script_proc() {
-    if (current_script != -1) {
+    script_step_list& steps = script_steps();
+    if (steps.current_script != -1) {
         if (number_of_script_elements() == -1) return;
-        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
+        for_all_script_list_elements(steps.current_script, deselect_script_element, 1, true, false);
     }
     scr_reset(false);
 }
@@ -271,17 +273,17 @@ short scr_playback_paused() {
     session_channel* played = top->channel;
     if (played->kind != kSessionLibrary || played->script_number == -1) {
         // Not a stored script: nothing is listed or marked.
-        if (current_script != -1) close_listed_script(steps);
+        if (steps.current_script != -1) close_listed_script(steps);
         return steps.scr_playback_last_index;
     }
-    if (current_script == -1 || current_script != played->script_number) {
+    if (steps.current_script == -1 || steps.current_script != played->script_number) {
         close_listed_script(steps);
-        current_script = played->script_number;
+        steps.current_script = played->script_number;
         if (number_of_script_elements() == -1) {
             close_listed_script(steps);
             return steps.scr_playback_last_index;
         }
-        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
+        for_all_script_list_elements(steps.current_script, deselect_script_element, 1, true, false);
         const bool aborted_deselect = steps.sl_abort;
         scr_reset(false);
         if (aborted_deselect || steps.sl_abort) {
@@ -290,7 +292,7 @@ short scr_playback_paused() {
         }
     }
     steps.spp_offset = get_session_offset(played);
-    for_all_script_list_elements(current_script, spp_proc, 1, true, false);
+    for_all_script_list_elements(steps.current_script, spp_proc, 1, true, false);
     scr_reset(false);
     steps.scr_playback_last_index = steps.spp_new_index;
     return steps.scr_playback_last_index;

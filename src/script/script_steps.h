@@ -18,6 +18,8 @@ using script_walk_proc = std::function<short(script_list_element* line, short in
 // The step list of the listed script: the walk or edit in progress, the
 // selection summary and the step marked for paused playback.
 struct script_step_list {
+    // The script the script list shows (-1 for none).
+    short current_script = -1;
     // The channel of the walk or edit in progress; null otherwise.
     session_channel* scr_chan = nullptr;
     // Set by a walk callback to end the walk after the current token.

@@ -8,6 +8,7 @@
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
+#include "script/script_steps.h"
 #include "platform/core/kvo_counted.h"
 #include "platform/file/kvo_file.h"
 
@@ -76,7 +77,7 @@ protected:
         ScriptText::SetUp();
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
         Zantiq::Orvella::Script::RegisterRecordingHost(&host);
-        current_script = -1;
+        script_steps().current_script = -1;
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
@@ -324,12 +325,12 @@ TEST_F(Commands, EndingASessionNamesOrDeletesIt) {
 }
 
 TEST_F(Commands, NameClashWithoutAskingEndsInsteadOfLooping) {
-    current_script = named("Untitled");
+    script_steps().current_script = named("Untitled");
     session_channel* c = start_recording_session(false);
     EXPECT_TRUE(end_recording_session(c, false));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("script list"), std::string::npos);
-    EXPECT_TRUE(library->HasScript(current_script)); // the shown script is never replaced
+    EXPECT_TRUE(library->HasScript(script_steps().current_script)); // the shown script is never replaced
     EXPECT_EQ(library->GetNumberScripts(), 2);
 }
 

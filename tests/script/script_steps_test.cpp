@@ -114,13 +114,13 @@ protected:
         for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd})
             script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
-        current_script = -1;
+        script_steps().current_script = -1;
         script_steps().scr_playback_last_index = -1;
         g_lines.clear();
     }
     void TearDown() override {
         script_playback().global_pbs = nullptr;
-        current_script = -1;
+        script_steps().current_script = -1;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
         ScriptText::TearDown();
     }
@@ -132,13 +132,13 @@ protected:
         const short number = c->script_number;
         token_end(c);
         session_dispose(c);
-        current_script = number;
+        script_steps().current_script = number;
         return number;
     }
-    Bytes stored() const { return library->ReadScriptBytes(current_script); }
+    Bytes stored() const { return library->ReadScriptBytes(script_steps().current_script); }
     std::vector<Line> walk(bool show_all) {
         g_lines.clear();
-        last = for_all_script_list_elements(current_script, collectLine, 1, false, show_all);
+        last = for_all_script_list_elements(script_steps().current_script, collectLine, 1, false, show_all);
         return g_lines;
     }
 
@@ -186,7 +186,7 @@ TEST_F(ScriptSteps, EmptyScriptsDamageAndUnknownTokensEndTheWalk) {
     store({});
     EXPECT_EQ(number_of_script_elements(), 0);
     EXPECT_TRUE(walk(true).empty());
-    current_script = -1;
+    script_steps().current_script = -1;
     EXPECT_EQ(number_of_script_elements(), 0);
 
     // A header whose length runs past the end: -1, lines before it delivered.
@@ -264,10 +264,10 @@ protected:
 
 TEST_F(PausedPlayback, MarksTheNextStepOnceAndKeepsTheLastNumberAtTheEnd) {
     const short number = store(cat({shortCmd(kStepSelected), shortCmd(), shortCmd()}));
-    current_script = -1; // listed: none, so every step of the played script is unmarked first
+    script_steps().current_script = -1; // listed: none, so every step of the played script is unmarked first
     pauseAt(number, 0);
     EXPECT_EQ(scr_playback_paused(), 0);
-    EXPECT_EQ(current_script, number);
+    EXPECT_EQ(script_steps().current_script, number);
     Bytes b = stored();
     EXPECT_EQ(selectedCount(b, {0, 10, 20}), 1);
     EXPECT_NE(flagsAt(b, 0) & kStepSelected, 0);
