@@ -26,11 +26,21 @@ public:
     int get_new_brush_seed() override { return value; }
     int value = 0;
 };
-LocalSeed g_local_seed;
-IBrushSeed* g_seed = nullptr;
+// The registered seed, or the script area's own until one is registered.
+struct brush_seed_slot {
+    LocalSeed local;
+    IBrushSeed* registered = nullptr;
+};
+brush_seed_slot& brush_seed_slot_instance() {
+    static brush_seed_slot slot;
+    return slot;
+}
 } // namespace
-void RegisterBrushSeed(IBrushSeed* seed) { g_seed = seed; }
-IBrushSeed& BrushSeed() { return g_seed ? *g_seed : g_local_seed; }
+void RegisterBrushSeed(IBrushSeed* seed) { brush_seed_slot_instance().registered = seed; }
+IBrushSeed& BrushSeed() {
+    brush_seed_slot& slot = brush_seed_slot_instance();
+    return slot.registered ? *slot.registered : slot.local;
+}
 } // namespace Zantiq::Orvella::Script
 
 using Zantiq::Orvella::Script::BrushSeed;

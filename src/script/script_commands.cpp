@@ -216,7 +216,8 @@ void delete_session(const unsigned char* name) {
     ScriptLibrary* lib = ScriptLibrary::Current();
     if (!lib || !name) return;
     const short found = lib->LookupNamedScript(name);
-    if (found >= 0 && found != script_steps().current_script && !(lib->GetScriptFlags(found) & 256)) lib->DeleteScript(found);
+    if (found >= 0 && found != script_steps().current_script && !(lib->GetScriptFlags(found) & 256))
+        lib->DeleteScript(found);
 }
 
 bool import_script() {

@@ -207,7 +207,8 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
 } // namespace
 
 bool OnDoubleClickScriptItem(script_list_element line, short index) {
-    session_channel* c = session_init(script_sessions().session_storage_type, script_steps().current_script, 1, nullptr);
+    const short script = script_steps().current_script;
+    session_channel* c = session_init(script_sessions().session_storage_type, script, 1, nullptr);
     if (!c) return false;
     if (c->kind == kSessionLibrary && !c->buffer) {
         session_dispose(c);

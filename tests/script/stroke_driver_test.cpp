@@ -529,7 +529,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     };
     std::vector<uint32_t> full;
     for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
-        g_stroke_attributes = stroke_attributes{true, 0, c.opacity};
+        mTemporalBuddy.attributes = stroke_attributes{true, 0, c.opacity};
         mTemporalBuddy.InitBuddy();
         mTemporalBuddy.InitBuddy(); // a second one replaces the first
         ASSERT_TRUE(mTemporalBuddy.IsBuddyActive());
@@ -558,7 +558,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         EXPECT_EQ(UndoEntries(), 0);
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
-    g_stroke_attributes = stroke_attributes{};
+    mTemporalBuddy.attributes = stroke_attributes{};
 }
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
