@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
+#include "script/recording.h"
 #include "script/script_library.h"
 #include "script/session.h"
 #include "script/simple_params.h"
@@ -308,11 +309,11 @@ void session_options_set_data(short tenths, bool record_initial_state, bool save
     script_playback_state& pb = script_playback();
     pb.save_frames_on_playback = save_frames;
     pb.frame_time_delta = tenths * 6;
-    pb.record_state = record_initial_state;
+    script_recording().record_state = record_initial_state;
 }
 short session_options_get_SecData() { return short(script_playback().frame_time_delta / 6); }
 bool session_options_get_SaveFramesOnPlayback() { return script_playback().save_frames_on_playback; }
-bool session_options_get_RecordInitialState() { return script_playback().record_state; }
+bool session_options_get_RecordInitialState() { return script_recording().record_state; }
 
 int GetScriptVersionNumber() { return script_playback().script_version; }
 void SetScriptVersionNumber(int version) { script_playback().script_version = version; }

@@ -89,11 +89,10 @@ struct script_playback_state {
     bool single_stepping = false;
     // The step now playing does not stop a single step.
     bool single_stepping_continue = false;
-    // The session options: save a frame every frame_time_delta ticks while
-    // playing, and record the initial state with a full recording.
+    // The playback options: save a frame every frame_time_delta ticks while
+    // playing.
     bool save_frames_on_playback = false;
     int frame_time_delta = 60;
-    bool record_state = true;
     // The version new scripts carry: 1 until start-up sets the major version.
     int script_version = 1;
     // Told the name of every playback that starts; null for none.

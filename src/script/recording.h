@@ -57,6 +57,8 @@ struct script_recording_state {
     session_channel* rec_chan = nullptr;
     bool full_recording = false;
     session_channel* always_chan = nullptr;
+    // The recording option: a full recording opens with the initial state.
+    bool record_state = true;
 };
 
 // The program's recording sessions.

@@ -87,7 +87,7 @@ bool tool_accepts(short control) {
 }
 
 void start_full_recording() {
-    script_recording().rec_chan = start_recording_session(script_playback().record_state);
+    script_recording().rec_chan = start_recording_session(script_recording().record_state);
     // Without a channel (no script library, no memory) nothing would be
     // kept: the controls do not show a recording that records nothing.
     script_recording().full_recording = script_recording().rec_chan != nullptr;
