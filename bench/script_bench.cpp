@@ -106,6 +106,7 @@ void strokePoints(benchmark::State& state, short kind) {
                                                 static_cast<unsigned long>(c->capacity))
                                  : session_init(0, c->script_number, 1, nullptr);
         token_header h;
+        const token_table_entry* to_table = script_vocabulary().to_table;
         while (session_get_header(r, &h) == 0) to_table[h.token].handler(kRequestList, r, &h, nullptr, false);
         session_dispose(r);
         delete_last_recording(c);

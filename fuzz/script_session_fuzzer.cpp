@@ -21,8 +21,8 @@ void listSession(const uint8_t* data, size_t size) {
         bool ok = false;
         if (h.token == 5 || h.token == 6 || h.token == 349) {
             if (SimpleParam* p = GetSimpleParam(decode_parameter_number(h.flags))) ok = p->ListGenerate(r, &h);
-        } else if (to_table[h.token].handler) {
-            ok = to_table[h.token].handler(kRequestList, r, &h, nullptr, false);
+        } else if (script_vocabulary().to_table[h.token].handler) {
+            ok = script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false);
         }
         if (!ok) break;
     }

@@ -432,21 +432,22 @@ std::vector<char> recordedPath(const std::string& path) {
 namespace Zantiq::Orvella::App {
 
 void RecordNewDocument(const NewDocumentSettings& settings) {
-    if (!broadcasting_suspended) putNewDocument(token_put_broadcast, nullptr, settings, true);
+    if (!script_sessions().broadcasting_suspended)
+        putNewDocument(token_put_broadcast, nullptr, settings, true);
 }
 
 void RecordOpen(const std::string& path) {
-    if (broadcasting_suspended) return;
+    if (script_sessions().broadcasting_suspended) return;
     const std::vector<char> stored = recordedPath(path);
     if (!stored.empty()) putOpen(token_put_broadcast, nullptr, 0, stored);
 }
 
 void RecordSave() {
-    if (!broadcasting_suspended) putBare(token_put_broadcast, nullptr, kSaveToken);
+    if (!script_sessions().broadcasting_suspended) putBare(token_put_broadcast, nullptr, kSaveToken);
 }
 
 void RecordSaveAs(const std::string& path, short fileType) {
-    if (broadcasting_suspended) return;
+    if (script_sessions().broadcasting_suspended) return;
     const std::vector<char> stored = recordedPath(path);
     if (stored.empty()) return;
     SaveAsFields fields;
@@ -458,7 +459,7 @@ void RecordSaveAs(const std::string& path, short fileType) {
 }
 
 void RecordRevert() {
-    if (!broadcasting_suspended) putBare(token_put_broadcast, nullptr, kRevertToken);
+    if (!script_sessions().broadcasting_suspended) putBare(token_put_broadcast, nullptr, kRevertToken);
 }
 
 void AttachFileScripts() {

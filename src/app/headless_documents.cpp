@@ -219,7 +219,8 @@ void endWindowScript() {
 }
 
 bool windowScriptRunning() {
-    return gPlayback && gPlayback->windowScript && (global_pbs != nullptr || play_paused);
+    const script_playback_state& playback = script_playback();
+    return gPlayback && gPlayback->windowScript && (playback.global_pbs != nullptr || playback.play_paused);
 }
 
 } // namespace
@@ -269,7 +270,7 @@ bool InstallHeadlessPlayback() {
 
 void RemoveHeadlessPlayback() {
     if (!gPlayback) return;
-    while (global_pbs) playback_stop(true);
+    while (script_playback().global_pbs) playback_stop(true);
     if (gPlayback->windowScript) endWindowScript();
     Script::RegisterPlaybackHost(nullptr);
     Script::RegisterStrokePlayer(nullptr);
@@ -399,7 +400,8 @@ bool PlayScriptFile(const std::string& path) {
     }
     session_dispose(channel);
     if (!read) {
-        report("the script " + path + " is not a script text (line " + std::to_string(lnumber) + ")");
+        const long line = script_reader().lnumber;
+        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")");
         return false;
     }
     return playSession(std::move(bytes), path);

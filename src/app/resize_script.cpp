@@ -37,7 +37,7 @@ bool ReadScale(session_channel* c, token_header* h, double& scale) {
 class ScriptResizeRecording final : public resample::IResizeRecording {
 public:
     void rec_resize_image(double scale) override {
-        if (!broadcasting_suspended) PutScale(token_put_broadcast, nullptr, scale);
+        if (!script_sessions().broadcasting_suspended) PutScale(token_put_broadcast, nullptr, scale);
     }
 };
 

@@ -79,7 +79,7 @@ void Put(session_channel* channel, const char* data, std::size_t length, short c
 }
 
 void PutVariant(session_channel* channel, const VariantNames& names) {
-    if (!channel && broadcasting_suspended) return;
+    if (!channel && script_sessions().broadcasting_suspended) return;
     const std::string body = names.body();
     token_header header{uint16_t(kTokenVariant), 0, uint32_t(8 + body.size())};
     Put(channel, reinterpret_cast<const char*>(&header), 8, 6);
@@ -525,7 +525,7 @@ bool address_variant(const std::wstring& library, const std::wstring& category, 
 }
 
 void rec_current_variant_complete_direct(session_channel* channel) {
-    if (!channel && broadcasting_suspended) return;
+    if (!channel && script_sessions().broadcasting_suspended) return;
     BrushLibraryState& state = State();
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     const VariantNames names{w_to_utf8(state.brush_library_name),

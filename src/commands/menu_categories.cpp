@@ -155,7 +155,7 @@ short get_update_cat_value(short category) {
     case 54: return flag(facts.ScriptCurrent());
     case 55: return flag(facts.ScriptCurrent() && facts.ScriptSelected());
     case 56: return flag(facts.ScriptClipboardFilled());
-    case 57: return flag(full_recording);
+    case 57: return flag(script_recording().full_recording);
     case 63: return flag(facts.ColourDisplayStyle() == 0);
     case 64: return flag(facts.ColourDisplayStyle() == 1);
     case 65: return flag(facts.ColourDisplayStyle() == 2);
@@ -181,8 +181,8 @@ short get_update_cat_value(short category) {
         if (!doc || !current || current->kind != kCruiserWaterColor) return 2;
         return flag(facts.WatercolourLayerDry(current));
     case 81: return doc ? flag(doc->impasto != nullptr) : 2;
-    case 82: return flag(!stroke_record && nstroke != 0);
-    case 83: return flag(stroke_playback);
+    case 82: return flag(!recorded_stroke().stroke_record && recorded_stroke().nstroke != 0);
+    case 83: return flag(recorded_stroke().stroke_playback);
     case 84:
         if (!doc) return 2;
         return facts.TracingPaperUsable() ? flag(facts.TracingPaperOn()) : 0;

@@ -83,7 +83,7 @@ void reset_color_info_hsv(std::wstring& text) {
 }
 
 void reset_record_stop_script(std::wstring& text) {
-    choose(text, full_recording, L"Stop Recording Script...", L"Record Script");
+    choose(text, script_recording().full_recording, L"Stop Recording Script...", L"Record Script");
 }
 
 void reset_default_shape_attr(std::wstring& text) {

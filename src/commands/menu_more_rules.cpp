@@ -42,7 +42,7 @@ canvas* currentDocument() { return canvas::GetCanvasMainBuffer(); }
 
 bool CMDRecordScriptUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    p.caption = full_recording ? L"Stop Recording Script..." : L"Record Script";
+    p.caption = script_recording().full_recording ? L"Stop Recording Script..." : L"Record Script";
     return true;
 }
 
@@ -58,7 +58,9 @@ bool CMDTogglePlaybackStrokeUpdate(CMDUpdateParams& p) {
 
 bool CMDAutoPlaybackUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {3, 82}}); }
 bool CMDSaveStrokeUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {82}}); }
-bool CMDDeleteStrokeUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && nstroke > 0; }
+bool CMDDeleteStrokeUpdate(CMDUpdateParams& p) {
+    return CMDGenericUpdate(p) && recorded_stroke().nstroke > 0;
+}
 bool CMDToggleUseStrokeDataUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 103); }
 bool CMDBuildBrushUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {69}}); }
 bool CMDOpenScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {54}}); }
@@ -70,7 +72,7 @@ bool CMDPasteScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = 
 // opened (made on first use) when none is. When none can be, the opening
 // has said why and nothing records.
 void CMDRecordScript(const CMDParams&) {
-    if (!full_recording && Zantiq::Orvella::Content::ScriptLibrary::Current() == nullptr &&
+    if (!script_recording().full_recording && Zantiq::Orvella::Content::ScriptLibrary::Current() == nullptr &&
         !open_default_script_library())
         return;
     toggle_full_recording(true);
@@ -90,7 +92,9 @@ short deletableScript() {
     const short n = slib_dialog();
     ScriptLibrary* library = ScriptLibrary::Current();
     if (n < 0 || library == nullptr || !library->HasScript(n)) return -1;
-    const bool recording = full_recording && rec_chan && rec_chan->library == library && rec_chan->script_number == n;
+    const session_channel* rec_chan = script_recording().rec_chan;
+    const bool recording = script_recording().full_recording && rec_chan && rec_chan->library == library &&
+                           rec_chan->script_number == n;
     return recording ? -1 : n;
 }
 

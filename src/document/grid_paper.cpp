@@ -299,7 +299,7 @@ bool List(session_channel* c) {
 } // namespace
 
 void rec_grid_paper(const GridPaperArguments& a) {
-    if (!broadcasting_suspended) WriteToken(token_put_broadcast, nullptr, ToToken(a));
+    if (!script_sessions().broadcasting_suspended) WriteToken(token_put_broadcast, nullptr, ToToken(a));
 }
 
 bool proc_grid_paper(short request, session_channel* c, token_header* h, char** text, bool) {

@@ -18,6 +18,7 @@
 #include "picture/canvas.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
+#include "script/playback.h"
 #include "script/session.h"
 
 namespace layers {
@@ -43,8 +44,8 @@ void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_p
         Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
         old = c->selected_cruiser;
     }
-    if (c->undo_in_progress == 0 && !playback_suspend_broadcasting && old != nullptr && item != old &&
-        GetCruiserType(old) == 9) {
+    if (c->undo_in_progress == 0 && !script_playback().playback_suspend_broadcasting && old != nullptr &&
+        item != old && GetCruiserType(old) == 9) {
         // A floating selection inside a layer goes down onto it first.
         if (Neighbour<ISelections>::get().drop_floater_on_layer(c, old, false)) {
             removeFromLayerView(old);

@@ -14,9 +14,6 @@
 #include <cmath>
 #include <cstdio>
 
-bool stroke_record = false;
-bool stroke_playback = false;
-
 namespace Zantiq::Orvella::Script {
 
 void RegisterAutoPlaybackHost(IAutoPlaybackHost* host) { Registered<IAutoPlaybackHost>::set(host); }
@@ -154,10 +151,10 @@ bool modeToken(short request, session_channel* c, char** text, short token, cons
     }
     case kRequestReplay:
         if (token == kTokenRecord) {
-            stroke_record = true;
-            stroke_playback = false;
+            recorded_stroke().stroke_record = true;
+            recorded_stroke().stroke_playback = false;
         } else {
-            stroke_playback = token == kTokenPlayback;
+            recorded_stroke().stroke_playback = token == kTokenPlayback;
         }
         host.MenuUpdate();
         return true;
@@ -172,19 +169,20 @@ bool readCount(session_channel* c, int* count) { return session_get_bytes(c, rei
 
 void record_a_stroke() {
     IAutoPlaybackHost& host = AutoPlaybackHost();
-    stroke_record = true;
-    stroke_playback = false;
+    recorded_stroke().stroke_record = true;
+    recorded_stroke().stroke_playback = false;
     host.ClearSelectedPlaybackStroke();
     host.MenuUpdate();
     rec_token(kTokenRecord);
 }
 
 void toggle_playback_stroke() {
+    recorded_stroke_state& recorded = recorded_stroke();
     IAutoPlaybackHost& host = AutoPlaybackHost();
-    stroke_playback = !stroke_playback;
+    recorded.stroke_playback = !recorded.stroke_playback;
     host.MenuUpdate();
-    rec_token(stroke_playback ? kTokenPlayback : kTokenStopPlayback);
-    host.SetMenuCheck(kPlaybackStrokeMenu, stroke_playback);
+    rec_token(recorded.stroke_playback ? kTokenPlayback : kTokenStopPlayback);
+    host.SetMenuCheck(kPlaybackStrokeMenu, recorded.stroke_playback);
 }
 
 bool do_auto_playback() { return runAutoPlayback(false, 0); }
@@ -222,8 +220,8 @@ int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect&
         return 0;
     }
     host.SetMultiStroke(true);
-    const bool savedPlayback = stroke_playback;
-    stroke_playback = true;
+    const bool savedPlayback = recorded_stroke().stroke_playback;
+    recorded_stroke().stroke_playback = true;
 
     int result = 0;
     Fixed x = 0, y = 0;
@@ -255,7 +253,7 @@ int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect&
     host.SetCursor(-1);
     host.SetMultiStroke(false);
     host.CloseUndo();
-    stroke_playback = savedPlayback;
+    recorded_stroke().stroke_playback = savedPlayback;
     return result;
 }
 

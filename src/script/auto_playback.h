@@ -3,18 +3,14 @@
 // paints it many times at random points of the selection or the document,
 // as one undoable step. Also the painting step under auto-painting. The
 // stroke itself is kept and replayed by the stroke driver, which reads the
-// two mode flags set here.
+// two mode flags set here (held with the recorded stroke).
 #pragma once
 
 #include "platform/classic/mac_types.h"
+#include "script/recorded_stroke.h"
 #include "script/vocabulary.h"
 
 class canvas;
-
-// The next stroke drawn becomes the playback stroke.
-extern bool stroke_record;
-// Clicks replay the playback stroke instead of drawing.
-extern bool stroke_playback;
 
 namespace Zantiq::Orvella::Script {
 

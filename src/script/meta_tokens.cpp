@@ -26,11 +26,21 @@ public:
     int get_new_brush_seed() override { return value; }
     int value = 0;
 };
-LocalSeed g_local_seed;
-IBrushSeed* g_seed = nullptr;
+// The registered seed, or the script area's own until one is registered.
+struct brush_seed_slot {
+    LocalSeed local;
+    IBrushSeed* registered = nullptr;
+};
+brush_seed_slot& brush_seed_slot_instance() {
+    static brush_seed_slot slot;
+    return slot;
+}
 } // namespace
-void RegisterBrushSeed(IBrushSeed* seed) { g_seed = seed; }
-IBrushSeed& BrushSeed() { return g_seed ? *g_seed : g_local_seed; }
+void RegisterBrushSeed(IBrushSeed* seed) { brush_seed_slot_instance().registered = seed; }
+IBrushSeed& BrushSeed() {
+    brush_seed_slot& slot = brush_seed_slot_instance();
+    return slot.registered ? *slot.registered : slot.local;
+}
 } // namespace Zantiq::Orvella::Script
 
 using Zantiq::Orvella::Script::BrushSeed;
@@ -42,7 +52,7 @@ namespace {
 void put(session_channel* channel, const void* data, short n, short code) {
     if (channel)
         token_put_inner(channel, static_cast<const char*>(data), n, code);
-    else if (!broadcasting_suspended)
+    else if (!script_sessions().broadcasting_suspended)
         token_put(static_cast<const char*>(data), n, code);
 }
 
@@ -161,7 +171,7 @@ bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool)
     if (!h || h->length < 8 || h->length - 8 > sizeof name) return false;
     if (session_get_pstring(c, h, name) != 0) return false;
     int depth = 0;
-    for (playback_state* s = global_pbs; s; s = s->next) ++depth;
+    for (playback_state* s = script_playback().global_pbs; s; s = s->next) ++depth;
     if (depth >= kMaxNestedPlaybacks) {
         stop_alert(557);
         return false;
@@ -222,7 +232,7 @@ bool proc_playback_reference(short r, session_channel* c, token_header*, char** 
                 st->mapped = false;
             }
         }
-        if (!broadcasting_suspended) {
+        if (!script_sessions().broadcasting_suspended) {
             putHeader(nullptr, 54, 16);
             put(nullptr, v, 8, 1);
         }
@@ -333,7 +343,7 @@ bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool
         random_going = true;
         restart_brush_random_streams();
         if (longForm) BrushSeed().set_new_brush_seed(brush);
-        if (!broadcasting_suspended) {
+        if (!script_sessions().broadcasting_suspended) {
             const int current = BrushSeed().get_new_brush_seed();
             putHeader(nullptr, 105, 16);
             put(nullptr, &s, 4, 3);
@@ -369,7 +379,7 @@ bool proc_is_orvella_3(short r, session_channel* c, token_header*, char** t, boo
         return true;
     case kRequestReplay:
         if (playback_state* st = stateOf(t)) st->versioned = true;
-        if (!broadcasting_suspended) putHeader(nullptr, 132, 8);
+        if (!script_sessions().broadcasting_suspended) putHeader(nullptr, 132, 8);
         return true;
     default:
         return true;
@@ -405,7 +415,7 @@ bool proc_script_version_number(short r, session_channel* c, token_header*, char
             st->versioned = true;
             st->script_version = v;
         }
-        if (!broadcasting_suspended) {
+        if (!script_sessions().broadcasting_suspended) {
             putHeader(nullptr, 263, 10);
             put(nullptr, &v, 2, 1);
         }

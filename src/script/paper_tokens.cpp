@@ -90,7 +90,7 @@ void PutChange(session_channel* channel, short token, const std::wstring& librar
     if (channel) {
         token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
         token_put_inner(channel, body.data(), short(body.size()), 0);
-    } else if (!broadcasting_suspended) {
+    } else if (!script_sessions().broadcasting_suspended) {
         token_put(reinterpret_cast<const char*>(&header), 8, 6);
         token_put(body.data(), short(body.size()), 0);
     }

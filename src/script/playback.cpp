@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
+#include "script/recording.h"
 #include "script/script_library.h"
 #include "script/session.h"
 #include "script/simple_params.h"
@@ -28,21 +29,12 @@ IPlaybackHost& PlaybackHost() { return Registered<IPlaybackHost>::get(); }
 
 using Zantiq::Orvella::Script::PlaybackHost;
 
-playback_state* global_pbs = nullptr;
-bool play_paused = false;
-bool in_playback_stop = false;
-bool save_frames_on_playback = false;
-int frame_time_delta = 60;
-bool single_stepping = false;
-bool single_stepping_continue = false;
-bool record_state = true;
+script_playback_state& script_playback() {
+    static script_playback_state session;
+    return session;
+}
 
 namespace {
-
-bool s_full_playback = false;
-// The version new scripts carry: 1 until start-up sets the major version.
-int g_script_version = 1;
-void (*g_rec_playback)(const unsigned char*) = nullptr;
 
 // A frame was saved by the step now running; its stroke tokens open an undo entry.
 bool isStrokeToken(uint16_t t) {
@@ -55,6 +47,7 @@ void restoreSymmetry() {
 
 // Steps 2 to 12 of a start, shared by both forms; the channel is open.
 bool pushState(session_channel* channel, short mode, const unsigned char* name) {
+    script_playback_state& pb = script_playback();
     auto& host = PlaybackHost();
     auto* state = new (std::nothrow) playback_state();
     if (!state) {
@@ -66,15 +59,15 @@ bool pushState(session_channel* channel, short mode, const unsigned char* name) 
     state->channel = channel;
     host.SuppressStrokePreview(true);
     if (channel->kind == kSessionLibrary) host.LayersInitialize();
-    state->next = global_pbs;
-    global_pbs = state;
+    state->next = pb.global_pbs;
+    pb.global_pbs = state;
     aborted = false;
-    s_full_playback = true;
-    if (g_rec_playback) g_rec_playback(name);
-    state->saved_suspend = playback_suspend_broadcasting;
-    playback_suspend_broadcasting = true;
+    pb.full_playback = true;
+    if (pb.rec_playback) pb.rec_playback(name);
+    state->saved_suspend = pb.playback_suspend_broadcasting;
+    pb.playback_suspend_broadcasting = true;
     state->last_frame_ticks = host.Ticks();
-    if (save_frames_on_playback) {
+    if (pb.save_frames_on_playback) {
         bool ok = true;
         if (!state->doc) {
             stop_alert(173);
@@ -100,7 +93,7 @@ bool skipAndReturn(session_channel* c, token_header* h) {
 
 } // namespace
 
-void set_rec_playback_hook(void (*hook)(const unsigned char*)) { g_rec_playback = hook; }
+void set_rec_playback_hook(void (*hook)(const unsigned char*)) { script_playback().rec_playback = hook; }
 
 bool playback_init(short script_no, short mode) {
     auto* lib = Zantiq::Orvella::Content::ScriptLibrary::Current();
@@ -108,7 +101,7 @@ bool playback_init(short script_no, short mode) {
     auto& host = PlaybackHost();
     if (host.ActiveDocument()) host.SaveSymmetry();
     unsigned char name[256] = {};
-    session_channel* c = session_init(session_storage_type, script_no, mode, name);
+    session_channel* c = session_init(script_sessions().session_storage_type, script_no, mode, name);
     if (!c) return false;
     return pushState(c, mode, name);
 }
@@ -126,11 +119,12 @@ bool playback_init(const unsigned char* bytes, unsigned long length, const std::
 }
 
 bool playback_step(playback_state* state, bool pump_events) {
+    script_playback_state& pb = script_playback();
     if (!state) return false;
     auto& host = PlaybackHost();
     bool frameJustSaved = false;
-    if (save_frames_on_playback && state->doc && host.DocumentChanged() &&
-        host.Ticks() - state->last_frame_ticks >= UInt32(frame_time_delta)) {
+    if (pb.save_frames_on_playback && state->doc && host.DocumentChanged() &&
+        host.Ticks() - state->last_frame_ticks >= UInt32(pb.frame_time_delta)) {
         if (!host.FramePageUp()) return false;
         if (state->mapped) host.NewFrameSelectAll();
         state->last_frame_ticks = host.Ticks();
@@ -141,12 +135,12 @@ bool playback_step(playback_state* state, bool pump_events) {
         host.PumpEvents();
         if (host.TestAbort()) return false;
     }
-    if (in_playback_stop || !global_pbs || !to_table) return false;
+    if (pb.in_playback_stop || !pb.global_pbs || !script_vocabulary().to_table) return false;
 
     session_channel* c = state->channel;
     token_header h;
     if (session_get_header(c, &h) != 0) {
-        if (state == global_pbs && state->next) {
+        if (state == pb.global_pbs && state->next) {
             restoreSymmetry();
             return playback_stop(false);
         }
@@ -154,7 +148,7 @@ bool playback_step(playback_state* state, bool pump_events) {
     }
     if (frameJustSaved && isStrokeToken(h.token)) host.StartUndoForPainting();
 
-    const token_table_entry& slot = to_table[h.token];
+    const token_table_entry& slot = script_vocabulary().to_table[h.token];
     const uint16_t req = slot.requirements;
     if ((req & kNeedsDocument) && !host.ActiveDocument()) {
         stop_alert(173);
@@ -168,14 +162,14 @@ bool playback_step(playback_state* state, bool pump_events) {
                       ((req & kNeedsUndo) && !host.UndoQueueNotEmpty()) ||
                       ((req & kNeedsWatercolorLayer) && !host.CurrentLayerIsWatercolor());
     if (skip) return skipAndReturn(c, &h);
-    single_stepping_continue = (req & kNoSingleStepStop) != 0;
+    pb.single_stepping_continue = (req & kNoSingleStepStop) != 0;
 
     char* asText = reinterpret_cast<char*>(state);
     if (h.token == 5 || h.token == 6 || h.token == 349) {
         const short p = decode_parameter_number(h.flags);
         if (IsSimpleParam(p)) return GetSimpleParam(p)->Playback(c, state, &h);
         if (p < 0 || p >= kParameterTableSize) return false;
-        const parameter_table_entry& e = pn_table[p];
+        const parameter_table_entry& e = script_vocabulary().pn_table[p];
         if (((e.flags & 1) != 0) != (h.token == 5)) return false;
         if (!e.handler) {
             skip_token(c, &h);
@@ -189,7 +183,7 @@ bool playback_step(playback_state* state, bool pump_events) {
             aborted = true;
             return false;
         }
-        if (save_frames_on_playback) {
+        if (pb.save_frames_on_playback) {
             stop_alert(404);
             aborted = true;
             return false;
@@ -207,28 +201,29 @@ bool playback_step(playback_state* state, bool pump_events) {
 }
 
 bool playback_stop(bool all) {
+    script_playback_state& pb = script_playback();
     auto& host = PlaybackHost();
     restoreSymmetry();
-    if (in_playback_stop || !global_pbs) return true;
+    if (pb.in_playback_stop || !pb.global_pbs) return true;
     host.ModalMenuState(false);
-    in_playback_stop = true;
-    if (host.ActiveDocument() && global_pbs->channel && global_pbs->channel->kind == kSessionLibrary)
-        host.RefreshThumbnail(global_pbs->channel);
+    pb.in_playback_stop = true;
+    if (host.ActiveDocument() && pb.global_pbs->channel && pb.global_pbs->channel->kind == kSessionLibrary)
+        host.RefreshThumbnail(pb.global_pbs->channel);
     const bool wasAborted = aborted;
     do {
-        playback_state* top = global_pbs;
+        playback_state* top = pb.global_pbs;
         session_term(top->channel);
-        playback_suspend_broadcasting = top->saved_suspend;
-        if (save_frames_on_playback) host.FramePageUp();
-        global_pbs = top->next;
-        if (!global_pbs) {
-            s_full_playback = false;
+        pb.playback_suspend_broadcasting = top->saved_suspend;
+        if (pb.save_frames_on_playback) host.FramePageUp();
+        pb.global_pbs = top->next;
+        if (!pb.global_pbs) {
+            pb.full_playback = false;
             aborted = false;
         }
         delete top->channel;
         delete top;
-    } while ((all || aborted) && global_pbs);
-    in_playback_stop = false;
+    } while ((all || aborted) && pb.global_pbs);
+    pb.in_playback_stop = false;
     host.SuppressStrokePreview(false);
     return !wasAborted;
 }
@@ -240,22 +235,23 @@ namespace {
 // aside meanwhile; `stopped` is the answer when the script was stopped.
 template <class Start>
 bool PlayNested(Start start, bool pump_events, bool stopped) {
-    playback_state* saved = global_pbs;
-    global_pbs = nullptr;
+    script_playback_state& pb = script_playback();
+    playback_state* saved = pb.global_pbs;
+    pb.global_pbs = nullptr;
     if (!start()) {
-        global_pbs = saved;
+        pb.global_pbs = saved;
         return false;
     }
-    while (playback_step(global_pbs, pump_events)) {
+    while (playback_step(pb.global_pbs, pump_events)) {
     }
-    if (in_playback_stop || !global_pbs) {
-        global_pbs = saved;
+    if (pb.in_playback_stop || !pb.global_pbs) {
+        pb.global_pbs = saved;
         return stopped;
     }
     restoreSymmetry();
     const bool result = playback_stop(true);
-    global_pbs = saved;
-    if (saved) s_full_playback = true;
+    pb.global_pbs = saved;
+    if (saved) pb.full_playback = true;
     return result;
 }
 
@@ -274,24 +270,26 @@ namespace {
 // Ends the running playback with the symmetry it started with.
 void StopPlayback() {
     restoreSymmetry();
-    if (!in_playback_stop) playback_stop(true);
+    if (!script_playback().in_playback_stop) playback_stop(true);
 }
 
 // Tells the playback controls whether the session ended or paused a step.
 void TellControls(Zantiq::Orvella::Script::IPlaybackHost& host) {
-    if (!global_pbs)
+    script_playback_state& pb = script_playback();
+    if (!pb.global_pbs)
         host.SessionFinished();
-    else if (single_stepping && !single_stepping_continue)
+    else if (pb.single_stepping && !pb.single_stepping_continue)
         host.SessionExitSingleStep();
 }
 
 } // namespace
 
 bool handleScriptStepEvent() {
-    if (!s_full_playback) return false;
+    script_playback_state& pb = script_playback();
+    if (!pb.full_playback) return false;
     auto& host = PlaybackHost();
     host.EraseGhost();
-    if (!playback_step(global_pbs, false)) StopPlayback();
+    if (!playback_step(pb.global_pbs, false)) StopPlayback();
     TellControls(host);
     return true;
 }
@@ -304,17 +302,18 @@ void handleScriptStopEvent() {
 void Zantiq::Orvella::Script::IPlaybackHost::SessionFinished() { session_finished(); }
 void Zantiq::Orvella::Script::IPlaybackHost::SessionExitSingleStep() { session_exit_playback_single_step(); }
 
-void setFullPlayback(bool on) { s_full_playback = on; }
-bool isFullPlayback() { return s_full_playback; }
+void setFullPlayback(bool on) { script_playback().full_playback = on; }
+bool isFullPlayback() { return script_playback().full_playback; }
 
 void session_options_set_data(short tenths, bool record_initial_state, bool save_frames) {
-    save_frames_on_playback = save_frames;
-    frame_time_delta = tenths * 6;
-    record_state = record_initial_state;
+    script_playback_state& pb = script_playback();
+    pb.save_frames_on_playback = save_frames;
+    pb.frame_time_delta = tenths * 6;
+    script_recording().record_state = record_initial_state;
 }
-short session_options_get_SecData() { return short(frame_time_delta / 6); }
-bool session_options_get_SaveFramesOnPlayback() { return save_frames_on_playback; }
-bool session_options_get_RecordInitialState() { return record_state; }
+short session_options_get_SecData() { return short(script_playback().frame_time_delta / 6); }
+bool session_options_get_SaveFramesOnPlayback() { return script_playback().save_frames_on_playback; }
+bool session_options_get_RecordInitialState() { return script_recording().record_state; }
 
-int GetScriptVersionNumber() { return g_script_version; }
-void SetScriptVersionNumber(int version) { g_script_version = version; }
+int GetScriptVersionNumber() { return script_playback().script_version; }
+void SetScriptVersionNumber(int version) { script_playback().script_version = version; }

@@ -73,16 +73,34 @@ struct playback_state {
     short script_version = 0;
 };
 
-extern playback_state* global_pbs;
-extern bool play_paused;
-extern bool in_playback_stop;
-// `aborted` (the player's abort flag) is the process-wide user-abort flag of
-// resources/common_routines.h.
-extern bool save_frames_on_playback;
-extern int frame_time_delta;
-extern bool single_stepping;
-extern bool single_stepping_continue;
-extern bool record_state;
+// The playback session: the stack of running playbacks, the controls' pause
+// and single-step switches and the session options. `aborted` (the player's
+// abort flag) is the process-wide user-abort flag of resources/common_routines.h.
+struct script_playback_state {
+    playback_state* global_pbs = nullptr; // the playback running, the top of the stack
+    // The script the controls play (length-prefixed), chosen by set_script.
+    unsigned char cur_session_name[256] = {0};
+    bool play_paused = false;
+    bool in_playback_stop = false;
+    // A playback runs: the layer panel does not record its selections.
+    bool playback_suspend_broadcasting = false;
+    // A script is being played, stepped by the program's idle time.
+    bool full_playback = false;
+    bool single_stepping = false;
+    // The step now playing does not stop a single step.
+    bool single_stepping_continue = false;
+    // The playback options: save a frame every frame_time_delta ticks while
+    // playing.
+    bool save_frames_on_playback = false;
+    int frame_time_delta = 60;
+    // The version new scripts carry: 1 until start-up sets the major version.
+    int script_version = 1;
+    // Told the name of every playback that starts; null for none.
+    void (*rec_playback)(const unsigned char* name) = nullptr;
+};
+
+// The program's playback session.
+script_playback_state& script_playback();
 
 bool playback_init(short script_no, short mode);
 bool playback_init(const unsigned char* bytes, unsigned long length, const std::string& name);

@@ -15,35 +15,31 @@
 #include "script/stroke_tokens.h"
 #include "utility/random.h"
 
-BrushSavePnt stroke_array[kRecordedStrokeMax];
-int16_t nstroke = 0;
-int32_t stroke_original_start[2] = {0, 0};
-int32_t stroke_original_center[2] = {0, 0};
-int32_t stroke_bounds[4] = {0, 0, 0, 0};
-int32_t stroke_center_x = 0, stroke_center_y = 0;
-bool use_stroke_data = false;
-int16_t multi_stroke_copies = 0;
+recorded_stroke_state& recorded_stroke() {
+    static recorded_stroke_state stroke;
+    return stroke;
+}
 
 namespace {
 
 // Stop alert shown when the stroke has no picture to paint.
 constexpr short kRecordedNoTargetAlert = 606;
 
-void recordedMoveAll(int32_t dx, int32_t dy) {
-    for (int i = 0; i < nstroke; ++i) {
-        stroke_array[i].x = int32_t(uint32_t(stroke_array[i].x) + uint32_t(dx));
-        stroke_array[i].y = int32_t(uint32_t(stroke_array[i].y) + uint32_t(dy));
+void recordedMoveAll(recorded_stroke_state& recorded, int32_t dx, int32_t dy) {
+    for (int i = 0; i < recorded.nstroke; ++i) {
+        recorded.stroke_array[i].x = int32_t(uint32_t(recorded.stroke_array[i].x) + uint32_t(dx));
+        recorded.stroke_array[i].y = int32_t(uint32_t(recorded.stroke_array[i].y) + uint32_t(dy));
     }
-    stroke_bounds[0] += dx;
-    stroke_bounds[2] += dx;
-    stroke_bounds[1] += dy;
-    stroke_bounds[3] += dy;
+    recorded.stroke_bounds[0] += dx;
+    recorded.stroke_bounds[2] += dx;
+    recorded.stroke_bounds[1] += dy;
+    recorded.stroke_bounds[3] += dy;
 }
 
 // Hands recorded point i to the engine.
-void recordedPoint(int i, bool first) {
+void recordedPoint(const recorded_stroke_state& recorded, int i, bool first) {
     // The engine moves a replayed point by the offsets it is handed.
-    BrushSavePnt p = stroke_array[i];
+    BrushSavePnt p = recorded.stroke_array[i];
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone;
     if (first)
@@ -61,59 +57,68 @@ bool recordedCancelled() {
 } // namespace
 
 bool init_stroke() {
-    nstroke = 0;
+    recorded_stroke().nstroke = 0;
     return true;
 }
 
-void start_stroke() { nstroke = 0; }
+void start_stroke() { recorded_stroke().nstroke = 0; }
 
 int16_t save_stroke(const BrushSavePnt* p) {
-    if (p != nullptr && nstroke < kRecordedStrokeMax) stroke_array[nstroke++] = *p;
-    return nstroke;
+    recorded_stroke_state& recorded = recorded_stroke();
+    if (p != nullptr && recorded.nstroke < kRecordedStrokeMax)
+        recorded.stroke_array[recorded.nstroke++] = *p;
+    return recorded.nstroke;
 }
 
 void center_stroke() {
-    if (nstroke <= 0) return;
-    stroke_original_start[0] = stroke_array[0].x;
-    stroke_original_start[1] = stroke_array[0].y;
-    int32_t min_x = stroke_array[0].x, max_x = min_x, min_y = stroke_array[0].y, max_y = min_y;
-    for (int i = 1; i < nstroke; ++i) {
-        min_x = std::min(min_x, stroke_array[i].x);
-        max_x = std::max(max_x, stroke_array[i].x);
-        min_y = std::min(min_y, stroke_array[i].y);
-        max_y = std::max(max_y, stroke_array[i].y);
+    recorded_stroke_state& recorded = recorded_stroke();
+    const int n = recorded.nstroke;
+    if (n <= 0) return;
+    BrushSavePnt* points = recorded.stroke_array;
+    recorded.stroke_original_start[0] = points[0].x;
+    recorded.stroke_original_start[1] = points[0].y;
+    int32_t min_x = points[0].x, max_x = min_x, min_y = points[0].y, max_y = min_y;
+    for (int i = 1; i < n; ++i) {
+        min_x = std::min(min_x, points[i].x);
+        max_x = std::max(max_x, points[i].x);
+        min_y = std::min(min_y, points[i].y);
+        max_y = std::max(max_y, points[i].y);
     }
     const int32_t cx = int32_t((int64_t(min_x) + max_x) / 2);
     const int32_t cy = int32_t((int64_t(min_y) + max_y) / 2);
-    stroke_original_center[0] = cx;
-    stroke_original_center[1] = cy;
-    for (int i = 0; i < nstroke; ++i) {
-        stroke_array[i].x -= cx;
-        stroke_array[i].y -= cy;
+    recorded.stroke_original_center[0] = cx;
+    recorded.stroke_original_center[1] = cy;
+    for (int i = 0; i < n; ++i) {
+        points[i].x -= cx;
+        points[i].y -= cy;
     }
-    stroke_bounds[0] = min_x - cx;
-    stroke_bounds[1] = min_y - cy;
-    stroke_bounds[2] = max_x - cx;
-    stroke_bounds[3] = max_y - cy;
-    stroke_center_x = -stroke_array[0].x;
-    stroke_center_y = -stroke_array[0].y;
+    recorded.stroke_bounds[0] = min_x - cx;
+    recorded.stroke_bounds[1] = min_y - cy;
+    recorded.stroke_bounds[2] = max_x - cx;
+    recorded.stroke_bounds[3] = max_y - cy;
+    recorded.stroke_center_x = -points[0].x;
+    recorded.stroke_center_y = -points[0].y;
 }
 
 void uncenter_stroke(bool add) {
-    recordedMoveAll(add ? stroke_center_x : -stroke_center_x, add ? stroke_center_y : -stroke_center_y);
+    recorded_stroke_state& recorded = recorded_stroke();
+    const int32_t x = recorded.stroke_center_x, y = recorded.stroke_center_y;
+    recordedMoveAll(recorded, add ? x : -x, add ? y : -y);
 }
 
 void unoffset_stroke(bool add) {
-    recordedMoveAll(add ? stroke_original_center[0] : -stroke_original_center[0],
-                    add ? stroke_original_center[1] : -stroke_original_center[1]);
+    recorded_stroke_state& recorded = recorded_stroke();
+    const int32_t x = recorded.stroke_original_center[0], y = recorded.stroke_original_center[1];
+    recordedMoveAll(recorded, add ? x : -x, add ? y : -y);
 }
 
 void stroke_max_rect(Rect* r) {
+    recorded_stroke_state& recorded = recorded_stroke();
     if (r == nullptr) return;
-    r->top = int16_t(((stroke_bounds[1] + 0x8000) >> 16) - 1);
-    r->left = int16_t(((stroke_bounds[0] + 0x8000) >> 16) - 1);
-    r->bottom = int16_t(((stroke_bounds[3] + 0x8000) >> 16) + 1);
-    r->right = int16_t(((stroke_bounds[2] + 0x8000) >> 16) + 1);
+    r->top = int16_t(((recorded.stroke_bounds[1] + 0x8000) >> 16) - 1);
+    r->left = int16_t(((recorded.stroke_bounds[0] + 0x8000) >> 16) - 1);
+    r->bottom = int16_t(((recorded.stroke_bounds[3] + 0x8000) >> 16) + 1);
+    r->right = int16_t(((recorded.stroke_bounds[2] + 0x8000) >> 16) + 1);
 }
 
 bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool check_cancel,
@@ -124,34 +129,36 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
     g_stroke.stroke_px = px;
     g_stroke.stroke_py = py;
     g_stroke.stroke_color = colour;
+    const recorded_stroke_state& recorded = recorded_stroke();
     const bool multi = glbOrvella.bdef.stroke_type == 1;
-    if (nstroke <= 0) return false;
+    if (recorded.nstroke <= 0) return false;
     if (!multi && glbOrvella.bdef.clone_sample && *glbOrvella.clone_source == nullptr) return false;
-    g_stroke.last_dab_color = well_init(&stroke_array[0], colour, multi ? false : glbOrvella.bdef.clone_sample, true);
+    const bool clone_sample = multi ? false : glbOrvella.bdef.clone_sample;
+    g_stroke.last_dab_color = well_init(&recorded.stroke_array[0], colour, clone_sample, true);
     reset_stroke_extents(true);
     g_stroke.stroke_running = true;
-    recordedPoint(0, true);
+    recordedPoint(recorded, 0, true);
     const uint32_t start = stroke_ticks();
     bool result = true;
     bool draw_last = true;
     if (step < 1) step = 1;
-    if (nstroke >= 3) {
+    if (recorded.nstroke >= 3) {
         int s = step;
-        for (int i = 1; i < nstroke - 1; i += s) {
+        for (int i = 1; i < recorded.nstroke - 1; i += s) {
             if (!g_stroke.stroke_aborted) {
                 if (check_cancel && recordedCancelled()) return false;
-                recordedPoint(i, false);
+                recordedPoint(recorded, i, false);
             }
             if (duration > 0) {
                 const uint32_t elapsed = stroke_ticks() - start;
                 const uint32_t periods = elapsed / uint32_t(duration);
-                const float progress = float(i + s) / float(nstroke);
+                const float progress = float(i + s) / float(recorded.nstroke);
                 if (float(periods) > progress)
                     s += int((double(elapsed) - double(int(progress * duration))) * step);
                 else if (s > step)
                     --s;
-                if (nstroke < 3 * s) {
-                    if (nstroke > 10 * i) {
+                if (recorded.nstroke < 3 * s) {
+                    if (recorded.nstroke > 10 * i) {
                         result = false;
                         draw_last = false;
                     }
@@ -164,7 +171,7 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
         if (check_cancel && recordedCancelled()) {
             // the replay ends normally, its result unchanged
         } else {
-            recordedPoint(nstroke - 1, false);
+            recordedPoint(recorded, recorded.nstroke - 1, false);
         }
     }
     g_stroke.replaying_stroke = false;
@@ -179,7 +186,7 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
     start_undo_stroke_start();
     const uint32_t colour = glbOrvella.bdef.clone_sample ? g_stroke.jitter_color : glbOrvella.BSR.cur_color;
     const int32_t reach = int32_t(glbOrvella.bdef.jitter * 65536.0f + 0.5f);
-    for (int copy = 0; copy < multi_stroke_copies; ++copy) {
+    for (int copy = 0; copy < recorded_stroke().multi_stroke_copies; ++copy) {
         const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
         const int32_t distance = int32_t(int64_t(reach) * FixRand() / 65536);
         const int32_t dx = int32_t(int64_t(FracCos(angle) >> 14) * distance / 65536);
@@ -195,7 +202,7 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
 }
 
 bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step, int16_t duration) {
-    if (point == nullptr || nstroke <= 0) return false;
+    if (point == nullptr || recorded_stroke().nstroke <= 0) return false;
     if (!set_drawing_buffer()) {
         stop_alert(kRecordedNoTargetAlert);
         return false;

@@ -4,8 +4,6 @@
 // place, once or as a multi stroke whose copies scatter around the path.
 #pragma once
 
-#include "script/auto_playback.h"
-
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
@@ -13,19 +11,28 @@
 
 constexpr int kRecordedStrokeMax = 1200;
 
-extern BrushSavePnt stroke_array[kRecordedStrokeMax];
-extern int16_t nstroke;
-extern int32_t stroke_original_start[2];
-extern int32_t stroke_original_center[2];
-extern int32_t stroke_bounds[4]; // left, top, right, bottom (16.16)
-extern int32_t stroke_center_x, stroke_center_y;
+// The recorded stroke, its centring and the switches that steer recording
+// and replaying it.
+struct recorded_stroke_state {
+    BrushSavePnt stroke_array[kRecordedStrokeMax] = {};
+    int16_t nstroke = 0;
+    int32_t stroke_original_start[2] = {0, 0};
+    int32_t stroke_original_center[2] = {0, 0};
+    int32_t stroke_bounds[4] = {0, 0, 0, 0}; // left, top, right, bottom (16.16)
+    int32_t stroke_center_x = 0, stroke_center_y = 0;
 
-// The stroke driver's switches: the user asked that the next stroke be
-// recorded (stroke_record, with the recorded stroke commands); the recorded
-// pen values replace the live ones.
-extern bool use_stroke_data;
-// The copies a multi stroke scatters (the variant's copy count).
-extern int16_t multi_stroke_copies;
+    // The next stroke drawn becomes the recorded stroke (Record Stroke).
+    bool stroke_record = false;
+    // Clicks replay the recorded stroke instead of drawing (Playback Stroke).
+    bool stroke_playback = false;
+    // The recorded pen values replace those of live strokes.
+    bool use_stroke_data = false;
+    // The copies a multi stroke scatters (the variant's copy count).
+    int16_t multi_stroke_copies = 0;
+};
+
+// The program's recorded stroke.
+recorded_stroke_state& recorded_stroke();
 
 bool init_stroke();
 void start_stroke();

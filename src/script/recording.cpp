@@ -13,6 +13,7 @@
 #include "script/meta_tokens.h"
 #include "script/playback.h"
 #include "script/script_commands.h"
+#include "script/script_steps.h"
 #include "script/script_library.h"
 #include "script/session.h"
 #include "script/simple_params.h"
@@ -34,9 +35,10 @@ IRecordingHost& RecordingHost() { return Registered<IRecordingHost>::get(); }
 
 using Zantiq::Orvella::Script::RecordingHost;
 
-session_channel* rec_chan = nullptr;
-bool full_recording = false;
-session_channel* always_chan = nullptr;
+script_recording_state& script_recording() {
+    static script_recording_state recording;
+    return recording;
+}
 
 namespace {
 
@@ -73,8 +75,16 @@ public:
     void onSourceChanged(const IDataSource*) override;
 };
 
-std::unique_ptr<DataSource<bool>> g_setting;
-std::unique_ptr<AlwaysRecordingListener> g_listener;
+// The background-recording setting and its listener, made on first use.
+struct always_recording_switch {
+    std::unique_ptr<DataSource<bool>> setting;
+    std::unique_ptr<AlwaysRecordingListener> listener;
+};
+
+always_recording_switch& background_switch() {
+    static always_recording_switch made;
+    return made;
+}
 
 // Names the background script after its time stamp and marks it.
 void nameBackgroundSession(session_channel* c) {
@@ -96,30 +106,33 @@ void nameBackgroundSession(session_channel* c) {
 }
 
 void startBackground() {
-    always_chan = start_recording_session(true);
-    if (!always_chan || !always_chan->library) {
-        if (always_chan) {
-            token_end(always_chan);
-            delete_last_recording(always_chan);
-            session_dispose(always_chan);
-            always_chan = nullptr;
+    script_recording_state& recording = script_recording();
+    recording.always_chan = start_recording_session(true);
+    if (!recording.always_chan || !recording.always_chan->library) {
+        if (recording.always_chan) {
+            token_end(recording.always_chan);
+            delete_last_recording(recording.always_chan);
+            session_dispose(recording.always_chan);
+            recording.always_chan = nullptr;
         }
         stop_alert(11);
         return;
     }
-    always_recording_channel = always_chan;
-    nameBackgroundSession(always_chan);
+    script_sessions().always_recording_channel = recording.always_chan;
+    nameBackgroundSession(recording.always_chan);
 }
 
 void AlwaysRecordingListener::onSourceChanged(const IDataSource*) {
+    script_recording_state& recording = script_recording();
     if (!ScriptLibrary::Current()) return;
-    if (!g_setting->getValue()) {
-        if (always_chan) {
-            if (always_recording_channel == always_chan) always_recording_channel = nullptr;
-            end_recording_session(always_chan, true);
-            always_chan = nullptr;
+    if (!background_switch().setting->getValue()) {
+        if (recording.always_chan) {
+            session_channel*& always = script_sessions().always_recording_channel;
+            if (always == recording.always_chan) always = nullptr;
+            end_recording_session(recording.always_chan, true);
+            recording.always_chan = nullptr;
         }
-    } else if (!always_chan) {
+    } else if (!recording.always_chan) {
         startBackground();
     }
 }
@@ -127,18 +140,20 @@ void AlwaysRecordingListener::onSourceChanged(const IDataSource*) {
 } // namespace
 
 DataSource<bool>& always_recording_setting() {
-    if (!g_setting) {
-        g_setting = std::make_unique<DataSource<bool>>("scripting-alway-recording", false, true);
-        g_listener = std::make_unique<AlwaysRecordingListener>();
-        g_setting->registerForChangeNotifications(g_listener.get(), false);
+    always_recording_switch& made = background_switch();
+    if (!made.setting) {
+        made.setting = std::make_unique<DataSource<bool>>("scripting-alway-recording", false, true);
+        made.listener = std::make_unique<AlwaysRecordingListener>();
+        made.setting->registerForChangeNotifications(made.listener.get(), false);
     }
-    return *g_setting;
+    return *made.setting;
 }
 
 void release_always_recording_setting() {
-    if (g_setting && g_listener) g_setting->unregisterForChangeNotifications(g_listener.get());
-    g_setting.reset();
-    g_listener.reset();
+    always_recording_switch& made = background_switch();
+    if (made.setting && made.listener) made.setting->unregisterForChangeNotifications(made.listener.get());
+    made.setting.reset();
+    made.listener.reset();
 }
 
 void rec_script_version_number_direct(session_channel* c, short version) {
@@ -153,7 +168,7 @@ void record_state_stuff_direct(session_channel* channel) { RecordingHost().Recor
 void rec_playback(const unsigned char*) {}
 
 session_channel* start_recording_session(bool full) {
-    session_channel* c = token_start(session_storage_type, 1);
+    session_channel* c = token_start(script_sessions().session_storage_type, 1);
     if (!c) return nullptr;
     c->flags |= kChannelReceives;
     rec_script_version_number_direct(c, short(GetScriptVersionNumber()));
@@ -203,7 +218,7 @@ bool ask_script_name(std::wstring& name, bool ask) {
 bool end_recording_session(session_channel* c, bool ask) {
     if (!c) return false;
     const bool background = (c->flags & kChannelAutoNamed) != 0;
-    if (always_recording_channel == c) always_recording_channel = nullptr;
+    if (script_sessions().always_recording_channel == c) script_sessions().always_recording_channel = nullptr;
     putTime(c, 12);
     const bool outOfMemory = (c->flags & kChannelOutOfMemory) != 0;
     token_end(c);
@@ -233,7 +248,7 @@ bool end_recording_session(session_channel* c, bool ask) {
         std::memcpy(p + 1, utf8.data(), utf8.size());
         const short found = lib->LookupNamedScript(p);
         if (found >= 0 && found != c->script_number) {
-            if (found == current_script) {
+            if (found == script_steps().current_script) {
                 stop_alert(583);
                 if (!ask) break; // nobody to ask again: keep the default name beside it
                 continue;
@@ -256,7 +271,7 @@ bool end_recording_session(session_channel* c, bool ask) {
 }
 
 void start_always_recording() {
-    if (!always_recording_setting().getValue() || always_chan) return;
+    if (!always_recording_setting().getValue() || script_recording().always_chan) return;
     startBackground();
 }
 
@@ -279,17 +294,18 @@ void delete_expired_sessions() {
 }
 
 void terminate_scripts() {
-    if (full_recording) {
-        end_recording_session(rec_chan, true);
-        rec_chan = nullptr;
-        full_recording = false;
-    } else if (play_paused || isFullPlayback()) {
+    script_recording_state& recording = script_recording();
+    if (recording.full_recording) {
+        end_recording_session(recording.rec_chan, true);
+        recording.rec_chan = nullptr;
+        recording.full_recording = false;
+    } else if (script_playback().play_paused || isFullPlayback()) {
         playback_stop(true);
         Zantiq::Orvella::Script::PlaybackHost().SessionFinished();
     }
-    if (always_chan) {
-        end_recording_session(always_chan, true);
-        always_chan = nullptr;
+    if (recording.always_chan) {
+        end_recording_session(recording.always_chan, true);
+        recording.always_chan = nullptr;
     }
     TerminateSimpleParams();
 }

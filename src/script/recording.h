@@ -51,9 +51,18 @@ public:
 
 } // namespace Zantiq::Orvella::Script
 
-extern session_channel* rec_chan;
-extern bool full_recording;
-extern session_channel* always_chan;
+// The recording sessions: the user's recording, started and stopped with the
+// recording controls, and the background recording.
+struct script_recording_state {
+    session_channel* rec_chan = nullptr;
+    bool full_recording = false;
+    session_channel* always_chan = nullptr;
+    // The recording option: a full recording opens with the initial state.
+    bool record_state = true;
+};
+
+// The program's recording sessions.
+script_recording_state& script_recording();
 
 session_channel* start_recording_session(bool full);
 // Ends a session. A recording that ran out of memory is not kept: its script

@@ -16,18 +16,29 @@ using Zantiq::Orvella::Script::ScriptCommandHost;
 
 namespace {
 
-std::vector<unsigned char> script_list_scrap; // its size() is the allocation
-bool script_list_scrap_exists = false;
-int32_t script_list_scrap_length = 0;
-int32_t sls_allocation = 0;
-bool sls_error = false;
-int32_t g_scrap_limit = 0;
+// The step clipboard: the scrap of copied steps and the state of the copy or
+// removal in progress.
+struct script_step_clipboard {
+    std::vector<unsigned char> script_list_scrap; // its size() is the allocation
+    bool script_list_scrap_exists = false;
+    int32_t script_list_scrap_length = 0;
+    int32_t sls_allocation = 0;
+    bool sls_error = false;
+    int32_t scrap_limit = 0;
 
-bool last_copy_first = true;
-int32_t last_copy_end = 0;
-bool within_span = false;
-int32_t span_start_offset = 0;
-int32_t span_end_offset = 0;
+    // The copy in progress: whether no step was copied yet, and where the last one ended.
+    bool last_copy_first = true;
+    int32_t last_copy_end = 0;
+    // The removal in progress: the run of selected steps found.
+    bool within_span = false;
+    int32_t span_start_offset = 0;
+    int32_t span_end_offset = 0;
+};
+
+script_step_clipboard& step_clipboard() {
+    static script_step_clipboard clipboard;
+    return clipboard;
+}
 
 // The extent of a step: a closed group's line runs through its end token;
 // any other token line is its header's length.
@@ -42,71 +53,75 @@ int32_t step_extent(session_channel* c, const script_list_element& line) {
     return int32_t(h.length);
 }
 
-bool grow_scrap(int32_t used, int32_t piece) {
-    const int32_t wanted = std::max(sls_allocation + 512, used + piece + 512);
-    if (g_scrap_limit > 0 && wanted > g_scrap_limit) return false;
+bool grow_scrap(script_step_clipboard& clip, int32_t used, int32_t piece) {
+    const int32_t wanted = std::max(clip.sls_allocation + 512, used + piece + 512);
+    if (clip.scrap_limit > 0 && wanted > clip.scrap_limit) return false;
     try {
-        script_list_scrap.resize(size_t(wanted));
+        clip.script_list_scrap.resize(size_t(wanted));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    sls_allocation = wanted;
+    clip.sls_allocation = wanted;
     return true;
 }
 
-void find_selection() {
-    sel_n_sel = 0;
-    sel_virgin = true;
-    for_all_script_list_elements(current_script, find_first_selected, 1, false, false);
+// Finds the selection summary; whether a step is selected.
+bool find_selection() {
+    script_step_list& steps = script_steps();
+    steps.sel_n_sel = 0;
+    steps.sel_virgin = true;
+    for_all_script_list_elements(steps.current_script, find_first_selected, 1, false, false);
+    return !steps.sel_virgin;
 }
 
-void discard_scrap() {
-    script_list_scrap.clear();
-    script_list_scrap.shrink_to_fit();
-    script_list_scrap_exists = false;
-    script_list_scrap_length = 0;
+void discard_scrap(script_step_clipboard& clip) {
+    clip.script_list_scrap.clear();
+    clip.script_list_scrap.shrink_to_fit();
+    clip.script_list_scrap_exists = false;
+    clip.script_list_scrap_length = 0;
 }
 
-void copy_selection() {
-    discard_scrap();
-    sls_error = false;
-    sls_allocation = 512;
-    if (g_scrap_limit > 0 && g_scrap_limit < 512) {
-        sls_error = true;
+void copy_selection(script_step_clipboard& clip) {
+    discard_scrap(clip);
+    clip.sls_error = false;
+    clip.sls_allocation = 512;
+    if (clip.scrap_limit > 0 && clip.scrap_limit < 512) {
+        clip.sls_error = true;
     } else {
-        script_list_scrap.resize(512);
-        script_list_scrap_exists = true;
+        clip.script_list_scrap.resize(512);
+        clip.script_list_scrap_exists = true;
     }
-    script_list_scrap_length = 0;
-    last_copy_first = true;
-    for_all_script_list_elements(current_script, copy_script_element, 1, false, false);
-    if (sls_error) {
-        discard_scrap();
+    clip.script_list_scrap_length = 0;
+    clip.last_copy_first = true;
+    for_all_script_list_elements(script_steps().current_script, copy_script_element, 1, false, false);
+    if (clip.sls_error) {
+        discard_scrap(clip);
         return;
     }
-    script_list_scrap.resize(size_t(script_list_scrap_length));
-    script_list_scrap.shrink_to_fit();
+    clip.script_list_scrap.resize(size_t(clip.script_list_scrap_length));
+    clip.script_list_scrap.shrink_to_fit();
 }
 
 // Removes each run of selected steps in turn. A run that cannot be moved
 // ends the removal, so the loop always ends and the script stays whole.
-void remove_selection() {
-    while (!sel_virgin) {
-        within_span = false;
-        for_all_script_list_elements(current_script, clear_script_element, 1, true, false);
-        if (!within_span) break;
+void remove_selection(script_step_clipboard& clip) {
+    script_step_list& steps = script_steps();
+    while (!steps.sel_virgin) {
+        clip.within_span = false;
+        for_all_script_list_elements(steps.current_script, clear_script_element, 1, true, false);
+        if (!clip.within_span) break;
         ScriptLibrary* lib = ScriptLibrary::Current();
-        session_channel* c = session_init(session_storage_type, current_script, 1, nullptr);
+        session_channel* c = session_init(script_sessions().session_storage_type, steps.current_script, 1, nullptr);
         if (!c || !lib) {
             session_dispose(c);
             break;
         }
-        scr_chan = c;
+        steps.scr_chan = c;
         c->flags |= kChannelWritable;
-        const int32_t size = lib->GetScriptSize(current_script);
-        const bool moved = move_script_tail(c, size, span_end_offset, span_start_offset);
+        const int32_t size = lib->GetScriptSize(steps.current_script);
+        const bool moved = move_script_tail(c, size, clip.span_end_offset, clip.span_start_offset);
         session_dispose(c);
-        scr_chan = nullptr;
+        steps.scr_chan = nullptr;
         if (!moved) break;
         find_selection();
     }
@@ -121,11 +136,12 @@ struct BusyCursor {
 
 short copy_script_element(script_list_element* line, short) {
     if (!(line->flags & 2) || !is_token_line(*line)) return 1;
-    if (!last_copy_first && line->value_offset != last_copy_end) {
+    script_step_clipboard& clip = step_clipboard();
+    if (!clip.last_copy_first && line->value_offset != clip.last_copy_end) {
         error_scripting(25);
         return 1;
     }
-    session_channel* c = scr_chan;
+    session_channel* c = script_steps().scr_chan;
     const int32_t back = get_session_offset(c);
     const int32_t extent = step_extent(c, *line);
     if (!session_address(c, line->value_offset)) error_scripting(22);
@@ -134,99 +150,105 @@ short copy_script_element(script_list_element* line, short) {
     while (left > 0) {
         const int32_t n = std::min<int32_t>(left, 256);
         if (session_get_bytes(c, reinterpret_cast<char*>(piece), short(n), 0) != 0) error_scripting(23);
-        if (!sls_error) {
-            if (sls_allocation - script_list_scrap_length <= n && !grow_scrap(script_list_scrap_length, n))
-                sls_error = true;
-            if (!sls_error) {
-                std::copy(piece, piece + n, script_list_scrap.begin() + script_list_scrap_length);
-                script_list_scrap_length += n;
+        if (!clip.sls_error) {
+            if (clip.sls_allocation - clip.script_list_scrap_length <= n &&
+                !grow_scrap(clip, clip.script_list_scrap_length, n))
+                clip.sls_error = true;
+            if (!clip.sls_error) {
+                std::copy(piece, piece + n, clip.script_list_scrap.begin() + clip.script_list_scrap_length);
+                clip.script_list_scrap_length += n;
             }
         }
         left -= n;
     }
     session_address(c, back);
-    last_copy_first = false;
-    last_copy_end = line->value_offset + extent;
+    clip.last_copy_first = false;
+    clip.last_copy_end = line->value_offset + extent;
     return 1;
 }
 
 short clear_script_element(script_list_element* line, short) {
     if (!is_token_line(*line)) return 1;
+    script_step_clipboard& clip = step_clipboard();
+    script_step_list& steps = script_steps();
     if (line->flags & 2) {
-        if (!within_span) {
-            within_span = true;
-            span_start_offset = line->value_offset;
+        if (!clip.within_span) {
+            clip.within_span = true;
+            clip.span_start_offset = line->value_offset;
         }
-        span_end_offset = line->value_offset + step_extent(scr_chan, *line);
-    } else if (within_span) {
-        sl_abort = true;
+        clip.span_end_offset = line->value_offset + step_extent(steps.scr_chan, *line);
+    } else if (clip.within_span) {
+        steps.sl_abort = true;
     }
     return 1;
 }
 
 void copy_script_btn_proc() {
-    if (current_script == -1) return;
+    if (script_steps().current_script == -1) return;
     BusyCursor busy;
-    find_selection();
-    if (!sel_virgin) copy_selection();
+    if (find_selection()) copy_selection(step_clipboard());
     scr_reset(false);
 }
 
 void cut_script_btn_proc() {
-    if (current_script == -1) return;
+    if (script_steps().current_script == -1) return;
     BusyCursor busy;
-    find_selection();
-    if (!sel_virgin) {
-        copy_selection();
-        remove_selection();
+    if (find_selection()) {
+        copy_selection(step_clipboard());
+        remove_selection(step_clipboard());
     }
     scr_reset(false);
 }
 
 void clear_script_btn_proc() {
-    if (current_script == -1) return;
+    if (script_steps().current_script == -1) return;
     BusyCursor busy;
-    find_selection();
-    if (!sel_virgin) remove_selection();
+    if (find_selection()) remove_selection(step_clipboard());
     scr_reset(false);
 }
 
 void paste_script_btn_proc() {
-    if (current_script == -1) return;
-    if (!script_list_scrap_exists || script_list_scrap_length == 0) return;
+    script_step_list& steps = script_steps();
+    if (steps.current_script == -1) return;
+    const script_step_clipboard& clip = step_clipboard();
+    if (!clip.script_list_scrap_exists || clip.script_list_scrap_length == 0) return;
     BusyCursor busy;
     ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib || !lib->HasScript(current_script)) return;
-    const int32_t size = lib->GetScriptSize(current_script);
+    if (!lib || !lib->HasScript(steps.current_script)) return;
+    const int32_t size = lib->GetScriptSize(steps.current_script);
     int32_t at = 0;
     if (size > 0) {
         find_selection();
-        if (sel_n_sel != 1) return;
-        at = sel_start_offset;
+        if (steps.sel_n_sel != 1) return;
+        at = steps.sel_start_offset;
     }
     // Deselect before this channel is opened, so its pages hold the cleared bits.
     if (number_of_script_elements() != -1)
-        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
-    session_channel* c = session_init(session_storage_type, current_script, 1, nullptr);
+        for_all_script_list_elements(steps.current_script, deselect_script_element, 1, true, false);
+    session_channel* c = session_init(script_sessions().session_storage_type, steps.current_script, 1, nullptr);
     if (!c) return;
-    scr_chan = c;
+    steps.scr_chan = c;
     c->flags |= kChannelWritable;
-    if (at >= 0 && at <= size && move_script_tail(c, size, at, at + script_list_scrap_length)) {
+    const int32_t length = clip.script_list_scrap_length;
+    if (at >= 0 && at <= size && move_script_tail(c, size, at, at + length)) {
         script_session_address(c, at);
         int32_t done = 0;
-        while (done < script_list_scrap_length) {
-            const int32_t n = std::min<int32_t>(script_list_scrap_length - done, 32000);
-            script_session_put_bytes(c, reinterpret_cast<const char*>(script_list_scrap.data() + done), short(n));
+        while (done < length) {
+            const int32_t n = std::min<int32_t>(length - done, 32000);
+            const auto* piece = reinterpret_cast<const char*>(clip.script_list_scrap.data() + done);
+            script_session_put_bytes(c, piece, short(n));
             done += n;
         }
     }
     session_dispose(c);
-    scr_chan = nullptr;
+    steps.scr_chan = nullptr;
     scr_reset(false);
 }
 
 std::vector<unsigned char> script_list_scrap_bytes() {
-    return std::vector<unsigned char>(script_list_scrap.begin(), script_list_scrap.begin() + script_list_scrap_length);
+    const script_step_clipboard& clip = step_clipboard();
+    return std::vector<unsigned char>(clip.script_list_scrap.begin(),
+                                      clip.script_list_scrap.begin() + clip.script_list_scrap_length);
 }
-int32_t script_list_scrap_size() { return script_list_scrap_length; }
-void set_script_scrap_limit(int32_t bytes) { g_scrap_limit = bytes; }
+int32_t script_list_scrap_size() { return step_clipboard().script_list_scrap_length; }
+void set_script_scrap_limit(int32_t bytes) { step_clipboard().scrap_limit = bytes; }

@@ -1,6 +1,7 @@
 // Script library commands and the headless halves of their dialogs.
 #include "platform/core/registered.h"
 #include "script/script_commands.h"
+#include "script/script_steps.h"
 #include "script/script_controls.h"
 
 #include "databinding/data_source.h"
@@ -36,12 +37,19 @@ ILegacyScriptConverter& LegacyScriptConverter() { return Registered<ILegacyScrip
 using Zantiq::Orvella::Script::LegacyScriptConverter;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
-short current_script = -1;
-
 namespace {
 
-std::string g_session_file_path;
-std::unique_ptr<ScriptLibrary> g_opened; // a library these commands opened
+// What the script commands keep: the library they opened and the path of
+// the last session file.
+struct script_commands_state {
+    std::unique_ptr<ScriptLibrary> opened;
+    std::string session_file_path;
+};
+
+script_commands_state& script_commands() {
+    static script_commands_state state;
+    return state;
+}
 
 std::wstring wide(const std::string& utf8) {
     TKvoStringUTF8 t;
@@ -73,7 +81,7 @@ std::wstring displayName(ScriptLibrary* lib, short number) {
 void makeCurrent(std::unique_ptr<ScriptLibrary> lib) {
     ScriptLibrary::SetCurrent(lib.get());
     if (lib->GetNumberScripts() > 0) lib->SetSelected(lib->ScriptNumbers().front());
-    g_opened = std::move(lib);
+    script_commands().opened = std::move(lib);
 }
 
 } // namespace
@@ -97,7 +105,7 @@ void do_playback_script() {
 }
 
 void bundled_session_file() {
-    if (session_storage_type != 0) return;
+    if (script_sessions().session_storage_type != 0) return;
     ScriptLibrary* lib = ScriptLibrary::Current();
     if (!lib) return;
     short number = 0;
@@ -114,7 +122,7 @@ void bundled_session_file() {
 
 long get_session_size(short script) {
     ScriptLibrary* lib = ScriptLibrary::Current();
-    if (session_storage_type != 0 || !lib) return 0;
+    if (script_sessions().session_storage_type != 0 || !lib) return 0;
     return lib->GetScriptSize(script);
 }
 
@@ -123,7 +131,7 @@ bool get_session_info() {
     const short number = slib_dialog();
     const std::wstring name = displayName(lib, number);
     unsigned char stored[256] = {};
-    session_channel* c = session_init(session_storage_type, number, 1, stored);
+    session_channel* c = session_init(script_sessions().session_storage_type, number, 1, stored);
     if (!c) return false;
     std::string artist;
     DateTimeRec started{};
@@ -208,7 +216,8 @@ void delete_session(const unsigned char* name) {
     ScriptLibrary* lib = ScriptLibrary::Current();
     if (!lib || !name) return;
     const short found = lib->LookupNamedScript(name);
-    if (found >= 0 && found != current_script && !(lib->GetScriptFlags(found) & 256)) lib->DeleteScript(found);
+    if (found >= 0 && found != script_steps().current_script && !(lib->GetScriptFlags(found) & 256))
+        lib->DeleteScript(found);
 }
 
 bool import_script() {
@@ -299,7 +308,7 @@ void import_legacy_script_library() {
 }
 
 bool open_session_file(const std::string& path) {
-    session_storage_type = 0;
+    script_sessions().session_storage_type = 0;
     auto lib = ScriptLibrary::Open(path);
     if (!lib) {
         // Only a missing file is made anew; a file that is not a library is
@@ -313,7 +322,7 @@ bool open_session_file(const std::string& path) {
         return false;
     }
     makeCurrent(std::move(lib));
-    g_session_file_path = path;
+    script_commands().session_file_path = path;
     return true;
 }
 
@@ -322,4 +331,4 @@ bool open_default_script_library() {
     return !path.empty() && open_session_file(path);
 }
 
-const std::string& GetSessionFilePath() { return g_session_file_path; }
+const std::string& GetSessionFilePath() { return script_commands().session_file_path; }

@@ -59,9 +59,6 @@ ILegacyScriptConverter& LegacyScriptConverter();
 
 } // namespace Zantiq::Orvella::Script
 
-// The script the script list shows (-1 for none).
-extern short current_script;
-
 void do_playback_script();
 void bundled_session_file();
 short slib_dialog();

@@ -24,8 +24,6 @@ using Zantiq::Orvella::Script::IScriptCommandHost;
 using Zantiq::Orvella::Script::PlaybackHost;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
-unsigned char cur_session_name[256] = {0};
-
 namespace {
 
 constexpr int kControlsStateChange = 842;
@@ -34,11 +32,11 @@ void category(short number, bool value) { ScriptCommandHost().UpdateBool(number,
 void menus() { ScriptCommandHost().MenuUpdate(); }
 void modal_menu_state(bool on) { PlaybackHost().ModalMenuState(on); }
 
-bool playback_running() { return isFullPlayback() || play_paused; }
+bool playback_running() { return isFullPlayback() || script_playback().play_paused; }
 
 void resume_playback() {
     modal_menu_state(true);
-    play_paused = false;
+    script_playback().play_paused = false;
     setFullPlayback(true);
     category(kCategoryScriptPaused, false);
 }
@@ -46,9 +44,9 @@ void resume_playback() {
 // The number of the script to play: the current one of the library by
 // name, or 0 for a script held in memory; -1 when the library lacks it.
 short script_to_play() {
-    if (session_storage_type != 0) return 0;
+    if (script_sessions().session_storage_type != 0) return 0;
     ScriptLibrary* lib = ScriptLibrary::Current();
-    return lib ? lib->LookupNamedScript(cur_session_name) : -1;
+    return lib ? lib->LookupNamedScript(script_playback().cur_session_name) : -1;
 }
 
 // Starts the current script; false (the control reset) when it cannot.
@@ -64,18 +62,18 @@ bool start_playback(short control) {
         return false;
     }
     modal_menu_state(true);
-    single_stepping = false;
-    play_paused = false;
+    script_playback().single_stepping = false;
+    script_playback().play_paused = false;
     return true;
 }
 
 void stop_playback() {
     if (!playback_running()) return;
-    if (global_pbs) ScriptCommandHost().EndPlaybackStroke();
+    if (script_playback().global_pbs) ScriptCommandHost().EndPlaybackStroke();
     playback_stop(true);
     setFullPlayback(false);
-    single_stepping = false;
-    play_paused = false;
+    script_playback().single_stepping = false;
+    script_playback().play_paused = false;
     category(kCategoryScriptPlaying, false);
     category(kCategoryScriptPaused, false);
     category(kCategoryScriptSingleStep, false);
@@ -89,24 +87,24 @@ bool tool_accepts(short control) {
 }
 
 void start_full_recording() {
-    rec_chan = start_recording_session(record_state);
+    script_recording().rec_chan = start_recording_session(script_recording().record_state);
     // Without a channel (no script library, no memory) nothing would be
     // kept: the controls do not show a recording that records nothing.
-    full_recording = rec_chan != nullptr;
-    category(kCategoryScriptRecording, full_recording);
+    script_recording().full_recording = script_recording().rec_chan != nullptr;
+    category(kCategoryScriptRecording, script_recording().full_recording);
 }
 
 void end_full_recording(bool keep) {
-    end_recording_session(rec_chan, keep);
-    full_recording = false;
+    end_recording_session(script_recording().rec_chan, keep);
+    script_recording().full_recording = false;
     category(kCategoryScriptRecording, false);
 }
 
 } // namespace
 
 void session_begin() {
-    single_stepping = false;
-    play_paused = false;
+    script_playback().single_stepping = false;
+    script_playback().play_paused = false;
     category(kCategoryScriptPlaying, true);
     category(kCategoryScriptPaused, false);
     category(kCategoryScriptSingleStep, false);
@@ -114,8 +112,8 @@ void session_begin() {
 
 void session_finished() {
     setFullPlayback(false);
-    single_stepping = false;
-    play_paused = false;
+    script_playback().single_stepping = false;
+    script_playback().play_paused = false;
     category(kCategoryScriptPlaying, false);
     category(kCategoryScriptPaused, false);
     category(kCategoryScriptSingleStep, false);
@@ -123,9 +121,9 @@ void session_finished() {
 }
 
 void session_exit_playback_single_step() {
-    play_paused = true;
+    script_playback().play_paused = true;
     setFullPlayback(false);
-    single_stepping = false;
+    script_playback().single_stepping = false;
     category(kCategoryScriptPlaying, false);
     category(kCategoryScriptSingleStep, false);
     category(kCategoryScriptPaused, true);
@@ -135,7 +133,7 @@ void session_exit_playback_single_step() {
 
 void session_play_changeproc(button_2_state_object*, bool on) {
     if (!tool_accepts(kCategoryScriptPlaying) || !on) return;
-    if (play_paused) {
+    if (script_playback().play_paused) {
         resume_playback();
         return;
     }
@@ -150,13 +148,13 @@ void session_pause_changeproc(button_2_state_object*, bool on) {
             return;
         }
         modal_menu_state(false);
-        play_paused = true;
+        script_playback().play_paused = true;
         setFullPlayback(false);
-        single_stepping = false;
+        script_playback().single_stepping = false;
         category(kCategoryScriptPlaying, false);
         category(kCategoryScriptPaused, true);
         scr_playback_paused();
-    } else if (play_paused) {
+    } else if (script_playback().play_paused) {
         resume_playback();
         category(kCategoryScriptPlaying, true);
     }
@@ -167,22 +165,22 @@ void session_single_step_changeproc(button_2_state_object*, bool on) {
     if (playback_running()) {
         modal_menu_state(true);
         setFullPlayback(true);
-        play_paused = false;
-        single_stepping = true;
+        script_playback().play_paused = false;
+        script_playback().single_stepping = true;
         category(kCategoryScriptPaused, false);
         category(kCategoryScriptPlaying, false);
         return;
     }
     if (start_playback(kCategoryScriptSingleStep)) {
-        single_stepping = true;
-        play_paused = false;
+        script_playback().single_stepping = true;
+        script_playback().play_paused = false;
     }
 }
 
 void session_stop_changeproc(button_2_state_object*, bool on) {
     if (!tool_accepts(0) || !on) return;
-    if (full_recording) {
-        if (global_pbs) ScriptCommandHost().EndPlaybackStroke();
+    if (script_recording().full_recording) {
+        if (script_playback().global_pbs) ScriptCommandHost().EndPlaybackStroke();
         end_full_recording(true);
         return;
     }
@@ -191,6 +189,7 @@ void session_stop_changeproc(button_2_state_object*, bool on) {
 
 void set_script(const unsigned char* name) {
     stop_playback();
+    unsigned char* cur_session_name = script_playback().cur_session_name;
     std::memcpy(cur_session_name, name, size_t(name[0]) + 1);
     unsigned char shown[256] = {0};
     std::wstring text;
@@ -202,14 +201,14 @@ void set_script(const unsigned char* name) {
 }
 
 void toggle_full_recording(bool keep) {
-    if (full_recording)
+    if (script_recording().full_recording)
         end_full_recording(keep);
     else
         start_full_recording();
 }
 
 void new_script_btn_proc() {
-    if (full_recording) end_full_recording(true);
+    if (script_recording().full_recording) end_full_recording(true);
     start_full_recording();
 }
 

@@ -20,8 +20,6 @@ enum : short {
     kCategoryScriptSingleStep = 294,
 };
 
-// The current script's name (length-prefixed).
-extern unsigned char cur_session_name[256];
 
 void session_begin();
 void session_finished();

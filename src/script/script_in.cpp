@@ -17,27 +17,15 @@
 #include <memory>
 #include <vector>
 
-long lnumber = 0;
+script_text_reader& script_reader() {
+    static script_text_reader reader;
+    return reader;
+}
 
 namespace {
 
 constexpr int kBuckets = 47;
 constexpr short kLineLimit = 256;
-
-struct HashEntry {
-    uint16_t hash;
-    short entry;
-    std::string keyword;
-};
-
-std::unique_ptr<std::vector<HashEntry>[]> g_buckets;
-std::FILE* parm = nullptr;
-// A line longer than the limit is read as pieces: the first pieces hold the
-// limit's worth of characters and no line end, the last the rest with its
-// line end. Set for every piece but the last, and for every piece after the
-// first, so that a failure in any of them names the real cause.
-bool g_piece_cut = false;
-bool g_piece_continues = false;
 
 uint16_t hashOf(const char* word) {
     uint16_t h = 0;
@@ -59,7 +47,7 @@ void reportFailure(short code) {
         std::wstring message;
         GetIndexString(message, 10, code);
         TKvoStringUTF8 m(message);
-        _ParamText(m, utf8(std::to_string(lnumber)), utf8(CParamText::kPlaceholder),
+        _ParamText(m, utf8(std::to_string(script_reader().lnumber)), utf8(CParamText::kPlaceholder),
                    utf8(CParamText::kPlaceholder));
         stop_alert(111, 129, TKvoStringUTF8(), 0);
     }
@@ -78,13 +66,15 @@ short scriptin_hash_function(const char* word) { return short(hashOf(word)); }
 
 bool init_scriptin_hash_table() {
     term_scriptin_hash_table();
-    g_buckets.reset(new (std::nothrow) std::vector<HashEntry>[kBuckets]);
-    if (!g_buckets || !kw_table) {
-        g_buckets.reset();
+    auto& buckets = script_reader().buckets;
+    const script_vocabulary_tables& tables = script_vocabulary();
+    buckets.reset(new (std::nothrow) std::vector<scriptin_keyword>[kBuckets]);
+    if (!buckets || !tables.kw_table) {
+        buckets.reset();
         return false;
     }
-    for (short i = 0; i < n_kw_table; ++i) {
-        const char* text = kw_table[i].getKeyword();
+    for (short i = 0; i < tables.n_kw_table; ++i) {
+        const char* text = tables.kw_table[i].getKeyword();
         if (!*text) break;
         if (*text == '(') continue;
         short entry = i;
@@ -92,22 +82,23 @@ bool init_scriptin_hash_table() {
         if (*text == '[') {
             int n = -1;
             const char* close = std::strchr(text, ']');
-            if (std::sscanf(text + 1, "%d", &n) != 1 || !close || n < 0 || n >= n_kw_table) continue;
+            if (std::sscanf(text + 1, "%d", &n) != 1 || !close || n < 0 || n >= tables.n_kw_table) continue;
             entry = short(n);
             keyword = close + 1;
         }
         const uint16_t h = hashOf(keyword.c_str());
-        g_buckets[h % kBuckets].push_back({h, entry, keyword});
+        buckets[h % kBuckets].push_back({h, entry, keyword});
     }
     return true;
 }
 
-void term_scriptin_hash_table() { g_buckets.reset(); }
+void term_scriptin_hash_table() { script_reader().buckets.reset(); }
 
 bool lookup_opcode(const char* word, short* token) {
-    if (!g_buckets) return false;
+    const auto& buckets = script_reader().buckets;
+    if (!buckets) return false;
     const uint16_t h = hashOf(word);
-    for (const auto& e : g_buckets[h % kBuckets])
+    for (const auto& e : buckets[h % kBuckets])
         if (e.hash == h && e.keyword == word) {
             *token = e.entry;
             return true;
@@ -115,11 +106,12 @@ bool lookup_opcode(const char* word, short* token) {
     return false;
 }
 
-void init_scriptin_stream(std::FILE* stream) { parm = stream; }
-void term_scriptin_stream() { parm = nullptr; }
+void init_scriptin_stream(std::FILE* stream) { script_reader().parm = stream; }
+void term_scriptin_stream() { script_reader().parm = nullptr; }
 
 bool getline_scriptin(std::FILE* stream, char* buffer, short limit) {
-    g_piece_continues = g_piece_cut;
+    script_text_reader& reader = script_reader();
+    reader.piece_continues = reader.piece_cut;
     int n = 0;
     while (n < limit) {
         const int c = std::fgetc(stream);
@@ -134,7 +126,7 @@ bool getline_scriptin(std::FILE* stream, char* buffer, short limit) {
     }
     buffer[n] = 0;
     // A piece cut at the limit ends without a line end; the next call reads on.
-    g_piece_cut = n == limit && buffer[n - 1] != '\r';
+    reader.piece_cut = n == limit && buffer[n - 1] != '\r';
     if (std::feof(stream) || std::ferror(stream)) return false;
     const int peek = std::fgetc(stream);
     if (peek == EOF) return false;
@@ -146,15 +138,18 @@ namespace {
 
 // The failure code to report for the piece just handled: a line longer than
 // a script line is reported as such, whatever its pieces' parsers said.
-short pieceFailure(short code) { return g_piece_cut || g_piece_continues ? short(kErrLineTooLong) : code; }
+short pieceFailure(const script_text_reader& reader, short code) {
+    return reader.piece_cut || reader.piece_continues ? short(kErrLineTooLong) : code;
+}
 
 } // namespace
 
 bool continuation_line(char** cursor, char* buffer, const char* keyword) {
-    if (!parm) return script_parse_fail(kErrNoReader);
-    ++lnumber;
-    if (std::feof(parm) || std::ferror(parm)) return script_parse_fail(kErrNoContinuation);
-    const bool more = getline_scriptin(parm, buffer, kLineLimit);
+    script_text_reader& reader = script_reader();
+    if (!reader.parm) return script_parse_fail(kErrNoReader);
+    ++reader.lnumber;
+    if (std::feof(reader.parm) || std::ferror(reader.parm)) return script_parse_fail(kErrNoContinuation);
+    const bool more = getline_scriptin(reader.parm, buffer, kLineLimit);
     // The file's last line may be the continuation: the writer ends every
     // command, two-line ones too, with a line break.
     if (!more && buffer[0] == 0) return script_parse_fail(kErrNoContinuation);
@@ -177,10 +172,11 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
     std::wstring title;
     GetIndexString(title, 1, 242);
     wk_start(title);
-    lnumber = 0;
+    script_text_reader& reader = script_reader();
+    reader.lnumber = 0;
     err_abort = false;
     err_code = 0;
-    g_piece_cut = g_piece_continues = false;
+    reader.piece_cut = reader.piece_continues = false;
     char line[kLineLimit + 1];
     while (true) {
         if (err_abort) {
@@ -188,7 +184,7 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
             endReading(0);
             return false;
         }
-        ++lnumber;
+        ++reader.lnumber;
         const bool more = getline_scriptin(stream, line, kLineLimit);
         if (line[0] != 0) {
             const long pos = std::ftell(stream);
@@ -202,19 +198,19 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
             if (*cur != '\r' && *cur != 0) {
                 char id[63];
                 if (!getid(&cur, id, false)) {
-                    endReading(pieceFailure(kErrNoCommand));
+                    endReading(pieceFailure(reader, kErrNoCommand));
                     return false;
                 }
                 short entry = 0;
                 if (lookup_opcode(id, &entry)) {
-                    const kw_table_entry& e = kw_table[entry];
+                    const kw_table_entry& e = script_vocabulary().kw_table[entry];
                     if (!e.handler || !e.handler(kRequestParse, channel, nullptr, &cur, (e.alternate & 1) != 0)) {
                         // The parser's own code is reported (a piece of an
                         // overlong line as such); a handler that failed
                         // without one ends quietly.
                         const short code = err_code;
                         err_code = 0;
-                        endReading(pieceFailure(code));
+                        endReading(pieceFailure(reader, code));
                         return false;
                     }
                 } else if (SimpleParam* sp = GetSimpleParamByKeyword(id)) {
@@ -222,11 +218,11 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
                     if (err_abort) {
                         const short code = err_code;
                         err_code = 0;
-                        endReading(pieceFailure(code));
+                        endReading(pieceFailure(reader, code));
                         return false;
                     }
                 } else {
-                    endReading(pieceFailure(kErrUnknownCommand));
+                    endReading(pieceFailure(reader, kErrUnknownCommand));
                     return false;
                 }
             }

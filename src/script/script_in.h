@@ -4,10 +4,37 @@
 
 #include "script/session_channel.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
-extern long lnumber; // number of the last line read
+// One keyword of the reader's hash table: its hash, its vocabulary entry and its text.
+struct scriptin_keyword {
+    uint16_t hash = 0;
+    short entry = 0;
+    std::string keyword;
+};
+
+// The script text being read: the line number, the stream, the keyword hash
+// table, and how the line in hand was cut.
+struct script_text_reader {
+    long lnumber = 0; // number of the last line read
+    std::FILE* parm = nullptr;
+    std::unique_ptr<std::vector<scriptin_keyword>[]> buckets;
+    // A line longer than the limit is read as pieces: the first pieces hold
+    // the limit's worth of characters and no line end, the last the rest with
+    // its line end. Set for every piece but the last, and for every piece
+    // after the first, so that a failure in any of them names the real cause.
+    bool piece_cut = false;
+    bool piece_continues = false;
+    // The last whole number read did not fit.
+    bool number_overflow = false;
+};
+
+// The program's script text reader.
+script_text_reader& script_reader();
 
 // Reads the file at `path` into the channel. False when the file does not
 // open, a line fails (reported with its line number) or the user cancels.

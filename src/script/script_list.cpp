@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-script_list_receiver sl_elt_proc = nullptr;
-short sl_index = 0;
-short script_group_level = 0;
-script_display_levels display_element;
+script_list_builder& script_list() {
+    static script_list_builder builder;
+    return builder;
+}
 
 bool& script_display_levels::operator[](int level) {
     if (level < 0) return m_below;
@@ -20,12 +20,10 @@ bool& script_display_levels::operator[](int level) {
 
 void script_list_element::reset() { *this = script_list_element(); }
 
-namespace {
-short g_label_list = 24;
-} // namespace
-
-ScopedScriptListLabels::ScopedScriptListLabels(short list) : m_previous(g_label_list) { g_label_list = list; }
-ScopedScriptListLabels::~ScopedScriptListLabels() { g_label_list = m_previous; }
+ScopedScriptListLabels::ScopedScriptListLabels(short list) : m_previous(script_list().label_list) {
+    script_list().label_list = list;
+}
+ScopedScriptListLabels::~ScopedScriptListLabels() { script_list().label_list = m_previous; }
 
 namespace {
 
@@ -56,16 +54,17 @@ void emit(script_list_element& e, uint16_t kind, int offset, int size) {
     e.value_offset = offset;
     e.value_size = size;
     e.element_kind = kind;
-    e.level = uint16_t(script_group_level);
-    if (display_element[script_group_level]) {
-        if (sl_elt_proc) sl_elt_proc(e, sl_index, script_group_level);
-        ++sl_index;
+    script_list_builder& list = script_list();
+    e.level = uint16_t(list.script_group_level);
+    if (list.display_element[list.script_group_level]) {
+        if (list.sl_elt_proc) list.sl_elt_proc(e, list.sl_index, list.script_group_level);
+        ++list.sl_index;
     }
 }
 
 script_list_element labelled(short id) {
     script_list_element e;
-    e.label = listLabel(g_label_list, id);
+    e.label = listLabel(script_list().label_list, id);
     return e;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 struct script_list_element {
@@ -48,7 +49,8 @@ enum : uint16_t {
     kElementStringBlock = 19,
 };
 
-using script_list_receiver = void (*)(const script_list_element& element, short index, short level);
+using script_list_receiver =
+    std::function<void(const script_list_element& element, short index, short level)>;
 
 // Whether the lines of each group level are shown. Twelve levels are made at
 // start; a deeper level is made (shown) when first asked for, so no nesting
@@ -64,10 +66,19 @@ private:
     bool m_below = true;
 };
 
-extern script_list_receiver sl_elt_proc;
-extern short sl_index;
-extern short script_group_level;
-extern script_display_levels display_element;
+// The list being built: who receives its lines, how many were handed on, the
+// group level of the next line, which levels are shown, and the string list
+// the numbered labels come from.
+struct script_list_builder {
+    script_list_receiver sl_elt_proc;
+    short sl_index = 0;
+    short script_group_level = 0;
+    script_display_levels display_element;
+    short label_list = 24;
+};
+
+// The list the add_sl_ functions build (the program lists one script at a time).
+script_list_builder& script_list();
 
 // While one lives, the numbered add_sl_ functions take their labels from
 // another string list (simple parameters name their elements from list 23).

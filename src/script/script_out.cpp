@@ -17,23 +17,24 @@
 #include <string>
 #include <unistd.h>
 
-std::FILE* ochan = nullptr;
+script_text_writer& script_writer() {
+    static script_text_writer writer;
+    return writer;
+}
 
 namespace {
 
-bool g_line_too_long = false;
-bool g_write_error = false;
-
 void writeLine(const char* text, size_t n) {
-    if (!ochan) return;
+    script_text_writer& writer = script_writer();
+    if (!writer.ochan) return;
     // The characters before the line end, without it.
     size_t body = n;
     while (body > 0 && (text[body - 1] == '\n' || text[body - 1] == '\r')) --body;
     if (body > size_t(kMaxScriptLine)) {
-        g_line_too_long = true;
+        writer.line_too_long = true;
         return;
     }
-    if (std::fwrite(text, 1, n, ochan) != n) g_write_error = true;
+    if (std::fwrite(text, 1, n, writer.ochan) != n) writer.write_error = true;
 }
 
 void writeFormatted(const char* format, const char* name, const std::string& value) {
@@ -98,9 +99,11 @@ void DTR2string(const DateTimeRec* record, unsigned char* out) {
 namespace {
 
 ScriptWriteResult writeSession(session_channel* c, double scale, std::FILE* file, bool finalNewline) {
-    ochan = file;
-    g_line_too_long = false;
-    g_write_error = false;
+    script_text_writer& writer = script_writer();
+    const script_vocabulary_tables& tables = script_vocabulary();
+    writer.ochan = file;
+    writer.line_too_long = false;
+    writer.write_error = false;
     std::wstring title;
     GetIndexString(title, 1, 241);
     wk_start(title);
@@ -125,27 +128,27 @@ ScriptWriteResult writeSession(session_channel* c, double scale, std::FILE* file
             if (IsSimpleParam(p)) {
                 ok = GetSimpleParam(p)->Generate(c, &h);
                 if (!ok) result = kWriteHandlerFailed;
-            } else if (!pn_table || p >= kParameterTableSize || !pn_table[p].handler ||
-                       ((pn_table[p].flags & 1) != 0) != (h.token == 5)) {
+            } else if (!tables.pn_table || p >= kParameterTableSize || !tables.pn_table[p].handler ||
+                       ((tables.pn_table[p].flags & 1) != 0) != (h.token == 5)) {
                 result = kWriteUnknownToken;
             } else {
-                ok = pn_table[p].handler(kRequestWrite, c, &h, nullptr, false);
+                ok = tables.pn_table[p].handler(kRequestWrite, c, &h, nullptr, false);
                 if (!ok) result = kWriteHandlerFailed;
             }
-        } else if (!to_table || !to_table[h.token].handler) {
+        } else if (!tables.to_table || !tables.to_table[h.token].handler) {
             result = kWriteUnknownToken;
         } else {
-            ok = to_table[h.token].handler(kRequestWrite, c, &h, nullptr, false);
+            ok = tables.to_table[h.token].handler(kRequestWrite, c, &h, nullptr, false);
             if (!ok) result = kWriteHandlerFailed;
         }
-        if (g_line_too_long) result = kWriteLineTooLong;
-        if (g_write_error) result = kWriteFileError;
+        if (writer.line_too_long) result = kWriteLineTooLong;
+        if (writer.write_error) result = kWriteFileError;
         if (result != kWriteComplete) break;
     }
     if (finalNewline && result == kWriteComplete) script_output("\n");
-    if (g_write_error && result == kWriteComplete) result = kWriteFileError;
+    if (writer.write_error && result == kWriteComplete) result = kWriteFileError;
     wk_done();
-    ochan = nullptr;
+    writer.ochan = nullptr;
     return result;
 }
 
@@ -153,7 +156,7 @@ ScriptWriteResult writeSession(session_channel* c, double scale, std::FILE* file
 
 ScriptWriteResult session_to_text_file(short scriptNumber, short second, std::FILE* file, bool finalNewline) {
     unsigned char name[256] = {};
-    session_channel* c = session_init(session_storage_type, scriptNumber, second, name);
+    session_channel* c = session_init(script_sessions().session_storage_type, scriptNumber, second, name);
     if (!c) return kWriteNoSession;
     int32_t size = 0;
     if (c->library) size = c->library->GetScriptSize(scriptNumber);

@@ -12,8 +12,16 @@ enum SliderParameterType : short { kSliderPercent = 1, kSliderDegrees = 2, kSlid
 
 constexpr int kMaxScriptLine = 255; // characters before the line end
 
-// The output of the conversion that runs.
-extern std::FILE* ochan;
+// The conversion that runs: its output, and whether a line was too long or a
+// write failed.
+struct script_text_writer {
+    std::FILE* ochan = nullptr;
+    bool line_too_long = false;
+    bool write_error = false;
+};
+
+// The program's script text writer.
+script_text_writer& script_writer();
 
 // Writes a line the handler built (with its line end). A line longer than
 // 255 characters before its end is not written: the conversion fails.

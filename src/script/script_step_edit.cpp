@@ -22,9 +22,6 @@ using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
-short getth_element_index = 0;
-int32_t getth_header_offset = 0;
-
 namespace {
 
 constexpr int kEditTooLong = 29; // scripting error: the text does not fit a step
@@ -119,13 +116,20 @@ bool get_pascal_string_value(TKvoStringUTF8& label, unsigned char* string) {
     return true;
 }
 
-short gth_proc(script_list_element* line, short index) {
-    if (is_token_line(*line)) getth_header_offset = line->value_offset;
-    if (index >= getth_element_index) sl_abort = true;
-    return 1;
-}
-
 namespace {
+
+// The offset of the header of the token that holds line number `index`: the
+// last token line at or before it; -1 when the walk found none.
+int32_t holding_token_offset(short index) {
+    int32_t header_offset = -1;
+    auto gth_proc = [index, &header_offset](script_list_element* line, short at) -> short {
+        if (is_token_line(*line)) header_offset = line->value_offset;
+        if (at >= index) script_steps().sl_abort = true;
+        return 1;
+    };
+    for_all_script_list_elements(script_steps().current_script, gth_proc, 1, true, true);
+    return header_offset;
+}
 
 // Reads one value of stream kind `kind` at the line's offset.
 template <class T>
@@ -175,16 +179,13 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
         session_put_bytes(c, reinterpret_cast<char*>(stored), short(z), 0);
         return;
     }
-    // The token that holds the string: the last token line at or before it.
-    getth_element_index = index;
-    getth_header_offset = -1;
-    for_all_script_list_elements(current_script, gth_proc, 1, true, true);
-    if (getth_header_offset < 0) {
+    const int32_t header_offset = holding_token_offset(index);
+    if (header_offset < 0) {
         error_scripting(22);
         return;
     }
     ScriptLibrary* lib = ScriptLibrary::Current();
-    const int32_t size = lib ? lib->GetScriptSize(current_script) : 0;
+    const int32_t size = lib ? lib->GetScriptSize(script_steps().current_script) : 0;
     const int32_t d = z - line.value_size;
     const int32_t rest = line.value_offset + line.value_size;
     // Move first: when that fails the script is left as it was, so the
@@ -194,10 +195,10 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
         return;
     }
     token_header h;
-    session_address(c, getth_header_offset);
+    session_address(c, header_offset);
     session_get_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
     h.length = uint32_t(int64_t(h.length) + d);
-    session_address(c, getth_header_offset);
+    session_address(c, header_offset);
     session_put_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
     session_address(c, line.value_offset);
     session_put_bytes(c, reinterpret_cast<char*>(stored), short(z), 0);
@@ -206,13 +207,14 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
 } // namespace
 
 bool OnDoubleClickScriptItem(script_list_element line, short index) {
-    session_channel* c = session_init(session_storage_type, current_script, 1, nullptr);
+    const short script = script_steps().current_script;
+    session_channel* c = session_init(script_sessions().session_storage_type, script, 1, nullptr);
     if (!c) return false;
     if (c->kind == kSessionLibrary && !c->buffer) {
         session_dispose(c);
         return false;
     }
-    scr_chan = c;
+    script_steps().scr_chan = c;
     c->flags |= kChannelWritable;
     session_address(c, line.value_offset);
 
@@ -311,6 +313,6 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
     }
 
     session_dispose(c);
-    scr_chan = nullptr;
+    script_steps().scr_chan = nullptr;
     return true;
 }

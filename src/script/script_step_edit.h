@@ -14,10 +14,6 @@ bool execute_set_number_dialog(TKvoStringUTF8& label, double* value, double min,
 bool get_check_box_value(TKvoStringUTF8& label, short* value);
 bool get_Pixel_value(TKvoStringUTF8& label, unsigned int* pixel);
 bool get_pascal_string_value(TKvoStringUTF8& label, unsigned char* string);
-short gth_proc(script_list_element* line, short index);
-
-extern short getth_element_index;
-extern int32_t getth_header_offset;
 
 // The range note of the number dialog: the "Note" entry of "Set-Number" with
 // ^0 and ^1 replaced by the limits as a stream prints a double.

@@ -20,28 +20,12 @@
 using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
-session_channel* scr_chan = nullptr;
-bool sl_abort = false;
-bool sel_virgin = true;
-short sel_n_sel = 0;
-short sel_first_index = 0;
-short sel_last_index = 0;
-int32_t sel_start_offset = 0;
-bool script_is_selected = false;
-short scr_playback_last_index = -1;
-int32_t spp_offset = 0;
-short spp_new_index = 0;
+script_step_list& script_steps() {
+    static script_step_list steps;
+    return steps;
+}
 
 namespace {
-
-// The walk's callback, reached through the list's receiver.
-script_walk_proc g_walk_proc = nullptr;
-
-void walk_receiver(const script_list_element& line, short index, short) {
-    if (!g_walk_proc) return;
-    script_list_element copy = line;
-    g_walk_proc(&copy, index);
-}
 
 bool is_parameter_change(uint16_t type) { return type == 5 || type == 6 || type == 349; }
 
@@ -50,13 +34,17 @@ bool is_parameter_change(uint16_t type) { return type == 5 || type == 6 || type 
 // which has a handler. 0 listable, 1 stop quietly, 2 stop with error 17.
 int parameter_listable(short n, uint16_t type) {
     if (IsSimpleParam(n)) return 0;
+    const parameter_table_entry* pn_table = script_vocabulary().pn_table;
     if (!pn_table || n < 0 || n >= kParameterTableSize) return 2;
     const parameter_table_entry& e = pn_table[n];
     if (((e.flags & 0x0001) != 0) != (type == 5)) return 1;
     return e.handler ? 0 : 2;
 }
 
+script_handler parameter_handler(short n) { return script_vocabulary().pn_table[n].handler; }
+
 script_handler token_handler(uint16_t type) {
+    const token_table_entry* to_table = script_vocabulary().to_table;
     if (!to_table || type >= kTokenTableSize) return nullptr;
     return to_table[type].handler;
 }
@@ -77,40 +65,49 @@ int32_t find_group_end(session_channel* c, int32_t offset) {
 
 void menu_update() { ScriptCommandHost().MenuUpdate(); }
 
-void close_listed_script() {
-    current_script = -1;
-    scr_playback_last_index = -1;
-    script_is_selected = false;
+void close_listed_script(script_step_list& steps) {
+    steps.current_script = -1;
+    steps.scr_playback_last_index = -1;
+    steps.script_is_selected = false;
     menu_update();
 }
 
 } // namespace
 
 short for_all_script_list_elements(short script, script_walk_proc proc, short level, bool writable, bool show_all) {
-    sl_abort = false;
-    session_channel* const saved = scr_chan;
-    session_channel* c = session_init(session_storage_type, script, 1, nullptr);
+    script_step_list& steps = script_steps();
+    script_list_builder& list = script_list();
+    steps.sl_abort = false;
+    session_channel* const saved = steps.scr_chan;
+    session_channel* c = session_init(script_sessions().session_storage_type, script, 1, nullptr);
     if (!c) return 0;
     if (c->kind == kSessionLibrary && !c->buffer) {
         session_dispose(c);
         return 0;
     }
-    scr_chan = c;
+    steps.scr_chan = c;
     if (writable) c->flags |= kChannelWritable;
 
+    short& script_group_level = list.script_group_level;
+    script_display_levels& display_element = list.display_element;
     script_group_level = level;
-    sl_index = 0;
-    g_walk_proc = proc;
-    sl_elt_proc = walk_receiver;
+    list.sl_index = 0;
+    // The walk's callback sees a copy of each line, so it may change it freely.
+    list.sl_elt_proc = [&proc](const script_list_element& line, short index, short) {
+        if (!proc) return;
+        script_list_element copy = line;
+        proc(&copy, index);
+    };
     display_element[level] = true;
 
-    while (!sl_abort) {
+    while (!steps.sl_abort) {
         const int32_t offset = get_session_offset(c);
-        if (always_recording_channel && always_recording_channel->script_number == current_script) break;
+        const session_channel* always = script_sessions().always_recording_channel;
+        if (always && always->script_number == steps.current_script) break;
         token_header h;
         const short status = session_get_header(c, &h);
         if (status == -1) {
-            sl_abort = true;
+            steps.sl_abort = true;
             break;
         }
         if (status != 0) break;
@@ -159,7 +156,7 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
                 if (is_parameter_change(h.token) && IsSimpleParam(decode_parameter_number(h.flags)))
                     failed = !GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(c, &h);
                 else if (script_handler handler = is_parameter_change(h.token)
-                                                      ? pn_table[decode_parameter_number(h.flags)].handler
+                                                      ? parameter_handler(decode_parameter_number(h.flags))
                                                       : token_handler(h.token))
                     failed = !handler(kRequestList, c, &h, nullptr, false);
             }
@@ -173,60 +170,53 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
     }
 
     session_dispose(c);
-    scr_chan = saved;
-    sl_elt_proc = nullptr;
-    g_walk_proc = nullptr;
-    return sl_abort ? -1 : sl_index;
+    steps.scr_chan = saved;
+    list.sl_elt_proc = nullptr;
+    return steps.sl_abort ? -1 : list.sl_index;
 }
 
 short number_of_script_elements() {
-    if (current_script == -1) return 0;
-    return for_all_script_list_elements(current_script, nullptr, 0, false, false);
-}
-
-namespace {
-short g_fetch_index = -1;
-script_list_element* g_fetch_out = nullptr;
-} // namespace
-
-short sfp_proc(script_list_element* line, short index) {
-    if (index == g_fetch_index && g_fetch_out) *g_fetch_out = *line;
-    return 1;
+    script_step_list& steps = script_steps();
+    if (steps.current_script == -1) return 0;
+    return for_all_script_list_elements(steps.current_script, nullptr, 0, false, false);
 }
 
 void get_indexed_script_element_full(short index, script_list_element* out) {
-    g_fetch_index = index;
-    g_fetch_out = out;
-    for_all_script_list_elements(current_script, sfp_proc, 1, false, true);
-    g_fetch_out = nullptr;
+    auto fetch = [index, out](script_list_element* line, short at) -> short {
+        if (at == index && out) *out = *line;
+        return 1;
+    };
+    for_all_script_list_elements(script_steps().current_script, fetch, 1, false, true);
 }
 
 short find_first_selected(script_list_element* line, short index) {
+    script_step_list& steps = script_steps();
     if (line->flags & 2) {
-        if (sel_virgin) {
-            sel_virgin = false;
-            sel_first_index = index;
-            sel_start_offset = line->value_offset;
+        if (steps.sel_virgin) {
+            steps.sel_virgin = false;
+            steps.sel_first_index = index;
+            steps.sel_start_offset = line->value_offset;
         }
-        sel_last_index = index;
-        ++sel_n_sel;
+        steps.sel_last_index = index;
+        ++steps.sel_n_sel;
     }
     return 1;
 }
 
 void scr_reset(bool) {
-    script_is_selected = false;
-    if (current_script != -1) {
-        sel_n_sel = 0;
-        sel_virgin = true;
-        for_all_script_list_elements(current_script, find_first_selected, 1, false, false);
-        script_is_selected = !sel_virgin;
+    script_step_list& steps = script_steps();
+    steps.script_is_selected = false;
+    if (steps.current_script != -1) {
+        steps.sel_n_sel = 0;
+        steps.sel_virgin = true;
+        for_all_script_list_elements(steps.current_script, find_first_selected, 1, false, false);
+        steps.script_is_selected = !steps.sel_virgin;
     }
     menu_update();
 }
 
 void set_step_selected(script_list_element* line, bool selected) {
-    session_channel* c = scr_chan;
+    session_channel* c = script_steps().scr_chan;
     if (!c) return;
     const int32_t back = get_session_offset(c);
     if (!session_address(c, line->value_offset)) error_scripting(22);
@@ -253,54 +243,59 @@ short deselect_script_element(script_list_element* line, short) {
 }
 
 void deselect_script_proc() {
-    if (current_script != -1) {
+    script_step_list& steps = script_steps();
+    if (steps.current_script != -1) {
         if (number_of_script_elements() == -1) return;
-        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
+        for_all_script_list_elements(steps.current_script, deselect_script_element, 1, true, false);
     }
     scr_reset(false);
 }
 
-void close_script_btn_proc() { close_listed_script(); }
+void close_script_btn_proc() { close_listed_script(script_steps()); }
 
 // ---- paused playback ----
 
 short spp_proc(script_list_element* line, short index) {
-    if (index == scr_playback_last_index && (line->flags & 2) && is_token_line(*line)) set_step_selected(line, false);
-    if (line->value_offset < spp_offset) return 1;
+    script_step_list& steps = script_steps();
+    if (index == steps.scr_playback_last_index && (line->flags & 2) && is_token_line(*line))
+        set_step_selected(line, false);
+    if (line->value_offset < steps.spp_offset) return 1;
     if (is_token_line(*line) && !(line->flags & 2)) set_step_selected(line, true);
-    spp_new_index = index;
-    sl_abort = true;
+    steps.spp_new_index = index;
+    steps.sl_abort = true;
     return 1;
 }
 
 short scr_playback_paused() {
-    if (!global_pbs || !global_pbs->channel) return scr_playback_last_index;
-    session_channel* played = global_pbs->channel;
+    script_step_list& steps = script_steps();
+    const playback_state* top = script_playback().global_pbs;
+    if (!top || !top->channel) return steps.scr_playback_last_index;
+    session_channel* played = top->channel;
     if (played->kind != kSessionLibrary || played->script_number == -1) {
         // Not a stored script: nothing is listed or marked.
-        if (current_script != -1) close_listed_script();
-        return scr_playback_last_index;
+        if (steps.current_script != -1) close_listed_script(steps);
+        return steps.scr_playback_last_index;
     }
-    if (current_script == -1 || current_script != played->script_number) {
-        close_listed_script();
-        current_script = played->script_number;
+    if (steps.current_script == -1 || steps.current_script != played->script_number) {
+        close_listed_script(steps);
+        steps.current_script = played->script_number;
         if (number_of_script_elements() == -1) {
-            close_listed_script();
-            return scr_playback_last_index;
+            close_listed_script(steps);
+            return steps.scr_playback_last_index;
         }
-        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
-        const bool aborted_deselect = sl_abort;
+        for_all_script_list_elements(steps.current_script, deselect_script_element, 1, true, false);
+        const bool aborted_deselect = steps.sl_abort;
         scr_reset(false);
-        if (aborted_deselect || sl_abort) {
-            close_listed_script();
-            return scr_playback_last_index;
+        if (aborted_deselect || steps.sl_abort) {
+            close_listed_script(steps);
+            return steps.scr_playback_last_index;
         }
     }
-    spp_offset = get_session_offset(played);
-    for_all_script_list_elements(current_script, spp_proc, 1, true, false);
+    steps.spp_offset = get_session_offset(played);
+    for_all_script_list_elements(steps.current_script, spp_proc, 1, true, false);
     scr_reset(false);
-    scr_playback_last_index = spp_new_index;
-    return scr_playback_last_index;
+    steps.scr_playback_last_index = steps.spp_new_index;
+    return steps.scr_playback_last_index;
 }
 
 // ---- moving the rest of a script ----

@@ -8,29 +8,40 @@
 #include "script/session_channel.h"
 
 #include <cstdint>
+#include <functional>
 
 // The header argument bits the list keeps in the stored script.
 enum : uint16_t { kStepOpen = 0x8000, kStepSelected = 0x4000 };
 
-using script_walk_proc = short (*)(script_list_element* line, short index);
+using script_walk_proc = std::function<short(script_list_element* line, short index)>;
 
-// The channel of the walk or edit in progress; null otherwise.
-extern session_channel* scr_chan;
-// Set by a walk callback to end the walk after the current token.
-extern bool sl_abort;
+// The step list of the listed script: the walk or edit in progress, the
+// selection summary and the step marked for paused playback.
+struct script_step_list {
+    // The script the script list shows (-1 for none).
+    short current_script = -1;
+    // The channel of the walk or edit in progress; null otherwise.
+    session_channel* scr_chan = nullptr;
+    // Set by a walk callback to end the walk after the current token.
+    bool sl_abort = false;
 
-// The selection summary of the listed script.
-extern bool sel_virgin;
-extern short sel_n_sel;
-extern short sel_first_index;
-extern short sel_last_index;
-extern int32_t sel_start_offset;
-extern bool script_is_selected;
-// The line last marked by paused playback (-1 for none), the playback
-// position being marked, and the line just marked.
-extern short scr_playback_last_index;
-extern int32_t spp_offset;
-extern short spp_new_index;
+    // The selection summary of the listed script.
+    bool sel_virgin = true;
+    short sel_n_sel = 0;
+    short sel_first_index = 0;
+    short sel_last_index = 0;
+    int32_t sel_start_offset = 0;
+    bool script_is_selected = false;
+
+    // The line last marked by paused playback (-1 for none), the playback
+    // position being marked, and the line just marked.
+    short scr_playback_last_index = -1;
+    int32_t spp_offset = 0;
+    short spp_new_index = 0;
+};
+
+// The program's step list (the script list shows one script at a time).
+script_step_list& script_steps();
 
 // Walks script `script` of the current library, calling `proc` with each
 // shown line and its number. The number of lines shown; -1 when a damaged or
@@ -46,7 +57,6 @@ short find_first_selected(script_list_element* line, short index);
 void deselect_script_proc();
 short deselect_script_element(script_list_element* line, short index);
 void close_script_btn_proc();
-short sfp_proc(script_list_element* line, short index);
 
 // Marks the step the paused playback plays next; the number of the marked line.
 short scr_playback_paused();
@@ -59,7 +69,7 @@ inline bool is_token_line(const script_list_element& line) {
 }
 
 // Sets or clears the selected bit of the header at the line's offset in
-// `scr_chan`, leaving the channel where it was and updating the line's flag.
+// the step list's channel, leaving the channel where it was and updating the line's flag.
 // Shows scripting errors 22 to 24 when the header cannot be positioned at,
 // read or written.
 void set_step_selected(script_list_element* line, bool selected);

@@ -18,32 +18,30 @@ using Zantiq::Orvella::Content::dsf_data_map_entry;
 using Zantiq::Orvella::Content::dsf_script_header;
 using Zantiq::Orvella::Content::ScriptLibrary;
 
-session_channel session_channels;
-bool broadcasting_suspended = false;
-bool playback_suspend_broadcasting = false;
-short session_storage_type = 0;
-session_channel* always_recording_channel = nullptr;
+script_session_list& script_sessions() {
+    static script_session_list sessions;
+    return sessions;
+}
 
 namespace {
 
-long g_block_limit = 0;
-bool g_header_damaged = false;
-
-bool listEmptyOrUnset() { return session_channels.next == nullptr; }
+bool listEmptyOrUnset() { return script_sessions().session_channels.next == nullptr; }
 
 void ensureList() {
+    script_session_list& sessions = script_sessions();
     if (listEmptyOrUnset()) {
-        session_channels.next = &session_channels;
-        session_channels.prev = &session_channels;
+        sessions.session_channels.next = &sessions.session_channels;
+        sessions.session_channels.prev = &sessions.session_channels;
     }
 }
 
 void appendChannel(session_channel* c) {
+    script_session_list& sessions = script_sessions();
     ensureList();
-    c->prev = session_channels.prev;
-    c->next = &session_channels;
-    session_channels.prev->next = c;
-    session_channels.prev = c;
+    c->prev = sessions.session_channels.prev;
+    c->next = &sessions.session_channels;
+    sessions.session_channels.prev->next = c;
+    sessions.session_channels.prev = c;
 }
 
 void unlinkChannel(session_channel* c) {
@@ -122,12 +120,13 @@ void decodeScratch(const unsigned char* scratch, short kind, char* out) {
 
 // Grows an owned memory block by one step; false when it cannot.
 bool growBlock(session_channel* c) {
+    script_session_list& sessions = script_sessions();
     const long newSize = long(c->capacity) + kSessionPageSize;
     if (newSize > 0x7FFF0000L) return false;
     const long offset = long(c->position - session_buffer_start(c));
     c->flags &= ~kChannelOwnsBuffers;
     auto tryGrow = [&]() {
-        if (g_block_limit > 0 && newSize > g_block_limit) return false;
+        if (sessions.block_limit > 0 && newSize > sessions.block_limit) return false;
         SetHandleSize(c->buffer, newSize);
         return MemError() == 0 && GetHandleSize(c->buffer) == newSize;
     };
@@ -203,12 +202,13 @@ short decode_parameter_number(uint16_t flags) {
 }
 
 void reset_session_channels() {
-    session_channels.next = &session_channels;
-    session_channels.prev = &session_channels;
-    broadcasting_suspended = false;
+    script_session_list& sessions = script_sessions();
+    sessions.session_channels.next = &sessions.session_channels;
+    sessions.session_channels.prev = &sessions.session_channels;
+    sessions.broadcasting_suspended = false;
 }
 
-void set_session_block_limit(long bytes) { g_block_limit = bytes; }
+void set_session_block_limit(long bytes) { script_sessions().block_limit = bytes; }
 
 int32_t channel_bytes_written(const session_channel* c) {
     if (!c || !c->buffer || !*c->buffer) return 0;
@@ -233,8 +233,9 @@ void token_put_inner(session_channel* c, const char* data, short length, short c
 }
 
 void token_put(const char* data, short length, short code) {
-    if (broadcasting_suspended || listEmptyOrUnset()) return;
-    for (session_channel* c = session_channels.next; c != &session_channels;) {
+    script_session_list& sessions = script_sessions();
+    if (sessions.broadcasting_suspended || listEmptyOrUnset()) return;
+    for (session_channel* c = sessions.session_channels.next; c != &sessions.session_channels;) {
         session_channel* next = c->next;
         if ((c->flags & (kChannelWritable | kChannelReceives)) == (kChannelWritable | kChannelReceives))
             token_put_inner(c, data, length, code);
@@ -303,12 +304,13 @@ void delete_last_recording(session_channel* c) {
 }
 
 bool temp_suspend_broadcasting() {
-    const bool was = broadcasting_suspended;
-    broadcasting_suspended = true;
+    script_session_list& sessions = script_sessions();
+    const bool was = sessions.broadcasting_suspended;
+    sessions.broadcasting_suspended = true;
     return was;
 }
 
-void temp_resume_broadcasting(bool previous) { broadcasting_suspended = previous; }
+void temp_resume_broadcasting(bool previous) { script_sessions().broadcasting_suspended = previous; }
 
 // ---- recorders ----
 
@@ -331,13 +333,13 @@ void recTokenFlags(PutFn put, session_channel* c, short token, uint16_t flags) {
 
 void recLong(PutFn put, session_channel* c, short parameter, int value) {
     writeHeader(put, c, 5, encode_parameter_number(parameter), 12);
-    if (put == token_put_broadcast && broadcasting_suspended) return;
+    if (put == token_put_broadcast && script_sessions().broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(&value), 4, 3);
 }
 
 void recShort(PutFn put, session_channel* c, short parameter, short value) {
     writeHeader(put, c, 6, encode_parameter_number(parameter), 10);
-    if (put == token_put_broadcast && broadcasting_suspended) return;
+    if (put == token_put_broadcast && script_sessions().broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(&value), 2, 1);
 }
 
@@ -347,7 +349,7 @@ void recText(PutFn put, session_channel* c, short token, uint16_t flags, const s
     writeHeader(put, c, token, flags, uint32_t(8 + padded.size()));
     // A piece holds at most 32,767 bytes: longer texts go in several.
     for (size_t at = 0; at < padded.size(); at += 32766) {
-        if (put == token_put_broadcast && broadcasting_suspended) return;
+        if (put == token_put_broadcast && script_sessions().broadcasting_suspended) return;
         const size_t n = std::min<size_t>(32766, padded.size() - at);
         put(c, padded.data() + at, short(n), 0);
     }
@@ -359,33 +361,34 @@ void recPascal(PutFn put, session_channel* c, short token, unsigned char* s) {
     if (s && !(L % 2)) s[L + 1] = 0;
     unsigned char empty[2] = {0, 0};
     writeHeader(put, c, token, 0, 8 + stored);
-    if (put == token_put_broadcast && broadcasting_suspended) return;
+    if (put == token_put_broadcast && script_sessions().broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(s ? s : empty), short(stored), 0);
 }
 
 } // namespace
 
 void rec_token(short token) {
-    if (!broadcasting_suspended) recTokenFlags(token_put_broadcast, nullptr, token, 0);
+    if (!script_sessions().broadcasting_suspended) recTokenFlags(token_put_broadcast, nullptr, token, 0);
 }
 void rec_token_and_flags(short token, short flags) {
-    if (!broadcasting_suspended) recTokenFlags(token_put_broadcast, nullptr, token, uint16_t(flags));
+    if (!script_sessions().broadcasting_suspended)
+        recTokenFlags(token_put_broadcast, nullptr, token, uint16_t(flags));
 }
 void rec_long_parameter_change(short parameter, int value) {
-    if (!broadcasting_suspended) recLong(token_put_broadcast, nullptr, parameter, value);
+    if (!script_sessions().broadcasting_suspended) recLong(token_put_broadcast, nullptr, parameter, value);
 }
 void rec_short_parameter_change(short parameter, short value) {
-    if (!broadcasting_suspended) recShort(token_put_broadcast, nullptr, parameter, value);
+    if (!script_sessions().broadcasting_suspended) recShort(token_put_broadcast, nullptr, parameter, value);
 }
 void rec_string(short parameter, const std::string& text) {
-    if (!broadcasting_suspended)
+    if (!script_sessions().broadcasting_suspended)
         recText(token_put_broadcast, nullptr, 349, encode_parameter_number(parameter), text);
 }
 void rec_pascal_string(short token, unsigned char* string) {
-    if (!broadcasting_suspended) recPascal(token_put_broadcast, nullptr, token, string);
+    if (!script_sessions().broadcasting_suspended) recPascal(token_put_broadcast, nullptr, token, string);
 }
 void rec_c_string(short token, const std::string& text) {
-    if (!broadcasting_suspended) recText(token_put_broadcast, nullptr, token, 0, text);
+    if (!script_sessions().broadcasting_suspended) recText(token_put_broadcast, nullptr, token, 0, text);
 }
 
 void rec_token_direct(session_channel* c, short token) {
@@ -429,6 +432,7 @@ session_channel* session_init(short kind, const unsigned char* bytes, unsigned l
 }
 
 session_channel* session_init(short kind, short script, short mode, unsigned char* name) {
+    script_session_list& sessions = script_sessions();
     session_channel* c = newChannel();
     if (!c) return nullptr;
     c->kind = kind;
@@ -438,8 +442,8 @@ session_channel* session_init(short kind, short script, short mode, unsigned cha
         delete c;
         return nullptr;
     }
-    if (always_recording_channel && script == -1 && mode == -1) {
-        script_session_clone_writer(c, always_recording_channel);
+    if (sessions.always_recording_channel && script == -1 && mode == -1) {
+        script_session_clone_writer(c, sessions.always_recording_channel);
     } else {
         script_session_playinit(lib, c, script, name);
     }
@@ -447,12 +451,15 @@ session_channel* session_init(short kind, short script, short mode, unsigned cha
 }
 
 void session_term(session_channel* c) {
+    script_session_list& sessions = script_sessions();
     if (!c) return;
-    if (!listEmptyOrUnset())
-        for (session_channel* o = session_channels.next; o != &session_channels; o = o->next)
+    if (!listEmptyOrUnset()) {
+        session_channel* const head = &sessions.session_channels;
+        for (session_channel* o = head->next; o != head; o = o->next)
             if (o->reader == c) o->reader = nullptr;
-    if (always_recording_channel && always_recording_channel->reader == c)
-        always_recording_channel->reader = nullptr;
+    }
+    if (sessions.always_recording_channel && sessions.always_recording_channel->reader == c)
+        sessions.always_recording_channel->reader = nullptr;
     if (c->kind != kSessionLibrary) {
         if (c->buffer) DisposeHandle(c->buffer);
     } else if (c->buffer) {
@@ -473,16 +480,17 @@ void session_dispose(session_channel* c) {
 }
 
 void kill_all_sessions() {
+    script_session_list& sessions = script_sessions();
     if (!listEmptyOrUnset()) {
-        while (session_channels.next != &session_channels) {
-            session_channel* c = session_channels.next;
+        while (sessions.session_channels.next != &sessions.session_channels) {
+            session_channel* c = sessions.session_channels.next;
             unlinkChannel(c); // so that session_term's walk never meets a freed record
             session_term(c);
-            if (c == always_recording_channel) always_recording_channel = nullptr;
+            if (c == sessions.always_recording_channel) sessions.always_recording_channel = nullptr;
             delete c;
         }
     }
-    always_recording_channel = nullptr;
+    sessions.always_recording_channel = nullptr;
     reset_session_channels();
 }
 
@@ -525,6 +533,7 @@ short session_put_bytes(session_channel* c, char* data, short n, short kind) {
 }
 
 short session_get_bytes(session_channel* c, char* out, short n, short kind) {
+    script_session_list& sessions = script_sessions();
     if (!c || n < 0) return 1;
     unsigned char scratch[408];
     const short size = stream_size_of(kind, n);
@@ -551,7 +560,7 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
     }
     flipInPlace(out, n, kind);
     if (kind == 6) {
-        g_header_damaged = true;
+        sessions.header_damaged = true;
         token_header h;
         std::memcpy(&h, out, 8);
         if (h.token > kMaxTokenType) {
@@ -562,16 +571,17 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
             error("session_get_bytes: bad token length");
             return -1;
         }
-        g_header_damaged = false;
+        sessions.header_damaged = false;
         if (h.token == 0) return -1;
     }
     return 0;
 }
 
-bool session_header_damaged() { return g_header_damaged; }
+bool session_header_damaged() { return script_sessions().header_damaged; }
 
 short session_get_header(session_channel* c, token_header* header) {
-    g_header_damaged = false;
+    script_session_list& sessions = script_sessions();
+    sessions.header_damaged = false;
     token_header h;
     const short status = session_get_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
     if (status != 0) return status;
@@ -582,14 +592,15 @@ short session_get_header(session_channel* c, token_header* header) {
         const uint32_t rest = h.length - 8;
         if (c->kind != kSessionLibrary) {
             bad = rest > uint32_t(c->readable);
-        } else if (c->reader == nullptr && c != always_recording_channel) {
+        } else if (c->reader == nullptr && c != sessions.always_recording_channel) {
             dsf_script_header sh;
-            const bool following = always_recording_channel && always_recording_channel->reader == c;
+            const session_channel* always = sessions.always_recording_channel;
+            const bool following = always && always->reader == c;
             if (!following && headerOf(c, sh)) bad = int64_t(c->offset) + rest > int64_t(sh.length);
         }
     }
     if (bad) {
-        g_header_damaged = true;
+        sessions.header_damaged = true;
         error("session_get_bytes: bad token length");
         return -1;
     }
@@ -892,11 +903,13 @@ void script_session_put_bytes(session_channel* c, const char* data, short n) {
 }
 
 bool script_session_get_bytes(session_channel* c, char* out, short n) {
+    script_session_list& sessions = script_sessions();
     if (!c->buffer || n < 0) return false;
     int left = n;
-    const bool liveReader = always_recording_channel && always_recording_channel->reader == c;
+    const session_channel* always = sessions.always_recording_channel;
+    const bool liveReader = always && always->reader == c;
     // A reader of the live recording waits until every wanted byte is there.
-    if (liveReader && always_recording_channel->offset < c->offset + left) return false;
+    if (liveReader && sessions.always_recording_channel->offset < c->offset + left) return false;
     while (true) {
         if (c->readable >= left) {
             if (out) std::memcpy(out, c->position, size_t(left));
@@ -918,7 +931,7 @@ bool script_session_get_bytes(session_channel* c, char* out, short n) {
         }
         if (liveReader) {
             // Served from the recording itself: its bytes on the reader's page.
-            session_channel* w = always_recording_channel;
+            session_channel* w = sessions.always_recording_channel;
             c->flags &= ~kChannelPageModified;
             const int inPage = int(c->position - session_buffer_start(c));
             if (inPage < kSessionPageSize) return false; // mirrored bytes come through `readable`

@@ -15,13 +15,23 @@ class TKvoStringUTF8;
 short stream_size_of(short kind, short n);
 
 // ---- the channel list and broadcasting ----
-extern session_channel session_channels; // sentinel head of the circular list
-extern bool broadcasting_suspended;
-extern bool playback_suspend_broadcasting;
-// Storage kind that new script sessions use: 0 the script library, 1 memory.
-extern short session_storage_type;
-// The always-on recording channel, or null.
-extern session_channel* always_recording_channel;
+// The open channels and how new ones are made.
+struct script_session_list {
+    session_channel session_channels; // sentinel head of the circular list
+    bool broadcasting_suspended = false;
+    // Storage kind that new script sessions use: 0 the script library, 1 memory.
+    short session_storage_type = 0;
+    // The always-on recording channel, or null.
+    session_channel* always_recording_channel = nullptr;
+    // How large a memory session may grow (0: no limit), to exercise a
+    // recording that runs out of room.
+    long block_limit = 0;
+    // The last library session opened found its header damaged.
+    bool header_damaged = false;
+};
+
+// The program's channel list.
+script_session_list& script_sessions();
 
 // Makes the channel list empty and clears the suspension (start-up).
 void reset_session_channels();

@@ -141,6 +141,7 @@ void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& fun
 }
 
 bool draw_first_point(BrushSavePnt* p) {
+    recorded_stroke_state& recorded = recorded_stroke();
     // What the stroke loses is collected from its first point on.
     PaintSurface::get().begin_stroke();
     g_stroke.last_losses = paint_losses{};
@@ -167,19 +168,19 @@ bool draw_first_point(BrushSavePnt* p) {
         g_stroke.recording_stroke = true;
         g_stroke.recording_for_multi = true;
         g_stroke.jitter_color = glbOrvella.BSR.cur_color;
-        nstroke = 1;
-        stroke_array[0] = *p;
+        recorded.nstroke = 1;
+        recorded.stroke_array[0] = *p;
         g_stroke.stroke_running = false;
         g_stroke.stroke_aborted = false;
         return true;
     }
     g_stroke.draw_in_output_point = true;
-    g_stroke.recording_stroke = stroke_record;
+    g_stroke.recording_stroke = recorded.stroke_record;
     g_stroke.recording_for_multi = false;
     g_stroke.last_dab_color = well_init(p, glbOrvella.BSR.cur_color, glbOrvella.bdef.clone_sample, false);
     if (g_stroke.recording_stroke) {
-        nstroke = 1;
-        stroke_array[0] = *p;
+        recorded.nstroke = 1;
+        recorded.stroke_array[0] = *p;
     }
 
     reset_stroke_extents(false);
@@ -188,8 +189,8 @@ bool draw_first_point(BrushSavePnt* p) {
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone;
     BrushSavePnt point = *p;
-    if (nstroke > 0 && use_stroke_data && !g_stroke.recording_stroke) {
-        strokeTakePen(point, stroke_array[0]);
+    if (recorded.nstroke > 0 && recorded.use_stroke_data && !g_stroke.recording_stroke) {
+        strokeTakePen(point, recorded.stroke_array[0]);
         g_stroke.gstrokeoffset = 1;
     }
     BrushEngine_brush_first_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
@@ -197,10 +198,12 @@ bool draw_first_point(BrushSavePnt* p) {
 }
 
 void draw_next_point(BrushSavePnt* p) {
+    recorded_stroke_state& recorded = recorded_stroke();
     if (main_drawing_buffer == nullptr) return;
     strokeToPicture(p);
     rec_point(p);
-    if (g_stroke.recording_stroke && nstroke < kRecordedStrokeMax) stroke_array[nstroke++] = *p;
+    if (g_stroke.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
+        recorded.stroke_array[recorded.nstroke++] = *p;
     if (g_stroke.recording_for_multi) return;
     if (g_stroke.stroke_aborted || !g_stroke.stroke_running) return;
     if (g_strokeHooks.cancelled()) {
@@ -210,11 +213,12 @@ void draw_next_point(BrushSavePnt* p) {
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone;
     BrushSavePnt point = *p;
-    if (nstroke >= 1 && use_stroke_data && !g_stroke.recording_stroke && !g_stroke.replaying_stroke) {
-        if (g_stroke.gstrokeoffset < nstroke) {
-            strokeTakePen(point, stroke_array[g_stroke.gstrokeoffset++]);
+    if (recorded.nstroke >= 1 && recorded.use_stroke_data && !g_stroke.recording_stroke &&
+        !g_stroke.replaying_stroke) {
+        if (g_stroke.gstrokeoffset < recorded.nstroke) {
+            strokeTakePen(point, recorded.stroke_array[g_stroke.gstrokeoffset++]);
         } else {
-            strokeTakePen(point, stroke_array[nstroke - 1]);
+            strokeTakePen(point, recorded.stroke_array[recorded.nstroke - 1]);
             point.pressure = 0;
         }
     }
@@ -246,10 +250,10 @@ void draw_end() {
     g_stroke.global_extents_virgin = true;
     if (recorded) {
         if (for_multi) {
-            nstroke = 0;
+            recorded_stroke().nstroke = 0;
         } else {
             center_stroke();
-            stroke_record = false;
+            recorded_stroke().stroke_record = false;
         }
     }
     // A stroke that lost paint says so once. Its failed saves are among the

@@ -29,15 +29,17 @@ bool selectionAnyRendered(const std::vector<selection_path>& paths) {
 // The recorded pen values on a path point, as the stroke driver puts them on
 // live points.
 void selectionTakePen(BrushSavePnt& p) {
-    if (!use_stroke_data || nstroke < 1 || g_stroke.replaying_stroke) return;
-    const BrushSavePnt& from = stroke_array[std::min<int>(g_stroke.gstrokeoffset, nstroke - 1)];
-    p.pressure = g_stroke.gstrokeoffset < nstroke ? from.pressure : 0;
+    recorded_stroke_state& recorded = recorded_stroke();
+    if (!recorded.use_stroke_data || recorded.nstroke < 1 || g_stroke.replaying_stroke) return;
+    const int at = std::min<int>(g_stroke.gstrokeoffset, recorded.nstroke - 1);
+    const BrushSavePnt& from = recorded.stroke_array[at];
+    p.pressure = g_stroke.gstrokeoffset < recorded.nstroke ? from.pressure : 0;
     p.tilt = from.tilt;
     p.bearing = from.bearing;
     p.wheel = from.wheel;
     p.rotation = from.rotation;
     p.audio_level = from.audio_level;
-    if (g_stroke.gstrokeoffset < nstroke) ++g_stroke.gstrokeoffset;
+    if (g_stroke.gstrokeoffset < recorded.nstroke) ++g_stroke.gstrokeoffset;
 }
 
 StrokeParams selectionParams() {

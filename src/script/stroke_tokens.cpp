@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-BrushSavePnt rec_point_queue[kStrokeBufferSize];
-short nrecpoint = 0;
+stroke_point_queue& recorded_points() {
+    static stroke_point_queue queue;
+    return queue;
+}
 
 namespace Zantiq::Orvella::Script {
 namespace {
@@ -35,10 +37,10 @@ void putPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
 
 uint16_t clamp16(int32_t v) { return v >= kOne ? 0xFFFF : uint16_t(v); }
 
-void flushTo(PutFn put, session_channel* c) {
-    const int n = nrecpoint;
+void flushTo(const stroke_point_queue& queue, PutFn put, session_channel* c) {
+    const int n = queue.nrecpoint;
     if (n <= 0) return;
-    const BrushSavePnt* q = rec_point_queue;
+    const BrushSavePnt* q = queue.rec_point_queue;
     if (n == 1) {
         token_header h{334, 0, 44};
         put(c, reinterpret_cast<const char*>(&h), 8, 6);
@@ -126,11 +128,11 @@ void asRecorded(BrushSavePnt& p, const BrushSavePnt& previous, const BrushSavePn
     p.audio_level = first.audio_level;
 }
 
-void bufferPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
-    rec_point_queue[nrecpoint++] = p;
-    if (nrecpoint >= kStrokeBufferSize) {
-        flushTo(put, c);
-        nrecpoint = 0;
+void bufferPoint(stroke_point_queue& queue, PutFn put, session_channel* c, const BrushSavePnt& p) {
+    queue.rec_point_queue[queue.nrecpoint++] = p;
+    if (queue.nrecpoint >= kStrokeBufferSize) {
+        flushTo(queue, put, c);
+        queue.nrecpoint = 0;
     }
 }
 
@@ -249,7 +251,7 @@ bool parsePoint(session_channel* c, char** t) {
         p.audio_level = float(a);
     }
     if (!assure_eol(t)) return false;
-    bufferPoint(token_put_inner, c, p);
+    bufferPoint(recorded_points(), token_put_inner, c, p);
     return true;
 }
 
@@ -279,19 +281,21 @@ std::string stroke_point_line(const BrushSavePnt& p) {
 }
 
 void rec_stroke_start() {
-    nrecpoint = 0;
+    recorded_points().nrecpoint = 0;
     rec_token(1);
 }
 
 short rec_point(BrushSavePnt* point) {
-    if (!point) return nrecpoint;
-    if (nrecpoint > 0) asRecorded(*point, rec_point_queue[nrecpoint - 1], rec_point_queue[0]);
-    rec_point_queue[nrecpoint++] = *point;
-    if (nrecpoint >= kStrokeBufferSize) {
+    stroke_point_queue& queue = recorded_points();
+    short& n = queue.nrecpoint;
+    if (!point) return n;
+    if (n > 0) asRecorded(*point, queue.rec_point_queue[n - 1], queue.rec_point_queue[0]);
+    queue.rec_point_queue[n++] = *point;
+    if (n >= kStrokeBufferSize) {
         flush_stroke_buffer();
-        nrecpoint = 0;
+        n = 0;
     }
-    return nrecpoint;
+    return n;
 }
 
 void rec_stroke_end() {
@@ -300,11 +304,11 @@ void rec_stroke_end() {
 }
 
 void flush_stroke_buffer() {
-    if (!broadcasting_suspended) flushTo(token_put_broadcast, nullptr);
+    if (!script_sessions().broadcasting_suspended) flushTo(recorded_points(), token_put_broadcast, nullptr);
 }
 
 void flush_stroke_buffer_direct(session_channel* channel) {
-    if (channel) flushTo(token_put_inner, channel);
+    if (channel) flushTo(recorded_points(), token_put_inner, channel);
 }
 
 bool proc_stroke_start(short r, session_channel* c, token_header*, char** t, bool) {
@@ -315,7 +319,7 @@ bool proc_stroke_start(short r, session_channel* c, token_header*, char** t, boo
         return true;
     case kRequestParse:
         if (!assure_eol(t)) return false;
-        nrecpoint = 0;
+        recorded_points().nrecpoint = 0;
         rec_token_direct(c, 1);
         return true;
     case kRequestWrite:
@@ -339,7 +343,7 @@ bool proc_stroke_end(short r, session_channel* c, token_header*, char** t, bool)
     case kRequestParse:
         if (!assure_eol(t)) return false;
         flush_stroke_buffer_direct(c);
-        nrecpoint = 0;
+        recorded_points().nrecpoint = 0;
         rec_token_direct(c, 3);
         return true;
     case kRequestWrite:

@@ -10,10 +10,16 @@
 
 struct playback_state;
 
-
 constexpr int kStrokeBufferSize = 20;
-extern BrushSavePnt rec_point_queue[kStrokeBufferSize];
-extern short nrecpoint;
+
+// The points of the stroke being recorded that no multipoint token holds yet.
+struct stroke_point_queue {
+    BrushSavePnt rec_point_queue[kStrokeBufferSize] = {};
+    short nrecpoint = 0;
+};
+
+// The queue of the stroke the program is recording.
+stroke_point_queue& recorded_points();
 
 void rec_stroke_start();
 // Appends the point to the stroke buffer, first making it what the

@@ -13,7 +13,6 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
-stroke_attributes g_stroke_attributes;
 CTemporalBuddy mTemporalBuddy;
 
 namespace {
@@ -80,7 +79,7 @@ void CTemporalBuddy::ResetBuddy() { remove(); }
 void CTemporalBuddy::InitBuddy() {
     remove();
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (!g_stroke_attributes.use || c == nullptr) return;
+    if (!attributes.use || c == nullptr) return;
     picture* target = get_drawing_buffer();
     if (target == nullptr) return;
     layer* b = make_picture_scrap(target->height, target->width, kBuddyClear, false);
@@ -89,9 +88,9 @@ void CTemporalBuddy::InitBuddy() {
     b->h = target == c ? 0 : target->h;
     b->v = target == c ? 0 : target->v;
     b->flags |= kCruiserPrivate;
-    b->composite_method = g_stroke_attributes.merge_mode;
+    b->composite_method = attributes.merge_mode;
     b->depth_method = 0;
-    b->opacity = uint16_t(std::clamp(g_stroke_attributes.opacity, 0.0f, 1.0f) * 65535.0f);
+    b->opacity = uint16_t(std::clamp(attributes.opacity, 0.0f, 1.0f) * 65535.0f);
     buddy_ = b;
     target_ = target;
     canvas_ = c;

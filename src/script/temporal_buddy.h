@@ -18,7 +18,6 @@ struct stroke_attributes {
     int16_t merge_mode = 0;     // composite method of the merge
     float opacity = 1.0f;       // stroke opacity, 0 to 1
 };
-extern stroke_attributes g_stroke_attributes;
 
 class CTemporalBuddy {
 public:
@@ -34,6 +33,9 @@ public:
     bool IsBuddyActive() const { return buddy_ != nullptr; }
     layer* Buddy() const { return buddy_; }
     picture* Target() const { return target_; }
+
+    // The stroke attributes the next buddy follows.
+    stroke_attributes attributes;
 
 private:
     void remove();

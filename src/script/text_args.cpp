@@ -2,13 +2,12 @@
 #include "script/text_args.h"
 
 #include "platform/strings/kvo_string.h"
+#include "script/script_in.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-bool g_overflow = false;
 
 // Powers of ten 10^0 to 10^36, made on first use.
 const double* tenToThe() {
@@ -61,7 +60,7 @@ const TokenSet& TokenSet::instance() {
     return set;
 }
 
-bool number_overflowed() { return g_overflow; }
+bool number_overflowed() { return script_reader().number_overflow; }
 
 void skwhit(char** cursor) {
     const TokenSet& t = TokenSet::instance();
@@ -114,7 +113,8 @@ bool getqstring(char** cursor, TKvoStringUTF8& out) {
 }
 
 bool getint(char** cursor, int* out) {
-    g_overflow = false;
+    bool& overflow = script_reader().number_overflow;
+    overflow = false;
     char* p = *cursor;
     bool negative = false;
     if (*p == '-') {
@@ -128,25 +128,25 @@ bool getint(char** cursor, int* out) {
         p += 2;
         for (int d; (d = hexValue(static_cast<unsigned char>(*p))) >= 0; ++p) {
             v = v * 16 + unsigned(d);
-            if (v > limit) g_overflow = true;
-            if (g_overflow) v = limit + 1;
+            if (v > limit) overflow = true;
+            if (overflow) v = limit + 1;
         }
     } else if (*p == '0' && p[1] >= '0' && p[1] <= '9') {
         ++p;
         for (; *p >= '0' && *p <= '7'; ++p) {
             v = v * 8 + unsigned(*p - '0');
-            if (v > limit) g_overflow = true;
-            if (g_overflow) v = limit + 1;
+            if (v > limit) overflow = true;
+            if (overflow) v = limit + 1;
         }
     } else {
         limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
         for (; *p >= '0' && *p <= '9'; ++p) {
             v = v * 10 + unsigned(*p - '0');
-            if (v > limit) g_overflow = true;
-            if (g_overflow) v = limit + 1;
+            if (v > limit) overflow = true;
+            if (overflow) v = limit + 1;
         }
     }
-    if (g_overflow) return false;
+    if (overflow) return false;
     uint32_t bits = uint32_t(v);
     if (negative) bits = ~bits + 1u;
     *out = int32_t(bits);
@@ -157,7 +157,8 @@ bool getint(char** cursor, int* out) {
 bool getlong(char** cursor, int* out) { return getint(cursor, out); }
 
 bool getshort(const char** cursor, short* out) {
-    g_overflow = false;
+    bool& overflow = script_reader().number_overflow;
+    overflow = false;
     const char* p = *cursor;
     bool negative = false;
     if (*p == '-') {
@@ -170,7 +171,7 @@ bool getshort(const char** cursor, short* out) {
     for (; *p >= '0' && *p <= '9'; ++p) {
         v = v * 10 + unsigned(*p - '0');
         if (v > limit) {
-            g_overflow = true;
+            overflow = true;
             return false;
         }
     }

@@ -10,19 +10,14 @@
 #include <memory>
 #include <new>
 
-token_table_entry* to_table = nullptr;
-parameter_table_entry* pn_table = nullptr;
-kw_table_entry* kw_table = nullptr;
-short n_kw_table = 0;
 std::vector<std::string> kw_table_entry::script_keywords_table;
 
-namespace {
-
-std::vector<script_handler>& extraHandlers() {
-    static std::vector<script_handler> handlers;
-    return handlers;
+script_vocabulary_tables& script_vocabulary() {
+    static script_vocabulary_tables tables;
+    return tables;
 }
-void (*g_simple_params)() = nullptr;
+
+namespace {
 
 // Reserved token types without a handler (requirements 0x4000).
 constexpr short kReservedTokens[] = {82,  83,  84,  85,  137, 138, 151, 152, 155, 180, 181, 182, 186,
@@ -31,7 +26,6 @@ constexpr short kReservedTokens[] = {82,  83,  84,  85,  137, 138, 151, 152, 155
                                      281, 340, 341, 342, 343, 344, 345, 64,  300, 131, 147, 283};
 
 } // namespace
-
 
 const char* kw_table_entry::getKeyword() const {
     if (keyword_index < script_keywords_table.size()) return script_keywords_table[keyword_index].c_str();
@@ -44,52 +38,55 @@ void kw_table_entry::setKeyword(const char* keyword) {
 }
 
 void add_script_handler(script_handler handler) {
-    if (handler) extraHandlers().push_back(handler);
+    if (handler) script_vocabulary().extra_handlers.push_back(handler);
 }
 
-void set_simple_param_initializer(void (*initializer)()) { g_simple_params = initializer; }
+void set_simple_param_initializer(void (*initializer)()) { script_vocabulary().simple_params = initializer; }
 
 void terminate_script_tables() {
-    delete[] to_table;
-    delete[] pn_table;
-    delete[] kw_table;
-    to_table = nullptr;
-    pn_table = nullptr;
-    kw_table = nullptr;
-    n_kw_table = 0;
+    script_vocabulary_tables& tables = script_vocabulary();
+    delete[] tables.to_table;
+    delete[] tables.pn_table;
+    delete[] tables.kw_table;
+    tables.to_table = nullptr;
+    tables.pn_table = nullptr;
+    tables.kw_table = nullptr;
+    tables.n_kw_table = 0;
 }
 
 bool initialize_scripts() {
+    script_vocabulary_tables& tables = script_vocabulary();
     terminate_script_tables();
-    to_table = new (std::nothrow) token_table_entry[kTokenTableSize]();
-    if (!to_table) return false;
-    pn_table = new (std::nothrow) parameter_table_entry[kParameterTableSize]();
-    if (!pn_table) return false;
-    kw_table = new (std::nothrow) kw_table_entry[kKeywordTableSize]();
-    if (!kw_table) return false;
+    tables.to_table = new (std::nothrow) token_table_entry[kTokenTableSize]();
+    if (!tables.to_table) return false;
+    tables.pn_table = new (std::nothrow) parameter_table_entry[kParameterTableSize]();
+    if (!tables.pn_table) return false;
+    tables.kw_table = new (std::nothrow) kw_table_entry[kKeywordTableSize]();
+    if (!tables.kw_table) return false;
     reset_session_channels();
-    n_kw_table = 0;
+    tables.n_kw_table = 0;
     register_token(5, nullptr, 0x4001);
     register_token(6, nullptr, 0x4001);
     for (short t : kReservedTokens) register_token(t, nullptr, kReservedSlot);
     for (short p : {5, 6, 40}) register_parameter_number(p, nullptr, false);
     register_builtin_script_handlers();
     attach_undo_recorder();
-    for (script_handler h : extraHandlers()) h(kRequestRegister, nullptr, nullptr, nullptr, false);
-    if (g_simple_params)
-        g_simple_params();
+    for (script_handler h : tables.extra_handlers) h(kRequestRegister, nullptr, nullptr, nullptr, false);
+    if (tables.simple_params)
+        tables.simple_params();
     else
         register_builtin_simple_params();
     return true;
 }
 
 void register_token(short token, script_handler handler, short requirements) {
-    if (!to_table) return;
+    script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.to_table) return;
     if (uint16_t(token) >= kTokenTableSize) {
         stop_alert(460);
         return;
     }
-    token_table_entry& e = to_table[token];
+    token_table_entry& e = tables.to_table[token];
     if (e.handler || (e.requirements & kReservedSlot)) {
         stop_alert(461);
         return;
@@ -99,21 +96,23 @@ void register_token(short token, script_handler handler, short requirements) {
 }
 
 void register_token_flags(short token, short flags) {
-    if (!to_table) return;
+    script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.to_table) return;
     if (uint16_t(token) >= kTokenTableSize) {
         stop_alert(460);
         return;
     }
-    to_table[token].flags |= uint16_t(flags);
+    tables.to_table[token].flags |= uint16_t(flags);
 }
 
 void register_parameter_number(short number, script_handler handler, bool long_value) {
-    if (!pn_table) return;
+    script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.pn_table) return;
     if (uint16_t(number) >= kParameterTableSize) {
         stop_alert(462);
         return;
     }
-    parameter_table_entry& e = pn_table[number];
+    parameter_table_entry& e = tables.pn_table[number];
     if (e.handler || e.flags) {
         stop_alert(463);
         return;
@@ -124,7 +123,8 @@ void register_parameter_number(short number, script_handler handler, bool long_v
 
 namespace {
 void appendKeyword(const char* keyword, script_handler handler, int16_t alternate) {
-    kw_table_entry& e = kw_table[n_kw_table++];
+    script_vocabulary_tables& tables = script_vocabulary();
+    kw_table_entry& e = tables.kw_table[tables.n_kw_table++];
     e.handler = handler;
     e.setKeyword(keyword);
     e.alternate = alternate;
@@ -132,8 +132,9 @@ void appendKeyword(const char* keyword, script_handler handler, int16_t alternat
 } // namespace
 
 void register_keyword(const char* keyword, script_handler handler) {
-    if (!kw_table) return;
-    if (n_kw_table >= kKeywordTableSize) {
+    script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.kw_table) return;
+    if (tables.n_kw_table >= kKeywordTableSize) {
         stop_alert(458);
         return;
     }
@@ -141,14 +142,15 @@ void register_keyword(const char* keyword, script_handler handler) {
 }
 
 void register_keyword_alternate(const char* keyword, script_handler handler, bool alternate) {
-    if (!kw_table) return;
-    if (n_kw_table >= kKeywordTableSize) {
+    script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.kw_table) return;
+    if (tables.n_kw_table >= kKeywordTableSize) {
         stop_alert(458);
         return;
     }
     const char* k = keyword ? keyword : "";
-    for (short i = 0; i < n_kw_table; ++i) {
-        if (std::strcmp(kw_table[i].getKeyword(), k) == 0) {
+    for (short i = 0; i < tables.n_kw_table; ++i) {
+        if (std::strcmp(tables.kw_table[i].getKeyword(), k) == 0) {
             stop_alert(459);
             return;
         }

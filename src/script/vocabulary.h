@@ -55,10 +55,20 @@ constexpr int kTokenTableSize = 354;
 constexpr int kParameterTableSize = 305;
 constexpr int kKeywordTableSize = 500;
 
-extern token_table_entry* to_table;
-extern parameter_table_entry* pn_table;
-extern kw_table_entry* kw_table;
-extern short n_kw_table;
+// The vocabulary tables (null until initialize_scripts makes them), the
+// handlers added for tokens outside the program's own vocabulary and the
+// simple parameters' initializer.
+struct script_vocabulary_tables {
+    token_table_entry* to_table = nullptr;
+    parameter_table_entry* pn_table = nullptr;
+    kw_table_entry* kw_table = nullptr;
+    short n_kw_table = 0;
+    std::vector<script_handler> extra_handlers;
+    void (*simple_params)() = nullptr;
+};
+
+// The program's vocabulary.
+script_vocabulary_tables& script_vocabulary();
 
 bool initialize_scripts();
 void register_token(short token, script_handler handler, short requirements);

@@ -229,7 +229,8 @@ bool proc_deselect(short request, session_channel* channel, token_header* header
     case kRequestReplay: {
         canvas* c = canvas::GetCanvasMainBuffer();
         if (c == nullptr) return false;
-        const bool old = global_pbs && global_pbs->script_version < kSplitDeselectVersion;
+        const playback_state* played = script_playback().global_pbs;
+        const bool old = played && played->script_version < kSplitDeselectVersion;
         const bool sel_none = header && (header->flags & 1);
         if (old || sel_none) deselect_step(c);
         if (old || !sel_none) Neighbour<ILayersModel>::get().deselect_floater(c, true);

@@ -460,15 +460,15 @@ bool CBrushTool::track_down(const DocEvent& event) {
     set_drawing_buffer();
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
-    if (!segmented && !stroke_playback) samples.Press(event);
+    if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
     set_pen_type();
     if (!test_brush_buffers_allocated()) {
-        if (!segmented && !stroke_playback) samples.Release();
+        if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);
         return false;
     }
-    if (stroke_playback) {
+    if (recorded_stroke().stroke_playback) {
         // The click replays the recorded stroke there instead of painting.
         int32_t at[2] = {event.picturePoint.h * 65536, event.picturePoint.v * 65536};
         const bool centered = (event.modifiers & kModifierMask) != (kShiftKey | kOptionKey);

@@ -1302,10 +1302,10 @@ TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
     ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
-    const short storage = session_storage_type;
-    session_storage_type = 1; // a recording in memory
+    const short storage = script_sessions().session_storage_type;
+    script_sessions().session_storage_type = 1; // a recording in memory
     session_channel* channel = start_recording_session(false);
-    session_storage_type = storage;
+    script_sessions().session_storage_type = storage;
     ASSERT_NE(channel, nullptr);
     ASSERT_FALSE(get_command_caption("MenuEdit|Undo", "").empty());
     undo(false);
@@ -1767,14 +1767,14 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     };
     EXPECT_FALSE(is_command_enabled("MenuEdit|Undo", ""));
     ASSERT_TRUE(command(kPauseScriptEvent));
-    EXPECT_TRUE(play_paused);
+    EXPECT_TRUE(script_playback().play_paused);
     const int paused = strokes();
     turns(60);
     EXPECT_EQ(strokes(), paused);
     EXPECT_FALSE(std::filesystem::exists(picture));
 
     ASSERT_TRUE(command(kPauseScriptEvent)); // again: go on
-    EXPECT_FALSE(play_paused);
+    EXPECT_FALSE(script_playback().play_paused);
     turns(60);
     const int resumed = strokes();
     EXPECT_GT(resumed, paused);
@@ -1796,7 +1796,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     for (const auto& stroke : kStrokePoints)
         EXPECT_TRUE(StrokePainted(saved, stroke));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
     EXPECT_EQ(shell->pollMilliseconds(), -1) << "nothing waits: the loop may sleep";
     shell.reset(); // before the window opener goes
 }
@@ -1958,10 +1958,10 @@ TEST_F(Program, ARecordingStartsWithTheInstalledPaperAndItsReplayInstallsIt) {
     ASSERT_NE(papers, nullptr);
     ASSERT_NE(papers->SelectByKey(L"Cotton Weave"), nullptr);
 
-    const short storage = session_storage_type;
-    session_storage_type = 1; // a recording in memory
+    const short storage = script_sessions().session_storage_type;
+    script_sessions().session_storage_type = 1; // a recording in memory
     session_channel* channel = start_recording_session(true);
-    session_storage_type = storage;
+    script_sessions().session_storage_type = storage;
     ASSERT_NE(channel, nullptr);
     token_end(channel);
     const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);

@@ -77,10 +77,10 @@ TEST_F(ScriptReach, RecordingsCarryTheProgramsVersionAndReplayAsMade) {
     EXPECT_EQ(GetScriptVersionNumber(), 15);
     ASSERT_TRUE(App::InstallHeadlessPlayback()); // the script vocabulary
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
-    const short storage = session_storage_type;
-    session_storage_type = 1; // a recording in memory
+    const short storage = script_sessions().session_storage_type;
+    script_sessions().session_storage_type = 1; // a recording in memory
     session_channel* channel = start_recording_session(false);
-    session_storage_type = storage;
+    script_sessions().session_storage_type = storage;
     ASSERT_NE(channel, nullptr);
     // What picking the third composite method in the Layers panel records.
     constexpr short kCompositeMethodParameter = 74;

@@ -439,7 +439,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
     run("MenuScriptsPal|Record_Script");
-    ASSERT_TRUE(full_recording);
+    ASSERT_TRUE(script_recording().full_recording);
     window().refreshCommandStates();
     EXPECT_NE(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
 
@@ -452,7 +452,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     ASSERT_NE(painted, blank);
     // Nobody is asked for a name here: the one offered is kept.
     run("MenuScriptsPal|Record_Script");
-    EXPECT_FALSE(full_recording);
+    EXPECT_FALSE(script_recording().full_recording);
 
     const auto blankDocument = [&] {
         canvas* document = NewHeadlessDocument(recorded->width, recorded->height);

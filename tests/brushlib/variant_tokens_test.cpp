@@ -30,7 +30,7 @@ protected:
         BrushLibraryTest::SetUp();
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
         reset_session_channels();
-        session_storage_type = 0;
+        script_sessions().session_storage_type = 0;
         scripts = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(scripts.get());
         ASSERT_TRUE(initialize_scripts());

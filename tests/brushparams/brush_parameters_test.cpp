@@ -81,7 +81,7 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         bool ok = true;
         session_from_text(std::string(kScriptHeader) + line + "dab_type 1\n", &ok);
         EXPECT_FALSE(ok) << line;
-        EXPECT_EQ(lnumber, 3) << line;
+        EXPECT_EQ(script_reader().lnumber, 3) << line;
     }
 }
 

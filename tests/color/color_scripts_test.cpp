@@ -106,10 +106,10 @@ TEST_F(ColorScripts, AFullRecordingOpensWithTheCurrentColours) {
     CurrentColor& c = CurrentColor::instance();
     c.foreRGB = 0x102030u;
     c.backRGB = 0xF0E0D0u;
-    const short storage = session_storage_type;
-    session_storage_type = 1; // in memory
+    const short storage = script_sessions().session_storage_type;
+    script_sessions().session_storage_type = 1; // in memory
     session_channel* channel = start_recording_session(true);
-    session_storage_type = storage;
+    script_sessions().session_storage_type = storage;
     ASSERT_NE(channel, nullptr);
     token_end(channel);
     const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);

@@ -258,9 +258,9 @@ TEST_F(MenuUpdateTableTest, TextRecordsFollowTheirCategory) {
     EXPECT_EQ(primary, 57);
     complete_menu_update();
     EXPECT_EQ(record.text, "Record Script");
-    full_recording = true;
+    script_recording().full_recording = true;
     update_menu_category(57, 1);
-    full_recording = false;
+    script_recording().full_recording = false;
     EXPECT_EQ(record.text, "Stop Recording Script...");
 
     // A text record of a category without text never changes its control;

@@ -305,8 +305,8 @@ protected:
     }
     void TearDown() override {
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
-        full_recording = false;
-        rec_chan = nullptr;
+        script_recording().full_recording = false;
+        script_recording().rec_chan = nullptr;
         MenuTest::TearDown();
     }
     bool run() { return execute_command("MenuScriptsPal|Delete_Script", CMDParams(0, 0, "MenuScriptsPal|Delete_Script", "", "")); }
@@ -337,8 +337,8 @@ TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
     session_channel recording;
     recording.library = library.get();
     recording.script_number = script;
-    rec_chan = &recording;
-    full_recording = true;
+    script_recording().rec_chan = &recording;
+    script_recording().full_recording = true;
     EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
     run();
     EXPECT_TRUE(presenter.asked.empty());
@@ -349,27 +349,27 @@ TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
 
 TEST_F(MenuTest, ScriptAndStrokeItems) {
     CMDUpdateParams p;
-    full_recording = true;
+    script_recording().full_recording = true;
     EXPECT_TRUE(CMDRecordScriptUpdate(p));
     EXPECT_EQ(p.caption, L"Stop Recording Script...");
-    full_recording = false;
+    script_recording().full_recording = false;
     EXPECT_TRUE(CMDRecordScriptUpdate(p));
     EXPECT_EQ(p.caption, L"Record Script");
 
     // Without a document stroke playback is disabled but shows its state.
-    const bool playback = stroke_playback;
-    stroke_playback = true;
+    const bool playback = recorded_stroke().stroke_playback;
+    recorded_stroke().stroke_playback = true;
     CMDUpdateParams q;
     EXPECT_FALSE(CMDTogglePlaybackStrokeUpdate(q));
     EXPECT_EQ(q.checkState, 1);
-    stroke_playback = playback;
+    recorded_stroke().stroke_playback = playback;
 
-    const int16_t strokes = nstroke;
-    nstroke = 0;
+    const int16_t strokes = recorded_stroke().nstroke;
+    recorded_stroke().nstroke = 0;
     EXPECT_FALSE(CMDDeleteStrokeUpdate(p));
-    nstroke = 1;
+    recorded_stroke().nstroke = 1;
     EXPECT_TRUE(CMDDeleteStrokeUpdate(p));
-    nstroke = strokes;
+    recorded_stroke().nstroke = strokes;
 
     // In the modal menu state the check state is left alone.
     in_modal_menu_state = true;

@@ -149,7 +149,7 @@ TEST_F(EditCommandsTest, DeletingARectangleOnTheCanvasPaintsItPaperAndUndoes) {
     EXPECT_FALSE(edit.hasSelection); // no selection is left
     EXPECT_TRUE(c->changes);
     EXPECT_GE(edit.menuUpdates, 1);
-    EXPECT_FALSE(broadcasting_suspended);
+    EXPECT_FALSE(script_sessions().broadcasting_suspended);
 
     undo(false);
     EXPECT_EQ(last_undo_result(), 0);
@@ -200,7 +200,7 @@ TEST_F(EditCommandsTest, NothingSelectedChangesNothing) {
     EXPECT_FALSE(c->changes);
     EXPECT_EQ(c->get_latest_active_undo(), nullptr);
     EXPECT_TRUE(edit.calls.empty());
-    EXPECT_FALSE(broadcasting_suspended); // resumed on every way out
+    EXPECT_FALSE(script_sessions().broadcasting_suspended); // resumed on every way out
 }
 
 TEST_F(EditCommandsTest, FloatingLayersGoAloneForTheButtonAndOldScripts) {
@@ -388,7 +388,7 @@ protected:
         Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
         kill_all_sessions();
         terminate_script_tables();

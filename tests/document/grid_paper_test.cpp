@@ -227,7 +227,7 @@ protected:
         Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
         GridPaperEffect::set(nullptr);
         kill_all_sessions();

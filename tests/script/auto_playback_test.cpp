@@ -85,7 +85,7 @@ public:
     void SetMultiStroke(bool on) override { multiStroke = on; }
     bool PlayStroke(Fixed x, Fixed y, short mode) override {
         EXPECT_TRUE(multiStroke);
-        EXPECT_TRUE(stroke_playback);
+        EXPECT_TRUE(recorded_stroke().stroke_playback);
         played.push_back({x, y, mode});
         return int(played.size()) != failAt;
     }
@@ -118,15 +118,15 @@ protected:
     void SetUp() override {
         ScriptText::SetUp();
         RegisterAutoPlaybackHost(&host);
-        stroke_record = false;
-        stroke_playback = false;
+        recorded_stroke().stroke_record = false;
+        recorded_stroke().stroke_playback = false;
         seed = 4242;
         random_going = true;
     }
     void TearDown() override {
         RegisterAutoPlaybackHost(nullptr);
-        stroke_record = false;
-        stroke_playback = false;
+        recorded_stroke().stroke_record = false;
+        recorded_stroke().stroke_playback = false;
         ScriptText::TearDown();
     }
     // The points the generator gives from the current seed, without using it up.
@@ -180,16 +180,16 @@ TEST(AutoPlaybackBrushes, Classification) {
 
 TEST_F(AutoPlayback, RecordAndPlaybackCommandsSetTheFlagsAndRecord) {
     session_channel* c = recordingMemoryChannel();
-    stroke_playback = true;
+    recorded_stroke().stroke_playback = true;
     record_a_stroke();
-    EXPECT_TRUE(stroke_record);
-    EXPECT_FALSE(stroke_playback);
+    EXPECT_TRUE(recorded_stroke().stroke_record);
+    EXPECT_FALSE(recorded_stroke().stroke_playback);
     EXPECT_EQ(host.log, "clear ");
     toggle_playback_stroke();
-    EXPECT_TRUE(stroke_playback);
+    EXPECT_TRUE(recorded_stroke().stroke_playback);
     EXPECT_TRUE(host.checks[83]);
     toggle_playback_stroke();
-    EXPECT_FALSE(stroke_playback);
+    EXPECT_FALSE(recorded_stroke().stroke_playback);
     EXPECT_FALSE(host.checks[83]);
     EXPECT_EQ(host.menuUpdates, 3);
     EXPECT_EQ(written(c), hex({0, 68, 0, 0, 0, 0, 0, 8, 0, 69, 0, 0, 0, 0, 0, 8, 0, 70, 0, 0, 0, 0, 0, 8}));
@@ -216,11 +216,11 @@ TEST_F(AutoPlayback, TokensInTextAndReplay) {
     };
     const Case cases[] = {{69, false, true}, {68, true, false}, {69, true, true}, {70, true, false}};
     for (const auto& k : cases) {
-        const script_handler h = to_table[k.token].handler;
+        const script_handler h = script_vocabulary().to_table[k.token].handler;
         ASSERT_NE(h, nullptr);
         EXPECT_TRUE(h(kRequestReplay, nullptr, nullptr, nullptr, false));
-        EXPECT_EQ(stroke_record, k.record) << k.token;
-        EXPECT_EQ(stroke_playback, k.playback) << k.token;
+        EXPECT_EQ(recorded_stroke().stroke_record, k.record) << k.token;
+        EXPECT_EQ(recorded_stroke().stroke_playback, k.playback) << k.token;
     }
     EXPECT_EQ(host.log, "");
 }
@@ -248,7 +248,7 @@ TEST_F(AutoPlayback, ReplayPaintsTheRecordedCountAtSeededPointsAsOneUndo) {
     EXPECT_EQ(host.invalidated.right, 229);
     EXPECT_TRUE(host.changed);
     EXPECT_FALSE(host.multiStroke);
-    EXPECT_FALSE(stroke_playback); // forced on for the run only
+    EXPECT_FALSE(recorded_stroke().stroke_playback); // forced on for the run only
     EXPECT_EQ(host.cursor, -1);
     // Re-recorded with what was painted.
     EXPECT_EQ(written(c), countToken(4));
@@ -343,7 +343,7 @@ TEST_F(AutoPlayback, NothingIsPaintedWhenTheChecksStopIt) {
         const bool ran = do_auto_playback();
         EXPECT_TRUE(h.played.empty()) << k.what;
         EXPECT_EQ(h.log, k.log) << k.what;
-        EXPECT_FALSE(stroke_playback) << k.what;
+        EXPECT_FALSE(recorded_stroke().stroke_playback) << k.what;
         if (std::string(k.what) == "no undo") {
             EXPECT_TRUE(ran);
             EXPECT_EQ(written(c), countToken(0));

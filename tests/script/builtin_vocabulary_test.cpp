@@ -27,6 +27,7 @@ public:
 
 class BuiltinVocabulary : public ScriptText {
 protected:
+    const script_vocabulary_tables& vocab = script_vocabulary();
     void SetUp() override {
         ScriptTest::SetUp();
         set_simple_param_initializer(nullptr); // the program's own
@@ -35,7 +36,7 @@ protected:
         RegisterPlaybackHost(&host);
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         RegisterPlaybackHost(nullptr);
         ScriptText::TearDown();
     }
@@ -52,9 +53,9 @@ protected:
         throw std::runtime_error(name);
     }
     // Index of the first keyword entry with this text, or -1.
-    static int keywordIndex(const char* keyword) {
-        for (short i = 0; i < n_kw_table; ++i)
-            if (std::strcmp(kw_table[i].getKeyword(), keyword) == 0) return i;
+    int keywordIndex(const char* keyword) const {
+        for (short i = 0; i < vocab.n_kw_table; ++i)
+            if (std::strcmp(vocab.kw_table[i].getKeyword(), keyword) == 0) return i;
         return -1;
     }
     OpenDocumentHost host;
@@ -68,59 +69,60 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
         keywords += (e.keyword ? 1 : 0) + (e.keyword2 ? 1 : 0);
         if (e.token >= 0) {
             EXPECT_TRUE(tokens.insert(e.token).second) << e.name;
-            const token_table_entry& slot = to_table[e.token];
+            const token_table_entry& slot = vocab.to_table[e.token];
             EXPECT_NE(slot.handler, nullptr) << e.name;
             EXPECT_EQ(slot.requirements, e.requirements) << e.name;
             EXPECT_EQ(slot.flags, uint16_t(e.token_flags)) << e.name;
         } else {
             EXPECT_TRUE(parameters.insert(e.parameter).second) << e.name;
-            EXPECT_NE(pn_table[e.parameter].handler, nullptr) << e.name;
-            EXPECT_EQ(pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
+            EXPECT_NE(vocab.pn_table[e.parameter].handler, nullptr) << e.name;
+            EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
     EXPECT_EQ(handlers.size(), 484u);
     EXPECT_EQ(tokens.size(), 294u);
     EXPECT_EQ(parameters.size(), 190u);
     EXPECT_EQ(keywords, 495);
-    EXPECT_EQ(n_kw_table, 495);
+    EXPECT_EQ(vocab.n_kw_table, 495);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
     for (short t : {0, 10, 87, 165, 347, 349, 351}) {
-        EXPECT_EQ(to_table[t].handler, nullptr) << t;
-        EXPECT_EQ(to_table[t].requirements, 0) << t;
+        EXPECT_EQ(vocab.to_table[t].handler, nullptr) << t;
+        EXPECT_EQ(vocab.to_table[t].requirements, 0) << t;
     }
-    for (short p : {0, 77, 217}) EXPECT_EQ(pn_table[p].handler, nullptr) << p;
+    for (short p : {0, 77, 217}) EXPECT_EQ(vocab.pn_table[p].handler, nullptr) << p;
     // 343 stays reserved.
-    EXPECT_EQ(to_table[343].handler, nullptr);
-    EXPECT_EQ(to_table[343].requirements, kReservedSlot);
+    EXPECT_EQ(vocab.to_table[343].handler, nullptr);
+    EXPECT_EQ(vocab.to_table[343].requirements, kReservedSlot);
     int filledTokens = 0;
-    for (int t = 0; t < kTokenTableSize; ++t) filledTokens += to_table[t].handler ? 1 : 0;
+    for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
     EXPECT_EQ(filledTokens, 294);
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {
     for (const auto& e : table()) {
-        const script_handler h = e.token >= 0 ? to_table[e.token].handler : pn_table[e.parameter].handler;
+        const script_handler h = e.token >= 0 ? vocab.to_table[e.token].handler : vocab.pn_table[e.parameter].handler;
         const std::pair<const char*, signed char> words[] = {{e.keyword, e.alternate}, {e.keyword2, e.alternate2}};
         for (const auto& [word, alternate] : words) {
             if (!word) continue;
             EXPECT_NE(word[0], '[') << word;
             EXPECT_NE(word[0], '(') << word;
             bool found = false;
-            for (short i = 0; i < n_kw_table && !found; ++i)
-                found = kw_table[i].handler == h && std::strcmp(kw_table[i].getKeyword(), word) == 0 &&
-                        kw_table[i].alternate == (alternate > 0 ? 1 : 0);
+            for (short i = 0; i < vocab.n_kw_table && !found; ++i)
+                found = vocab.kw_table[i].handler == h && std::strcmp(vocab.kw_table[i].getKeyword(), word) == 0 &&
+                        vocab.kw_table[i].alternate == (alternate > 0 ? 1 : 0);
             EXPECT_TRUE(found) << e.name << " " << word;
         }
     }
     // "stroke_playback" belongs to the brush tool's handler first.
     const int first = keywordIndex("stroke_playback");
     ASSERT_GE(first, 0);
-    EXPECT_EQ(kw_table[first].handler, to_table[71].handler);
+    EXPECT_EQ(vocab.kw_table[first].handler, vocab.to_table[71].handler);
     bool later = false;
-    for (short i = short(first + 1); i < n_kw_table; ++i)
-        later |= std::strcmp(kw_table[i].getKeyword(), "stroke_playback") == 0 && kw_table[i].handler == to_table[69].handler;
+    for (short i = short(first + 1); i < vocab.n_kw_table; ++i)
+        later |= std::strcmp(vocab.kw_table[i].getKeyword(), "stroke_playback") == 0 &&
+                 vocab.kw_table[i].handler == vocab.to_table[69].handler;
     EXPECT_TRUE(later);
     // Alternates of a few pairs.
     struct Pair {
@@ -134,8 +136,8 @@ TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {
     for (const auto& p : pairs) {
         const int i = keywordIndex(p.keyword);
         ASSERT_GE(i, 0) << p.keyword;
-        EXPECT_EQ(kw_table[i].handler, to_table[p.token].handler) << p.keyword;
-        EXPECT_EQ(kw_table[i].alternate, p.alternate) << p.keyword;
+        EXPECT_EQ(vocab.kw_table[i].handler, vocab.to_table[p.token].handler) << p.keyword;
+        EXPECT_EQ(vocab.kw_table[i].alternate, p.alternate) << p.keyword;
     }
     EXPECT_EQ(keywordIndex("copy_merged"), -1);
 }
@@ -151,12 +153,12 @@ TEST_F(BuiltinVocabulary, DocumentFlagsOfTheCommandsThatOpenCreateOrClose) {
         ASSERT_GE(i, 0) << keyword;
         int token = -1;
         for (int t = 0; t < kTokenTableSize; ++t)
-            if (to_table[t].handler == kw_table[i].handler) token = t;
+            if (vocab.to_table[t].handler == vocab.kw_table[i].handler) token = t;
         ASSERT_GE(token, 0) << keyword;
-        EXPECT_EQ(to_table[token].flags, flags) << keyword;
+        EXPECT_EQ(vocab.to_table[token].flags, flags) << keyword;
     }
     int withFlags = 0;
-    for (int t = 0; t < kTokenTableSize; ++t) withFlags += to_table[t].flags ? 1 : 0;
+    for (int t = 0; t < kTokenTableSize; ++t) withFlags += vocab.to_table[t].flags ? 1 : 0;
     EXPECT_EQ(withFlags, int(flagged.size()));
 }
 
@@ -187,7 +189,7 @@ TEST_F(BuiltinVocabulary, SimpleParametersAreCreatedAndReachTheSettings) {
         ASSERT_NE(p, nullptr) << params[i].keyword;
         EXPECT_EQ(p->keyword(), params[i].keyword);
         EXPECT_EQ(GetSimpleParamByKeyword(params[i].keyword), p);
-        EXPECT_EQ(pn_table[params[i].number].handler, nullptr) << params[i].number;
+        EXPECT_EQ(vocab.pn_table[params[i].number].handler, nullptr) << params[i].number;
     }
     EXPECT_EQ(numbers.size(), 109u);
     EXPECT_EQ(numbers.count(217), 0u);
@@ -263,7 +265,7 @@ TEST_F(BuiltinVocabulary, AnOperationWithoutItsImplementationSaysSo) {
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("new_tool"), std::string::npos) << alerts.shown[0];
     EXPECT_NE(alerts.shown[0].find("not available"), std::string::npos) << alerts.shown[0];
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
 
     // A parameter handler answers the same way.
     alerts.shown.clear();
@@ -306,7 +308,7 @@ TEST_F(BuiltinVocabulary, AnAttachedImplementationAnswersInsteadOfTheStandIn) {
     EXPECT_EQ(g_toolCalls, 2);
     EXPECT_TRUE(alerts.shown.empty());
     // Registration stays with the table: the slot keeps its stand-in.
-    EXPECT_NE(to_table[42].handler, newTool);
+    EXPECT_NE(vocab.to_table[42].handler, newTool);
     EXPECT_TRUE(attach_script_handler("proc_new_mode", nullptr));
     EXPECT_FALSE(script_operation_available("proc_new_mode"));
 }

@@ -8,6 +8,7 @@
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
+#include "script/script_steps.h"
 #include "platform/core/kvo_counted.h"
 #include "platform/file/kvo_file.h"
 
@@ -76,10 +77,10 @@ protected:
         ScriptText::SetUp();
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
         Zantiq::Orvella::Script::RegisterRecordingHost(&host);
-        current_script = -1;
+        script_steps().current_script = -1;
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         release_always_recording_setting();
         Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
         Zantiq::Orvella::Script::RegisterRecordingHost(nullptr);
@@ -324,12 +325,12 @@ TEST_F(Commands, EndingASessionNamesOrDeletesIt) {
 }
 
 TEST_F(Commands, NameClashWithoutAskingEndsInsteadOfLooping) {
-    current_script = named("Untitled");
+    script_steps().current_script = named("Untitled");
     session_channel* c = start_recording_session(false);
     EXPECT_TRUE(end_recording_session(c, false));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("script list"), std::string::npos);
-    EXPECT_TRUE(library->HasScript(current_script)); // the shown script is never replaced
+    EXPECT_TRUE(library->HasScript(script_steps().current_script)); // the shown script is never replaced
     EXPECT_EQ(library->GetNumberScripts(), 2);
 }
 
@@ -345,13 +346,13 @@ TEST_F(Commands, ARecordingThatRanOutOfMemoryIsNotKept) {
 TEST_F(Commands, BackgroundRecordingFollowsTheSetting) {
     auto& setting = always_recording_setting();
     setting.setValue(true, nullptr);
-    ASSERT_NE(always_chan, nullptr);
-    EXPECT_EQ(library->GetScriptFlags(always_chan->script_number) & 1, 1u);
-    const short n = always_chan->script_number;
+    ASSERT_NE(script_recording().always_chan, nullptr);
+    EXPECT_EQ(library->GetScriptFlags(script_recording().always_chan->script_number) & 1, 1u);
+    const short n = script_recording().always_chan->script_number;
     const std::string name = library->GetDisplayName(n);
     rec_token(200);
     setting.setValue(false, nullptr);
-    EXPECT_EQ(always_chan, nullptr);
+    EXPECT_EQ(script_recording().always_chan, nullptr);
     EXPECT_TRUE(host.shown.empty());
     EXPECT_EQ(library->GetDisplayName(n), name);
     EXPECT_NE(name.find('/'), std::string::npos);

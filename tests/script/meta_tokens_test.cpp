@@ -20,13 +20,13 @@ protected:
     void SetUp() override {
         ScriptText::SetUp();
         g_elements.clear();
-        sl_elt_proc = collect;
-        sl_index = 0;
-        script_group_level = 0;
-        for (bool& d : display_element) d = true;
+        script_list().sl_elt_proc = collect;
+        script_list().sl_index = 0;
+        script_list().script_group_level = 0;
+        for (bool& d : script_list().display_element) d = true;
     }
     void TearDown() override {
-        sl_elt_proc = nullptr;
+        script_list().sl_elt_proc = nullptr;
         ScriptText::TearDown();
     }
     // The elements a session describes, token by token.
@@ -37,7 +37,8 @@ protected:
             if (h.token == 5 || h.token == 6 || h.token == 349) {
                 ASSERT_TRUE(GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(r, &h));
             } else {
-                ASSERT_TRUE(to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+                const script_handler handler = script_vocabulary().to_table[h.token].handler;
+                ASSERT_TRUE(handler(kRequestList, r, &h, nullptr, false));
             }
         }
         session_dispose(r);
@@ -139,16 +140,16 @@ TEST_F(MetaTokens, ListElements) {
 }
 
 TEST_F(MetaTokens, HiddenLevelsAreNeitherPassedOnNorCounted) {
-    script_group_level = 1;
-    display_element[1] = false;
+    script_list().script_group_level = 1;
+    script_list().display_element[1] = false;
     add_sl_short(short(1), 0, 0, 1);
-    EXPECT_EQ(sl_index, 0);
+    EXPECT_EQ(script_list().sl_index, 0);
     EXPECT_TRUE(g_elements.empty());
-    display_element[1] = true;
-    sl_elt_proc = nullptr;
+    script_list().display_element[1] = true;
+    script_list().sl_elt_proc = nullptr;
     add_sl_short(short(1), 0, 0, 1);
-    EXPECT_EQ(sl_index, 1);
-    sl_elt_proc = collect;
+    EXPECT_EQ(script_list().sl_index, 1);
+    script_list().sl_elt_proc = collect;
     add_sl_slider_double(1, 0, -1.2, 1.0, 0.1, 3);
     ASSERT_EQ(g_elements.size(), 1u);
     EXPECT_EQ(g_elements[0].long_min, -78642);

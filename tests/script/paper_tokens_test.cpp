@@ -17,13 +17,13 @@ protected:
         ScriptText::SetUp();
         AttachPaperScripts();
         g_paperElements.clear();
-        sl_elt_proc = collectPaperElement;
-        sl_index = 0;
-        script_group_level = 0;
-        for (bool& d : display_element) d = true;
+        script_list().sl_elt_proc = collectPaperElement;
+        script_list().sl_index = 0;
+        script_list().script_group_level = 0;
+        for (bool& d : script_list().display_element) d = true;
     }
     void TearDown() override {
-        sl_elt_proc = nullptr;
+        script_list().sl_elt_proc = nullptr;
         DetachPaperScripts();
         ScriptText::TearDown();
     }
@@ -75,7 +75,7 @@ TEST_F(PaperTokens, ListLinesCoverEachPaddedKey) {
     session_channel* r = session_init(1, bytes.data(), bytes.size());
     token_header h;
     ASSERT_EQ(session_get_header(r, &h), 0);
-    ASSERT_TRUE(to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    ASSERT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
     session_dispose(r);
     ASSERT_EQ(g_paperElements.size(), 2u);
     EXPECT_EQ(g_paperElements[0].element_kind, kElementPascalString);

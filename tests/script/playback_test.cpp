@@ -71,12 +71,12 @@ protected:
         register_token_flags(204, 0x0001); // changes the document
         register_parameter_number(10, longParameter, true);
         g_played.clear();
-        save_frames_on_playback = false;
-        frame_time_delta = 60;
+        script_playback().save_frames_on_playback = false;
+        script_playback().frame_time_delta = 60;
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
-        save_frames_on_playback = false;
+        while (script_playback().global_pbs) playback_stop(true);
+        script_playback().save_frames_on_playback = false;
         RegisterPlaybackHost(nullptr);
         ScriptText::TearDown();
     }
@@ -101,12 +101,12 @@ TEST_F(Playback, PlaysEveryTokenThenEnds) {
     const short n = script({200, 201, 200});
     ASSERT_TRUE(playback_init(n, 1));
     EXPECT_TRUE(isFullPlayback());
-    EXPECT_TRUE(playback_suspend_broadcasting);
+    EXPECT_TRUE(script_playback().playback_suspend_broadcasting);
     int steps = 0;
-    while (handleScriptStepEvent() && global_pbs) ++steps;
+    while (handleScriptStepEvent() && script_playback().global_pbs) ++steps;
     EXPECT_EQ(g_played, (std::vector<int>{200, 201, 200}));
     EXPECT_FALSE(isFullPlayback());
-    EXPECT_FALSE(playback_suspend_broadcasting);
+    EXPECT_FALSE(script_playback().playback_suspend_broadcasting);
     EXPECT_EQ(host.finished, 1);
 }
 
@@ -136,18 +136,18 @@ TEST_F(Playback, NestedScriptReturnsToItsParent) {
     const short outer = c->script_number;
     session_dispose(c);
     register_token_flags(204, 0); // leave it playable here
-    to_table[204].flags = 0;
+    script_vocabulary().to_table[204].flags = 0;
 
     ASSERT_TRUE(playback_init(outer, 1));
-    ASSERT_TRUE(playback_step(global_pbs, false)); // 201
-    ASSERT_TRUE(playback_step(global_pbs, false)); // playback_session pushes Inner
-    EXPECT_NE(global_pbs->next, nullptr);
-    ASSERT_TRUE(playback_step(global_pbs, false)); // 200
-    ASSERT_TRUE(playback_step(global_pbs, false)); // 200
-    ASSERT_TRUE(playback_step(global_pbs, false)); // end of Inner: back to the parent
-    EXPECT_EQ(global_pbs->next, nullptr);
-    ASSERT_TRUE(playback_step(global_pbs, false)); // 204
-    EXPECT_FALSE(playback_step(global_pbs, false)); // the outermost ends
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // 201
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // playback_session pushes Inner
+    EXPECT_NE(script_playback().global_pbs->next, nullptr);
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // 200
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // 200
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // end of Inner: back to the parent
+    EXPECT_EQ(script_playback().global_pbs->next, nullptr);
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false)); // 204
+    EXPECT_FALSE(playback_step(script_playback().global_pbs, false)); // the outermost ends
     EXPECT_TRUE(playback_stop(true));
     EXPECT_EQ(g_played, (std::vector<int>{201, 200, 200, 204}));
 }
@@ -165,22 +165,22 @@ TEST_F(Playback, NestingDeeperThanTwelveIsRefused) {
     session_dispose(c);
     EXPECT_TRUE(playback_init(n, 1));
     int steps = 0;
-    while (playback_step(global_pbs, false) && steps < 100) ++steps;
+    while (playback_step(script_playback().global_pbs, false) && steps < 100) ++steps;
     EXPECT_EQ(steps, 11);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("12 levels"), std::string::npos);
     playback_stop(true);
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
 }
 
 TEST_F(Playback, DocumentChangesAbortFramePlaybackOfEveryLevel) {
     const short n = script({200, 204, 200});
     ASSERT_TRUE(playback_init(n, 3));
-    ASSERT_TRUE(playback_step(global_pbs, false));
-    EXPECT_FALSE(playback_step(global_pbs, false));
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false));
+    EXPECT_FALSE(playback_step(script_playback().global_pbs, false));
     EXPECT_TRUE(aborted);
     EXPECT_FALSE(playback_stop(false)); // an aborted playback ends every level
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
     EXPECT_FALSE(aborted);
 }
 
@@ -192,9 +192,9 @@ TEST_F(Playback, ParameterTokensMustMatchTheirWidth) {
     const short n = c->script_number;
     session_dispose(c);
     ASSERT_TRUE(playback_init(n, 1));
-    EXPECT_TRUE(playback_step(global_pbs, false));
+    EXPECT_TRUE(playback_step(script_playback().global_pbs, false));
     EXPECT_EQ(g_longValue, 77);
-    EXPECT_FALSE(playback_step(global_pbs, false));
+    EXPECT_FALSE(playback_step(script_playback().global_pbs, false));
     playback_stop(true);
 }
 
@@ -211,17 +211,17 @@ TEST_F(Playback, FramesAreSavedAtMostOncePerInterval) {
     ASSERT_TRUE(playback_init(n, 1));
     host.changed = true;
     host.ticks += 30;
-    playback_step(global_pbs, false);
+    playback_step(script_playback().global_pbs, false);
     EXPECT_EQ(host.frames, 0);
     host.ticks += 30;
-    playback_step(global_pbs, false);
+    playback_step(script_playback().global_pbs, false);
     EXPECT_EQ(host.frames, 1);
     host.ticks += 59;
-    playback_step(global_pbs, false);
+    playback_step(script_playback().global_pbs, false);
     EXPECT_EQ(host.frames, 1);
     host.changed = false;
     host.ticks += 100;
-    playback_step(global_pbs, false);
+    playback_step(script_playback().global_pbs, false);
     EXPECT_EQ(host.frames, 1);
     playback_stop(true);
     session_options_set_data(25, true, false);
@@ -239,14 +239,14 @@ TEST_F(Playback, ReferenceRectangleMapsOntoTheSelection) {
     session_dispose(c);
     host.marquee = true;
     ASSERT_TRUE(playback_init(n, 1));
-    ASSERT_TRUE(playback_step(global_pbs, false));
-    EXPECT_TRUE(global_pbs->mapped);
-    EXPECT_EQ(global_pbs->scale_h, 131072); // selection 200 wide over 100 recorded
-    EXPECT_EQ(global_pbs->scale_v, 131072);
-    EXPECT_EQ(global_pbs->dest_origin_h, 20 * 65536);
-    EXPECT_FALSE(global_pbs->versioned);
-    ASSERT_TRUE(playback_step(global_pbs, false));
-    EXPECT_TRUE(global_pbs->versioned);
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false));
+    EXPECT_TRUE(script_playback().global_pbs->mapped);
+    EXPECT_EQ(script_playback().global_pbs->scale_h, 131072); // selection 200 wide over 100 recorded
+    EXPECT_EQ(script_playback().global_pbs->scale_v, 131072);
+    EXPECT_EQ(script_playback().global_pbs->dest_origin_h, 20 * 65536);
+    EXPECT_FALSE(script_playback().global_pbs->versioned);
+    ASSERT_TRUE(playback_step(script_playback().global_pbs, false));
+    EXPECT_TRUE(script_playback().global_pbs->versioned);
     playback_stop(true);
 }
 
@@ -254,7 +254,7 @@ TEST_F(Playback, MemorySessionsPlayBlocking) {
     const auto bytes = fromText("is_orvella_3\nwet_opacity 0.5\n");
     EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "look", false));
     EXPECT_EQ(g_simple.opacity, 0.5f);
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
 }
 
 TEST_F(Playback, DamagedScriptStopsWithoutLooping) {

@@ -55,18 +55,18 @@ class Controls : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        to_table[kPlainCommand] = token_table_entry{plain_command, 0, 0};
+        script_vocabulary().to_table[kPlainCommand] = token_table_entry{plain_command, 0, 0};
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
-        full_recording = false;
-        rec_chan = nullptr;
-        play_paused = false;
-        single_stepping = false;
+        script_recording().full_recording = false;
+        script_recording().rec_chan = nullptr;
+        script_playback().play_paused = false;
+        script_playback().single_stepping = false;
         setFullPlayback(false);
     }
     void TearDown() override {
         playback_stop(true);
         setFullPlayback(false);
-        play_paused = false;
+        script_playback().play_paused = false;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
         ScriptText::TearDown();
     }
@@ -93,7 +93,7 @@ protected:
 TEST_F(Controls, PauseWithoutPlaybackOnlyResetsItsControl) {
     session_pause_changeproc(nullptr, true);
     EXPECT_EQ(host.categories, (std::map<short, bool>{{kCategoryScriptPaused, false}}));
-    EXPECT_FALSE(play_paused);
+    EXPECT_FALSE(script_playback().play_paused);
     EXPECT_FALSE(isFullPlayback());
 }
 
@@ -103,7 +103,7 @@ TEST_F(Controls, AToolThatRefusesLeavesEverythingAsItWas) {
     session_play_changeproc(nullptr, true);
     EXPECT_EQ(host.lastChange, 842);
     EXPECT_EQ(host.categories[kCategoryScriptPlaying], false);
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
     session_stop_changeproc(nullptr, true); // stop does nothing at all
     EXPECT_EQ(host.categories.size(), 1u);
 }
@@ -112,28 +112,28 @@ TEST_F(Controls, PlayPauseSingleStepAndResume) {
     namedScript("walk");
     EXPECT_EQ(host.texts[kCategoryCurrentScript], L"walk");
     session_play_changeproc(nullptr, true);
-    ASSERT_NE(global_pbs, nullptr);
+    ASSERT_NE(script_playback().global_pbs, nullptr);
     EXPECT_TRUE(isFullPlayback());
     session_pause_changeproc(nullptr, true);
-    EXPECT_TRUE(play_paused);
+    EXPECT_TRUE(script_playback().play_paused);
     EXPECT_FALSE(isFullPlayback());
     EXPECT_TRUE(host.categories[kCategoryScriptPaused]);
     EXPECT_FALSE(host.categories[kCategoryScriptPlaying]);
     // Single step while paused: one command at full playback.
     session_single_step_changeproc(nullptr, true);
-    EXPECT_TRUE(single_stepping);
+    EXPECT_TRUE(script_playback().single_stepping);
     EXPECT_TRUE(isFullPlayback());
-    EXPECT_FALSE(play_paused);
+    EXPECT_FALSE(script_playback().play_paused);
     ASSERT_TRUE(handleScriptStepEvent());
-    EXPECT_TRUE(play_paused); // the step ended: paused again
-    EXPECT_FALSE(single_stepping);
+    EXPECT_TRUE(script_playback().play_paused); // the step ended: paused again
+    EXPECT_FALSE(script_playback().single_stepping);
     EXPECT_TRUE(host.categories[kCategoryScriptPaused]);
     // Pause off resumes.
     session_pause_changeproc(nullptr, false);
-    EXPECT_FALSE(play_paused);
+    EXPECT_FALSE(script_playback().play_paused);
     EXPECT_TRUE(isFullPlayback());
     EXPECT_TRUE(host.categories[kCategoryScriptPlaying]);
-    while (global_pbs && handleScriptStepEvent()) {
+    while (script_playback().global_pbs && handleScriptStepEvent()) {
     }
     EXPECT_FALSE(host.categories[kCategoryScriptPlaying]);
 }
@@ -142,8 +142,8 @@ TEST_F(Controls, UnknownScriptNameLeavesTheStateIdle) {
     const unsigned char missing[] = {4, 'n', 'o', 'n', 'e'};
     set_script(missing);
     session_single_step_changeproc(nullptr, true);
-    EXPECT_EQ(global_pbs, nullptr);
-    EXPECT_FALSE(single_stepping);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
+    EXPECT_FALSE(script_playback().single_stepping);
     EXPECT_FALSE(host.categories[kCategoryScriptPlaying]);
     EXPECT_FALSE(host.categories[kCategoryScriptSingleStep]);
 }
@@ -151,16 +151,16 @@ TEST_F(Controls, UnknownScriptNameLeavesTheStateIdle) {
 TEST_F(Controls, StopEndsTheRecordingFirstThenThePlayback) {
     namedScript("walk");
     session_play_changeproc(nullptr, true);
-    ASSERT_NE(global_pbs, nullptr);
+    ASSERT_NE(script_playback().global_pbs, nullptr);
     toggle_full_recording(true);
-    EXPECT_TRUE(full_recording);
+    EXPECT_TRUE(script_recording().full_recording);
     EXPECT_TRUE(host.categories[kCategoryScriptRecording]);
     session_stop_changeproc(nullptr, true);
-    EXPECT_FALSE(full_recording);
+    EXPECT_FALSE(script_recording().full_recording);
     EXPECT_FALSE(host.categories[kCategoryScriptRecording]);
-    EXPECT_NE(global_pbs, nullptr);
+    EXPECT_NE(script_playback().global_pbs, nullptr);
     session_stop_changeproc(nullptr, true);
-    EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
     EXPECT_FALSE(isFullPlayback());
 }
 
@@ -170,14 +170,14 @@ TEST_F(Controls, RecordingWithoutALibraryDoesNotStart) {
     Zantiq::Orvella::Content::ScriptLibrary* current = Zantiq::Orvella::Content::ScriptLibrary::Current();
     Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
     toggle_full_recording(true);
-    EXPECT_FALSE(full_recording);
-    EXPECT_EQ(rec_chan, nullptr);
+    EXPECT_FALSE(script_recording().full_recording);
+    EXPECT_EQ(script_recording().rec_chan, nullptr);
     EXPECT_FALSE(host.categories[kCategoryScriptRecording]);
     Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(current);
     toggle_full_recording(true);
-    EXPECT_TRUE(full_recording);
+    EXPECT_TRUE(script_recording().full_recording);
     toggle_full_recording(false);
-    EXPECT_FALSE(full_recording);
+    EXPECT_FALSE(script_recording().full_recording);
 }
 
 TEST_F(Controls, OpeningALibraryNeverReplacesAnUnrelatedFile) {
@@ -245,7 +245,7 @@ TEST_F(Controls, ScriptOptionsShowAndStoreTheOptions) {
     EXPECT_EQ(shownTime, 10.0f);
     EXPECT_TRUE(shownRecord);
     EXPECT_FALSE(shownSave);
-    EXPECT_EQ(frame_time_delta, 12);
+    EXPECT_EQ(script_playback().frame_time_delta, 12);
     EXPECT_TRUE(session_options_get_SaveFramesOnPlayback());
     host.answer = [&](const std::string&) {
         shownTime = source<float>("Dlg-Script-Options-SecData-Edit")->getValue();
@@ -254,7 +254,7 @@ TEST_F(Controls, ScriptOptionsShowAndStoreTheOptions) {
     };
     script_options_dlg();
     EXPECT_EQ(shownTime, 2.0f);
-    EXPECT_EQ(frame_time_delta, 12);
+    EXPECT_EQ(script_playback().frame_time_delta, 12);
     session_options_set_data(10, true, false);
 }
 

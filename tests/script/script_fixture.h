@@ -36,8 +36,8 @@ protected:
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
         ResetAlertLogPathName();
         reset_session_channels();
-        always_recording_channel = nullptr;
-        session_storage_type = 0;
+        script_sessions().always_recording_channel = nullptr;
+        script_sessions().session_storage_type = 0;
         library = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
     }

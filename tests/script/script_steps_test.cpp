@@ -111,15 +111,16 @@ class ScriptSteps : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd}) to_table[t].handler = test_handler;
+        for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd})
+            script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
-        current_script = -1;
-        scr_playback_last_index = -1;
+        script_steps().current_script = -1;
+        script_steps().scr_playback_last_index = -1;
         g_lines.clear();
     }
     void TearDown() override {
-        global_pbs = nullptr;
-        current_script = -1;
+        script_playback().global_pbs = nullptr;
+        script_steps().current_script = -1;
         Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
         ScriptText::TearDown();
     }
@@ -131,13 +132,13 @@ protected:
         const short number = c->script_number;
         token_end(c);
         session_dispose(c);
-        current_script = number;
+        script_steps().current_script = number;
         return number;
     }
-    Bytes stored() const { return library->ReadScriptBytes(current_script); }
+    Bytes stored() const { return library->ReadScriptBytes(script_steps().current_script); }
     std::vector<Line> walk(bool show_all) {
         g_lines.clear();
-        last = for_all_script_list_elements(current_script, collectLine, 1, false, show_all);
+        last = for_all_script_list_elements(script_steps().current_script, collectLine, 1, false, show_all);
         return g_lines;
     }
 
@@ -185,7 +186,7 @@ TEST_F(ScriptSteps, EmptyScriptsDamageAndUnknownTokensEndTheWalk) {
     store({});
     EXPECT_EQ(number_of_script_elements(), 0);
     EXPECT_TRUE(walk(true).empty());
-    current_script = -1;
+    script_steps().current_script = -1;
     EXPECT_EQ(number_of_script_elements(), 0);
 
     // A header whose length runs past the end: -1, lines before it delivered.
@@ -205,9 +206,9 @@ TEST_F(ScriptSteps, AlwaysOnRecordingScriptListsNothing) {
     const short number = store(cat({shortCmd(), shortCmd()}));
     session_channel always;
     always.script_number = number;
-    always_recording_channel = &always;
+    script_sessions().always_recording_channel = &always;
     EXPECT_EQ(number_of_script_elements(), 0);
-    always_recording_channel = nullptr;
+    script_sessions().always_recording_channel = nullptr;
     EXPECT_EQ(number_of_script_elements(), 2);
 }
 
@@ -229,13 +230,13 @@ TEST_F(ScriptSteps, DeepNestingNeverOverrunsTheLevelTable) {
 TEST_F(ScriptSteps, SelectionSummaryAndDeselectWorkOnTheStoredHeaders) {
     store(cat({shortCmd(), shortCmd(kStepSelected), shortCmd(), token(6, encode_parameter_number(201) | kStepSelected, {0, 7})}));
     scr_reset(false);
-    EXPECT_TRUE(script_is_selected);
-    EXPECT_EQ(sel_n_sel, 2);
-    EXPECT_EQ(sel_first_index, 1);
-    EXPECT_EQ(sel_last_index, 3);
-    EXPECT_EQ(sel_start_offset, 10);
+    EXPECT_TRUE(script_steps().script_is_selected);
+    EXPECT_EQ(script_steps().sel_n_sel, 2);
+    EXPECT_EQ(script_steps().sel_first_index, 1);
+    EXPECT_EQ(script_steps().sel_last_index, 3);
+    EXPECT_EQ(script_steps().sel_start_offset, 10);
     deselect_script_proc();
-    EXPECT_FALSE(script_is_selected);
+    EXPECT_FALSE(script_steps().script_is_selected);
     const Bytes after = stored();
     EXPECT_EQ(flagsAt(after, 10) & kStepSelected, 0);
     EXPECT_EQ(flagsAt(after, 30) & kStepSelected, 0);
@@ -247,7 +248,7 @@ protected:
     void pauseAt(short script, int offset) {
         if (!state.channel) state.channel = session_init(0, script, 1, nullptr);
         session_address(state.channel, offset);
-        global_pbs = &state;
+        script_playback().global_pbs = &state;
     }
     void TearDown() override {
         session_dispose(state.channel);
@@ -263,10 +264,10 @@ protected:
 
 TEST_F(PausedPlayback, MarksTheNextStepOnceAndKeepsTheLastNumberAtTheEnd) {
     const short number = store(cat({shortCmd(kStepSelected), shortCmd(), shortCmd()}));
-    current_script = -1; // listed: none, so every step of the played script is unmarked first
+    script_steps().current_script = -1; // listed: none, so every step of the played script is unmarked first
     pauseAt(number, 0);
     EXPECT_EQ(scr_playback_paused(), 0);
-    EXPECT_EQ(current_script, number);
+    EXPECT_EQ(script_steps().current_script, number);
     Bytes b = stored();
     EXPECT_EQ(selectedCount(b, {0, 10, 20}), 1);
     EXPECT_NE(flagsAt(b, 0) & kStepSelected, 0);
@@ -284,8 +285,8 @@ TEST_F(PausedPlayback, MarksTheNextStepOnceAndKeepsTheLastNumberAtTheEnd) {
 
 TEST_F(PausedPlayback, NothingChangesWithoutAPlayback) {
     store(cat({shortCmd()}));
-    global_pbs = nullptr;
-    scr_playback_last_index = 5;
+    script_playback().global_pbs = nullptr;
+    script_steps().scr_playback_last_index = 5;
     EXPECT_EQ(scr_playback_paused(), 5);
     EXPECT_EQ(flagsAt(stored(), 0), 0);
 }
@@ -453,7 +454,7 @@ TEST_F(ScriptSteps, CutRemovesClosedGroupsAndEverySeparateRun) {
                shortCmd(0, 5)}));
     clear_script_btn_proc();
     EXPECT_EQ(stored(), cat({shortCmd(0, 2), shortCmd(0, 5)}));
-    EXPECT_FALSE(script_is_selected);
+    EXPECT_FALSE(script_steps().script_is_selected);
 }
 
 TEST_F(ScriptSteps, PasteInsertsTheScrapBeforeTheOneSelectedStep) {
@@ -474,7 +475,7 @@ TEST_F(ScriptSteps, PasteInsertsTheScrapBeforeTheOneSelectedStep) {
     Bytes rest(target.begin() + 100, target.end());
     rest[2] &= uint8_t(~(kStepSelected >> 8)); // the old selection was cleared
     EXPECT_EQ(Bytes(b.begin() + 156, b.end()), rest);
-    EXPECT_EQ(sel_n_sel, 2); // the pasted steps are the selection
+    EXPECT_EQ(script_steps().sel_n_sel, 2); // the pasted steps are the selection
 
     // No selected step, or two: nothing happens.
     store(cat({shortCmd(), shortCmd()}));

@@ -35,8 +35,8 @@ inline void registerTestSimpleParams() {
 
 // Empties a slot that the program's vocabulary fills, so that a test handler
 // can take it.
-inline void vacate_token(short token) { to_table[token] = token_table_entry{}; }
-inline void vacate_parameter(short number) { pn_table[number] = parameter_table_entry{}; }
+inline void vacate_token(short token) { script_vocabulary().to_table[token] = token_table_entry{}; }
+inline void vacate_parameter(short number) { script_vocabulary().pn_table[number] = parameter_table_entry{}; }
 
 class ScriptText : public ScriptTest {
 protected:

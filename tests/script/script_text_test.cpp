@@ -17,10 +17,10 @@ namespace {
 std::string line(void (*write)()) {
     char* buf = nullptr;
     size_t len = 0;
-    ochan = open_memstream(&buf, &len);
+    script_writer().ochan = open_memstream(&buf, &len);
     write();
-    std::fclose(ochan);
-    ochan = nullptr;
+    std::fclose(script_writer().ochan);
+    script_writer().ochan = nullptr;
     std::string s(buf, len);
     std::free(buf);
     return s;
@@ -40,11 +40,11 @@ TEST_F(ScriptText, SliderValueForms) {
     for (const auto& k : cases) {
         char* buf = nullptr;
         size_t len = 0;
-        ochan = open_memstream(&buf, &len);
+        script_writer().ochan = open_memstream(&buf, &len);
         output_slider_change("p", k.value, k.type);
         output_slider_change("p", k.value, SliderParameterType(9)); // no line
-        std::fclose(ochan);
-        ochan = nullptr;
+        std::fclose(script_writer().ochan);
+        script_writer().ochan = nullptr;
         EXPECT_EQ(std::string(buf, len), k.text);
         std::free(buf);
     }
@@ -508,8 +508,8 @@ TEST_F(ScriptText, EveryKeywordFindsItsOwnEntry) {
     short colors = -1, squeeze = -1;
     ASSERT_TRUE(lookup_opcode("correct_colors", &colors));
     ASSERT_TRUE(lookup_opcode("vmin_squeeze", &squeeze));
-    EXPECT_STREQ(kw_table[colors].getKeyword(), "correct_colors");
-    EXPECT_STREQ(kw_table[squeeze].getKeyword(), "vmin_squeeze");
+    EXPECT_STREQ(script_vocabulary().kw_table[colors].getKeyword(), "correct_colors");
+    EXPECT_STREQ(script_vocabulary().kw_table[squeeze].getKeyword(), "vmin_squeeze");
     // Each row's name and the entry it stands for: an alias "[n]name" stands
     // for entry n; rows in parentheses are not keywords.
     struct Row {
@@ -517,8 +517,8 @@ TEST_F(ScriptText, EveryKeywordFindsItsOwnEntry) {
         short entry;
     };
     std::vector<Row> rows;
-    for (short i = 0; i < n_kw_table; ++i) {
-        const std::string text = kw_table[i].getKeyword();
+    for (short i = 0; i < script_vocabulary().n_kw_table; ++i) {
+        const std::string text = script_vocabulary().kw_table[i].getKeyword();
         if (text.empty()) break;
         if (text[0] == '(') continue;
         const size_t close = text[0] == '[' ? text.find(']') : std::string::npos;
@@ -548,7 +548,7 @@ TEST_F(ScriptText, KeywordHashTable) {
     ASSERT_TRUE(init_scriptin_hash_table());
     short entry = -1;
     ASSERT_TRUE(lookup_opcode("stroke_end", &entry));
-    EXPECT_STREQ(kw_table[entry].getKeyword(), "stroke_end");
+    EXPECT_STREQ(script_vocabulary().kw_table[entry].getKeyword(), "stroke_end");
     EXPECT_FALSE(lookup_opcode("Stroke_end", &entry));
     term_scriptin_hash_table();
 }

@@ -161,8 +161,8 @@ TEST_F(Session, KillAllSessionsForgetsReaders) {
     session_channel* b = recordingMemoryChannel();
     a->reader = b;
     kill_all_sessions();
-    EXPECT_EQ(session_channels.next, &session_channels);
-    EXPECT_EQ(session_channels.prev, &session_channels);
+    EXPECT_EQ(script_sessions().session_channels.next, &script_sessions().session_channels);
+    EXPECT_EQ(script_sessions().session_channels.prev, &script_sessions().session_channels);
 }
 
 // ---- library sessions ----
@@ -279,7 +279,7 @@ TEST_F(LibrarySession, ReadsTokensAcrossPages) {
 TEST_F(LibrarySession, ReaderFollowsTheLiveRecording) {
     session_channel* w = record();
     w->flags |= kChannelReceives;
-    always_recording_channel = w;
+    script_sessions().always_recording_channel = w;
     session_channel* r = session_init(0, -1, -1, nullptr);
     ASSERT_NE(r, nullptr);
     char out[6];
@@ -297,7 +297,7 @@ TEST_F(LibrarySession, ReaderFollowsTheLiveRecording) {
     EXPECT_EQ(big[5999], 'q');
     EXPECT_EQ(session_get_bytes(r, big.data(), 2, 0), 1);
     session_dispose(r);
-    always_recording_channel = nullptr;
+    script_sessions().always_recording_channel = nullptr;
 }
 
 // ---- library files ----

@@ -529,7 +529,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
     };
     std::vector<uint32_t> full;
     for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
-        g_stroke_attributes = stroke_attributes{true, 0, c.opacity};
+        mTemporalBuddy.attributes = stroke_attributes{true, 0, c.opacity};
         mTemporalBuddy.InitBuddy();
         mTemporalBuddy.InitBuddy(); // a second one replaces the first
         ASSERT_TRUE(mTemporalBuddy.IsBuddyActive());
@@ -558,7 +558,7 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         EXPECT_EQ(UndoEntries(), 0);
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
-    g_stroke_attributes = stroke_attributes{};
+    mTemporalBuddy.attributes = stroke_attributes{};
 }
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
@@ -571,22 +571,22 @@ protected:
     void SetUp() override {
         StrokeDriver::SetUp();
         g_handed.clear();
-        nstroke = 0;
-        stroke_record = false;
-        use_stroke_data = false;
-        multi_stroke_copies = 0;
+        recorded_stroke().nstroke = 0;
+        recorded_stroke().stroke_record = false;
+        recorded_stroke().use_stroke_data = false;
+        recorded_stroke().multi_stroke_copies = 0;
     }
     void TearDown() override {
         g_engine_stroke.plugin.first_point = nullptr;
         g_engine_stroke.plugin.next_point = nullptr;
-        nstroke = 0;
-        stroke_record = false;
-        use_stroke_data = false;
-        multi_stroke_copies = 0;
+        recorded_stroke().nstroke = 0;
+        recorded_stroke().stroke_record = false;
+        recorded_stroke().use_stroke_data = false;
+        recorded_stroke().multi_stroke_copies = 0;
         StrokeDriver::TearDown();
     }
     static void Record(int count, double spacing) {
-        nstroke = 0;
+        recorded_stroke().nstroke = 0;
         for (int i = 0; i < count; ++i) {
             BrushSavePnt p;
             p.x = int32_t(i * spacing * 65536);
@@ -621,7 +621,7 @@ TEST(StrokeParamsFromState, CarriesEveryFieldOfTheStrokeState) {
 }
 
 TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
-    nstroke = 0;
+    recorded_stroke().nstroke = 0;
     for (auto [x, y] : {std::pair{10, 20}, {30, 60}, {20, 40}}) {
         BrushSavePnt p;
         p.x = x << 16;
@@ -629,25 +629,25 @@ TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
         save_stroke(&p);
     }
     center_stroke();
-    EXPECT_EQ(stroke_original_start[0], 10 << 16);
-    EXPECT_EQ(stroke_original_center[0], 20 << 16);
-    EXPECT_EQ(stroke_original_center[1], 40 << 16);
-    EXPECT_EQ(stroke_bounds[0], -10 << 16);
-    EXPECT_EQ(stroke_bounds[3], 20 << 16);
-    EXPECT_EQ(stroke_center_x, 10 << 16);
-    EXPECT_EQ(stroke_center_y, 20 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_original_start[0], 10 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_original_center[0], 20 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_original_center[1], 40 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_bounds[0], -10 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_bounds[3], 20 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_center_x, 10 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_center_y, 20 << 16);
     uncenter_stroke(true); // relative to the first point
-    EXPECT_EQ(stroke_array[0].x, 0);
-    EXPECT_EQ(stroke_array[1].y, 40 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_array[0].x, 0);
+    EXPECT_EQ(recorded_stroke().stroke_array[1].y, 40 << 16);
     uncenter_stroke(false);
     unoffset_stroke(true); // back at the recorded place
-    EXPECT_EQ(stroke_array[1].x, 30 << 16);
-    EXPECT_EQ(stroke_array[2].y, 40 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_array[1].x, 30 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_array[2].y, 40 << 16);
 
-    stroke_bounds[0] = -2 << 16;
-    stroke_bounds[1] = -1 << 16;
-    stroke_bounds[2] = 3 << 16;
-    stroke_bounds[3] = 4 << 16;
+    recorded_stroke().stroke_bounds[0] = -2 << 16;
+    recorded_stroke().stroke_bounds[1] = -1 << 16;
+    recorded_stroke().stroke_bounds[2] = 3 << 16;
+    recorded_stroke().stroke_bounds[3] = 4 << 16;
     Rect r;
     stroke_max_rect(&r);
     EXPECT_EQ(Sides(r), Sides(Rect{-2, -3, 5, 4}));
@@ -660,14 +660,14 @@ TEST_F(RecordedStroke, LiveStrokeIsRecordedUpToTheLimitAndCentred) {
         int recorded;
     };
     for (const Case c : {Case{5, 5}, Case{1205, 1200}}) {
-        stroke_record = true;
+        recorded_stroke().stroke_record = true;
         std::vector<std::pair<double, double>> pts;
         for (int i = 0; i < c.points; ++i) pts.emplace_back(10 + i * 100.0 / c.points, 60);
         ASSERT_TRUE(Stroke(pts));
-        EXPECT_EQ(nstroke, c.recorded);
-        EXPECT_FALSE(stroke_record);
+        EXPECT_EQ(recorded_stroke().nstroke, c.recorded);
+        EXPECT_FALSE(recorded_stroke().stroke_record);
         // Centred: the bounds are symmetric about 0 across the stroke.
-        EXPECT_LE(std::abs(stroke_bounds[0] + stroke_bounds[2]), 1);
+        EXPECT_LE(std::abs(recorded_stroke().stroke_bounds[0] + recorded_stroke().stroke_bounds[2]), 1);
     }
     // The points past the recorded ones still drew.
     EXPECT_NE(Pixel(109, 60) & 0xFFFFFF, kBlank);
@@ -700,7 +700,7 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
 TEST_F(RecordedStroke, RecordedPenValuesReplaceTheLiveOnes) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
     Record(5, 10);
-    use_stroke_data = true;
+    recorded_stroke().use_stroke_data = true;
     g_engine_stroke.plugin.first_point = HandFirst;
     g_engine_stroke.plugin.next_point = HandNext;
     std::vector<std::pair<double, double>> pts;
@@ -731,7 +731,7 @@ TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
     EXPECT_EQ(Pixel(40, 64), kBlank);
     EXPECT_EQ(Pixel(64, 40), kBlank);
     // The recorded stroke is left centred as it was.
-    EXPECT_EQ(stroke_array[0].x, -16 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_array[0].x, -16 << 16);
     undo(false);
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 
@@ -741,7 +741,7 @@ TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
     EXPECT_NE(Pixel(22, 100) & 0xFFFFFF, kBlank);
     EXPECT_NE(Pixel(50, 100) & 0xFFFFFF, kBlank);
     EXPECT_EQ(Pixel(12, 100), kBlank);
-    EXPECT_EQ(stroke_array[0].x, -16 << 16);
+    EXPECT_EQ(recorded_stroke().stroke_array[0].x, -16 << 16);
 }
 
 TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
@@ -753,7 +753,7 @@ TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
         bool paints;
     };
     for (const Case c : {Case{0, false}, Case{3, true}}) {
-        multi_stroke_copies = c.copies;
+        recorded_stroke().multi_stroke_copies = c.copies;
         BrushSavePnt p;
         p.pressure = 0x10000;
         p.x = 20 << 16;
@@ -766,7 +766,7 @@ TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
         // Only the path is kept while the points arrive.
         EXPECT_EQ(Pixel(50, 50), kBlank);
         draw_end();
-        EXPECT_EQ(nstroke, 0);
+        EXPECT_EQ(recorded_stroke().nstroke, 0);
         EXPECT_EQ((Pixel(50, 50) & 0xFFFFFF) != kBlank, c.paints) << c.copies;
     }
     EXPECT_EQ(UndoEntries(), 2);

@@ -41,7 +41,7 @@ protected:
         session_channel* r = session_init(1, bytes.data(), bytes.size());
         token_header h;
         while (session_get_header(r, &h) == 0)
-            EXPECT_TRUE(to_table[h.token].handler(kRequestReplay, r, &h, nullptr, false));
+            EXPECT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestReplay, r, &h, nullptr, false));
         session_dispose(r);
         Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
         return collector.points;
@@ -117,7 +117,7 @@ TEST_F(StrokeTokens, MultipointLayoutAndFlags) {
     };
     for (const auto& k : cases) {
         session_channel* c = recordingMemoryChannel();
-        nrecpoint = 0; // a stroke's end leaves its last count for the next start to clear
+        recorded_points().nrecpoint = 0; // a stroke's end leaves its last count for the next start to clear
         BrushSavePnt a = point(0), b2 = point(k.step);
         if (k.vary) k.vary(b2);
         rec_point(&a);
@@ -130,7 +130,7 @@ TEST_F(StrokeTokens, MultipointLayoutAndFlags) {
         EXPECT_EQ(b.size(), k.length) << k.what;
         token_end(c);
         session_dispose(c);
-        nrecpoint = 0;
+        recorded_points().nrecpoint = 0;
     }
 }
 
@@ -247,10 +247,10 @@ TEST_F(StrokeTokens, PointLinesAreWrittenInOneFormAndReadInBoth) {
     p.audio_level = 0.25f;
     char* buf = nullptr;
     size_t len = 0;
-    ochan = open_memstream(&buf, &len);
+    script_writer().ochan = open_memstream(&buf, &len);
     output_stroke_point(&p);
-    std::fclose(ochan);
-    ochan = nullptr;
+    std::fclose(script_writer().ochan);
+    script_writer().ochan = nullptr;
     EXPECT_EQ(std::string(buf, len), "pnt x    2.50 y   -3.50 time 100 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00\n");
     std::free(buf);
 }

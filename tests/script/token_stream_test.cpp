@@ -72,7 +72,7 @@ TEST_F(Stream, SuspensionStopsBroadcastButNotDirectWrites) {
     const bool inner = temp_suspend_broadcasting();
     EXPECT_TRUE(inner);
     temp_resume_broadcasting(inner);
-    EXPECT_TRUE(broadcasting_suspended);
+    EXPECT_TRUE(script_sessions().broadcasting_suspended);
     temp_resume_broadcasting(was);
     rec_token(10);
     EXPECT_EQ(channel_bytes_written(c), 28);

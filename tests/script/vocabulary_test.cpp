@@ -40,23 +40,23 @@ TEST_F(Vocabulary, TokenRangeAndReservations) {
         register_token(k.token, dummy, 0x0002);
         if (k.accepted) {
             EXPECT_TRUE(alerts.shown.empty()) << k.token;
-            EXPECT_EQ(to_table[k.token].handler, dummy);
+            EXPECT_EQ(script_vocabulary().to_table[k.token].handler, dummy);
         } else {
             ASSERT_EQ(alerts.shown.size(), 1u) << k.token;
             EXPECT_NE(alerts.shown[0].find(k.alert), std::string::npos) << alerts.shown[0];
         }
     }
-    EXPECT_EQ(to_table[82].handler, nullptr);
+    EXPECT_EQ(script_vocabulary().to_table[82].handler, nullptr);
 }
 
 TEST_F(Vocabulary, SecondRegistrationKeepsTheFirstHandler) {
     register_token(347, dummy, 0x0002);
     register_token(347, other, 0);
-    EXPECT_EQ(to_table[347].handler, dummy);
-    EXPECT_EQ(to_table[347].requirements, 0x0002);
+    EXPECT_EQ(script_vocabulary().to_table[347].handler, dummy);
+    EXPECT_EQ(script_vocabulary().to_table[347].requirements, 0x0002);
     EXPECT_EQ(alertCount(), 1u);
     register_token_flags(165, 9); // no handler needed
-    EXPECT_EQ(to_table[165].flags, 9);
+    EXPECT_EQ(script_vocabulary().to_table[165].flags, 9);
     register_token_flags(354, 1);
     EXPECT_EQ(alertCount(), 2u);
 }
@@ -65,26 +65,26 @@ TEST_F(Vocabulary, ParameterNumbers) {
     register_parameter_number(305, dummy, true);
     EXPECT_EQ(alertCount(), 1u);
     register_parameter_number(304, dummy, true);
-    EXPECT_EQ(pn_table[304].flags, 0x0001);
+    EXPECT_EQ(script_vocabulary().pn_table[304].flags, 0x0001);
     register_parameter_number(5, dummy, false); // reserved at start-up
     EXPECT_EQ(alertCount(), 2u);
     register_parameter_number(77, nullptr, true);
-    EXPECT_EQ(pn_table[77].flags, 0x4001);
+    EXPECT_EQ(script_vocabulary().pn_table[77].flags, 0x4001);
 }
 
 TEST_F(Vocabulary, KeywordsDuplicatesAndCapacity) {
-    const short before = n_kw_table;
+    const short before = script_vocabulary().n_kw_table;
     register_keyword("brush_size", dummy);
     register_keyword("brush_size", other); // plain registration has no duplicate check
-    EXPECT_EQ(n_kw_table, before + 2);
+    EXPECT_EQ(script_vocabulary().n_kw_table, before + 2);
     register_keyword_alternate("brush_size", dummy, true);
     EXPECT_EQ(alertCount(), 1u);
     register_keyword_alternate("Brush_Size", dummy, true); // case counts
-    EXPECT_EQ(n_kw_table, before + 3);
-    EXPECT_EQ(kw_table[before + 2].alternate, 1);
-    while (n_kw_table < kKeywordTableSize) register_keyword("k", dummy);
+    EXPECT_EQ(script_vocabulary().n_kw_table, before + 3);
+    EXPECT_EQ(script_vocabulary().kw_table[before + 2].alternate, 1);
+    while (script_vocabulary().n_kw_table < kKeywordTableSize) register_keyword("k", dummy);
     register_keyword("one_too_many", dummy);
-    EXPECT_EQ(n_kw_table, kKeywordTableSize);
+    EXPECT_EQ(script_vocabulary().n_kw_table, kKeywordTableSize);
     EXPECT_EQ(alertCount(), 2u);
 }
 

@@ -186,8 +186,8 @@ TEST_F(SelectionTools, DeselectTokensByScriptVersion) {
     ASSERT_TRUE(make_rect_selection(c, Rect{1, 1, 9, 9}, kNew, false));
     playback_state state;
     state.script_version = 6;
-    playback_state* saved = global_pbs;
-    global_pbs = &state;
+    playback_state* saved = script_playback().global_pbs;
+    script_playback().global_pbs = &state;
     token_header layers{30, 0, 8}, pixels{30, 1, 8};
     EXPECT_TRUE(proc_deselect(kRequestReplay, nullptr, &layers, nullptr, false));
     EXPECT_TRUE(is_selection(c));
@@ -197,5 +197,5 @@ TEST_F(SelectionTools, DeselectTokensByScriptVersion) {
     state.script_version = 5;
     EXPECT_TRUE(proc_deselect(kRequestReplay, nullptr, &layers, nullptr, false));
     EXPECT_FALSE(is_selection(c));
-    global_pbs = saved;
+    script_playback().global_pbs = saved;
 }

@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         external_set_draw_style_brush(false);
         segmented_strokes() = SegmentedStrokeState{};
-        stroke_playback = false;
+        recorded_stroke().stroke_playback = false;
         ScriptedToolTest::TearDown();
     }
     void Press(int h, int v, uint32_t modifiers = 0, std::vector<std::pair<int, int>> moves = {}) {
@@ -145,7 +145,7 @@ TEST_F(SegmentedStrokes, TurningTheStyleOnForgetsTheOriginAndOffPaintsFreehand) 
 
 TEST_F(SegmentedStrokes, PlaybackClicksAreRecordedInsteadOfPainted) {
     external_set_draw_style_brush(false);
-    stroke_playback = true;
+    recorded_stroke().stroke_playback = true;
     std::string text;
     {
         orvella_test::RecordingChannel channel;

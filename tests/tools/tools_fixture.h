@@ -228,7 +228,7 @@ protected:
         SetScriptVersionNumber(20); // the reader takes versions up to the program's own
     }
     void TearDown() override {
-        while (global_pbs) playback_stop(true);
+        while (script_playback().global_pbs) playback_stop(true);
         SetScriptVersionNumber(savedVersion);
         Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
         kill_all_sessions();
