@@ -95,8 +95,8 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
     std::memset(out, 0, size_t(h.height) * size_t(h.width));
     const double r = radius / 65536.0;
     const double S =
-        b.speckle_scale * g_speckles.scale * std::pow(scale / 65536.0, double(b.scale_size));
-    if (g_speckles.count <= 0 || g_speckles.points == nullptr || !(S > 1e-6) || !(r > 0) ||
+        b.speckle_scale * g_speckles().scale * std::pow(scale / 65536.0, double(b.scale_size));
+    if (g_speckles().count <= 0 || g_speckles().points == nullptr || !(S > 1e-6) || !(r > 0) ||
         !std::isfinite(S))
         return;
     const double px = phase_x / 65536.0, py = phase_y / 65536.0;
@@ -105,8 +105,8 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
     const int cx0 = int(std::floor((left - px) / S)), cx1 = int(std::floor((right - px) / S)) + 1;
     const int cy0 = int(std::floor((top - py) / S)), cy1 = int(std::floor((bottom - py) / S)) + 1;
     int state = 19088743;
-    for (int k = 0; k < g_speckles.count; ++k) {
-        const speckle_point& p = g_speckles.points[k];
+    for (int k = 0; k < g_speckles().count; ++k) {
+        const speckle_point& p = g_speckles().points[k];
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx) {
                 const double X = (cx + p.x - 0.5) * S + px, Y = (cy + p.y - 0.5) * S + py;
@@ -116,7 +116,7 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
                 const double u = state / 2147483647.0;
                 const double f = std::min(1.0, 5 * (1 - delta / r));
                 double rho =
-                    ((u - 0.5) * b.rand_rad + 1) * b.factor * g_speckles.avg_min_dist * S * f;
+                    ((u - 0.5) * b.rand_rad + 1) * b.factor * g_speckles().avg_min_dist * S * f;
                 double weight = 1.0;
                 if (rho < 1) {
                     weight = rho;

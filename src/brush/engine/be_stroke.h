@@ -84,9 +84,11 @@ struct stroke_context {
         void (*end)() = nullptr;
     } plugin;
 };
-extern stroke_context g_engine_stroke;
+stroke_context& g_engine_stroke();
 
-extern int32_t backwards[4]; // the current dab's 16.16 matrix
+// The current dab's 16.16 matrix.
+using dab_matrix = int32_t[4];
+dab_matrix& dab_backwards();
 
 // ---- entry points
 // The largest distance of a stroke coordinate, and of a playback offset,

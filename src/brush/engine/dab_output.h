@@ -114,7 +114,8 @@ using location_proc = void (*)(int32_t* position, BrushTrackingState* state);
 void register_color_proc(const char* name, color_modify_proc proc);
 void register_location_proc(const char* name, location_proc proc);
 // The picture update procedure handed to plug-in brushes.
-extern void (*updateproc)(canvas* target, const Rect* r);
+using update_proc = void (*)(canvas* target, const Rect* r);
+update_proc& updateproc();
 // Chooses the stroke's location procedure (jitter when "jitter" > 0) and
 // colour procedure (by "color-variability-type"; when that one does not
 // vary the colour, gradation when the brush grades its colour, else none),

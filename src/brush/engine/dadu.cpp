@@ -9,7 +9,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-Dadu g_dadu;
 
 namespace dadu_impl {
 

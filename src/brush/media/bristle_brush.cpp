@@ -101,16 +101,16 @@ bool CBristleBrush::Init() {
     m_template.reset();
     m_templateCount = 0;
     m_meanRadius = m_templateRoot = 0;
-    if (g_speckles.points == nullptr || g_speckles.count <= 0) return false;
-    m_template.reset(new (std::nothrow) float[size_t(g_speckles.count) * 2]);
+    if (g_speckles().points == nullptr || g_speckles().count <= 0) return false;
+    m_template.reset(new (std::nothrow) float[size_t(g_speckles().count) * 2]);
     if (!m_template) return false;
-    for (int i = 0; i < g_speckles.count; ++i) {
-        m_template[2 * i] = float(g_speckles.points[i].x);
-        m_template[2 * i + 1] = float(g_speckles.points[i].y);
+    for (int i = 0; i < g_speckles().count; ++i) {
+        m_template[2 * i] = float(g_speckles().points[i].x);
+        m_template[2 * i + 1] = float(g_speckles().points[i].y);
     }
-    m_templateCount = g_speckles.count;
-    m_meanRadius = float(g_speckles.avg_min_dist);
-    m_templateRoot = float(std::sqrt(double(g_speckles.count)));
+    m_templateCount = g_speckles().count;
+    m_meanRadius = float(g_speckles().avg_min_dist);
+    m_templateRoot = float(std::sqrt(double(g_speckles().count)));
     return true;
 }
 
@@ -291,8 +291,8 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_line = nullptr;
     if (t && g_bristle_services.new_line)
         m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
-    m_doDepth = g_engine_stroke.do_depth && t != nullptr && t->depth_db.valid();
-    m_doColour = g_engine_stroke.do_color || !m_doDepth;
+    m_doDepth = g_engine_stroke().do_depth && t != nullptr && t->depth_db.valid();
+    m_doColour = g_engine_stroke().do_color || !m_doDepth;
     m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
         canvas* const whole = c ? c : *glbOrvella.main_drawing_buffer;

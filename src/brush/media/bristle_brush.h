@@ -241,6 +241,9 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
                           n >= kParallelBristles && !m_cloneColours &&
                           !(m_onLayer && glbOrvella.BSR.pick_up_underlying);
+    // Each bristle reads and writes its own record; the variant record and
+    // brush state they read stay still while the calling thread is in the
+    // region.
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) body(unsigned(i));
 }

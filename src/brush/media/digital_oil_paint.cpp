@@ -430,6 +430,9 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
     }
     // Each worker has its own row buffers; a row writes only its own pixels
     // and its own span of m_quad, and the tiles were made resident above.
+    // The rows read the quad's corners and the tool's own settings; the
+    // variant record and brush state ApplyPaint reads stay still while the
+    // calling thread is in the region.
     const int workers = std::max(1, omp_get_max_threads());
     std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(workers), std::vector<uint32_t>(static_cast<size_t>(cols)));
     std::vector<std::vector<uint32_t>> drows(size_t(workers), std::vector<uint32_t>(depths ? size_t(cols) : 0));
