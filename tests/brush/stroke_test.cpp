@@ -274,7 +274,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
         host.dabs.clear();
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0, 0};
-        output_point(&dab, 0, &state, params, clone, k.fraction);
+        output_point(g_engine_stroke(), &dab, 0, &state, params, clone, k.fraction);
         ASSERT_EQ(dab.asked, std::vector<float>{k.t});
         ASSERT_EQ(host.dabs.size(), 1u);
         EXPECT_EQ(host.dabs[0].at.h, k.at.h);
@@ -294,7 +294,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     g_engine_stroke().copies[0].last_point = stroke_point(100, 100);
     g_engine_stroke().copies[0].phase_init = false;
     int remaining = 20 << 16;
-    output_next_point(&dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    output_next_point(g_engine_stroke(), &dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(host.dabs.size(), 10u);
     ASSERT_EQ(dab.asked.size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
@@ -1079,7 +1079,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         g_stroke_mapped_tilt = c.tilt;
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
-        const aa_pen* pen = evaluate_pen(0, &state);
+        const aa_pen* pen = evaluate_pen(g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1146,7 +1146,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
         // A stroke's dab: the depth follows its animation.
         BrushSavePnt p = stroke_point(x, 50);
         BrushTrackingState state{&p, 0, 0, 0};
-        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         // A single dab: the brush's depth as it is.
         int32_t position[2] = {x << 16, 150 << 16};
         Rect touched;
@@ -1191,7 +1191,7 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
         g_engine_stroke().copies[0].last_point = stroke_point(150, 100);
         g_engine_stroke().copies[0].phase_init = false;
         int remaining = n * s + extra;
-        output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
+        output_next_point(g_engine_stroke(), nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
         const size_t laid = size_t(extra < 0 ? n - 1 : n);
         EXPECT_EQ(host.dabs.size(), laid);
         EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
@@ -1199,6 +1199,38 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
             }
         }
     }
+}
+
+// The dab spacing works on the stroke it is handed: a segment laid on a
+// stroke of its own starts from that stroke's copy record (last point, phase)
+// and moves it on, and the engine's stroke is left as it was.
+TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = glbOrvella.pen_vector[0]->radius;
+    const int32_t s = dab_spacing(0x10000, 0);
+    ASSERT_GT(s, 0x20000);
+    stroke_copy_state& engine_copy = g_engine_stroke().copies[0];
+    engine_copy.last_point = stroke_point(20, 20);
+    engine_copy.phase_init = true;
+    engine_copy.phase = 7;
+    const stroke_copy_state engine_before = engine_copy;
+    auto own = std::make_unique<stroke_context>();
+    own->copies[0].last_point = stroke_point(150, 100);
+    own->copies[0].phase_init = false;
+    host.dabs.clear();
+    int remaining = 3 * s;
+    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(host.dabs.size(), 3u);
+    EXPECT_EQ(remaining, 0);
+    EXPECT_TRUE(own->copies[0].phase_init);
+    EXPECT_EQ(own->copies[0].phase, s);
+    EXPECT_EQ(engine_copy.phase, engine_before.phase);
+    EXPECT_EQ(engine_copy.last_point.x, engine_before.last_point.x);
+    EXPECT_EQ(engine_copy.last_point.y, engine_before.last_point.y);
+    // From the handed stroke's last point, one spacing apart.
+    ASSERT_EQ(host.dabs.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * s) << k;
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge
@@ -1234,7 +1266,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
         g_stroke_depths = stroke_depth_record{};
         BrushSavePnt p = stroke_point(c.x, c.y);
         BrushTrackingState state{&p, 0, 0, 0};
-        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         EXPECT_TRUE(host.dabs.empty());
         EXPECT_TRUE(host.updates.empty());
         int32_t position[2] = {c.x << 16, c.y << 16};
@@ -1247,7 +1279,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
                   std::tie(own.top, own.left, own.bottom, own.right));
 
         p = stroke_point(c.x + c.in_x, c.y + c.in_y);
-        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         ASSERT_EQ(host.dabs.size(), 1u);
         ASSERT_EQ(host.updates.size(), 1u);
         const Rect& r = host.updates[0];

@@ -214,33 +214,34 @@ void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* 
 
 int32_t dab_spacing(int dir_x, int dir_y) { return spacing_of_advance(advance_of(dir_x, dir_y)); }
 
-void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, StructuredCloneParams& clone,
-                       int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
-                       int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
+void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy, StrokeParams& params,
+                       StructuredCloneParams& clone, int& remaining, int dir_x, int dir_y, int d_pressure,
+                       int d_velocity, int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
+    stroke_copy_state& me = stroke.copies[copy];
     int32_t a = advance_of(dir_x, dir_y);
     const int32_t s = spacing_of_advance(a, dab);
-    if (!g_engine_stroke().copies[copy].phase_init) {
+    if (!me.phase_init) {
         // The first dab after the first point lies one spacing away.
-        g_engine_stroke().copies[copy].phase = s;
-        g_engine_stroke().copies[copy].phase_init = true;
+        me.phase = s;
+        me.phase_init = true;
     }
-    BrushSavePnt& p = g_engine_stroke().copies[copy].last_point;
+    BrushSavePnt& p = me.last_point;
     if (remaining == 0 && glbOrvella.bdef.continuous_time_deposition) {
-        BrushTrackingState resting{&p, g_engine_stroke().copies[copy].last_v, dir_x, dir_y};
-        output_point(dab, copy, &resting, params, clone, 0x10000);
-        g_engine_stroke().copies[copy].phase = s;
+        BrushTrackingState resting{&p, me.last_v, dir_x, dir_y};
+        output_point(stroke, dab, copy, &resting, params, clone, 0x10000);
+        me.phase = s;
         return;
     }
-    if (remaining < g_engine_stroke().copies[copy].phase) return;
+    if (remaining < me.phase) return;
     // A phase left at or below 0 (a plug-in took over the spacing) restarts
     // at one spacing; the walk must move forward.
-    if (g_engine_stroke().copies[copy].phase <= 0) g_engine_stroke().copies[copy].phase = s;
+    if (me.phase <= 0) me.phase = s;
     const int r0 = remaining;
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
-    DabBatch batch(int64_t(remaining) - g_engine_stroke().copies[copy].phase >= s);
+    DabBatch batch(int64_t(remaining) - me.phase >= s);
     for (;;) {
-        const double f = g_engine_stroke().copies[copy].phase / 65536.0;
+        const double f = me.phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
         p.y += int32_t(std::trunc(dir_y * f));
         p.pressure += int32_t(std::trunc(d_pressure * f));
@@ -249,13 +250,13 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         p.rotation += int32_t(std::trunc(d_rotation * f));
         p.wheel += int32_t(std::trunc(d_wheel * f));
         // Many dabs along a long segment add up past 32 bits.
-        g_engine_stroke().copies[copy].last_v = int32_t(std::clamp<int64_t>(
-            int64_t(g_engine_stroke().copies[copy].last_v) + d_velocity, INT32_MIN, INT32_MAX));
-        BrushTrackingState state{&p, g_engine_stroke().copies[copy].last_v, dir_x, dir_y};
+        me.last_v = int32_t(std::clamp<int64_t>(
+            int64_t(me.last_v) + d_velocity, INT32_MIN, INT32_MAX));
+        BrushTrackingState state{&p, me.last_v, dir_x, dir_y};
         // Where along the segment this dab lies, its own step included.
-        output_point(dab, copy, &state, params, clone,
+        output_point(stroke, dab, copy, &state, params, clone,
                      0x10000 -
-                         int32_t(std::trunc(double(remaining - g_engine_stroke().copies[copy].phase) /
+                         int32_t(std::trunc(double(remaining - me.phase) /
                                             r0 * 65536.0)));
         int32_t next = s;
         if (glbOrvella.n_ang_steps > 1) {
@@ -264,13 +265,13 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         } else if (glbOrvella.n_rad_steps > 1) {
             next = spacing_of_advance(a, dab);
         }
-        remaining -= g_engine_stroke().copies[copy].phase;
-        g_engine_stroke().copies[copy].phase = next;
+        remaining -= me.phase;
+        me.phase = next;
         if (next > remaining) break;
     }
 }
 
-aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
+aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
     const brush_def_record& b = glbOrvella.bdef;
     const bool table = pen_table_applies();
     int size = 0, angle = 0, squeeze = 0;
@@ -292,7 +293,7 @@ aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
     }
     if (table && glbOrvella.n_squeeze_steps > 1) {
         const double tilt =
-            g_engine_stroke().copies[copy].smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
+            copy.smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
         const double mapped = glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
         squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
                              glbOrvella.n_squeeze_steps - 1);
@@ -369,8 +370,8 @@ void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
     *r = u;
 }
 
-void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* state, StrokeParams& params,
-                  StructuredCloneParams& /*clone*/, int fraction) {
+void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
+                  StrokeParams& params, StructuredCloneParams& /*clone*/, int fraction) {
     const brush_def_record& b = glbOrvella.bdef;
     brush_state_record& bsr = glbOrvella.BSR;
     BrushSavePnt* point = state->point;
@@ -384,7 +385,7 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
     const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
 
     int32_t P[2] = {point->x, point->y};
-    aa_pen* pen = dynamic ? dynamic_stamp_pen(*dynamic, state, fraction, P) : evaluate_pen(copy, state);
+    aa_pen* pen = dynamic ? dynamic_stamp_pen(*dynamic, state, fraction, P) : evaluate_pen(stroke.copies[copy], state);
     bool paint = pen != nullptr;
     if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
 
@@ -423,8 +424,8 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
             if (g_stroke_services.pixel_well_preproc) g_stroke_services.pixel_well_preproc(copy, at, dab);
         } else if (g_stroke_services.well_preproc) {
             g_stroke_services.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
-                                           g_engine_stroke().copies[copy].resat,
-                                           g_engine_stroke().copies[copy].resat_alpha, state);
+                                           stroke.copies[copy].resat,
+                                           stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well && g_stroke_services.pixel_well_depth_preproc)
             g_stroke_services.pixel_well_depth_preproc(copy, at, dab);
@@ -433,7 +434,7 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
             if (g_stroke_services.pixel_well_postproc) g_stroke_services.pixel_well_postproc(copy, at, dab);
         } else if (g_stroke_services.well_postproc) {
             *glbOrvella.last_dab_color =
-                g_stroke_services.well_postproc(state, g_engine_stroke().copies[copy].resat_alpha);
+                g_stroke_services.well_postproc(state, stroke.copies[copy].resat_alpha);
         }
         if (depth_well && g_stroke_services.pixel_well_depth_postproc)
             g_stroke_services.pixel_well_depth_postproc(copy, at, dab);

@@ -610,15 +610,16 @@ void CBristleBrush::OutputFirstPoint(int index, BrushTrackingState* cur, PaintVe
     if (m_bristleCount <= 0 || cur == nullptr) return;
     StrokeParams params = thick_stroke_params(args);
     StructuredCloneParams clone = thick_clone_params(args);
-    output_point(this, index, cur, params, clone, 0x10000);
+    output_point(g_engine_stroke(), this, index, cur, params, clone, 0x10000);
 }
 
 void CBristleBrush::OutputNextPoint(int index, PaintVectorArgs& args) {
     if (m_bristleCount <= 0 || args.remaining == nullptr) return;
     StrokeParams params = thick_stroke_params(args);
     StructuredCloneParams clone = thick_clone_params(args);
-    output_next_point(this, index, params, clone, *args.remaining, args.dir_x, args.dir_y, args.d_pressure,
-                      args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel, args.d_rotation);
+    output_next_point(g_engine_stroke(), this, index, params, clone, *args.remaining, args.dir_x, args.dir_y,
+                      args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel,
+                      args.d_rotation);
 }
 
 // ---- colours ----------------------------------------------------------------
