@@ -14,7 +14,6 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-
 namespace {
 
 using Zantiq::Orvella::BrushEngine::PerlinNoise;
@@ -64,7 +63,6 @@ int32_t apply_floor(int32_t v, const float* floor) {
     if (floor && *floor > 0.005f) v += fixed_product(kFixedOne - v, setting_fixed(*floor));
     return v;
 }
-
 
 int slot_for(int controller) {
     switch (controller) {

@@ -9,7 +9,6 @@ CBrushGlobals** glbCBrush = nullptr;
 
 namespace {
 
-
 // The dab type each kind serves, by kind.
 constexpr int kDabTypeOfKind[kBrushTypeCount] = {8,  9,  13, 14, 16, 18, 10, 11, 15, 20, 21, 22,
                                                  23, 24, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37,

@@ -18,7 +18,6 @@
 #include "picture/picture.h"
 #include "utility/random.h"
 
-
 namespace {
 
 // Bit of "behavior-flags": the grain origin is drawn at random per dab.

@@ -12,8 +12,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-
-
 float g_rand[kNoiseEntries + kNoisePadding];
 
 namespace {
@@ -27,7 +25,6 @@ namespace {
     }
     return true;
 }();
-
 
 constexpr float kTwoPiF = 6.2831855f;
 
@@ -63,7 +60,6 @@ uint32_t lerp_pixel(uint32_t a, uint32_t b, int32_t f) {
 }
 
 } // namespace
-
 
 void InitDeformableMediaWeights() {}
 

@@ -10,7 +10,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-
 namespace clone_mapping_impl {
 
 void zero_offsets(clone_control_state& cs) {

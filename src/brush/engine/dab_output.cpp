@@ -137,7 +137,6 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     return pen;
 }
 
-
 // The dab's colour: sampled from the clone source when the brush says so
 // (false when there is none), the location jitter, then the colour
 // variability in HSV or RGB, the dab colour following; `rgb_keeps_hsv`
@@ -529,7 +528,6 @@ struct named_variability_procs {
 named_variability_procs g_variability_procs;
 
 } // namespace
-
 
 void register_color_proc(const char* name, color_modify_proc proc) {
     const std::string_view n(name);

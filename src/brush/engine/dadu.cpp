@@ -9,7 +9,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-
 namespace dadu_impl {
 
 int32_t to_int32(double v) {

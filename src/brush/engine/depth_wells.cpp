@@ -12,9 +12,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-
 namespace {
-
 
 picture* dw_drawing_picture() { return *glbOrvella.main_drawing_picture; }
 

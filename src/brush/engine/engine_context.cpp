@@ -10,7 +10,6 @@ host_variables g_host_standins;
 OrvellaGlobalContext glbOrvella;
 OrvellaGlobalFunctions glbFunc;
 
-
 void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions) {
     glbOrvella = context;
     glbFunc = functions;

@@ -9,8 +9,6 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-
-
 namespace {
 
 // Procedures by name, and the first name of each procedure (for finding a

@@ -13,7 +13,6 @@
 #include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
-
 namespace {
 
 constexpr int kStrokeImageHose = 3;

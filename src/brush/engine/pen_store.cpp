@@ -14,7 +14,6 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-
 void allocate_store_contexts() {
     dispose_store_contexts();
     g_max_num_threads() = omp_get_max_threads();
@@ -305,7 +304,6 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
         proc(ctx, &info);
     }
 }
-
 
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc) {
     if (proc == nullptr || ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;

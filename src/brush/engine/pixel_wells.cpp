@@ -23,7 +23,6 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
-
 namespace {
 
 constexpr float pw_kWellEpsilon = 0.0001f;

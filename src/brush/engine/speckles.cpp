@@ -8,7 +8,6 @@
 #include "platform/classic/memory.h"
 #include "resources/resource_manager.h"
 
-
 bool install_speckle_fpu() {
     delete[] g_speckles().points;
     g_speckles().points = nullptr;

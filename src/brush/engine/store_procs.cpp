@@ -54,7 +54,6 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
     return true;
 }
 
-
 void reset_store_report() { g_store_report() = store_report{}; }
 
 dab_procs current_dab_procs() {
