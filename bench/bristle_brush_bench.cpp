@@ -35,9 +35,9 @@ void PreparePoints() {
             g_points.push_back({((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8});
         }
     }
-    g_speckles.points = g_points.data();
-    g_speckles.count = 64;
-    g_speckles.avg_min_dist = 0.0625;
+    g_speckles().points = g_points.data();
+    g_speckles().count = 64;
+    g_speckles().avg_min_dist = 0.0625;
 }
 
 CBristleBrush* Make(int kind, CBrushGlobals* g) {

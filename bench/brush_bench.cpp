@@ -93,7 +93,7 @@ void StampDabsAlongALine(benchmark::State& state) {
         return;
     }
     pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
-    vectorproc = bench_coverage_kernel;
+    vectorproc() = bench_coverage_kernel;
     brush_state_record bsr;
     bsr.cur_color = 0x204060;
     const int radius = int(state.range(0));
@@ -112,7 +112,7 @@ void StampDabsAlongALine(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    vectorproc = nullptr;
+    vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
     main_drawing_buffer = nullptr;

@@ -111,7 +111,7 @@ void run_stroke(benchmark::State& state, bool well) {
             BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
         }
         BrushEngine_brush_draw_end(0);
-        dabs += g_store_report.stored;
+        dabs += g_store_report().stored;
         state.PauseTiming();
         done_with_undo();
         state.ResumeTiming();
@@ -120,7 +120,7 @@ void run_stroke(benchmark::State& state, bool well) {
     register_span_proc("pen_opacity", nullptr);
     register_span_proc("clone_pen_opacity", nullptr);
     g_stroke_services = services_before;
-    vectorproc = nullptr;
+    vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
     glbOrvella = OrvellaGlobalContext{};

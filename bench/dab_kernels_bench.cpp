@@ -140,7 +140,7 @@ const int kRegistered = [] {
 
 // The depth well's smear under a dab of `size` x `size` words moving by
 // (2, 3), plain and AVX2, in well words per second.
-void run_smoothing(benchmark::State& bench, void (*smooth)(int, uint32_t*, int, int, int, int), int size,
+void run_smoothing(benchmark::State& bench, void (*smooth)(const depth_smear_args&), int size,
                    simd::Level needs) {
     if (simd::detected_level() < needs) {
         bench.SkipWithError("this processor lacks the form's instruction set");
@@ -149,23 +149,23 @@ void run_smoothing(benchmark::State& bench, void (*smooth)(int, uint32_t*, int, 
     std::mt19937 random(11);
     std::vector<uint32_t> pristine(size_t(size) * size), well(pristine.size()), scratch(pristine.size());
     for (uint32_t& w : pristine) w = random() & 0xFFFF;
-    Ptr saved_scratch = g_brush_buffers.wellbuf2_depth[0];
-    const int saved_width = g_clone_source.depth_width;
-    const float saved_smoothing = glbOrvella.bdef.smoothing;
-    g_brush_buffers.wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
-    g_clone_source.depth_width = size;
-    glbOrvella.bdef.smoothing = 0.5f;
+    depth_smear_args smear;
+    smear.org = well.data();
+    smear.stride = size;
+    smear.rows = size;
+    smear.cols = size;
+    smear.dv = 2;
+    smear.dh = 3;
+    smear.averages = scratch.data();
+    smear.smoothing = 0.5f;
     for (auto _ : bench) {
         bench.PauseTiming();
         well = pristine;
         bench.ResumeTiming();
-        smooth(0, well.data(), size, size, 2, 3);
+        smooth(smear);
         benchmark::DoNotOptimize(well.data());
         benchmark::ClobberMemory();
     }
-    g_brush_buffers.wellbuf2_depth[0] = saved_scratch;
-    g_clone_source.depth_width = saved_width;
-    glbOrvella.bdef.smoothing = saved_smoothing;
     bench.SetItemsProcessed(int64_t(bench.iterations()) * size * size);
 }
 

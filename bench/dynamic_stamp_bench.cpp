@@ -53,9 +53,9 @@ void set_up_speckle_variant() {
     glbOrvella.bdef.dab_type = 48;
     glbOrvella.bdef.radius = 40.0f;
     glbOrvella.bdef.profile = 2;
-    bdef_extras = brush_def_extras{};
-    bdef_extras.speckle_thickness_clumpiness = 0.3f;
-    bdef_extras.speckle_opacity_clumpiness = 0.2f;
+    bdef_extras() = brush_def_extras{};
+    bdef_extras().speckle_thickness_clumpiness = 0.3f;
+    bdef_extras().speckle_opacity_clumpiness = 0.2f;
 }
 
 void DynamicStampSpeckleTable(benchmark::State& state) {

@@ -181,7 +181,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     out.cpu_seconds = ThreadSeconds() - c0;
     _mm_setcsr(mxcsr);
-    out.dabs = g_store_report.stored;
+    out.dabs = g_store_report().stored;
     CloseHeadlessDocument(doc);
     return out;
 }

@@ -74,7 +74,7 @@ void DropDabsAlongALine(benchmark::State& state) {
         done_with_undo();
         state.ResumeTiming();
     }
-    if (g_store_report.stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
+    if (g_store_report().stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
     state.SetItemsProcessed(dabs);
     StrokeMotionHost::set(nullptr);
     dispose_store_contexts();
@@ -113,8 +113,8 @@ void AffineCloneSpan(benchmark::State& state) {
     control.clone_org_v[0] = 500;
     control.clone_org_h[1] = 560;
     control.clone_org_v[1] = 580;
-    clone_control_state* before = g_clone_control;
-    g_clone_control = &control;
+    clone_control_state* before = g_clone_control();
+    g_clone_control() = &control;
     refigure_clone_mapping();
     std::vector<uint32_t> out(256);
     int64_t pixels = 0;
@@ -124,7 +124,7 @@ void AffineCloneSpan(benchmark::State& state) {
         pixels += 64 * 256;
     }
     state.SetItemsProcessed(pixels);
-    g_clone_control = before;
+    g_clone_control() = before;
     BrushHost::set(nullptr);
     dispose_picture(source);
 }

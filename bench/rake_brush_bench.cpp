@@ -91,7 +91,7 @@ void RakeStroke(benchmark::State& state) {
             BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
         }
         BrushEngine_brush_draw_end(0);
-        dabs += g_store_report.stored;
+        dabs += g_store_report().stored;
         state.PauseTiming();
         done_with_undo();
         state.ResumeTiming();
@@ -100,7 +100,7 @@ void RakeStroke(benchmark::State& state) {
     register_span_proc("pen_opacity", nullptr);
     g_stroke_services = stroke_services{};
     rake_bdef = rake_def_extras{};
-    vectorproc = nullptr;
+    vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
     glbOrvella = OrvellaGlobalContext{};

@@ -35,8 +35,8 @@ void RenderedBrushStroke500(benchmark::State& state) {
     b.opacity = 0.8f;
     b.resat = 0.8f;
     b.bleed = 0.2f;
-    g_engine_stroke.do_color = true;
-    g_engine_stroke.do_depth = false;
+    g_engine_stroke().do_color = true;
+    g_engine_stroke().do_depth = false;
     CBrushGlobals globals;
     globals.color = 0x00203040u;
     CRenderedBrush tool(kRenderedBrushType, &globals);

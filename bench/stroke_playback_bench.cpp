@@ -119,7 +119,7 @@ void StrokeScriptPlayback(benchmark::State& state) {
         for (auto _ : state) {
             reset_store_report();
             playback_session(bytes.data(), bytes.size(), "strokes", false);
-            dabs += g_store_report.stored;
+            dabs += g_store_report().stored;
             state.PauseTiming();
             doc->dispose_undo_redo();
             state.ResumeTiming();

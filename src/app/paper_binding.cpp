@@ -251,7 +251,7 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
     functions.Paper_GetGrain = reinterpret_cast<host_proc>(&Content::Paper::GetGrain);
     functions.FlowMap_GetGrain = reinterpret_cast<host_proc>(&Content::FlowMap::GetGrain);
     functions.Paper_GetDirectionalGrain = &Content::Paper::GetDirectionalGrain;
-    brush_get_grain = &paperGrainRow;
+    brush_get_grain() = &paperGrainRow;
     Registered<Content::IGrainHost>::set(&engineGrainHost());
 }
 

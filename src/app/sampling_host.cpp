@@ -79,7 +79,7 @@ public:
     // from a dab to where it reads (the warped mappings read through their
     // own procedures).
     clone_source_info get_clone_info() override {
-        return {::clone_source, g_clone_control->clone_delta_h, g_clone_control->clone_delta_v};
+        return {::clone_source, g_clone_control()->clone_delta_h, g_clone_control()->clone_delta_v};
     }
     int32_t load_averaged_pixel_depth(picture* p, int h, int v, int32_t radius) override {
         return ::load_averaged_pixel_depth(p, short(h), short(v), radius);

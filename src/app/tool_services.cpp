@@ -214,7 +214,7 @@ public:
     void clone_src_down(const Document::DocEvent& event) override {
         canvas* c = event.GetCanvas();
         if (c == nullptr) return;
-        clone_control_state& cs = *g_clone_control;
+        clone_control_state& cs = *g_clone_control();
         if (clone_source != c) {
             clone_source = c;
             cs.clone_cnt = 0;
@@ -234,7 +234,7 @@ public:
         CloneMappingChanged();
     }
     void clone_dest_down(const Document::DocEvent& event) override {
-        clone_control_state& cs = *g_clone_control;
+        clone_control_state& cs = *g_clone_control();
         if (cs.clone_max <= 0) return;
         const int awaited = cs.clone_awaiting > 0 ? cs.clone_awaiting : cs.clone_max;
         const int i = std::clamp(cs.clone_max - awaited, 0, 3);

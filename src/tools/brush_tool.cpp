@@ -357,7 +357,7 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         EraseGhost(event.GetArea(), false);
         // A one-point clone whose source was just placed clones to where
         // this press lands.
-        if (clonesFromSource() && g_clone_control->clone_max == 1 && g_clone_control->clone_awaiting > 0)
+        if (clonesFromSource() && g_clone_control()->clone_max == 1 && g_clone_control()->clone_awaiting > 0)
             CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
         break;

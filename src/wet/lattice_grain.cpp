@@ -9,7 +9,7 @@
 void ILatticeGrain::paper_grain(int row, int column, int count, uint8_t* out) {
     if (count <= 0) return;
     const unsigned char* from =
-        brush_get_grain ? brush_get_grain(int(column), int(row), int(count)) : nullptr;
+        brush_get_grain() ? brush_get_grain()(int(column), int(row), int(count)) : nullptr;
     if (from != nullptr)
         std::memcpy(out, from, size_t(count));
     else

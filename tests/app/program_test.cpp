@@ -692,15 +692,15 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const processor_report& processor = current_processor_report();
-    EXPECT_EQ(g_processor_options.mmx, 0);
-    EXPECT_EQ(g_processor_options.sse, 1);
-    EXPECT_EQ(g_processor_options.avx, avx_usable(processor) ? 1 : 0);
-    EXPECT_EQ(g_processor_options.avx2, avx2_usable(processor) ? 1 : 0);
+    EXPECT_EQ(g_processor_options().mmx, 0);
+    EXPECT_EQ(g_processor_options().sse, 1);
+    EXPECT_EQ(g_processor_options().avx, avx_usable(processor) ? 1 : 0);
+    EXPECT_EQ(g_processor_options().avx2, avx2_usable(processor) ? 1 : 0);
     ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
     ASSERT_NE(find_span_proc(form), nullptr);
-    EXPECT_EQ(vectorproc, find_span_proc(form)) << "the default brush paints with " << form;
-    EXPECT_EQ(processDepthWellSmoothing,
+    EXPECT_EQ(vectorproc(), find_span_proc(form)) << "the default brush paints with " << form;
+    EXPECT_EQ(processDepthWellSmoothing(),
               find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
 }

@@ -467,10 +467,10 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     const uint32_t blank = PixelAt(document, target);
     ASSERT_NE(PixelAt(document, source + QPoint(20, 0)), blank) << "something to clone";
 
-    clone_control_state saved = *g_clone_control;
-    *g_clone_control = clone_control_state{};
+    clone_control_state saved = *g_clone_control();
+    *g_clone_control() = clone_control_state{};
     orvella_test::AtScopeExit restore([&] {
-        *g_clone_control = saved;
+        *g_clone_control() = saved;
         clone_source = nullptr;
         glbOrvella.bdef.clone_sample = 0;
         glbOrvella.bdef.clone_type = 0;
@@ -484,12 +484,12 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
     EXPECT_EQ(clone_source, document);
-    EXPECT_EQ(g_clone_control->clone_cnt, 1);
-    EXPECT_EQ(g_clone_control->clone_awaiting, 1) << "the destination comes with the next press";
+    EXPECT_EQ(g_clone_control()->clone_cnt, 1);
+    EXPECT_EQ(g_clone_control()->clone_awaiting, 1) << "the destination comes with the next press";
     // The stroke starts 40 pixels left of the target row's middle: it copies
     // the source row from its middle on.
     Drag(view, target - QPoint(40, 0), target + QPoint(40, 0));
-    EXPECT_EQ(g_clone_control->clone_awaiting, 0);
+    EXPECT_EQ(g_clone_control()->clone_awaiting, 0);
     EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
     EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
 }

@@ -226,9 +226,9 @@ TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
 
 // The clone state a test sets up is put back afterwards.
 struct KeptCloneState {
-    KeptCloneState() : saved(*g_clone_control) { *g_clone_control = clone_control_state{}; }
+    KeptCloneState() : saved(*g_clone_control()) { *g_clone_control() = clone_control_state{}; }
     ~KeptCloneState() {
-        *g_clone_control = saved;
+        *g_clone_control() = saved;
         clone_source = nullptr;
     }
     clone_control_state saved;

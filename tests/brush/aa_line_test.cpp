@@ -253,11 +253,11 @@ protected:
         Neighbour<ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
         main_drawing_buffer = doc;
-        wc_aalineproc = nullptr;
+        wc_aalineproc() = nullptr;
     }
     void TearDown() override {
         for (layer* l : scraps) dispose_picture_scrap(l);
-        wc_aalineproc = nullptr;
+        wc_aalineproc() = nullptr;
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
         BrushHost::set(nullptr);
@@ -416,7 +416,7 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     Attach(line, l);
     CRect changed;
     line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover, false, false, false);
-    EXPECT_EQ(wc_aalineproc, &WCGrainyWetBuildup);
+    EXPECT_EQ(wc_aalineproc(), &WCGrainyWetBuildup);
     const std::vector<uint32_t> density = Pixels(l, l->water_db.get());
     const std::vector<uint32_t> water = Pixels(l, l->wet_db.get());
     EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment

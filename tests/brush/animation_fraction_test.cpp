@@ -42,7 +42,7 @@ class AnimationFractionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         glbDynamics = BrushDynamicsContext{};
-        smoothJitterHelper = SmoothJitterHelper{};
+        smoothJitterHelper() = SmoothJitterHelper{};
         animation_start();
         previous = BrushDynamicsHost::set(&host);
     }
@@ -406,7 +406,7 @@ TEST(SmoothJitterHelper, StepBySmoothness) {
 }
 
 TEST_F(AnimationFractionTest, SmoothJitterFollowsNoiseAndCreepsAlongTheStroke) {
-    SmoothJitterHelper& h = smoothJitterHelper;
+    SmoothJitterHelper& h = smoothJitterHelper();
     state.pnt.x = 100 << 16;
     state.pnt.y = 40 << 16;
     const float step = SmoothJitterHelper::GetSmoothScale(0.25f);
@@ -445,7 +445,7 @@ TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
     state.pnt.x = 30 << 16;
     state.pnt.y = 60 << 16;
     int32_t* const cursor = jitterRandomHelper.thread_cursor();
-    SmoothJitterHelper copy = smoothJitterHelper;
+    SmoothJitterHelper copy = smoothJitterHelper();
     const int r = copy.GetSmoothJitter(&state, 0.5f, kControllerSize);
     EXPECT_EQ(get_animation_fraction(kAnimatorNone, false, 0.0f, kAnglePlain, &state,
                                      kControllerSize),
@@ -455,7 +455,7 @@ TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
 
 TEST_F(AnimationFractionTest, ColorVariabilityNoiseCreepsByAFixedAmount) {
     glbOrvella.bdef.color_variability_jitter_scale = 0.5f;
-    SmoothJitterHelper& h = smoothJitterHelper;
+    SmoothJitterHelper& h = smoothJitterHelper();
     const float z0 = h.slots[SmoothJitterHelper::kColorVariability].offset;
     const float step = SmoothJitterHelper::GetSmoothScale(0.5f);
     const float n = h.GetColorVariabilitySmoothJitter(12.0f, 34.0f);

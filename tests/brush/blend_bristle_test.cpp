@@ -29,8 +29,8 @@ TEST_F(BristleTest, BlendServesOnlyItsKinds) {
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
     }
-    g_speckles.points = nullptr;
-    g_speckles.count = 0;
+    g_speckles().points = nullptr;
+    g_speckles().count = 0;
     EXPECT_EQ(CBristleBlendBrush::Create(19, &globals), nullptr);
 }
 

@@ -20,8 +20,8 @@ TEST_F(BristleTest, CreateServesOnlyItsKinds) {
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
-    g_speckles.points = nullptr;
-    g_speckles.count = 0;
+    g_speckles().points = nullptr;
+    g_speckles().count = 0;
     EXPECT_EQ(CBristleBrush::Create(0, &globals), nullptr);
 }
 
@@ -263,14 +263,14 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
                 ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, x, 1, &d));
             }
         glbOrvella.bdef.depth = 0.5f;
-        g_engine_stroke.do_depth = true;
-        g_engine_stroke.do_color = k.colour;
+        g_engine_stroke().do_depth = true;
+        g_engine_stroke().do_color = k.colour;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         const Image colours = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 30, 84, 34);
-        g_engine_stroke.do_depth = false;
-        g_engine_stroke.do_color = true;
+        g_engine_stroke().do_depth = false;
+        g_engine_stroke().do_color = true;
         ASSERT_FALSE(r.IsEmpty());
         int raised = 0, outside = 0;
         for (int y = 0; y < c->height; ++y)
@@ -290,15 +290,15 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
 
 TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     canvas* c = Document(48, 64, 0x00FFFFFFu);
-    g_engine_stroke.do_depth = true;
-    g_engine_stroke.do_color = false;
+    g_engine_stroke().do_depth = true;
+    g_engine_stroke().do_color = false;
     glbOrvella.bdef.depth = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp();
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 8, 20, 56, 24);
-    g_engine_stroke.do_depth = false;
-    g_engine_stroke.do_color = true;
+    g_engine_stroke().do_depth = false;
+    g_engine_stroke().do_color = true;
     ExpectChangesInside(before, c, r);
 }
 

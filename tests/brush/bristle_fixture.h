@@ -48,9 +48,9 @@ protected:
         glbDynamics = BrushDynamicsContext{};
         bristle_bdef = bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
-        saved_points = g_speckles.points;
-        saved_count = g_speckles.count;
-        saved_mean = g_speckles.avg_min_dist;
+        saved_points = g_speckles().points;
+        saved_count = g_speckles().count;
+        saved_mean = g_speckles().avg_min_dist;
         points.resize(64);
         int s = 12345;
         for (int i = 0; i < 64; ++i) {
@@ -60,9 +60,9 @@ protected:
             const double jy = (s % 1000) / 1000.0;
             points[size_t(i)] = {((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8};
         }
-        g_speckles.points = points.data();
-        g_speckles.count = 64;
-        g_speckles.avg_min_dist = 0.0625;
+        g_speckles().points = points.data();
+        g_speckles().count = 64;
+        g_speckles().avg_min_dist = 0.0625;
         brush_def_record& b = glbOrvella.bdef;
         b.radius = 12.0f;
         b.feature_size = 1.0f;
@@ -79,9 +79,9 @@ protected:
     }
     void TearDown() override {
         g_bristle_services = bristle_services{};
-        g_speckles.points = saved_points;
-        g_speckles.count = saved_count;
-        g_speckles.avg_min_dist = saved_mean;
+        g_speckles().points = saved_points;
+        g_speckles().count = saved_count;
+        g_speckles().avg_min_dist = saved_mean;
         bristle_bdef = bristle_def_extras{};
         glbDynamics = BrushDynamicsContext{};
         glbOrvella = OrvellaGlobalContext{};

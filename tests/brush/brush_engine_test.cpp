@@ -35,7 +35,7 @@ protected:
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
     EXPECT_FALSE(BrushEngine_brush_init(*RIP_instance()));
-    EXPECT_FALSE(tileinfo_array);
+    EXPECT_FALSE(tileinfo_array());
     EXPECT_EQ(glbCBrush, nullptr);
     InstallFlippers();
     ResFileRefNum file = -1;
@@ -45,10 +45,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     glbOrvella.bdef.pen_type = 7;
     glbOrvella.bdef.radius = 30.0f;
     glbOrvella.bdef.variant_name[0] = 5;
-    warpproc = vector_nop;
+    warpproc() = vector_nop;
     ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
     // The method table ran for the reset brush (which has no clone warp).
-    EXPECT_EQ(warpproc, nullptr);
+    EXPECT_EQ(warpproc(), nullptr);
     EXPECT_EQ(rip, RIP_instance());
     const brush_def_record& b = glbOrvella.bdef;
     EXPECT_EQ(b.dab_type, 0);
@@ -58,8 +58,8 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(b.min_radius_fraction, 1.0f);
     EXPECT_EQ(b.radius_log, 1.01f);
     EXPECT_EQ(b.thinness, 1.0f);
-    EXPECT_EQ(g_max_num_threads, omp_get_max_threads());
-    EXPECT_TRUE(tileinfo_array);
+    EXPECT_EQ(g_max_num_threads(), omp_get_max_threads());
+    EXPECT_TRUE(tileinfo_array());
     // The media tools' registry is made, with its shared record.
     ASSERT_NE(glbCBrush, nullptr);
     EXPECT_EQ(*glbCBrush, pfBrushGlobals);
@@ -70,7 +70,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(Neighbour<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
     global_wet_fringe = fringe;
     BrushEngine_brush_terminate();
-    EXPECT_FALSE(tileinfo_array);
+    EXPECT_FALSE(tileinfo_array());
     CloseResFile(file);
 }
 
@@ -88,33 +88,33 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     glbOrvella.clone_buf_width = 20;
     glbOrvella.wellbuf_rect = Rect{5, 5, 15, 25};
     ASSERT_TRUE(allocate_brush_buffers());
-    ASSERT_NE(g_brush_buffers.clone_buf2, nullptr);
-    EXPECT_EQ(GetPtrSize(g_brush_buffers.clone_buf2), 10 * 20 * 4);
+    ASSERT_NE(g_brush_buffers().clone_buf2, nullptr);
+    EXPECT_EQ(GetPtrSize(g_brush_buffers().clone_buf2), 10 * 20 * 4);
     for (int i = 0; i < kWellSlots; ++i) {
-        ASSERT_NE(g_brush_buffers.wellbuf[i], nullptr);
-        EXPECT_EQ(GetPtrSize(g_brush_buffers.wellbuf[i]), 200 * 4);
-        EXPECT_EQ(GetPtrSize(g_brush_buffers.wellbuf2_depth[i]), 200 * 4);
+        ASSERT_NE(g_brush_buffers().wellbuf[i], nullptr);
+        EXPECT_EQ(GetPtrSize(g_brush_buffers().wellbuf[i]), 200 * 4);
+        EXPECT_EQ(GetPtrSize(g_brush_buffers().wellbuf2_depth[i]), 200 * 4);
     }
-    EXPECT_EQ(GetPtrSize(g_brush_buffers.grain_buf_1), 12 * 22);
-    EXPECT_EQ(GetPtrSize(g_brush_buffers.grain_buf_2), 200);
-    ASSERT_EQ(g_brush_buffers.threads, omp_get_max_threads());
-    for (int t = 0; t < g_brush_buffers.threads; ++t) {
+    EXPECT_EQ(GetPtrSize(g_brush_buffers().grain_buf_1), 12 * 22);
+    EXPECT_EQ(GetPtrSize(g_brush_buffers().grain_buf_2), 200);
+    ASSERT_EQ(g_brush_buffers().threads, omp_get_max_threads());
+    for (int t = 0; t < g_brush_buffers().threads; ++t) {
         // Every per-thread buffer holds its whole size.
-        g_brush_buffers.clone_buffers[t][200 - 1] = 1;
-        g_brush_buffers.clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
-        g_brush_buffers.grain_buffers[t][20 - 1] = 1;
+        g_brush_buffers().clone_buffers[t][200 - 1] = 1;
+        g_brush_buffers().clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
+        g_brush_buffers().grain_buffers[t][20 - 1] = 1;
     }
     glbOrvella.clone_buf_height = 50;
     glbOrvella.clone_buf_width = 60;
     ASSERT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(GetPtrSize(g_brush_buffers.clone_buf2), 50 * 60 * 4);
-    g_brush_buffers.clone_buffers[0][50 * 60 - 1] = 1;
+    EXPECT_EQ(GetPtrSize(g_brush_buffers().clone_buf2), 50 * 60 * 4);
+    g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
     deallocate_brush_buffers();
-    EXPECT_EQ(g_brush_buffers.clone_buf2, nullptr);
-    EXPECT_EQ(g_brush_buffers.wellbuf[kWellSlots - 1], nullptr);
-    EXPECT_EQ(g_brush_buffers.grain_buf_1, nullptr);
-    EXPECT_EQ(g_brush_buffers.clone_buffers, nullptr);
-    EXPECT_EQ(g_brush_buffers.grain_buffers, nullptr);
+    EXPECT_EQ(g_brush_buffers().clone_buf2, nullptr);
+    EXPECT_EQ(g_brush_buffers().wellbuf[kWellSlots - 1], nullptr);
+    EXPECT_EQ(g_brush_buffers().grain_buf_1, nullptr);
+    EXPECT_EQ(g_brush_buffers().clone_buffers, nullptr);
+    EXPECT_EQ(g_brush_buffers().grain_buffers, nullptr);
     deallocate_brush_buffers(); // twice is harmless
 }
 
@@ -124,13 +124,13 @@ TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowin
     glbOrvella.wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
     // 1.6e10 bytes per well do not fit a block size: no block, no wrap.
     EXPECT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(g_brush_buffers.wellbuf[0], nullptr);
-    EXPECT_NE(g_brush_buffers.clone_buf2, nullptr);
+    EXPECT_EQ(g_brush_buffers().wellbuf[0], nullptr);
+    EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);
     // An inverted rectangle has no area.
     glbOrvella.wellbuf_rect = Rect{10, 10, 0, 0};
     EXPECT_TRUE(allocate_brush_buffers());
-    ASSERT_NE(g_brush_buffers.wellbuf[0], nullptr);
-    EXPECT_EQ(GetPtrSize(g_brush_buffers.wellbuf[0]), 0);
+    ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
+    EXPECT_EQ(GetPtrSize(g_brush_buffers().wellbuf[0]), 0);
     deallocate_brush_buffers();
 }
 

@@ -43,15 +43,15 @@ class BrushPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         glbOrvella = OrvellaGlobalContext{};
-        bdef_extras = brush_def_extras{};
+        bdef_extras() = brush_def_extras{};
         BrushToolHost::set(&host);
-        for (int k = 0; k < 4; ++k) pdef_forwards[k] = k == 0 || k == 3 ? 65536 : 0;
+        for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
         glbOrvella = OrvellaGlobalContext{};
-        bdef_extras = brush_def_extras{};
-        for (int k = 0; k < 4; ++k) pdef_forwards[k] = k == 0 || k == 3 ? 65536 : 0;
+        bdef_extras() = brush_def_extras{};
+        for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     static uint32_t grey(int g) { return uint32_t(g) * 0x010101u; }
     TiltHost host;
@@ -306,7 +306,7 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
     b.max_y_squeeze = 0.5f;
     b.min_y_squeeze = 0.5f;
     b.base_angle = float(M_PI / 6);
-    bdef_extras.mouse_tilt = 0.7f;
+    bdef_extras().mouse_tilt = 0.7f;
     host.transition = 1.0;
     double m0, m1, m2, m3, x, y;
     GetCurrentSqueezeAffineTransform(m0, m1, m2, m3, x, y, 10.0);
@@ -340,10 +340,10 @@ TEST_F(BrushPreviewTest, SqueezedDabPreviewLeavesTheSqueezeMatrixBehind) {
     host.transition = 0.5; // x squeeze 0.75
     PreviewImage img(30, 30);
     display_brush_dab(nullptr, 8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
-    EXPECT_EQ(pdef_forwards[0], 87381);
-    EXPECT_EQ(pdef_forwards[1], 0);
-    EXPECT_EQ(pdef_forwards[2], 0);
-    EXPECT_EQ(pdef_forwards[3], 65536);
+    EXPECT_EQ(pdef_forwards()[0], 87381);
+    EXPECT_EQ(pdef_forwards()[1], 0);
+    EXPECT_EQ(pdef_forwards()[2], 0);
+    EXPECT_EQ(pdef_forwards()[3], 65536);
     // Narrower across than along: 6 pixels out is covered vertically only.
     EXPECT_EQ(img.at(15, 15), 0u);
     EXPECT_LT(img.at(15 + 6, 15) & 0xFF, 0xFFu);

@@ -193,8 +193,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     }
     // The per-thread buffers exist but the second grain buffer does not.
     ASSERT_TRUE(allocate_brush_buffers());
-    DisposePtr(g_brush_buffers.clone_buf2);
-    g_brush_buffers.clone_buf2 = nullptr;
+    DisposePtr(g_brush_buffers().clone_buf2);
+    g_brush_buffers().clone_buf2 = nullptr;
     glbOrvella.storeproc = grain_store;
     glbOrvella.bdef.dab_type = 0;
     glbOrvella.bdef.stroke_type = 0;
@@ -228,8 +228,8 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
     auto begin = [&](const Stroke& s) {
         seed = s.program_seed;
         random_going = true;
-        strokeRandomSeeds.begin_stroke(s.width, s.height, s.x, s.y);
-        Seeds out{strokeRandomSeeds.stroke_seed(), eng_seed, pfBrushGlobals->random->seed, {}};
+        strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
+        Seeds out{strokeRandomSeeds().stroke_seed(), eng_seed, pfBrushGlobals->random->seed, {}};
         for (int slot = 0; slot < kBrushThreadSlots; ++slot)
             EXPECT_EQ(static_cast<CountingTool*>(pfBrushes[slot][0])->reset_seed, out.stroke) << slot;
         for (int i = 0; i < 4; ++i) out.dabs.push_back(host.dab_seed());

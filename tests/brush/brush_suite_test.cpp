@@ -34,18 +34,18 @@ protected:
         glbFunc = OrvellaGlobalFunctions{};
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
-        saved_vector = vectorproc;
-        saved_tile = tileproc;
-        cloneJitterClock = CloneJitterClock{};
+        saved_vector = vectorproc();
+        saved_tile = tileproc();
+        cloneJitterClock() = CloneJitterClock{};
     }
     void TearDown() override {
-        vectorproc = saved_vector;
-        tileproc = saved_tile;
+        vectorproc() = saved_vector;
+        tileproc() = saved_tile;
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
-        cloneJitterClock = CloneJitterClock{};
+        cloneJitterClock() = CloneJitterClock{};
     }
     vector_proc saved_vector = nullptr;
     tile_proc saved_tile = nullptr;
@@ -106,26 +106,26 @@ TEST_F(BrushSuiteTest, SetVectorProcSwitchesStoreAndTileByType) {
         {kProcMaskGrain, pen_mask_store, grain_mask_tile},
     };
     for (const Case& c : cases) {
-        vectorproc = nullptr;
+        vectorproc() = nullptr;
         EXPECT_EQ(set_vector_proc(kernel_a, c.type), 0) << c.type;
         EXPECT_EQ(glbOrvella.storeproc, c.store) << c.type;
-        EXPECT_EQ(tileproc, c.tile) << c.type;
-        EXPECT_EQ(vectorproc, kernel_a) << c.type;
+        EXPECT_EQ(tileproc(), c.tile) << c.type;
+        EXPECT_EQ(vectorproc(), kernel_a) << c.type;
     }
     // Type 8 keeps the procedures and changes the kernel.
     EXPECT_EQ(set_vector_proc(kernel_b, kProcKeep), 0);
     EXPECT_EQ(glbOrvella.storeproc, pen_mask_store);
-    EXPECT_EQ(vectorproc, kernel_b);
+    EXPECT_EQ(vectorproc(), kernel_b);
     // An unknown type changes nothing.
     EXPECT_EQ(set_vector_proc(kernel_a, 9), kSuiteErrorParam);
     EXPECT_EQ(glbOrvella.storeproc, pen_mask_store);
-    EXPECT_EQ(tileproc, grain_mask_tile);
-    EXPECT_EQ(vectorproc, kernel_b);
+    EXPECT_EQ(tileproc(), grain_mask_tile);
+    EXPECT_EQ(vectorproc(), kernel_b);
     // A null kernel: the procedures switch, the kernel stays.
     EXPECT_EQ(set_vector_proc(nullptr, kProcCloneRegular), kSuiteErrorParam);
     EXPECT_EQ(glbOrvella.storeproc, clone_store);
-    EXPECT_EQ(tileproc, regular_clone_tile);
-    EXPECT_EQ(vectorproc, kernel_b);
+    EXPECT_EQ(tileproc(), regular_clone_tile);
+    EXPECT_EQ(vectorproc(), kernel_b);
 }
 
 // A 5 x 4 dab whose coverage byte names its row and column.
@@ -345,10 +345,10 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     glbOrvella.bdef.clone_jitter_time_threshold = 30000;
     g_host_standins.master_clone_delta_h = 100;
     g_host_standins.master_clone_delta_v = -100;
-    cloneJitterClock.begin_stroke(500);
+    cloneJitterClock().begin_stroke(500);
     update_clone_offsets(Point{0, 0}, true);
-    EXPECT_TRUE(cloneJitterClock.jittered());
-    EXPECT_EQ(cloneJitterClock.last_jitter_time(), 500u);
+    EXPECT_TRUE(cloneJitterClock().jittered());
+    EXPECT_EQ(cloneJitterClock().last_jitter_time(), 500u);
     const int h1 = g_host_standins.clone_delta_h, v1 = g_host_standins.clone_delta_v;
     EXPECT_GE(h1, 90);
     EXPECT_LT(h1, 110);
@@ -362,12 +362,12 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
     glbOrvella.bdef.clone_jitter_time_threshold = 10;
-    cloneJitterClock.at_point(511);
+    cloneJitterClock().at_point(511);
     g_host_standins.clone_max = 2;
     update_clone_offsets(Point{0, 0}, true);
     EXPECT_GE(g_host_standins.clone_delta_h, -10);
     EXPECT_LT(g_host_standins.clone_delta_h, 10);
-    EXPECT_EQ(cloneJitterClock.last_jitter_time(), 511u);
+    EXPECT_EQ(cloneJitterClock().last_jitter_time(), 511u);
 }
 
 // The clone jitter keeps the stroke's own time: the same points give the
@@ -383,9 +383,9 @@ TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
         seed = 77; // the program-wide stream FixRand draws from
         random_going = true;
         std::vector<std::pair<int, int>> offsets;
-        cloneJitterClock.begin_stroke(times[0]);
+        cloneJitterClock().begin_stroke(times[0]);
         for (int32_t t : times) {
-            cloneJitterClock.at_point(t);
+            cloneJitterClock().at_point(t);
             for (int dab = 0; dab < 2; ++dab) {
                 g_host_standins.clone_delta_h = g_host_standins.clone_delta_v = 9999;
                 update_clone_offsets(Point{0, 0}, true);
@@ -459,7 +459,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
     uint32_t* clone = reinterpret_cast<uint32_t*>(1);
     uint32_t* composite = reinterpret_cast<uint32_t*>(1);
     short h = 0, w = 0, cw = 0;
-    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, short(g_brush_buffers.threads + 3));
+    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, short(g_brush_buffers().threads + 3));
     EXPECT_EQ(clone, nullptr);
     EXPECT_EQ(composite, nullptr);
     suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, -1);

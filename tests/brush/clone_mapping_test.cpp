@@ -153,15 +153,15 @@ TEST(WarpMapsTest, PerspectiveQuadsMapCornersAndDegenerateQuadsGiveTheIdentity) 
 class CloneMappingTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved = g_clone_control;
-        g_clone_control = &control;
+        saved = g_clone_control();
+        g_clone_control() = &control;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, g_clone_mapping.affine);
+        std::copy(id, id + 6, g_clone_mapping().affine);
     }
     void TearDown() override {
-        g_clone_control = saved;
+        g_clone_control() = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, g_clone_mapping.affine);
+        std::copy(id, id + 6, g_clone_mapping().affine);
     }
     void Pairs(int type, int max, std::initializer_list<std::array<int, 4>> pairs) {
         control = clone_control_state{};
@@ -338,8 +338,8 @@ class CloneWarpTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved = g_clone_control;
-        g_clone_control = &control;
+        saved = g_clone_control();
+        g_clone_control() = &control;
         BrushHost::set(&host);
         source = Document(100, 100);
         Paint(source, Rect{0, 0, 100, 100}, 13);
@@ -347,9 +347,9 @@ protected:
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        g_clone_control = saved;
+        g_clone_control() = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, g_clone_mapping.affine);
+        std::copy(id, id + 6, g_clone_mapping().affine);
         UndoTest::TearDown();
     }
     // The affine map u = x + dh, v = y + dv.
@@ -358,7 +358,7 @@ protected:
         control.clone_max = 2;
         control.clone_cnt = 2;
         const double lxf[6] = {1, 0, 0, 1, dh, dv};
-        std::copy(lxf, lxf + 6, g_clone_mapping.affine);
+        std::copy(lxf, lxf + 6, g_clone_mapping().affine);
     }
     clone_control_state control;
     clone_control_state* saved = nullptr;
@@ -459,14 +459,14 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     std::copy(sh, sh + 2, control.clone_org_h);
     std::copy(sv, sv + 2, control.clone_org_v);
     refigure_clone_mapping();
-    vectorproc = copy_clone_kernel;
-    tileproc = regular_clone_tile;
-    warpproc = affine_warpproc;
+    vectorproc() = copy_clone_kernel;
+    tileproc() = regular_clone_tile;
+    warpproc() = affine_warpproc;
     brush_state_record state;
     reset_store_report();
     const Point at = {240, 240};
     clone_store(dab, at, nullptr, target, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const unsigned char* cov = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
@@ -478,10 +478,10 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
                                           : 0x00FFFFFFu;
             ASSERT_EQ(PixelAt(target, x, y), expected) << x << "," << y;
         }
-    vectorproc = nullptr;
-    tileproc = nullptr;
-    warpproc = nullptr;
-    g_clone_source.colour = nullptr;
+    vectorproc() = nullptr;
+    tileproc() = nullptr;
+    warpproc() = nullptr;
+    g_clone_source().colour = nullptr;
     main_drawing_buffer = nullptr;
     main_drawing_picture = nullptr;
     dispose_brush();

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         glbDynamics = BrushDynamicsContext{};
         glbOrvella = OrvellaGlobalContext{};
-        smoothJitterHelper = SmoothJitterHelper{};
+        smoothJitterHelper() = SmoothJitterHelper{};
         seed = 12345;
         random_going = true;
         previous = BrushDynamicsHost::set(&host);
@@ -173,7 +173,7 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     glbOrvella.bdef.v_jitter = 0.5f;
     state.pnt.x = 250 << 16;
     state.pnt.y = 90 << 16;
-    SmoothJitterHelper copy = smoothJitterHelper;
+    SmoothJitterHelper copy = smoothJitterHelper();
     const float n = copy.GetColorVariabilitySmoothJitter(250.0f, 90.0f);
     const int before = seed;
     uint32_t colour = hsv(0, 0, 128);
@@ -183,7 +183,7 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     EXPECT_NE(n, 0.0f);
     EXPECT_EQ(int((colour >> 8) & 0xFF), expected);
     EXPECT_EQ(seed, before) << "smooth variation draws no random number";
-    EXPECT_FLOAT_EQ(smoothJitterHelper.slots[SmoothJitterHelper::kColorVariability].offset,
+    EXPECT_FLOAT_EQ(smoothJitterHelper().slots[SmoothJitterHelper::kColorVariability].offset,
                     copy.slots[SmoothJitterHelper::kColorVariability].offset);
 
     // The gradient is read at (1 + n) / 2.

@@ -82,14 +82,14 @@ protected:
         state.opacity_scale_258 = 0;
         StrokeMotionHost::set(&motion);
         BrushHost::set(&clone_host);
-        brush_get_grain = constant_grain;
+        brush_get_grain() = constant_grain;
         g_grain_value = 128;
     }
     void TearDown() override {
         StrokeMotionHost::set(nullptr);
         BrushHost::set(nullptr);
-        brush_get_grain = nullptr;
-        vectorproc = nullptr;
+        brush_get_grain() = nullptr;
+        vectorproc() = nullptr;
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
         dispose_store_contexts();
@@ -175,7 +175,7 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
     drop_store(dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -225,7 +225,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
     c->undo_suspended = true;
     const Point at = {300, 300};
     drop_store(dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -265,11 +265,11 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
             results[serial] = Read(c);
         }
         motion.parallel = true;
-        EXPECT_EQ(g_store_report.stored, 2u);
+        EXPECT_EQ(g_store_report().stored, 2u);
         reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
         EXPECT_EQ(threads[1], 1);
-        if (std::min(g_max_num_threads, g_brush_buffers.threads) > 1) {
+        if (std::min(g_max_num_threads(), g_brush_buffers().threads) > 1) {
             EXPECT_GT(threads[0], 1);
         }
     }
@@ -343,7 +343,7 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     ASSERT_NE(e->plane3_db.get(), nullptr);
     drop_depth_store(dab, Point{240, 240}, nullptr, c, &state);
     done_with_undo();
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c, c->depth_db.get());
     Rect r;
     get_pen_rect(dab, Point{240, 240}, &r);
@@ -388,15 +388,15 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
          },
          [](DropStoreTest& t) { glbOrvella.clone_buf_height = t.saved_height; },
          &store_report::scratch_too_small},
-        {"random without the paper grain", random_store, [](DropStoreTest&) { brush_get_grain = nullptr; },
-         [](DropStoreTest&) { brush_get_grain = constant_grain; }, &store_report::no_grain},
+        {"random without the paper grain", random_store, [](DropStoreTest&) { brush_get_grain() = nullptr; },
+         [](DropStoreTest&) { brush_get_grain() = constant_grain; }, &store_report::no_grain},
         {"grain drop without the paper grain", drop_store,
          [](DropStoreTest&) {
-             brush_get_grain = nullptr;
+             brush_get_grain() = nullptr;
              glbOrvella.bdef.pen_type = 31;
          },
          [](DropStoreTest&) {
-             brush_get_grain = constant_grain;
+             brush_get_grain() = constant_grain;
              glbOrvella.bdef.pen_type = 0;
          },
          &store_report::no_grain},
@@ -413,30 +413,30 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
         k.arrange(*this);
         k.store(dab, Point{200, 200}, nullptr, c, &state);
         k.restore(*this);
-        EXPECT_EQ(g_store_report.*k.counter, 1u);
-        EXPECT_EQ(g_store_report.stored, 0u);
+        EXPECT_EQ(g_store_report().*k.counter, 1u);
+        EXPECT_EQ(g_store_report().stored, 0u);
     }
     // Wholly outside, and no target.
     reset_store_report();
     for (auto* store : {drop_store, random_store, comb_store, dirgrain_store})
         store(dab, Point{-100, 300}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.outside, 4u);
+    EXPECT_EQ(g_store_report().outside, 4u);
     drop_store(dab, Point{200, 200}, nullptr, nullptr, &state);
-    EXPECT_EQ(g_store_report.no_target, 1u);
+    EXPECT_EQ(g_store_report().no_target, 1u);
     c->undo_suspended = false;
     // Undo on with no entry open: the tiles cannot be saved, so nothing is
     // written.
     reset_store_report();
     drop_store(dab, Point{200, 200}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
-    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report().stored, 0u);
     // Without brush buffers.
     deallocate_brush_buffers();
     c->undo_suspended = true;
     for (auto* store : {drop_store, random_store, dirgrain_store})
         store(dab, Point{200, 200}, nullptr, c, &state);
     c->undo_suspended = false;
-    EXPECT_EQ(g_store_report.no_clone_buffer, 3u);
+    EXPECT_EQ(g_store_report().no_clone_buffer, 3u);
     EXPECT_EQ(Rows(c), before);
 }
 
@@ -451,7 +451,7 @@ TEST_F(DropStoreTest, RandomStoreAddsGrainShapedNoiseFromTheDabsSeed) {
     c->undo_suspended = true;
     const Point at = {240, 230};
     random_store(dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     // The same noise, worked out pixel by pixel in row order.
@@ -496,7 +496,7 @@ TEST_F(DropStoreTest, CombAveragesAcrossTheStroke) {
         c->undo_suspended = true;
         const Point at = {240, 240};
         comb_store(dab, at, nullptr, c, &state);
-        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(g_store_report().stored, 1u);
         reset_store_report();
         Rect r;
         get_pen_rect(dab, at, &r);
@@ -517,7 +517,7 @@ TEST_F(DropStoreTest, CloneCombCombsTheSourceIntoTheTarget) {
     c->undo_suspended = true;
     const Point at = {240, 240};
     clone_comb_store(dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     // ((0xA0 + 0xA0 + 0x60 + 2) / 3) x 2 - 128 = 0x96 at coverage 0.
@@ -539,19 +539,19 @@ TEST(DirectionalGrainKernelTest, WeightsFollowTheDirectionAndAmount) {
     };
     for (const Case& k : cases) {
         build_grain_direction_kernel(k.direction, k.amount);
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(grain_direction_kernal[i], k.weights[i]) << k.amount << " " << i;
-        EXPECT_EQ(installed_grain_direction, k.direction);
-        EXPECT_EQ(installed_grain_direction_amount, k.amount);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(grain_direction_kernal()[i], k.weights[i]) << k.amount << " " << i;
+        EXPECT_EQ(installed_grain_direction(), k.direction);
+        EXPECT_EQ(installed_grain_direction_amount(), k.amount);
     }
     // A quarter turn: the outer weights sum to zero and the vertical
     // neighbours carry them.
     build_grain_direction_kernel(1.5707964f, 1.0f);
     int sum = 0;
     for (int i = 0; i < 9; ++i)
-        if (i != 4) sum += grain_direction_kernal[i];
+        if (i != 4) sum += grain_direction_kernal()[i];
     EXPECT_EQ(sum, 0);
-    EXPECT_EQ(grain_direction_kernal[3], 0);
-    EXPECT_GT(grain_direction_kernal[7], 2000);
+    EXPECT_EQ(grain_direction_kernal()[3], 0);
+    EXPECT_GT(grain_direction_kernal()[7], 2000);
 }
 
 struct GrainMessage {
@@ -577,7 +577,7 @@ void grain_into_blue(VectorBrushMessage* m, brush_state_record*) {
 TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFilteredGrain) {
     canvas* c = Target(0x00FFFFFFu);
     g_grain_value = 100;
-    vectorproc = grain_into_blue;
+    vectorproc() = grain_into_blue;
     g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
     g_grain_messages.clear();
     c->undo_suspended = true;
@@ -585,7 +585,7 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     motion.pressure = 0;
     const Point at = {5, 700};
     dirgrain_store(dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const int rows = r.bottom - 0, cols = 720 - r.left;
@@ -608,13 +608,13 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     EXPECT_EQ(g_grain_messages[0].grain0, 128u);
     EXPECT_EQ(PixelAt(c, 300, 300), 0x00FFFF80u);
     // The same direction and pressure reuse the installed kernel.
-    grain_direction_kernal[4] = 16384;
+    grain_direction_kernal()[4] = 16384;
     dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
-    EXPECT_EQ(grain_direction_kernal[4], 16384);
+    EXPECT_EQ(grain_direction_kernal()[4], 16384);
     motion.pressure = 0x8000;
     dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
-    EXPECT_EQ(grain_direction_kernal[4], 8192);
-    EXPECT_EQ(installed_grain_direction_amount, 0.5f);
+    EXPECT_EQ(grain_direction_kernal()[4], 8192);
+    EXPECT_EQ(installed_grain_direction_amount(), 0.5f);
     c->undo_suspended = false;
 }
 
@@ -642,7 +642,7 @@ public:
 // unwritable and not as unreadable, and the dab is not counted as stored.
 TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefusedWrites) {
     canvas* c = Target(0x00FFFFFFu);
-    vectorproc = grain_into_blue;
+    vectorproc() = grain_into_blue;
     g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
     c->undo_suspended = true;
     Rect r;
@@ -658,9 +658,9 @@ TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefused
         dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
         EXPECT_GE(surface.reads, r.bottom - r.top);
         EXPECT_GE(surface.writes, 1);
-        EXPECT_EQ(g_store_report.unreadable, 0u);
-        EXPECT_EQ(g_store_report.unwritable, refuse ? 1u : 0u);
-        EXPECT_EQ(g_store_report.stored, refuse ? 0u : 1u);
+        EXPECT_EQ(g_store_report().unreadable, 0u);
+        EXPECT_EQ(g_store_report().unwritable, refuse ? 1u : 0u);
+        EXPECT_EQ(g_store_report().stored, refuse ? 0u : 1u);
         EXPECT_EQ(surface.stroke_losses().failed_writes > 0, refuse);
         EXPECT_EQ(surface.stroke_losses().failed_reads, 0u);
     }

@@ -64,9 +64,9 @@ protected:
         b.dab_type = 48; // thick particle discs
         b.radius = 20.0f;
         b.profile = 0;
-        bdef_extras = brush_def_extras{};
+        bdef_extras() = brush_def_extras{};
         // Speckles of radius 2.5 to 5: lo = floor(20 x 0.25 x 0.5) = 2, hi = 5.
-        bdef_extras.speckle_min_thickness = 0.5f;
+        bdef_extras().speckle_min_thickness = 0.5f;
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
@@ -74,7 +74,7 @@ protected:
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
-        bdef_extras = built_bdef_extras = brush_def_extras{};
+        bdef_extras() = built_bdef_extras() = brush_def_extras{};
         PictureTest::TearDown();
     }
     static aa_pen* Pen(int opacity_level, int size_level) {
@@ -127,7 +127,7 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
     EXPECT_EQ(glbOrvella.clone_buf_width, 18);
     EXPECT_EQ(glbOrvella.wellbuf_rect.top, -9);
     EXPECT_EQ(glbOrvella.wellbuf_rect.right, 9);
-    EXPECT_NE(g_brush_buffers.clone_buffers, nullptr);
+    EXPECT_NE(g_brush_buffers().clone_buffers, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
 }
 
@@ -140,7 +140,7 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
 
     using field = float*;
     brush_def_record& b = glbOrvella.bdef;
-    brush_def_extras& e = bdef_extras;
+    brush_def_extras& e = bdef_extras();
     const field fields[] = {&b.radius,
                             &b.feature_size,
                             &e.particle_count,
@@ -207,7 +207,7 @@ TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
     EXPECT_EQ(glbOrvella.wellbuf_rect.left, -4);
     EXPECT_EQ(glbOrvella.wellbuf_rect.bottom, 4);
     EXPECT_EQ(glbOrvella.wellbuf_rect.right, 4);
-    EXPECT_NE(g_brush_buffers.clone_buf2, nullptr);
+    EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);
     ASSERT_TRUE(allocate_dynamic_stamp_brush_buffers(3.0));
     EXPECT_EQ(glbOrvella.clone_buf_width, 8);
     // Radii the 16-bit dimensions can't hold are refused, not wrapped.
@@ -246,7 +246,7 @@ TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
 TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
     // Without a thickness range every speckle is lo = hi = 5 pixels: the
     // size levels have no width and every speckle takes the first disc.
-    bdef_extras.speckle_min_thickness = 1.0f;
+    bdef_extras().speckle_min_thickness = 1.0f;
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     const std::vector<unsigned char> out = Stamp(10.0);
@@ -291,8 +291,8 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
 }
 
 TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) {
-    bdef_extras.speckle_thickness_clumpiness = 0.4f; // random sizes
-    bdef_extras.speckle_opacity_clumpiness = 0.3f;   // random opacities
+    bdef_extras().speckle_thickness_clumpiness = 0.4f; // random sizes
+    bdef_extras().speckle_opacity_clumpiness = 0.3f;   // random opacities
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
     for (int i = 0; i < 12; ++i) speckles.speckles.push_back({float(i % 4) * 2 - 3, float(i / 4) * 2 - 2, 0.9f});
     random_going = true;
@@ -305,8 +305,8 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
     EXPECT_EQ(seed, 123456);
     EXPECT_NE(first, std::vector<unsigned char>(first.size(), 0));
     // Without clumpiness a stamp does not depend on the stream at all.
-    bdef_extras.speckle_thickness_clumpiness = 0;
-    bdef_extras.speckle_opacity_clumpiness = 0;
+    bdef_extras().speckle_thickness_clumpiness = 0;
+    bdef_extras().speckle_opacity_clumpiness = 0;
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
     const std::vector<unsigned char> plain = Stamp(10.0, 0.5, 0.5);
     seed = 42;
@@ -328,9 +328,9 @@ public:
 };
 
 TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
-    bdef_extras.speckle_thickness_clumpiness = 0.4f;
-    bdef_extras.speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
-    bdef_extras.speckle_thickness_noise = true;
+    bdef_extras().speckle_thickness_clumpiness = 0.4f;
+    bdef_extras().speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
+    bdef_extras().speckle_thickness_noise = true;
     register_brush_factory(22, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
     ASSERT_TRUE(CBrushInit());
     CBrushInterface::instance().rendered_brush_update(36, 0);

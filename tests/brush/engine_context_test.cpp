@@ -20,8 +20,8 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
         pBSR = saved_pbsr;
-        std::fill(pdef_forwards, pdef_forwards + 4, 0);
-        std::fill(pdef_backwards, pdef_backwards + 4, 0);
+        std::fill(pdef_forwards(), pdef_forwards() + 4, 0);
+        std::fill(pdef_backwards(), pdef_backwards() + 4, 0);
     }
     BrushStateRec* saved_pbsr = nullptr;
 };
@@ -82,8 +82,8 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
         glbOrvella.bdef.thinness = c.thinness;
         update_transform();
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(pdef_forwards[i], c.forwards[i], 1) << c.angle << " " << i;
-            EXPECT_NEAR(pdef_backwards[i], c.backwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(pdef_backwards()[i], c.backwards[i], 1) << c.angle << " " << i;
         }
     }
 }
@@ -92,9 +92,9 @@ TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
     glbOrvella.bdef.base_angle = 0.5f;
     glbOrvella.bdef.thinness = 0.0f;
     update_transform();
-    EXPECT_EQ(pdef_forwards[2], INT32_MAX);
-    EXPECT_EQ(pdef_forwards[3], INT32_MAX);
-    EXPECT_EQ(pdef_backwards[1], 0);
+    EXPECT_EQ(pdef_forwards()[2], INT32_MAX);
+    EXPECT_EQ(pdef_forwards()[3], INT32_MAX);
+    EXPECT_EQ(pdef_backwards()[1], 0);
 }
 
 TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {

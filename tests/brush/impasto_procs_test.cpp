@@ -17,10 +17,7 @@ class ImpastoProcs : public SpanKernelTest {
 protected:
     void SetUp() override {
         SpanKernelTest::SetUp();
-        saved_z_ = z_average;
         saved_bdef_ = glbOrvella.bdef;
-        saved_scratch_ = g_brush_buffers.wellbuf2_depth[0];
-        saved_width_ = g_clone_source.depth_width;
         state().smoothing = 0;
         state().smoothing_88 = 0;
         state().depth_88 = 256;
@@ -28,10 +25,7 @@ protected:
         size_rows(4);
     }
     void TearDown() override {
-        z_average = saved_z_;
         glbOrvella.bdef = saved_bdef_;
-        g_brush_buffers.wellbuf2_depth[0] = saved_scratch_;
-        g_clone_source.depth_width = saved_width_;
         SpanKernelTest::TearDown();
     }
     void run_depth(vector_proc proc, int mode, int count) {
@@ -47,10 +41,7 @@ protected:
     }
 
 private:
-    int32_t saved_z_ = 0;
     brush_def_record saved_bdef_;
-    Ptr saved_scratch_ = nullptr;
-    int saved_width_ = 0;
 };
 
 constexpr uint8_t kSubtract = 8, kInvert = 4;
@@ -118,7 +109,7 @@ TEST_F(ImpastoProcs, RulesOfEachDrawToType) {
     }
 }
 
-// The pull toward z_average comes before the rule (not in vp_vector); its
+// The pull toward the dab's average depth comes before the rule (not in vp_vector); its
 // product needs 33 bits.
 TEST_F(ImpastoProcs, PullTowardTheAverage) {
     const struct {
@@ -136,7 +127,7 @@ TEST_F(ImpastoProcs, PullTowardTheAverage) {
     state().depth_88 = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.d));
-        z_average = c.z;
+        state().depth_average = c.z;
         depth[0] = uint32_t(c.d);
         mask[0] = 255;
         clone[0] = 0;
@@ -145,7 +136,7 @@ TEST_F(ImpastoProcs, PullTowardTheAverage) {
     }
     // Half the pull.
     state().smoothing_88 = 128;
-    z_average = 3000;
+    state().depth_average = 3000;
     depth[0] = 1000;
     run_depth(vp_pen, 1, 1);
     EXPECT_EQ(depth[0], 1999u);
@@ -206,16 +197,29 @@ protected:
     void SetUp() override {
         ImpastoProcs::SetUp();
         scratch.assign(4096, 0xDEADBEEFu);
-        g_brush_buffers.wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
-        glbOrvella.bdef.smoothing = 1.0f; // blend weight 32768
     }
     // A well of `rows` x `cols` words `stride` apart.
     void fill(int rows, int /*cols*/, int stride, std::mt19937& random) {
-        g_clone_source.depth_width = stride;
+        well_stride = stride;
         well.assign(size_t(rows * stride), 0);
         for (uint32_t& w : well) w = uint32_t(random());
     }
+    // The smear of the well from `org` (rows of the last fill's stride).
+    depth_smear_args smear(uint32_t* org, int rows, int cols, int dv, int dh) {
+        depth_smear_args a;
+        a.org = org;
+        a.stride = well_stride;
+        a.rows = rows;
+        a.cols = cols;
+        a.dv = dv;
+        a.dh = dh;
+        a.averages = scratch.data();
+        a.smoothing = smoothing;
+        return a;
+    }
     std::vector<uint32_t> scratch, well;
+    int well_stride = 0;
+    float smoothing = 1.0f; // blend weight 32768
 };
 
 // A horizontal movement of 3 averages the three words to the right (left
@@ -230,7 +234,7 @@ TEST_F(WellSmoothing, HorizontalAndDiagonalPaths) {
         const auto at = [&](int i, int j) {
             return before[size_t(std::clamp(i, 0, rows - 1) * stride + std::clamp(j, 0, cols - 1))] & 0xFFFF;
         };
-        process_depth_well_smoothing(0, well.data(), rows, cols, dv, dh);
+        process_depth_well_smoothing(smear(well.data(), rows, cols, dv, dh));
         for (int i = 0; i < rows; ++i) {
             for (int j = 0; j < cols; ++j) {
                 uint32_t sum;
@@ -257,11 +261,11 @@ TEST_F(WellSmoothing, HorizontalAndDiagonalPaths) {
 TEST_F(WellSmoothing, NoMovementOrNoSmoothingLeavesTheWell) {
     std::mt19937 random(6);
     for (auto smooth : {process_depth_well_smoothing, process_depth_well_smoothing_AVX2}) {
-        for (const auto& [dv, dh, smoothing] : {std::tuple{0, 0, 1.0f}, {3, 1, 0.0009f}, {3, 1, 0.0f}}) {
-            glbOrvella.bdef.smoothing = smoothing;
+        for (const auto& [dv, dh, amount] : {std::tuple{0, 0, 1.0f}, {3, 1, 0.0009f}, {3, 1, 0.0f}}) {
+            smoothing = amount;
             fill(4, 9, 9, random);
             const auto before = well;
-            smooth(0, well.data(), 4, 9, dv, dh);
+            smooth(smear(well.data(), 4, 9, dv, dh));
             EXPECT_EQ(well, before);
         }
     }
@@ -280,12 +284,12 @@ TEST_F(WellSmoothing, Avx2FormAgreesWithThePlainForm) {
             if (dv == 0 && dh == 0) continue;
             SCOPED_TRACE("cols " + std::to_string(cols) + " rows " + std::to_string(rows) + " dv " +
                          std::to_string(dv) + " dh " + std::to_string(dh));
-            glbOrvella.bdef.smoothing = float(random() % 101) / 100.0f;
+            smoothing = float(random() % 101) / 100.0f;
             fill(rows, cols, cols + int(random() % 3), random);
             std::vector<uint32_t> plain = well;
-            process_depth_well_smoothing(0, plain.data(), rows, cols, dv, dh);
+            process_depth_well_smoothing(smear(plain.data(), rows, cols, dv, dh));
             const std::vector<uint32_t> plain_avg(scratch.begin(), scratch.begin() + rows * cols);
-            process_depth_well_smoothing_AVX2(0, well.data(), rows, cols, dv, dh);
+            process_depth_well_smoothing_AVX2(smear(well.data(), rows, cols, dv, dh));
             const int whole = cols & ~7;
             for (int i = 0; i < rows; ++i) {
                 for (int j = 0; j < cols; ++j) {
@@ -296,7 +300,7 @@ TEST_F(WellSmoothing, Avx2FormAgreesWithThePlainForm) {
                     } else {
                         ASSERT_EQ(a, p) << i << "," << j;
                     }
-                    const size_t w = size_t(i * g_clone_source.depth_width + j);
+                    const size_t w = size_t(i * well_stride + j);
                     ASSERT_EQ(well[w] >> 16, plain[w] >> 16);
                     ASSERT_LE((well[w] & 0xFFFF) - (plain[w] & 0xFFFF), 1u);
                 }

@@ -261,8 +261,8 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
         canvas* other = Document(16, 16);
         drawing_picture = c.with_depth ? static_cast<picture*>(doc) : other;
         Stroke({media_point(4, 4)});
-        EXPECT_EQ(g_engine_stroke.do_depth, c.depth);
-        EXPECT_EQ(g_engine_stroke.do_color, c.color);
+        EXPECT_EQ(g_engine_stroke().do_depth, c.depth);
+        EXPECT_EQ(g_engine_stroke().do_color, c.color);
         EXPECT_EQ(glbOrvella.BSR.depth, 0x8000);
         EXPECT_EQ(glbOrvella.BSR.depth_88, 0x80);
     }

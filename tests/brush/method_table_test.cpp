@@ -105,10 +105,10 @@ protected:
             register_span_proc(std::string("grain_digital_wet_subtractive") + suffix, nullptr);
         }
         SelectBrushEngineProcessorOptions(false, false, false, false);
-        vectorproc = impastovectorproc = warpproc = nullptr;
-        tileproc = impastotileproc = nullptr;
-        impastostoreproc = nullptr;
-        wc_aalineproc = nullptr;
+        vectorproc() = impastovectorproc() = warpproc() = nullptr;
+        tileproc() = impastotileproc() = nullptr;
+        impastostoreproc() = nullptr;
+        wc_aalineproc() = nullptr;
         g_stroke_services = stroke_services{};
         dispose_mask_table();
         glbOrvella = OrvellaGlobalContext{};
@@ -125,8 +125,8 @@ protected:
         glbOrvella.bdef.dab_type = 0;
         set_pen_type();
         ASSERT_EQ(glbOrvella.storeproc, store_proc(clone_store));
-        ASSERT_EQ(warpproc, find_span_proc("bilinear_warpproc"));
-        ASSERT_EQ(impastovectorproc, find_span_proc("vp_pen_grain"));
+        ASSERT_EQ(warpproc(), find_span_proc("bilinear_warpproc"));
+        ASSERT_EQ(impastovectorproc(), find_span_proc("vp_pen_grain"));
     }
 
     TableHost host;
@@ -207,10 +207,10 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
         EXPECT_EQ(glbOrvella.storeproc, c.store_name ? find_store_proc(c.store_name) : c.store) << label;
         EXPECT_NE(glbOrvella.storeproc, nullptr) << label;
-        EXPECT_EQ(tileproc, c.tile) << label;
-        EXPECT_EQ(vectorproc, c.span ? find_span_proc(c.span) : vector_proc(vector_nop)) << label;
-        EXPECT_EQ(warpproc, c.warp ? find_span_proc(c.warp) : nullptr) << label;
-        EXPECT_EQ(impastovectorproc, nullptr) << label;
+        EXPECT_EQ(tileproc(), c.tile) << label;
+        EXPECT_EQ(vectorproc(), c.span ? find_span_proc(c.span) : vector_proc(vector_nop)) << label;
+        EXPECT_EQ(warpproc(), c.warp ? find_span_proc(c.warp) : nullptr) << label;
+        EXPECT_EQ(impastovectorproc(), nullptr) << label;
     }
     target = nullptr;
 }
@@ -245,21 +245,21 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         b.z_drawing_type = int16_t(c.depth_mode);
         b.clone_type = uint8_t(c.clone_type);
         dispose_mask_table();
-        eraser_kernels = eraser_kernel_set{};
+        eraser_kernels() = eraser_kernel_set{};
         const method_binding before = installed_method_binding();
         const method_binding bound = bind_pen_type(before);
         const std::string label =
             "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
         EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
         EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr) << label;
-        EXPECT_EQ(eraser_kernels.pen_eraser, nullptr) << label;
+        EXPECT_EQ(eraser_kernels().pen_eraser, nullptr) << label;
         EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
         set_pen_type();
         EXPECT_TRUE(SameBinding(installed_method_binding(), bound)) << label;
         EXPECT_EQ(glbOrvella.BSR.color_ramp != nullptr, c.ramp) << label;
-        EXPECT_EQ(eraser_kernels.pen_eraser != nullptr, c.dab_type == 6) << label;
+        EXPECT_EQ(eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
     }
-    eraser_kernels = eraser_kernel_set{};
+    eraser_kernels() = eraser_kernel_set{};
     target = nullptr;
 }
 
@@ -301,16 +301,16 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
 TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
     for (int method : {17, 31, 32, 33}) {
         PreviousBrush();
-        const tile_proc tile_before = tileproc;
-        const vector_proc span_before = vectorproc;
+        const tile_proc tile_before = tileproc();
+        const vector_proc span_before = vectorproc();
         glbOrvella.bdef.pen_type = int16_t(method);
         glbOrvella.bdef.z_drawing_type = 1;
         set_pen_type();
         EXPECT_EQ(glbOrvella.storeproc, find_store_proc("drop_store")) << method;
-        EXPECT_EQ(impastostoreproc, find_store_proc("drop_depth_store")) << method;
-        EXPECT_EQ(tileproc, tile_before) << method;
-        EXPECT_EQ(vectorproc, span_before) << method;
-        EXPECT_EQ(impastovectorproc, find_span_proc("vp_pen")) << method;
+        EXPECT_EQ(impastostoreproc(), find_store_proc("drop_depth_store")) << method;
+        EXPECT_EQ(tileproc(), tile_before) << method;
+        EXPECT_EQ(vectorproc(), span_before) << method;
+        EXPECT_EQ(impastovectorproc(), find_span_proc("vp_pen")) << method;
     }
 }
 
@@ -336,9 +336,9 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         glbOrvella.bdef.pen_type = 2;
         glbOrvella.bdef.z_drawing_type = int16_t(c.mode);
         set_pen_type();
-        EXPECT_EQ(impastostoreproc, c.store) << c.mode;
-        EXPECT_EQ(impastotileproc, c.tile) << c.mode;
-        EXPECT_EQ(impastovectorproc, find_span_proc(c.span)) << c.mode;
+        EXPECT_EQ(impastostoreproc(), c.store) << c.mode;
+        EXPECT_EQ(impastotileproc(), c.tile) << c.mode;
+        EXPECT_EQ(impastovectorproc(), find_span_proc(c.span)) << c.mode;
     }
     // Mode 0, an eraser dab and a mask target paint no depth.
     for (auto [mode, dab, mask] : {std::tuple{0, 0, false}, {1, 6, false}, {1, 0, true}}) {
@@ -346,7 +346,7 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         glbOrvella.bdef.dab_type = dab;
         host.mask = mask ? drawing_mask{true, 1, nullptr} : drawing_mask{};
         set_pen_type();
-        EXPECT_EQ(impastovectorproc, nullptr) << mode << dab << mask;
+        EXPECT_EQ(impastovectorproc(), nullptr) << mode << dab << mask;
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         EXPECT_EQ(XLatVectorProc(find_span_proc("pen_subtractive")), find_span_proc("pen_subtractive"));
         glbOrvella.bdef.pen_type = 2;
         set_pen_type();
-        EXPECT_EQ(vectorproc, c.opacity);
+        EXPECT_EQ(vectorproc(), c.opacity);
     }
     // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
     SelectBrushEngineProcessorOptions(false, true, true, true);
@@ -392,7 +392,7 @@ TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
     glbOrvella.bdef.pen_type = 2;
     set_pen_type();
     EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
-    EXPECT_EQ(vectorproc, nullptr);
+    EXPECT_EQ(vectorproc(), nullptr);
 }
 
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
@@ -401,8 +401,8 @@ TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
         glbOrvella.bdef.pen_type = 2;
         set_pen_type();
         set();
-        EXPECT_EQ(tileproc, nullptr);
-        EXPECT_EQ(vectorproc, nullptr);
+        EXPECT_EQ(tileproc(), nullptr);
+        EXPECT_EQ(vectorproc(), nullptr);
     }
     set_random_brush_type();
     EXPECT_EQ(glbOrvella.storeproc, table_store<5>);
@@ -444,7 +444,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         host.mask = {};
         glbOrvella.bdef.pen_type = 2;
         set_pen_type();
-        ASSERT_EQ(vectorproc, table_colour_kernel);
+        ASSERT_EQ(vectorproc(), table_colour_kernel);
         host.mask = drawing_mask{true, 2, channel};
         host.undo_on = false;
         glbOrvella.bdef.pen_type = int16_t(method);

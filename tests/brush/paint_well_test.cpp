@@ -110,8 +110,8 @@ protected:
         glbDynamics.main_drawing_buffer = kCanvas;
         glbOrvella.bdef.dab_type = 0;
         glbOrvella.bdef.pen_type = 1;
-        pickup_color = 0;
-        pickup_min_alpha = 0.0f;
+        pickup_color() = 0;
+        pickup_min_alpha() = 0.0f;
         animation_start();
     }
     void TearDown() override {
@@ -324,7 +324,7 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
     const BrushSavePnt p = at(5, 5);
     glbDynamics.last_dab_color = well_init(&p, 0x00FF0000, false, false);
     EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u);
-    pickup_color = 0x12345678;
+    pickup_color() = 0x12345678;
     for (int dab = 0; dab < 3; ++dab) {
         set_brush_state_cur_color(0x00FF0000); // the stroke road's brush colour
         OwnedTrackingState s;
@@ -336,7 +336,7 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
         glbDynamics.last_dab_color = well_postproc(&s, alpha);
         EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u) << dab;
     }
-    EXPECT_EQ(pickup_color, 0x12345678u) << "no bleed: the pickup is never sampled";
+    EXPECT_EQ(pickup_color(), 0x12345678u) << "no bleed: the pickup is never sampled";
 }
 
 TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushColour) {
@@ -387,7 +387,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         well_preproc(Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_plane, c.plane);
         EXPECT_EQ(canvas.median_radius, 0x30000);
-        EXPECT_EQ(pickup_color, 0x000000FFu);
+        EXPECT_EQ(pickup_color(), 0x000000FFu);
         float alpha = 1.0f;
         EXPECT_EQ(well_postproc(&s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
@@ -411,7 +411,7 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     OwnedTrackingState s;
     const uint32_t well = 0x80FF0000; // half-clear red
     well_preproc(Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
-    EXPECT_FLOAT_EQ(pickup_min_alpha, 0.75f);
+    EXPECT_FLOAT_EQ(pickup_min_alpha(), 0.75f);
     EXPECT_EQ(canvas.median_plane, -1) << "alpha wells average instead of the dye median";
     const uint32_t mixed = mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
     EXPECT_EQ(glbOrvella.BSR.cur_color, mixed);
@@ -423,7 +423,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
     glbOrvella.bdef.use_alpha_wells = true;
     glbOrvella.bdef.use_alpha_dryout = true;
     glbOrvella.bdef.bleed = 0.5f;
-    pickup_color = 0x00000000;
+    pickup_color() = 0x00000000;
     struct Case {
         const char* what;
         float taper;
@@ -441,7 +441,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
     };
     for (const Case& c : cases) {
         glbOrvella.bdef.resat_taper_dist = c.taper;
-        pickup_min_alpha = c.min_alpha;
+        pickup_min_alpha() = c.min_alpha;
         float alpha = c.well_alpha;
         set_brush_state_opacity(0x10000);
         set_brush_state_cur_color(0x00FF0000);

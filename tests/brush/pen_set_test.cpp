@@ -51,7 +51,7 @@ TEST_F(PenSetTest, DefaultRoundBrushIsOnePenOfFourPhases) {
     EXPECT_EQ(glbOrvella.wellbuf_rect.top, -6);
     EXPECT_EQ(glbOrvella.wellbuf_rect.right, 6);
     EXPECT_EQ(glbOrvella.built_bdef.radius, 4.0f);
-    EXPECT_NE(g_brush_buffers.clone_buf2, nullptr);   // buffers made at the new size
+    EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);   // buffers made at the new size
     EXPECT_EQ(dab_bytes(p->dab[0])[6 * 12 + 6], 255); // the centre of phase (0, 0)
     EXPECT_TRUE(g_alerts.empty());
 }

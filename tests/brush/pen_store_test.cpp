@@ -333,16 +333,16 @@ TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTh
 
 TEST_F(PenStoreTest, StoreContextsHaveOneRecordAndRowPerThread) {
     allocate_store_contexts();
-    EXPECT_EQ(g_max_num_threads, omp_get_max_threads());
-    ASSERT_TRUE(tileinfo_array && frisket_tile_row);
-    for (int t = 0; t < g_max_num_threads; ++t) {
-        ASSERT_TRUE(frisket_tile_row[t]);
-        frisket_tile_row[t][kFrisketRowPixels - 1] = 1; // the whole row is there
+    EXPECT_EQ(g_max_num_threads(), omp_get_max_threads());
+    ASSERT_TRUE(tileinfo_array() && frisket_tile_row());
+    for (int t = 0; t < g_max_num_threads(); ++t) {
+        ASSERT_TRUE(frisket_tile_row()[t]);
+        frisket_tile_row()[t][kFrisketRowPixels - 1] = 1; // the whole row is there
     }
     allocate_store_contexts(); // again: the old ones are freed first
     dispose_store_contexts();
-    EXPECT_EQ(g_max_num_threads, 0);
-    EXPECT_FALSE(tileinfo_array);
+    EXPECT_EQ(g_max_num_threads(), 0);
+    EXPECT_FALSE(tileinfo_array());
     dispose_store_contexts();
 }
 
@@ -370,7 +370,7 @@ TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
     std::set<std::pair<int, int>> seen;
     for (auto& [col, row, thread, record] : g_parallel) {
         seen.emplace(col, row);
-        EXPECT_EQ(record, &tileinfo_array[thread]);
+        EXPECT_EQ(record, &tileinfo_array()[thread]);
         EXPECT_EQ(record->database[0], c->pixel_db.get());
     }
     EXPECT_EQ(seen.size(), 16u);

@@ -63,9 +63,9 @@ protected:
         BEInit(context, functions);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics();
-        g_pixel_wells.multicol_source_valid = false;
+        g_pixel_wells().multicol_source_valid = false;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-        ASSERT_NE(g_brush_buffers.wellbuf[0], nullptr);
+        ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
         wr = glbOrvella.wellbuf_rect;
         width = wr.right - wr.left;
     }
@@ -77,8 +77,8 @@ protected:
              {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
             register_color_proc(name, nullptr);
         register_location_proc("jitter_location", nullptr);
-        vectorproc = nullptr;
-        tileproc = nullptr;
+        vectorproc() = nullptr;
+        tileproc() = nullptr;
         g_stroke_services = stroke_services{};
         dispose_brush();
         deallocate_brush_buffers();
@@ -86,7 +86,7 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
         glbDynamics = BrushDynamicsContext{};
-        g_processor_options.sse = 0;
+        g_processor_options().sse = 0;
         pBSR = saved_pbsr;
         UndoTest::TearDown();
     }
@@ -105,7 +105,7 @@ protected:
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
     }
     // Well k's pixel at (dx, dy) from the dab centre.
-    uint32_t Well(int k, int dx, int dy, Ptr* blocks = g_brush_buffers.wellbuf) const {
+    uint32_t Well(int k, int dx, int dy, Ptr* blocks = g_brush_buffers().wellbuf) const {
         const auto* w = reinterpret_cast<const uint32_t*>(blocks[k]);
         return w[size_t(dy - wr.top) * size_t(width) + size_t(dx - wr.left)];
     }
@@ -159,8 +159,8 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
 TEST_F(PixelWellTest, LoadingAtTheCornerRepeatsTheEdgeRowAndColumn) {
     PaintPlaces();
     pixel_well_init(Point{0, 0}, 0, 0);
-    EXPECT_EQ(g_pixel_wells.last_rect[0].top, wr.top);
-    EXPECT_EQ(g_pixel_wells.last_rect[0].right, wr.right);
+    EXPECT_EQ(g_pixel_wells().last_rect[0].top, wr.top);
+    EXPECT_EQ(g_pixel_wells().last_rect[0].right, wr.right);
     for (int dy = wr.top; dy < wr.bottom; ++dy)
         for (int dx = wr.left; dx < wr.right; ++dx)
             ASSERT_EQ(Well(0, dx, dy), place(std::max(dx, 0), std::max(dy, 0))) << dx << "," << dy;
@@ -195,14 +195,14 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
         doc->symmetry.planeAngles = c.angles;
         doc->symmetry.centre_h = 150;
         doc->symmetry.centre_v = 150;
-        for (Ptr w : g_brush_buffers.wellbuf)
+        for (Ptr w : g_brush_buffers().wellbuf)
             std::fill_n(reinterpret_cast<uint32_t*>(w), width, 0xDEADBEEFu);
         pixel_well_init(Point{60, 100}, 0, 0);
         for (size_t k = 0; k < c.centres.size(); ++k)
             EXPECT_EQ(Well(int(k), 0, 0), place(c.centres[k].first, c.centres[k].second))
                 << c.angles.size() << " planes, well " << k;
         // No slot beyond the copies is touched.
-        EXPECT_EQ(reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf[c.centres.size()])[0],
+        EXPECT_EQ(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf[c.centres.size()])[0],
                   0xDEADBEEFu);
     }
     // A kaleidoscope of 6 planes loads 12 wells, each around the previous
@@ -304,28 +304,28 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
                 }
     };
     outside_untouched();
-    EXPECT_EQ(Well(0, D0.left, D0.top, g_brush_buffers.wellbuf2), 0x00FFFFFFu);
+    EXPECT_EQ(Well(0, D0.left, D0.top, g_brush_buffers().wellbuf2), 0x00FFFFFFu);
     // The pen store paints from the dab's place in the well.
-    EXPECT_EQ(g_clone_source.colour_width, width);
-    EXPECT_EQ(g_clone_source.colour, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf[0]) +
+    EXPECT_EQ(g_clone_source().colour_width, width);
+    EXPECT_EQ(g_clone_source().colour, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf[0]) +
                                          size_t(D0.top - wr.top) * size_t(width) +
                                          size_t(D0.left - wr.left));
-    EXPECT_EQ(g_clone_source.rect.top, 100 + D0.top);
-    EXPECT_EQ(g_clone_source.rect.left, 100 + D0.left);
+    EXPECT_EQ(g_clone_source().rect.top, 100 + D0.top);
+    EXPECT_EQ(g_clone_source().rect.left, 100 + D0.left);
 
     pixel_well_postproc(0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
     outside_untouched();
-    EXPECT_EQ(g_pixel_wells.last_rect[0].top, D0.top);
-    EXPECT_EQ(g_pixel_wells.last_rect[0].right, D0.right);
+    EXPECT_EQ(g_pixel_wells().last_rect[0].top, D0.top);
+    EXPECT_EQ(g_pixel_wells().last_rect[0].right, D0.right);
 
     // No bleed: the well keeps its paint, the valid area still follows.
     glbOrvella.bdef.bleed = 0.0f;
-    g_pixel_wells.last_rect[0] = wr;
+    g_pixel_wells().last_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
     pixel_well_postproc(0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), before);
-    EXPECT_EQ(g_pixel_wells.last_rect[0].bottom, D0.bottom);
+    EXPECT_EQ(g_pixel_wells().last_rect[0].bottom, D0.bottom);
 }
 
 TEST_F(PixelWellTest, ALargerDabWidensTheWellFromItsEdges) {
@@ -366,7 +366,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     for (bool many : {false, true})
         for (uint8_t sse : {uint8_t(0), uint8_t(1)}) {
             multicore = many;
-            g_processor_options.sse = sse;
+            g_processor_options().sse = sse;
             PaintPlaces();
             pixel_well_init(0, Point{100, 100});
             glbOrvella.bdef.resat = 0.7f;
@@ -374,7 +374,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             Fill(Rect{80, 80, 110, 110}, 0x00336699u);
             pixel_well_preproc(0, Point{100, 100}, Dab());
             pixel_well_postproc(0, Point{100, 100}, Dab());
-            const auto* w = reinterpret_cast<const uint32_t*>(g_brush_buffers.wellbuf[0]);
+            const auto* w = reinterpret_cast<const uint32_t*>(g_brush_buffers().wellbuf[0]);
             results[i++].assign(w, w + size_t(width) * size_t(wr.bottom - wr.top));
         }
     for (int k = 1; k < 4; ++k) EXPECT_EQ(results[k], results[0]) << k;
@@ -391,13 +391,13 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
 
 TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     PaintPlaces();
-    DisposePtr(g_brush_buffers.wellbuf2[0]);
-    g_brush_buffers.wellbuf2[0] = nullptr;
-    g_clone_source.colour = nullptr;
+    DisposePtr(g_brush_buffers().wellbuf2[0]);
+    g_brush_buffers().wellbuf2[0] = nullptr;
+    g_clone_source().colour = nullptr;
     pixel_well_init(0, Point{100, 100});
     pixel_well_preproc(0, Point{100, 100}, Dab());
     pixel_well_postproc(0, Point{100, 100}, Dab());
-    EXPECT_EQ(g_clone_source.colour, nullptr);
+    EXPECT_EQ(g_clone_source().colour, nullptr);
 }
 
 // A stroke through the stroke road: a 2-D well brush with no resaturation
@@ -408,8 +408,8 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     register_span_proc("clone_pen_opacity", well_copy_kernel);
     ASSERT_TRUE(use_pixel_well());
     set_pen_type();
-    ASSERT_EQ(tileproc, regular_clone_tile);
-    ASSERT_EQ(vectorproc, well_copy_kernel);
+    ASSERT_EQ(tileproc(), regular_clone_tile);
+    ASSERT_EQ(vectorproc(), well_copy_kernel);
     StrokeParams params;
     StructuredCloneParams clone;
     BrushSavePnt a, b;
@@ -424,7 +424,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
-    EXPECT_GT(g_store_report.stored, 10u);
+    EXPECT_GT(g_store_report().stored, 10u);
     // Blue paint carried along the whole stroke into the white part.
     for (int x = 62; x <= 88; x += 2) EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
     EXPECT_EQ(PixelAt(doc, 120, 50), 0x00FFFFFFu);
@@ -460,14 +460,16 @@ protected:
         glbOrvella.bdef.z_drawing_mask = kZDrawDepth;
         g_smoothing_calls = &calls;
         g_resat_rows = 0;
-        saved_smoothing = processDepthWellSmoothing;
-        processDepthWellSmoothing = [](int k, uint32_t*, int rows, int cols, int dv, int dh) {
-            g_smoothing_calls->push_back({k, rows, cols, dv, dh});
+        saved_smoothing = processDepthWellSmoothing();
+        processDepthWellSmoothing() = [](const depth_smear_args& a) {
+            int k = 0;
+            while (k < kWellSlots && reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]) != a.averages) ++k;
+            g_smoothing_calls->push_back({k, a.rows, a.cols, a.dv, a.dh});
         };
         register_depth_resat_proc([](uint32_t*, int, int, int) { ++g_resat_rows; });
     }
     void TearDown() override {
-        processDepthWellSmoothing = saved_smoothing;
+        processDepthWellSmoothing() = saved_smoothing;
         register_depth_resat_proc(nullptr);
         g_smoothing_calls = nullptr;
         PixelWellTest::TearDown();
@@ -508,23 +510,23 @@ TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
 TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     PaintDepth();
     pixel_well_depth_init(Point{100, 100}, 0, 0);
-    EXPECT_TRUE(g_depth_wells.fresh[0]);
-    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), 0xAB0000u | (300u * 50u));
-    EXPECT_EQ(Well(0, -3, 2, g_brush_buffers.wellbuf_depth), 0xAB0000u | (301u * 50u));
+    EXPECT_TRUE(g_depth_wells().fresh[0]);
+    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), 0xAB0000u | (300u * 50u));
+    EXPECT_EQ(Well(0, -3, 2, g_brush_buffers().wellbuf_depth), 0xAB0000u | (301u * 50u));
     pen_header* dab = Dab();
     const int rows = dab->height, cols = dab->width;
     pixel_well_depth_preproc(0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(g_depth_wells.fresh[0]);
+    EXPECT_FALSE(g_depth_wells().fresh[0]);
     EXPECT_EQ(g_resat_rows, rows);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
-    EXPECT_EQ(g_clone_source.depth, reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]) +
+    EXPECT_EQ(g_clone_source().depth, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]) +
                                         size_t(D0.top - wr.top) * size_t(width) +
                                         size_t(D0.left - wr.left));
-    EXPECT_EQ(g_clone_source.depth_width, width);
+    EXPECT_EQ(g_clone_source().depth_width, width);
     // The sample holds the picture's depth under the dab.
-    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf2_depth) & 0xFFFFu, 300u * 50u);
+    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf2_depth) & 0xFFFFu, 300u * 50u);
     pixel_well_depth_postproc(0, Point{100, 100}, dab);
     pixel_well_depth_preproc(0, Point{101, 103}, dab); // v 101, h 103
     ASSERT_EQ(calls.size(), 1u);
@@ -533,11 +535,11 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(calls[0].cols, cols);
     EXPECT_EQ(calls[0].dv, 1);
     EXPECT_EQ(calls[0].dh, 3);
-    EXPECT_EQ(g_depth_wells.last_point[0].h, 103);
+    EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
     // A dab off the picture is neither smoothed nor remembered.
     pixel_well_depth_preproc(0, Point{int16_t(-50), int16_t(-50)}, dab);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_EQ(g_depth_wells.last_point[0].h, 103);
+    EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
 }
 
 TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
@@ -558,12 +560,12 @@ TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
     pen_header* dab = Dab();
     for (const Case& c : cases) {
         glbOrvella.bdef.plow = c.plow;
-        std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]),
+        std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]),
                     width * (wr.bottom - wr.top), c.well);
-        std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf2_depth[0]),
+        std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[0]),
                     width * (wr.bottom - wr.top), c.sample);
         pixel_well_depth_postproc(0, Point{100, 100}, dab);
-        EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), c.expected)
+        EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), c.expected)
             << c.plow << " " << c.sample;
     }
 }
@@ -578,7 +580,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     std::vector<seen> s;
     g_seen = &s;
     glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
-        g_seen->push_back({g_clone_source.depth, at});
+        g_seen->push_back({g_clone_source().depth, at});
     };
     ASSERT_TRUE(g_stroke_services.use_pixel_well_depth());
     StrokeParams params;
@@ -597,7 +599,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     ASSERT_GT(s.size(), 3u);
     // Every dab reads its depth from the well; all but the first are smoothed
     // by their movement.
-    const auto* base = reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf_depth[0]);
+    const auto* base = reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]);
     for (const seen& d : s) {
         EXPECT_GE(d.org, base);
         EXPECT_LT(d.org, base + size_t(width) * size_t(wr.bottom - wr.top));
@@ -605,7 +607,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     ASSERT_EQ(calls.size(), s.size() - 1);
     for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].dh, s[i + 1].at.h - s[i].at.h) << i;
     // The well carries the plowed depth of the flat picture.
-    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers.wellbuf_depth), 1000u);
+    EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), 1000u);
     g_seen = nullptr;
 }
 

@@ -65,8 +65,8 @@ protected:
         functions.output_point_update = rake_update;
         functions.start_undo_stroke_start = rake_open_undo;
         BEInit(context, functions);
-        vectorproc = rake_kernel;
-        tileproc = regular_tile;
+        vectorproc() = rake_kernel;
+        tileproc() = regular_tile;
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
         install_rake_brush();
@@ -74,8 +74,8 @@ protected:
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
-        vectorproc = nullptr;
-        tileproc = nullptr;
+        vectorproc() = nullptr;
+        tileproc() = nullptr;
         g_stroke_services = stroke_services{};
         dispose_brush();
         deallocate_brush_buffers();

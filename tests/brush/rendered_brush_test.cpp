@@ -49,8 +49,8 @@ protected:
         b.profile = 3;
         b.brush_source = 0;
         glbOrvella.BSR.draw_mode = 1;
-        g_engine_stroke.do_color = true;
-        g_engine_stroke.do_depth = false;
+        g_engine_stroke().do_color = true;
+        g_engine_stroke().do_depth = false;
         globals.color = kPaint;
         BrushToolHost::set(&tools);
     }
@@ -60,8 +60,8 @@ protected:
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         glbFunc = OrvellaGlobalFunctions{};
-        g_engine_stroke.do_color = true;
-        g_engine_stroke.do_depth = false;
+        g_engine_stroke().do_color = true;
+        g_engine_stroke().do_depth = false;
         BristleTest::TearDown();
     }
 
@@ -196,12 +196,12 @@ TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
     // With neither pass the samples still move the radius and the well on.
     glbOrvella.bdef.min_radius_fraction = 0.5f;
     glbOrvella.bdef.radius = 10.0f;
-    g_engine_stroke.do_color = false;
+    g_engine_stroke().do_color = false;
     EXPECT_TRUE(ToolStroke(tool, c, 10, 30, 80, 30, 6).IsEmpty());
     EXPECT_EQ(ReadAll(c), paper);
     EXPECT_GT(tool.previous_radius(), 0.0f);
     EXPECT_LE(tool.previous_radius(), 10.0f);
-    g_engine_stroke.do_color = true;
+    g_engine_stroke().do_color = true;
 
     // After the end of a stroke a further sample draws nothing.
     ToolStroke(tool, c, 10, 30, 80, 30, 6);
@@ -291,8 +291,8 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
             return img;
         };
         const Image colours = ReadAll(c), depth = plane(c->depth_db);
-        g_engine_stroke.do_color = k.colour;
-        g_engine_stroke.do_depth = k.depth;
+        g_engine_stroke().do_color = k.colour;
+        g_engine_stroke().do_depth = k.depth;
         CRenderedBrush tool(kRenderedBrushType, &globals);
         const CRect r = ToolStroke(tool, c, 10, 30, 85, 40, 12);
         EXPECT_EQ(ReadAll(c) != colours, k.colour);

@@ -42,10 +42,10 @@ protected:
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
         state.cur_color = 0x00123456;
-        vectorproc = coverage_kernel;
+        vectorproc() = coverage_kernel;
     }
     void TearDown() override {
-        vectorproc = nullptr;
+        vectorproc() = nullptr;
         main_drawing_buffer = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
@@ -70,8 +70,8 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     const Point at = {240, 240}; // on the corner of four tiles
     pen_store(dab, at, nullptr, c, &state);
     pen_store(dab, at, nullptr, c, &state); // the same tiles again: already saved
-    EXPECT_EQ(g_store_report.stored, 2u);
-    EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+    EXPECT_EQ(g_store_report().stored, 2u);
+    EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const unsigned char* coverage = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
@@ -114,7 +114,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     }
     omp_set_num_threads(saved);
     EXPECT_EQ(pictures[0], pictures[1]);
-    EXPECT_EQ(g_store_report.stored, 2u);
+    EXPECT_EQ(g_store_report().stored, 2u);
 }
 
 // A kernel installed after a dab was stored: it must not paint that dab.
@@ -142,7 +142,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
         ASSERT_TRUE(batch.is_open());
         pen_store(dab, at, nullptr, c, &state);
         EXPECT_TRUE(batch.pending());
-        vectorproc = late_kernel;
+        vectorproc() = late_kernel;
     }
     omp_set_num_threads(saved);
     EXPECT_EQ(g_late_kernel_spans.load(), 0);
@@ -164,14 +164,14 @@ TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
     const auto before = Rows(c);
     pen_store(dab, Point{-100, -100}, nullptr, c, &state);
     pen_store(dab, Point{100, 900}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.outside, 2u);
+    EXPECT_EQ(g_store_report().outside, 2u);
     pen_store(nullptr, Point{100, 100}, nullptr, c, &state);
     pen_store(dab, Point{100, 100}, nullptr, nullptr, &state);
-    EXPECT_EQ(g_store_report.no_target, 2u);
-    vectorproc = nullptr;
+    EXPECT_EQ(g_store_report().no_target, 2u);
+    vectorproc() = nullptr;
     pen_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
-    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(g_store_report().stored, 0u);
     EXPECT_EQ(Rows(c), before);
     done_with_undo();
 }
@@ -181,16 +181,16 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     const auto before = Rows(c);
     // Undo is on but no entry is open: no tile can be saved.
     pen_store(dab, Point{240, 240}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.tiles_unsaved, 4u);
-    EXPECT_EQ(g_store_report.nothing_walked, 1u);
-    EXPECT_EQ(g_store_report.lost, 1u); // the paint surface's region lost its saves
-    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(g_store_report().tiles_unsaved, 4u);
+    EXPECT_EQ(g_store_report().nothing_walked, 1u);
+    EXPECT_EQ(g_store_report().lost, 1u); // the paint surface's region lost its saves
+    EXPECT_EQ(g_store_report().stored, 0u);
     EXPECT_EQ(Rows(c), before);
     // With undo suspended the dab paints without saving.
     c->undo_suspended = true;
     pen_store(dab, Point{240, 240}, nullptr, c, &state);
     c->undo_suspended = false;
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(PixelAt(c, 240, 240) >> 24, 255u);
 }
 
@@ -253,9 +253,9 @@ void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
 
 // Depth kernel: the depth value becomes the coverage plus the average depth
 // under the dab; the colour row is left alone.
-void depth_coverage_kernel(VectorBrushMessage* m, brush_state_record*) {
+void depth_coverage_kernel(VectorBrushMessage* m, brush_state_record* s) {
     for (int i = 0; i < m->count; ++i)
-        if (m->mask[i] != 0) m->depth[i] = uint32_t(z_average) + m->mask[i];
+        if (m->mask[i] != 0) m->depth[i] = uint32_t(s->depth_average) + m->mask[i];
 }
 
 class MaskStoreTest : public StoreProcsTest {
@@ -263,7 +263,7 @@ protected:
     void SetUp() override {
         StoreProcsTest::SetUp();
         BrushHost::set(&host);
-        vectorproc = mask_coverage_kernel;
+        vectorproc() = mask_coverage_kernel;
     }
     void TearDown() override {
         BrushHost::set(nullptr);
@@ -298,8 +298,8 @@ TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
     host.undo_on = false; // a colour entry is no place for channel tiles
     const Point at = {240, 960}; // on the corner of four channel tiles
     pen_mask_store(dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
-    EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
     EXPECT_EQ(state.pixel_stride, 1);
     EXPECT_EQ(state.channel_offset, 0);
     Rect r;
@@ -318,7 +318,7 @@ TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
     const Point at = {100, 239};
     pen_mask_store(dab, at, nullptr, c, &state);
     done_with_undo();
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(state.pixel_stride, 4);
     EXPECT_EQ(state.channel_offset, 3);
     Rect r;
@@ -334,31 +334,31 @@ TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
     host.mask = drawing_mask{true, 2, channel};
     // Undo is on but no entry is open: no tile can be saved, nothing painted.
     pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
-    EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report().nothing_walked, 1u);
     EXPECT_EQ(ChannelAt(100, 100), 0u);
     // Strokes that do not save paint the mask even with undo suspended.
     host.undo_on = false;
     pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(ChannelAt(100, 100), 255u);
     pen_mask_store(dab, Point{-100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.outside, 1u);
+    EXPECT_EQ(g_store_report().outside, 1u);
     pen_mask_store(dab, Point{100, 100}, nullptr, c, nullptr);
-    EXPECT_EQ(g_store_report.no_target, 1u);
+    EXPECT_EQ(g_store_report().no_target, 1u);
     // A mask kind the walk does not know: the dab is counted, not lost.
     host.mask = drawing_mask{true, 5, channel};
     pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.nothing_walked, 2u);
-    vectorproc = nullptr;
+    EXPECT_EQ(g_store_report().nothing_walked, 2u);
+    vectorproc() = nullptr;
     pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
 }
 
 TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
     canvas* c = Target();
     allocate_store_contexts();
-    vectorproc = copy_under_kernel;
+    vectorproc() = copy_under_kernel;
     c->undo_suspended = true;
     state.sel_row_fetched = 1;
     const Point at = {240, 240};
@@ -379,6 +379,43 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
     EXPECT_EQ(host.rows_fetched, 0);
     EXPECT_EQ(PixelAt(c, 500, 500), 0x00FFFFFFu);
     c->undo_suspended = false;
+}
+
+// The spans of a tile find the canvas beneath in the procedures their store
+// took (rows per thread, layer, host), not in what is current when they
+// run: a tile painted later (a dab batch) or on a worker thread reads what
+// the store saw. Without rows there the destination row stands in.
+TEST_F(MaskStoreTest, SpansReadTheCanvasBeneathFromTheProceduresTheStoreTook) {
+    canvas* c = Target();
+    allocate_store_contexts();
+    state.sel_row_fetched = 1;
+    tileinfo info;
+    info.width = info.height = 240;
+    info.database[0] = c->pixel_db.get();
+    info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], 0, 0));
+    ASSERT_NE(info.words[0], nullptr);
+    vectorproc() = copy_under_kernel;
+    const dab_procs taken = current_dab_procs();
+    EXPECT_EQ(taken.beneath.host, &host);
+    EXPECT_GT(taken.beneath.threads, 0);
+    // Afterwards the engine's host changes; the taken one still serves.
+    MaskStoreHost later;
+    BrushHost::set(&later);
+    const Point at = {10, 20};
+    regular_tile(dab, at, &info, c, &state, taken);
+    EXPECT_EQ(later.rows_fetched, 0);
+    EXPECT_EQ(host.rows_fetched, dab->height);
+    const uint32_t* row = info.words[0] + size_t(at.v + dab->hot_spot_v) * 240;
+    EXPECT_EQ(row[at.h + dab->hot_spot_h], beneath_pattern(at.v + dab->hot_spot_v, at.h + dab->hot_spot_h));
+    // No rows taken: the destination row itself.
+    dab_procs without = taken;
+    without.beneath = canvas_beneath_rows{};
+    host.rows_fetched = 0;
+    info.words[0][size_t(at.v + dab->hot_spot_v) * 240 + size_t(at.h + dab->hot_spot_h)] = 0x00ABCDEFu;
+    regular_tile(dab, at, &info, c, &state, without);
+    EXPECT_EQ(host.rows_fetched, 0);
+    EXPECT_EQ(row[at.h + dab->hot_spot_h], 0x00ABCDEFu);
+    BrushHost::set(&host);
 }
 
 TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
@@ -417,7 +454,7 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
     canvas* c = Target();
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                tile_data_pixels, true, 0, 0));
-    impastovectorproc = depth_coverage_kernel;
+    impastovectorproc() = depth_coverage_kernel;
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
@@ -426,12 +463,12 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
     done_with_undo();
     // 20 x 0.66 in single precision, as 16.16.
     EXPECT_EQ(host.depth_asked, (std::vector<int32_t>{240, 240, 865075}));
-    EXPECT_EQ(z_average, 0x1234);
+    EXPECT_EQ(state.depth_average, 0x1234);
     Rect r;
     get_pen_rect(dab, at, &r);
     // The entry of a picture with a depth plane saves it alongside.
     ASSERT_NE(e->plane3_db.get(), nullptr);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report().stored, 1u);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(tile_store::cell_saved(e->plane3_db.get(), col, row), col < 2 && row < 2) << col << row;
@@ -444,7 +481,7 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
         }
     // The colour plane is left to the kernel, which did not touch it.
     EXPECT_EQ(Rows(c), before);
-    impastovectorproc = nullptr;
+    impastovectorproc() = nullptr;
 }
 
 TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
@@ -455,11 +492,11 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                tile_data_pixels, true, 0, 0));
     ASSERT_EQ(e->plane3_db.get(), nullptr);
-    impastovectorproc = depth_coverage_kernel;
+    impastovectorproc() = depth_coverage_kernel;
     pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
-    impastovectorproc = nullptr;
-    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
-    EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    impastovectorproc() = nullptr;
+    EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report().nothing_walked, 1u);
     EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
     unsigned int d = 0;
     ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
@@ -470,22 +507,22 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
 TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
     canvas* c = Target();
     c->undo_suspended = true;
-    impastovectorproc = depth_coverage_kernel;
+    impastovectorproc() = depth_coverage_kernel;
     pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_depth, 1u);
+    EXPECT_EQ(g_store_report().no_depth, 1u);
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                tile_data_pixels, true, 0, 0));
-    impastovectorproc = nullptr;
+    impastovectorproc() = nullptr;
     pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
     pen_depth_store(dab, Point{-50, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.outside, 1u);
-    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(g_store_report().outside, 1u);
+    EXPECT_EQ(g_store_report().stored, 0u);
     // With undo suspended the dab paints without saving.
-    impastovectorproc = depth_coverage_kernel;
+    impastovectorproc() = depth_coverage_kernel;
     pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
-    impastovectorproc = nullptr;
-    EXPECT_EQ(g_store_report.stored, 1u);
+    impastovectorproc() = nullptr;
+    EXPECT_EQ(g_store_report().stored, 1u);
     unsigned int d = 0;
     ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
     EXPECT_EQ(d, 0x1234u + 255u);
@@ -496,19 +533,19 @@ class CloneStoreTest : public MaskStoreTest {
 protected:
     void SetUp() override {
         MaskStoreTest::SetUp();
-        vectorproc = copy_clone_kernel;
-        tileproc = regular_clone_tile;
-        warpproc = nullptr;
-        g_clone_source.colour = nullptr;
+        vectorproc() = copy_clone_kernel;
+        tileproc() = regular_clone_tile;
+        warpproc() = nullptr;
+        g_clone_source().colour = nullptr;
         glbOrvella.bdef.resat = 1.0f;
-        ASSERT_NE(g_brush_buffers.clone_buffers, nullptr);
+        ASSERT_NE(g_brush_buffers().clone_buffers, nullptr);
         ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
         ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
     }
     void TearDown() override {
-        tileproc = nullptr;
-        warpproc = nullptr;
-        g_clone_source.colour = nullptr;
+        tileproc() = nullptr;
+        warpproc() = nullptr;
+        g_clone_source().colour = nullptr;
         glbFunc = OrvellaGlobalFunctions{};
         MaskStoreTest::TearDown();
     }
@@ -550,13 +587,13 @@ TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
         for (int y = 0; y < 720; ++y) ASSERT_TRUE(tile_store::get_row(target->pixel_db.get(), y, 0, 720, before[y].data()));
         clone_store(dab, k.at, nullptr, target, &state);
         target->undo_suspended = false;
-        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(g_store_report().stored, 1u);
         EXPECT_EQ(host.composite_starts, 1);
         host.composite_starts = 0;
         Rect r;
         get_pen_rect(dab, k.at, &r);
-        EXPECT_EQ(g_clone_source.rect.top, r.top);
-        EXPECT_EQ(g_clone_source.rect.right, r.right);
+        EXPECT_EQ(g_clone_source().rect.top, r.top);
+        EXPECT_EQ(g_clone_source().rect.right, r.right);
         for (int y = std::max(0, r.top - 1); y < std::min(720, r.bottom + 1); ++y)
             for (int x = std::max(0, r.left - 1); x < std::min(720, r.right + 1); ++x) {
                 uint32_t expected = before[y][x];
@@ -582,23 +619,23 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     const auto before = Rows(target);
     host.clone = clone_source_info{};
     clone_store(dab, Point{200, 200}, nullptr, target, &state);
-    EXPECT_EQ(g_store_report.no_clone_source, 1u);
+    EXPECT_EQ(g_store_report().no_clone_source, 1u);
     host.clone = clone_source_info{source, 0, 0};
     // A source rectangle larger than the clone buffer: alert 24.
     const int16_t width = glbOrvella.clone_buf_width;
     glbOrvella.clone_buf_width = int16_t(dab->width - 1);
     clone_store(dab, Point{200, 200}, nullptr, target, &state);
     glbOrvella.clone_buf_width = width;
-    EXPECT_EQ(g_store_report.clone_too_large, 1u);
+    EXPECT_EQ(g_store_report().clone_too_large, 1u);
     EXPECT_EQ(alerts, (std::vector<short>{24}));
-    vectorproc = nullptr;
+    vectorproc() = nullptr;
     clone_store(dab, Point{200, 200}, nullptr, target, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
-    vectorproc = copy_clone_kernel;
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    vectorproc() = copy_clone_kernel;
     deallocate_brush_buffers();
     clone_store(dab, Point{200, 200}, nullptr, target, &state);
-    EXPECT_EQ(g_store_report.no_clone_buffer, 1u);
-    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(g_store_report().no_clone_buffer, 1u);
+    EXPECT_EQ(g_store_report().stored, 0u);
     EXPECT_EQ(host.composite_starts, 0);
     EXPECT_TRUE(host.source_reads.empty());
     EXPECT_EQ(Rows(target), before);
@@ -609,16 +646,16 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     Pictures();
     target->undo_suspended = true;
     clone_store(dab, Point{100, 100}, nullptr, target, &state);
-    ASSERT_EQ(g_clone_source.colour, g_brush_buffers.clone_buffers[0]);
+    ASSERT_EQ(g_clone_source().colour, g_brush_buffers().clone_buffers[0]);
     const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
-    const std::vector<uint32_t> kept(g_brush_buffers.clone_buffers[0],
-                                     g_brush_buffers.clone_buffers[0] + cells);
+    const std::vector<uint32_t> kept(g_brush_buffers().clone_buffers[0],
+                                     g_brush_buffers().clone_buffers[0] + cells);
     glbOrvella.bdef.resat = 0.5f;
     host.source_reads.clear();
     clone_store(dab, Point{300, 300}, nullptr, target, &state);
     EXPECT_TRUE(host.source_reads.empty());
-    EXPECT_EQ(std::vector<uint32_t>(g_brush_buffers.clone_buffers[0],
-                                    g_brush_buffers.clone_buffers[0] + cells),
+    EXPECT_EQ(std::vector<uint32_t>(g_brush_buffers().clone_buffers[0],
+                                    g_brush_buffers().clone_buffers[0] + cells),
               kept);
     glbOrvella.bdef.resat = 1.0f;
     // Random sources: every read lies wholly inside the source.
@@ -633,12 +670,12 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
         ASSERT_GE(read[1], 0);
         ASSERT_LE(read[1] + read[2], 480);
     }
-    EXPECT_EQ(g_store_report.stored, 42u);
+    EXPECT_EQ(g_store_report().stored, 42u);
     // A warped clone reads nothing: the warp supplies the source, before
     // the kernel of each span.
     static int warped;
     warped = 0;
-    warpproc = [](VectorBrushMessage* m, brush_state_record*) {
+    warpproc() = [](VectorBrushMessage* m, brush_state_record*) {
         ++warped;
         EXPECT_EQ(m->flags & 0x4000, 0x4000);
     };
@@ -667,11 +704,11 @@ protected:
     void SetUp() override {
         MaskStoreTest::SetUp();
         g_wet_visits.clear();
-        tileproc = record_wet_tile;
-        vectorproc = coverage_kernel;
+        tileproc() = record_wet_tile;
+        vectorproc() = coverage_kernel;
     }
     void TearDown() override {
-        tileproc = nullptr;
+        tileproc() = nullptr;
         if (c_) {
             c_->kind = kCruiserImage;
             c_->digital_wet = nullptr;
@@ -713,8 +750,8 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
         ASSERT_NE(e->plane3_db.get(), nullptr);
         ASSERT_NE(e->plane4_db.get(), nullptr);
         wet_store(dab, Point{100, 240}, nullptr, c, &state); // v, h: two tiles across
-        EXPECT_EQ(g_store_report.stored, 1u);
-        EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+        EXPECT_EQ(g_store_report().stored, 1u);
+        EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
         ASSERT_EQ(g_wet_visits.size(), 2u);
         for (int col = 0; col < 2; ++col) {
             EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), col, 0));
@@ -743,12 +780,12 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
         digital_wet_store(dab, Point{-100, 100}, nullptr, c, &state); // outside
         EXPECT_EQ(state.post_diffuse_mode, k.mode);
     }
-    EXPECT_EQ(g_store_report.not_wet_layer, 3u);
-    EXPECT_EQ(g_store_report.outside, 3u);
-    tileproc = nullptr;
+    EXPECT_EQ(g_store_report().not_wet_layer, 3u);
+    EXPECT_EQ(g_store_report().outside, 3u);
+    tileproc() = nullptr;
     c->kind = kCruiserWaterColor;
     wet_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
     EXPECT_TRUE(g_wet_visits.empty());
     c->undo_suspended = false;
 }
@@ -769,7 +806,7 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         undo_stack_entry* e = c->get_latest_active_undo();
         digital_wet_store(dab, Point{100, 100}, nullptr, c, &state);
-        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(g_store_report().stored, 1u);
         ASSERT_EQ(g_wet_visits.size(), 1u);
         EXPECT_TRUE(g_wet_visits[0].tiles[0] && g_wet_visits[0].tiles[3]);
         EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), 0, 0), k.colour_saved);
@@ -797,8 +834,8 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
     canvas* c = WetTarget();
     canvas* other = Document(240, 240);
     canvas::SetCanvasMainBuffer(c); // the document painted stays the active one
-    eraser_kernels = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
-    tileproc = eraser_tile;
+    eraser_kernels() = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
+    tileproc() = eraser_tile;
     struct Case {
         const char* name;
         bool layer, erase_layers;
@@ -825,14 +862,14 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
         undo_stack_entry* e = c->get_latest_active_undo();
         main_drawing_buffer = k.layer ? other : c;
         state.opacity = 0x8000;
-        vectorproc = coverage_kernel;
+        vectorproc() = coverage_kernel;
         eraser_store(dab, Point{100, 240}, nullptr, c, &state);
         main_drawing_buffer = c;
         done_with_undo();
-        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(g_store_report().stored, 1u);
         EXPECT_EQ(PixelAt(c, 240, 100), k.painted);
-        EXPECT_EQ(vectorproc, coverage_kernel);
-        EXPECT_EQ(impastovectorproc, nullptr);
+        EXPECT_EQ(vectorproc(), coverage_kernel);
+        EXPECT_EQ(impastovectorproc(), nullptr);
         EXPECT_EQ(state.depth_step, 0x80);
         EXPECT_EQ(state.depth_amount, 0x8000);
         for (int col = 0; col < 2; ++col)
@@ -847,23 +884,23 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
 TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitchesToTheWetPass) {
     canvas* c = WetTarget();
     c->undo_suspended = true;
-    eraser_kernels = eraser_kernel_set{};
-    tileproc = eraser_tile;
+    eraser_kernels() = eraser_kernel_set{};
+    tileproc() = eraser_tile;
     const auto before = Rows(c);
     eraser_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
     c->kind = kCruiserWaterColor;
     eraser_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 2u);
-    EXPECT_EQ(tileproc, eraser_tile);
+    EXPECT_EQ(g_store_report().no_kernel, 2u);
+    EXPECT_EQ(tileproc(), eraser_tile);
     // With its kernel the replacement stays for later dabs.
-    eraser_kernels.wet_remove_density = white_kernel;
+    eraser_kernels().wet_remove_density = white_kernel;
     eraser_store(dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(tileproc, grain_wet_tile);
-    EXPECT_EQ(vectorproc, white_kernel);
-    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(tileproc(), grain_wet_tile);
+    EXPECT_EQ(vectorproc(), white_kernel);
+    EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(Rows(c), before);
-    eraser_kernels = eraser_kernel_set{};
+    eraser_kernels() = eraser_kernel_set{};
     c->undo_suspended = false;
 }
 
@@ -881,16 +918,16 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     target->undo_suspended = true;
     host.clone = clone_source_info{source, -100, -100};
     glbOrvella.bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation
-    impastotileproc = regular_clone_depth_tile;
-    impastovectorproc = clone_into_depth_kernel;
+    impastotileproc() = regular_clone_depth_tile;
+    impastovectorproc() = clone_into_depth_kernel;
     const auto before = Rows(target);
     const Point at = {300, 250};
     clone_depth_store(dab, at, nullptr, target, &state);
-    impastotileproc = nullptr;
-    impastovectorproc = nullptr;
-    EXPECT_EQ(g_store_report.stored, 1u);
-    EXPECT_EQ(g_clone_source.depth, g_brush_buffers.clone_buffers[0]);
-    EXPECT_EQ(g_clone_source.colour, nullptr);
+    impastotileproc() = nullptr;
+    impastovectorproc() = nullptr;
+    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(g_clone_source().depth, g_brush_buffers().clone_buffers[0]);
+    EXPECT_EQ(g_clone_source().colour, nullptr);
     Rect r;
     get_pen_rect(dab, at, &r);
     for (int y = r.top; y < r.bottom; ++y)
@@ -902,8 +939,8 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     EXPECT_EQ(Rows(target), before);
     // Without a depth plane or kernel the dab is counted.
     clone_depth_store(dab, at, nullptr, target, &state);
-    EXPECT_EQ(g_store_report.no_kernel, 1u);
-    tileproc = drop_clone_tile;
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    tileproc() = drop_clone_tile;
     glbOrvella.bdef.resat = 1.0f;
     clone_store(dab, at, nullptr, target, &state);
     EXPECT_EQ(Rows(target), before);
@@ -949,13 +986,13 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     canvas* c = WetTarget();
     static int dw;
     c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
-    brush_get_grain = pattern_grain;
-    vectorproc = grain_kernel;
-    impastovectorproc = grain_kernel;
-    g_clone_source.rect = Rect{0, 0, 240, 240};
+    brush_get_grain() = pattern_grain;
+    vectorproc() = grain_kernel;
+    impastovectorproc() = grain_kernel;
+    g_clone_source().rect = Rect{0, 0, 240, 240};
     std::vector<uint32_t> clone_buffer(240 * 240);
-    g_clone_source.colour = clone_buffer.data();
-    g_clone_source.colour_width = 240;
+    g_clone_source().colour = clone_buffer.data();
+    g_clone_source().colour_width = 240;
     state.pixel_stride = 4;
     state.channel_offset = 3;
     tileinfo info;
@@ -999,33 +1036,33 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
         EXPECT_TRUE(g_grain_seen.clone_ok);
     }
     // Without grain the grain families paint nothing.
-    brush_get_grain = nullptr;
+    brush_get_grain() = nullptr;
     g_grain_seen = GrainSeen{};
     for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
         proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     // The eraser's third pass removes density from the digital wet plane.
-    brush_get_grain = pattern_grain;
-    eraser_kernels = eraser_kernel_set{};
-    eraser_kernels.digital_wet_remove_density = grain_kernel;
+    brush_get_grain() = pattern_grain;
+    eraser_kernels() = eraser_kernel_set{};
+    eraser_kernels().digital_wet_remove_density = grain_kernel;
     g_grain_seen = GrainSeen{};
     g_expected_wet_tile = pixels(0);
     g_wet_is_depth_row_start = false;
-    vectorproc = white_kernel;
+    vectorproc() = white_kernel;
     eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, dab->height);
     EXPECT_TRUE(g_grain_seen.wet_ok);
-    EXPECT_EQ(vectorproc, white_kernel);
+    EXPECT_EQ(vectorproc(), white_kernel);
     glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
     g_grain_seen = GrainSeen{};
     eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
-    eraser_kernels = eraser_kernel_set{};
-    brush_get_grain = nullptr;
-    g_clone_source.colour = nullptr;
+    eraser_kernels() = eraser_kernel_set{};
+    brush_get_grain() = nullptr;
+    g_clone_source().colour = nullptr;
     g_expected_wet_tile = nullptr;
-    vectorproc = nullptr;
-    impastovectorproc = nullptr;
+    vectorproc() = nullptr;
+    impastovectorproc() = nullptr;
 }
 
 } // namespace
@@ -1051,9 +1088,9 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
         ASSERT_TRUE(tile_store::put_row(c->water_db.get(), y, 0, c->width, row.data()));
         ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, c->width, row.data()));
     }
-    tileproc = grain_wet_tile;
-    vectorproc = record_selection_kernel;
-    brush_get_grain = flat_grain;
+    tileproc() = grain_wet_tile;
+    vectorproc() = record_selection_kernel;
+    brush_get_grain() = flat_grain;
     host.undo_on = false;
     allocate_store_contexts(); // the per-thread rows the canvas beneath is read into
     // Painting anywhere: every pixel counts as selected.
@@ -1071,5 +1108,5 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
     EXPECT_GT(host.rows_fetched, fetched);
     for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0u); // the pattern beneath has top byte 0
     dispose_store_contexts();
-    brush_get_grain = nullptr;
+    brush_get_grain() = nullptr;
 }

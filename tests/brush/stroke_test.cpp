@@ -111,16 +111,16 @@ protected:
         functions.output_point_update = stroke_output_update;
         functions.start_undo_stroke_start = stroke_open_undo;
         BEInit(context, functions);
-        vectorproc = stroke_coverage_kernel;
-        tileproc = regular_tile;
+        vectorproc() = stroke_coverage_kernel;
+        tileproc() = regular_tile;
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
-        vectorproc = nullptr;
-        tileproc = nullptr;
-        g_engine_stroke.plugin.first_point = nullptr;
-        g_engine_stroke.plugin.next_point = nullptr;
-        g_engine_stroke.plugin.end = nullptr;
+        vectorproc() = nullptr;
+        tileproc() = nullptr;
+        g_engine_stroke().plugin.first_point = nullptr;
+        g_engine_stroke().plugin.next_point = nullptr;
+        g_engine_stroke().plugin.end = nullptr;
         g_stroke_services = stroke_services{};
         dispose_brush();
         deallocate_brush_buffers();
@@ -185,7 +185,7 @@ TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
         EXPECT_EQ(d.dab, dab_header(glbOrvella.pen_vector[0]->dab[X % phases])) << d.x;
     }
     EXPECT_EQ(host.undo_opened, 1);
-    EXPECT_EQ(g_store_report.stored, expected.size());
+    EXPECT_EQ(g_store_report().stored, expected.size());
     ASSERT_EQ(host.updates.size(), expected.size());
 
     // Every pixel of the picture is the strongest coverage any dab gave it.
@@ -274,7 +274,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
         host.dabs.clear();
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0, 0};
-        output_point(&dab, 0, &state, params, clone, k.fraction);
+        output_point(g_engine_stroke(), &dab, 0, &state, params, clone, k.fraction);
         ASSERT_EQ(dab.asked, std::vector<float>{k.t});
         ASSERT_EQ(host.dabs.size(), 1u);
         EXPECT_EQ(host.dabs[0].at.h, k.at.h);
@@ -291,10 +291,10 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     dab.offset = false;
     dab.asked.clear();
     host.dabs.clear();
-    g_engine_stroke.copies[0].last_point = stroke_point(100, 100);
-    g_engine_stroke.copies[0].phase_init = false;
+    g_engine_stroke().copies[0].last_point = stroke_point(100, 100);
+    g_engine_stroke().copies[0].phase_init = false;
     int remaining = 20 << 16;
-    output_next_point(&dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    output_next_point(g_engine_stroke(), &dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(host.dabs.size(), 10u);
     ASSERT_EQ(dab.asked.size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
@@ -311,8 +311,8 @@ TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     EXPECT_EQ(host.dabs.size(), 1u);
-    EXPECT_EQ(g_engine_stroke.copies[0].phase, 0x18000); // 2.5 - 1 px
-    EXPECT_EQ(g_engine_stroke.copies[0].last_point.x, b.x);
+    EXPECT_EQ(g_engine_stroke().copies[0].phase, 0x18000); // 2.5 - 1 px
+    EXPECT_EQ(g_engine_stroke().copies[0].last_point.x, b.x);
     BrushEngine_brush_draw_end(0);
 }
 
@@ -471,11 +471,11 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
-    EXPECT_FLOAT_EQ(g_engine_stroke.copies[0].resat, 0.8f);
+    EXPECT_FLOAT_EQ(g_engine_stroke().copies[0].resat, 0.8f);
     for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
         p = stroke_point(x, 100);
         BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
-        EXPECT_NEAR(g_engine_stroke.copies[0].resat, resat, 1e-5) << x;
+        EXPECT_NEAR(g_engine_stroke().copies[0].resat, resat, 1e-5) << x;
     }
     BrushEngine_brush_draw_end(0);
     done_with_undo();
@@ -558,7 +558,7 @@ TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
     EXPECT_EQ(host.dabs.back().y, 100 << 16);
     // The dab's matrix is the chosen pen's.
     const aa_pen* last = glbOrvella.pen_vector[7 * glbOrvella.n_rad_steps];
-    EXPECT_TRUE(std::equal(backwards, backwards + 4, last->inverse));
+    EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, last->inverse));
     done_with_undo();
 }
 
@@ -570,16 +570,16 @@ void stroke_plugin_end() { ++g_stroke_plugin_calls[2]; }
 TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     Build();
     std::fill(std::begin(g_stroke_plugin_calls), std::end(g_stroke_plugin_calls), 0);
-    g_engine_stroke.plugin.first_point = stroke_plugin_first;
-    g_engine_stroke.plugin.next_point = stroke_plugin_next;
-    g_engine_stroke.plugin.end = stroke_plugin_end;
+    g_engine_stroke().plugin.first_point = stroke_plugin_first;
+    g_engine_stroke().plugin.next_point = stroke_plugin_next;
+    g_engine_stroke().plugin.end = stroke_plugin_end;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
     p = stroke_point(110, 100);
     BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
     // The phase drops by the whole segment.
-    EXPECT_EQ(g_engine_stroke.copies[0].phase, -(10 << 16));
+    EXPECT_EQ(g_engine_stroke().copies[0].phase, -(10 << 16));
     BrushEngine_brush_draw_end(0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(g_stroke_plugin_calls[0], 1);
@@ -601,9 +601,9 @@ void stroke_far_end() {}
 // (the sanitizer ends the test on any overflow).
 TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     Build();
-    g_engine_stroke.plugin.first_point = stroke_far_first;
-    g_engine_stroke.plugin.next_point = stroke_far_next;
-    g_engine_stroke.plugin.end = stroke_far_end;
+    g_engine_stroke().plugin.first_point = stroke_far_first;
+    g_engine_stroke().plugin.next_point = stroke_far_next;
+    g_engine_stroke().plugin.end = stroke_far_end;
     constexpr int32_t kMost = kMostStrokeCoordinate;
     struct Case {
         const char* what;
@@ -636,13 +636,13 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         EXPECT_EQ(s.dir_y > 0 ? 1 : s.dir_y < 0 ? -1 : 0, c.sy) << c.what;
         EXPECT_LE(std::abs(s.dir_x), 0x10000) << c.what;
         EXPECT_LE(std::abs(s.dir_y), 0x10000) << c.what;
-        EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.x), kMost) << c.what;
-        EXPECT_LE(std::abs(g_engine_stroke.copies[0].last_point.y), kMost) << c.what;
-        EXPECT_LT(g_engine_stroke.copies[0].phase, 0) << c.what;
+        EXPECT_LE(std::abs(g_engine_stroke().copies[0].last_point.x), kMost) << c.what;
+        EXPECT_LE(std::abs(g_engine_stroke().copies[0].last_point.y), kMost) << c.what;
+        EXPECT_LT(g_engine_stroke().copies[0].phase, 0) << c.what;
     }
-    g_engine_stroke.plugin.first_point = nullptr;
-    g_engine_stroke.plugin.next_point = nullptr;
-    g_engine_stroke.plugin.end = nullptr;
+    g_engine_stroke().plugin.first_point = nullptr;
+    g_engine_stroke().plugin.next_point = nullptr;
+    g_engine_stroke().plugin.end = nullptr;
 
     // With dabs: from beyond the left bound to beyond the right one, the
     // dabs that reach the picture lie on the line, left to right, at the
@@ -897,11 +897,11 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         EXPECT_EQ(g_stroke_services.locmodifyproc != nullptr, c.location) << c.type;
     }
     EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
-    EXPECT_EQ(updateproc, stroke_draw);
+    EXPECT_EQ(updateproc(), stroke_draw);
     for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "gradation_color"})
         register_color_proc(name, nullptr);
     register_location_proc("jitter_location", nullptr);
-    updateproc = nullptr;
+    updateproc() = nullptr;
 }
 
 } // namespace
@@ -960,7 +960,7 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
     BrushEngine_brush_draw_end(0);
     doc->undo_suspended = false;
     EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
-    EXPECT_NEAR(g_engine_stroke.direction, 1.5 * std::numbers::pi, 1e-3);
+    EXPECT_NEAR(g_engine_stroke().direction, 1.5 * std::numbers::pi, 1e-3);
     ASSERT_FALSE(host.updates.empty());
     for (const Rect& r : host.updates) {
         EXPECT_EQ(r.left, 0);
@@ -1025,8 +1025,8 @@ struct DabOutputSeams {
         document->undo_suspended = true;
     }
     ~DabOutputSeams() {
-        impastovectorproc = nullptr;
-        impastostoreproc = nullptr;
+        impastovectorproc() = nullptr;
+        impastostoreproc() = nullptr;
         document->undo_suspended = false;
     }
     canvas* document;
@@ -1079,7 +1079,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         g_stroke_mapped_tilt = c.tilt;
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
-        const aa_pen* pen = evaluate_pen(0, &state);
+        const aa_pen* pen = evaluate_pen(g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1101,7 +1101,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         ASSERT_EQ(sizes.size(), 8u);
         EXPECT_EQ(pen->radius, sizes[size_t(c.size_step)]) << "the size step";
         // The dab's matrix is the chosen pen's.
-        EXPECT_TRUE(std::equal(backwards, backwards + 4, pen->inverse));
+        EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, pen->inverse));
 
         // A single dab takes its size and angle fractions as given, on the
         // unsqueezed pens, with the same rounding.
@@ -1122,8 +1122,8 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, tile_data_pixels,
                                                true, 0, 0));
     glbOrvella.bdef.z_drawing_mask = 2; // depth only
-    impastovectorproc = stroke_depth_kernel;
-    impastostoreproc = stroke_depth_recording_store;
+    impastovectorproc() = stroke_depth_kernel;
+    impastostoreproc() = stroke_depth_recording_store;
     struct Case {
         float depth;
         int32_t animation;
@@ -1146,7 +1146,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
         // A stroke's dab: the depth follows its animation.
         BrushSavePnt p = stroke_point(x, 50);
         BrushTrackingState state{&p, 0, 0, 0};
-        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         // A single dab: the brush's depth as it is.
         int32_t position[2] = {x << 16, 150 << 16};
         Rect touched;
@@ -1188,17 +1188,49 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
                 host.dabs.clear();
         host.updates.clear();
         g_stroke_depths = stroke_depth_record{};
-        g_engine_stroke.copies[0].last_point = stroke_point(150, 100);
-        g_engine_stroke.copies[0].phase_init = false;
+        g_engine_stroke().copies[0].last_point = stroke_point(150, 100);
+        g_engine_stroke().copies[0].phase_init = false;
         int remaining = n * s + extra;
-        output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
+        output_next_point(g_engine_stroke(), nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
         const size_t laid = size_t(extra < 0 ? n - 1 : n);
         EXPECT_EQ(host.dabs.size(), laid);
         EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
-        EXPECT_EQ(g_engine_stroke.copies[0].phase, s);
+        EXPECT_EQ(g_engine_stroke().copies[0].phase, s);
             }
         }
     }
+}
+
+// The dab spacing works on the stroke it is handed: a segment laid on a
+// stroke of its own starts from that stroke's copy record (last point, phase)
+// and moves it on, and the engine's stroke is left as it was.
+TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = glbOrvella.pen_vector[0]->radius;
+    const int32_t s = dab_spacing(0x10000, 0);
+    ASSERT_GT(s, 0x20000);
+    stroke_copy_state& engine_copy = g_engine_stroke().copies[0];
+    engine_copy.last_point = stroke_point(20, 20);
+    engine_copy.phase_init = true;
+    engine_copy.phase = 7;
+    const stroke_copy_state engine_before = engine_copy;
+    auto own = std::make_unique<stroke_context>();
+    own->copies[0].last_point = stroke_point(150, 100);
+    own->copies[0].phase_init = false;
+    host.dabs.clear();
+    int remaining = 3 * s;
+    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(host.dabs.size(), 3u);
+    EXPECT_EQ(remaining, 0);
+    EXPECT_TRUE(own->copies[0].phase_init);
+    EXPECT_EQ(own->copies[0].phase, s);
+    EXPECT_EQ(engine_copy.phase, engine_before.phase);
+    EXPECT_EQ(engine_copy.last_point.x, engine_before.last_point.x);
+    EXPECT_EQ(engine_copy.last_point.y, engine_before.last_point.y);
+    // From the handed stroke's last point, one spacing apart.
+    ASSERT_EQ(host.dabs.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * s) << k;
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge
@@ -1234,7 +1266,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
         g_stroke_depths = stroke_depth_record{};
         BrushSavePnt p = stroke_point(c.x, c.y);
         BrushTrackingState state{&p, 0, 0, 0};
-        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         EXPECT_TRUE(host.dabs.empty());
         EXPECT_TRUE(host.updates.empty());
         int32_t position[2] = {c.x << 16, c.y << 16};
@@ -1247,7 +1279,7 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
                   std::tie(own.top, own.left, own.bottom, own.right));
 
         p = stroke_point(c.x + c.in_x, c.y + c.in_y);
-        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        output_point(g_engine_stroke(), nullptr, 0, &state, params, clone, 0x10000);
         ASSERT_EQ(host.dabs.size(), 1u);
         ASSERT_EQ(host.updates.size(), 1u);
         const Rect& r = host.updates[0];
@@ -1290,8 +1322,8 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     const Case cases[] = {{2, 5.0f}, {2, 10.0f}, {2, 30.0f}, {2, 150.0f}, {5, 10.0f}, {5, 150.0f}};
     const int threads_before = omp_get_max_threads();
     register_engine_procs(); // the real kernels
-    const grain_row_proc grain_before = brush_get_grain;
-    brush_get_grain = batch_grain_row;
+    const grain_row_proc grain_before = brush_get_grain();
+    brush_get_grain() = batch_grain_row;
     colour_proc = batch_colour_walk;
     // A zig-zag with varying pressure over several tiles and back over them.
     std::vector<BrushSavePnt> zigzag;
@@ -1321,7 +1353,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 host.document = d;
                 set_pen_type();
                 ASSERT_EQ(glbOrvella.storeproc, store_proc(pen_store));
-                ASSERT_NE(vectorproc, nullptr);
+                ASSERT_NE(vectorproc(), nullptr);
                 glbOrvella.batch_dabs = batch;
                 glbOrvella.batch_dab_pixels = from;
                 omp_set_num_threads(threads);
@@ -1352,12 +1384,12 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     // follow the order of the spans: it goes dab by dab.
     glbOrvella.bdef.pen_type = 46;
     set_pen_type();
-    EXPECT_NE(vectorproc, nullptr);
+    EXPECT_NE(vectorproc(), nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(doc));
     omp_set_num_threads(threads_before);
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 32768;
-    brush_get_grain = grain_before;
+    brush_get_grain() = grain_before;
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(std::string(f.name) + form, nullptr);
@@ -1398,7 +1430,7 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
             SelectBrushEngineProcessorOptions(false, vector, vector && support->isAVXEnabled(),
                                               vector && support->isAVX2Enabled());
             set_pen_type();
-            ASSERT_NE(vectorproc, nullptr);
+            ASSERT_NE(vectorproc(), nullptr);
             g_batch_colour_step = 0;
             const std::vector<uint64_t> blank = Rows(c);
             Stroke(zigzag);

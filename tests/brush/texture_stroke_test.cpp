@@ -234,7 +234,7 @@ protected:
     void SetUp() override {
         MappedStrokeTest::SetUp();
         saved_state = glbOrvella.BSR;
-        saved_kernel = vectorproc;
+        saved_kernel = vectorproc();
         glbOrvella.bdef.brush_source = 5;
         // The pattern: dark in its upper half, white in its lower half, so
         // that only side A of the ribbon (v below 0.5) is covered.
@@ -243,7 +243,7 @@ protected:
         for (int y = 0; y < 20; ++y)
             EXPECT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 40, dark.data()));
         *glbOrvella.clone_source = source;
-        vectorproc = log_kernel;
+        vectorproc() = log_kernel;
         log.width = 200;
         log.coverage.assign(200 * 120, -1);
         g_log = &log;
@@ -252,10 +252,10 @@ protected:
     void TearDown() override {
         BrushHost::set(nullptr);
         *glbOrvella.clone_source = nullptr;
-        vectorproc = saved_kernel;
+        vectorproc() = saved_kernel;
         glbOrvella.BSR = saved_state;
-        g_engine_stroke.do_color = true;
-        g_engine_stroke.do_depth = false;
+        g_engine_stroke().do_color = true;
+        g_engine_stroke().do_depth = false;
         g_log = nullptr;
         MappedStrokeTest::TearDown();
     }
@@ -299,10 +299,41 @@ TEST_F(PatternMaskTest, NoKernelOrNoColourFlagPaintsNothing) {
         SCOPED_TRACE(k);
         canvas* c = Document(120, 200);
         const auto before = Rows(c);
-        vectorproc = k == 0 ? nullptr : log_kernel;
-        g_engine_stroke.do_color = k == 0;
+        vectorproc() = k == 0 ? nullptr : log_kernel;
+        g_engine_stroke().do_color = k == 0;
         Ribbon(c, false);
         EXPECT_EQ(Rows(c), before);
+    }
+}
+
+// The ribbon's pixels paint with the kernel, flags and brush state taken
+// when its render began: the main thread changing them meanwhile (here the
+// kernel itself, on its first pixel) changes no pixel of the render.
+void switching_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    log_kernel(m, state);
+    vectorproc() = nullptr;
+    g_engine_stroke().do_color = false;
+    glbOrvella.BSR.draw_mode = 0;
+}
+
+TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
+    canvas* plain = Document(120, 200);
+    Ribbon(plain, false);
+    const std::vector<int> want = log.coverage;
+    const auto want_rows = Rows(plain);
+    for (bool multicore : {false, true}) {
+        SCOPED_TRACE(multicore);
+        log.coverage.assign(200 * 120, -1);
+        vectorproc() = switching_kernel;
+        g_engine_stroke().do_color = true;
+        canvas* c = Document(120, 200);
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        s->warp()->SetMulticore(multicore);
+        CRect r;
+        s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, false);
+        s->RenderLineEnd(r, false);
+        EXPECT_EQ(log.coverage, want);
+        EXPECT_EQ(Rows(c), want_rows);
     }
 }
 
@@ -329,7 +360,7 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
         glbOrvella.BSR.draw_mode = k.mode;
         glbOrvella.BSR.draw_to_mask = uint8_t(1 | k.erase);
         glbOrvella.BSR.depth_88 = 0x100;
-        g_engine_stroke.do_depth = true;
+        g_engine_stroke().do_depth = true;
         const auto colour = Rows(c);
         Ribbon(c, true);
         unsigned d55 = 0, d66 = 0;
@@ -350,7 +381,7 @@ TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, tile_data_pixels, true,
                                                0, 0));
     glbOrvella.BSR.depth_88 = 0x100;
-    g_engine_stroke.do_depth = true;
+    g_engine_stroke().do_depth = true;
     const auto colour = Rows(c);
     auto depth = [&] {
         std::vector<unsigned> all(size_t(200 * 120));

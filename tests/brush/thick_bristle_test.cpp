@@ -41,16 +41,16 @@ protected:
     void SetUp() override {
         BristleTest::SetUp();
         BrushToolHost::set(&host);
-        bdef_extras = built_bdef_extras = brush_def_extras{};
-        bdef_extras.speckle_min_thickness = 0.5f;
+        bdef_extras() = built_bdef_extras() = brush_def_extras{};
+        bdef_extras().speckle_min_thickness = 0.5f;
         glbOrvella.bdef.dab_type = 48;
         glbOrvella.bdef.advance = 0.25f;
         glbOrvella.bdef.min_advance = 1.0f;
         glbOrvella.BSR.cur_color = 0x00C03010u;
         set_brush_state_opacity(0x10000);
         glbOrvella.storeproc = pen_store;
-        vectorproc = pen_opacity;
-        tileproc = regular_tile;
+        vectorproc() = pen_opacity;
+        tileproc() = regular_tile;
         glbFunc.output_point_update = thick_painted;
         glbFunc.start_undo_stroke_start = thick_open_undo;
         saved_globals = pfBrushGlobals;
@@ -62,12 +62,12 @@ protected:
         g_thick_document = nullptr;
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
-        vectorproc = nullptr;
-        tileproc = nullptr;
+        vectorproc() = nullptr;
+        tileproc() = nullptr;
         glbFunc = OrvellaGlobalFunctions{};
         dispose_brush();
         deallocate_brush_buffers();
-        bdef_extras = built_bdef_extras = brush_def_extras{};
+        bdef_extras() = built_bdef_extras() = brush_def_extras{};
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         BristleTest::TearDown();

@@ -63,9 +63,9 @@ protected:
         dispose_store_contexts();
         dispose_brush();
         deallocate_brush_buffers();
-        brush_get_grain = nullptr;
-        vectorproc = nullptr;
-        tileproc = nullptr;
+        brush_get_grain() = nullptr;
+        vectorproc() = nullptr;
+        tileproc() = nullptr;
         main_drawing_buffer = nullptr;
         glbFunc = OrvellaGlobalFunctions{};
         g_stroke_services = stroke_services{};
@@ -97,7 +97,7 @@ protected:
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         set_pen_type();
         allocate_store_contexts();
-        brush_get_grain = wet_paper_grain;
+        brush_get_grain() = wet_paper_grain;
         Seed(seed);
         StrokeParams params;
         StructuredCloneParams clone;

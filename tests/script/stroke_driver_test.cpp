@@ -322,12 +322,12 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     // dabs' tiles are stored by parallel workers; the result must equal the
     // one painted by a single worker.
     auto paint = [&](int threads) {
-        g_max_num_threads = threads;
+        g_max_num_threads() = threads;
         Stroke({{200, 200}, {280, 280}});
         Stroke({{280, 200}, {200, 280}});
         return Pixels();
     };
-    const int workers = g_max_num_threads;
+    const int workers = g_max_num_threads();
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> parallel = paint(workers);
     doc->dispose_undo_redo();
@@ -336,7 +336,7 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> serial = paint(1);
-    g_max_num_threads = workers;
+    g_max_num_threads() = workers;
     // Bit for bit: a pixel's dither does not depend on the thread painting it.
     EXPECT_TRUE(parallel == serial) << Differences(serial, parallel, 480);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
@@ -381,12 +381,12 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
 // number of threads and whatever was painted before it.
 TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
     const int threads = omp_get_max_threads();
-    const int workers = g_max_num_threads;
+    const int workers = g_max_num_threads();
     std::vector<uint32_t> first;
     for (int n : {threads, 1, 3, threads}) {
         SCOPED_TRACE(n);
         omp_set_num_threads(n);
-        g_max_num_threads = std::min(n, workers);
+        g_max_num_threads() = std::min(n, workers);
         if (doc) {
             doc->dispose_undo_redo();
             canvas::SetCanvasMainBuffer(nullptr);
@@ -402,7 +402,7 @@ TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
             EXPECT_TRUE(px == first) << Differences(first, px, 128);
     }
     omp_set_num_threads(threads);
-    g_max_num_threads = workers;
+    g_max_num_threads() = workers;
 }
 
 // Strokes painted live while a recording runs, and the recording replayed on
@@ -577,8 +577,8 @@ protected:
         recorded_stroke().multi_stroke_copies = 0;
     }
     void TearDown() override {
-        g_engine_stroke.plugin.first_point = nullptr;
-        g_engine_stroke.plugin.next_point = nullptr;
+        g_engine_stroke().plugin.first_point = nullptr;
+        g_engine_stroke().plugin.next_point = nullptr;
         recorded_stroke().nstroke = 0;
         recorded_stroke().stroke_record = false;
         recorded_stroke().use_stroke_data = false;
@@ -683,8 +683,8 @@ TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
     // A stroke of one point is handed as its first and its last point; the
     // engine takes the second, a segment of no length, as nothing.
     const Case cases[] = {{10, 3, {0, 1, 4, 7, 9}}, {10, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {2, 1, {0, 1}}, {1, 1, {0}}};
-    g_engine_stroke.plugin.first_point = HandFirst;
-    g_engine_stroke.plugin.next_point = HandNext;
+    g_engine_stroke().plugin.first_point = HandFirst;
+    g_engine_stroke().plugin.next_point = HandNext;
     for (const Case& c : cases) {
         Record(c.points, 10);
         g_handed.clear();
@@ -701,8 +701,8 @@ TEST_F(RecordedStroke, RecordedPenValuesReplaceTheLiveOnes) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
     Record(5, 10);
     recorded_stroke().use_stroke_data = true;
-    g_engine_stroke.plugin.first_point = HandFirst;
-    g_engine_stroke.plugin.next_point = HandNext;
+    g_engine_stroke().plugin.first_point = HandFirst;
+    g_engine_stroke().plugin.next_point = HandNext;
     std::vector<std::pair<double, double>> pts;
     for (int i = 0; i < 10; ++i) pts.emplace_back(10 + i * 8, 30);
     ASSERT_TRUE(Stroke(pts));
@@ -816,8 +816,8 @@ TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
     group.group = true;
     group.children.push_back(Outline({{80, 80}, {110, 80}, {110, 110}, {80, 80}}));
     selection.paths = {square, Outline({{5, 100}, {40, 100}, {5, 120}, {5, 100}}, false), group};
-    g_engine_stroke.plugin.first_point = HandFirst;
-    g_engine_stroke.plugin.next_point = HandNext;
+    g_engine_stroke().plugin.first_point = HandFirst;
+    g_engine_stroke().plugin.next_point = HandNext;
     stroke_all_selections();
     // The square (5 points), its sub-path (4), the group's member (4); the
     // unrendered path not at all.
@@ -834,8 +834,8 @@ TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
     EXPECT_FALSE(g_stroke.stroking_selections);
 
     // Painted for real: along the outlines, not inside them, one undo entry.
-    g_engine_stroke.plugin.first_point = nullptr;
-    g_engine_stroke.plugin.next_point = nullptr;
+    g_engine_stroke().plugin.first_point = nullptr;
+    g_engine_stroke().plugin.next_point = nullptr;
     undo(false);
     stroke_all_selections();
     EXPECT_EQ(UndoEntries(), 1);

@@ -50,13 +50,13 @@ protected:
         ToolTest::SetUp();
         CloningServices::set(&probe);
         savedHost = BrushHost::set(&host);
-        saved = *g_clone_control;
+        saved = *g_clone_control();
         clone_markers() = CloneMarkers{};
         CClonerTool::Shared() = CClonerTool::State{};
     }
     void TearDown() override {
         g_Tool().SetNewTool(kBrushToolNumber);
-        *g_clone_control = saved;
+        *g_clone_control() = saved;
         clone_markers() = CloneMarkers{};
         CClonerTool::Shared() = CClonerTool::State{};
         CloningServices::set(nullptr);
@@ -121,7 +121,7 @@ TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
     clone_source = doc;
     CloningBrush();
     EditArea::SetCurrent(window->GetEditArea());
-    clone_control_state& cs = *g_clone_control;
+    clone_control_state& cs = *g_clone_control();
     cs = clone_control_state{};
     cs.clone_type = kCloneNormal;
     cs.clone_max = 1;
@@ -194,7 +194,7 @@ TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
     EXPECT_EQ(key(kOptionKey), CloneEditMode::None);
     EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
     CloningBrush();
-    clone_control_state& cs = *g_clone_control;
+    clone_control_state& cs = *g_clone_control();
     cs = clone_control_state{};
     cs.clone_max = 1;
     cs.clone_cnt = 1;

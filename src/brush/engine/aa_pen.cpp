@@ -90,13 +90,14 @@ int dab_distance(int32_t uu, int32_t vv) {
 // threads all draw alike.
 void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale) {
     const brush_def_record& b = glbOrvella.bdef;
+    const speckle_set& speckles = g_speckles();
     const pen_header h = *dab_header(dab);
     unsigned char* out = dab_bytes(dab);
     std::memset(out, 0, size_t(h.height) * size_t(h.width));
     const double r = radius / 65536.0;
     const double S =
-        b.speckle_scale * g_speckles.scale * std::pow(scale / 65536.0, double(b.scale_size));
-    if (g_speckles.count <= 0 || g_speckles.points == nullptr || !(S > 1e-6) || !(r > 0) ||
+        b.speckle_scale * speckles.scale * std::pow(scale / 65536.0, double(b.scale_size));
+    if (speckles.count <= 0 || speckles.points == nullptr || !(S > 1e-6) || !(r > 0) ||
         !std::isfinite(S))
         return;
     const double px = phase_x / 65536.0, py = phase_y / 65536.0;
@@ -105,8 +106,8 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
     const int cx0 = int(std::floor((left - px) / S)), cx1 = int(std::floor((right - px) / S)) + 1;
     const int cy0 = int(std::floor((top - py) / S)), cy1 = int(std::floor((bottom - py) / S)) + 1;
     int state = 19088743;
-    for (int k = 0; k < g_speckles.count; ++k) {
-        const speckle_point& p = g_speckles.points[k];
+    for (int k = 0; k < speckles.count; ++k) {
+        const speckle_point& p = speckles.points[k];
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx) {
                 const double X = (cx + p.x - 0.5) * S + px, Y = (cy + p.y - 0.5) * S + py;
@@ -116,7 +117,7 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
                 const double u = state / 2147483647.0;
                 const double f = std::min(1.0, 5 * (1 - delta / r));
                 double rho =
-                    ((u - 0.5) * b.rand_rad + 1) * b.factor * g_speckles.avg_min_dist * S * f;
+                    ((u - 0.5) * b.rand_rad + 1) * b.factor * speckles.avg_min_dist * S * f;
                 double weight = 1.0;
                 if (rho < 1) {
                     weight = rho;

@@ -14,9 +14,6 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-SmoothJitterHelper smoothJitterHelper;
-int32_t last_velocity = 0x10000;
-
 namespace {
 
 using Zantiq::Orvella::BrushEngine::PerlinNoise;
@@ -67,7 +64,6 @@ int32_t apply_floor(int32_t v, const float* floor) {
     return v;
 }
 
-
 int slot_for(int controller) {
     switch (controller) {
     case kControllerSize: return SmoothJitterHelper::kSize;
@@ -101,8 +97,8 @@ int32_t velocity_fraction(const BrushTrackingState& s) {
     else
         x = std::clamp(double(s.velocity) / double(full) * 65536.0, 0.0, 65536.0);
     int32_t v = kFixedOne - FixedPower(static_cast<int32_t>(x), vp);
-    v = std::clamp(v, last_velocity - 1024, last_velocity + 1024);
-    last_velocity = v;
+    v = std::clamp(v, last_velocity() - 1024, last_velocity() + 1024);
+    last_velocity() = v;
     return v;
 }
 
@@ -303,7 +299,7 @@ int AnimationFraction::applyJitter(int v, BrushTrackingState* state, int control
         // A smoothed property follows the noise; any other takes the next
         // token of this thread's place on the ring.
         const int32_t r = *rule.smoothness > 0.005f
-                              ? smoothJitterHelper.GetSmoothJitter(
+                              ? smoothJitterHelper().GetSmoothJitter(
                                     state, *rule.smoothness, BrushController(controller))
                               : jitterRandomHelper.next_token();
         const int32_t j = setting_fixed(*rule.amount);
@@ -339,7 +335,7 @@ int get_animation_fraction(int animator, bool invert, float direction, int treat
 }
 
 long animation_start() {
-    last_velocity = 0x10000;
+    last_velocity() = 0x10000;
     return 0;
 }
 

@@ -50,9 +50,9 @@ private:
     float step_for(SlotState& slot, float scale);
 };
 
-extern SmoothJitterHelper smoothJitterHelper;
+SmoothJitterHelper& smoothJitterHelper();
 // The last speed fraction (16.16), from which the next may move by 1/64.
-extern int32_t last_velocity;
+int32_t& last_velocity();
 
 // The fraction for one property of one dab. `state` may be null: inputs of
 // the point then read as 1 and the audio step is skipped.

@@ -12,7 +12,6 @@
 
 BERandomData beRandomHelper(false);
 BERandomData jitterRandomHelper(true);
-StrokeRandomSeeds strokeRandomSeeds;
 
 namespace {
 

@@ -96,4 +96,4 @@ private:
     uint32_t m_dabs = 0;
 };
 
-extern StrokeRandomSeeds strokeRandomSeeds;
+StrokeRandomSeeds& strokeRandomSeeds();

@@ -19,9 +19,7 @@
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
 
-stroke_context g_engine_stroke;
 
-int32_t backwards[4] = {0x10000, 0, 0, 0x10000};
 
 
 void PointSmoother::Clear() {
@@ -41,8 +39,8 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke.preview = on; }
-bool GetDoingStrokePreview() { return g_engine_stroke.preview; }
+void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke().preview = on; }
+bool GetDoingStrokePreview() { return g_engine_stroke().preview; }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
     // The axis runs along (sin a, cos a): angle 0 is the vertical line.
@@ -159,7 +157,7 @@ BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
 
 // The first point of a media stroke: what the tools paint, the stroke's
 // depth, then the tool's first mark.
-void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option, BrushTrackingState& tracking) {
     const brush_def_record& b = glbOrvella.bdef;
     Point at;
@@ -167,11 +165,11 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     update_clone_offsets(at, false);
     picture* target = drawing_picture();
-    g_engine_stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
-    g_engine_stroke.do_color = !g_engine_stroke.do_depth || (b.z_drawing_mask & 1) != 0;
+    stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
+    stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
-    spray_def.draw_color = g_engine_stroke.do_color;
-    spray_def.draw_depth = g_engine_stroke.do_depth;
+    spray_def.draw_color = stroke.do_color;
+    spray_def.draw_depth = stroke.do_depth;
     brush_state_record& s = glbOrvella.BSR;
     int32_t f = 0x10000;
     if (g_stroke_services.animation_fraction)
@@ -179,43 +177,43 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
                                                  b.direction_depth, 0, &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
-    g_engine_stroke.copies[copy].tool_point = played_point(*point, params);
-    g_engine_stroke.copies[copy].tool_tracking =
-        BrushTrackingState{&g_engine_stroke.copies[copy].tool_point, 0, 0, 0};
+    stroke.copies[copy].tool_point = played_point(*point, params);
+    stroke.copies[copy].tool_tracking =
+        BrushTrackingState{&stroke.copies[copy].tool_point, 0, 0, 0};
     CBrush* tool = copy_tool(copy);
     if (tool == nullptr) return;
     tool->SetUpStroke(target, drawing_buffer(), *glbOrvella.main_drawing_mask);
     PaintVectorArgs args;
     args.stroke_params = &params;
     args.clone_params = &clone;
-    tool->PaintVector(copy, nullptr, &g_engine_stroke.copies[copy].tool_tracking, true, kBlendCover,
+    tool->PaintVector(copy, nullptr, &stroke.copies[copy].tool_tracking, true, kBlendCover,
                       option, &tracking, args);
 }
 
 // A further point of a media stroke: the tool paints the segment from its
 // last point once the pen has moved a quarter of the (boosted) radius from
 // where it last painted, or at every point with continuous deposition.
-void media_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                       bool option, int32_t len, PaintVectorArgs& args) {
     const int32_t dir_x = args.dir_x, dir_y = args.dir_y;
     const brush_def_record& b = glbOrvella.bdef;
     BrushSavePnt shifted = played_point(*point, params);
     BrushTrackingState tracking{&shifted, len, dir_x, dir_y};
-    const BrushSavePnt& painted = g_engine_stroke.copies[copy].last_brush_point;
+    const BrushSavePnt& painted = stroke.copies[copy].last_brush_point;
     const double moved = std::hypot((double(point->x) - painted.x) / 65536.0,
                                     (double(point->y) - painted.y) / 65536.0);
     if (moved > double(b.radius) * 0.25 * double(b.boost) || b.continuous_time_deposition) {
         if (CBrush* tool = copy_tool(copy)) {
             args.stroke_params = &params;
             args.clone_params = &clone;
-            tool->PaintVector(copy, &g_engine_stroke.copies[copy].tool_tracking, &tracking, false,
+            tool->PaintVector(copy, &stroke.copies[copy].tool_tracking, &tracking, false,
                               kBlendCover, option, nullptr, args);
         }
-        g_engine_stroke.copies[copy].last_brush_point = *point;
+        stroke.copies[copy].last_brush_point = *point;
     }
-    g_engine_stroke.copies[copy].tool_point = shifted;
-    g_engine_stroke.copies[copy].tool_tracking =
-        BrushTrackingState{&g_engine_stroke.copies[copy].tool_point, len, dir_x, dir_y};
+    stroke.copies[copy].tool_point = shifted;
+    stroke.copies[copy].tool_tracking =
+        BrushTrackingState{&stroke.copies[copy].tool_point, len, dir_x, dir_y};
 }
 
 } // namespace
@@ -238,43 +236,43 @@ void set_stroke_state() {
     s.smoothing_88 = uint16_t((uint32_t(s.smoothing) >> 8) & 0xFFFF);
 }
 
-void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option) {
     const brush_def_record& b = glbOrvella.bdef;
     if (params.direc) *params.direc = 0x640000;
     *glbOrvella.stroke_direc = 0x640000;
-    g_engine_stroke.direction = 100.0f;
-    g_engine_stroke.pressure = point->pressure;
+    stroke.direction = 100.0f;
+    stroke.pressure = point->pressure;
     set_stroke_state();
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 && g_stroke_services.prepare_wet_database)
         g_stroke_services.prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
         if (g_stroke_services.rake_first_point) g_stroke_services.rake_first_point(copy, point, params);
-        g_engine_stroke.copies[copy].last_point = *point;
+        stroke.copies[copy].last_point = *point;
         return;
     }
     if (b.stroke_type != 1 && !params.stroking_selections && copy == 0 &&
         glbFunc.start_undo_stroke_start)
         glbFunc.start_undo_stroke_start();
-    g_engine_stroke.copies[copy].resat = b.resat;
-    g_engine_stroke.copies[copy].resat_alpha = 1.0f;
-    if (b.tapering_resat) g_engine_stroke.copies[copy].total_dist = 0;
+    stroke.copies[copy].resat = b.resat;
+    stroke.copies[copy].resat_alpha = 1.0f;
+    if (b.tapering_resat) stroke.copies[copy].total_dist = 0;
     if (g_stroke_services.animation_start) g_stroke_services.animation_start();
     BrushTrackingState tracking{point, 0, 0, 0};
-    g_engine_stroke.copies[copy].last_v = 0;
-    if (g_engine_stroke.plugin.first_point) {
-        g_engine_stroke.plugin.first_point(drawing_picture(), &tracking);
+    stroke.copies[copy].last_v = 0;
+    if (stroke.plugin.first_point) {
+        stroke.plugin.first_point(drawing_picture(), &tracking);
     } else if (classic_dab()) {
         // The first point always gets one dab.
-        output_point(nullptr, copy, &tracking, params, clone, 0x10000);
+        output_point(stroke, nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
-        media_first_point(copy, point, params, clone, option, tracking);
+        media_first_point(stroke, copy, point, params, clone, option, tracking);
     }
-    g_engine_stroke.copies[copy].last_point = *point;
-    g_engine_stroke.copies[copy].phase_init = false;
-    g_engine_stroke.copies[copy].phase = 0;
-    g_engine_stroke.copies[copy].last_brush_point = *point;
-    std::copy(pdef_backwards, pdef_backwards + 4, backwards);
+    stroke.copies[copy].last_point = *point;
+    stroke.copies[copy].phase_init = false;
+    stroke.copies[copy].phase = 0;
+    stroke.copies[copy].last_brush_point = *point;
+    std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
 }
 
 namespace {
@@ -316,10 +314,10 @@ void unwrap_turn(int32_t& last, int32_t now) {
 
 } // namespace
 
-void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                       bool option) {
     const brush_def_record& b = glbOrvella.bdef;
-    BrushSavePnt& last = g_engine_stroke.copies[copy].last_point;
+    BrushSavePnt& last = stroke.copies[copy].last_point;
     // 64-bit sides: the points of a segment may lie at opposite bounds.
     const int64_t dx = int64_t(point->x) - last.x, dy = int64_t(point->y) - last.y;
     const int32_t len = segment_length(dx, dy);
@@ -332,8 +330,8 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     const int32_t direction = segment_direction(dx, dy);
     if (params.direc) *params.direc = direction;
     *glbOrvella.stroke_direc = direction;
-    g_engine_stroke.direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
-    g_engine_stroke.pressure = point->pressure;
+    stroke.direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
+    stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
         last = *point;
         if (g_stroke_services.rake_next_point) g_stroke_services.rake_next_point(copy, point, params);
@@ -341,14 +339,14 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     }
     if (b.tapering_resat) {
         const double D = b.resat_taper_dist;
-        g_engine_stroke.copies[copy].total_dist += len / 65536.0;
-        g_engine_stroke.copies[copy].resat =
-            g_engine_stroke.copies[copy].total_dist < D
-                ? float((D - g_engine_stroke.copies[copy].total_dist) / D * b.resat)
+        stroke.copies[copy].total_dist += len / 65536.0;
+        stroke.copies[copy].resat =
+            stroke.copies[copy].total_dist < D
+                ? float((D - stroke.copies[copy].total_dist) / D * b.resat)
                 : 0.0f;
         if (b.use_alpha_dryout && qualifies_for_dryout(b) && D > 0)
-            g_engine_stroke.copies[copy].resat_alpha = std::max(
-                0.0f, float(g_engine_stroke.copies[copy].resat_alpha - (len / 65536.0) / D));
+            stroke.copies[copy].resat_alpha = std::max(
+                0.0f, float(stroke.copies[copy].resat_alpha - (len / 65536.0) / D));
     }
     int32_t d_pressure = 0, d_tilt = 0, d_wheel = 0, d_bearing = 0, d_rotation = 0;
     int32_t d_velocity = 0, dir_x = 0, dir_y = 0;
@@ -360,16 +358,16 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         d_bearing = per_length(double(point->bearing) - last.bearing, len);
         unwrap_turn(last.rotation, point->rotation);
         d_rotation = per_length(double(point->rotation) - last.rotation, len);
-        d_velocity = per_length(double(len) - g_engine_stroke.copies[copy].last_v, len);
+        d_velocity = per_length(double(len) - stroke.copies[copy].last_v, len);
         dir_x = per_length(double(dx), len);
         dir_y = per_length(double(dy), len);
     }
     int remaining = len;
-    if (g_engine_stroke.plugin.next_point) {
+    if (stroke.plugin.next_point) {
         BrushTrackingState tracking{point, len, dir_x, dir_y};
-        g_engine_stroke.plugin.next_point(&tracking);
+        stroke.plugin.next_point(&tracking);
     } else if (classic_dab()) {
-        output_next_point(nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
+        output_next_point(stroke, nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
                           d_tilt, d_bearing, d_wheel, d_rotation);
     } else {
         PaintVectorArgs args;
@@ -382,34 +380,36 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         args.d_bearing = d_bearing;
         args.d_wheel = d_wheel;
         args.d_rotation = d_rotation;
-        media_next_point(copy, point, params, clone, option, len, args);
+        media_next_point(stroke, copy, point, params, clone, option, len, args);
     }
     // The distance still to go: a plug-in's or media walk leaves the whole
     // length, which may exceed what remains of the phase by nearly 2^31.
-    g_engine_stroke.copies[copy].phase = int32_t(std::clamp<int64_t>(
-        int64_t(g_engine_stroke.copies[copy].phase) - remaining, INT32_MIN, INT32_MAX));
+    stroke.copies[copy].phase = int32_t(std::clamp<int64_t>(
+        int64_t(stroke.copies[copy].phase) - remaining, INT32_MIN, INT32_MAX));
     last = *point;
-    g_engine_stroke.copies[copy].last_v = len;
+    stroke.copies[copy].last_v = len;
 }
 
 void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                                    bool option, int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
+    stroke_context& stroke = g_engine_stroke();
     bound_entering_point(point, params);
     const picture* target = drawing_picture();
-    strokeRandomSeeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
-    cloneJitterClock.begin_stroke(point->time);
+    strokeRandomSeeds().begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
+    cloneJitterClock().begin_stroke(point->time);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
-                  [&](int copy) { brush_first_point(copy, point, params, clone, option); });
+                  [&](int copy) { brush_first_point(stroke, copy, point, params, clone, option); });
 }
 
 void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                                   bool option, int mirror_count, const double* mirror_angles,
                                   double angle_offset, const double* centre) {
+    stroke_context& stroke = g_engine_stroke();
     bound_entering_point(point, params);
-    cloneJitterClock.at_point(point->time);
+    cloneJitterClock().at_point(point->time);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
-                  [&](int copy) { brush_next_point(copy, point, params, clone, option); });
+                  [&](int copy) { brush_next_point(stroke, copy, point, params, clone, option); });
 }
 
 void EndStroke() {
@@ -420,11 +420,12 @@ void EndStroke() {
 }
 
 void BrushEngine_brush_draw_end(int mirror_count) {
+    stroke_context& stroke = g_engine_stroke();
     const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
     for (int c = 0; c < copies; ++c)
-        g_engine_stroke.copies[c].smoother.Clear();
-    if (g_engine_stroke.plugin.end) {
-        g_engine_stroke.plugin.end();
+        stroke.copies[c].smoother.Clear();
+    if (stroke.plugin.end) {
+        stroke.plugin.end();
         return;
     }
     if (!classic_dab()) {

@@ -84,9 +84,11 @@ struct stroke_context {
         void (*end)() = nullptr;
     } plugin;
 };
-extern stroke_context g_engine_stroke;
+stroke_context& g_engine_stroke();
 
-extern int32_t backwards[4]; // the current dab's 16.16 matrix
+// The current dab's 16.16 matrix.
+using dab_matrix = int32_t[4];
+dab_matrix& dab_backwards();
 
 // ---- entry points
 // The largest distance of a stroke coordinate, and of a playback offset,
@@ -115,10 +117,10 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params,
 // Classic dabs dry the markers; media tools end the stroke of each copy
 // and report what they changed.
 void BrushEngine_brush_draw_end(int mirror_count);
-// The same for one copy.
-void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params,
+// The same for one copy of the engine's stroke.
+void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params,
                        StructuredCloneParams& clone, bool option);
-void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params,
+void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params,
                       StructuredCloneParams& clone, bool option);
 // The brush state's fields that hold for a whole stroke (selection mode,
 // depth controls, paper colour, clone sampling, smoothing).

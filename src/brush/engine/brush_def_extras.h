@@ -20,5 +20,5 @@ struct brush_def_extras {
     bool speckle_opacity_noise = false;
 };
 
-extern brush_def_extras bdef_extras;
-extern brush_def_extras built_bdef_extras;
+brush_def_extras& bdef_extras();
+brush_def_extras& built_bdef_extras();

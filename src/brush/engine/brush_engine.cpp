@@ -21,7 +21,6 @@
 
 IRIP* rip = nullptr;
 
-brush_buffers g_brush_buffers;
 namespace {
 
 void release_block(Ptr& p) {
@@ -42,7 +41,7 @@ int block_bytes(int64_t n) { return n >= 0 && n <= INT32_MAX ? int(n) : -1; }
 template <class T>
 void release_per_thread(T**& array) {
     if (array) {
-        for (int t = 0; t < g_brush_buffers.threads; ++t)
+        for (int t = 0; t < g_brush_buffers().threads; ++t)
             delete[] array[t];
         delete[] array;
     }
@@ -114,19 +113,19 @@ uint64_t compute_brush_buffers_size() {
 }
 
 void deallocate_brush_buffers() {
-    release_block(g_brush_buffers.clone_buf2);
+    release_block(g_brush_buffers().clone_buf2);
     for (int i = 0; i < kWellSlots; ++i) {
-        release_block(g_brush_buffers.wellbuf[i]);
-        release_block(g_brush_buffers.wellbuf2[i]);
-        release_block(g_brush_buffers.wellbuf_depth[i]);
-        release_block(g_brush_buffers.wellbuf2_depth[i]);
+        release_block(g_brush_buffers().wellbuf[i]);
+        release_block(g_brush_buffers().wellbuf2[i]);
+        release_block(g_brush_buffers().wellbuf_depth[i]);
+        release_block(g_brush_buffers().wellbuf2_depth[i]);
     }
-    release_block(g_brush_buffers.grain_buf_1);
-    release_block(g_brush_buffers.grain_buf_2);
-    release_per_thread(g_brush_buffers.clone_buffers);
-    release_per_thread(g_brush_buffers.clone_composite_buffers);
-    release_per_thread(g_brush_buffers.grain_buffers);
-    g_brush_buffers.threads = 0;
+    release_block(g_brush_buffers().grain_buf_1);
+    release_block(g_brush_buffers().grain_buf_2);
+    release_per_thread(g_brush_buffers().clone_buffers);
+    release_per_thread(g_brush_buffers().clone_composite_buffers);
+    release_per_thread(g_brush_buffers().grain_buffers);
+    g_brush_buffers().threads = 0;
 }
 
 bool allocate_brush_buffers() {
@@ -136,22 +135,22 @@ bool allocate_brush_buffers() {
     const int w = glbOrvella.clone_buf_width > 0 ? glbOrvella.clone_buf_width : 0;
     const int well_bytes = block_bytes(well_area() * 4);
     const int64_t cells = int64_t(h) * w;
-    g_brush_buffers.clone_buf2 = FullNewPtr(block_bytes(cells * 4));
+    g_brush_buffers().clone_buf2 = FullNewPtr(block_bytes(cells * 4));
     for (int i = 0; i < kWellSlots; ++i) {
-        g_brush_buffers.wellbuf[i] = FullNewPtr(well_bytes);
-        g_brush_buffers.wellbuf2[i] = FullNewPtr(well_bytes);
-        g_brush_buffers.wellbuf_depth[i] = FullNewPtr(well_bytes);
-        g_brush_buffers.wellbuf2_depth[i] = FullNewPtr(well_bytes);
+        g_brush_buffers().wellbuf[i] = FullNewPtr(well_bytes);
+        g_brush_buffers().wellbuf2[i] = FullNewPtr(well_bytes);
+        g_brush_buffers().wellbuf_depth[i] = FullNewPtr(well_bytes);
+        g_brush_buffers().wellbuf2_depth[i] = FullNewPtr(well_bytes);
     }
-    g_brush_buffers.grain_buf_1 = FullNewPtr(block_bytes(int64_t(h + 2) * (w + 2)));
-    g_brush_buffers.grain_buf_2 = FullNewPtr(block_bytes(cells));
+    g_brush_buffers().grain_buf_1 = FullNewPtr(block_bytes(int64_t(h + 2) * (w + 2)));
+    g_brush_buffers().grain_buf_2 = FullNewPtr(block_bytes(cells));
     const int threads = omp_get_max_threads();
     try {
-        g_brush_buffers.threads = threads;
-        g_brush_buffers.clone_buffers = make_per_thread<uint32_t>(threads, size_t(h) * size_t(w));
-        g_brush_buffers.clone_composite_buffers =
+        g_brush_buffers().threads = threads;
+        g_brush_buffers().clone_buffers = make_per_thread<uint32_t>(threads, size_t(h) * size_t(w));
+        g_brush_buffers().clone_composite_buffers =
             make_per_thread<unsigned char>(threads, size_t(w) * 16 + 8);
-        g_brush_buffers.grain_buffers = make_per_thread<unsigned char>(threads, size_t(w));
+        g_brush_buffers().grain_buffers = make_per_thread<unsigned char>(threads, size_t(w));
     } catch (const std::bad_alloc&) {
         deallocate_brush_buffers();
         return false;
@@ -205,9 +204,9 @@ bool test_brush_buffers_allocated() {
     const bool classic = b.dab_type < 8 && b.stroke_type != 3;
     const bool grain_store = current == &dirgrain_store;
     const bool clone_stores = current == &clone_store || current == &clone_depth_store;
-    if (g_brush_buffers.clone_buffers == nullptr && classic && (grain_store || clone_stores))
+    if (g_brush_buffers().clone_buffers == nullptr && classic && (grain_store || clone_stores))
         return false;
-    if (g_brush_buffers.clone_buf2 != nullptr) return true;
+    if (g_brush_buffers().clone_buf2 != nullptr) return true;
     if (classic && grain_store && glbOrvella.BSR.use_second_grain_buffer) return false;
     return true;
 }

@@ -32,7 +32,7 @@ struct brush_buffers {
     unsigned char** grain_buffers = nullptr;
     int threads = 0;
 };
-extern brush_buffers g_brush_buffers;
+brush_buffers& g_brush_buffers();
 
 // Start-up: false when the engine cannot start (later steps are not run):
 // the speckle point set must be found in the application's resource file

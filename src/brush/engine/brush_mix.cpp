@@ -5,28 +5,23 @@
 
 #include "brush/engine/engine_context.h"
 
-int32_t mRecipArrayData[256][256];
+const recip_rows mRecipArrayData = [] {
+    recip_rows t{};
+    for (int k = 0; k < 256; ++k) t.rows[0][k] = t.rows[255][k] = k;
+    for (int n = 1; n <= 254; ++n) {
+        const int32_t e = 8355840 / (255 - n);
+        for (int k = 0; k < 256; ++k) t.rows[n][k] = (16384 + (k - n) * e) >> 15;
+    }
+    return t;
+}();
 
 namespace {
 
-struct recip_rows_builder {
-    recip_rows_builder() {
-        for (int k = 0; k < 256; ++k) mRecipArrayData[0][k] = mRecipArrayData[255][k] = k;
-        for (int n = 1; n <= 254; ++n) {
-            const int32_t e = 8355840 / (255 - n);
-            for (int k = 0; k < 256; ++k) mRecipArrayData[n][k] = (16384 + (k - n) * e) >> 15;
-        }
-    }
-};
-const recip_rows_builder g_recip_rows_builder;
-
 int mix_clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
 
-unsigned mix_depth(unsigned color, unsigned pixel, int weight) {
+unsigned mix_depth(const brush_state_record& s, int dab, unsigned color, unsigned pixel, int weight) {
     if (weight == 0) return pixel;
-    const brush_state_record& s = glbOrvella.BSR;
     int64_t p = int64_t(pixel);
-    const int dab = glbOrvella.bdef.dab_type;
     const bool pulls = dab == 8 || dab == 9 || dab == 10 || dab == 11 || dab == 15 || dab == 32 || dab == 33;
     if (pulls && s.depth_pull > 0)
         p += ((((int64_t(color) - p) * weight) >> 16) * s.depth_pull_scale) >> 8;
@@ -59,8 +54,7 @@ unsigned mix_pack(int mask, const int c[3]) {
            unsigned(c[2] & 0xFF);
 }
 
-unsigned mix_opaque(unsigned color, unsigned pixel, int weight, BlendMode mode) {
-    const brush_state_record& s = glbOrvella.BSR;
+unsigned mix_opaque(const brush_state_record& s, unsigned color, unsigned pixel, int weight, BlendMode mode) {
     const int m = mix_channel(pixel, 24);
     int w = weight;
     if (s.span_mode != 1) {
@@ -134,11 +128,16 @@ unsigned mix_transparent(unsigned color, unsigned pixel, int weight, BlendMode m
 
 } // namespace
 
-unsigned NewBrushMix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode) {
-    if (depth) return mix_depth(color, pixel, weight);
+unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned color, unsigned pixel,
+                     int weight, bool depth, BlendMode mode) {
+    if (depth) return mix_depth(state, dab_type, color, pixel, weight);
     if (mode != kBlendCover && mode != kBlendBuildUp) return pixel;
-    return glbOrvella.BSR.transparent_target ? mix_transparent(color, pixel, weight, mode)
-                                             : mix_opaque(color, pixel, weight, mode);
+    return state.transparent_target ? mix_transparent(color, pixel, weight, mode)
+                                    : mix_opaque(state, color, pixel, weight, mode);
+}
+
+unsigned NewBrushMix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode) {
+    return NewBrushMix(glbOrvella.BSR, int(glbOrvella.bdef.dab_type), color, pixel, weight, depth, mode);
 }
 
 int NewBrushMaskMix(unsigned char value, unsigned char mask, int weight) {

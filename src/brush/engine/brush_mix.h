@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct brush_state_record;
+
 // How a colour is laid down.
 enum BlendMode : int {
     kBlendCover = 1,   // moves each channel toward the colour
@@ -13,12 +15,20 @@ enum BlendMode : int {
 
 // Row N (1..254) rescales k from N..255 onto 0..255 (negative below N);
 // rows 0 and 255 are the identity. Built when the program is loaded.
-extern int32_t mRecipArrayData[256][256];
+struct recip_rows {
+    int32_t rows[256][256];
+    const int32_t* operator[](int n) const { return rows[n]; }
+};
+extern const recip_rows mRecipArrayData;
 
 // The new pixel (or, with `depth`, the new 16-bit depth) after `color` is
 // mixed into `pixel` at `weight` (16.16, 65536 full), by the host brush
 // state (transparent target, span mode, depth fields) and the current
 // brush's dab type. Modes other than 1 and 2 leave the pixel as it was.
 unsigned NewBrushMix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode);
+// The same by the given brush state and dab type (what worker threads call:
+// it reads nothing else).
+unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned color, unsigned pixel,
+                     int weight, bool depth, BlendMode mode);
 // mask moved toward value by weight; the low byte is the new mask byte.
 int NewBrushMaskMix(unsigned char value, unsigned char mask, int weight);

@@ -36,7 +36,7 @@ bool squeeze_is_active(const brush_def_record& b) {
 // minimum ones).
 void transition_squeezes(double& x, double& y) {
     const brush_def_record& b = glbOrvella.bdef;
-    const double t = BrushToolHost::get().mapped_tilt(bdef_extras.mouse_tilt);
+    const double t = BrushToolHost::get().mapped_tilt(bdef_extras().mouse_tilt);
     x = b.max_x_squeeze + (double(b.min_x_squeeze) - b.max_x_squeeze) * t;
     y = b.max_y_squeeze + (double(b.min_y_squeeze) - b.max_y_squeeze) * t;
 }
@@ -166,7 +166,7 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
         transition_squeezes(x, y);
         double m[4];
         squeeze_matrix(x, y, b.base_angle, m);
-        for (int k = 0; k < 4; ++k) pdef_forwards[k] = int32_t(std::lround(m[k] * 65536.0));
+        for (int k = 0; k < 4; ++k) pdef_forwards()[k] = int32_t(std::lround(m[k] * 65536.0));
         x = one_pixel_squeeze(x, radius / 65536.0);
         y = one_pixel_squeeze(y, radius / 65536.0);
     }
@@ -184,7 +184,7 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
         standard_dab();
         if (!dab.make(pen_header{n, n, k, k})) return 0;
         compute_circular_pen_dab(dab.handle, captured, radius, angle, x16, y16, 0, 0,
-                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards, active);
+                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards(), active);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 1) {
         const double r = radius / 65536.0, H = preview ? 0.5 : b.hardness;
@@ -244,7 +244,7 @@ void brush_fpu(uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, int3
         transition_squeezes(x, y);
         squeeze_matrix(x, y, b.base_angle, m);
     } else {
-        for (int k = 0; k < 4; ++k) m[k] = pdef_forwards[k] / 65536.0;
+        for (int k = 0; k < 4; ++k) m[k] = pdef_forwards()[k] / 65536.0;
     }
     const bool one = R == Rin;
     shade_preview(out, rows, cols, rowbytes, rows / 2, cols / 2,

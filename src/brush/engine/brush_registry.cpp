@@ -1,4 +1,5 @@
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_state.h"
 
 #include <new>
 
@@ -7,8 +8,6 @@ CBrushGlobals* pfBrushGlobals = nullptr;
 CBrushGlobals** glbCBrush = nullptr;
 
 namespace {
-
-CBrushFactory brush_factories[kBrushTypeCount] = {};
 
 // The dab type each kind serves, by kind.
 constexpr int kDabTypeOfKind[kBrushTypeCount] = {8,  9,  13, 14, 16, 18, 10, 11, 15, 20, 21, 22,
@@ -29,10 +28,10 @@ void CBrushGlobals::Init() {
 }
 
 void register_brush_factory(CBrushType type, CBrushFactory factory) {
-    if (valid_kind(type)) brush_factories[type] = factory;
+    if (valid_kind(type)) engine().factories[type] = factory;
 }
 
-CBrushFactory brush_factory(CBrushType type) { return valid_kind(type) ? brush_factories[type] : nullptr; }
+CBrushFactory brush_factory(CBrushType type) { return valid_kind(type) ? engine().factories[type] : nullptr; }
 
 int brush_type_for_dab_type(int dab_type) {
     for (int k = 0; k < kBrushTypeCount; ++k)
@@ -64,7 +63,7 @@ bool CBrushInit() {
         for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
             pfBrushes[slot] = new CBrush* [kBrushTypeCount]();
             for (int k = 0; k < kBrushTypeCount; ++k)
-                if (brush_factories[k]) pfBrushes[slot][k] = brush_factories[k](CBrushType(k), pfBrushGlobals);
+                if (engine().factories[k]) pfBrushes[slot][k] = engine().factories[k](CBrushType(k), pfBrushGlobals);
         }
     } catch (const std::bad_alloc&) {
         CBrushDispose();

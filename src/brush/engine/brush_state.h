@@ -87,6 +87,10 @@ struct brush_state_record : BrushStateRec {
     // of a value that holds it (3: the top byte of a 32-bit pixel).
     ORVELLA_STATE_FIELD(int16_t, mask_step, pixel_stride, 4);
     ORVELLA_STATE_FIELD(int16_t, mask_offset, channel_offset, 0);
+
+    // The average depth under the current depth dab, set by the depth stores
+    // before they walk it: the depth kernels' smoothing pulls toward it.
+    int32_t depth_average = 0;
 };
 
 #undef ORVELLA_STATE_FIELD

@@ -18,8 +18,6 @@
 #include "picture/picture.h"
 #include "utility/random.h"
 
-CloneJitterClock cloneJitterClock;
-
 namespace {
 
 // Bit of "behavior-flags": the grain origin is drawn at random per dab.
@@ -32,18 +30,18 @@ int32_t bs_fixed(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)
 int32_t set_vector_proc(vector_proc proc, int type) {
     store_proc& store = glbOrvella.storeproc;
     switch (type) {
-    case kProcPenRegular: store = pen_store; tileproc = regular_tile; break;
-    case kProcPenGrain: store = pen_store; tileproc = grain_tile; break;
-    case kProcCloneRegular: store = clone_store; tileproc = regular_clone_tile; break;
-    case kProcCloneGrain: store = clone_store; tileproc = grain_clone_tile; break;
-    case kProcWetGrain: store = wet_store; tileproc = grain_wet_tile; break;
-    case kProcMaskRegular: store = pen_mask_store; tileproc = regular_mask_tile; break;
-    case kProcMaskGrain: store = pen_mask_store; tileproc = grain_mask_tile; break;
+    case kProcPenRegular: store = pen_store; tileproc() = regular_tile; break;
+    case kProcPenGrain: store = pen_store; tileproc() = grain_tile; break;
+    case kProcCloneRegular: store = clone_store; tileproc() = regular_clone_tile; break;
+    case kProcCloneGrain: store = clone_store; tileproc() = grain_clone_tile; break;
+    case kProcWetGrain: store = wet_store; tileproc() = grain_wet_tile; break;
+    case kProcMaskRegular: store = pen_mask_store; tileproc() = regular_mask_tile; break;
+    case kProcMaskGrain: store = pen_mask_store; tileproc() = grain_mask_tile; break;
     case kProcKeep: break;
     default: return kSuiteErrorParam;
     }
     if (proc == nullptr) return kSuiteErrorParam;
-    vectorproc = proc;
+    vectorproc() = proc;
     return 0;
 }
 
@@ -79,7 +77,7 @@ int32_t update_clone_offsets(Point at, bool per_dab) {
     if (!per_dab) return 0;
     const int A = b.clone_jitter_amount;
     if (A <= 0) return 0;
-    if (!cloneJitterClock.take(b.clone_jitter_time_threshold)) return 0;
+    if (!cloneJitterClock().take(b.clone_jitter_time_threshold)) return 0;
     const int r1 = FixRand();
     (void)FixRand();
     const int r3 = FixRand();
@@ -123,6 +121,8 @@ int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* dat
         for (int r = local.top; r < local.bottom; ++r) walk_row(r, td);
         return 0;
     }
+    // The workers read the dab's coverage, the clip and the caller's
+    // procedures and data (each thread its own from thread_data).
 #pragma omp parallel
     {
         void* td = thread_data(data);
@@ -268,7 +268,7 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     if (suite == nullptr) return;
     AIBrushSuite& s = *suite;
     s.get_vector_proc = [](vector_proc* out) -> int32_t {
-        if (out) *out = vectorproc;
+        if (out) *out = vectorproc();
         return 0;
     };
     s.set_vector_proc = set_vector_proc;
@@ -297,15 +297,15 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {
-        if (first) *first = g_engine_stroke.plugin.first_point;
-        if (next) *next = g_engine_stroke.plugin.next_point;
-        if (end) *end = g_engine_stroke.plugin.end;
+        if (first) *first = g_engine_stroke().plugin.first_point;
+        if (next) *next = g_engine_stroke().plugin.next_point;
+        if (end) *end = g_engine_stroke().plugin.end;
         return 0;
     };
     s.set_general_procs = [](suite_first_proc first, suite_next_proc next, suite_end_proc end) -> int32_t {
-        g_engine_stroke.plugin.first_point = first;
-        g_engine_stroke.plugin.next_point = next;
-        g_engine_stroke.plugin.end = end;
+        g_engine_stroke().plugin.first_point = first;
+        g_engine_stroke().plugin.next_point = next;
+        g_engine_stroke().plugin.end = end;
         return 0;
     };
     s.get_pen_rect = [](pen_header* pen, Point at, Rect* r) -> int32_t {
@@ -324,15 +324,15 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.get_brush_buffers = [](uint32_t** clone_buffer, short* height, short* width, uint32_t** composite,
                              short* composite_width, short index) -> int32_t {
         // A slot the engine has no buffer for answers null.
-        const bool valid = index >= 0 && index < g_brush_buffers.threads;
+        const bool valid = index >= 0 && index < g_brush_buffers().threads;
         if (clone_buffer)
-            *clone_buffer = valid && g_brush_buffers.clone_buffers
-                                ? g_brush_buffers.clone_buffers[index]
+            *clone_buffer = valid && g_brush_buffers().clone_buffers
+                                ? g_brush_buffers().clone_buffers[index]
                                 : nullptr;
         if (composite)
             *composite =
-                valid && g_brush_buffers.clone_composite_buffers
-                    ? reinterpret_cast<uint32_t*>(g_brush_buffers.clone_composite_buffers[index])
+                valid && g_brush_buffers().clone_composite_buffers
+                    ? reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[index])
                     : nullptr;
         if (height) *height = glbOrvella.clone_buf_height;
         if (width) *width = glbOrvella.clone_buf_width;
@@ -340,7 +340,7 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {
-        return brush_get_grain ? brush_get_grain(h, v, count) : nullptr;
+        return brush_get_grain() ? brush_get_grain()(h, v, count) : nullptr;
     };
     s.get_brush_radius = []() -> int32_t { return *glbOrvella.cur_radius; };
     s.get_stroke_direction = []() -> int32_t { return *glbOrvella.stroke_direc; };
@@ -360,11 +360,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.enumerate_pattern_symmetries_fixed = enumerate_pattern_symmetries_fixed;
     s.xqzGetBrushParams = xqzGetBrushParams;
     s.xqzGetPictureUpdateProc = [](suite_update_proc* out) -> int32_t {
-        if (out) *out = updateproc;
+        if (out) *out = updateproc();
         return 0;
     };
     s.xqzSetPictureUpdateProc = [](suite_update_proc proc) -> int32_t {
-        updateproc = proc;
+        updateproc() = proc;
         return 0;
     };
 }

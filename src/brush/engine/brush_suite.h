@@ -203,7 +203,7 @@ private:
     uint32_t mNow = 0, mLast = 0;
     bool mJittered = false;
 };
-extern CloneJitterClock cloneJitterClock;
+CloneJitterClock& cloneJitterClock();
 // The plug-in span walker: rect proc once (per thread), then row and span
 // procs for every dab row inside `clip`.
 int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* data,

@@ -12,10 +12,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-brush_def_extras bdef_extras;
-brush_def_extras built_bdef_extras;
-
-
 float g_rand[kNoiseEntries + kNoisePadding];
 
 namespace {
@@ -29,8 +25,6 @@ namespace {
     }
     return true;
 }();
-
-deformable_weights deformable_media_grid;
 
 constexpr float kTwoPiF = 6.2831855f;
 
@@ -66,8 +60,6 @@ uint32_t lerp_pixel(uint32_t a, uint32_t b, int32_t f) {
 }
 
 } // namespace
-
-deformable_weights* glbDeformableMedia = &deformable_media_grid;
 
 void InitDeformableMediaWeights() {}
 

@@ -144,5 +144,5 @@ struct deformable_weights {
     int weights_per_node = 5;
     int half_resolution = 10;
 };
-extern deformable_weights* glbDeformableMedia;
+deformable_weights* glbDeformableMedia();
 void InitDeformableMediaWeights();

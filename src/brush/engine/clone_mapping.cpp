@@ -10,13 +10,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-namespace {
-clone_control_state g_engine_clone_control;
-} // namespace
-
-clone_control_state* g_clone_control = &g_engine_clone_control;
-clone_mapping_state g_clone_mapping;
-
 namespace clone_mapping_impl {
 
 void zero_offsets(clone_control_state& cs) {
@@ -26,7 +19,7 @@ void zero_offsets(clone_control_state& cs) {
 
 void identity_lxf() {
     const double id[6] = {1, 0, 0, 1, 0, 0};
-    std::copy(id, id + 6, g_clone_mapping.affine);
+    std::copy(id, id + 6, g_clone_mapping().affine);
 }
 
 // The length of a pair; below 0.01 it counts as 1, so that the scale and
@@ -46,7 +39,7 @@ int32_t to_int32(double v) {
 // The same wrapping to 16 bits (whole-pixel quad maps are not clamped).
 int16_t to_int16_wrapping(double v) { return int16_t(uint32_t(to_int32(v)) & 0xFFFF); }
 
-bool tiling() { return (g_clone_control->clone_flags & kClone4PtTiling) != 0; }
+bool tiling() { return (g_clone_control()->clone_flags & kClone4PtTiling) != 0; }
 
 // A destination point through the four-point map of the form (bilinear or
 // perspective); false for any other form or a point the map leaves
@@ -56,17 +49,17 @@ bool quad_map(int form, double x, double y, double out[2]) {
     switch (form) {
     case kCloneBilinear:
         if (tiling())
-            bilinear_quad_wrap_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out,
-                                   g_clone_mapping.bilinear_ccw);
+            bilinear_quad_wrap_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out,
+                                   g_clone_mapping().bilinear_ccw);
         else
-            bilinear_quad_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out,
-                              g_clone_mapping.bilinear_ccw);
+            bilinear_quad_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out,
+                              g_clone_mapping().bilinear_ccw);
         return true;
     case kClonePerspective:
         if (tiling())
-            perspective_quad_wrap_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out);
+            perspective_quad_wrap_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out);
         else
-            perspective_quad_map(g_clone_mapping.coef1, g_clone_mapping.coef2, in, out);
+            perspective_quad_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out);
         return true;
     default:
         return false;
@@ -75,7 +68,7 @@ bool quad_map(int form, double x, double y, double out[2]) {
 
 // Whole-pixel mapping shared by the short forms; false leaves the output.
 bool map_whole(short h, short v, short& oh, short& ov) {
-    const clone_control_state& cs = *g_clone_control;
+    const clone_control_state& cs = *g_clone_control();
     switch (cs.clone_max) {
     case 0:
         oh = h;
@@ -87,8 +80,8 @@ bool map_whole(short h, short v, short& oh, short& ov) {
         return true;
     case 2:
     case 3:
-        oh = lxf_x_short(h, v, g_clone_mapping.affine);
-        ov = lxf_y_short(h, v, g_clone_mapping.affine);
+        oh = lxf_x_short(h, v, g_clone_mapping().affine);
+        ov = lxf_y_short(h, v, g_clone_mapping().affine);
         return true;
     case 4: {
         double out[2];
@@ -144,7 +137,7 @@ uint32_t wrap_or_clamp(int x, int size, bool wrap) {
 } // namespace clone_mapping_impl
 
 void set_identity_mapping() {
-    clone_control_state& cs = *g_clone_control;
+    clone_control_state& cs = *g_clone_control();
     if (cs.clone_max == 0 || cs.clone_max == 1)
         clone_mapping_impl::zero_offsets(cs);
     else if (cs.clone_max == 2 || cs.clone_max == 3)
@@ -153,7 +146,7 @@ void set_identity_mapping() {
 
 void refigure_clone_mapping() {
     namespace impl = clone_mapping_impl;
-    clone_control_state& cs = *g_clone_control;
+    clone_control_state& cs = *g_clone_control();
     // Incomplete points: offsets clone with none, the affine modes with the
     // identity, the four-point modes keep their coefficients.
     if (cs.clone_awaiting != 0 || cs.clone_cnt < cs.clone_max) {
@@ -227,13 +220,13 @@ void refigure_clone_mapping() {
         src[5] = cs.clone_org_v[2];
         break;
     case kCloneBilinear:
-        setup_bilinear_quad_mapping(cs.clone_dest, g_clone_mapping.coef1);
-        setup_bilinear_quad_mapping(cs.clone_src, g_clone_mapping.coef2);
-        g_clone_mapping.bilinear_ccw = is_bilinear_ccw(cs.clone_dest);
+        setup_bilinear_quad_mapping(cs.clone_dest, g_clone_mapping().coef1);
+        setup_bilinear_quad_mapping(cs.clone_src, g_clone_mapping().coef2);
+        g_clone_mapping().bilinear_ccw = is_bilinear_ccw(cs.clone_dest);
         return;
     case kClonePerspective:
-        setup_perspective_quad_to_square_mapping(cs.clone_dest, g_clone_mapping.coef1);
-        setup_perspective_square_to_quad_mapping(cs.clone_src, g_clone_mapping.coef2);
+        setup_perspective_quad_to_square_mapping(cs.clone_dest, g_clone_mapping().coef1);
+        setup_perspective_square_to_quad_mapping(cs.clone_src, g_clone_mapping().coef2);
         return;
     default:
         impl::zero_offsets(cs);
@@ -245,13 +238,13 @@ void refigure_clone_mapping() {
     find_affine_map(dst[0], dst[1], dst[2], dst[3], dst[4], dst[5], src[0], src[1], src[2], src[3], src[4], src[5], m);
     if (cs.clone_max == 2 || cs.clone_max == 3) {
         const double lxf[6] = {m[0][0], m[0][1], m[1][0], m[1][1], m[2][0], m[2][1]};
-        std::copy(lxf, lxf + 6, g_clone_mapping.affine);
+        std::copy(lxf, lxf + 6, g_clone_mapping().affine);
     }
 }
 
 void map_clone_fixed(const int* src, int* dst) {
     namespace impl = clone_mapping_impl;
-    const clone_control_state& cs = *g_clone_control;
+    const clone_control_state& cs = *g_clone_control();
     switch (cs.clone_max) {
     case 0:
         dst[0] = src[0];
@@ -264,8 +257,8 @@ void map_clone_fixed(const int* src, int* dst) {
     case 2:
     case 3: {
         const int x = src[0], y = src[1];
-        dst[0] = lxf_x(x, y, g_clone_mapping.affine);
-        dst[1] = lxf_y(x, y, g_clone_mapping.affine);
+        dst[0] = lxf_x(x, y, g_clone_mapping().affine);
+        dst[1] = lxf_y(x, y, g_clone_mapping().affine);
         return;
     }
     case 4: {
@@ -334,9 +327,9 @@ void get_affine_clone_span(short h, short v, short count, uint32_t* out) {
     namespace impl = clone_mapping_impl;
     picture* source = impl::clone_source();
     if (source == nullptr || out == nullptr) return;
-    const double a = g_clone_mapping.affine[0], b = g_clone_mapping.affine[1],
-                 c = g_clone_mapping.affine[2], d = g_clone_mapping.affine[3];
-    const double e = g_clone_mapping.affine[4], f = g_clone_mapping.affine[5];
+    const double a = g_clone_mapping().affine[0], b = g_clone_mapping().affine[1],
+                 c = g_clone_mapping().affine[2], d = g_clone_mapping().affine[3];
+    const double e = g_clone_mapping().affine[4], f = g_clone_mapping().affine[5];
     const double x = h + 0.5, y = v + 0.5;
     // The map is evaluated once; the span steps in 16.16.
     uint32_t u = uint32_t(impl::to_int32((a * x + c * y + e) * 65536.0 + 0.5));

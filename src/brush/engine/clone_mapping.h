@@ -52,7 +52,7 @@ struct clone_control_state {
     int16_t master_clone_delta_h = 0, master_clone_delta_v = 0;
 };
 // The tools' record (the host points it at its own; the engine's until then).
-extern clone_control_state* g_clone_control;
+clone_control_state*& g_clone_control();
 
 // The mapping (written only by refigure_clone_mapping and
 // set_identity_mapping): the affine u = a·x + c·y + e, v = b·x + d·y + f,
@@ -64,7 +64,7 @@ struct clone_mapping_state {
     double coef2[9] = {};
     int32_t bilinear_ccw = 0;
 };
-extern clone_mapping_state g_clone_mapping;
+clone_mapping_state& g_clone_mapping();
 
 void refigure_clone_mapping();
 void set_identity_mapping();

@@ -43,7 +43,7 @@ variation_source variation_for(BrushTrackingState* state) {
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
         const float y = at_point ? float(state->point->y) / 65536.0f : 0.0f;
-        s.n = smoothJitterHelper.GetColorVariabilitySmoothJitter(x, y);
+        s.n = smoothJitterHelper().GetColorVariabilitySmoothJitter(x, y);
     }
     return s;
 }

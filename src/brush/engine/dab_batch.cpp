@@ -53,14 +53,14 @@ bool DabBatch::brush_is_plain(const picture* target) {
     if (!glbOrvella.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
-    if (glbOrvella.storeproc != store_proc(pen_store) || vectorproc == nullptr || warpproc != nullptr)
+    if (glbOrvella.storeproc != store_proc(pen_store) || vectorproc() == nullptr || warpproc() != nullptr)
         return false;
-    if (tileproc != nullptr && tileproc != regular_tile && tileproc != grain_tile) return false;
+    if (tileproc() != nullptr && tileproc() != regular_tile && tileproc() != grain_tile) return false;
     // The alpha blend draws its noise from a running position per thread: its
     // pixels follow the order the spans are painted in.
     static const span_proc_forms* const running_noise = find_span_proc_forms("pen_alpha_blend");
-    if (running_noise != nullptr && (vectorproc == running_noise->scalar || vectorproc == running_noise->sse ||
-                                     vectorproc == running_noise->avx2))
+    if (running_noise != nullptr && (vectorproc() == running_noise->scalar || vectorproc() == running_noise->sse ||
+                                     vectorproc() == running_noise->avx2))
         return false;
     const brush_def_record& b = glbOrvella.bdef;
     // Digital wet pens also paint a wet or marker plane.
@@ -74,7 +74,7 @@ bool DabBatch::brush_is_plain(const picture* target) {
     const brush_state_record& state = glbOrvella.BSR;
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.
-    if (impastovectorproc != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2)) return false;
+    if (impastovectorproc() != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2)) return false;
     return true;
 }
 
@@ -164,6 +164,8 @@ void DabBatch::flush_except(const tileinfo* walking) {
     // One tile: the calling thread, where a large piece may still share its
     // rows among the workers.
     const bool threads = count > 1 && omp_get_max_threads() > 1;
+    // The workers read the queued tiles and each queued dab's own copies of
+    // its pen, state and procedures.
     parallel_rows::for_each_balanced(0, count, threads, [&](int i) { paint_tile(i); });
     IPaintSurface& surface = PaintSurface::get();
     for (const queued_tile& t : mTiles)

@@ -1,4 +1,5 @@
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_state.h"
 
 #include "brush/engine/dab_batch.h"
 
@@ -65,7 +66,7 @@ int32_t truncated_product(int32_t m, int32_t component) {
 
 // How long one pixel of travel in the direction is in the dab's own frame.
 int32_t direction_factor(int dir_x, int dir_y) {
-    const int32_t* m = backwards;
+    const int32_t* m = dab_backwards();
     return FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
                              truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
 }
@@ -110,8 +111,8 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     const double size = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) / 65536.0;
     double R = r * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size);
     // Room for the speckles at the stamp's rim.
-    R += double(b.radius) * dab.GetSpeckleRelativeRadius() * bdef_extras.speckle_thickness *
-         (1 + bdef_extras.speckle_thickness_clumpiness);
+    R += double(b.radius) * dab.GetSpeckleRelativeRadius() * bdef_extras().speckle_thickness *
+         (1 + bdef_extras().speckle_thickness_clumpiness);
     R = std::min(R, 2.0 * double(BrushToolHost::get().max_brush_radius()));
     if (!(R > 0) || !std::isfinite(R)) return nullptr;
     int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
@@ -135,7 +136,6 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     render_dynamic_stamp(dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
     return pen;
 }
-
 
 // The dab's colour: sampled from the clone source when the brush says so
 // (false when there is none), the location jitter, then the colour
@@ -186,7 +186,7 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
                 int16_t(std::min<int>(bottom, target->height)),
                 int16_t(std::min<int>(right, target->width))};
     const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
-    const bool depth = impastovectorproc != nullptr && target->depth_db.valid() && (z_mask & 2);
+    const bool depth = impastovectorproc() != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
     brush_state_record& s = glbOrvella.BSR;
     s.dab_x = position[0];
@@ -196,18 +196,15 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
     IPaintSurface& surface = PaintSurface::get();
     surface.begin_atomic();
     if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
-    if (depth && impastostoreproc) impastostoreproc(dab, at, position, target, &s);
+    if (depth && impastostoreproc()) impastostoreproc()(dab, at, position, target, &s);
     surface.end_atomic();
     return true;
 }
 
-// The rectangle a single dab unites what it touched into.
-Rect* g_dab_touched = nullptr;
-
 void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped) || g_dab_touched == nullptr) return;
-    Rect& t = *g_dab_touched;
+    if (!store_dab_at(target, at, position, dab, &clipped) || engine().dab_touched == nullptr) return;
+    Rect& t = *engine().dab_touched;
     t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
          std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
 }
@@ -216,33 +213,34 @@ void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* 
 
 int32_t dab_spacing(int dir_x, int dir_y) { return spacing_of_advance(advance_of(dir_x, dir_y)); }
 
-void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, StructuredCloneParams& clone,
-                       int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
-                       int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
+void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy, StrokeParams& params,
+                       StructuredCloneParams& clone, int& remaining, int dir_x, int dir_y, int d_pressure,
+                       int d_velocity, int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
+    stroke_copy_state& me = stroke.copies[copy];
     int32_t a = advance_of(dir_x, dir_y);
     const int32_t s = spacing_of_advance(a, dab);
-    if (!g_engine_stroke.copies[copy].phase_init) {
+    if (!me.phase_init) {
         // The first dab after the first point lies one spacing away.
-        g_engine_stroke.copies[copy].phase = s;
-        g_engine_stroke.copies[copy].phase_init = true;
+        me.phase = s;
+        me.phase_init = true;
     }
-    BrushSavePnt& p = g_engine_stroke.copies[copy].last_point;
+    BrushSavePnt& p = me.last_point;
     if (remaining == 0 && glbOrvella.bdef.continuous_time_deposition) {
-        BrushTrackingState resting{&p, g_engine_stroke.copies[copy].last_v, dir_x, dir_y};
-        output_point(dab, copy, &resting, params, clone, 0x10000);
-        g_engine_stroke.copies[copy].phase = s;
+        BrushTrackingState resting{&p, me.last_v, dir_x, dir_y};
+        output_point(stroke, dab, copy, &resting, params, clone, 0x10000);
+        me.phase = s;
         return;
     }
-    if (remaining < g_engine_stroke.copies[copy].phase) return;
+    if (remaining < me.phase) return;
     // A phase left at or below 0 (a plug-in took over the spacing) restarts
     // at one spacing; the walk must move forward.
-    if (g_engine_stroke.copies[copy].phase <= 0) g_engine_stroke.copies[copy].phase = s;
+    if (me.phase <= 0) me.phase = s;
     const int r0 = remaining;
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
-    DabBatch batch(int64_t(remaining) - g_engine_stroke.copies[copy].phase >= s);
+    DabBatch batch(int64_t(remaining) - me.phase >= s);
     for (;;) {
-        const double f = g_engine_stroke.copies[copy].phase / 65536.0;
+        const double f = me.phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
         p.y += int32_t(std::trunc(dir_y * f));
         p.pressure += int32_t(std::trunc(d_pressure * f));
@@ -251,13 +249,13 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         p.rotation += int32_t(std::trunc(d_rotation * f));
         p.wheel += int32_t(std::trunc(d_wheel * f));
         // Many dabs along a long segment add up past 32 bits.
-        g_engine_stroke.copies[copy].last_v = int32_t(std::clamp<int64_t>(
-            int64_t(g_engine_stroke.copies[copy].last_v) + d_velocity, INT32_MIN, INT32_MAX));
-        BrushTrackingState state{&p, g_engine_stroke.copies[copy].last_v, dir_x, dir_y};
+        me.last_v = int32_t(std::clamp<int64_t>(
+            int64_t(me.last_v) + d_velocity, INT32_MIN, INT32_MAX));
+        BrushTrackingState state{&p, me.last_v, dir_x, dir_y};
         // Where along the segment this dab lies, its own step included.
-        output_point(dab, copy, &state, params, clone,
+        output_point(stroke, dab, copy, &state, params, clone,
                      0x10000 -
-                         int32_t(std::trunc(double(remaining - g_engine_stroke.copies[copy].phase) /
+                         int32_t(std::trunc(double(remaining - me.phase) /
                                             r0 * 65536.0)));
         int32_t next = s;
         if (glbOrvella.n_ang_steps > 1) {
@@ -266,13 +264,13 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         } else if (glbOrvella.n_rad_steps > 1) {
             next = spacing_of_advance(a, dab);
         }
-        remaining -= g_engine_stroke.copies[copy].phase;
-        g_engine_stroke.copies[copy].phase = next;
+        remaining -= me.phase;
+        me.phase = next;
         if (next > remaining) break;
     }
 }
 
-aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
+aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
     const brush_def_record& b = glbOrvella.bdef;
     const bool table = pen_table_applies();
     int size = 0, angle = 0, squeeze = 0;
@@ -294,20 +292,20 @@ aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
     }
     if (table && glbOrvella.n_squeeze_steps > 1) {
         const double tilt =
-            g_engine_stroke.copies[copy].smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
+            copy.smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
         const double mapped = glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
         squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
                              glbOrvella.n_squeeze_steps - 1);
     }
     if (!table) {
-        std::copy(pdef_backwards, pdef_backwards + 4, backwards);
+        std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
         return nullptr;
     }
     const int64_t index =
         (int64_t(glbOrvella.n_ang_steps) * squeeze + angle) * glbOrvella.n_rad_steps + size;
     if (index < 0 || index >= glbOrvella.nvector) return nullptr;
     aa_pen* pen = glbOrvella.pen_vector[index];
-    if (pen && glbOrvella.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, backwards);
+    if (pen && glbOrvella.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
     return pen;
 }
 
@@ -371,8 +369,8 @@ void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
     *r = u;
 }
 
-void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* state, StrokeParams& params,
-                  StructuredCloneParams& /*clone*/, int fraction) {
+void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
+                  StrokeParams& params, StructuredCloneParams& /*clone*/, int fraction) {
     const brush_def_record& b = glbOrvella.bdef;
     brush_state_record& bsr = glbOrvella.BSR;
     BrushSavePnt* point = state->point;
@@ -386,7 +384,7 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
     const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
 
     int32_t P[2] = {point->x, point->y};
-    aa_pen* pen = dynamic ? dynamic_stamp_pen(*dynamic, state, fraction, P) : evaluate_pen(copy, state);
+    aa_pen* pen = dynamic ? dynamic_stamp_pen(*dynamic, state, fraction, P) : evaluate_pen(stroke.copies[copy], state);
     bool paint = pen != nullptr;
     if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
 
@@ -425,8 +423,8 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
             if (g_stroke_services.pixel_well_preproc) g_stroke_services.pixel_well_preproc(copy, at, dab);
         } else if (g_stroke_services.well_preproc) {
             g_stroke_services.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
-                                           g_engine_stroke.copies[copy].resat,
-                                           g_engine_stroke.copies[copy].resat_alpha, state);
+                                           stroke.copies[copy].resat,
+                                           stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well && g_stroke_services.pixel_well_depth_preproc)
             g_stroke_services.pixel_well_depth_preproc(copy, at, dab);
@@ -435,7 +433,7 @@ void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* stat
             if (g_stroke_services.pixel_well_postproc) g_stroke_services.pixel_well_postproc(copy, at, dab);
         } else if (g_stroke_services.well_postproc) {
             *glbOrvella.last_dab_color =
-                g_stroke_services.well_postproc(state, g_engine_stroke.copies[copy].resat_alpha);
+                g_stroke_services.well_postproc(state, stroke.copies[copy].resat_alpha);
         }
         if (depth_well && g_stroke_services.pixel_well_depth_postproc)
             g_stroke_services.pixel_well_depth_postproc(copy, at, dab);
@@ -505,12 +503,12 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             if (w.pixel_well_depth_init) w.pixel_well_depth_init(at, 0, 0);
             if (w.pixel_well_depth_preproc) w.pixel_well_depth_preproc(0, at, dab);
         }
-        g_dab_touched = touched;
+        engine().dab_touched = touched;
         if (w.enumerate_pattern_symmetries)
             w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
         else
             sd_proc(target, at, P, 1, dab);
-        g_dab_touched = nullptr;
+        engine().dab_touched = nullptr;
         if (pixel_well && w.pixel_well_postproc) w.pixel_well_postproc(0, at, dab);
         if (depth_well && w.pixel_well_depth_postproc) w.pixel_well_depth_postproc(0, at, dab);
         *glbOrvella.replaying_stroke = false;
@@ -530,8 +528,6 @@ struct named_variability_procs {
 named_variability_procs g_variability_procs;
 
 } // namespace
-
-void (*updateproc)(canvas*, const Rect*) = nullptr;
 
 void register_color_proc(const char* name, color_modify_proc proc) {
     const std::string_view n(name);
@@ -566,6 +562,6 @@ void set_standard_store_level_procs() {
                             b.graduation_jitter > 0;
         colour = grades ? v.gradation : nullptr;
     }
-    updateproc = glbFunc.draw_picture;
+    updateproc() = glbFunc.draw_picture;
     if (glbOrvella.on_color_variability_changed) glbOrvella.on_color_variability_changed();
 }

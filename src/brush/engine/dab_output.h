@@ -69,26 +69,28 @@ extern stroke_services g_stroke_services;
 using impasto_store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
                                     brush_state_record* state);
 
-// Lays the dabs of one segment of copy `copy`: `remaining` is the segment's
-// 16.16 length on entry and what is left after its last dab on return; the
-// deltas are per unit of path length (16.16). `dab` is a media tool's
-// dynamic dab (null for the pen set's dabs): the spacing then follows its
-// current radius.
-void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, StructuredCloneParams& clone,
-                       int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
-                       int d_tilt, int d_bearing, int d_wheel, int d_rotation);
+// Lays the dabs of one segment of copy `copy` of `stroke` (whose record of
+// the copy keeps the spacing phase, velocity and wells' resaturation):
+// `remaining` is the segment's 16.16 length on entry and what is left after
+// its last dab on return; the deltas are per unit of path length (16.16).
+// `dab` is a media tool's dynamic dab (null for the pen set's dabs): the
+// spacing then follows its current radius.
+void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy, StrokeParams& params,
+                       StructuredCloneParams& clone, int& remaining, int dir_x, int dir_y, int d_pressure,
+                       int d_velocity, int d_tilt, int d_bearing, int d_wheel, int d_rotation);
 // Stamps one dab at the state's point; `fraction` (16.16) is where along the
 // consumed part of the segment it lies (1.0 for a first point or a resting
 // pen). With a dynamic dab the stamp is composed for that place of the
 // segment: its radius from the dab's (grown by the speckles, at most twice
 // the largest brush radius), its speckles through render_dynamic_stamp, and
 // its centre the dab's when the dab places the stamp itself.
-void output_point(const IDynamicDab* dab, int copy, BrushTrackingState* state, StrokeParams& params,
-                  StructuredCloneParams& clone, int fraction);
+void output_point(stroke_context& stroke, const IDynamicDab* dab, int copy, BrushTrackingState* state,
+                  StrokeParams& params, StructuredCloneParams& clone, int fraction);
 // The pen for a dab: by size, angle and squeeze step from the pen set; null
 // when no pen applies (no pen set, or a direction-driven angle before the
-// stroke has a direction).
-aa_pen* evaluate_pen(int copy, BrushTrackingState* state);
+// stroke has a direction). The squeeze step smooths the tilt with the copy's
+// smoother.
+aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state);
 // The pixel point and sub-pixel dab of a 16.16 position for a pen.
 void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab);
 // Stores a dab at a pixel point through every pattern symmetry.
@@ -114,7 +116,8 @@ using location_proc = void (*)(int32_t* position, BrushTrackingState* state);
 void register_color_proc(const char* name, color_modify_proc proc);
 void register_location_proc(const char* name, location_proc proc);
 // The picture update procedure handed to plug-in brushes.
-extern void (*updateproc)(canvas* target, const Rect* r);
+using update_proc = void (*)(canvas* target, const Rect* r);
+update_proc& updateproc();
 // Chooses the stroke's location procedure (jitter when "jitter" > 0) and
 // colour procedure (by "color-variability-type"; when that one does not
 // vary the colour, gradation when the brush grades its colour, else none),

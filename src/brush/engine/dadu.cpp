@@ -9,8 +9,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-Dadu g_dadu;
-
 namespace dadu_impl {
 
 int32_t to_int32(double v) {

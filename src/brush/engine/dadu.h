@@ -77,4 +77,4 @@ public:
     void ComputeAffineMatrices();
 };
 
-extern Dadu g_dadu;
+Dadu& g_dadu();

@@ -1,4 +1,5 @@
 #include "brush/engine/depth_wells.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-depth_well_state g_depth_wells;
-
 namespace {
-
-depth_resat_proc g_depth_resat = nullptr;
 
 picture* dw_drawing_picture() { return *glbOrvella.main_drawing_picture; }
 
@@ -44,13 +41,13 @@ void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
 
 void dw_load_well(int k, Point q) {
     if (k < 0 || k >= kWellSlots) return;
-    g_depth_wells.fresh[k] = true;
+    g_depth_wells().fresh[k] = true;
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     const int H = P->height;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    g_pixel_wells.last_rect[k] = wr;
-    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
+    g_pixel_wells().last_rect[k] = wr;
+    uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
     if (well == nullptr) return;
     Rect R = wr;
     R.top = int16_t(R.top + q.v);
@@ -64,7 +61,7 @@ void dw_load_well(int k, Point q) {
 
 } // namespace
 
-void register_depth_resat_proc(depth_resat_proc proc) { g_depth_resat = proc; }
+void register_depth_resat_proc(depth_resat_proc proc) { engine().depth_resat = proc; }
 
 bool use_pixel_well_depth() {
     picture* P = dw_drawing_picture();
@@ -82,37 +79,44 @@ void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
 void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const Rect& wr = glbOrvella.wellbuf_rect;
     const int width = wr.right - wr.left;
-    g_clone_source.depth_width = width;
+    g_clone_source().depth_width = width;
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
-    uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
+    uint32_t* sample = dw_block(g_brush_buffers().wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
     // A dab the well cannot hold would be read from outside the block.
     if (!dw_inside(D0, wr)) return;
-    check_expand_2d_well(dab, well, &wr, &g_pixel_wells.last_rect[k]);
+    check_expand_2d_well(dab, well, &wr, &g_pixel_wells().last_rect[k]);
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     Rect R;
     get_pen_rect(dab, p, &R);
     const int H = P->height, W = P->width;
     if (!(R.top < H && R.bottom >= 0 && R.left < W && R.right >= 0)) return;
-    g_clone_source.rect = R;
+    g_clone_source().rect = R;
     const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
-    g_clone_source.depth = well + offset;
+    g_clone_source().depth = well + offset;
     const int rows = R.bottom - R.top, cols = R.right - R.left;
-    if (g_depth_resat)
+    if (engine().depth_resat)
         for (int r = 0; r < rows; ++r)
-            g_depth_resat(g_clone_source.depth + size_t(r) * size_t(width), R.top + r, R.left,
+            engine().depth_resat(g_clone_source().depth + size_t(r) * size_t(width), R.top + r, R.left,
                           cols);
-    if (g_depth_wells.fresh[k]) {
-        g_depth_wells.fresh[k] = false;
-    } else if (processDepthWellSmoothing) {
-        processDepthWellSmoothing(k, g_clone_source.depth, rows, cols,
-                                  p.v - g_depth_wells.last_point[k].v,
-                                  p.h - g_depth_wells.last_point[k].h);
+    if (g_depth_wells().fresh[k]) {
+        g_depth_wells().fresh[k] = false;
+    } else if (processDepthWellSmoothing()) {
+        depth_smear_args smear;
+        smear.org = g_clone_source().depth;
+        smear.stride = width;
+        smear.rows = rows;
+        smear.cols = cols;
+        smear.dv = p.v - g_depth_wells().last_point[k].v;
+        smear.dh = p.h - g_depth_wells().last_point[k].h;
+        smear.averages = reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]);
+        smear.smoothing = glbOrvella.bdef.smoothing;
+        processDepthWellSmoothing()(smear);
     }
-    g_depth_wells.last_point[k] = p;
+    g_depth_wells().last_point[k] = p;
     const well_columns c = clip_well_columns(R.left, cols, W);
     if (c.n <= 0) return;
     for (int r = 0; r < rows; ++r)
@@ -121,11 +125,11 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
 
 void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
-    uint32_t* well = dw_block(g_brush_buffers.wellbuf_depth[k]);
-    uint32_t* sample = dw_block(g_brush_buffers.wellbuf2_depth[k]);
+    uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
+    uint32_t* sample = dw_block(g_brush_buffers().wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
-    g_pixel_wells.last_rect[k] = D0;
+    g_pixel_wells().last_rect[k] = D0;
     const Rect& wr = glbOrvella.wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.

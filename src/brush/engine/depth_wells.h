@@ -34,7 +34,7 @@ struct depth_well_state {
     // Where the copy's last dab was (the smoothing follows the movement).
     Point last_point[kWellSlots] = {};
 };
-extern depth_well_state g_depth_wells;
+depth_well_state& g_depth_wells();
 
 bool use_pixel_well_depth();
 // Loads depth well 0 around p and one per mirror copy of the canvas

@@ -34,7 +34,7 @@ int32_t IStrokeMotionHost::brush_radius() {
     return int32_t(std::lround(double(glbOrvella.bdef.radius) * 65536.0));
 }
 
-int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds.next_dab_seed(); }
+int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds().next_dab_seed(); }
 
 namespace drop_stores_impl {
 
@@ -52,10 +52,8 @@ struct touch_walk {
     int visited = 0;
     int failed = 0;
 };
-touch_walk* g_touch = nullptr; // the running touch_rect (main thread only)
-
-void touch_rect_tile(contextinfo*, tileinfo* info) {
-    touch_walk& w = *g_touch;
+void touch_rect_tile(contextinfo* ctx, tileinfo* info) {
+    touch_walk& w = *static_cast<touch_walk*>(ctx->walk_data);
     IPictureDatabase* db = info->database[w.slot];
     ++w.visited;
     if (db == nullptr || info->words[w.slot] == nullptr ||
@@ -88,10 +86,8 @@ bool IStrokeMotionHost::touch_rect(const Rect& r, picture* p, int layer) {
     ctx.picture = p;
     ctx.type = layer == kRowDepth ? kStoreDepth : kStorePixels;
     ctx.pen_rect = &rect;
-    drop_stores_impl::touch_walk* outer = drop_stores_impl::g_touch;
-    drop_stores_impl::g_touch = &w;
+    ctx.walk_data = &w;
     for_all_tiles_touching_rect(&ctx, drop_stores_impl::touch_rect_tile);
-    drop_stores_impl::g_touch = outer;
     return w.visited > 0 && w.failed == 0;
 }
 
@@ -180,27 +176,18 @@ struct move_record {
     uint32_t* composite = nullptr;
     picture* source = nullptr;
     brush_state_record* state = nullptr;
+    // The variant's method and the paper grain, taken on the calling thread
+    // when the dab starts: the rows are walked on worker threads.
+    int pen_type = 0;
+    grain_row_proc grain = nullptr;
     bool read_failed = false;
     bool write_failed = false;
 };
 
-std::vector<move_record> dropcontext_array, randomcontext_array, combcontext_array,
-    clonecombcontext_array;
-
 enum class move_kind { drop, drop_depth, random, comb, clone_comb };
 
-std::vector<move_record>& records_of(move_kind kind) {
-    switch (kind) {
-    case move_kind::random: return randomcontext_array;
-    case move_kind::comb: return combcontext_array;
-    case move_kind::clone_comb: return clonecombcontext_array;
-    default: return dropcontext_array;
-    }
-}
-
-int pen_type() { return glbOrvella.bdef.pen_type; }
-bool samples_between_pixels() { return pen_type() == 17 || pen_type() == 31; }
-bool grain_method() { return pen_type() == 31 || pen_type() == 33; }
+bool samples_between_pixels(int pen_type) { return pen_type == 17 || pen_type == 31; }
+bool grain_method(int pen_type) { return pen_type == 31 || pen_type == 33; }
 
 uint32_t keep_top(uint32_t colour, uint32_t top_from) {
     return (top_from & 0xFF000000u) | (colour & 0x00FFFFFFu);
@@ -213,7 +200,7 @@ void first_row(move_record& r, move_kind kind, int row) {
     r.v = int16_t(r.dab_top + row);
     r.buffer_row = r.scratch + size_t(row - r.clip.top) * size_t(r.width);
     if (kind == move_kind::drop || kind == move_kind::drop_depth)
-        r.row16 = r.v * 65536 + (samples_between_pixels() ? 32768 : 0);
+        r.row16 = r.v * 65536 + (samples_between_pixels(r.pen_type) ? 32768 : 0);
     else if (kind != move_kind::random)
         r.row16 = r.v * 65536 + 32768;
     r.under_row = r.buffer_row;
@@ -250,13 +237,13 @@ void drop_span(move_record& r, bool depth, const unsigned char* cov, int n, int 
     const int h0 = r.dab_left + col;
     uint32_t* B = r.buffer_row + (col - r.clip.left);
     const uint32_t* U = r.under_row + (col - r.clip.left);
-    const bool grain = grain_method();
-    const unsigned char* g = grain && brush_get_grain ? brush_get_grain(h0, r.v, n) : nullptr;
+    const bool grain = grain_method(r.pen_type);
+    const unsigned char* g = grain && r.grain ? r.grain(h0, r.v, n) : nullptr;
     if (!host.get_picture_row(r.target, layer, r.v, h0, n, B)) {
         r.read_failed = true;
         return;
     }
-    const bool between = samples_between_pixels();
+    const bool between = samples_between_pixels(r.pen_type);
     const brush_state_record& st = *r.state;
     for (int i = 0; i < n; ++i) {
         const int a = cov[i];
@@ -287,7 +274,7 @@ void random_span(move_record& r, const unsigned char* cov, int n, int col) {
     IStrokeMotionHost& host = StrokeMotionHost::get();
     const int h0 = r.dab_left + col;
     uint32_t* B = r.buffer_row + (col - r.clip.left);
-    const unsigned char* g = brush_get_grain(h0, r.v, n);
+    const unsigned char* g = r.grain(h0, r.v, n);
     if (!host.get_picture_row(r.target, kRowColour, r.v, h0, n, B)) {
         r.read_failed = true;
         return;
@@ -365,10 +352,9 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
     }
 }
 
-// The pieces each family gives the two walks over the dab: its records, the
-// rectangle, the row set-up and span of pass 1, and those of pass 2.
+// The pieces each family gives the two walks over the dab: the rectangle,
+// the row set-up and span of pass 1, and those of pass 2.
 struct move_family {
-    void* (*data)();
     void (*rect)(void*, const Rect&, const Rect&, Point);
     void (*row)(void*, int);
     void (*span)(void*, const unsigned char*, int, int, int);
@@ -379,17 +365,17 @@ struct move_family {
 move_family family_of(move_kind kind) {
     switch (kind) {
     case move_kind::drop:
-        return {drop_getdataproc, drop_rectproc, drop_rowproc, drop_spanproc, drop_rowproc2, drop_storespan};
+        return {drop_rectproc, drop_rowproc, drop_spanproc, drop_rowproc2, drop_storespan};
     case move_kind::drop_depth:
-        return {drop_getdataproc, drop_rectproc, drop_depth_rowproc, drop_depth_spanproc, drop_rowproc2,
+        return {drop_rectproc, drop_depth_rowproc, drop_depth_spanproc, drop_rowproc2,
                 drop_depth_storespan};
     case move_kind::random:
-        return {random_getdataproc, random_rectproc, random_rowproc, random_spanproc, drop_rowproc2,
+        return {random_rectproc, random_rowproc, random_spanproc, drop_rowproc2,
                 random_storespan};
     case move_kind::comb:
-        return {comb_getdataproc, comb_rectproc, comb_rowproc, comb_spanproc, drop_rowproc2, comb_storespan};
+        return {comb_rectproc, comb_rowproc, comb_spanproc, drop_rowproc2, comb_storespan};
     case move_kind::clone_comb:
-        return {clonecomb_getdataproc, clonecomb_rectproc, clonecomb_rowproc, clonecomb_spanproc, drop_rowproc2,
+        return {clonecomb_rectproc, clonecomb_rowproc, clonecomb_spanproc, drop_rowproc2,
                 clonecomb_storespan};
     }
     return {};
@@ -399,7 +385,8 @@ move_family family_of(move_kind kind) {
 // one contiguous block of rows, fills its own scratch rows in pass 1 and,
 // after every thread has done so, writes the same rows back in pass 2. A
 // read that failed anywhere leaves the picture unwritten.
-bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int threads) {
+bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int threads,
+                std::vector<move_record>& records) {
     const int top = where.v - dab->hot_spot_v, left = where.h - dab->hot_spot_h;
     const Rect clip = {int16_t(std::max(0, -top)), int16_t(std::max(0, -left)),
                        int16_t(std::min<int>(dab->height, p->height - top)),
@@ -415,8 +402,11 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
     if (rows < 64 || !StrokeMotionHost::get().parallel_rows()) threads = 1;
     // Thread t of a team of `team` takes one contiguous block of rows.
     const auto first_of = [&](int t, int team) { return clip.top + int(int64_t(rows) * t / team); };
+    const auto record_of = [&](int t) -> void* {
+        return &records[size_t(std::min<int>(t, int(records.size()) - 1))];
+    };
     const auto fill = [&](int t, int team) {
-        void* data = f.data();
+        void* data = record_of(t);
         f.rect(data, picture_clip, clip, corner);
         for (int row = first_of(t, team), last = first_of(t + 1, team);
              row < last && !static_cast<move_record*>(data)->read_failed; ++row) {
@@ -427,14 +417,17 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
     };
     const auto write = [&](int t, int team) {
         if (failed) return;
-        void* data = f.data();
+        void* data = record_of(t);
         for (int row = first_of(t, team), last = first_of(t + 1, team); row < last; ++row) {
             f.row2(data, row);
             f.store(data, bytes + row * dab->width + clip.left, width, clip.left, row);
         }
         if (static_cast<move_record*>(data)->write_failed) failed = true;
     };
-    // A dab done on one thread enters no parallel region at all.
+    // A dab done on one thread enters no parallel region at all. The workers
+    // read only this call's arguments: the dab's bytes and clip, each its own
+    // record (target, state, pen type, grain procedure, scratch rows) and the
+    // motion host's picture rows.
     if (threads > 1) {
 #pragma omp parallel num_threads(threads)
         {
@@ -454,24 +447,25 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 void move_store(pen_header* dab, Point where, picture* p, brush_state_record* state,
                 move_kind kind) {
     if (dab == nullptr || p == nullptr || state == nullptr) {
-        ++g_store_report.no_target;
+        ++g_store_report().no_target;
         return;
     }
     IStrokeMotionHost& host = StrokeMotionHost::get();
-    // One record per thread of the pen store, all reset for the dab.
-    const int records = std::max(1, g_max_num_threads);
-    std::vector<move_record>& recs = records_of(kind);
-    recs.assign(size_t(records), move_record{});
+    // One record per thread of the pen store, made for the dab.
+    const int records = std::max(1, g_max_num_threads());
+    std::vector<move_record> recs(static_cast<size_t>(records));
     for (move_record& r : recs) {
         r.target = p;
         r.mode = int16_t(state->span_mode);
         r.state = state;
+        r.pen_type = glbOrvella.bdef.pen_type;
+        r.grain = brush_get_grain();
     }
     int32_t direction = 0;
     if (kind != move_kind::random) {
         direction = host.stroke_direction();
         if (direction == kNoStrokeDirection) {
-            ++g_store_report.no_direction;
+            ++g_store_report().no_direction;
             return;
         }
     }
@@ -481,49 +475,49 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
     get_pen_rect(dab, where, &rect);
     // The random store shares one generator between its pixels: it runs on
     // the calling thread so that the stream is never stepped concurrently.
-    const int threads = kind == move_kind::random ? 1 : std::min(records, g_brush_buffers.threads);
-    if (g_brush_buffers.clone_buffers == nullptr ||
-        g_brush_buffers.clone_composite_buffers == nullptr || threads < 1) {
-        ++g_store_report.no_clone_buffer;
+    const int threads = kind == move_kind::random ? 1 : std::min(records, g_brush_buffers().threads);
+    if (g_brush_buffers().clone_buffers == nullptr ||
+        g_brush_buffers().clone_composite_buffers == nullptr || threads < 1) {
+        ++g_store_report().no_clone_buffer;
         return;
     }
     for (int t = 0; t < threads; ++t) {
-        if (g_brush_buffers.clone_buffers[t] == nullptr ||
-            g_brush_buffers.clone_composite_buffers[t] == nullptr) {
-            ++g_store_report.no_clone_buffer;
+        if (g_brush_buffers().clone_buffers[t] == nullptr ||
+            g_brush_buffers().clone_composite_buffers[t] == nullptr) {
+            ++g_store_report().no_clone_buffer;
             return;
         }
-        recs[size_t(t)].scratch = g_brush_buffers.clone_buffers[t];
+        recs[size_t(t)].scratch = g_brush_buffers().clone_buffers[t];
         recs[size_t(t)].composite =
-            reinterpret_cast<uint32_t*>(g_brush_buffers.clone_composite_buffers[t]);
+            reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[t]);
     }
     if (kind == move_kind::clone_comb) {
         picture* source = BrushHost::get().get_clone_info().source;
         if (source == nullptr) {
-            ++g_store_report.no_clone_source;
+            ++g_store_report().no_clone_source;
             return;
         }
         for (move_record& r : recs) r.source = source;
     }
     if (rect.top >= p->height || rect.bottom < 0 || rect.left >= p->width || rect.right < 0) {
-        ++g_store_report.outside;
+        ++g_store_report().outside;
         return;
     }
     // Each thread's scratch buffer holds the whole clipped dab.
     const int rows = std::min<int>(rect.bottom, p->height) - std::max<int>(rect.top, 0);
     const int cols = std::min<int>(rect.right, p->width) - std::max<int>(rect.left, 0);
     if (rows > glbOrvella.clone_buf_height || cols > glbOrvella.clone_buf_width) {
-        ++g_store_report.scratch_too_small;
+        ++g_store_report().scratch_too_small;
         return;
     }
-    if ((kind == move_kind::random || (kind <= move_kind::drop_depth && grain_method())) &&
-        brush_get_grain == nullptr) {
-        ++g_store_report.no_grain;
+    if ((kind == move_kind::random || (kind <= move_kind::drop_depth && grain_method(glbOrvella.bdef.pen_type))) &&
+        brush_get_grain() == nullptr) {
+        ++g_store_report().no_grain;
         return;
     }
     if (kind != move_kind::random) {
         const int32_t largest = kind == move_kind::drop || kind == move_kind::drop_depth
-                                    ? drop_largest_weight(pen_type(), state->span_mode)
+                                    ? drop_largest_weight(glbOrvella.bdef.pen_type, state->span_mode)
                                     : (state->span_mode == 1 ? 65280 : 65025);
         const drop_displacement d = compute_displacement(state->grain, host.brush_radius(), direction, largest);
         const uint32_t mask = state->transparent_target ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -536,19 +530,19 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
     host.touch_canvas();
     const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
     if (!host.touch_rect(rect, p, layer)) {
-        ++g_store_report.tiles_unsaved;
-        ++g_store_report.nothing_walked;
+        ++g_store_report().tiles_unsaved;
+        ++g_store_report().nothing_walked;
         return;
     }
     if (kind == move_kind::random) {
         seed = std::max<int32_t>(1, host.dab_seed());
         random_going = true;
     }
-    if (!run_passes(dab, where, p, kind, threads)) {
-        ++g_store_report.unreadable;
+    if (!run_passes(dab, where, p, kind, threads, recs)) {
+        ++g_store_report().unreadable;
         return;
     }
-    ++g_store_report.stored;
+    ++g_store_report().stored;
 }
 
 } // namespace drop_stores_impl
@@ -556,13 +550,6 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
 // ---- the pieces of the two walks, by family
 
 namespace drop_stores_impl {
-
-move_record& calling_thread_record(std::vector<move_record>& records) {
-    // The stores size the records before their walks; a caller outside a
-    // store gets one record.
-    if (records.empty()) records.resize(1);
-    return records[size_t(std::min<int>(omp_get_thread_num(), int(records.size()) - 1))];
-}
 
 move_record& as_record(void* data) { return *static_cast<move_record*>(data); }
 
@@ -587,15 +574,6 @@ void store_span_back(void* data, int layer, int count, int column) {
 using drop_stores_impl::as_record;
 using drop_stores_impl::move_record;
 using drop_stores_impl::move_kind;
-
-void* drop_getdataproc() { return &drop_stores_impl::calling_thread_record(drop_stores_impl::dropcontext_array); }
-void* random_getdataproc() {
-    return &drop_stores_impl::calling_thread_record(drop_stores_impl::randomcontext_array);
-}
-void* comb_getdataproc() { return &drop_stores_impl::calling_thread_record(drop_stores_impl::combcontext_array); }
-void* clonecomb_getdataproc() {
-    return &drop_stores_impl::calling_thread_record(drop_stores_impl::clonecombcontext_array);
-}
 
 void drop_rectproc(void* data, const Rect&, const Rect& dab_clip, Point corner) {
     drop_stores_impl::store_rect(data, dab_clip, corner);
@@ -664,7 +642,7 @@ void drop_store(pen_header* pen, Point where, int*, picture* target, brush_state
 void drop_depth_store(pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
     if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
-        ++g_store_report.no_depth;
+        ++g_store_report().no_depth;
         return;
     }
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
@@ -685,19 +663,16 @@ void clone_comb_store(pen_header* pen, Point where, int*, picture* target,
 
 // ---- directional grain
 
-int16_t grain_direction_kernal[9] = {};
 // Nothing is installed before the first dab.
-float installed_grain_direction = std::numeric_limits<float>::quiet_NaN();
-float installed_grain_direction_amount = std::numeric_limits<float>::quiet_NaN();
 
 void build_grain_direction_kernel(float direction, float amount) {
     const float s = std::sin(direction), c = std::cos(direction);
     const float weights[9] = {-(s + c), -s, c - s, -c, 0.0f, c, s - c, s, s + c};
     const float scale = amount / (2.0f * (std::fabs(s + c) + std::fabs(s) + std::fabs(c - s) + std::fabs(c)));
-    for (int i = 0; i < 9; ++i) grain_direction_kernal[i] = trueround(weights[i] * scale * 16384.0f);
-    grain_direction_kernal[4] = trueround((1.0f - amount) * 16384.0f);
-    installed_grain_direction = direction;
-    installed_grain_direction_amount = amount;
+    for (int i = 0; i < 9; ++i) grain_direction_kernal()[i] = trueround(weights[i] * scale * 16384.0f);
+    grain_direction_kernal()[4] = trueround((1.0f - amount) * 16384.0f);
+    installed_grain_direction() = direction;
+    installed_grain_direction_amount() = amount;
 }
 
 void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
@@ -705,13 +680,13 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     pen_header* dab = pen;
     picture* p = target;
     if (dab == nullptr || p == nullptr || state == nullptr) {
-        ++g_store_report.no_target;
+        ++g_store_report().no_target;
         return;
     }
     IStrokeMotionHost& host = StrokeMotionHost::get();
     const float direction = host.stroke_direction_float();
     const float amount = float(host.stroke_pressure()) / 65536.0f;
-    if (!(direction == installed_grain_direction && amount == installed_grain_direction_amount))
+    if (!(direction == installed_grain_direction() && amount == installed_grain_direction_amount()))
         build_grain_direction_kernel(direction, amount);
     host.update_clone_offsets(where, false);
     host.update_grain_offsets();
@@ -719,44 +694,44 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     get_pen_rect(dab, where, &dab_rect);
     const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),
                     std::min<int16_t>(dab_rect.bottom, p->height), std::min<int16_t>(dab_rect.right, p->width)};
-    uint32_t* buffer = g_brush_buffers.clone_buffers ? g_brush_buffers.clone_buffers[0] : nullptr;
-    if (buffer == nullptr || g_brush_buffers.grain_buf_1 == nullptr ||
-        g_brush_buffers.grain_buf_2 == nullptr) {
-        ++g_store_report.no_clone_buffer;
+    uint32_t* buffer = g_brush_buffers().clone_buffers ? g_brush_buffers().clone_buffers[0] : nullptr;
+    if (buffer == nullptr || g_brush_buffers().grain_buf_1 == nullptr ||
+        g_brush_buffers().grain_buf_2 == nullptr) {
+        ++g_store_report().no_clone_buffer;
         return;
     }
     const int H = R.bottom - R.top, W = R.right - R.left;
     if (H <= 0 || W <= 0) {
-        ++g_store_report.outside;
+        ++g_store_report().outside;
         return;
     }
     if (H > glbOrvella.clone_buf_height || W > glbOrvella.clone_buf_width) {
-        ++g_store_report.scratch_too_small;
+        ++g_store_report().scratch_too_small;
         return;
     }
-    if (brush_get_grain == nullptr) {
-        ++g_store_report.no_grain;
+    if (brush_get_grain() == nullptr) {
+        ++g_store_report().no_grain;
         return;
     }
-    if (vectorproc == nullptr) {
-        ++g_store_report.no_kernel;
+    if (vectorproc() == nullptr) {
+        ++g_store_report().no_kernel;
         return;
     }
     host.touch_canvas();
     if (!host.touch_rect(R, p, kRowColour)) {
-        ++g_store_report.tiles_unsaved;
-        ++g_store_report.nothing_walked;
+        ++g_store_report().tiles_unsaved;
+        ++g_store_report().nothing_walked;
         return;
     }
     // The grain around R, one byte more on every side, in pieces no longer
     // than a grain row.
-    auto* g1 = reinterpret_cast<unsigned char*>(g_brush_buffers.grain_buf_1);
-    auto* g2 = reinterpret_cast<unsigned char*>(g_brush_buffers.grain_buf_2);
+    auto* g1 = reinterpret_cast<unsigned char*>(g_brush_buffers().grain_buf_1);
+    auto* g2 = reinterpret_cast<unsigned char*>(g_brush_buffers().grain_buf_2);
     const int gw = W + 2, piece = std::max(1, int(glbOrvella.clone_buf_width));
     for (int y = 0; y < H + 2; ++y)
         for (int x = 0; x < gw; x += piece) {
             const int n = std::min(piece, gw - x);
-            const unsigned char* g = brush_get_grain(R.left - 1 + x, R.top - 1 + y, n);
+            const unsigned char* g = brush_get_grain()(R.left - 1 + x, R.top - 1 + y, n);
             std::copy(g, g + n, g1 + size_t(y) * size_t(gw) + size_t(x));
         }
     for (int y = 0; y < H; ++y)
@@ -764,22 +739,22 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
             int sum = 0;
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i)
-                    sum += grain_direction_kernal[j * 3 + i] * g1[size_t(y + j) * size_t(gw) + size_t(x + i)];
+                    sum += grain_direction_kernal()[j * 3 + i] * g1[size_t(y + j) * size_t(gw) + size_t(x + i)];
             g2[size_t(y) * size_t(W) + size_t(x)] = uint8_t(std::clamp(((sum + 2048) >> 14) + 128, 0, 255));
         }
     if (!pb_get_rect(p->pixel_db, R, buffer)) {
-        ++g_store_report.unreadable;
+        ++g_store_report().unreadable;
         return;
     }
     // The canvas beneath, when the state asks for it and the moved
     // rectangle lies on the canvas; otherwise the target's own rows.
     const uint32_t* under = buffer;
     canvas* c = main_drawing_buffer;
-    if (state->canvas_beneath && c != nullptr && g_brush_buffers.clone_buf2 != nullptr) {
+    if (state->canvas_beneath && c != nullptr && g_brush_buffers().clone_buf2 != nullptr) {
         const int dv = p == c ? 0 : p->v, dh = p == c ? 0 : p->h;
         const Rect moved = {int16_t(R.top + dv), int16_t(R.left + dh), int16_t(R.bottom + dv),
                             int16_t(R.right + dh)};
-        auto* beneath = reinterpret_cast<uint32_t*>(g_brush_buffers.clone_buf2);
+        auto* beneath = reinterpret_cast<uint32_t*>(g_brush_buffers().clone_buf2);
         if (pb_get_rect(c->pixel_db, moved, beneath)) under = beneath;
     }
     const unsigned char* coverage = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
@@ -795,11 +770,11 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         msg.sel = under + size_t(y) * size_t(W);
         msg.h = R.left;
         msg.v = R.top + y;
-        vectorproc(&msg, state);
+        vectorproc()(&msg, state);
     }
     if (!pb_put_rect(p->pixel_db, R, buffer)) {
-        ++g_store_report.unwritable;
+        ++g_store_report().unwritable;
         return;
     }
-    ++g_store_report.stored;
+    ++g_store_report().stored;
 }

@@ -89,16 +89,12 @@ void dirgrain_store(pen_header* pen, Point where, int* ignored, picture* target,
                     brush_state_record* state);
 
 // The pieces of the two walks over a dab (pass 1 fills each thread's
-// scratch rows from the picture as it was, pass 2 writes them back). The data
-// procedures return the calling thread's record of the family; the
+// scratch rows from the picture as it was, pass 2 writes them back). Each
+// takes the record of the thread's part of the dab as `data`; the
 // rectangle procedures take the clipped rectangle in picture and in dab
 // coordinates and the dab's top-left corner; the row procedures set up a dab
 // row (drop_rowproc2 is every family's pass-2 row); the span procedures take
 // a span's coverage, count, first column and row in dab coordinates.
-void* drop_getdataproc();
-void* random_getdataproc();
-void* comb_getdataproc();
-void* clonecomb_getdataproc();
 void drop_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
 void random_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
 void comb_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
@@ -133,8 +129,9 @@ int32_t drop_largest_weight(int pen_type, int span_mode);
 // The directional-grain filter: nine 2.14 weights row by row, and the
 // direction and amount it was built for. Rebuilt by dirgrain_store when
 // either changes.
-extern int16_t grain_direction_kernal[9];
-extern float installed_grain_direction;
-extern float installed_grain_direction_amount;
+using grain_direction_kernel = int16_t[9];
+grain_direction_kernel& grain_direction_kernal();
+float& installed_grain_direction();
+float& installed_grain_direction_amount();
 // Builds the filter for a direction (radians) and amount.
 void build_grain_direction_kernel(float direction, float amount);

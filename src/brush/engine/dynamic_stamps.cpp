@@ -87,7 +87,7 @@ void dispose_speckle_table() {
 
 void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
     const brush_def_record& b = glbOrvella.bdef;
-    const brush_def_extras& e = bdef_extras;
+    const brush_def_extras& e = bdef_extras();
     const float base = relative_radius * b.radius * e.speckle_thickness;
     const float kt = e.speckle_thickness_clumpiness;
     hi = std::ceil(base * (1.0f + kt));
@@ -98,7 +98,7 @@ void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
 bool dynamic_stamp_bdef_modified() {
     if (glbOrvella.pen_vector == nullptr) return true;
     const brush_def_record &b = glbOrvella.bdef, &o = glbOrvella.built_bdef;
-    const brush_def_extras &e = bdef_extras, &oe = built_bdef_extras;
+    const brush_def_extras &e = bdef_extras(), &oe = built_bdef_extras();
     return differs(b.radius, o.radius) || differs(b.feature_size, o.feature_size) ||
            differs(e.particle_count, oe.particle_count) ||
            differs(e.speckle_thickness, oe.speckle_thickness) ||
@@ -206,6 +206,8 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         const int group = std::max(1, omp_get_max_threads());
         for (int a0 = 0; a0 < n_opacity && !cancelled; a0 += group) {
             const int a1 = std::min(n_opacity, a0 + group);
+            // Each pen is made from its level and size; make_aa_pen also
+            // reads the variant record, still while the build runs.
 #pragma omp parallel for schedule(dynamic, 1)
             for (int a = a0; a < a1; ++a)
                 for (int r = 0; r < n_size; ++r) fill(a, r);
@@ -213,6 +215,8 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         }
     } else {
         for (int a = 0; a < n_opacity && !cancelled; ++a) {
+            // Each pen is made from its level and size; make_aa_pen also
+            // reads the variant record, still while the build runs.
 #pragma omp parallel for schedule(dynamic, 1)
             for (int r = 0; r < n_size; ++r) fill(a, r);
             progress += increment;
@@ -234,7 +238,7 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         return kBuildNoMemory;
     }
     glbOrvella.built_bdef = glbOrvella.bdef;
-    built_bdef_extras = bdef_extras;
+    built_bdef_extras() = bdef_extras();
     return kBuildDone;
 }
 
@@ -245,7 +249,7 @@ void render_dynamic_stamp(const IDynamicDab& dab, unsigned char* out, double rad
         n_ang <= 0 || radius > kLargestStampRadius)
         return;
     const brush_def_record& b = glbOrvella.bdef;
-    const brush_def_extras& e = bdef_extras;
+    const brush_def_extras& e = bdef_extras();
     const float tf = float(t / 65536.0);
     const float rel = dab.GetSpeckleRelativeRadius();
     float cx = 0, cy = 0;

@@ -10,9 +10,6 @@ host_variables g_host_standins;
 OrvellaGlobalContext glbOrvella;
 OrvellaGlobalFunctions glbFunc;
 
-int32_t pdef_forwards[4] = {0x10000, 0, 0, 0x10000};
-int32_t pdef_backwards[4] = {0x10000, 0, 0, 0x10000};
-
 void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions) {
     glbOrvella = context;
     glbFunc = functions;
@@ -43,14 +40,14 @@ void update_transform() {
     const float theta = glbOrvella.bdef.base_angle;
     const float t = glbOrvella.bdef.thinness;
     const float s = std::sin(theta), c = std::cos(theta);
-    pdef_forwards[0] = transform_fixed(c);
-    pdef_forwards[1] = transform_fixed(-s);
-    pdef_forwards[2] = transform_fixed(double(s) / double(t));
-    pdef_forwards[3] = transform_fixed(double(c) / double(t));
-    pdef_backwards[0] = transform_fixed(c);
-    pdef_backwards[1] = transform_fixed(s * t);
-    pdef_backwards[2] = transform_fixed(-s);
-    pdef_backwards[3] = transform_fixed(c * t);
+    pdef_forwards()[0] = transform_fixed(c);
+    pdef_forwards()[1] = transform_fixed(-s);
+    pdef_forwards()[2] = transform_fixed(double(s) / double(t));
+    pdef_forwards()[3] = transform_fixed(double(c) / double(t));
+    pdef_backwards()[0] = transform_fixed(c);
+    pdef_backwards()[1] = transform_fixed(s * t);
+    pdef_backwards()[2] = transform_fixed(-s);
+    pdef_backwards()[3] = transform_fixed(c * t);
 }
 
 int penpic_get_tmap(unsigned char** image, int x, int y) {

@@ -307,8 +307,9 @@ void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& f
 // The brush's own dab transforms from its "base-angle" and "thinness"
 // (16.16 matrices a, b, c, d; a direction (x, y) maps to (a x + c y,
 // b x + d y)): forwards into the dab, backwards out of it.
-extern int32_t pdef_forwards[4];
-extern int32_t pdef_backwards[4];
+using pen_matrix = int32_t[4];
+pen_matrix& pdef_forwards();
+pen_matrix& pdef_backwards();
 void update_transform();
 
 // Bilinear sample (8 bits) of the pen picture, an 8-bit image of

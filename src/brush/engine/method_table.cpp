@@ -9,12 +9,6 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-store_proc impastostoreproc = nullptr;
-wc_line_proc wc_aalineproc = nullptr;
-depth_smoothing_proc processDepthWellSmoothing = nullptr;
-
-processor_options g_processor_options;
-
 namespace {
 
 // Procedures by name, and the first name of each procedure (for finding a
@@ -81,19 +75,19 @@ void vector_nop(VectorBrushMessage*, brush_state_record*) {}
 void selectProcessWellsOption(const bool& avx2) {
     depth_smoothing_proc plain = find_depth_smoothing_proc("process_depth_well_smoothing");
     depth_smoothing_proc wide = find_depth_smoothing_proc("process_depth_well_smoothing_AVX2");
-    processDepthWellSmoothing = avx2 && wide ? wide : plain;
+    processDepthWellSmoothing() = avx2 && wide ? wide : plain;
 }
 
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2) {
-    g_processor_options.mmx = mmx;
-    g_processor_options.sse = sse;
-    g_processor_options.avx = avx;
-    g_processor_options.avx2 = avx2;
+    g_processor_options().mmx = mmx;
+    g_processor_options().sse = sse;
+    g_processor_options().avx = avx;
+    g_processor_options().avx2 = avx2;
     selectProcessWellsOption(avx2);
 }
 
 vector_proc XLatVectorProc(vector_proc proc) {
-    if (proc == nullptr || !(g_processor_options.sse || g_processor_options.avx2)) return proc;
+    if (proc == nullptr || !(g_processor_options().sse || g_processor_options().avx2)) return proc;
     static constexpr std::string_view kWithAVX2[] = {
         "pen_opacity", "clone_pen_opacity", "grain_pen_opacity", "grain_clone_opacity",
         "grain_bandpass_opacity", "grain_clone_bandpass_opacity", "pen_alpha_blend",
@@ -103,9 +97,9 @@ vector_proc XLatVectorProc(vector_proc proc) {
     const std::string name = span_registry().name_of(proc);
     for (int i = 0; i < int(std::size(kWithAVX2)); ++i) {
         if (name != kWithAVX2[i]) continue;
-        if (g_processor_options.avx2)
+        if (g_processor_options().avx2)
             if (vector_proc wide = find_span_proc(name + "_AVX2")) return wide;
-        if (g_processor_options.sse && i < kWithSSE)
+        if (g_processor_options().sse && i < kWithSSE)
             if (vector_proc sse = find_span_proc(name + "_SSE")) return sse;
         return proc;
     }
@@ -114,44 +108,44 @@ vector_proc XLatVectorProc(vector_proc proc) {
 
 void set_random_brush_type() {
     glbOrvella.storeproc = find_store_proc("random_store");
-    tileproc = nullptr;
-    vectorproc = nullptr;
+    tileproc() = nullptr;
+    vectorproc() = nullptr;
 }
 
 void set_comb_brush_type() {
     glbOrvella.storeproc = find_store_proc("comb_store");
-    tileproc = nullptr;
-    vectorproc = nullptr;
+    tileproc() = nullptr;
+    vectorproc() = nullptr;
 }
 
 void set_clone_comb_brush_type() {
     glbOrvella.storeproc = find_store_proc("clone_comb_store");
-    tileproc = nullptr;
-    vectorproc = nullptr;
+    tileproc() = nullptr;
+    vectorproc() = nullptr;
 }
 
 method_binding installed_method_binding() {
     method_binding m;
     m.store = glbOrvella.storeproc;
-    m.tile = tileproc;
-    m.span = vectorproc;
-    m.warp = warpproc;
-    m.depth_store = impastostoreproc;
-    m.depth_tile = impastotileproc;
-    m.depth_span = impastovectorproc;
-    m.line = wc_aalineproc;
+    m.tile = tileproc();
+    m.span = vectorproc();
+    m.warp = warpproc();
+    m.depth_store = impastostoreproc();
+    m.depth_tile = impastotileproc();
+    m.depth_span = impastovectorproc();
+    m.line = wc_aalineproc();
     return m;
 }
 
 void install_method_binding(const method_binding& m) {
     glbOrvella.storeproc = m.store;
-    tileproc = m.tile;
-    vectorproc = m.span;
-    warpproc = m.warp;
-    impastostoreproc = m.depth_store;
-    impastotileproc = m.depth_tile;
-    impastovectorproc = m.depth_span;
-    wc_aalineproc = m.line;
+    tileproc() = m.tile;
+    vectorproc() = m.span;
+    warpproc() = m.warp;
+    impastostoreproc() = m.depth_store;
+    impastotileproc() = m.depth_tile;
+    impastovectorproc() = m.depth_span;
+    wc_aalineproc() = m.line;
 }
 
 namespace {
@@ -399,7 +393,7 @@ void set_pen_type() {
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (b.dab_type == 6 && !(mask.present && mask.kind >= 1 && mask.kind <= 4)) {
         // The eraser's kernels, found once in the span registry.
-        eraser_kernel_set& k = eraser_kernels;
+        eraser_kernel_set& k = eraser_kernels();
         if (k.pen_eraser == nullptr) k.pen_eraser = span("pen_eraser");
         if (k.mask_eraser == nullptr) k.mask_eraser = span("mask_eraser");
         if (k.vp_pen_limit == nullptr) k.vp_pen_limit = span("vp_pen_limit");

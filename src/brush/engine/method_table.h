@@ -21,9 +21,8 @@
 
 // The watercolour compositing of the anti-aliased line of wet methods.
 using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int count);
-// Smears depth well `k` under a dab of rows x cols words at `org` along the
-// dab's movement (dv, dh).
-using depth_smoothing_proc = void (*)(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+// Smears a depth well along the dab's movement.
+using depth_smoothing_proc = void (*)(const depth_smear_args& smear);
 
 // ---- registered procedures (a null procedure removes the name)
 void register_span_proc(std::string_view name, vector_proc proc);
@@ -36,9 +35,9 @@ void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc p
 depth_smoothing_proc find_depth_smoothing_proc(std::string_view name);
 
 // ---- procedure slots besides the pen store's own
-extern store_proc impastostoreproc;
-extern wc_line_proc wc_aalineproc;
-extern depth_smoothing_proc processDepthWellSmoothing;
+store_proc& impastostoreproc();
+wc_line_proc& wc_aalineproc();
+depth_smoothing_proc& processDepthWellSmoothing();
 
 // ---- processor flags (set once at start-up)
 struct processor_options {
@@ -47,7 +46,7 @@ struct processor_options {
     uint8_t avx = 0;
     uint8_t avx2 = 0;
 };
-extern processor_options g_processor_options;
+processor_options& g_processor_options();
 
 // Stores the four flags and chooses the depth-well smoothing form.
 void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2);

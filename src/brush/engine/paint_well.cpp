@@ -13,9 +13,6 @@
 #include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
-uint32_t pickup_color = 0;
-float pickup_min_alpha = 0.0f;
-
 namespace {
 
 constexpr int kStrokeImageHose = 3;
@@ -152,7 +149,7 @@ uint32_t sample_bleed_color(picture* pic, short h, short v, int radius) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (alpha_wells_active() && !glbDynamics.pick_up_underlying)
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
-                                                               pickup_min_alpha);
+                                                               pickup_min_alpha());
     int plane = 0;
     if (glbOrvella.bdef.wet)
         plane = 1;
@@ -179,7 +176,7 @@ void well_preproc_resat_mix(uint32_t well, float resat, float well_alpha,
 long well_preproc(Point pt, int radius, uint32_t well, float resat, float well_alpha,
                   BrushTrackingState* state) {
     if (glbOrvella.bdef.bleed > 0.0001f)
-        pickup_color = sample_bleed_color(glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
+        pickup_color() = sample_bleed_color(glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
     if (resat < 0.9999f) well_preproc_resat_mix(well, resat, well_alpha, state);
     return 0;
 }
@@ -192,15 +189,15 @@ void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
     const float t = float(f) / 65536.0f * d.bleed;
     const uint32_t cur = glbOrvella.BSR.cur_color;
     if (!alpha_wells_active()) {
-        set_brush_state_cur_color(mix_colors_float(cur, pickup_color, t));
+        set_brush_state_cur_color(mix_colors_float(cur, pickup_color(), t));
         return;
     }
-    set_brush_state_cur_color(mix_colors_float_alpha(cur, pickup_color, t));
-    if (d.use_alpha_dryout && pickup_min_alpha > well_alpha) {
+    set_brush_state_cur_color(mix_colors_float_alpha(cur, pickup_color(), t));
+    if (d.use_alpha_dryout && pickup_min_alpha() > well_alpha) {
         // Refill from the more opaque canvas; a longer taper refills slower.
         float k = float(1.0 - double(0.1f) * std::log(double(d.resat_taper_dist)));
         k = k * k * 0.5f;
-        const float refilled = well_alpha + k * (pickup_min_alpha - well_alpha) * pickup_min_alpha;
+        const float refilled = well_alpha + k * (pickup_min_alpha() - well_alpha) * pickup_min_alpha();
         // A taper distance of 0 or below has no finite rate: the well refills
         // fully (0) or stays (negative); it never holds more than full paint.
         if (refilled == refilled) well_alpha = std::clamp(refilled, 0.0f, 1.0f);

@@ -21,8 +21,8 @@ class picture;
 
 // The canvas colour sampled under the last dab (the bleed source) and the
 // smallest opacity (0..1) met by the last alpha-well sample.
-extern uint32_t pickup_color;
-extern float pickup_min_alpha;
+uint32_t& pickup_color();
+float& pickup_min_alpha();
 
 // Whether a brush of this dab type, method and stroke type can use alpha
 // wells.

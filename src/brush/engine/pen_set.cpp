@@ -158,13 +158,15 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
 
     // Fill pass: one pen per thread at a time; the level with the most
     // steps is spread over the threads.
+    const auto base_angle = b.base_angle;
+    const double variant_radius = double(b.radius);
     auto fill = [&](int s, int a, int r) {
         int32_t x, y, angle, forward[4], inverse[4];
         do_squeeze_step(steps, s, x, y);
-        do_angular_step(steps, b.base_angle, a, x, y, angle, forward, inverse);
+        do_angular_step(steps, base_angle, a, x, y, angle, forward, inverse);
         const int32_t radius = radius_of_step(steps, r);
         const int32_t scale =
-            int32_t(double(radius) / (double(b.radius) * 65536.0) * 65536.0);
+            int32_t(double(radius) / (variant_radius * 65536.0) * 65536.0);
         aa_pen* pen = pens[index(s, a, r)];
         make_aa_pen(&pen, captured, radius, angle, x, y, int16_t(phases_of(steps, radius, x, y)),
                     water, scale, forward, inverse, steps.squeeze_active);
@@ -182,6 +184,10 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     for (int first = 0; first < angle_steps && !cancelled; first += group) {
         const int last = std::min(angle_steps, first + group);
         const int pens_in_group = (last - first) * n_rad;
+        // Each pen is made from the steps, the captured shape and the
+        // variant's angle and radius taken above; make_aa_pen also reads the
+        // variant record and the speckle set, which stay still while the
+        // calling thread is in the region (the build runs on it).
 #pragma omp parallel for schedule(dynamic, 1)
         for (int k = 0; k < pens_in_group; ++k) {
             const int step = first + k / n_rad;

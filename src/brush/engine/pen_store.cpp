@@ -14,23 +14,19 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-int g_max_num_threads = 0;
-std::unique_ptr<tileinfo[]> tileinfo_array;
-std::unique_ptr<std::unique_ptr<unsigned int[]>[]> frisket_tile_row;
-
 void allocate_store_contexts() {
     dispose_store_contexts();
-    g_max_num_threads = omp_get_max_threads();
-    tileinfo_array = std::make_unique<tileinfo[]>(size_t(g_max_num_threads));
-    frisket_tile_row = std::make_unique<std::unique_ptr<unsigned int[]>[]>(size_t(g_max_num_threads));
-    for (int i = 0; i < g_max_num_threads; ++i)
-        frisket_tile_row[i] = std::make_unique<unsigned int[]>(kFrisketRowPixels);
+    g_max_num_threads() = omp_get_max_threads();
+    tileinfo_array() = std::make_unique<tileinfo[]>(size_t(g_max_num_threads()));
+    frisket_tile_row() = std::make_unique<std::unique_ptr<unsigned int[]>[]>(size_t(g_max_num_threads()));
+    for (int i = 0; i < g_max_num_threads(); ++i)
+        frisket_tile_row()[i] = std::make_unique<unsigned int[]>(kFrisketRowPixels);
 }
 
 void dispose_store_contexts() {
-    tileinfo_array.reset();
-    frisket_tile_row.reset();
-    g_max_num_threads = 0;
+    tileinfo_array().reset();
+    frisket_tile_row().reset();
+    g_max_num_threads() = 0;
 }
 
 namespace {
@@ -284,18 +280,22 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
     if (proc == nullptr || !choose_databases(ctx, true, templ, setup)) return;
     // Without the per-thread records (engine not started) the walk runs on
     // the calling thread alone.
-    if (!tileinfo_array || g_max_num_threads < 1) {
+    if (!tileinfo_array() || g_max_num_threads() < 1) {
         for_all_preloaded_tiles_touching_rect(ctx, proc);
         return;
     }
-    for (int t = 0; t < g_max_num_threads; ++t) tileinfo_array[t] = templ;
+    const int threads = g_max_num_threads();
+    tileinfo* const records = tileinfo_array().get();
+    for (int t = 0; t < threads; ++t) records[t] = templ;
     const int columns = setup.last_col - setup.first_col + 1;
     const int count = columns * (setup.last_row - setup.first_row + 1);
     IPaintSurface& surface = PaintSurface::get();
-    // Never more threads than there are records.
-#pragma omp parallel for schedule(dynamic, 1) num_threads(g_max_num_threads)
+    // Never more threads than there are records. The workers read the
+    // records, the tile range, the surface and `ctx` (the dab, its state and
+    // the procedures its store took), all taken before the region.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int k = 0; k < count; ++k) {
-        tileinfo& info = tileinfo_array[omp_get_thread_num()];
+        tileinfo& info = records[omp_get_thread_num()];
         const int row = setup.first_row + k / columns;
         const int col = setup.first_col + k % columns;
         for (int i = 0; i < 4; ++i)
@@ -304,8 +304,6 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
         proc(ctx, &info);
     }
 }
-
-buffer_kernel_proc openclproc = nullptr;
 
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc) {
     if (proc == nullptr || ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
@@ -323,10 +321,10 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     std::vector<uint8_t> grain;
     for (int y = 0; y < h; ++y)
         if (!surface.read_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
-    if (brush_get_grain) {
+    if (brush_get_grain()) {
         grain.resize(pixels.size());
         for (int y = 0; y < h; ++y) {
-            const unsigned char* row = brush_get_grain(r.left, r.top + y, w);
+            const unsigned char* row = brush_get_grain()(r.left, r.top + y, w);
             if (row) std::copy(row, row + w, grain.begin() + ptrdiff_t(y) * w);
         }
     }

@@ -38,6 +38,10 @@ struct contextinfo {
     uint8_t flag = 0;
     // The procedures the store took for the dab (store procedures' walks).
     const dab_procs* procs = nullptr;
+    // Tiles the walk painted (the store procedures count them).
+    int tiles_painted = 0;
+    // What the walk's tile procedure keeps between tiles (its caller's).
+    void* walk_data = nullptr;
 };
 
 // One tile position as a tile procedure sees it. database 0 is the main
@@ -61,10 +65,10 @@ using tile_walk_proc = void (*)(contextinfo*, tileinfo*);
 // ---- per-thread records (engine start-up to shut-down)
 void allocate_store_contexts();
 void dispose_store_contexts();
-extern int g_max_num_threads;
-extern std::unique_ptr<tileinfo[]> tileinfo_array;
+int& g_max_num_threads();
+std::unique_ptr<tileinfo[]>& tileinfo_array();
 // One row of 960 pixels per thread, for the canvas row beneath a layer.
-extern std::unique_ptr<std::unique_ptr<unsigned int[]>[]> frisket_tile_row;
+std::unique_ptr<std::unique_ptr<unsigned int[]>[]>& frisket_tile_row();
 constexpr int kFrisketRowPixels = 960;
 
 // ---- walks
@@ -91,5 +95,5 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
 // (rows already written stay written).
 using buffer_kernel_proc = void (*)(uint32_t* pixels, const uint8_t* grain, int width, int height,
                                     contextinfo* ctx);
-extern buffer_kernel_proc openclproc;
+buffer_kernel_proc& openclproc();
 bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc);

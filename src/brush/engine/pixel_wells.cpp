@@ -1,4 +1,5 @@
 #include "brush/engine/pixel_wells.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,6 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
-
-pixel_well_state g_pixel_wells;
 
 namespace {
 
@@ -118,17 +117,17 @@ void pw_load_well(int k, Point q) {
     if (!pw_valid_slot(k)) return;
     if ((current_method_category() == kCategoryCloning ||
          (glbOrvella.bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
-        g_pixel_wells.multicol_source_valid && !pw_previewing())
-        q = g_pixel_wells.multicol_source;
+        g_pixel_wells().multicol_source_valid && !pw_previewing())
+        q = g_pixel_wells().multicol_source;
     picture* P = pw_drawing_picture();
     if (P == nullptr) return;
     const int H = P->height, W = P->width;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    g_pixel_wells.last_rect[k] = wr;
+    g_pixel_wells().last_rect[k] = wr;
     Rect R = wr;
     OffsetRect(&R, q.h, q.v);
-    uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
-    uint32_t* well2 = pw_slot(g_brush_buffers.wellbuf2[k]);
+    uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
+    uint32_t* well2 = pw_slot(g_brush_buffers().wellbuf2[k]);
     if (well == nullptr || well2 == nullptr) return;
     const well_columns c = clip_well_columns(R.left, pw_rect_width(R), W);
     if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.bottom <= R.top) return;
@@ -200,8 +199,8 @@ bool use_deformable_brush() {
 }
 
 void multi_color_loading_setup(Point p) {
-    g_pixel_wells.multicol_source = p;
-    g_pixel_wells.multicol_source_valid = true;
+    g_pixel_wells().multicol_source = p;
+    g_pixel_wells().multicol_source_valid = true;
 }
 
 Rect* GetWellBuffRect() { return &glbOrvella.wellbuf_rect; }
@@ -313,13 +312,13 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 }
 
 void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
-    g_clone_source.rect = dab;
+    g_clone_source().rect = dab;
     if (well == nullptr) return;
     const int rows = pw_rect_height(dab), cols = pw_rect_width(dab);
     if (rows <= 0 || cols <= 0) return;
     const uint32_t colour = glbOrvella.BSR.cur_color;
     const bool alpha = alpha_wells_active();
-    const bool sse = g_processor_options.sse != 0;
+    const bool sse = g_processor_options().sse != 0;
     const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
     parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
@@ -346,14 +345,14 @@ void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int
     if (source == nullptr) return;
     host.composite_start();
     const bool alpha = alpha_wells_active();
-    const bool sse = g_processor_options.sse != 0;
+    const bool sse = g_processor_options().sse != 0;
     const bool parallel = well_multicore_allowed();
     for (int r = R.top; r < R.bottom; ++r) {
         const int src_row = std::clamp(r, 0, std::max(0, H - 1));
         if (!host.clone_get_composited(source, src_row, left, n, row + skip))
             std::fill(row + skip, row + skip + n, 0u);
         pw_fill_pads(row, full, skip, over);
-        uint32_t* w = well + size_t(r - R.top) * size_t(g_clone_source.colour_width);
+        uint32_t* w = well + size_t(r - R.top) * size_t(g_clone_source().colour_width);
         if (alpha) {
             for (int i = 0; i < full; ++i) w[i] = mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount);
         } else if (sse) {
@@ -368,9 +367,6 @@ void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int
 
 namespace {
 
-// One scratch row for the clone fetches, kept between dabs and only grown.
-std::vector<uint32_t> pw_g_tempbuf;
-
 // Samples the picture under the dab rectangle D into the sample block
 // (rows g_clone_source.colour_width apart from `sample`).
 void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
@@ -381,7 +377,7 @@ void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
     canvas* cv = pw_drawing_canvas();
     std::vector<uint32_t> own(composited ? size_t(c.full) : 0);
     for (int r = D.top; r < D.bottom; ++r) {
-        uint32_t* row = sample + size_t(r - D.top) * size_t(g_clone_source.colour_width);
+        uint32_t* row = sample + size_t(r - D.top) * size_t(g_clone_source().colour_width);
         if (composited) {
             const int CH = cv ? cv->height : H;
             const int cr = std::clamp(r + P->v, 0, std::max(0, CH - 1));
@@ -418,7 +414,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         const clone_source_info info = BrushHost::get().get_clone_info();
         if (info.source == nullptr) return;
         source = info.source;
-        if (warpproc == nullptr) {
+        if (warpproc() == nullptr) {
             dh = info.dh;
             dv = info.dv;
         }
@@ -436,11 +432,11 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         return;
     }
     const size_t offset =
-        size_t(D0.top - wr.top) * size_t(g_clone_source.colour_width) + size_t(D0.left - wr.left);
-    g_clone_source.colour = well + offset;
+        size_t(D0.top - wr.top) * size_t(g_clone_source().colour_width) + size_t(D0.left - wr.left);
+    g_clone_source().colour = well + offset;
     uint32_t* sample_at = sample + offset;
     const int width = pw_rect_width(R);
-    if (pw_g_tempbuf.size() < size_t(width)) pw_g_tempbuf.resize(size_t(width));
+    if (engine().pixel_well_rows.size() < size_t(width)) engine().pixel_well_rows.resize(size_t(width));
     const bool pattern = cloning && source->is_pattern;
     const well_columns src = clip_well_columns(R.left, width, source->width);
     if (!pattern && (src.n <= 0 || R.top >= source->height || R.bottom <= 0)) return;
@@ -448,9 +444,9 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const float resat = glbOrvella.bdef.resat;
     const float amount = resat * resat;
     if (!cloning) {
-        g_clone_source.rect = D;
+        g_clone_source().rect = D;
         if (resat > pw_kWellEpsilon)
-            buffer_mix(g_clone_source.colour, D, g_clone_source.colour_width, amount);
+            buffer_mix(g_clone_source().colour, D, g_clone_source().colour_width, amount);
         return;
     }
     if (!(resat > pw_kWellEpsilon)) return;
@@ -459,17 +455,17 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         host.composite_start();
         const bool alpha = alpha_wells_active();
         for (int r = R.top; r < R.bottom; ++r) {
-            uint32_t* row = pw_g_tempbuf.data();
+            uint32_t* row = engine().pixel_well_rows.data();
             if (!host.clone_get_composited(source, r, R.left, width, row)) std::fill(row, row + width, 0u);
             uint32_t* w =
-                g_clone_source.colour + size_t(r - R.top) * size_t(g_clone_source.colour_width);
+                g_clone_source().colour + size_t(r - R.top) * size_t(g_clone_source().colour_width);
             for (int i = 0; i < width; ++i)
                 w[i] = alpha ? mix_colors_float_alpha(w[i], row[i] & 0x00FFFFFFu, amount)
                              : mix_colors_float(w[i], row[i], amount);
         }
         return;
     }
-    buffer_cloning_mix(g_clone_source.colour, pw_g_tempbuf.data(), R, source->height, src.full,
+    buffer_cloning_mix(g_clone_source().colour, engine().pixel_well_rows.data(), R, source->height, src.full,
                        src.left, src.n, src.skip, src.over, amount);
 }
 
@@ -477,23 +473,23 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
 
 void pixel_well_preproc(int k, Point p, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
-    uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
-    uint32_t* sample = pw_slot(g_brush_buffers.wellbuf2[k]);
+    uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
+    uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect& wr = glbOrvella.wellbuf_rect;
-    g_clone_source.colour_width = pw_rect_width(wr);
-    if (check_expand_2d_well(dab, well, &wr, &g_pixel_wells.last_rect[k]) && !pw_previewing())
-        g_pixel_wells.multicol_source_valid = false;
+    g_clone_source().colour_width = pw_rect_width(wr);
+    if (check_expand_2d_well(dab, well, &wr, &g_pixel_wells().last_rect[k]) && !pw_previewing())
+        g_pixel_wells().multicol_source_valid = false;
     pw_buffer_preproc(p, dab, well, sample, wr);
 }
 
 void pixel_well_postproc(int k, Point, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
-    uint32_t* well = pw_slot(g_brush_buffers.wellbuf[k]);
-    uint32_t* sample = pw_slot(g_brush_buffers.wellbuf2[k]);
+    uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
+    uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
-    g_pixel_wells.last_rect[k] = D0;
+    g_pixel_wells().last_rect[k] = D0;
     const float b = glbOrvella.bdef.bleed;
     if (!(b > pw_kWellEpsilon)) return;
     const Rect& wr = glbOrvella.wellbuf_rect;
@@ -502,7 +498,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     const int r0 = D0.top - wr.top, c0 = D0.left - wr.left;
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
     const bool alpha = alpha_wells_active();
-    const bool sse = g_processor_options.sse != 0;
+    const bool sse = g_processor_options().sse != 0;
     const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
     parallel_rows::for_each(0, rows, threads, [&](int j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);

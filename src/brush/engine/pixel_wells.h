@@ -64,7 +64,7 @@ struct pixel_well_state {
     Point multicol_source = {0, 0};
     bool multicol_source_valid = false;
 };
-extern pixel_well_state g_pixel_wells;
+pixel_well_state& g_pixel_wells();
 
 // ---- predicates
 bool use_pixel_well();

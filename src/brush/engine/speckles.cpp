@@ -8,12 +8,10 @@
 #include "platform/classic/memory.h"
 #include "resources/resource_manager.h"
 
-speckle_set g_speckles;
-
 bool install_speckle_fpu() {
-    delete[] g_speckles.points;
-    g_speckles.points = nullptr;
-    g_speckles.count = 0;
+    delete[] g_speckles().points;
+    g_speckles().points = nullptr;
+    g_speckles().count = 0;
     if (glbOrvella.main_rsrcid <= 0) return false;
     const ResFileRefNum previous = CurResFile();
     UseResFile(glbOrvella.main_rsrcid);
@@ -43,9 +41,9 @@ bool install_speckle_fpu() {
         sum += std::sqrt(v[2] / 4294967296.0);
     }
     DisposeHandle(h);
-    g_speckles.points = points;
-    g_speckles.count = count;
-    g_speckles.avg_min_dist = sum / count;
-    g_speckles.scale = std::sqrt(double(count));
+    g_speckles().points = points;
+    g_speckles().count = count;
+    g_speckles().avg_min_dist = sum / count;
+    g_speckles().scale = std::sqrt(double(count));
     return true;
 }

@@ -17,7 +17,7 @@ struct speckle_set {
     double avg_min_dist = 0.0; // mean distance from a point to its nearest neighbour
     double scale = 0.0;        // square root of count
 };
-extern speckle_set g_speckles;
+speckle_set& g_speckles();
 
 // Loads the point set; false (no points) when the resource is missing or
 // shorter than its count says.

@@ -54,32 +54,25 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
     return true;
 }
 
-vector_proc vectorproc = nullptr;
-vector_proc impastovectorproc = nullptr;
-tile_proc tileproc = nullptr;
-tile_proc impastotileproc = nullptr;
-int32_t z_average = 0;
-vector_proc warpproc = nullptr;
-eraser_kernel_set eraser_kernels;
-grain_row_proc brush_get_grain = nullptr;
-clone_source_slots g_clone_source;
-store_report g_store_report;
-
-void reset_store_report() { g_store_report = store_report{}; }
+void reset_store_report() { g_store_report() = store_report{}; }
 
 dab_procs current_dab_procs() {
     dab_procs p;
-    p.tile = tileproc;
-    p.span = vectorproc;
-    p.warp = warpproc;
-    p.depth_tile = impastotileproc;
-    p.depth_span = impastovectorproc;
-    p.grain = brush_get_grain;
-    p.clone = g_clone_source.colour;
-    p.clone_width = g_clone_source.colour_width;
-    p.depth_clone = g_clone_source.depth;
-    p.depth_clone_width = g_clone_source.depth_width;
-    p.clone_rect = g_clone_source.rect;
+    p.tile = tileproc();
+    p.span = vectorproc();
+    p.warp = warpproc();
+    p.depth_tile = impastotileproc();
+    p.depth_span = impastovectorproc();
+    p.grain = brush_get_grain();
+    p.clone = g_clone_source().colour;
+    p.clone_width = g_clone_source().colour_width;
+    p.depth_clone = g_clone_source().depth;
+    p.depth_clone_width = g_clone_source().depth_width;
+    p.clone_rect = g_clone_source().rect;
+    p.beneath.rows = frisket_tile_row().get();
+    p.beneath.threads = frisket_tile_row() ? g_max_num_threads() : 0;
+    p.beneath.layer = main_drawing_picture;
+    p.beneath.host = &BrushHost::get();
     return p;
 }
 
@@ -111,19 +104,17 @@ Rect CloneClip(const tileinfo* info, const picture* target, const Rect& clone_re
                 int16_t(std::min({240, target->width - info->left, cr}))};
 }
 
-// Tiles painted by the dab being stored (main thread only).
-int g_tiles_painted = 0;
-
 // The row of the canvas beneath the target layer for the tile row at
 // picture row `v` from column `left`, in the calling thread's own row
-// buffer; null when it cannot be had.
-uint32_t* fetch_under_row(int v, int left, int count) {
-    if (!frisket_tile_row) return nullptr;
+// buffer; null when it cannot be had. Runs on worker threads: it reads only
+// `b`, which the store took on the calling thread.
+uint32_t* fetch_under_row(const canvas_beneath_rows* b, int v, int left, int count) {
+    if (b == nullptr || b->rows == nullptr || b->host == nullptr) return nullptr;
     const int t = omp_get_thread_num();
-    if (t < 0 || t >= g_max_num_threads || !frisket_tile_row[t]) return nullptr;
-    uint32_t* row = frisket_tile_row[t].get();
+    if (t < 0 || t >= b->threads || !b->rows[t]) return nullptr;
+    uint32_t* row = b->rows[t].get();
     count = std::min(count, kFrisketRowPixels);
-    if (!BrushHost::get().canvas_row_beneath(main_drawing_picture, v, left, count, row)) return nullptr;
+    if (!b->host->canvas_row_beneath(b->layer, v, left, count, row)) return nullptr;
     return row;
 }
 
@@ -137,6 +128,7 @@ struct regular_span_data {
     brush_state_record* state;
     grain_row_proc grain = nullptr; // grain families: the paper grain under the span
     bool depth_as_wet = false; // grain spans on depth targets: `wet` is the depth row's start
+    const canvas_beneath_rows* beneath = nullptr;
 };
 
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -154,7 +146,7 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     // falls back to the destination.
     uint32_t* sel = dest_row;
     if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
@@ -176,6 +168,7 @@ struct clone_span_data {
     brush_state_record* state;
     grain_row_proc grain = nullptr;
     vector_proc warp = nullptr; // colour clones: the warp before the kernel
+    const canvas_beneath_rows* beneath = nullptr;
 };
 
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -191,7 +184,7 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     if (d->clone) msg.clone_src = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
     uint32_t* sel = dest_row;
     if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
@@ -217,18 +210,17 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     ctx.pen = dab;
     ctx.flag = 0;
     ctx.procs = &procs;
-    g_tiles_painted = 0;
     // One atomic region a dab: a dab any of whose cells could not be had,
     // saved or read is lost, and the surface counts it for the stroke.
     IPaintSurface& surface = PaintSurface::get();
     surface.begin_atomic();
     for_all_tiles_touching_rect(&ctx, proc);
     const paint_region region = surface.end_atomic();
-    if (region.lost) ++g_store_report.lost;
-    if (g_tiles_painted > 0)
-        ++g_store_report.stored;
+    if (region.lost) ++g_store_report().lost;
+    if (ctx.tiles_painted > 0)
+        ++g_store_report().stored;
     else
-        ++g_store_report.nothing_walked;
+        ++g_store_report().nothing_walked;
 }
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
@@ -237,14 +229,14 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     IBrushHost& host = BrushHost::get();
     const clone_source_info info = host.get_clone_info();
     if (info.source == nullptr) {
-        ++g_store_report.no_clone_source;
+        ++g_store_report().no_clone_source;
         return false;
     }
-    if (g_brush_buffers.clone_buffers == nullptr || g_brush_buffers.threads < 1 ||
-        g_brush_buffers.clone_buffers[0] == nullptr ||
-        g_brush_buffers.clone_composite_buffers == nullptr ||
-        g_brush_buffers.clone_composite_buffers[0] == nullptr) {
-        ++g_store_report.no_clone_buffer;
+    if (g_brush_buffers().clone_buffers == nullptr || g_brush_buffers().threads < 1 ||
+        g_brush_buffers().clone_buffers[0] == nullptr ||
+        g_brush_buffers().clone_composite_buffers == nullptr ||
+        g_brush_buffers().clone_composite_buffers[0] == nullptr) {
+        ++g_store_report().no_clone_buffer;
         return false;
     }
     picture* source = info.source;
@@ -254,14 +246,14 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         top += main_drawing_picture->v;
         left += main_drawing_picture->h;
     }
-    if (warpproc == nullptr) {
+    if (warpproc() == nullptr) {
         top += info.dv;
         left += info.dh;
     }
     const int height = dab.bottom - dab.top, width = dab.right - dab.left;
     if (height > buf_height || width > buf_width) {
         if (glbFunc.stop_alert) glbFunc.stop_alert(24);
-        ++g_store_report.clone_too_large;
+        ++g_store_report().clone_too_large;
         return false;
     }
     const int source_height = source->height, source_width = source->width;
@@ -273,10 +265,10 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     // Colour is read only when the variant takes the source fully; depth
     // always.
     if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
-    uint32_t* buffer = g_brush_buffers.clone_buffers[0];
-    (depth ? g_clone_source.depth : g_clone_source.colour) = buffer;
-    (depth ? g_clone_source.depth_width : g_clone_source.colour_width) = glbOrvella.clone_buf_width;
-    if (warpproc != nullptr) return true;
+    uint32_t* buffer = g_brush_buffers().clone_buffers[0];
+    (depth ? g_clone_source().depth : g_clone_source().colour) = buffer;
+    (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = glbOrvella.clone_buf_width;
+    if (warpproc() != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
         uint32_t* row = buffer + size_t(v - top) * size_t(buf_width);
@@ -335,7 +327,7 @@ Point DabCornerInTile(const contextinfo* ctx, const tileinfo* info) {
 void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fallback,
                       bool batched) {
     if (!saved || info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     const dab_procs& procs = *ctx->procs;
@@ -344,7 +336,7 @@ void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fa
     if (batch == nullptr || !batch->take(ctx, info, proc))
         proc(ctx->pen, DabCornerInTile(ctx, info), info, ctx->picture, ctx->state, procs);
     cells_written(info, {0});
-    ++g_tiles_painted;
+    ++ctx->tiles_painted;
 }
 
 // The saved database of the newest entry that takes tiles of `db`, a plane
@@ -399,6 +391,7 @@ struct mask_span_data {
     brush_state_record* state;
     vector_proc kernel;
     grain_row_proc grain = nullptr;
+    const canvas_beneath_rows* beneath = nullptr;
 };
 
 void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -410,7 +403,7 @@ void regular_mask_span(void* data, const unsigned char* coverage, int count, int
     msg.dst = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
     msg.mask = coverage;
     if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, d->tile_width))
+        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, d->tile_width))
             msg.sel = u + x;
     }
     msg.h = d->tile_left + x;
@@ -430,6 +423,7 @@ struct wet_span_data {
     brush_state_record* state;
     vector_proc kernel;
     grain_row_proc grain;
+    const canvas_beneath_rows* beneath = nullptr;
 };
 
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -451,7 +445,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     if (all_selected[0] == 0) std::fill(all_selected, all_selected + kPaintCellSize, 0xFF000000u);
     uint32_t* sel = all_selected;
     if (obeys) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
@@ -480,6 +474,7 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                     state,
                     procs.span,
                     procs.grain};
+    d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
@@ -509,6 +504,9 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
     // Inside a parallel region (a dab batch painting its tiles) the rows stay
     // on the tile's thread.
     const bool worth_threads = int64_t(last_row - first_row) * count >= 32768 && !omp_in_parallel();
+    // The workers read the dab's coverage and `data`, the span data its tile
+    // procedure filled from the procedures the store took (kernel, grain,
+    // clone rows, the canvas rows beneath) and the dab's state.
     parallel_rows::for_each(first_row, last_row, worth_threads, [&](int row) {
         span(data, bytes + row * width + first_col, count, first_col, row);
     });
@@ -540,6 +538,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
                         state,
                         grain ? procs.grain : nullptr,
                         grain};
+    d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
@@ -574,16 +573,16 @@ bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pe
     dab = pen;
     p = target;
     if (dab == nullptr || p == nullptr) {
-        ++g_store_report.no_target;
+        ++g_store_report().no_target;
         return false;
     }
     get_pen_rect(dab, where, &r);
     if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
+        ++g_store_report().outside;
         return false;
     }
     if (!has_kernel) {
-        ++g_store_report.no_kernel;
+        ++g_store_report().no_kernel;
         return false;
     }
     return true;
@@ -630,6 +629,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
                      state,
                      procs.span,
                      grain ? procs.grain : nullptr};
+    d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
 
@@ -656,7 +656,7 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
                     brush_state_record* state) {
     if (state == nullptr) {
-        ++g_store_report.no_target;
+        ++g_store_report().no_target;
         return;
     }
     pen_header* dab = nullptr;
@@ -700,27 +700,27 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     IPaintSurface& surface = PaintSurface::get();
     if (save && saved == nullptr) {
         surface.note_failure(pixel_status::unsaved);
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     // The colour cell is held while the depth cell is saved.
     uint32_t* colour = nullptr;
     bool colour_held = false;
     if (!surface.hold_cell(info->database[0], info->col, info->row, colour, &colour_held)) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     const bool saved_first = SavedBeforePainting(info->database[2], info, save, saved);
     if (!colour_held) surface.release_cell(info->database[0], info->col, info->row);
     if (!saved_first || info->words[2] == nullptr || info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     const dab_procs& procs = *ctx->procs;
     (procs.depth_tile ? procs.depth_tile : regular_tile)(pen, at, info, ctx->picture, ctx->state,
                                                          procs);
     cells_written(info, {2});
-    ++g_tiles_painted;
+    ++ctx->tiles_painted;
 }
 
 void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
@@ -728,14 +728,15 @@ void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, impastovectorproc != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, impastovectorproc() != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
-        ++g_store_report.no_depth;
+        ++g_store_report().no_depth;
         return;
     }
     const float radius = glbOrvella.bdef.radius * 0.66f;
-    z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
-                                                           int32_t(radius * 65536.0f + 0.5f));
+    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                                       int32_t(radius * 65536.0f + 0.5f));
+    if (state) state->depth_average = average;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
 }
 
@@ -770,6 +771,7 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
                       state,
                       grain ? procs.grain : nullptr,
                       procs.warp};
+    d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
@@ -799,9 +801,9 @@ void clone_store(pen_header* pen, Point where, int*, picture* target, brush_stat
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, vectorproc() != nullptr, dab, p, r)) return;
     if (!fill_clone_buffer(r, p, state, false)) return;
-    g_clone_source.rect = r;
+    g_clone_source().rect = r;
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, current_dab_procs());
 }
 
@@ -811,24 +813,24 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
         if (touch_plane(p, info->database[i], info, u.save, u.entry) != 0) {
-            ++g_store_report.tiles_unsaved;
+            ++g_store_report().tiles_unsaved;
             return;
         }
     }
     const dab_procs& procs = *ctx->procs;
     if (info->words[1] == nullptr || info->words[2] == nullptr || procs.tile == nullptr) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     procs.tile(ctx->pen, at, info, p, ctx->state, procs);
     cells_written(info, {0, 1, 2});
-    ++g_tiles_painted;
+    ++ctx->tiles_painted;
 }
 
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr || info->words[3] == nullptr) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     const undo_target u = current_undo_target();
@@ -843,12 +845,12 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         failed = touch_plane(p, info->database[3], info, u.save, u.entry);
     }
     if (failed != 0) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     ctx->procs->tile(ctx->pen, at, info, p, ctx->state, *ctx->procs);
     cells_written(info, {0, 3});
-    ++g_tiles_painted;
+    ++ctx->tiles_painted;
 }
 
 namespace {
@@ -857,7 +859,7 @@ namespace {
 // to be walked.
 bool wet_dab_walkable(pen_header* pen, Point where, picture* target, pen_header*& dab, picture*& p,
                       Rect& r) {
-    return DabLands(pen, where, target, tileproc != nullptr && vectorproc != nullptr, dab, p, r);
+    return DabLands(pen, where, target, tileproc() != nullptr && vectorproc() != nullptr, dab, p, r);
 }
 
 } // namespace
@@ -869,7 +871,7 @@ void wet_store(pen_header* pen, Point where, int*, picture* target, brush_state_
     Rect r;
     if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
     if (p->kind != kCruiserWaterColor) {
-        ++g_store_report.not_wet_layer;
+        ++g_store_report().not_wet_layer;
         return;
     }
     walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
@@ -888,7 +890,7 @@ void digital_wet_store(pen_header* pen, Point where, int*, picture* target,
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr) {
-        ++g_store_report.tiles_unsaved;
+        ++g_store_report().tiles_unsaved;
         return;
     }
     const undo_target u = current_undo_target();
@@ -896,14 +898,14 @@ void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         if (info->database[i] == nullptr) continue;
         if (info->words[i] == nullptr ||
             touch_plane(ctx->picture, info->database[i], info, u.save, u.entry) != 0) {
-            ++g_store_report.tiles_unsaved;
+            ++g_store_report().tiles_unsaved;
             return;
         }
     }
     const dab_procs& procs = *ctx->procs;
     (procs.tile ? procs.tile : eraser_tile)(ctx->pen, at, info, ctx->picture, ctx->state, procs);
     cells_written(info, {0, 1, 2, 3});
-    ++g_tiles_painted;
+    ++ctx->tiles_painted;
 }
 
 void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
@@ -916,32 +918,32 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     if (main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
         state->pixel_stride = 4;
         state->channel_offset = 3;
-        pass.span = eraser_kernels.mask_eraser;
+        pass.span = eraser_kernels().mask_eraser;
         if (pass.span) regular_mask_tile(pen, at, info, target, state, pass);
     } else {
-        pass.span = eraser_kernels.pen_eraser;
+        pass.span = eraser_kernels().pen_eraser;
         if (pass.span) regular_tile(pen, at, info, target, state, pass);
     }
     // Depth toward the flat level, without pulling toward the average.
-    if (info->words[2] != nullptr && eraser_kernels.vp_pen_limit != nullptr) {
+    if (info->words[2] != nullptr && eraser_kernels().vp_pen_limit != nullptr) {
         state->depth_amount = state->opacity;
         state->depth_step = uint16_t(state->opacity >> 8);
         state->depth_pull = 0;
         state->depth_pull_scale = 0;
         const float radius = glbOrvella.bdef.radius * 0.66f;
-        z_average = BrushHost::get().load_averaged_pixel_depth(
+        state->depth_average = BrushHost::get().load_averaged_pixel_depth(
             target, info->left + at.h + pen->hot_spot_h, info->top + at.v + pen->hot_spot_v,
             int32_t(radius * 65536.0f + 0.5f));
         info->type = 4;
-        pass.depth_span = eraser_kernels.vp_pen_limit;
+        pass.depth_span = eraser_kernels().vp_pen_limit;
         regular_tile(pen, at, info, target, state, pass);
         info->type = 0;
     }
     // The digital watercolour wet plane.
     const int pen_type = glbOrvella.bdef.pen_type;
     if (target->digital_wet != nullptr && target->wet_db.valid() && pen_type != 44 && pen_type != 45 &&
-        eraser_kernels.digital_wet_remove_density != nullptr) {
-        pass.span = eraser_kernels.digital_wet_remove_density;
+        eraser_kernels().digital_wet_remove_density != nullptr) {
+        pass.span = eraser_kernels().digital_wet_remove_density;
         grain_digital_wet_tile(pen, at, info, target, state, pass);
     }
 }
@@ -955,19 +957,19 @@ void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_sta
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
         set_post_diffuse_mode(state);
-        if (eraser_kernels.wet_remove_density == nullptr) {
-            ++g_store_report.no_kernel;
+        if (eraser_kernels().wet_remove_density == nullptr) {
+            ++g_store_report().no_kernel;
             return;
         }
-        tileproc = grain_wet_tile;
-        vectorproc = eraser_kernels.wet_remove_density;
+        tileproc() = grain_wet_tile;
+        vectorproc() = eraser_kernels().wet_remove_density;
         walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
         return;
     }
-    if (tileproc == nullptr || tileproc == eraser_tile) {
+    if (tileproc() == nullptr || tileproc() == eraser_tile) {
         const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
-        if ((mask_pass ? eraser_kernels.mask_eraser : eraser_kernels.pen_eraser) == nullptr) {
-            ++g_store_report.no_kernel;
+        if ((mask_pass ? eraser_kernels().mask_eraser : eraser_kernels().pen_eraser) == nullptr) {
+            ++g_store_report().no_kernel;
             return;
         }
     }
@@ -1000,6 +1002,7 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
                       info->top,
                       span_flags(state, kSpanClone),
                       state};
+    d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
@@ -1008,15 +1011,16 @@ void clone_depth_store(pen_header* pen, Point where, int*, picture* target,
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, impastovectorproc != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, impastovectorproc() != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
-        ++g_store_report.no_depth;
+        ++g_store_report().no_depth;
         return;
     }
     if (!fill_clone_buffer(r, p, state, true)) return;
     const float radius = glbOrvella.bdef.radius * 0.66f;
-    z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
-                                                           int32_t(radius * 65536.0f + 0.5f));
-    g_clone_source.rect = r;
+    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                                       int32_t(radius * 65536.0f + 0.5f));
+    if (state) state->depth_average = average;
+    g_clone_source().rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/classic/mac_types.h"
 
+class IBrushHost;
 class picture;
 struct brush_state_record;
 struct contextinfo;
@@ -48,6 +50,19 @@ constexpr uint16_t kSpanClone = 0x4000;
 constexpr uint16_t kSpanGrain = 0x8000;
 
 using vector_proc = void (*)(VectorBrushMessage*, brush_state_record*);
+
+// One smear of a depth well: the well under a dab of rows x cols words from
+// `org` (rows `stride` words apart) smeared along the dab's movement
+// (dv, dh) by the variant's `smoothing`, with rows x cols words of scratch
+// at `averages`. Everything the smear reads comes in here.
+struct depth_smear_args {
+    uint32_t* org = nullptr;
+    int stride = 0;
+    int rows = 0, cols = 0;
+    int dv = 0, dh = 0;
+    uint32_t* averages = nullptr;
+    float smoothing = 0.0f;
+};
 // The paper grain under a span: `count` values from (h, v) in the calling
 // thread's own grain buffer.
 using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
@@ -58,6 +73,17 @@ using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
 // worker threads (and the dabs a dab batch paints later) read no slot that
 // the main thread may change meanwhile.
 struct dab_procs;
+
+// Where the spans of a layer find the canvas row beneath it: one row buffer
+// of kFrisketRowPixels per worker thread, the layer and the host that reads
+// the canvas under it.
+struct canvas_beneath_rows {
+    const std::unique_ptr<unsigned int[]>* rows = nullptr;
+    int threads = 0;
+    picture* layer = nullptr;
+    IBrushHost* host = nullptr;
+};
+
 using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
                            const dab_procs&);
 
@@ -75,22 +101,24 @@ struct dab_procs {
     uint32_t* depth_clone = nullptr;
     int depth_clone_width = 0;
     Rect clone_rect = {0, 0, 0, 0};
+    // The canvas rows beneath the target layer (spans whose state asks for
+    // them; none: the destination row stands in).
+    canvas_beneath_rows beneath;
 };
-// The procedure slots as they are now.
+// The procedure slots, the clone source and the per-thread rows as they are
+// now.
 dab_procs current_dab_procs();
 
 // The kernel of the current method (set by the method table; null: no
 // kernel, and a dab then paints nothing and is counted).
-extern vector_proc vectorproc;
-extern vector_proc impastovectorproc;
+vector_proc& vectorproc();
+vector_proc& impastovectorproc();
 // The tile procedure of the current method, and of its depth pass.
-extern tile_proc tileproc;
-extern tile_proc impastotileproc;
-// The average depth under the current depth dab (replaced by each one).
-extern int32_t z_average;
+tile_proc& tileproc();
+tile_proc& impastotileproc();
 // The clone warp of the current method (null: cloning is not warped); it
 // runs before `vectorproc` on every clone span and supplies the source.
-extern vector_proc warpproc;
+vector_proc& warpproc();
 // The clone source of the current clone dab: the colour and the depth
 // source's buffer and row length in pixels, and the dab rectangle in
 // picture coordinates.
@@ -101,7 +129,7 @@ struct clone_source_slots {
     int depth_width = 0;
     Rect rect = {0, 0, 0, 0};
 };
-extern clone_source_slots g_clone_source;
+clone_source_slots& g_clone_source();
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -126,7 +154,7 @@ struct store_report {
     uint32_t unwritable = 0;        // picture rows could not be written back
     uint32_t lost = 0;              // dabs that lost a read, a write or a save (any of the above tiles)
 };
-extern store_report g_store_report;
+store_report& g_store_report();
 void reset_store_report();
 
 // The dab's rectangle with its hot spot at `at`.
@@ -189,7 +217,7 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The paper grain slot, set by the stroke code; null: the grain tile
 // procedures paint nothing.
-extern grain_row_proc brush_get_grain;
+grain_row_proc& brush_get_grain();
 // The grain families: as their regular forms, with the grain row in each
 // span (mode flag 0x8000). grain_tile on depth targets also hands the
 // depth row's start as `wet`; grain_clone_tile on depth targets paints
@@ -216,7 +244,7 @@ struct eraser_kernel_set {
     vector_proc wet_remove_density = nullptr;  // watercolour layers
     vector_proc digital_wet_remove_density = nullptr; // the digital watercolour wet plane
 };
-extern eraser_kernel_set eraser_kernels;
+eraser_kernel_set& eraser_kernels();
 
 // The eraser store procedure (context type 6, every plane the picture has,
 // each saved before the pass) with `tileproc` (normally eraser_tile). On a

@@ -35,7 +35,7 @@ inline uint32_t coverage_weight(int mode, uint32_t m, const uint32_t* sel, int i
 // The pull toward the dab's average depth.
 inline int32_t pulled(int32_t d, uint32_t w, const brush_state_record& s) {
     if (s.smoothing <= 0) return d;
-    const int64_t toward = (int64_t(z_average) - d) * int64_t(w);
+    const int64_t toward = (int64_t(s.depth_average) - d) * int64_t(w);
     return d + int32_t(((toward >> 16) * int64_t(s.smoothing_88)) >> 8);
 }
 
@@ -178,17 +178,16 @@ struct smear {
     }
 };
 
-// The smear of slot k, or false when there is nothing to do.
-bool open_smear(int k, uint32_t* org, int rows, int cols, int dv, int dh, smear& s) {
-    const float smoothing = glbOrvella.bdef.smoothing;
+// The smear `a` asks for, or false when there is nothing to do.
+bool open_smear(const depth_smear_args& a, smear& s) {
+    const int rows = a.rows, cols = a.cols, dv = a.dv, dh = a.dh;
+    const float smoothing = a.smoothing;
     if ((dv == 0 && dh == 0) || !(smoothing >= 0.001f)) return false;
-    if (org == nullptr || rows < 1 || cols < 1 || k < 0 || k >= kWellSlots ||
-        g_brush_buffers.wellbuf2_depth[k] == nullptr)
-        return false;
-    s.org = org;
+    if (a.org == nullptr || rows < 1 || cols < 1 || a.averages == nullptr) return false;
+    s.org = a.org;
     s.rows = rows;
     s.cols = cols;
-    s.stride = g_clone_source.depth_width;
+    s.stride = a.stride;
     s.av = std::abs(dv);
     s.ah = std::abs(dh);
     s.sv = (dv > 0) - (dv < 0);
@@ -197,7 +196,7 @@ bool open_smear(int k, uint32_t* org, int rows, int cols, int dv, int dh, smear&
     s.rows_major = s.ah < s.av;
     const int major = s.rows_major ? s.av : s.ah;
     s.start_error = major < 2 ? -1 : -(major >> 1);
-    s.averages = reinterpret_cast<uint32_t*>(g_brush_buffers.wellbuf2_depth[k]);
+    s.averages = a.averages;
     const double ws = std::trunc(double(smoothing) * 0.5 * 65536.0 + 0.5);
     s.blend_weight = uint32_t(std::min(ws, 65535.0));
     return true;
@@ -205,9 +204,10 @@ bool open_smear(int k, uint32_t* org, int rows, int cols, int dv, int dh, smear&
 
 } // namespace impasto_depths
 
-void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int dv, int dh) {
+void process_depth_well_smoothing(const depth_smear_args& args) {
     smear s;
-    if (!open_smear(k, org, rows, cols, dv, dh, s)) return;
+    if (!open_smear(args, s)) return;
+    const int rows = s.rows, cols = s.cols;
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) s.averages[ptrdiff_t(i) * cols + j] = s.path_sum(i, j) / uint32_t(s.n);
     s.blend();
@@ -217,10 +217,10 @@ void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int 
 // Eight columns at a time: the path's row moves are the same for every
 // lane, its column moves are clamped per lane; the average is the float sum
 // times the float reciprocal of N, rounded to nearest even.
-ORVELLA_TARGET_AVX2 void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv,
-                                                           int dh) {
+ORVELLA_TARGET_AVX2 void process_depth_well_smoothing_AVX2(const depth_smear_args& args) {
     smear s;
-    if (!open_smear(k, org, rows, cols, dv, dh, s)) return;
+    if (!open_smear(args, s)) return;
+    const int rows = s.rows, cols = s.cols;
     const int whole = cols & ~7;
     const __m256 recip = _mm256_set1_ps(1.0f / float(s.n));
     const __m256i low = _mm256_set1_epi32(0xFFFF);
@@ -244,7 +244,7 @@ ORVELLA_TARGET_AVX2 void process_depth_well_smoothing_AVX2(int k, uint32_t* org,
                     r = std::clamp(r + s.sv, 0, rows - 1);
                 else
                     c = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(c, col_step), zero), last_col);
-                const int* base = reinterpret_cast<const int*>(org + ptrdiff_t(r) * s.stride);
+                const int* base = reinterpret_cast<const int*>(s.org + ptrdiff_t(r) * s.stride);
                 sum = _mm256_add_epi32(sum, _mm256_and_si256(_mm256_i32gather_epi32(base, c, 4), low));
             }
             const __m256i avg = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), recip));
@@ -255,8 +255,8 @@ ORVELLA_TARGET_AVX2 void process_depth_well_smoothing_AVX2(int k, uint32_t* org,
     s.blend();
 }
 #else
-void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv, int dh) {
-    process_depth_well_smoothing(k, org, rows, cols, dv, dh);
+void process_depth_well_smoothing_AVX2(const depth_smear_args& args) {
+    process_depth_well_smoothing(args);
 }
 #endif
 

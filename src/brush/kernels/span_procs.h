@@ -130,7 +130,7 @@ void grain_threshold_subtractive_mask(VectorBrushMessage* message, brush_state_r
 
 // The impasto kernels: change the low 16 bits of the span's `depth` words
 // by the state's depth_88, smoothing_88 and draw_to_mask (4 invert,
-// 8 subtract) and the dab's average depth z_average; bits 16-31 are kept.
+// 8 subtract) and the dab's average depth, the state's depth_average; bits 16-31 are kept.
 // vp_vector blends toward the depth well's words in `clone_src`, vp_clone
 // and vp_weaving read the clone source's colour there.
 void vp_vector(VectorBrushMessage* message, brush_state_record* state);
@@ -143,14 +143,14 @@ void vp_weaving(VectorBrushMessage* message, brush_state_record* state);
 // n well words, or moved toward 32768 for the limit type; each word is
 // rewritten whole. `v` and `h` (the row's place) are not read.
 void process_depth_well_resat(uint32_t* row, int v, int h, int n);
-// The well under a dab of rows x cols words from `org` (rows
-// g_clone_source.depth_width words apart) smeared along the dab's movement
-// (dv, dh), using slot k's g_brush_buffers.wellbuf2_depth block as scratch. The AVX2 form
+// The well of `smear` smeared along the dab's movement; nothing when the
+// dab did not move, the smoothing is below 0.001 or a buffer is missing.
+// It reads only its argument. The AVX2 form
 // averages eight columns at once in single precision, rounding to nearest,
 // so an average may be one above the plain form's. Both are registered by
 // name for the method table's choice.
-void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int dv, int dh);
-void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+void process_depth_well_smoothing(const depth_smear_args& smear);
+void process_depth_well_smoothing_AVX2(const depth_smear_args& smear);
 
 // The watercolour kernels read the variant's opacity, grain, wetness and
 // its lattice wetness and concentration from glbOrvella.bdef.

@@ -56,7 +56,7 @@ int16_t aal_walk_type(int16_t line_mode) {
 
 bool aal_is_mask_kind(int kind) { return kind >= 1 && kind <= 4; }
 
-wc_line_proc aal_wet_proc() { return std::atomic_ref<wc_line_proc>(wc_aalineproc).load(std::memory_order_acquire); }
+wc_line_proc aal_wet_proc() { return std::atomic_ref<wc_line_proc>(wc_aalineproc()).load(std::memory_order_acquire); }
 
 // The end-pixel coverage rules of a column's fraction.
 // A column's raw coverage (half of the covered part of the top and bottom
@@ -243,7 +243,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         if (wet == nullptr) {
             // No wet operation chosen: the grainy build-up stands in and
             // stays installed. Every thread that gets here stores the same value.
-            std::atomic_ref<wc_line_proc>(wc_aalineproc).store(WCGrainyWetBuildup, std::memory_order_release);
+            std::atomic_ref<wc_line_proc>(wc_aalineproc()).store(WCGrainyWetBuildup, std::memory_order_release);
             wet = WCGrainyWetBuildup;
         }
     }

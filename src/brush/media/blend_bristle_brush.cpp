@@ -51,11 +51,16 @@ double CBristleBlendBrush::ClumpNoise(double x, double y) const {
 }
 
 uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone) const {
+    return SampleCanvasPaint(point, clone, glbOrvella.BSR.pick_up_underlying != 0);
+}
+
+uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone,
+                                               bool pick_up_underlying) const {
     const int px = point.x >> 16, py = point.y >> 16;
     if (target == nullptr || px < 0 || py < 0 || px >= target->width || py >= target->height) return 0;
     if (clone) return well_init_clone(&point, 0, true) | 0xFF000000u;
     // Picking up what lies beneath a layer: the layer's pixel over it.
-    if (m_onLayer && glbOrvella.BSR.pick_up_underlying)
+    if (m_onLayer && pick_up_underlying)
         return pick_up_over_underlying(target, target_canvas, px, py, Picked(px, py)) | 0xFF000000u;
     return Picked(px, py) | 0xFF000000u;
 }
@@ -176,26 +181,24 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
 
 void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f,
                                            float cx, float cy) {
-    const brush_def_record& b = glbOrvella.bdef;
-    const bristle_def_extras& e = bristle_bdef;
     TBristlePoint& p = m_bristles[i];
     bristle_stream rng(f.seed, i);
     MoveBristle(p, f, rng);
-    if (e.oil_clumpiness > 0) {
-        const double r = b.radius;
+    if (f.oil_clumpiness > 0) {
+        const double r = f.radius;
         const double u = (cx - p.x) / r, v = (cy - p.y) / r;
         const double gx = std::min(0.01, ClumpNoise(u + 0.01, v) - ClumpNoise(u - 0.01, v));
         const double gy = std::min(0.01, ClumpNoise(u, v + 0.01) - ClumpNoise(u, v - 0.01));
-        p.x += float(gx * (e.oil_clumpiness + 0.25) * r);
-        p.y += float(gy * (e.oil_clumpiness + 0.25) * r);
+        p.x += float(gx * (f.oil_clumpiness + 0.25) * r);
+        p.y += float(gy * (f.oil_clumpiness + 0.25) * r);
     }
     const float L = std::min(1.0f, p.load);
-    const float o = b.opacity * L;
+    const float o = f.opacity * L;
     const float o0 = o * f.opacity_prev, o1 = o * f.opacity_cur;
     const uint32_t old_carried = p.carriedColour;
     // Cloning mixes the source's colour under the bristle with its well.
     const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.carriedColour, cur) : p.carriedColour;
-    const double fmix = ((random_mix(p.dirt, 1 - e.oil_bristling, rng.next()) - 0.5) * 0.25 * m_blendRate +
+    const double fmix = ((random_mix(p.dirt, 1 - f.oil_bristling, rng.next()) - 0.5) * 0.25 * m_blendRate +
                          m_blendRate) * (p.wellColour >> 24) * 0.003921569;
     if (fmix > 0)
         p.carriedColour = mix_colors_float(source, p.wellColour, float(fmix)) & 0x00FFFFFFu;
@@ -204,18 +207,18 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, 
     BrushSavePnt at;
     at.x = int32_t(p.x * 65536);
     at.y = int32_t(p.y * 65536);
-    const uint32_t picked = SampleCanvasPaint(at, m_cloneColours);
+    const uint32_t picked = SampleCanvasPaint(at, m_cloneColours, f.pick_up_underlying);
     const double a = (picked >> 24) * 0.003921569;
     const double w = p.opacity;
     const double q = w > 0 ? L / w : 1;
     if (a > q && w * a > L) {
         if (L < 0.000001f) p.carriedColour = picked;
         p.load = float(std::min(w * a, p.load + m_wetRate * w * a *
-                                                    random_mix(p.dirt, e.oil_bristling, rng.next())));
+                                                    random_mix(p.dirt, f.oil_bristling, rng.next())));
     } else if (a < 1 && L > 0 && a < q) {
         const double k = a > 0.1 ? 1 / a : 10;
         const double rate = q < 0.25 ? m_trailRate : m_dryRate;
-        p.load = float(std::max(0.0, p.load - k * rate * random_mix(p.dirt, e.oil_bristling, rng.next())));
+        p.load = float(std::max(0.0, p.load - k * rate * random_mix(p.dirt, f.oil_bristling, rng.next())));
     }
     p.wellColour = picked;
 }

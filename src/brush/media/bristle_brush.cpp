@@ -101,16 +101,16 @@ bool CBristleBrush::Init() {
     m_template.reset();
     m_templateCount = 0;
     m_meanRadius = m_templateRoot = 0;
-    if (g_speckles.points == nullptr || g_speckles.count <= 0) return false;
-    m_template.reset(new (std::nothrow) float[size_t(g_speckles.count) * 2]);
+    if (g_speckles().points == nullptr || g_speckles().count <= 0) return false;
+    m_template.reset(new (std::nothrow) float[size_t(g_speckles().count) * 2]);
     if (!m_template) return false;
-    for (int i = 0; i < g_speckles.count; ++i) {
-        m_template[2 * i] = float(g_speckles.points[i].x);
-        m_template[2 * i + 1] = float(g_speckles.points[i].y);
+    for (int i = 0; i < g_speckles().count; ++i) {
+        m_template[2 * i] = float(g_speckles().points[i].x);
+        m_template[2 * i + 1] = float(g_speckles().points[i].y);
     }
-    m_templateCount = g_speckles.count;
-    m_meanRadius = float(g_speckles.avg_min_dist);
-    m_templateRoot = float(std::sqrt(double(g_speckles.count)));
+    m_templateCount = g_speckles().count;
+    m_meanRadius = float(g_speckles().avg_min_dist);
+    m_templateRoot = float(std::sqrt(double(g_speckles().count)));
     return true;
 }
 
@@ -291,8 +291,8 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_line = nullptr;
     if (t && g_bristle_services.new_line)
         m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
-    m_doDepth = g_engine_stroke.do_depth && t != nullptr && t->depth_db.valid();
-    m_doColour = g_engine_stroke.do_color || !m_doDepth;
+    m_doDepth = g_engine_stroke().do_depth && t != nullptr && t->depth_db.valid();
+    m_doColour = g_engine_stroke().do_color || !m_doDepth;
     m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
         canvas* const whole = c ? c : *glbOrvella.main_drawing_buffer;
@@ -371,6 +371,14 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     }
     f.damping = bristle_bdef.damping == 1.0f ? 0.99f : bristle_bdef.damping;
     f.seed = globals && globals->random ? globals->random->Random() : 1;
+    f.opacity = b.opacity;
+    f.resat = b.resat;
+    f.bleed = b.bleed;
+    f.radius = b.radius;
+    f.oil_clumpiness = bristle_bdef.oil_clumpiness;
+    f.oil_bristling = bristle_bdef.oil_bristling;
+    f.pick_up_underlying = glbOrvella.BSR.pick_up_underlying != 0;
+    f.alpha_wells = alpha_wells_active();
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
         const float fd = bristle_fraction(b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
@@ -414,13 +422,12 @@ void CBristleBrush::QueueSegment(PendingLine& line, TBristlePoint& p, float w0, 
 }
 
 void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f) {
-    const brush_def_record& b = glbOrvella.bdef;
     TBristlePoint& p = m_bristles[i];
     PendingLine& line = m_pending[i];
     line.draw = false;
     bristle_stream rng(f.seed, i);
     MoveBristle(p, f, rng);
-    const float o = b.opacity * p.opacity;
+    const float o = f.opacity * p.opacity;
     const float o0 = o * f.opacity_prev, o1 = o * f.opacity_cur;
     if (bristle_thick_kind(type)) {
     } else if (bristle_liquid_ink_kind(type)) {
@@ -431,15 +438,15 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         // transparency, and the wells mix keeping transparency. A stroke that
         // picks up the colour beneath a layer sees the layer's pixel laid
         // over the composite below it.
-        const bool alpha = alpha_wells_active();
+        const bool alpha = f.alpha_wells;
         const int px = int(std::floor(p.x)), py = int(std::floor(p.y));
-        const bool underlying = m_onLayer && glbOrvella.BSR.pick_up_underlying;
+        const bool underlying = m_onLayer && f.pick_up_underlying;
         uint32_t picked = alpha && !underlying ? PickedAveragedAlpha(px, py) : Picked(px, py);
         if (underlying && (picked >> 24) != 0)
             picked = pick_up_over_underlying(target, target_canvas, px, py, picked);
         auto mix = alpha ? mix_colors_float_alpha : mix_colors_float;
         uint32_t old_carried = p.carriedColour;
-        const float resat = b.resat;
+        const float resat = f.resat;
         const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.colour, cur) : p.colour;
         p.carriedColour = resat > 0.9999f ? source : mix(p.wellColour, source, resat);
         float w0 = o0, w1 = o1;
@@ -447,7 +454,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         // Transparent paint in an alpha well lays down less.
         if (alpha) Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
         QueueSegment(line, p, w0, w1, old_carried, new_carried);
-        const float bleed = glbOrvella.bdef.bleed;
+        const float bleed = f.bleed;
         p.wellColour = bleed > 0.0001f ? mix(p.carriedColour, picked, bleed) : p.carriedColour;
     }
     (void)cur;
@@ -610,15 +617,16 @@ void CBristleBrush::OutputFirstPoint(int index, BrushTrackingState* cur, PaintVe
     if (m_bristleCount <= 0 || cur == nullptr) return;
     StrokeParams params = thick_stroke_params(args);
     StructuredCloneParams clone = thick_clone_params(args);
-    output_point(this, index, cur, params, clone, 0x10000);
+    output_point(g_engine_stroke(), this, index, cur, params, clone, 0x10000);
 }
 
 void CBristleBrush::OutputNextPoint(int index, PaintVectorArgs& args) {
     if (m_bristleCount <= 0 || args.remaining == nullptr) return;
     StrokeParams params = thick_stroke_params(args);
     StructuredCloneParams clone = thick_clone_params(args);
-    output_next_point(this, index, params, clone, *args.remaining, args.dir_x, args.dir_y, args.d_pressure,
-                      args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel, args.d_rotation);
+    output_next_point(g_engine_stroke(), this, index, params, clone, *args.remaining, args.dir_x, args.dir_y,
+                      args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel,
+                      args.d_rotation);
 }
 
 // ---- colours ----------------------------------------------------------------

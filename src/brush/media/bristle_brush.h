@@ -146,6 +146,13 @@ protected:
         float jitter_amount = 0;   // pixels
         float damping = 0;
         int seed = 0;
+        // The variant's values the bristles paint with, taken with the
+        // factors on the calling thread (the bristles may be painted on
+        // worker threads).
+        float opacity = 1, resat = 1, bleed = 0, radius = 1;
+        float oil_clumpiness = 0, oil_bristling = 0;
+        bool pick_up_underlying = false;
+        bool alpha_wells = false;
     };
     // One bristle's segment waiting to be drawn.
     struct PendingLine {
@@ -241,6 +248,9 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
                           n >= kParallelBristles && !m_cloneColours &&
                           !(m_onLayer && glbOrvella.BSR.pick_up_underlying);
+    // Each bristle reads and writes its own record and reads the sample's
+    // factors (with the variant's values they paint with), taken on the
+    // calling thread.
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) body(unsigned(i));
 }

@@ -153,9 +153,21 @@ public:
     void SaveDirtyPaint();
 
     // ---- pixels
+    // What a quad's pixels are painted with besides the tool's own record:
+    // taken on the calling thread before the rows, which worker threads may
+    // paint.
+    struct pixel_inputs {
+        float opacity = 0.0f; // the variant's opacity and depth
+        float depth = 0.0f;
+        bool layer = false;   // the target's top byte is transparency
+        int mask_mode = 1;    // the brush state's draw mode
+        bool draw_color = true;
+        bool draw_depth = false;
+    };
+    static pixel_inputs CurrentPixelInputs();
     // Paints one pixel of a quad; `params` holds t (x), s (y) and the front
     // edge's tilt (tilt). True when the pixel took solid paint.
-    bool ApplyPaint(uint32_t* pixel, uint32_t* depth, int maskValue, int grainValue,
+    bool ApplyPaint(const pixel_inputs& in, uint32_t* pixel, uint32_t* depth, int maskValue, int grainValue,
                     const CColorMixTabletPoint& params, float coverage, int x, int y, bool fringe) const;
     // Composites one colour onto a pixel: the canvas form keeps the top byte,
     // the layer form treats it as inverted alpha.

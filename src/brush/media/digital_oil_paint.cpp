@@ -57,12 +57,23 @@ void CDigitalOilTool::DoAlphaBlend(float alpha, float r, float g, float b, uint3
     *pixel = out;
 }
 
-bool CDigitalOilTool::ApplyPaint(uint32_t* pixel, uint32_t* depth, int maskValue, int grainValue,
-                                 const CColorMixTabletPoint& params, float coverage, int x, int y,
-                                 bool fringe) const {
-    const brush_def_record& bdef = glbOrvella.bdef;
-    const bool layer = glbOrvella.BSR.transparent_target != 0;
-    const int mask_mode = glbOrvella.BSR.draw_mode;
+CDigitalOilTool::pixel_inputs CDigitalOilTool::CurrentPixelInputs() {
+    pixel_inputs in;
+    in.opacity = glbOrvella.bdef.opacity;
+    in.depth = glbOrvella.bdef.depth;
+    in.layer = glbOrvella.BSR.transparent_target != 0;
+    in.mask_mode = glbOrvella.BSR.draw_mode;
+    in.draw_color = oil_bdef.draw_color;
+    in.draw_depth = oil_bdef.draw_depth;
+    return in;
+}
+
+bool CDigitalOilTool::ApplyPaint(const pixel_inputs& in, uint32_t* pixel, uint32_t* depth, int maskValue,
+                                 int grainValue, const CColorMixTabletPoint& params, float coverage, int x,
+                                 int y, bool fringe) const {
+    const pixel_inputs& bdef = in;
+    const bool layer = in.layer;
+    const int mask_mode = in.mask_mode;
     if (coverage < 1e-6f || bdef.opacity < 1e-6f || m_opacityExpr < 1e-6f) return false;
     if (layer && mask_mode != 1 && maskValue == 255) return false;
 
@@ -108,7 +119,7 @@ bool CDigitalOilTool::ApplyPaint(uint32_t* pixel, uint32_t* depth, int maskValue
     const float norm = k > 1 ? 1.0f / k : 1.0f;
     const float P = sumP * norm, S = sumS * norm, E = sumE * norm;
     if (alphaSum < 1e-6f || E < 1e-6f) return false;
-    const bool painting_depth = depth != nullptr && oil_bdef.draw_depth;
+    const bool painting_depth = depth != nullptr && in.draw_depth;
     const bool previous_empty = prevAlphaSum < 1e-6f;
     float a = coverage * E * norm * (previous_empty ? alphaSum : prevAlphaSum * (1 - t) + alphaSum * t);
     if (!painting_depth) {
@@ -176,7 +187,7 @@ bool CDigitalOilTool::ApplyPaint(uint32_t* pixel, uint32_t* depth, int maskValue
     }
     const float A = alpha * bdef.opacity * m_opacityExpr;
 
-    if (oil_bdef.draw_color && A >= 1e-6f)
+    if (in.draw_color && A >= 1e-6f)
         DoAlphaBlend(A, colour[2], colour[1], colour[0], pixel, layer);
 
     if (painting_depth) {
@@ -295,7 +306,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
     };
     const float rA = run_of(P[0], P[2]), rB = run_of(P[1], P[3]);
     const float kA = rA > 0 ? std::min(1.0f, 1 / rA) : 1.0f, kB = rB > 0 ? std::min(1.0f, 1 / rB) : 1.0f;
-    const int mask_mode = glbOrvella.BSR.draw_mode;
+    const pixel_inputs inputs = CurrentPixelInputs();
+    const int mask_mode = inputs.mask_mode;
     const float tilt = P[2].tilt;
 
     auto paint_row = [&](int y, std::vector<uint32_t>& row, std::vector<uint32_t>& drow) {
@@ -385,7 +397,7 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
             uint32_t* px = &row[size_t(x - left)];
             uint32_t* dp = depths ? &drow[size_t(x - left)] : nullptr;
             const uint32_t before = *px, dbefore = dp ? *dp : 0;
-            const bool solid = ApplyPaint(px, dp, mask_of(before), 0, params_at(x), coverage, x, y, fringe);
+            const bool solid = ApplyPaint(inputs, px, dp, mask_of(before), 0, params_at(x), coverage, x, y, fringe);
             changed |= *px != before || (dp && *dp != dbefore);
             return solid;
         };
@@ -430,6 +442,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
     }
     // Each worker has its own row buffers; a row writes only its own pixels
     // and its own span of m_quad, and the tiles were made resident above.
+    // The rows read the quad's corners, the tool's own record and `inputs`,
+    // taken above.
     const int workers = std::max(1, omp_get_max_threads());
     std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(workers), std::vector<uint32_t>(static_cast<size_t>(cols)));
     std::vector<std::vector<uint32_t>> drows(size_t(workers), std::vector<uint32_t>(depths ? size_t(cols) : 0));

@@ -310,7 +310,7 @@ void liquid_ink_layer::AddColorMetaball(metaball* m, unsigned color, float stren
     m->radius += 0.5f;
     Synchronize(m);
     if (valid() && !m->resist && li_clip_bounds(m)) {
-        const bool sse = g_processor_options.sse != 0;
+        const bool sse = g_processor_options().sse != 0;
         each_run(m, true, color_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
             if (sse && sel == nullptr)
                 AddColorMetaballVector_SSE2(m, color, strength, x, 1.0f, y, count, words);

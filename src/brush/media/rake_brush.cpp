@@ -58,7 +58,7 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
     st.velocity = speed;
     st.dir_x = dx;
     st.dir_y = dy;
-    aa_pen* pen = evaluate_pen(copy, &st);
+    aa_pen* pen = evaluate_pen(g_engine_stroke().copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
     brush_state_record& s = glbOrvella.BSR;
@@ -120,8 +120,8 @@ void rake_bristle_next_point(int copy, rake_bristle& t) {
     const double swid = (z.width - a.width) / L;
     const int32_t ux = int32_t(sx * 65536), uy = int32_t(sy * 65536);
     auto spacing = [&](int32_t width) {
-        const int32_t bx = int32_t((int64_t(backwards[0]) * ux + int64_t(backwards[1]) * uy) >> 16);
-        const int32_t by = int32_t((int64_t(backwards[2]) * ux + int64_t(backwards[3]) * uy) >> 16);
+        const int32_t bx = int32_t((int64_t(dab_backwards()[0]) * ux + int64_t(dab_backwards()[1]) * uy) >> 16);
+        const int32_t by = int32_t((int64_t(dab_backwards()[2]) * ux + int64_t(dab_backwards()[3]) * uy) >> 16);
         const double s0 = FixedVectorLength(bx, by) / 65536.0 * b.advance;
         return std::max(int32_t(width * s0), fixed(b.min_advance));
     };
@@ -226,7 +226,7 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
         t.prev = t.cur;
     }
     r.last = *p;
-    std::copy(pdef_backwards, pdef_backwards + 4, backwards);
+    std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
 }
 
 void rake_brush_next_point(int copy, BrushSavePnt* p, StrokeParams&) {

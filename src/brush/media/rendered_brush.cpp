@@ -133,7 +133,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
 
     CRect line;
     line.Nullify();
-    const bool colour = g_engine_stroke.do_color, depth = g_engine_stroke.do_depth;
+    const bool colour = g_engine_stroke().do_color, depth = g_engine_stroke().do_depth;
     if (colour && depth) {
         TMappedStrokeState saved;
         stroke_->SaveState(saved);
@@ -166,7 +166,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
 void CRenderedBrush::EndStroke(CRect& changed) {
     changed.Nullify();
     if (stroke_) {
-        const bool colour = g_engine_stroke.do_color, depth = g_engine_stroke.do_depth;
+        const bool colour = g_engine_stroke().do_color, depth = g_engine_stroke().do_depth;
         CRect r;
         if (colour && depth) {
             TMappedStrokeState saved;

@@ -55,6 +55,15 @@ void CMappedStroke::RenderCircularSection(const CPoint2D& centre, const CPoint2D
                                           const CPoint2D& start_texture,
                                           const CPoint2D& end_texture, float angle, bool positive,
                                           CBounds2D& bounds, CRect& changed, bool depth) {
+    TakePaintInputs();
+    FanSection(centre, centre_texture, radius, start, start_texture, end_texture, angle, positive, bounds,
+               changed, depth);
+}
+
+void CMappedStroke::FanSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
+                               const CPoint2D& start, const CPoint2D& start_texture,
+                               const CPoint2D& end_texture, float angle, bool positive,
+                               CBounds2D& bounds, CRect& changed, bool depth) {
     if (angle == 0.0f || warp_ == nullptr) return;
     ++fans_;
     const float r = std::max(radius, tolerance_);
@@ -111,7 +120,7 @@ void CMappedStroke::DrawSide(int side, const CPoint2D& end_corner, const CPoint2
                    CPoint2D to, CPoint2D to_tex) {
         const CPoint2D a = rb_sub(from, centre), b = rb_sub(to, centre);
         const float sweep = std::atan2(a.x * b.y - a.y * b.x, rb_dot(a, b));
-        RenderCircularSection(centre, centre_tex, rb_norm(a), from, from_tex, to_tex, std::fabs(sweep),
+        FanSection(centre, centre_tex, rb_norm(a), from, from_tex, to_tex, std::fabs(sweep),
                               sweep > 0, bounds, changed, depth);
     };
     if (a_start > 0 && corners.count == 3)
@@ -145,6 +154,7 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
                                const CPixel& from_colour, const CPixel& to_colour, CRect& changed,
                                bool depth) {
     changed.Nullify();
+    TakePaintInputs();
     const CPoint2D d = rb_sub(to, from);
     const float L = rb_norm(d);
     if (L == 0.0f) return;
@@ -232,11 +242,22 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
 void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
     changed.Nullify();
     if (s_.first) return;
+    TakePaintInputs();
     CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
     const CPoint2D off = rb_times(rb_side_a(s_.direction), s_.end_radius);
     DrawSide(0, rb_add(s_.end_point, off), nullptr, 0, bounds, changed, depth);
     DrawSide(1, rb_sub(s_.end_point, off), nullptr, 0, bounds, changed, depth);
     s_.first = true;
+}
+
+void CMappedStroke::TakePaintInputs() {
+    paint_.state = glbOrvella.BSR;
+    paint_.span = vectorproc();
+    paint_.do_color = g_engine_stroke().do_color;
+    paint_.do_depth = g_engine_stroke().do_depth;
+    paint_.brush_source = glbOrvella.bdef.brush_source;
+    paint_.profile = glbOrvella.bdef.profile;
+    paint_.dab_type = int(glbOrvella.bdef.dab_type);
 }
 
 int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* canvas) {
@@ -252,7 +273,7 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
                           unsigned& colour, int& weight) const {
     t = std::clamp(t, 0.0f, 1.0f);
     v = std::clamp(v, 0.0f, 1.0f);
-    const brush_def_record& b = glbOrvella.bdef;
+    const TMappedPaint& b = paint_;
     const float q = 1.0f - std::fabs(2.0f * (v - 0.5f));
     const float r = s_.start_radius + t * (s_.end_radius - s_.start_radius);
     float shape;
@@ -291,7 +312,7 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
     }
     default: return false;
     }
-    const int mode = glbOrvella.BSR.draw_mode;
+    const int mode = paint_.state.draw_mode;
     if (canvas != nullptr && mode != 1) {
         int selection = SelectionAt(x, y, ox, oy, canvas);
         if (mode == 3) selection = 255 - selection;
@@ -302,11 +323,11 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
 }
 
 void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
-                              short x, short y, short ox, short oy, picture* canvas, bool byte) {
-    if (!g_engine_stroke.do_color || vectorproc == nullptr || coverage == 0) return;
+                              short x, short y, short ox, short oy, picture* canvas, bool byte) const {
+    if (!paint_.do_color || paint_.span == nullptr || coverage == 0) return;
     // A copy of the brush state carries this pixel's colour, so rows drawn
     // on worker threads never share a colour being written.
-    brush_state_record state = glbOrvella.BSR;
+    brush_state_record state = paint_.state;
     state.cur_color = colour & 0x00FFFFFFu;
     VectorBrushMessage msg;
     msg.flags = uint16_t((state.draw_mode & kSpanDrawModeMask) | kSpanGrain);
@@ -324,13 +345,13 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
     }
     msg.h = x;
     msg.v = y;
-    vectorproc(&msg, &state);
+    paint_.span(&msg, &state);
 }
 
 void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
-                               short oy, picture* canvas) {
-    if (!g_engine_stroke.do_depth) return;
-    const brush_state_record& b = glbOrvella.BSR;
+                               short oy, picture* canvas) const {
+    if (!paint_.do_depth) return;
+    const brush_state_record& b = paint_.state;
     const int64_t a = b.depth_88, c = coverage;
     const int64_t s = canvas != nullptr ? SelectionAt(x, y, ox, oy, canvas) : 255;
     int64_t delta = 0;
@@ -351,15 +372,15 @@ void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char gr
     unsigned colour = 0;
     int w = 0;
     if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
-    if (glbOrvella.bdef.brush_source == 5) {
+    if (self->paint_.brush_source == 5) {
         const auto coverage = static_cast<unsigned char>(w);
         if (depth)
-            MaskedDepth(pixel, coverage, x, y, ox, oy, canvas);
+            self->MaskedDepth(pixel, coverage, x, y, ox, oy, canvas);
         else
-            MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, false);
+            self->MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, false);
         return;
     }
-    *pixel = NewBrushMix(colour, *pixel, w, depth, kBlendCover);
+    *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth, kBlendCover);
 }
 
 void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
@@ -368,10 +389,10 @@ void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char 
     unsigned colour = 0;
     int w = 0;
     if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
-    if (glbOrvella.bdef.brush_source == 5) {
+    if (self->paint_.brush_source == 5) {
         // A mask has no depth; its colour pass goes through the mask kernels.
         if (!depth)
-            MaskedSpan(pixel, static_cast<unsigned char>(w), grain, colour, x, y, ox, oy, canvas, true);
+            self->MaskedSpan(pixel, static_cast<unsigned char>(w), grain, colour, x, y, ox, oy, canvas, true);
         return;
     }
     *pixel = static_cast<unsigned char>(NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);

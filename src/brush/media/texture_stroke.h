@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/engine/brush_state.h"
+#include "brush/engine/store_procs.h"
 #include "brush/media/warp_raster.h"
 #include "utility/pixel.h"
 #include "utility/points.h"
@@ -49,6 +51,19 @@ struct TMappedStrokeState {
     bool use_mip = true;
 };
 
+// What the ribbon's pixels are painted with, taken on the calling thread
+// before each render: the rows are painted on worker threads, which read
+// only this copy.
+struct TMappedPaint {
+    brush_state_record state;  // the brush state as the render began
+    vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
+    bool do_color = true;
+    bool do_depth = false;
+    int brush_source = 0;
+    int profile = 0;
+    int dab_type = 0;
+};
+
 class CMappedStroke {
 public:
     CMappedStroke() = default;
@@ -83,6 +98,7 @@ public:
 
     CBilinearWarpRenderer* warp() { return warp_.get(); }
     const TMappedStrokeState& state() const { return s_; }
+    const TMappedPaint& paint() const { return paint_; }
     // Number of fans drawn so far.
     int fans_drawn() const { return fans_; }
 
@@ -99,12 +115,19 @@ private:
     static int SelectionAt(short x, short y, short ox, short oy, picture* canvas);
     // Source 5's colour pass: one pixel composited as a one-pixel span
     // through the current span kernel with the coverage as its mask.
-    static void MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
-                           short x, short y, short ox, short oy, picture* canvas, bool byte);
+    void MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour, short x,
+                    short y, short ox, short oy, picture* canvas, bool byte) const;
     // Source 5's depth pass: the depth in the pixel's low 16 bits raised (or,
     // with the erase bit, lowered) by the coverage times the depth amount.
-    static void MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
-                            short oy, picture* canvas);
+    void MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox, short oy,
+                     picture* canvas) const;
+    // Copies what the pixels are painted with into paint_: each public
+    // render takes it once on the calling thread, before any pixel.
+    void TakePaintInputs();
+    // RenderCircularSection without taking the paint inputs.
+    void FanSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
+                    const CPoint2D& start, const CPoint2D& start_texture, const CPoint2D& end_texture,
+                    float angle, bool positive, CBounds2D& bounds, CRect& changed, bool depth);
     // One side of the pending segment: the second half of its start fan,
     // the quad, and the first half of the new bend's fan when there is one.
     void DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector, float a_end,
@@ -114,5 +137,6 @@ private:
     float tolerance_ = 0.1f;
     std::unique_ptr<CBilinearWarpRenderer> warp_;
     TMappedStrokeState s_;
+    TMappedPaint paint_;
     int fans_ = 0;
 };

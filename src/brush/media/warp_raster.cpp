@@ -399,6 +399,9 @@ void CBilinearWarpRenderer::DoStripeParallel(TBilinearStripeState& state, short&
         s.vB += deltas.vB;
     }
     const int n = int(stripes_.size());
+    // The workers read the stripes, the renderer's fixed target and the
+    // pixel procedures' data (a mapped stroke's paint inputs, taken before
+    // the render).
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; ++i) StripeBilinear(stripes_[size_t(i)], depth);
     state = s;
