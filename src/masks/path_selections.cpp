@@ -2,6 +2,7 @@
 #include "masks/path_selections.h"
 
 #include "masks/frisket_ops.h"
+#include "masks/native_paths.h"
 #include "picture/picture.h"
 
 namespace masks {
@@ -35,6 +36,7 @@ void PathSelections::copy_frisket_queue(queue* from, queue* to) { ::copy_frisket
 
 bool paths_init() {
     selection::PathSelections::set(&PathSelections::instance());
+    Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     return true;
 }
 

@@ -644,7 +644,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ILayerPaths", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::IShapeMaker", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
@@ -657,7 +656,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"fileio::INativeDocumentRecords", "native documents"},
     {"fileio::INativeLiquidInk", "native documents"},
     {"fileio::INativeMasks", "native documents"},
-    {"fileio::INativePaths", "native documents"},
     {"fileio::INativePlugins", "native documents"},
     {"fileio::INativeShapes", "native documents"},
     {"fileio::INativeText", "native documents"},
@@ -667,7 +665,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ITextBar", "layers model"},
     {"layers::IVectorLayers", "layers model"},
     {"resample::IRotationCompanions", "sampling and resampling"},
-    {"selection::IPathSelections", "selections"},
     {"selection::ISelectionTracer", "selections"},
     {"selection::ISelectionViews", "selections"},
 };
