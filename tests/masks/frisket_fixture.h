@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +62,38 @@ inline std::vector<frisket*> records(queue* q) {
     std::vector<frisket*> out;
     for_each_frisket(q, [&](frisket* f) { out.push_back(f); });
     return out;
+}
+
+// Everything the stored form keeps of a record, at every depth.
+inline void ExpectSameRecord(const frisket* a, const frisket* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->flags & flag_mask, b->flags & flag_mask);
+    EXPECT_EQ(a->group, b->group);
+    EXPECT_EQ(a->open, b->open);
+    EXPECT_EQ(a->opacity, b->opacity);
+    EXPECT_EQ(a->feather_radius, b->feather_radius);
+    EXPECT_EQ(a->grouplevel, b->grouplevel);
+    EXPECT_EQ(std::string(a->name.GetUTF8()), std::string(b->name.GetUTF8()));
+    EXPECT_EQ(std::memcmp(a->bounds, b->bounds, sizeof a->bounds), 0);
+    if (!a->group) {
+        ASSERT_EQ(a->point_count, b->point_count);
+        if (a->has_points())
+            EXPECT_EQ(std::memcmp(*a->points, *b->points, size_t(a->point_count + 1) * 8), 0);
+        ASSERT_EQ(a->control_count, b->control_count);
+        if (a->has_controls())
+            EXPECT_EQ(std::memcmp(*a->controls, *b->controls, size_t(a->control_count) * 28), 0);
+    }
+    const auto as = records(const_cast<queue*>(&a->subpaths));
+    const auto bs = records(const_cast<queue*>(&b->subpaths));
+    ASSERT_EQ(as.size(), bs.size());
+    for (size_t i = 0; i < as.size(); ++i) ExpectSameRecord(as[i], bs[i], flag_mask);
+}
+
+inline void ExpectSameQueue(queue* a, queue* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
+    const auto as = records(a), bs = records(b);
+    ASSERT_EQ(as.size(), bs.size());
+    for (size_t i = 0; i < as.size(); ++i) ExpectSameRecord(as[i], bs[i], flag_mask);
 }
 
 // Registers the path selections and the selections area, as start-up does,

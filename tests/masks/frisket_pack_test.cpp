@@ -16,6 +16,8 @@ using masks_test::PathsTest;
 using masks_test::records;
 using masks_test::square;
 using masks_test::with_holes;
+using masks_test::ExpectSameQueue;
+using masks_test::ExpectSameRecord;
 
 uint32_t word_at(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v = 0;
@@ -29,38 +31,6 @@ std::vector<uint8_t> Pack(queue* q, short mask = 0, bool controls_only = true) {
     std::string error;
     EXPECT_TRUE(pack_frisket_queue(q, mask, controls_only, bytes, error)) << error;
     return bytes;
-}
-
-// Everything the stored form keeps of a record, at every depth.
-void ExpectSameRecord(const frisket* a, const frisket* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->flags & flag_mask, b->flags & flag_mask);
-    EXPECT_EQ(a->group, b->group);
-    EXPECT_EQ(a->open, b->open);
-    EXPECT_EQ(a->opacity, b->opacity);
-    EXPECT_EQ(a->feather_radius, b->feather_radius);
-    EXPECT_EQ(a->grouplevel, b->grouplevel);
-    EXPECT_EQ(std::string(a->name.GetUTF8()), std::string(b->name.GetUTF8()));
-    EXPECT_EQ(std::memcmp(a->bounds, b->bounds, sizeof a->bounds), 0);
-    if (!a->group) {
-        ASSERT_EQ(a->point_count, b->point_count);
-        if (a->has_points())
-            EXPECT_EQ(std::memcmp(*a->points, *b->points, size_t(a->point_count + 1) * 8), 0);
-        ASSERT_EQ(a->control_count, b->control_count);
-        if (a->has_controls())
-            EXPECT_EQ(std::memcmp(*a->controls, *b->controls, size_t(a->control_count) * 28), 0);
-    }
-    const auto as = records(const_cast<queue*>(&a->subpaths));
-    const auto bs = records(const_cast<queue*>(&b->subpaths));
-    ASSERT_EQ(as.size(), bs.size());
-    for (size_t i = 0; i < as.size(); ++i) ExpectSameRecord(as[i], bs[i], flag_mask);
-}
-
-void ExpectSameQueue(queue* a, queue* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
-    const auto as = records(a), bs = records(b);
-    ASSERT_EQ(as.size(), bs.size());
-    for (size_t i = 0; i < as.size(); ++i) ExpectSameRecord(as[i], bs[i], flag_mask);
 }
 
 class FrisketPackTest : public PathsTest {
