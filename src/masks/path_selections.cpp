@@ -3,6 +3,7 @@
 
 #include "masks/frisket_ops.h"
 #include "masks/native_paths.h"
+#include "masks/path_body_script.h"
 #include "picture/picture.h"
 
 namespace masks {
@@ -37,6 +38,7 @@ void PathSelections::copy_frisket_queue(queue* from, queue* to) { ::copy_frisket
 bool paths_init() {
     selection::PathSelections::set(&PathSelections::instance());
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
+    attach_path_body_script(true);
     return true;
 }
 

@@ -395,7 +395,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_flow_slider", "brush engine"},
     {"proc_free_transform", "transforms"},
     {"proc_fringe_slider", "brush engine"},
-    {"proc_frisket_body", "layer masks"},
     {"proc_frisket_clear", "layer masks"},
     {"proc_frisket_draw_mode", "layer masks"},
     {"proc_frisket_library_change", "layer masks"},
