@@ -114,6 +114,37 @@ TEST_F(FrisketPackTest, FieldsAreLaidOutAsStored) {
     EXPECT_FALSE(swap_packed_frisket_words(stored.data(), 7));
 }
 
+TEST_F(FrisketPackTest, NamesTakeWholeWordsInTheLegacyEncoding) {
+    struct Case {
+        const char* what;
+        std::string name;     // UTF-8
+        std::string stored;   // what reads back
+        uint32_t name_bytes;  // bytes between C and the points
+    };
+    const Case cases[] = {
+        {"empty", "", "", 0},
+        {"three letters", "abc", "abc", 4},
+        {"four letters", "four", "four", 8},
+        {"accented", "caf\xC3\xA9", "caf\xC3\xA9", 8},
+        {"beyond the encoding", "a\xE4\xB8\xAD" "b", "ab", 4},
+        {"longer than 255 bytes", std::string(300, 'x'), std::string(255, 'x'), 256},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        frisket* f = square(0, 0, 2);
+        f->name.FromUTF8(k.name.c_str());
+        append_frisket(&mQueue, f);
+        const std::vector<uint8_t> bytes = Pack(&mQueue);
+        const size_t at = word_at(bytes, 8);
+        EXPECT_EQ(word_at(bytes, at + 4), at + 28 + k.name_bytes);
+        EXPECT_EQ((word_at(bytes, at + 8) & kPackedNamed) != 0, k.name_bytes != 0);
+        ASSERT_TRUE(unpack_frisket_queue(&mBack, bytes.data(), bytes.size(), false, nullptr));
+        EXPECT_EQ(std::string(records(&mBack)[0]->name.GetUTF8()), k.stored);
+        free_frisket_queue(&mQueue);
+        free_frisket_queue(&mBack);
+    }
+}
+
 TEST_F(FrisketPackTest, RoundTripsKeepEverythingStoredAndMarkTheSelectionWhenAsked) {
     Fill();
     const std::vector<uint8_t> bytes = Pack(&mQueue);
