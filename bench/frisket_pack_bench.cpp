@@ -58,7 +58,8 @@ void BM_UnpackPathSelections(benchmark::State& state) {
     for (auto _ : state) {
         queue q;
         initqueue(&q);
-        if (!unpack_frisket_queue(&q, bytes.data(), bytes.size(), true, nullptr)) state.SkipWithError("refused");
+        if (!unpack_frisket_queue(&q, bytes.data(), bytes.size(), true, nullptr))
+            state.SkipWithError("refused");
         free_frisket_queue(&q);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
@@ -82,7 +83,8 @@ void BM_UnpackSharedRecords(benchmark::State& state) {
     put(12, 0);
     put(16, uint32_t(small));
     put(20, kPackedGroup | uint32_t(members));
-    for (size_t i = 0; i < members; ++i) put(24 + 4 * i, uint32_t(i % 2 ? big : small));
+    for (size_t i = 0; i < members; ++i)
+        put(24 + 4 * i, uint32_t(i % 2 ? big : small));
     put(small + 4, uint32_t(small + 28));
     put(small + 8, kPackedGroup);
     const uint32_t points = uint32_t(std::min<size_t>((size - big - 28) / 8, 32768));
@@ -91,7 +93,8 @@ void BM_UnpackSharedRecords(benchmark::State& state) {
     for (auto _ : state) {
         queue q;
         initqueue(&q);
-        if (unpack_frisket_queue(&q, bytes.data(), bytes.size(), false, nullptr)) state.SkipWithError("accepted");
+        if (unpack_frisket_queue(&q, bytes.data(), bytes.size(), false, nullptr))
+            state.SkipWithError("accepted");
         free_frisket_queue(&q);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));

@@ -27,7 +27,8 @@ void check_queue_reader(const uint8_t* data, size_t size, bool as_selection) {
     frisket* kept = new frisket;
     append_frisket(&q, kept);
     std::string error;
-    static const unsigned char kDefaultName[] = "\x07" "default";
+    static const unsigned char kDefaultName[] = "\x07"
+                                                "default";
     const bool ok = unpack_frisket_queue(&q, data, size, as_selection, kDefaultName, &error);
     if (!ok) {
         // Refused: the queue holds what it held, and the reason is given.
@@ -42,7 +43,8 @@ void check_queue_reader(const uint8_t* data, size_t size, bool as_selection) {
     if (pack_frisket_queue(&q, 0, false, again, error)) {
         queue back;
         initqueue(&back);
-        if (!unpack_frisket_queue(&back, again.data(), again.size(), false, nullptr, &error)) std::abort();
+        if (!unpack_frisket_queue(&back, again.data(), again.size(), false, nullptr, &error))
+            std::abort();
         // Records with nothing to store are left out when packed again.
         if (count_all(&back) > count_all(&q)) std::abort();
         free_frisket_queue(&back);

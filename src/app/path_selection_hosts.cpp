@@ -10,7 +10,9 @@ namespace {
 
 class LayerPathsHost : public LayerOperations::ILayerPaths {
 public:
-    void feather_path_selections(picture* p, int32_t feather) override { masks::feather_layer_paths(p, feather); }
+    void feather_path_selections(picture* p, int32_t feather) override {
+        masks::feather_layer_paths(p, feather);
+    }
     bool restorable(picture* p) override { return masks::layer_paths_restorable(p); }
     void restore(picture* p) override { masks::restore_layer_paths(p); }
 };

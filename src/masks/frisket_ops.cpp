@@ -27,8 +27,7 @@ void release_handle(Handle& h) {
 
 // Copies the records of src that `take` accepts onto the end of dst; on a
 // failed copy dst is emptied.
-template <class Take>
-bool append_copies(queue* dst, const queue* src, Take&& take) {
+template <class Take> bool append_copies(queue* dst, const queue* src, Take&& take) {
     queue* from = const_cast<queue*>(src);
     if (emptyqueue(from)) return true;
     for (queue* q = from->next; q != from; q = q->next) {
@@ -60,8 +59,12 @@ Handle new_frisket_handle(long long bytes, unsigned long long reserve) {
     return NewHandle(Size(bytes));
 }
 
-void lock_frisket(frisket* f) { set_lock_tree(f, true); }
-void unlock_frisket(frisket* f) { set_lock_tree(f, false); }
+void lock_frisket(frisket* f) {
+    set_lock_tree(f, true);
+}
+void unlock_frisket(frisket* f) {
+    set_lock_tree(f, false);
+}
 
 void lock_frisket_queue(queue* q) {
     for_each_frisket(q, [](frisket* f) { lock_frisket(f); });
@@ -237,7 +240,8 @@ bool frisket_bounds(frisket* f) {
         if (f->has_controls()) {
             int curve[4];
             null_bounds(curve);
-            if (FrisketBezier::get().bezier_frisket_bounds(f, curve)) add_bounds_to_bounds(curve, f->bounds);
+            if (FrisketBezier::get().bezier_frisket_bounds(f, curve))
+                add_bounds_to_bounds(curve, f->bounds);
             empty = false;
         }
     }

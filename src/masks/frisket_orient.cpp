@@ -32,7 +32,8 @@ void rev_pts(frisket* f) {
     const short locked = temp_lock_frisket(f);
     frisket_point* p = f->point_array();
     const int n = f->point_count + 1;
-    for (int i = 0; i < n / 2; ++i) std::swap(p[i], p[n - 1 - i]);
+    for (int i = 0; i < n / 2; ++i)
+        std::swap(p[i], p[n - 1 - i]);
     temp_unlock_frisket(f, locked);
 }
 
@@ -46,7 +47,8 @@ bool reverse_frisket(frisket* f) {
 bool orient_frisket(frisket* f, short direction) {
     if (f == nullptr) return true;
     const bool counter_clockwise = pts_ort(f);
-    if ((counter_clockwise ? kFriCounterClockwise : kFriClockwise) != direction && f->has_points()) rev_pts(f);
+    if ((counter_clockwise ? kFriCounterClockwise : kFriClockwise) != direction && f->has_points())
+        rev_pts(f);
     const short opposite = direction == kFriClockwise ? kFriCounterClockwise : kFriClockwise;
     for_each_frisket(&f->subpaths, [opposite](frisket* s) { orient_frisket(s, opposite); });
     return true;
@@ -63,8 +65,10 @@ bool edge_crosses(frisket_point a, frisket_point b, int32_t px, int32_t py) {
     const frisket_point small = a.y > b.y ? b : a; // smaller y
     if ((big.x < px && small.x < px) || py < small.y || py > big.y) return false;
     if (px >= big.x || px >= small.x) {
-        const int32_t d1 = int32_t(double(int64_t(px) - big.x) / 65536.0 * double(int64_t(small.y) - big.y));
-        const int32_t d2 = int32_t(double(int64_t(py) - big.y) / 65536.0 * double(int64_t(small.x) - big.x));
+        const int32_t d1 =
+            int32_t(double(int64_t(px) - big.x) / 65536.0 * double(int64_t(small.y) - big.y));
+        const int32_t d2 =
+            int32_t(double(int64_t(py) - big.y) / 65536.0 * double(int64_t(small.x) - big.x));
         return d1 != d2 && py != small.y && int64_t(d1) - d2 > 0;
     }
     return py != small.y;

@@ -17,7 +17,9 @@ namespace {
 constexpr int kDeepestPackedNesting = 256;
 constexpr size_t kMostSubRecords = 0xFFFF;
 
-void put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
+void put32(uint8_t* at, uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
 
 // Flag bits and their stored bits, in the order of the stored word.
 struct FlagBit {
@@ -25,10 +27,14 @@ struct FlagBit {
     uint32_t stored;
 };
 constexpr FlagBit kStoredFlags[] = {
-    {FRI_INVERTED, kPackedInverted},         {FRI_BEZIER_CLOSED, kPackedBezierClosed},
-    {FRI_CONTROL_POINTS, kPackedControlPoints}, {FRI_RENDERED, kPackedRendered},
-    {FRI_FROM_MASK, kPackedFromMask},         {FRI_WINDING, kPackedWinding},
-    {FRI_NO_AREA, kPackedNoArea},             {FRI_STORED_0200, kPacked0200},
+    {FRI_INVERTED, kPackedInverted},
+    {FRI_BEZIER_CLOSED, kPackedBezierClosed},
+    {FRI_CONTROL_POINTS, kPackedControlPoints},
+    {FRI_RENDERED, kPackedRendered},
+    {FRI_FROM_MASK, kPackedFromMask},
+    {FRI_WINDING, kPackedWinding},
+    {FRI_NO_AREA, kPackedNoArea},
+    {FRI_STORED_0200, kPacked0200},
 };
 
 // The points and control points a record can store: only as many as its
@@ -59,11 +65,14 @@ void packed_name(const frisket* f, unsigned char (&p)[256]) {
     for (unsigned long i = 0; i < units && p[0] < 255; ++i) {
         unsigned char one[256];
         if (!f->name.SubString(i, 1).ToPPtr(one) || one[0] == 0) continue;
-        for (int k = 1; k <= one[0] && p[0] < 255; ++k) p[++p[0]] = one[k];
+        for (int k = 1; k <= one[0] && p[0] < 255; ++k)
+            p[++p[0]] = one[k];
     }
 }
 
-size_t name_bytes(unsigned length) { return length == 0 ? 0 : (length + 4) & ~size_t(3); }
+size_t name_bytes(unsigned length) {
+    return length == 0 ? 0 : (length + 4) & ~size_t(3);
+}
 
 struct Writer {
     bool controls_only = false;
@@ -154,11 +163,13 @@ struct Writer {
             sizes.push_back(size);
         }
         if (kept.size() > size_t(kMostPackedFriskets)) {
-            error = "there are more than 8189 path selections to store; group some of them and try again";
+            error = "there are more than 8189 path selections to store; group some of them and try "
+                    "again";
             return false;
         }
         size_t total = 8 + 4 * kept.size();
-        for (size_t size : sizes) total += size;
+        for (size_t size : sizes)
+            total += size;
         if (total > size_t(std::numeric_limits<int32_t>::max())) {
             error = "the path selections are too large to be stored";
             return false;
@@ -203,7 +214,8 @@ public:
     const std::string& error() const { return mError; }
 
     bool word(size_t at, uint32_t& v) {
-        if (at > mLength || mLength - at < 4) return fail("a field lies beyond the end of the data");
+        if (at > mLength || mLength - at < 4)
+            return fail("a field lies beyond the end of the data");
         std::memcpy(&v, mData + at, 4);
         return true;
     }
@@ -248,7 +260,8 @@ public:
         size_t controls_at = 0;
         if (!older) {
             const size_t ext = at + 12 + 4 * s;
-            if (!word(ext, level) || !word(ext + 4, opacity) || !word(ext + 8, feather) || !word(ext + 12, c))
+            if (!word(ext, level) || !word(ext + 4, opacity) || !word(ext + 8, feather) ||
+                !word(ext + 12, c))
                 return false;
             size_t name_length = 0;
             if (flags & kPackedNamed) {
@@ -266,12 +279,14 @@ public:
                 }
             }
             controls_at = ext + 16 + name_length;
-            if (c > uint32_t(std::numeric_limits<int16_t>::max())) return fail("too many control points");
+            if (c > uint32_t(std::numeric_limits<int16_t>::max()))
+                return fail("too many control points");
             if (controls_at > mLength || size_t(c) * 28 > mLength - controls_at)
                 return fail("control points run past the end");
             footprint += 16 + name_length + size_t(c) * 28;
         }
-        if (p > uint32_t(std::numeric_limits<int16_t>::max()) + 1) return fail("too many outline points");
+        if (p > uint32_t(std::numeric_limits<int16_t>::max()) + 1)
+            return fail("too many outline points");
         if (points_at > mLength || size_t(p) * 8 > mLength - points_at)
             return fail("outline points run past the end");
         footprint += size_t(p) * 8;
@@ -345,7 +360,8 @@ size_t calculate_packed_frisket_size(const frisket* f, bool controls_only) {
     return w.size_of(f, 1, size) ? size : 0;
 }
 
-bool pack_frisket_queue(queue* q, short mask, bool controls_only, std::vector<uint8_t>& out, std::string& error) {
+bool pack_frisket_queue(queue* q, short mask, bool controls_only, std::vector<uint8_t>& out,
+                        std::string& error) {
     std::vector<frisket*> records;
     for_each_frisket(q, [&](frisket* f) {
         if (mask != 0 && (f->flags & uint16_t(mask)) == 0) return;
@@ -393,11 +409,13 @@ bool unpack_frisket_queue(queue* q, const uint8_t* buffer, size_t length, bool a
     if (buffer == nullptr || length < 4) return report(error, "the data are not path selections");
     std::memcpy(&magic, buffer, 4);
     if (magic != kFrisketMagic) return report(error, "the data are not path selections");
-    if (length < 8) return report(error, "the path selections are damaged: the header is cut short");
+    if (length < 8)
+        return report(error, "the path selections are damaged: the header is cut short");
     std::memcpy(&count, buffer + 4, 4);
     const int16_t n = int16_t(count & 0xFFFF);
     if (n <= 0) return true;
-    if (size_t(n) > (length - 8) / 4) return report(error, "the path selections are damaged: the table is cut short");
+    if (size_t(n) > (length - 8) / 4)
+        return report(error, "the path selections are damaged: the table is cut short");
     Reader reader(buffer, length, as_selection, default_name);
     queue read;
     initqueue(&read);
@@ -414,15 +432,17 @@ bool unpack_frisket_queue(queue* q, const uint8_t* buffer, size_t length, bool a
     return true;
 }
 
-bool unpack_frisket_queue(queue* q, char** handle, bool as_selection, const unsigned char* default_name,
-                          std::string* error) {
-    if (handle == nullptr || *handle == nullptr) return report(error, "the data are not path selections");
-    return unpack_frisket_queue(q, reinterpret_cast<const uint8_t*>(*handle), size_t(GetHandleSize(handle)),
-                                as_selection, default_name, error);
+bool unpack_frisket_queue(queue* q, char** handle, bool as_selection,
+                          const unsigned char* default_name, std::string* error) {
+    if (handle == nullptr || *handle == nullptr)
+        return report(error, "the data are not path selections");
+    return unpack_frisket_queue(q, reinterpret_cast<const uint8_t*>(*handle),
+                                size_t(GetHandleSize(handle)), as_selection, default_name, error);
 }
 
 frisket* unpack_a_frisket(char** handle, std::string* error) {
-    if (handle == nullptr || *handle == nullptr) return report(error, "the data are not path selections"), nullptr;
+    if (handle == nullptr || *handle == nullptr)
+        return report(error, "the data are not path selections"), nullptr;
     const size_t length = size_t(GetHandleSize(handle));
     const uint8_t* data = reinterpret_cast<const uint8_t*>(*handle);
     uint32_t magic = 0, count = 0, at = 0;
@@ -430,7 +450,8 @@ frisket* unpack_a_frisket(char** handle, std::string* error) {
     std::memcpy(&magic, data, 4);
     std::memcpy(&count, data + 4, 4);
     std::memcpy(&at, data + 8, 4);
-    if (magic != kFrisketMagic || count != 1) return report(error, "the data are not one path selection"), nullptr;
+    if (magic != kFrisketMagic || count != 1)
+        return report(error, "the data are not one path selection"), nullptr;
     Reader reader(data, length, false, nullptr);
     frisket* f = nullptr;
     if (at >= length || !reader.record(at, length, 1, f)) {

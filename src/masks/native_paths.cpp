@@ -27,13 +27,15 @@ bool NativePaths::pack_paths(picture& holder, std::vector<uint8_t>& record, std:
     return true;
 }
 
-bool NativePaths::unpack_paths(canvas&, picture& holder, const std::vector<uint8_t>& record, std::string& error) {
+bool NativePaths::unpack_paths(canvas&, picture& holder, const std::vector<uint8_t>& record,
+                               std::string& error) {
     std::vector<uint8_t> bytes = record;
     if (!swap_packed_frisket_words(bytes.data(), bytes.size())) {
         error = "the path selections are damaged: their length is not a whole number of words";
         return false;
     }
-    return unpack_frisket_queue(&holder.frisket_queue, bytes.data(), bytes.size(), true, nullptr, &error);
+    return unpack_frisket_queue(&holder.frisket_queue, bytes.data(), bytes.size(), true, nullptr,
+                                &error);
 }
 
 namespace {
@@ -76,7 +78,9 @@ void feather_layer_paths(picture* p, int32_t feather) {
     Neighbour<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 
-bool layer_paths_restorable(picture* p) { return p != nullptr && any_restorable(&p->frisket_queue); }
+bool layer_paths_restorable(picture* p) {
+    return p != nullptr && any_restorable(&p->frisket_queue);
+}
 
 void restore_layer_paths(picture* p) {
     if (p == nullptr) return;

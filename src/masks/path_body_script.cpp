@@ -30,7 +30,9 @@ constexpr size_t kPathBytesPerLine = 64;
 constexpr short kLibraryLabel = 225;
 constexpr short kItemLabel = 375;
 
-size_t padded_size(size_t n) { return n % 2 ? n + 1 : n + 2; }
+size_t padded_size(size_t n) {
+    return n % 2 ? n + 1 : n + 2;
+}
 
 void append_padded(std::string& out, const std::string& text) {
     out.push_back(char(text.size()));
@@ -49,8 +51,9 @@ struct PathBody {
 bool readable_paths(const std::string& bytes) {
     queue q;
     initqueue(&q);
-    const bool ok = bytes.size() % 4 == 0 && unpack_frisket_queue(&q, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false,
-                                         nullptr);
+    const bool ok = bytes.size() % 4 == 0 &&
+                    unpack_frisket_queue(&q, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                         bytes.size(), false, nullptr);
     free_frisket_queue(&q);
     return ok;
 }
@@ -94,19 +97,24 @@ void put_body(session_channel* channel, const PathBody& body) {
     token_put_inner(channel, reinterpret_cast<const char*>(&length), 2, 1);
     token_put_inner(channel, strings.data(), short(strings.size()), 0);
     for (size_t at = 0; at < data.size(); at += kPathBodyPiece)
-        token_put_inner(channel, data.data() + at, short(std::min(kPathBodyPiece, data.size() - at)), 0);
+        token_put_inner(channel, data.data() + at,
+                        short(std::min(kPathBodyPiece, data.size() - at)), 0);
 }
 
 // Reads a token: the strings, then the body whose length the header gives,
 // checked against the header before anything is allocated.
-bool read_body(session_channel* channel, token_header* header, PathBody& body, bool with_bytes, int* at) {
+bool read_body(session_channel* channel, token_header* header, PathBody& body, bool with_bytes,
+               int* at) {
     if (header == nullptr || header->length < 10) return false;
     int16_t length = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&length), 2, 1) != 0) return false;
     if (at != nullptr) *at = get_session_offset(channel);
-    if (session_get_pstring2(channel, body.library) != 0 || session_get_pstring2(channel, body.item) != 0)
+    if (session_get_pstring2(channel, body.library) != 0 ||
+        session_get_pstring2(channel, body.item) != 0)
         return false;
-    if (length < 0 || size_t(length) != body.strings_size() || header->length < uint32_t(length) + 10) return false;
+    if (length < 0 || size_t(length) != body.strings_size() ||
+        header->length < uint32_t(length) + 10)
+        return false;
     const uint32_t n = header->length - uint32_t(length) - 10;
     if (n > uint32_t(kLargestPathBody)) return false;
     if (!with_bytes) return true;
@@ -118,7 +126,9 @@ bool read_body(session_channel* channel, token_header* header, PathBody& body, b
     return true;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 void write_body(const PathBody& body) {
     script_output(("path_body " + quoted(body.library) + " " + quoted(body.item) + " size " +
@@ -139,13 +149,15 @@ void write_body(const PathBody& body) {
 
 } // namespace
 
-bool proc_frisket_body(short request, session_channel* channel, token_header* header, char** text, bool) {
+bool proc_frisket_body(short request, session_channel* channel, token_header* header, char** text,
+                       bool) {
     switch (request) {
     case kRequestParse: {
         PathBody body;
         int size = 0;
         if (!input_qstring(text, body.library) || !input_qstring(text, body.item)) return false;
-        if (body.library.size() > 255 || body.item.size() > 255) return script_parse_fail(kErrOutOfRange);
+        if (body.library.size() > 255 || body.item.size() > 255)
+            return script_parse_fail(kErrOutOfRange);
         if (!kw_int(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
         if (size < 0 || size > kLargestPathBody) return script_parse_fail(kErrOutOfRange);
         if (!assure_eol(text)) return false;

@@ -10,7 +10,8 @@ struct token_header;
 namespace masks {
 
 // Token 236: path_body "library" "item" size N, then hex_data lines.
-bool proc_frisket_body(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_frisket_body(short request, session_channel* channel, token_header* header, char** text,
+                       bool alternate);
 // Attaches the handler to the script vocabulary (null detaches).
 void attach_path_body_script(bool attach);
 

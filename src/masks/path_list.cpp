@@ -14,7 +14,8 @@ constexpr short kPathFeatherCategory = 260;
 // Walks one queue of rows from its last record to its first. `top` is the
 // top-level group above this queue (null at the top level), `holder` the group
 // that holds it directly. Returns false when the walk stopped.
-bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisket* top, frisket* holder) {
+bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisket* top,
+               frisket* holder) {
     fri_list_state& s = fri_list();
     if (head == nullptr || head->prev == nullptr) return true;
     for (queue* q = head->prev; q != head;) {
@@ -58,7 +59,8 @@ bool walk_all(queue* head, fri_list_proc proc, short level) {
         }
         ++s.fr2_index;
         const bool still_linked = before->next == q;
-        if (still_linked && f->group && !walk_all(&f->subpaths, proc, short(level + 1))) return false;
+        if (still_linked && f->group && !walk_all(&f->subpaths, proc, short(level + 1)))
+            return false;
         q = before;
     }
     return true;
@@ -78,7 +80,9 @@ short first_selected_plain_proc(frisket* f, short, short) {
     return !f->group && (f->flags & FRI_SELECTED) != 0 ? 0 : 1;
 }
 
-short is_sought_proc(frisket* f, short, short) { return f == fri_list().ocg_fri ? 0 : 1; }
+short is_sought_proc(frisket* f, short, short) {
+    return f == fri_list().ocg_fri ? 0 : 1;
+}
 
 } // namespace
 
@@ -102,7 +106,9 @@ void fri_list_traverse(picture* pic, fri_list_proc proc, short level) {
     walk_rows(pic, &pic->frisket_queue, proc, level, nullptr, nullptr);
 }
 
-short fri_list_traverse_term() { return fri_list().fri_index; }
+short fri_list_traverse_term() {
+    return fri_list().fri_index;
+}
 
 void fri_list_traverse_all(queue* q, fri_list_proc proc, short level) {
     fri_list_state& s = fri_list();

@@ -31,9 +31,13 @@ bool PathSelections::are_selected_friskets(const picture* p) {
     return p != nullptr && any_selected(&p->frisket_queue);
 }
 
-void PathSelections::free_frisket_queue(queue* q) { ::free_frisket_queue(q); }
+void PathSelections::free_frisket_queue(queue* q) {
+    ::free_frisket_queue(q);
+}
 
-void PathSelections::copy_frisket_queue(queue* from, queue* to) { ::copy_frisket_queue(to, from); }
+void PathSelections::copy_frisket_queue(queue* from, queue* to) {
+    ::copy_frisket_queue(to, from);
+}
 
 bool paths_init() {
     selection::PathSelections::set(&PathSelections::instance());

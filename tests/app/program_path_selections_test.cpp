@@ -16,7 +16,9 @@
 
 namespace program_paths_test {
 
-int32_t fx(double pixels) { return int32_t(pixels * 65536.0); }
+int32_t fx(double pixels) {
+    return int32_t(pixels * 65536.0);
+}
 
 frisket* Square(double left, double top, double size, uint16_t flags) {
     frisket* f = new frisket;
@@ -28,7 +30,8 @@ frisket* Square(double left, double top, double size, uint16_t flags) {
                                       {fx(left + size), fx(top + size)},
                                       {fx(left), fx(top + size)},
                                       {fx(left), fx(top)}};
-    for (int i = 0; i < 5; ++i) f->point_array()[i] = corners[i];
+    for (int i = 0; i < 5; ++i)
+        f->point_array()[i] = corners[i];
     frisket_bounds(f);
     return f;
 }
@@ -57,7 +60,8 @@ protected:
     }
     std::string Play(const std::string& name, const std::string& lines) {
         return shell->handle(
-            {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
+            {"play",
+             scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
     }
 };
 
@@ -99,7 +103,8 @@ TEST_F(ProgramPathSelections, PathBodyLinesPlayOnlyWithReadablePathSelections) {
     std::vector<uint8_t> bytes = Packed(&q);
     free_frisket_queue(&q);
     auto line = [](const std::vector<uint8_t>& body) {
-        std::string text = "path_body \"Paths\" \"Square\" size " + std::to_string(body.size()) + "\n";
+        std::string text =
+            "path_body \"Paths\" \"Square\" size " + std::to_string(body.size()) + "\n";
         char pair[3];
         for (size_t i = 0; i < body.size(); ++i) {
             if (i % 64 == 0) text += (i ? "\n" : "") + std::string("  hex_data  ");

@@ -28,7 +28,8 @@ protected:
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
     static void Add(picture* p, std::initializer_list<frisket*> list) {
-        for (frisket* f : list) append_frisket(&p->frisket_queue, f);
+        for (frisket* f : list)
+            append_frisket(&p->frisket_queue, f);
     }
     // Flags a document read back may differ in: it marks them the selection.
     static constexpr uint16_t kStoredFlags =
@@ -40,12 +41,13 @@ private:
 
 TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
     canvas* c = Document(40, 40);
-    frisket* named = with_holes(square(2, 2, 20, FRI_WINDING | FRI_RENDERED), {square(6, 6, 4, FRI_INVERTED)});
+    frisket* named =
+        with_holes(square(2, 2, 20, FRI_WINDING | FRI_RENDERED), {square(6, 6, 4, FRI_INVERTED)});
     named->name = TKvoStringUTF8("Window");
     named->feather_radius = fx(3.25);
     named->opacity = 0xFFFF;
-    frisket* nested = group({square(25, 25, 3), group({square(30, 30, 2, FRI_NO_AREA | FRI_STORED_0200)}, true)},
-                           true);
+    frisket* nested = group(
+        {square(25, 25, 3), group({square(30, 30, 2, FRI_NO_AREA | FRI_STORED_0200)}, true)}, true);
     nested->name = TKvoStringUTF8("Pair");
     Add(c, {named, nested, square(1, 30, 5, FRI_INVERTED | FRI_BEZIER_CLOSED)});
     layer* obeying = Layer(c, Rect{4, 4, 20, 24}, 2);

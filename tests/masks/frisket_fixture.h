@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,17 +21,21 @@
 
 namespace masks_test {
 
-inline int32_t fx(double pixels) { return int32_t(pixels * 65536.0); }
+inline int32_t fx(double pixels) {
+    return int32_t(pixels * 65536.0);
+}
 
 // A closed outline through the points (the first repeated at the end).
-inline frisket* outline(std::initializer_list<std::pair<double, double>> corners, uint16_t flags = 0) {
+inline frisket* outline(std::initializer_list<std::pair<double, double>> corners,
+                        uint16_t flags = 0) {
     frisket* f = new frisket;
     f->flags = flags;
     f->point_count = int16_t(corners.size());
     f->points = NewHandle(Size((corners.size() + 1) * sizeof(frisket_point)));
     frisket_point* p = f->point_array();
     int i = 0;
-    for (const auto& c : corners) p[i++] = frisket_point{fx(c.first), fx(c.second)};
+    for (const auto& c : corners)
+        p[i++] = frisket_point{fx(c.first), fx(c.second)};
     p[i] = p[0];
     frisket_bounds(f);
     return f;
@@ -39,21 +43,25 @@ inline frisket* outline(std::initializer_list<std::pair<double, double>> corners
 
 // An axis-aligned square outline, clockwise on the screen.
 inline frisket* square(double left, double top, double size, uint16_t flags = 0) {
-    return outline({{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}}, flags);
+    return outline({{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}},
+                   flags);
 }
 
 inline frisket* with_holes(frisket* f, std::initializer_list<frisket*> holes) {
-    for (frisket* h : holes) append_frisket(&f->subpaths, h);
+    for (frisket* h : holes)
+        append_frisket(&f->subpaths, h);
     frisket_bounds(f);
     return f;
 }
 
-inline frisket* group(std::initializer_list<frisket*> members, bool open = false, uint16_t flags = 0) {
+inline frisket* group(std::initializer_list<frisket*> members, bool open = false,
+                      uint16_t flags = 0) {
     frisket* g = new frisket;
     g->group = true;
     g->open = open;
     g->flags = flags;
-    for (frisket* m : members) append_frisket(&g->subpaths, m);
+    for (frisket* m : members)
+        append_frisket(&g->subpaths, m);
     frisket_bounds(g);
     return g;
 }
@@ -65,7 +73,8 @@ inline std::vector<frisket*> records(queue* q) {
 }
 
 // Everything the stored form keeps of a record, at every depth.
-inline void ExpectSameRecord(const frisket* a, const frisket* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
+inline void ExpectSameRecord(const frisket* a, const frisket* b,
+                             uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->flags & flag_mask, b->flags & flag_mask);
@@ -87,13 +96,15 @@ inline void ExpectSameRecord(const frisket* a, const frisket* b, uint16_t flag_m
     const auto as = records(const_cast<queue*>(&a->subpaths));
     const auto bs = records(const_cast<queue*>(&b->subpaths));
     ASSERT_EQ(as.size(), bs.size());
-    for (size_t i = 0; i < as.size(); ++i) ExpectSameRecord(as[i], bs[i], flag_mask);
+    for (size_t i = 0; i < as.size(); ++i)
+        ExpectSameRecord(as[i], bs[i], flag_mask);
 }
 
 inline void ExpectSameQueue(queue* a, queue* b, uint16_t flag_mask = 0xFFFF & ~FRI_SELECTED) {
     const auto as = records(a), bs = records(b);
     ASSERT_EQ(as.size(), bs.size());
-    for (size_t i = 0; i < as.size(); ++i) ExpectSameRecord(as[i], bs[i], flag_mask);
+    for (size_t i = 0; i < as.size(); ++i)
+        ExpectSameRecord(as[i], bs[i], flag_mask);
 }
 
 // Registers the path selections and the selections area, as start-up does,
@@ -117,7 +128,8 @@ protected:
         return mCanvases.back().get();
     }
     static void Add(picture* p, std::initializer_list<frisket*> list) {
-        for (frisket* f : list) append_frisket(&p->frisket_queue, f);
+        for (frisket* f : list)
+            append_frisket(&p->frisket_queue, f);
     }
 
 private:

@@ -56,7 +56,8 @@ TEST_F(FrisketOpsTest, CopiesAreDeepUnlockedAndKeepEveryStoredField) {
     frisket* f = with_holes(square(0, 0, 8, FRI_LOCKED | FRI_RENDERED | FRI_WINDING), {h1, h2});
     f->control_count = 2;
     f->controls = NewHandle(2 * sizeof(frisket_control_point));
-    for (int i = 0; i < 2; ++i) f->control_array()[i] = frisket_control_point{i, 1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < 2; ++i)
+        f->control_array()[i] = frisket_control_point{i, 1, 2, 3, 4, 5, 6};
     f->feather_radius = fx(2.5);
     f->opacity = 0xFFFF;
     f->name = TKvoStringUTF8("outline");
@@ -92,7 +93,8 @@ TEST_F(FrisketOpsTest, CopiesAreDeepUnlockedAndKeepEveryStoredField) {
     EXPECT_EQ(bare_copy->point_array()[0].x, fx(3));
     EXPECT_EQ(bare_copy->point_array()[0].y, fx(4));
     EXPECT_EQ(bare_copy->controls, nullptr);
-    for (frisket* r : {f, copy, bare, bare_copy}) freefrisket(r);
+    for (frisket* r : {f, copy, bare, bare_copy})
+        freefrisket(r);
 }
 
 TEST_F(FrisketOpsTest, QueueCopiesInitialiseReplaceOrTakeTheRenderedPart) {
@@ -103,7 +105,8 @@ TEST_F(FrisketOpsTest, QueueCopiesInitialiseReplaceOrTakeTheRenderedPart) {
     frisket* idle_group = group({square(5, 5, 1)});
     frisket* plain_on = square(7, 7, 1, FRI_RENDERED);
     frisket* plain_off = square(9, 9, 1);
-    for (frisket* f : {rendered_group, idle_group, plain_on, plain_off}) append_frisket(&src, f);
+    for (frisket* f : {rendered_group, idle_group, plain_on, plain_off})
+        append_frisket(&src, f);
 
     queue never_initialised{nullptr, nullptr};
     ASSERT_TRUE(copy_frisket_queue(&never_initialised, &src));
@@ -118,10 +121,12 @@ TEST_F(FrisketOpsTest, QueueCopiesInitialiseReplaceOrTakeTheRenderedPart) {
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_TRUE(kept[0]->group);
     const frisket* level3 = records(&records(&kept[0]->subpaths)[0]->subpaths)[0];
-    EXPECT_EQ(records(const_cast<queue*>(&level3->subpaths)).size(), 2u) << "a group is copied whole";
+    EXPECT_EQ(records(const_cast<queue*>(&level3->subpaths)).size(), 2u)
+        << "a group is copied whole";
     EXPECT_FALSE(kept[1]->group);
     EXPECT_EQ(kept[1]->bounds[0], plain_on->bounds[0]);
-    for (queue* q : {&src, &never_initialised, &rendered}) free_frisket_queue(q);
+    for (queue* q : {&src, &never_initialised, &rendered})
+        free_frisket_queue(q);
 }
 
 TEST_F(FrisketOpsTest, PointSearchTakesRenderedRecordsAtAnyDepth) {

@@ -30,7 +30,8 @@ TEST_F(FrisketOrientTest, TheAreaSumTellsTheDirectionAndOrientingFlipsOnlyWhenNe
     EXPECT_EQ(corners_of(f), before);
     orient_frisket(f, kFriCounterClockwise);
     EXPECT_TRUE(pts_ort(f));
-    const std::vector<std::pair<double, double>> reversed = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
+    const std::vector<std::pair<double, double>> reversed = {
+        {0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
     EXPECT_EQ(corners_of(f), reversed) << "middle point stays, closing point equals the first";
     EXPECT_EQ(f->flags & FRI_LOCKED, 0);
     lock_frisket(f);
@@ -44,7 +45,8 @@ TEST_F(FrisketOrientTest, HolesAndIslandsAlternateEvenUnderAnOutlineWithoutPoint
     frisket* hole = with_holes(square(2, 2, 4), {island});
     frisket* f = with_holes(square(0, 0, 10), {hole});
     reverse_frisket(f);
-    for (frisket* each : {f, hole, island}) EXPECT_TRUE(pts_ort(each)) << "every depth is reversed";
+    for (frisket* each : {f, hole, island})
+        EXPECT_TRUE(pts_ort(each)) << "every depth is reversed";
     orient_frisket(f, kFriClockwise);
     EXPECT_FALSE(pts_ort(f));
     EXPECT_TRUE(pts_ort(hole));
@@ -71,10 +73,12 @@ TEST_F(FrisketOrientTest, ContainmentCountsHalfOpenEdgesAndExcludesHoles) {
         bool inside;
     };
     const Case cases[] = {
-        {sq, 0, 2, true},   {sq, 4, 2, false},     {sq, 2, 0, false},      {sq, 2, 4, true},
-        {sq, 2, 2, true},   {sq, -1, 2, false},    {holed, 1, 1, true},    {holed, 3, 3, false},
-        {holed, 5, 5, true}, {no_area, 2, 2, false}, {empty_group, 2, 2, false}, {grouped, 21, 21, true},
-        {grouped, 2, 2, true}, {grouped, 10, 10, false}, {triangle, 2, 2, true}, {triangle, 5, 5, false},
+        {sq, 0, 2, true},        {sq, 4, 2, false},          {sq, 2, 0, false},
+        {sq, 2, 4, true},        {sq, 2, 2, true},           {sq, -1, 2, false},
+        {holed, 1, 1, true},     {holed, 3, 3, false},       {holed, 5, 5, true},
+        {no_area, 2, 2, false},  {empty_group, 2, 2, false}, {grouped, 21, 21, true},
+        {grouped, 2, 2, true},   {grouped, 10, 10, false},   {triangle, 2, 2, true},
+        {triangle, 5, 5, false},
     };
     for (const Case& k : cases) {
         const int point[2] = {fx(k.x), fx(k.y)};
@@ -86,7 +90,8 @@ TEST_F(FrisketOrientTest, ContainmentCountsHalfOpenEdgesAndExcludesHoles) {
     sq->flags |= FRI_CONTROL_POINTS;
     const int centre[2] = {fx(2), fx(2)};
     EXPECT_FALSE(pt_in_frisket(centre, sq)) << "a polygon waiting for its rebuild is not tested";
-    for (frisket* f : {sq, holed, no_area, empty_group, grouped, triangle, inner}) freefrisket(f);
+    for (frisket* f : {sq, holed, no_area, empty_group, grouped, triangle, inner})
+        freefrisket(f);
 }
 
 } // namespace

@@ -10,21 +10,23 @@
 
 namespace {
 
+using masks_test::ExpectSameQueue;
+using masks_test::ExpectSameRecord;
 using masks_test::fx;
 using masks_test::group;
 using masks_test::PathsTest;
 using masks_test::records;
 using masks_test::square;
 using masks_test::with_holes;
-using masks_test::ExpectSameQueue;
-using masks_test::ExpectSameRecord;
 
 uint32_t word_at(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v = 0;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-void set_word(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void set_word(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    std::memcpy(b.data() + at, &v, 4);
+}
 
 std::vector<uint8_t> Pack(queue* q, short mask = 0, bool controls_only = true) {
     std::vector<uint8_t> bytes;
@@ -48,19 +50,23 @@ protected:
     // A queue with a named, feathered record with a hole, an open group of
     // two (one a nested group), and records with every stored flag.
     void Fill() {
-        frisket* named = with_holes(square(0, 0, 20, FRI_RENDERED | FRI_WINDING), {square(5, 5, 3, FRI_INVERTED)});
+        frisket* named = with_holes(square(0, 0, 20, FRI_RENDERED | FRI_WINDING),
+                                    {square(5, 5, 3, FRI_INVERTED)});
         named->name = TKvoStringUTF8("abc");
         named->opacity = 0xFFFF;
         named->feather_radius = fx(2.5);
         named->grouplevel = 3;
         frisket* four = square(30, 0, 4, FRI_SELECTED);
         four->name = TKvoStringUTF8("four");
-        frisket* members = group({four, group({square(40, 0, 2, FRI_FROM_MASK)}, false)}, true, FRI_RENDERED);
+        frisket* members =
+            group({four, group({square(40, 0, 2, FRI_FROM_MASK)}, false)}, true, FRI_RENDERED);
         members->name = TKvoStringUTF8("Group of two");
-        frisket* flagged = square(50, 50, 6,
-                                  FRI_INVERTED | FRI_STORED_0200 | FRI_NO_AREA | FRI_WINDING | FRI_BEZIER_CLOSED |
-                                      FRI_RENDERED | FRI_FROM_MASK | FRI_SELECTED);
-        for (frisket* f : {named, members, flagged}) append_frisket(&mQueue, f);
+        frisket* flagged =
+            square(50, 50, 6,
+                   FRI_INVERTED | FRI_STORED_0200 | FRI_NO_AREA | FRI_WINDING | FRI_BEZIER_CLOSED |
+                       FRI_RENDERED | FRI_FROM_MASK | FRI_SELECTED);
+        for (frisket* f : {named, members, flagged})
+            append_frisket(&mQueue, f);
     }
     queue mQueue;
     queue mBack;
@@ -117,16 +123,19 @@ TEST_F(FrisketPackTest, FieldsAreLaidOutAsStored) {
 TEST_F(FrisketPackTest, NamesTakeWholeWordsInTheLegacyEncoding) {
     struct Case {
         const char* what;
-        std::string name;     // UTF-8
-        std::string stored;   // what reads back
-        uint32_t name_bytes;  // bytes between C and the points
+        std::string name;    // UTF-8
+        std::string stored;  // what reads back
+        uint32_t name_bytes; // bytes between C and the points
     };
     const Case cases[] = {
         {"empty", "", "", 0},
         {"three letters", "abc", "abc", 4},
         {"four letters", "four", "four", 8},
         {"accented", "caf\xC3\xA9", "caf\xC3\xA9", 8},
-        {"beyond the encoding", "a\xE4\xB8\xAD" "b", "ab", 4},
+        {"beyond the encoding",
+         "a\xE4\xB8\xAD"
+         "b",
+         "ab", 4},
         {"longer than 255 bytes", std::string(300, 'x'), std::string(255, 'x'), 256},
     };
     for (const Case& k : cases) {
@@ -150,15 +159,18 @@ TEST_F(FrisketPackTest, RoundTripsKeepEverythingStoredAndMarkTheSelectionWhenAsk
     const std::vector<uint8_t> bytes = Pack(&mQueue);
     ASSERT_TRUE(unpack_frisket_queue(&mBack, bytes.data(), bytes.size(), false, nullptr));
     ExpectSameQueue(&mQueue, &mBack);
-    for (frisket* f : records(&mBack)) EXPECT_EQ(f->flags & FRI_SELECTED, 0) << "selection is not stored";
+    for (frisket* f : records(&mBack))
+        EXPECT_EQ(f->flags & FRI_SELECTED, 0) << "selection is not stored";
     free_frisket_queue(&mBack);
 
     ASSERT_TRUE(unpack_frisket_queue(&mBack, bytes.data(), bytes.size(), true, nullptr));
-    ExpectSameQueue(&mQueue, &mBack,
-                    uint16_t(0xFFFF & ~(FRI_SELECTED | FRI_RENDERED | FRI_FROM_MASK | FRI_CONTROL_POINTS)));
+    ExpectSameQueue(
+        &mQueue, &mBack,
+        uint16_t(0xFFFF & ~(FRI_SELECTED | FRI_RENDERED | FRI_FROM_MASK | FRI_CONTROL_POINTS)));
     std::vector<frisket*> all = records(&mBack);
     for (size_t i = 0; i < all.size(); ++i) {
-        for (frisket* s : records(&all[i]->subpaths)) all.push_back(s);
+        for (frisket* s : records(&all[i]->subpaths))
+            all.push_back(s);
         EXPECT_EQ(all[i]->flags & (FRI_SELECTED | FRI_RENDERED), FRI_SELECTED | FRI_RENDERED);
         EXPECT_EQ(all[i]->flags & FRI_FROM_MASK, 0);
     }
@@ -180,7 +192,8 @@ TEST_F(FrisketPackTest, ASingleRecordBufferHasItsTableOffsetAtTwelve) {
     frisket* f = with_holes(square(1, 2, 3, FRI_WINDING), {square(2, 3, 1)});
     Handle h = pack_a_frisket(f, true);
     ASSERT_NE(h, nullptr);
-    std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+    std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*h),
+                               reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
     EXPECT_EQ(word_at(bytes, 4), 1u);
     EXPECT_EQ(word_at(bytes, 8), 12u);
     frisket* back = unpack_a_frisket(h);
@@ -248,14 +261,16 @@ TEST_F(FrisketPackTest, SlotsWithoutBytesFromOlderWritersAreNotReadTwice) {
         queue back;
         initqueue(&back);
         std::string error;
-        ASSERT_TRUE(unpack_frisket_queue(&back, old.data(), old.size(), false, nullptr, &error)) << error;
+        ASSERT_TRUE(unpack_frisket_queue(&back, old.data(), old.size(), false, nullptr, &error))
+            << error;
         ExpectSameQueue(&mQueue, &back);
         free_frisket_queue(&back);
     }
 }
 
 TEST_F(FrisketPackTest, MoreRecordsThanTheHeaderCountsAreRefusedWithAMessage) {
-    for (int i = 0; i < kMostPackedFriskets; ++i) append_frisket(&mQueue, square(i % 100, i / 100, 1));
+    for (int i = 0; i < kMostPackedFriskets; ++i)
+        append_frisket(&mQueue, square(i % 100, i / 100, 1));
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(pack_frisket_queue(&mQueue, 0, true, bytes, error)) << error;
@@ -285,12 +300,14 @@ TEST_F(FrisketPackTest, DamagedBuffersAreRefusedAndTheQueueKeepsWhatItHeld) {
         {"point count beyond the data", first, 0x7FFF},
         {"huge point count", first, 0xFFFFFFFF},
         {"point offset beyond the end", first + 4, 0xFFFFFFF0},
-        {"sub-record count beyond the data", first + 8, (word_at(good, first + 8) & 0xFFFF0000u) | 0xFFFF},
+        {"sub-record count beyond the data", first + 8,
+         (word_at(good, first + 8) & 0xFFFF0000u) | 0xFFFF},
         {"sub-record offset beyond the end", first + 12, 0x7FFFFFFF},
         {"sub-record is the record itself", first + 12, uint32_t(first)},
         {"control count beyond the data", first + 28, 0x7FFF},
         {"huge control count", first + 28, 0xFFFFFFFF},
-        {"name longer than the data", first + 32, 0xFF000000u | (word_at(good, first + 32) & 0xFFFFFF)},
+        {"name longer than the data", first + 32,
+         0xFF000000u | (word_at(good, first + 32) & 0xFFFFFF)},
         {"group member is the group", group_at + 12, uint32_t(group_at)},
         {"two top-level slots share a record", 16, uint32_t(first)},
     };
@@ -311,7 +328,8 @@ TEST_F(FrisketPackTest, DamagedBuffersAreRefusedAndTheQueueKeepsWhatItHeld) {
     const size_t last = word_at(good, 16);
     for (size_t n = 0; n < good.size(); ++n) {
         std::string error;
-        EXPECT_EQ(unpack_frisket_queue(&mBack, good.data(), n, false, nullptr, &error), n == last) << n;
+        EXPECT_EQ(unpack_frisket_queue(&mBack, good.data(), n, false, nullptr, &error), n == last)
+            << n;
     }
     ASSERT_EQ(records(&mBack).size(), 3u);
     frisket* extra = records(&mBack)[2];
@@ -413,7 +431,8 @@ TEST_F(FrisketPackTest, ControlPointsAloneAreStoredOnlyWhenTheOutlineCanBeRebuil
     const size_t at = word_at(controls_only, 8);
     EXPECT_EQ(word_at(controls_only, at), 0u) << "no points";
     EXPECT_EQ(word_at(controls_only, at + 24), 3u);
-    ASSERT_TRUE(unpack_frisket_queue(&mBack, controls_only.data(), controls_only.size(), false, nullptr));
+    ASSERT_TRUE(
+        unpack_frisket_queue(&mBack, controls_only.data(), controls_only.size(), false, nullptr));
     const frisket* back = records(&mBack)[0];
     EXPECT_EQ(back->point_count, 3) << "rebuilt from the control points";
     EXPECT_EQ(back->point_array()[2].y, fx(8));

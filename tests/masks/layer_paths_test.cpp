@@ -33,7 +33,8 @@ TEST_F(LayerPathsTest, AFeatherReachesEveryPathAndIsRenderedAgain) {
     frisket* g = group({group({member})});
     Add(c, {square(0, 0, 4), g});
     masks::feather_layer_paths(c, fx(3.5));
-    for (frisket* f : {records(&c->frisket_queue)[0], g, member}) EXPECT_EQ(f->feather_radius, fx(3.5));
+    for (frisket* f : {records(&c->frisket_queue)[0], g, member})
+        EXPECT_EQ(f->feather_radius, fx(3.5));
     ASSERT_EQ(recorder.renders.size(), 1u);
     EXPECT_EQ(recorder.renders[0].first, c);
     EXPECT_EQ(recorder.renders[0].second, &c->frisket_queue);

@@ -23,8 +23,10 @@ std::string Hex(const std::vector<uint8_t>& bytes, const char* between = "") {
     std::string out;
     char pair[3];
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i % 64 == 0) out += (i ? "\n" : "") + std::string("  hex_data  ");
-        else out += between;
+        if (i % 64 == 0)
+            out += (i ? "\n" : "") + std::string("  hex_data  ");
+        else
+            out += between;
         std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
         out += pair;
     }
@@ -32,7 +34,8 @@ std::string Hex(const std::vector<uint8_t>& bytes, const char* between = "") {
 }
 
 std::string Line(const std::vector<uint8_t>& bytes, const char* between = "") {
-    return "path_body \"Paths\" \"Window\" size " + std::to_string(bytes.size()) + "\n" + Hex(bytes, between);
+    return "path_body \"Paths\" \"Window\" size " + std::to_string(bytes.size()) + "\n" +
+           Hex(bytes, between);
 }
 
 class PathBodyScriptTest : public PathsTest {
@@ -68,7 +71,8 @@ TEST_F(PathBodyScriptTest, TheTextFormReadsAndWritesBackTheSameLines) {
     ASSERT_TRUE(ok) << Line(mBytes);
     EXPECT_EQ(orvella_test::session_to_text(session), Line(mBytes));
     // Blanks between the pairs read as the same token.
-    const std::vector<unsigned char> spaced = orvella_test::session_from_text(Line(mBytes, " "), &ok);
+    const std::vector<unsigned char> spaced =
+        orvella_test::session_from_text(Line(mBytes, " "), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(spaced, session);
 }
@@ -88,7 +92,8 @@ TEST_F(PathBodyScriptTest, BodiesThatAreNotReadablePathSelectionsAreRefused) {
         {"offset beyond the end", Line(far)},
         {"not path selections", Line(other)},
         {"not whole words", Line(odd)},
-        {"a digit that is not hexadecimal", "path_body \"a\" \"b\" size 8\n  hex_data  544B53G600000000\n"},
+        {"a digit that is not hexadecimal",
+         "path_body \"a\" \"b\" size 8\n  hex_data  544B53G600000000\n"},
         {"a size beyond the largest", "path_body \"a\" \"b\" size 1000001\n"},
     };
     orvella_test::RecordingAlertPresenter alerts;

@@ -51,7 +51,8 @@ protected:
         fri_list_traverse_init();
         fri_list_traverse(p, record_proc, level);
         std::vector<frisket*> order;
-        for (const Visit& v : gVisits) order.push_back(v.record);
+        for (const Visit& v : gVisits)
+            order.push_back(v.record);
         return order;
     }
 };
@@ -141,7 +142,8 @@ TEST_F(PathListTest, AProcedureMayUnlinkTheRowItIsGiven) {
     // Every top-level row is met once; the unlinked group is not entered.
     EXPECT_EQ(gUnlinked, (std::vector<frisket*>{b, g, a}));
     EXPECT_TRUE(emptyqueue(&c->frisket_queue));
-    for (frisket* f : gUnlinked) freefrisket(f);
+    for (frisket* f : gUnlinked)
+        freefrisket(f);
 }
 
 TEST_F(PathListTest, DeselectAndDerenderReachEveryDepth) {
@@ -156,19 +158,23 @@ TEST_F(PathListTest, DeselectAndDerenderReachEveryDepth) {
     fri_deselect_all_friskets();
     fri_derender_all_friskets(l);
     for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(l)}) {
-        fri_list_traverse_all(&p->frisket_queue, [](frisket* f, short, short) -> short {
-            const bool on_canvas = f->grouplevel >= 1;
-            EXPECT_TRUE(on_canvas);
-            EXPECT_NE(f->flags & FRI_WINDING, 0);
-            return 1;
-        }, 1);
+        fri_list_traverse_all(
+            &p->frisket_queue,
+            [](frisket* f, short, short) -> short {
+                const bool on_canvas = f->grouplevel >= 1;
+                EXPECT_TRUE(on_canvas);
+                EXPECT_NE(f->flags & FRI_WINDING, 0);
+                return 1;
+            },
+            1);
     }
     for (frisket* f : {hidden, collapsed}) {
         EXPECT_EQ(f->flags & FRI_SELECTED, 0);
         EXPECT_NE(f->flags & FRI_RENDERED, 0) << "derender was only asked of the layer";
     }
     EXPECT_EQ(hidden->grouplevel, 3);
-    frisket* layer_member = masks_test::records(&masks_test::records(&l->frisket_queue)[0]->subpaths)[0];
+    frisket* layer_member =
+        masks_test::records(&masks_test::records(&l->frisket_queue)[0]->subpaths)[0];
     EXPECT_EQ(layer_member->flags & FRI_RENDERED, 0);
     EXPECT_NE(layer_member->flags & FRI_SELECTED, 0) << "deselect walks the main canvas only";
     free_frisket_queue(&l->frisket_queue);
@@ -187,9 +193,11 @@ TEST_F(PathListTest, OutermostEnclosingGroupOnlyThroughShownRows) {
     frisket* top = square(9, 9, 1);
     Add(c, {outer, closed, top});
     const std::pair<frisket*, frisket*> cases[] = {
-        {deep, outer}, {inner, outer}, {outer, nullptr}, {top, nullptr}, {hidden, nullptr}, {stray, nullptr},
+        {deep, outer},  {inner, outer},    {outer, nullptr},
+        {top, nullptr}, {hidden, nullptr}, {stray, nullptr},
     };
-    for (const auto& [sought, expected] : cases) EXPECT_EQ(fri_outermost_enclosing_group(sought), expected);
+    for (const auto& [sought, expected] : cases)
+        EXPECT_EQ(fri_outermost_enclosing_group(sought), expected);
     freefrisket(stray);
 }
 
@@ -199,7 +207,8 @@ TEST_F(PathListTest, ResetFeatherTakesTheFirstSelectedPlainRow) {
     EXPECT_EQ(fri_list().feather_radius, 0);
     canvas* c = Canvas();
     reset_feather();
-    EXPECT_EQ(DispatchCache::instance()->getFixedValue(260), 0x12345) << "empty list leaves the control";
+    EXPECT_EQ(DispatchCache::instance()->getFixedValue(260), 0x12345)
+        << "empty list leaves the control";
 
     frisket* early = square(0, 0, 1, FRI_SELECTED);
     early->feather_radius = 0x10000;
