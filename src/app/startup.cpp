@@ -51,6 +51,8 @@
 #include "layers/layers_model.h"
 #include "layerops/layer_picking.h"
 #include "layerops/layerops.h"
+#include "app/path_selection_hosts.h"
+#include "masks/path_selections.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
@@ -176,6 +178,8 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
+    masks::paths_init();
+    Zantiq::Orvella::App::install_path_selection_hosts();
     Zantiq::Orvella::LayerOperations::layerops_init();
     // The brushes read these two options from the settings record too.
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],

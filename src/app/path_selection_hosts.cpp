@@ -1,0 +1,27 @@
+// Joins the layer operations' path-selection interface to the path selections.
+#include "app/path_selection_hosts.h"
+
+#include "layerops/layer_controls.h"
+#include "masks/native_paths.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+class LayerPathsHost : public LayerOperations::ILayerPaths {
+public:
+    void feather_path_selections(picture* p, int32_t feather) override {
+        masks::feather_layer_paths(p, feather);
+    }
+    bool restorable(picture* p) override { return masks::layer_paths_restorable(p); }
+    void restore(picture* p) override { masks::restore_layer_paths(p); }
+};
+
+} // namespace
+
+void install_path_selection_hosts() {
+    static LayerPathsHost host;
+    LayerOperations::LayerPaths::set(&host);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,37 @@
+// Path selections in native documents and on layers: the canvas's and each
+// layer's queue packed into the document's "Friskets" resource (every 32-bit
+// word most significant byte first) and unpacked from it through the
+// checked reader; a layer's path selections feathered and restored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileio/native_content.h"
+
+class picture;
+
+namespace masks {
+
+class NativePaths : public fileio::INativePaths {
+public:
+    static NativePaths& instance();
+    bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error) override;
+    // Appends the records to the picture's queue as its selection (rendered
+    // and selected); a damaged record is refused whole, the queue unchanged.
+    bool unpack_paths(canvas& document, picture& holder, const std::vector<uint8_t>& record,
+                      std::string& error) override;
+};
+
+// A layer's path selections (every member of a group too) take a feather and
+// are rendered again into its selection mask.
+void feather_layer_paths(picture* p, int32_t feather);
+// Whether the layer has a plain selected path selection that was not traced
+// from its mask.
+bool layer_paths_restorable(picture* p);
+// Deletes the layer's outlines traced from its mask and renders every other
+// path selection into the mask again.
+void restore_layer_paths(picture* p);
+
+} // namespace masks

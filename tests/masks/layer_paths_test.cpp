@@ -1,0 +1,70 @@
+// A layer's own path selections as the layer operations use them: a feather
+// given to every path (group members too) and rendered again, and restoring
+// (outlines traced from the mask dropped, the rest rendered again).
+#include "masks/native_paths.h"
+
+#include "frisket_fixture.h"
+#include "picture/neighbours.h"
+#include "support/test_support.h"
+
+namespace {
+
+using masks_test::fx;
+using masks_test::group;
+using masks_test::PathsTest;
+using masks_test::records;
+using masks_test::square;
+
+class RenderRecorder : public IMasks {
+public:
+    void render_frisket_queue(picture* p, queue* q, Rect*) override { renders.push_back({p, q}); }
+    std::vector<std::pair<picture*, queue*>> renders;
+};
+
+class LayerPathsTest : public PathsTest {
+protected:
+    RenderRecorder recorder;
+    orvella_test::ScopedSlot<Neighbour<IMasks>> slot{&recorder};
+};
+
+TEST_F(LayerPathsTest, AFeatherReachesEveryPathAndIsRenderedAgain) {
+    canvas* c = Canvas();
+    frisket* member = square(1, 1, 1);
+    frisket* g = group({group({member})});
+    Add(c, {square(0, 0, 4), g});
+    masks::feather_layer_paths(c, fx(3.5));
+    for (frisket* f : {records(&c->frisket_queue)[0], g, member})
+        EXPECT_EQ(f->feather_radius, fx(3.5));
+    ASSERT_EQ(recorder.renders.size(), 1u);
+    EXPECT_EQ(recorder.renders[0].first, c);
+    EXPECT_EQ(recorder.renders[0].second, &c->frisket_queue);
+}
+
+TEST_F(LayerPathsTest, RestoringDropsTracedOutlinesAndKeepsTheUsersOwn) {
+    canvas* c = Canvas();
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        bool restorable;
+    };
+    const Case cases[] = {
+        {"selected path", FRI_SELECTED, true},
+        {"traced from the mask", FRI_SELECTED | FRI_FROM_MASK, false},
+        {"not selected", 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Add(c, {group({square(0, 0, 2, k.flags)})});
+        EXPECT_EQ(masks::layer_paths_restorable(c), k.restorable);
+        free_frisket_queue(&c->frisket_queue);
+    }
+    frisket* own = square(0, 0, 3, FRI_SELECTED);
+    frisket* holder = group({square(5, 5, 1, FRI_FROM_MASK), square(6, 6, 1)});
+    Add(c, {square(9, 9, 1, FRI_FROM_MASK), own, holder});
+    masks::restore_layer_paths(c);
+    EXPECT_EQ(records(&c->frisket_queue), (std::vector<frisket*>{own, holder}));
+    EXPECT_EQ(records(&holder->subpaths).size(), 1u);
+    EXPECT_EQ(recorder.renders.size(), 1u);
+}
+
+} // namespace
