@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         PathsTest::SetUp();
         reset_session_channels();
-        session_storage_type = 0;
+        script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
         masks::attach_path_body_script(true);
         queue q;
