@@ -81,10 +81,15 @@ public:
 class SamplingBrushHost final : public IBrushHost {
 public:
     // Strokes paint into the channel or layer mask that is current when
-    // they start; the composite leaves them on the picture.
+    // they start; the composite leaves them on the picture. The entry kept
+    // from the stroke's start counts only while it is still the current
+    // entry of the canvas being drawn into (a rebuilt list or a closed
+    // document leaves it behind).
     drawing_mask main_drawing_mask() override {
         const mask_entry* entry = *glbOrvella.main_drawing_mask;
-        if (entry == nullptr || entry->type < mask_channel || entry->mask == nullptr) return {};
+        if (entry == nullptr || main_drawing_buffer == nullptr || main_drawing_buffer->current_mask != entry)
+            return {};
+        if (entry->type < mask_channel || entry->mask == nullptr) return {};
         return {true, entry->type, entry->mask->database.get()};
     }
     // The clone source the clone markers chose, and the one-point offset

@@ -25,16 +25,7 @@ constexpr int kRulerBand = 15;
 constexpr int kHotSpotMargin = 3 + 1;
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 
-IMarqueeClock*& ClockSlot() {
-    static IMarqueeClock* clock = nullptr;
-    return clock;
-}
-
-uint32_t Now() {
-    static IMarqueeClock system;
-    IMarqueeClock* clock = ClockSlot();
-    return (clock != nullptr ? clock : &system)->ticks();
-}
+uint32_t Now() { return MarqueeClock::get().ticks(); }
 
 using Zantiq::Orvella::Document::EditArea;
 using Zantiq::Orvella::Document::IOverlayContext;
@@ -116,7 +107,7 @@ private:
 
 bool Shown(const canvas* c) { return c != nullptr && c->frisket_shown && c->marquee_state != 0; }
 
-bool BuildBits(EditArea& area, canvas* c, marquee_state& m, const Rect& v) {
+bool BuildBits(EditArea& area, marquee_state& m, const Rect& v) {
     int32_t key[8];
     ViewKey(area, v, key);
     if (m.bits_current && std::equal(key, key + 8, m.view_key)) return true;
@@ -144,7 +135,6 @@ bool BuildBits(EditArea& area, canvas* c, marquee_state& m, const Rect& v) {
     }
     std::copy(key, key + 8, m.view_key);
     m.bits_current = true;
-    (void)c;
     return true;
 }
 
@@ -160,8 +150,6 @@ uint32_t StripePixel(int column, int row, int phase) {
 
 uint32_t IMarqueeClock::ticks() { return uint32_t(TickCount()); }
 
-void set_marquee_clock(IMarqueeClock* clock) { ClockSlot() = clock; }
-
 Rect marquee_view_rect(EditArea& area) { return ViewRect(area); }
 
 bool render_marquee_bits(EditArea& area) {
@@ -170,7 +158,7 @@ bool render_marquee_bits(EditArea& area) {
     const Rect v = ViewRect(area);
     if (m == nullptr || !Shown(c) || v.right <= v.left || v.bottom <= v.top) return false;
     ensure_marquee_traced(c);
-    return BuildBits(area, c, *m, v);
+    return BuildBits(area, *m, v);
 }
 
 void put_marquee(EditArea& area, bool animate, IOverlayContext& context) {
@@ -236,9 +224,11 @@ Rect frisket_fetchWindowBounds(EditArea& area) {
 
 void marquee_checkAnim(EditArea* area) {
     if (area == nullptr) return;
-    marquee_state* m = marquee_of(area->GetCanvas());
+    canvas* c = area->GetCanvas();
+    marquee_state* m = marquee_of(c);
     if (m == nullptr) return;
     if (m->last_ticks != 0 && Now() - m->last_ticks <= kMarqueeStepTicks) return;
+    if (Shown(c)) ensure_marquee_traced(c);
     const Rect r = frisket_fetchWindowBounds(*area);
     if (r.right > r.left && r.bottom > r.top) area->invalidateOverlayRect(r);
 }

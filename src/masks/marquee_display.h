@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -17,13 +18,14 @@ class canvas;
 
 namespace masks {
 
-// The ticks (1/60 s) the animation reads; tests set their own clock.
+// The ticks (1/60 s) the animation reads: the system's tick count unless a
+// test registers its own clock.
 class IMarqueeClock {
 public:
     virtual ~IMarqueeClock() = default;
     virtual uint32_t ticks();
 };
-void set_marquee_clock(IMarqueeClock* clock);
+using MarqueeClock = Registered<IMarqueeClock>;
 
 // Ticks between two animation steps are more than this.
 inline constexpr uint32_t kMarqueeStepTicks = 4;

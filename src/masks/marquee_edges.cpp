@@ -113,41 +113,59 @@ Rect trace_marquee(IPictureDatabase* db, const Rect& area, marquee_edge_list& ed
         edges.clear();
         return Rect{0, 0, 0, 0};
     };
+    // Whether the row above is one value throughout, and which.
+    bool upper_even = true;
+    uint8_t upper_value = 0;
     for (int y = area.top; y <= area.bottom; ++y) {
+        bool lower_even = true;
+        uint8_t lower_value = 0;
         if (y < area.bottom) {
             if (!tile_store::get_row(db, y, area.left, width, words.data())) return fail();
-            bool any = false;
-            for (int i = 0; i < width; ++i) {
-                const unsigned int m = words[size_t(i)] >> 24;
-                lower[size_t(i) + 1] = m < 128 ? 1 : 0;
-                if (m != 255) {
-                    if (!any) left = std::min(left, i);
-                    right = std::max(right, i);
-                    any = true;
-                }
-            }
-            if (any) {
+            // Simple passes (which the compiler vectorises): the flags, the
+            // first and last value that is not 255, whether the row is even.
+            const unsigned int* w = words.data();
+            uint8_t* flags = lower.data() + 1;
+            for (int i = 0; i < width; ++i) flags[i] = (w[i] >> 24) < 128 ? 1 : 0;
+            int first = 0;
+            while (first < width && (w[first] >> 24) == 255) ++first;
+            if (first < width) {
+                int last = width - 1;
+                while ((w[last] >> 24) == 255) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
                 if (top < 0) top = y;
                 bottom = y;
             }
+            lower_value = flags[0];
+            lower_even = std::find(flags, flags + width, uint8_t(lower_value ^ 1)) == flags + width;
         } else {
             std::fill(lower.begin(), lower.end(), uint8_t(0));
         }
-        // Rows that are the same and even throughout give only codes 0 or
-        // 15 except where the flags change along the row.
         const int32_t fy = int32_t(y) * 65536 - kHalf;
-        int previous = 0; // the left pixels' bits of the first corner: outside
-        for (int i = 1; i <= width + 1; ++i) {
-            const int below = i <= width ? lower[size_t(i)] : 0;
-            const int above = i <= width ? upper[size_t(i)] : 0;
-            const int here = below | above << 2;
-            const int code = here | previous << 1;
-            previous = here;
-            if (code == 0 || code == 15) continue;
-            const int32_t fx = int32_t(area.left + i - 1) * 65536 - kHalf;
-            if (!edges.do_sel_edges(code, fx, fy)) return fail();
+        if (lower_even && upper_even && lower_value == upper_value) {
+            // Two rows of one value: all corners are 0 or 15 but the two at
+            // the area's sides, where a selected run is closed.
+            if (lower_value != 0) {
+                if (!edges.do_sel_edges(5, int32_t(area.left) * 65536 - kHalf, fy) ||
+                    !edges.do_sel_edges(10, int32_t(area.right) * 65536 - kHalf, fy))
+                    return fail();
+            }
+        } else {
+            int previous = 0; // the left pixels' bits of the first corner: outside
+            for (int i = 1; i <= width + 1; ++i) {
+                const int below = i <= width ? lower[size_t(i)] : 0;
+                const int above = i <= width ? upper[size_t(i)] : 0;
+                const int here = below | above << 2;
+                const int code = here | previous << 1;
+                previous = here;
+                if (code == 0 || code == 15) continue;
+                const int32_t fx = int32_t(area.left + i - 1) * 65536 - kHalf;
+                if (!edges.do_sel_edges(code, fx, fy)) return fail();
+            }
         }
         std::swap(upper, lower);
+        upper_even = lower_even;
+        upper_value = lower_value;
     }
     if (top < 0) return Rect{0, 0, 0, 0};
     return Rect{int16_t(top), int16_t(area.left + left), int16_t(bottom + 1), int16_t(area.left + right + 1)};

@@ -78,7 +78,8 @@ void cleanup_edges(canvas* c);
 // Drops the canvas's edges (they must be traced again).
 void invalidate_marquee(canvas* c);
 // Traces the canvas's mask inside `area` (the whole canvas for null) into
-// fresh edges and answers the bounds of its selected values.
+// fresh edges, notes the selection state they were traced for, and answers
+// the bounds of the values that are not 255.
 Rect retrace_marquee(canvas* c, const Rect* area, bool* ok = nullptr);
 // Retraces when the edges no longer stand for the canvas's selection.
 void ensure_marquee_traced(canvas* c);

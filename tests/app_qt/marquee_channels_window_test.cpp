@@ -134,7 +134,7 @@ public:
 
 TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     StepClock clock;
-    masks::set_marquee_clock(&clock);
+    masks::IMarqueeClock* const kept_clock = masks::MarqueeClock::set(&clock);
     auto* area = screen_check::AreaOf(document);
     ASSERT_NE(area, nullptr);
 
@@ -193,7 +193,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     PixelsDrawn drawn;
     Zantiq::Orvella::Document::drawOverlay(*area, drawn);
     EXPECT_EQ(drawn.count, 0u);
-    masks::set_marquee_clock(nullptr);
+    masks::MarqueeClock::set(kept_clock);
 }
 
 // A channel made on the started program's document joins its channel list;
