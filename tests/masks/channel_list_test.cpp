@@ -180,6 +180,22 @@ TEST_F(ChannelListTest, TheCurrentEntrySurvivesDeletionAndRebuilds) {
     EXPECT_EQ(Entries(c), kept);
 }
 
+// Deleting an entry that is alone in its list and current leaves no current
+// entry behind (rather than one pointing at the deleted entry).
+TEST_F(ChannelListTest, DeletingTheOnlyEntryLeavesNoneCurrent) {
+    canvas* c = Document(8, 8);
+    mask_entry* composite = get_nth_mask(c, 0);
+    ASSERT_EQ(c->current_mask, composite);
+    delete_mask(c, composite);
+    EXPECT_EQ(num_masks(c), 0);
+    EXPECT_EQ(c->current_mask, nullptr);
+    // The list is made again from the canvas and finds a current entry.
+    new_user_mask(c, c, TKvoStringUTF8("a"));
+    mask_list_reset();
+    ASSERT_EQ(num_masks(c), 1);
+    EXPECT_EQ(c->current_mask, get_nth_mask(c, 0));
+}
+
 // Entering or leaving the current layer's mask tells the layers panel, once,
 // unless quiet; moving between canvas channels does not.
 TEST_F(ChannelListTest, EnteringAndLeavingTheLayerMaskTellsTheLayersPanel) {
