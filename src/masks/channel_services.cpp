@@ -5,6 +5,8 @@
 #include "masks/channel_services.h"
 
 #include "masks/channel_list.h"
+#include "document/edit_area.h"
+#include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
 #include "picture/canvas.h"
 #include "picture/undo_masks.h"
@@ -27,15 +29,34 @@ public:
     void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
     void mask_list_reset() override { ::mask_list_reset(); }
     void dispose_layer_mask(layer_mask* mask) override { dispose_user_mask(mask); }
-    void invalidate_marquee(canvas* c, Rect*) override { masks::invalidate_marquee(c); }
-    // The main canvas's marquee follows its own mask; a layer's mask (the
-    // undo of a layer's path selections) is traced when next drawn.
+    // The window redraws where the dropped marquee was.
+    void invalidate_marquee(canvas* c, Rect*) override {
+        RedrawMarqueeArea(c);
+        masks::invalidate_marquee(c);
+    }
+    // The main canvas's marquee follows its own mask and is redrawn where it
+    // now runs; a layer's mask (the undo of a layer's path selections) is
+    // traced when next drawn.
     void trace_marquee(canvas* c, picture* at) override {
         if (c == nullptr) return;
         if (at == c)
             (void)retrace_marquee(c, &c->selection_bounds);
         else
             masks::invalidate_marquee(c);
+        RedrawMarqueeArea(c);
+    }
+
+private:
+    static void RedrawMarqueeArea(canvas* c) {
+        if (c == nullptr || c->marquee_state_ptr == nullptr) return;
+        Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
+        if (area == nullptr) return;
+        // Queued, not drawn at once: the selection step that traced the
+        // marquee may switch it on only afterwards.
+        const Rect r = frisket_fetchWindowBounds(*area);
+        if (r.right > r.left && r.bottom > r.top)
+            static_cast<const Zantiq::Orvella::Document::View*>(area)->invalidate(
+                Zantiq::Orvella::Utility::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
     }
 };
 

@@ -211,7 +211,6 @@ Rect retrace_marquee(canvas* c, const Rect* area, bool* ok) {
     m->bits_current = false;
     m->traced_bounds = c->selection_bounds;
     m->traced_mask_selection = c->has_mask_selection;
-    m->traced_active = c->frisket_shown;
     return bounds;
 }
 
@@ -219,7 +218,7 @@ void ensure_marquee_traced(canvas* c) {
     marquee_state* m = marquee_of(c);
     if (m == nullptr) return;
     const bool same = !m->stale && EqualRect(&m->traced_bounds, &c->selection_bounds) &&
-                      m->traced_mask_selection == c->has_mask_selection && m->traced_active == c->frisket_shown;
+                      m->traced_mask_selection == c->has_mask_selection;
     if (!same) (void)retrace_marquee(c, nullptr);
 }
 

@@ -58,7 +58,6 @@ struct marquee_state {
     // these that bypassed the retrace makes them stale.
     Rect traced_bounds = {0, 0, 0, 0};
     bool traced_mask_selection = false;
-    bool traced_active = false;
     // The drawn bits (one bit a window pixel of the view, rows of whole
     // 32-bit words), the view they were drawn for, and the box of set bits.
     std::vector<uint8_t> bits;

@@ -140,16 +140,24 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
 
     // A rectangle: its edges outline the mask and are drawn in black and
     // white stripes, and the rest of the canvas still shows the document.
+    // (The selection's own step redraws where the marquee runs, as after a
+    // script line: no redraw of the window is asked for here.)
     ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 20, 50, 90}, 0, true));
-    Redraw();
+    QTest::qWait(100); // the overlay's delayed redraw
+    screen_check::Settle();
     EXPECT_EQ(EdgesMismatch(), "");
     std::vector<std::pair<int, int>> pixels = MarqueePixels();
     ASSERT_FALSE(pixels.empty());
     const QImage& shown = static_cast<Zantiq::Orvella::Document::QtUi::EditAreaView*>(view)->windowImage();
+    size_t black = 0;
     for (const auto& [x, y] : pixels) {
         const uint32_t colour = shown.pixel(x, y) & 0xFFFFFFu;
         ASSERT_TRUE(colour == 0 || colour == 0xFFFFFFu) << x << ", " << y;
+        black += colour == 0;
     }
+    // Stripes four pixels wide: about half the marquee is black.
+    EXPECT_GT(black, pixels.size() / 4);
+    EXPECT_LT(black, pixels.size() * 3 / 4);
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 
     // The stripes move one step when more than four ticks have gone by
