@@ -21,6 +21,7 @@ namespace masks {
 namespace {
 
 constexpr int kBandRows = 40;
+constexpr int kPieceWidth = 64;
 constexpr int kRulerBand = 15;
 constexpr int kHotSpotMargin = 3 + 1;
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
@@ -175,18 +176,31 @@ void put_marquee(EditArea& area, bool animate, IOverlayContext& context) {
     const Rect& box = m->set_box;
     if (box.right <= box.left) return;
     const int phase = m->tick_org + v.top + v.left;
-    const int width = box.right - box.left;
-    std::vector<uint32_t> band(size_t(width) * kBandRows);
+    // Bands of 40 rows, each drawn in pieces 64 pixels wide; pieces without
+    // a bit (the inside of a large selection) are not drawn at all.
+    std::vector<uint32_t> piece(size_t(kPieceWidth) * kBandRows);
+    const int first_piece = box.left / kPieceWidth, last_piece = (box.right - 1) / kPieceWidth;
     for (int top = box.top; top < box.bottom; top += kBandRows) {
         const int rows = std::min(kBandRows, box.bottom - top);
-        std::fill(band.begin(), band.end(), 0u);
-        for (int i = 0; i < rows; ++i) {
-            const uint8_t* bits = &m->bits[size_t(top + i) * size_t(m->bits_row_bytes)];
-            uint32_t* out = &band[size_t(i) * size_t(width)];
-            for (int j = box.left; j < box.right; ++j)
-                if (bits[j >> 3] & (0x80u >> (j & 7))) out[j - box.left] = StripePixel(j, top + i, phase);
+        for (int p = first_piece; p <= last_piece; ++p) {
+            const int left = p * kPieceWidth;
+            const int width = std::min(kPieceWidth, m->bits_width - left);
+            const int bytes = (width + 7) / 8;
+            bool any = false;
+            for (int i = 0; i < rows && !any; ++i) {
+                const uint8_t* bits = &m->bits[size_t(top + i) * size_t(m->bits_row_bytes) + size_t(left / 8)];
+                any = std::any_of(bits, bits + bytes, [](uint8_t b) { return b != 0; });
+            }
+            if (!any) continue;
+            std::fill(piece.begin(), piece.end(), 0u);
+            for (int i = 0; i < rows; ++i) {
+                const uint8_t* bits = &m->bits[size_t(top + i) * size_t(m->bits_row_bytes)];
+                uint32_t* out = &piece[size_t(i) * size_t(width)];
+                for (int j = left; j < left + width; ++j)
+                    if (bits[j >> 3] & (0x80u >> (j & 7))) out[j - left] = StripePixel(j, top + i, phase);
+            }
+            context.DrawPixels(piece.data(), width, rows, v.left + left, v.top + top);
         }
-        context.DrawPixels(band.data(), width, rows, v.left + box.left, v.top + top);
     }
 }
 
