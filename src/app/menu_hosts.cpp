@@ -13,6 +13,7 @@
 #include "commands/menu_operations.h"
 #include "commands/palette_dispatch.h"
 #include "document/grid.h"
+#include "masks/channel_list.h"
 #include "layers/collapse.h"
 #include "layers/layer_create.h"
 #include "layers/layer_order.h"
@@ -85,6 +86,9 @@ public:
         const bool has = selection::is_selection(c, &rectangle);
         if (kind) *kind = rectangle;
         return has;
+    }
+    int ActiveChannelKind(canvas* c) override {
+        return c != nullptr && c->current_mask != nullptr ? c->current_mask->type : 0;
     }
     bool CanReselect(canvas* c) override {
         return c != nullptr && c->selection_backup != nullptr && c->selection_backup->can_reselect();

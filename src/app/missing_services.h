@@ -191,7 +191,9 @@ public:
     // The workspace manager's "graphical-tooltips-enabled" source.
     virtual void setGraphicalTooltips(bool /*on*/) {}
     virtual bool initNativeFormat() { return true; }
-    virtual bool initFrisket() { return true; }
+    // The channels, the channel list and the selection marquee
+    // (app/channel_hosts.h).
+    virtual bool initFrisket();
     // The selections area (selection::selection_init).
     virtual void initWand();
     virtual bool initWorkspacePalettes() { return true; }

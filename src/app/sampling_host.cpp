@@ -4,6 +4,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
+#include "masks/channel_sampling.h"
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
 #include "resample/bilinear.h"
@@ -46,6 +47,10 @@ public:
     uint32_t load_pixel_layer(picture* p, int plane, short h, short v) override {
         return ::load_pixel_layer(p, plane, h, v);
     }
+    // The channel or layer mask being painted, read where the brush asks.
+    uint32_t load_pixel_mask(picture* p, const drawing_mask& mask, short h, short v) override {
+        return ::load_pixel_mask(p, mask.database, mask_type(mask.kind), h, v);
+    }
     uint32_t load_pixel_composited_below_floater(picture* whole, picture* floater, short h,
                                                  short v) override {
         return ::load_pixel_composited_below_floater(dynamic_cast<canvas*>(whole), floater, h, v);
@@ -75,6 +80,18 @@ public:
 
 class SamplingBrushHost final : public IBrushHost {
 public:
+    // Strokes paint into the channel or layer mask that is current when
+    // they start; the composite leaves them on the picture. The entry kept
+    // from the stroke's start counts only while it is still the current
+    // entry of the canvas being drawn into (a rebuilt list or a closed
+    // document leaves it behind).
+    drawing_mask main_drawing_mask() override {
+        const mask_entry* entry = *glbOrvella.main_drawing_mask;
+        if (entry == nullptr || main_drawing_buffer == nullptr || main_drawing_buffer->current_mask != entry)
+            return {};
+        if (entry->type < mask_channel || entry->mask == nullptr) return {};
+        return {true, entry->type, entry->mask->database.get()};
+    }
     // The clone source the clone markers chose, and the one-point offset
     // from a dab to where it reads (the warped mappings read through their
     // own procedures).

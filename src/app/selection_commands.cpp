@@ -1,9 +1,9 @@
-// The Select menu's whole-selection commands, Float, and the selection marquee.
+// The Select menu's whole-selection commands, Float, and whether the
+// selection marquee shows.
 #include "app/selection_commands.h"
 
 #include "commands/command_table.h"
 #include "document/edit_area.h"
-#include "document/overlay.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "resources/alerts.h"
@@ -12,8 +12,6 @@
 #include "selection/selection_state.h"
 #include "selection/whole_selection.h"
 #include "tools/tool_selector.h"
-
-#include <cmath>
 
 namespace {
 
@@ -59,25 +57,6 @@ void ToggleSelectionMarquee(const CMDParams&) {
     redrawSelectionWindow(document);
 }
 
-// The rectangle the marquee outlines: the rectangle selection itself, or the
-// bounds of the selected mask values.
-Rect marqueeRect(const canvas* document) {
-    bool rectangle = false;
-    if (!selection::is_selection(document, &rectangle)) return Rect{0, 0, 0, 0};
-    return rectangle ? document->selection_rect : document->selection_bounds;
-}
-
-void dashedLine(Zantiq::Orvella::Document::IOverlayContext& context, int x1, int y1, int x2, int y2) {
-    constexpr int kDash = 4;
-    const double length = std::hypot(double(x2 - x1), double(y2 - y1));
-    const int dashes = int(length / kDash);
-    for (int i = 0; i < dashes; i += 2) {
-        const double a = double(i) / dashes, b = double(i + 1) / dashes;
-        context.DrawLine(int(std::lround(x1 + (x2 - x1) * a)), int(std::lround(y1 + (y2 - y1) * a)),
-                         int(std::lround(x1 + (x2 - x1) * b)), int(std::lround(y1 + (y2 - y1) * b)));
-    }
-}
-
 } // namespace
 
 namespace Zantiq::Orvella::App {
@@ -93,35 +72,6 @@ void attach_selection_commands() {
 
 bool selection_marquee_shown(canvas* document) {
     return document != nullptr && document->marquee_state != 0 && selection::is_selection(document);
-}
-
-bool selection_marquee_corners(Document::EditArea& area, int corners[8]) {
-    canvas* document = area.GetCanvas();
-    Rect bounds = marqueeRect(document);
-    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return false;
-    // The corners come in 16.16 window coordinates, in the order top left,
-    // top right, bottom left, bottom right; the outline goes round them.
-    int fixed[8] = {};
-    area.picture_rect_to_window_rect4(&bounds, fixed);
-    constexpr int kRound[4] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; ++i) {
-        corners[2 * i] = (fixed[2 * kRound[i]] + 0x8000) >> 16;
-        corners[2 * i + 1] = (fixed[2 * kRound[i] + 1] + 0x8000) >> 16;
-    }
-    return true;
-}
-
-void draw_selection_marquee(Document::IOverlayContext& context, Document::EditArea& area) {
-    int corners[8] = {};
-    if (!selection_marquee_corners(area, corners)) return;
-    context.SetBrush(0);
-    context.SetPen(0xFF000000u, 1);
-    context.DrawPoly(corners, 4, true);
-    context.SetPen(0xFFFFFFFFu, 1);
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        dashedLine(context, corners[2 * i], corners[2 * i + 1], corners[2 * j], corners[2 * j + 1]);
-    }
 }
 
 } // namespace Zantiq::Orvella::App

@@ -10,6 +10,7 @@
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
+#include "app/channel_hosts.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -170,6 +171,11 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
         return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
     });
     return layers::composite_init() && fileio::install_native_documents();
+}
+
+bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
+    Zantiq::Orvella::App::install_channel_hosts();
+    return true;
 }
 
 int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool reset) {

@@ -23,6 +23,7 @@
 #include "document/key_entry.h"
 #include "document/overlay.h"
 #include "layers/layer_tree.h"
+#include "masks/marquee_display.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
@@ -83,8 +84,8 @@ public:
 class ShellOverlaySources : public Document::IOverlaySources {
 public:
     bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
-    void drawMarquee(Document::IOverlayContext& context, Document::EditArea& area, bool) override {
-        draw_selection_marquee(context, area);
+    void drawMarquee(Document::IOverlayContext& context, Document::EditArea& area, bool animate) override {
+        masks::put_marquee(area, animate, context);
     }
     void drawToolOverlay(Document::IOverlayContext& context, Document::EditArea& area) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);

@@ -5,6 +5,7 @@
 #include "app_qt/file_panels.h"
 #include "app_qt/progress_window.h"
 #include "app/headless_documents.h"
+#include "app/selection_commands.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
 #include "app/ux_bridge.h"
@@ -22,6 +23,8 @@
 #include "document/pointer_entry.h"
 #include "document_qt/tablet_bridge.h"
 #include "layerops/panel_responders.h"
+#include "masks/marquee_display.h"
+#include "masks/marquee_edges.h"
 #include "picture/canvas.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
@@ -114,6 +117,11 @@ class OnScreenWetIdle : public Document::QtUi::IEditAreaIdleHost {
 public:
     bool handleWetData() override { return wet::watercolour_idle_step(); }
     int animationStep() override { return 1; }
+    // The marching ants move while a selection's marquee shows.
+    bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
+    void marqueeCheckAnim(canvas* c) override {
+        if (c != nullptr) masks::marquee_checkAnim(c->GetEditArea());
+    }
 };
 
 class OnScreenWindowSystem : public IWindowSystem {
@@ -154,6 +162,8 @@ public:
         return TheFileCommands().save(document);
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    // A zoom, scroll or rotation: the marquee's bits are made again.
+    void invalidateMarquee(canvas* document) override { masks::inval_marquee_bits(document); }
     // The layers panel lists the layers of the document that became current.
     void currentDocumentChanged(canvas* document) override { showLayersOf(document); }
 

@@ -61,6 +61,9 @@ canvas::~canvas() {
         dispose_undo_queue(&redo_queue, true);
         parts.free_mosaic(this);
         Neighbour<IMasks>::get().cleanup_edges(this);
+        // The channel list goes while this is still a canvas (the picture's
+        // own destructor sees a picture only).
+        Neighbour<IMasks>::get().dispose_mask_params(this);
         parts.delete_thumbnails(thumbnails);
         thumbnails = nullptr;
         Neighbour<ISelections>::get().delete_frisket_backup(selection_backup);

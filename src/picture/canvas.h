@@ -274,6 +274,7 @@ public:
     ruler_record* ruler = nullptr;
     guide_record* guides = nullptr;
     int16_t channel_counter = 0;
+    int16_t mask_list_top = 0; // the channel list's first row shown
     mask_entry* current_mask = nullptr;
     queue channels;
     queue edges;

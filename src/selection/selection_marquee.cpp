@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_masks.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/strings/string_table.h"
 #include "script/session.h"
@@ -59,7 +60,9 @@ selection_effect_target selection_effect(canvas* c, bool keep_floating) {
     selection_effect_target out;
     if (!IsDocument(c)) return out;
     Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
-    const int channel = PathSelections::get().current_channel_kind(c);
+    // The kind of the current channel entry: 0 the composite, 2 or 3 a
+    // channel, 4 a layer mask; -1 for none.
+    const int channel = c->current_mask != nullptr ? Neighbour<IChannels>::get().mask_entry_kind(c->current_mask) : -1;
     const bool active = c->frisket_shown;
     const bool masked = c->has_mask_selection || are_rendered_friskets(c);
     cruiser* current = channel == 2 ? nullptr : c->selected_cruiser;

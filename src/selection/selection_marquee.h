@@ -14,10 +14,9 @@ class canvas;
 
 namespace selection {
 
-// The path selections of a picture and the channel list (the masks area
-// registers them). Until it does there are no path selections and no
-// channels: the flag that the mask holds rendered paths stands for the
-// rendered paths, and no path is selected for editing.
+// The path selections of a picture (the masks area registers them). Until
+// it does there are no path selections: the flag that the mask holds
+// rendered paths stands for the rendered paths, and none is selected.
 class IPathSelections {
 public:
     virtual ~IPathSelections() = default;
@@ -27,9 +26,6 @@ public:
     virtual bool are_selected_friskets(const picture*) { return false; }
     // Shows or hides the path selections' hot spots in the document's window.
     virtual void set_frisket_hotspot_display(canvas*, bool) {}
-    // The kind of the canvas's current channel entry: 0 selection, 1 layer
-    // transparency, 2 or 3 a user channel, 4 a layer mask; -1 for none.
-    virtual int current_channel_kind(const canvas*) { return -1; }
     // Frees every path selection of a queue, leaving it empty; and makes `to`
     // a deep copy of `from`. Headless no path selection exists, so there is
     // nothing to free or copy.

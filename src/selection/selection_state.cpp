@@ -124,6 +124,10 @@ void dirty_selection(canvas* c, const Rect* r) {
     } else if (r == nullptr) {
         c->has_mask_selection = false;
     }
+    // The marquee follows the mask: its edges are traced again.
+    IMasks& masks = Neighbour<IMasks>::get();
+    masks.invalidate_marquee(c, nullptr);
+    masks.trace_marquee(c, c);
 }
 
 bool clear_selection(canvas* c) {

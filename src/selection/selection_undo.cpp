@@ -113,6 +113,8 @@ void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
     e.saved_int = flags;
     std::swap(c->selection_rect, e.saved_selection_rect);
     std::swap(c->selection_bounds, e.saved_frisket_rect);
+    // The mask changed places: the marquee is traced again when next drawn.
+    Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
     Neighbour<IUndoServices>::get().menu_update();
 }
 

@@ -11,6 +11,7 @@
 #include "document_qt/edit_area_view.h"
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
+#include "masks/marquee_display.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -37,6 +38,7 @@
 #include "window_fixture.h"
 
 #include <cstring>
+#include <set>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -133,29 +135,38 @@ public:
     std::vector<std::string> told;
 };
 
-// Keeps the closed polygons an overlay draws.
-class PolygonRecorder : public Document::IOverlayContext {
+// Keeps the window pixels an overlay draws as pixel blocks (the marquee).
+class PixelRecorder : public Document::IOverlayContext {
 public:
     void SetPen(uint32_t, int) override {}
     void SetBrush(uint32_t) override {}
     void DrawLine(int, int, int, int) override {}
     void FillRect(const Rect&) override {}
-    void DrawPoly(const int* xy, int count, bool closed) override {
-        if (closed) polygons.emplace_back(xy, xy + 2 * count);
-    }
+    void DrawPoly(const int*, int, bool) override {}
     void DrawText(const std::wstring&, int, int) override {}
-    std::vector<std::vector<int>> polygons;
+    void DrawPixels(const uint32_t* argb, int width, int height, int x, int y) override {
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col)
+                if (argb[size_t(row) * size_t(width) + size_t(col)] >> 24) pixels.insert({x + col, y + row});
+    }
+    std::set<std::pair<int, int>> pixels;
 };
 
-// The window corners of a picture rectangle as the marquee goes round them.
-std::vector<int> WindowOutline(Document::EditArea& area, Rect r) {
-    int fixed[8] = {};
-    area.picture_rect_to_window_rect4(&r, fixed);
-    std::vector<int> outline;
-    for (int corner : {0, 1, 3, 2}) {
-        outline.push_back((fixed[2 * corner] + 0x8000) >> 16);
-        outline.push_back((fixed[2 * corner + 1] + 0x8000) >> 16);
-    }
+// The window pixels of the outline of a picture rectangle, inside the view
+// the marquee is drawn in.
+std::set<std::pair<int, int>> WindowOutline(Document::EditArea& area, Rect r) {
+    int topLeft[2] = {r.left * 65536, r.top * 65536}, bottomRight[2] = {r.right * 65536, r.bottom * 65536};
+    Point a{}, b{};
+    area.picture_fixed_to_window_point(topLeft, &a);
+    area.picture_fixed_to_window_point(bottomRight, &b);
+    const int x0 = a.h, y0 = a.v, x1 = b.h, y1 = b.v;
+    const Rect view = masks::marquee_view_rect(area);
+    std::set<std::pair<int, int>> outline;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if ((x == x0 || x == x1 || y == y0 || y == y1) && x >= view.left && x < view.right && y >= view.top &&
+                y < view.bottom)
+                outline.insert({x, y});
     return outline;
 }
 
@@ -169,9 +180,9 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     ASSERT_NE(area, nullptr);
     const Rect whole{0, 0, document->height, document->width};
     const auto marquees = [&] {
-        PolygonRecorder recorder;
+        PixelRecorder recorder;
         Document::drawOverlay(*area, recorder);
-        return recorder.polygons;
+        return recorder.pixels;
     };
 
     EXPECT_TRUE(enabled("MenuSelect|All"));
@@ -189,7 +200,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     EXPECT_EQ(HistoryLength(document), 1);
     EXPECT_TRUE(enabled("MenuSelect|None"));
     EXPECT_TRUE(enabled("MenuSelect|Invert"));
-    EXPECT_EQ(marquees(), std::vector<std::vector<int>>{WindowOutline(*area, whole)});
+    EXPECT_EQ(marquees(), WindowOutline(*area, whole));
 
     // The marquee hides and shows again; the item says what it will do.
     window().refreshCommandStates();
@@ -199,7 +210,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Show Marquee"));
     run("MenuSelect|ShowHide_Marquee");
-    EXPECT_EQ(marquees().size(), 1u);
+    EXPECT_EQ(marquees(), WindowOutline(*area, whole));
 
     run("MenuSelect|None");
     EXPECT_FALSE(selection::is_selection(document));
@@ -209,7 +220,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
 
     run("MenuSelect|Reselect");
     EXPECT_TRUE(selection::is_selection(document));
-    EXPECT_EQ(marquees().size(), 1u);
+    EXPECT_EQ(marquees(), WindowOutline(*area, whole));
     EXPECT_EQ(HistoryLength(document), 3);
 
     // Undo takes the steps back one by one.

@@ -88,6 +88,7 @@
 #include "script/spooler.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_selection.h"
+#include "masks/channel_list.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_to_path.h"
 #include "tools/adjuster_tool.h"
@@ -149,6 +150,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Script::IBuiltinSettings", &OnItsDefault<::Zantiq::Orvella::Script::IBuiltinSettings>},
     {"ICanvasDisplay", &OnItsDefault<::ICanvasDisplay>},
     {"Zantiq::Orvella::BrushLibrary::ICategoryIconSource", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::ICategoryIconSource>},
+    {"IChannelListViews", &OnItsDefault<::IChannelListViews>},
     {"IChannels", &OnItsDefault<::IChannels>},
     {"IClassicWatercolor", &OnItsDefault<::IClassicWatercolor>},
     {"ICloneMapping", &OnItsDefault<::ICloneMapping>},
@@ -585,7 +587,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
 const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
-    {"IChannels", "picture model and undo"},
     {"IClassicWatercolor", "wet media"},
     {"ICloneMapping", "picture model and undo"},
     {"ICloneReferenceWindows", "picture model and undo"},
@@ -597,7 +598,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IHoseClipHost", "brush engine"},
     {"ILatticeGrain", "wet media"},
     {"ILiquidInkLayers", "brush engine"},
-    {"IMasks", "picture model and undo"},
     {"IMixerBrushWells", "brush engine"},
     {"IMosaicEffect", "picture model and undo"},
     {"IPaintSurface", "picture model and undo"},

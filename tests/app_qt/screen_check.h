@@ -16,6 +16,7 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "layers/layer_tree.h"
+#include "masks/marquee_display.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
@@ -90,32 +91,27 @@ inline QImage FreshDisplay(EditArea& area, QSize size) {
     return image;
 }
 
-// The pixels the selection marquee is drawn over (within a pixel and a half
-// of its outline): the marquee is the screen's own mark, not the document's.
+// The pixels the selection marquee is drawn over (within a pixel of a bit
+// of its drawn image): the marquee is the screen's own mark, not the
+// document's.
 class MarqueeBand {
 public:
-    explicit MarqueeBand(EditArea& area) {
-        mShown = Zantiq::Orvella::App::selection_marquee_shown(area.GetCanvas()) &&
-                 Zantiq::Orvella::App::selection_marquee_corners(area, mCorners);
+    explicit MarqueeBand(EditArea& area) : mCanvas(area.GetCanvas()) {
+        mShown = Zantiq::Orvella::App::selection_marquee_shown(mCanvas) && masks::render_marquee_bits(area);
+        mView = masks::marquee_view_rect(area);
     }
     bool covers(int x, int y) const {
         if (!mShown) return false;
-        for (int i = 0; i < 4; ++i) {
-            const int j = (i + 1) % 4;
-            if (Near(x, y, mCorners[2 * i], mCorners[2 * i + 1], mCorners[2 * j], mCorners[2 * j + 1])) return true;
-        }
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (masks::marquee_bit(mCanvas, x + dx - mView.left, y + dy - mView.top)) return true;
         return false;
     }
 
 private:
-    static bool Near(double x, double y, double x1, double y1, double x2, double y2) {
-        const double dx = x2 - x1, dy = y2 - y1, length = dx * dx + dy * dy;
-        const double t = length > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / length, 0.0, 1.0) : 0.0;
-        const double ex = x1 + t * dx - x, ey = y1 + t * dy - y;
-        return ex * ex + ey * ey <= 2.25;
-    }
+    canvas* mCanvas;
     bool mShown = false;
-    int mCorners[8] = {};
+    Rect mView{0, 0, 0, 0};
 };
 
 // Empty when the canvas widget shows the document; else where it does not.

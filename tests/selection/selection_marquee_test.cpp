@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "selection/selection_marquee.h"
+#include "picture/undo_masks.h"
 #include "platform/strings/string_table.h"
 #include "selection_fixture.h"
 
@@ -17,10 +18,20 @@ public:
     bool are_rendered_friskets(const picture*) override { return rendered; }
     bool are_selected_friskets(const picture*) override { return selected; }
     void set_frisket_hotspot_display(canvas*, bool on) override { hotspots.push_back(on); }
-    int current_channel_kind(const canvas*) override { return channel; }
     bool rendered = false, selected = false;
-    int channel = -1;
     std::vector<bool> hotspots;
+};
+
+// The current channel entry's kind as the channel list would report it.
+class ChannelKinds : public IChannels {
+public:
+    int mask_entry_kind(mask_entry*) override { return kind; }
+    // Makes an entry of the kind current on the canvas.
+    void make_current(canvas* c, int k) {
+        kind = k;
+        c->current_mask = reinterpret_cast<mask_entry*>(this);
+    }
+    int kind = 0;
 };
 
 class Views : public ISelectionViews {
@@ -59,6 +70,8 @@ protected:
     Views views;
     orvella_test::ScopedSlot<PathSelections> pathSlot{&paths};
     orvella_test::ScopedSlot<SelectionViews> viewSlot{&views};
+    ChannelKinds channels;
+    orvella_test::ScopedSlot<Neighbour<IChannels>> channelSlot{&channels};
 };
 
 // Active alone is no selection; a rendered path (even one inside a group of
@@ -149,7 +162,7 @@ TEST_F(SelectionMarqueeTest, AnEffectAppliesToTheSelectionTheLayerOrTheWholeCanv
     l->v = 5;
     append_cruiser(&c->children, l);
     c->set_selected_cruiser(l);
-    paths.channel = 4;
+    channels.make_current(c, 4);
     t = selection_effect(c, true);
     EXPECT_TRUE(t.on_layer && t.on_channel && t.rectangular && t.whole);
     EXPECT_TRUE(SameRect(c->selection_rect, Rect{5, 6, 15, 26}));
@@ -162,9 +175,10 @@ TEST_F(SelectionMarqueeTest, AnEffectAppliesToTheSelectionTheLayerOrTheWholeCanv
     EXPECT_TRUE(t.rectangular && !t.whole);
     EXPECT_TRUE(SameRect(c->effect_rect, Rect{1, 2, 4, 4}));
     // A user channel: as if there were no current layer.
-    paths.channel = 2;
+    channels.make_current(c, 2);
     t = selection_effect(c, true);
     EXPECT_TRUE(t.on_channel && !t.on_layer && t.rectangular);
+    c->current_mask = nullptr;
     c->set_selected_cruiser(nullptr);
     remqueue(&l->link);
     dispose_picture(l);

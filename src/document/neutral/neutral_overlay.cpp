@@ -1,7 +1,11 @@
 // Overlay drawing carried out through a drawing context.
 #include "document/neutral/neutral_overlay.h"
 
+#include <memory>
+#include <new>
 #include <vector>
+
+#include "document/neutral/neutral_image.h"
 
 namespace Zantiq::Neutral {
 
@@ -74,6 +78,24 @@ void CNOverlayContext::DrawText(const std::wstring& text, int x, int y) {
     mCtx.SetBrush(mTextBrush.get());
     mCtx.DrawText(text.c_str(), CNPoint(float(x), float(y)), 0.0f);
     mCtx.SetBrush(mBrush.get());
+}
+
+void CNOverlayContext::DrawPixels(const uint32_t* argb, int width, int height, int x, int y) {
+    if (argb == nullptr || width <= 0 || height <= 0) return;
+    std::unique_ptr<CNImage> image(mCtx.CreateImage(false));
+    bool made = false;
+    try {
+        made = image != nullptr && image->Allocate(&mCtx, CNSize(float(width), float(height)), kImageARGB, argb,
+                                                   size_t(width) * sizeof(uint32_t));
+    } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (!made) {
+        // No image to be had: pixel by pixel.
+        IOverlayContext::DrawPixels(argb, width, height, x, y);
+        return;
+    }
+    mCtx.DrawImage(image.get(), CNPoint(float(x), float(y)), true);
 }
 
 } // namespace Zantiq::Neutral

@@ -26,6 +26,8 @@ public:
     void FillRect(const Rect& r) override;
     void DrawPoly(const int* xy, int count, bool closed) override;
     void DrawText(const std::wstring& text, int x, int y) override;
+    // The block as one image drawn over what is there.
+    void DrawPixels(const uint32_t* argb, int width, int height, int x, int y) override;
 
 private:
     CNDrawingContext& mCtx;

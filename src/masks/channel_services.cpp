@@ -1,0 +1,106 @@
+// What the channels and the marquee register with the areas below them: the
+// picture model's masks neighbour (the channel list of new and reverted
+// canvases, disposal, the marquee's edges) and the channels as undo reaches
+// them.
+#include "masks/channel_services.h"
+
+#include "masks/channel_list.h"
+#include "document/edit_area.h"
+#include "masks/marquee_display.h"
+#include "masks/marquee_edges.h"
+#include "picture/canvas.h"
+#include "picture/undo_masks.h"
+
+namespace masks {
+
+namespace {
+
+// The channel and marquee side of the masks neighbour; the path-selection
+// operations keep their defaults here.
+class ChannelMasks : public IMasks {
+public:
+    void dispose_mask_params(picture* p) override { ::dispose_mask_params(p); }
+    void init_edges(canvas* c) override { masks::init_edges(c); }
+    void cleanup_edges(canvas* c) override { masks::cleanup_edges(c); }
+    mask_entry* new_mask(canvas* c, picture* owner, int kind, const TKvoStringUTF8& name) override {
+        TKvoStringUTF8 given = name;
+        return ::new_mask(c, owner, mask_type(kind), given, nullptr);
+    }
+    void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
+    void mask_list_reset() override { ::mask_list_reset(); }
+    void dispose_layer_mask(layer_mask* mask) override { dispose_user_mask(mask); }
+    // The window redraws where the dropped marquee was.
+    void invalidate_marquee(canvas* c, Rect*) override {
+        RedrawMarqueeArea(c);
+        masks::invalidate_marquee(c);
+    }
+    // The main canvas's marquee follows its own mask and is redrawn where it
+    // now runs; a layer's mask (the undo of a layer's path selections) is
+    // traced when next drawn.
+    void trace_marquee(canvas* c, picture* at) override {
+        if (c == nullptr) return;
+        if (at == c)
+            (void)retrace_marquee(c, &c->selection_bounds);
+        else
+            masks::invalidate_marquee(c);
+        RedrawMarqueeArea(c);
+    }
+
+private:
+    static void RedrawMarqueeArea(canvas* c) {
+        if (c == nullptr || c->marquee_state_ptr == nullptr) return;
+        Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
+        if (area == nullptr) return;
+        // Queued, not drawn at once: the selection step that traced the
+        // marquee may switch it on only afterwards.
+        const Rect r = frisket_fetchWindowBounds(*area);
+        if (r.right > r.left && r.bottom > r.top)
+            static_cast<const Zantiq::Orvella::Document::View*>(area)->invalidate(
+                Zantiq::Orvella::Utility::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+    }
+};
+
+class ChannelsForUndo : public IChannels {
+public:
+    int mask_entry_kind(mask_entry* e) override { return e != nullptr ? e->type : 0; }
+    void* mask_entry_mask(mask_entry* e) override { return e != nullptr ? e->mask : nullptr; }
+    cruiser* mask_entry_layer(mask_entry* e) override { return e != nullptr ? e->owner : nullptr; }
+    picture_database* mask_database(void* mask) override {
+        return mask != nullptr ? &static_cast<user_mask*>(mask)->database : nullptr;
+    }
+    Rect GetFullRect(layer_mask* m) override { return m != nullptr ? m->GetFullRect() : Rect{0, 0, 0, 0}; }
+    Rect* layer_mask_bounds(layer_mask* m) override { return m != nullptr ? &m->layer_rect : nullptr; }
+    Rect* layer_mask_cover_rect(layer_mask* m) override { return m != nullptr ? &m->extent : nullptr; }
+    queue* user_mask_link(user_mask* m) override { return m != nullptr ? &m->link : nullptr; }
+    user_mask* user_mask_from_link(queue* q) override { return q != nullptr ? user_mask::FromLink(q) : nullptr; }
+    void dispose_user_mask(user_mask* m) override { ::dispose_user_mask(m); }
+    mask_parameters_to_save mask_parameters(void* mask) override {
+        mask_parameters_to_save saved;
+        if (auto* m = static_cast<user_mask*>(mask)) {
+            saved.mode = m->represents;
+            saved.opacity = int16_t(m->opacity);
+            saved.colour = m->color;
+            saved.name = m->name;
+        }
+        return saved;
+    }
+    void set_mask_parameters(void* mask, const mask_parameters_to_save& saved) override {
+        if (auto* m = static_cast<user_mask*>(mask)) {
+            m->represents = saved.mode;
+            m->opacity = uint16_t(saved.opacity);
+            m->color = saved.colour;
+            m->name = saved.name;
+        }
+    }
+};
+
+} // namespace
+
+void install_channels() {
+    static ChannelMasks masks;
+    static ChannelsForUndo channels;
+    Neighbour<IMasks>::set(&masks);
+    Neighbour<IChannels>::set(&channels);
+}
+
+} // namespace masks

@@ -1,0 +1,11 @@
+// Registers the channels, the channel list and the selection marquee with the
+// areas below (the picture model's masks neighbour and the channels that
+// undo reaches). The program calls it at start-up; tests that need the real
+// channel list call it too.
+#pragma once
+
+namespace masks {
+
+void install_channels();
+
+} // namespace masks

@@ -1,0 +1,73 @@
+// What the channel and marquee tests start from: a fresh tile store, the
+// layers model and the selections installed, the channels and marquee
+// registered, and documents made the main canvas on request.
+#pragma once
+
+#include "support/tile_store_scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "layers/layers_model.h"
+#include "masks/channel_list.h"
+#include "masks/channel_services.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo_masks.h"
+#include "rip/orvella_rip.h"
+#include "selection/selection_state.h"
+#include "selection/selections.h"
+
+namespace channels_test {
+
+class ChannelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mStore.start();
+        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        ASSERT_TRUE(layers::composite_init());
+        ASSERT_TRUE(selection::selection_init());
+        masks::install_channels();
+    }
+    void TearDown() override {
+        for (canvas* c : mCanvases) dispose_picture(c);
+        canvas::SetCanvasMainBuffer(nullptr);
+        Neighbour<IMasks>::set(nullptr);
+        Neighbour<IChannels>::set(nullptr);
+        Neighbour<ISelections>::set(nullptr);
+        Neighbour<ILayersModel>::set(nullptr);
+        mStore.end();
+    }
+
+    // A document with nothing selected, made the main canvas.
+    canvas* Document(int height = 40, int width = 60) {
+        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0xFF000000u, false, false);
+        EXPECT_NE(c, nullptr);
+        mCanvases.push_back(c);
+        canvas::SetCanvasMainBuffer(c);
+        return c;
+    }
+    // Writes the selection mask (top byte) of a rectangle.
+    static void SetMask(canvas* c, const Rect& r, uint8_t value) {
+        std::vector<uint8_t> row(size_t(r.right - r.left), value);
+        for (int y = r.top; y < r.bottom; ++y)
+            ASSERT_TRUE(selection::put_mask_row(c, y, r.left, int(row.size()), row.data()));
+    }
+    // Writes one channel value.
+    static void SetValue(user_mask* m, int h, int v, uint8_t value) {
+        const uint32_t word = uint32_t(value) << 24;
+        ASSERT_TRUE(put_mask_span(m, short(v), short(h), 1, &word, 3));
+    }
+    static std::vector<mask_entry*> Entries(canvas* c) {
+        std::vector<mask_entry*> all;
+        for (queue* q = c->channels.next; q != &c->channels; q = q->next) all.push_back(mask_entry::FromLink(q));
+        return all;
+    }
+
+    orvella_test::TileStoreScratch mStore;
+    std::vector<canvas*> mCanvases;
+};
+
+} // namespace channels_test
