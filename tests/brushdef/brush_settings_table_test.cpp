@@ -207,4 +207,28 @@ TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
     EXPECT_FLOAT_EQ(d.radius, 7.0f) << "fields of other rows are left alone";
 }
 
+// A script face's handler, keyword and token belong to it alone, its range is
+// not empty, and only a slider or a pop-up has one.
+TEST(BrushSettingsTable, ScriptFacesAreUnique) {
+    std::set<std::string> handlers, keywords;
+    std::set<int> tokens;
+    int faces = 0;
+    for (const BrushSetting& s : brush_settings()) {
+        const BrushScriptFace& f = s.control.script;
+        if (!f.handler) continue;
+        SCOPED_TRACE(s.name);
+        ++faces;
+        EXPECT_TRUE(s.control.kind == BrushControlKind::kSlider || s.control.kind == BrushControlKind::kPopup);
+        ASSERT_NE(f.keyword, nullptr);
+        EXPECT_TRUE(handlers.insert(f.handler).second) << f.handler;
+        EXPECT_TRUE(keywords.insert(f.keyword).second) << f.keyword;
+        EXPECT_TRUE(tokens.insert(f.token).second) << f.token;
+        EXPECT_GE(f.token, 0);
+        EXPECT_EQ(brush_setting_of_parameter(f.token), nullptr) << "a simple parameter's number";
+        EXPECT_LT(f.minimum, f.maximum);
+    }
+    EXPECT_EQ(faces, 49);
+    EXPECT_EQ(brush_script_sliders().size(), 34u);
+}
+
 } // namespace brushdef_settings_test

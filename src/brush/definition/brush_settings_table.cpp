@@ -11,12 +11,18 @@ namespace {
 
 using P = BrushDefinitionPacked;
 using C = BrushControlKind;
+using T = BrushSliderText;
+
+// Angles of a slider's range in 16.16 radians.
+constexpr int32_t kSliderPi = 205888, kSliderTwoPi = 411776;
 
 // Number, group, name, codec, field, written format, default, required,
 // written, whether an upgraded old record takes the default; then, where the
 // setting has them, the script parameter {number, keyword, minimum, maximum:
 // 0 and 1 unless given}, the jitter panel's name and the palette control
-// {command number, item name, kind, slider change and stuffing procedures}.
+// {command number, item name, kind, slider change and stuffing procedures,
+// and the script face {handler, keyword, token parameter, a slider's text,
+// list title, range: a slider's in 16.16, a pop-up's list}}.
 // clang-format off
 const BrushSetting kBrushSettingRows[] = {
     {143, 0, "substitution-table", BrushCodec::kShort, offsetof(P, substitution_table), nullptr, -1.0f, false, true, false},
@@ -34,26 +40,26 @@ const BrushSetting kBrushSettingRows[] = {
     {10, 2, "radius", BrushCodec::kFloat, offsetof(P, radius), "%5.2f", 0.0f, true, true, false, {}, nullptr, {332, "Set Brush Size", C::kSlider, "size_changeproc", "size_stuffer"}},
     {11, 2, "min-radius-fraction", BrushCodec::kFloat, offsetof(P, min_radius_fraction), "%5.3f", 0.0f, true, true, false, {}, nullptr, {333, "Set Brush Size Plus Minus", C::kSlider, "plus_minus_size_changeproc", "plus_minus_size_stuffer"}},
     {12, 2, "radius-log", BrushCodec::kFloat, offsetof(P, radius_log), "%5.3f", 0.0f, true, true, false, {}, nullptr, {334, "Set Brush Size Step", C::kSlider, "size_delta_changeproc", "size_delta_stuffer"}},
-    {13, 2, "base-angle", BrushCodec::kAngle, offsetof(P, base_angle), "%6.1f", 0.0f, true, true, false, {}, nullptr, {305, "Set Brush Angle", C::kSlider, "angle_changeproc", "angle_stuffer"}},
-    {14, 2, "delta-angle", BrushCodec::kAngle, offsetof(P, delta_angle), "%6.1f", 0.0f, true, true, false, {}, nullptr, {306, "Set Brush Angle Range", C::kSlider, "angle_range_changeproc", "angle_range_stuffer"}},
-    {15, 2, "min-angle", BrushCodec::kAngle, offsetof(P, min_angle), "%6.1f", 0.0f, true, true, false, {}, nullptr, {308, "Set Brush Angle Step", C::kSlider, "angle_delta_changeproc", "angle_delta_stuffer"}},
-    {16, 2, "thinness", BrushCodec::kFloat, offsetof(P, thinness), "%5.3f", 0.0f, true, true, false, {}, nullptr, {307, "Set Brush Angle Squeeze", C::kSlider, "squeeze_changeproc", "squeeze_stuffer"}},
+    {13, 2, "base-angle", BrushCodec::kAngle, offsetof(P, base_angle), "%6.1f", 0.0f, true, true, false, {}, nullptr, {305, "Set Brush Angle", C::kSlider, "angle_changeproc", "angle_stuffer", {"proc_base_angle_slider", "base_angle_slider", 28, T::kDegrees, 55, 0, kSliderTwoPi}}},
+    {14, 2, "delta-angle", BrushCodec::kAngle, offsetof(P, delta_angle), "%6.1f", 0.0f, true, true, false, {}, nullptr, {306, "Set Brush Angle Range", C::kSlider, "angle_range_changeproc", "angle_range_stuffer", {"proc_delta_angle_slider", "delta_angle_slider", 29, T::kDegrees, 56, 0, kSliderPi}}},
+    {15, 2, "min-angle", BrushCodec::kAngle, offsetof(P, min_angle), "%6.1f", 0.0f, true, true, false, {}, nullptr, {308, "Set Brush Angle Step", C::kSlider, "angle_delta_changeproc", "angle_delta_stuffer", {"proc_min_angle_slider", "angle_delta_slider", 30, T::kDegrees, 57, 0, kSliderPi}}},
+    {16, 2, "thinness", BrushCodec::kFloat, offsetof(P, thinness), "%5.3f", 0.0f, true, true, false, {}, nullptr, {307, "Set Brush Angle Squeeze", C::kSlider, "squeeze_changeproc", "squeeze_stuffer", {"proc_thinness_slider", "thinness_slider", 31, T::kPercent, 54, 655, 65536}}},
     {145, 2, "min-x-squeeze", BrushCodec::kFloat, offsetof(P, min_x_squeeze), "%5.3f", 1.0f, false, true, true, {}, nullptr, {814, "Set HMin Squeeze", C::kSlider, "hmin_squeeze_changeproc", "hmin_squeeze_stuffer"}},
     {146, 2, "min-y-squeeze", BrushCodec::kFloat, offsetof(P, min_y_squeeze), "%5.3f", 1.0f, false, true, true, {}, nullptr, {812, "Set VMin Squeeze", C::kSlider, "vmin_squeeze_changeproc", "vmin_squeeze_stuffer"}},
     {147, 2, "max-x-squeeze", BrushCodec::kFloat, offsetof(P, max_x_squeeze), "%5.3f", 1.0f, false, true, true, {}, nullptr, {815, "Set HMax Squeeze", C::kSlider, "hmax_squeeze_changeproc", "hmax_squeeze_stuffer"}},
     {148, 2, "max-y-squeeze", BrushCodec::kFloat, offsetof(P, max_y_squeeze), "%5.3f", 1.0f, false, true, true, {}, nullptr, {813, "Set VMax Squeeze", C::kSlider, "vmax_squeeze_changeproc", "vmax_squeeze_stuffer"}},
     {149, 2, "squeeze-log", BrushCodec::kFloat, offsetof(P, squeeze_log), "%5.3f", 2.0f, false, true, true, {}, nullptr, {816, "Set HMSqueeze Step", C::kSlider, "hmsqueeze_step_changeproc", "hmsqueeze_step_stuffer"}},
     {17, 2, "spread", BrushCodec::kFloat, offsetof(P, spread), "%6.1f", 0.0f, true, true, false, {}, nullptr, {460, "Set Spread", C::kSlider, "spread_changeproc", "spread_stuffer"}},
-    {18, 2, "feature-size", BrushCodec::kFloat, offsetof(P, feature_size), "%5.1f", 0.0f, true, true, false, {}, nullptr, {391, "Set Feature Size", C::kSlider, "feature_size_changeproc", "feature_size_stuffer"}},
-    {19, 2, "min-feature-size", BrushCodec::kFloat, offsetof(P, min_feature_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {325, "Set Brush Min Feature Size", C::kSlider, "min_feature_size_changeproc", "min_feature_size_stuffer"}},
+    {18, 2, "feature-size", BrushCodec::kFloat, offsetof(P, feature_size), "%5.1f", 0.0f, true, true, false, {}, nullptr, {391, "Set Feature Size", C::kSlider, "feature_size_changeproc", "feature_size_stuffer", {"proc_feature_size_slider", "feature_size_slider", 103, T::kReal, 488, 0, 20 * 65536}}},
+    {19, 2, "min-feature-size", BrushCodec::kFloat, offsetof(P, min_feature_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {325, "Set Brush Min Feature Size", C::kSlider, "min_feature_size_changeproc", "min_feature_size_stuffer", {"proc_min_feature_size_slider", "min_feature_size_slider", 134, T::kPercent, 488, 0, 65536}}},
     {183, 2, "use-feature-scaling", BrushCodec::kFlag, offsetof(P, use_feature_scaling), nullptr, 1.0f, false, true, true},
     {20, 2, "profile", BrushCodec::kProfile, offsetof(P, profile), nullptr, 0.0f, true, true, false, {}, nullptr, {338, "Set Brush Tip", C::kPopup}},
     {135, 2, "oil-profile", BrushCodec::kProfile, offsetof(P, oil_profile), nullptr, 8.0f, false, true, true, {}, nullptr, {710, "Set Artists Oils Brush Tip", C::kPopup}},
     {21, 2, "wet-fringe", BrushCodec::kFloat, offsetof(P, wet_fringe), "%5.3f", 0.0f, true, true, false, {}, nullptr, {486, "Set Wet Brush Fringe", C::kSlider, "wet_fringe_changeproc", "fringe_stuffer"}},
-    {22, 2, "factor", BrushCodec::kFloat, offsetof(P, factor), "%5.3f", 0.0f, true, true, false, {}, nullptr, {303, "Set Bristle Thickness", C::kSlider, "thickness_changeproc", "thickness_stuffer"}},
-    {23, 2, "rand-rad", BrushCodec::kFloat, offsetof(P, rand_rad), "%5.3f", 0.0f, true, true, false, {}, nullptr, {299, "Set Bristle Clumpiness", C::kSlider, "clumpiness_changeproc", "clumpiness_stuffer"}},
-    {24, 2, "speckle-scale", BrushCodec::kFloat, offsetof(P, speckle_scale), "%5.1f", 0.0f, true, true, false, {}, nullptr, {300, "Set Bristle Hair Scale", C::kSlider, "hair_scale_changeproc", "hair_scale_stuffer"}},
-    {25, 2, "scale-size", BrushCodec::kFloat, offsetof(P, scale_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {302, "Set Bristle Scale Size", C::kSlider, "scale_size_changeproc", "scale_size_stuffer"}},
+    {22, 2, "factor", BrushCodec::kFloat, offsetof(P, factor), "%5.3f", 0.0f, true, true, false, {}, nullptr, {303, "Set Bristle Thickness", C::kSlider, "thickness_changeproc", "thickness_stuffer", {"proc_thickness_slider", "thickness_slider", 59, T::kPercent, 59, 0, 65536}}},
+    {23, 2, "rand-rad", BrushCodec::kFloat, offsetof(P, rand_rad), "%5.3f", 0.0f, true, true, false, {}, nullptr, {299, "Set Bristle Clumpiness", C::kSlider, "clumpiness_changeproc", "clumpiness_stuffer", {"proc_clumpiness_slider", "clumpiness_slider", 60, T::kPercent, 58, 0, 65536}}},
+    {24, 2, "speckle-scale", BrushCodec::kFloat, offsetof(P, speckle_scale), "%5.1f", 0.0f, true, true, false, {}, nullptr, {300, "Set Bristle Hair Scale", C::kSlider, "hair_scale_changeproc", "hair_scale_stuffer", {"proc_hair_scale_slider", "hair_scale_slider", 61, T::kReal, 60, 65536, 10 * 65536}}},
+    {25, 2, "scale-size", BrushCodec::kFloat, offsetof(P, scale_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {302, "Set Bristle Scale Size", C::kSlider, "scale_size_changeproc", "scale_size_stuffer", {"proc_scale_size_slider", "scale_size_slider", 62, T::kPercent, 61, 0, 65536}}},
     {108, 2, "random-size", BrushCodec::kFloat, offsetof(P, random_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {329, "Set Brush Random Size", C::kSlider, "random_size_changeproc", "random_size_stuffer"}},
     {110, 2, "bristle-fraction", BrushCodec::kFloat, offsetof(P, bristle_fraction), "%5.3f", 0.0f, true, true, false, {}, nullptr, {310, "Set Brush Bristle Fraction", C::kSlider, "bristle_fraction_changeproc", "bristle_fraction_stuffer"}},
     {111, 2, "bristle-random-size", BrushCodec::kFloat, offsetof(P, bristle_random_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {311, "Set Brush Bristle Random Size", C::kSlider, "bristle_random_size_changeproc", "bristle_random_size_stuffer"}},
@@ -116,20 +122,20 @@ const BrushSetting kBrushSettingRows[] = {
     {163, 3, "stroke-opacity", BrushCodec::kFloat, offsetof(P, stroke_opacity), "%5.3f", 1.0f, false, true, true, {209, "stroke_opacity"}},
     {-1, 3, "diffuse-direction-accentuation", BrushCodec::kEndElement, 0, nullptr, 0.0f, false, false, false},
     {131, 3, "oil-subtractive", BrushCodec::kFlag, offsetof(P, oil_subtractive), nullptr, 0.0f, false, true, true, {}, nullptr, {583, "Toggle Subtractive Color", C::kCheckBox}},
-    {38, 4, "advance", BrushCodec::kFloat, offsetof(P, advance), "%5.3f", 0.0f, true, true, false, {}, nullptr, {362, "Set Dab Spacing Size", C::kSlider, "spacing_size_changeproc", "spacing_size_stuffer"}},
-    {39, 4, "min-advance", BrushCodec::kFloat, offsetof(P, min_advance), "%5.1f", 0.0f, true, true, false, {}, nullptr, {360, "Set Dab Min Spacing", C::kSlider, "min_spacing_changeproc", "min_spacing_stuffer"}},
+    {38, 4, "advance", BrushCodec::kFloat, offsetof(P, advance), "%5.3f", 0.0f, true, true, false, {}, nullptr, {362, "Set Dab Spacing Size", C::kSlider, "spacing_size_changeproc", "spacing_size_stuffer", {"proc_advance_slider", "advance_slider", 9, T::kReal, 18, 655, 2 * 65536}}},
+    {39, 4, "min-advance", BrushCodec::kFloat, offsetof(P, min_advance), "%5.1f", 0.0f, true, true, false, {}, nullptr, {360, "Set Dab Min Spacing", C::kSlider, "min_spacing_changeproc", "min_spacing_stuffer", {"proc_min_advance_slider", "min_advance_slider", 10, T::kReal, 19, 6554, 20 * 65536}}},
     {41, 4, "continuous-time-deposition", BrushCodec::kFlag, offsetof(P, continuous_time_deposition), nullptr, 0.0f, true, true, false, {}, nullptr, {520, "Toggle Continuous Time Deposition", C::kCheckBox}},
     {42, 4, "flow", BrushCodec::kFloat, offsetof(P, flow), "%5.1f", 0.0f, true, true, false, {}, nullptr, {398, "Set Flow", C::kSlider, "flow_changeproc", "flow_stuffer"}},
     {43, 4, "min-flow", BrushCodec::kFloat, offsetof(P, min_flow), "%5.1f", 0.0f, true, true, false, {}, nullptr, {412, "Set Min Flow", C::kSlider, "min_flow_changeproc", "min_flow_stuffer"}},
-    {44, 4, "jitter", BrushCodec::kFloat, offsetof(P, jitter), "%5.3f", 0.0f, true, true, false, {}, nullptr, {361, "Set Dab Placement Randomness", C::kSlider, "placement_changeproc", "placement_stuffer"}},
-    {45, 4, "damping", BrushCodec::kFloat, offsetof(P, damping), "%5.3f", 0.0f, true, true, false, {}, nullptr, {364, "Set Damping", C::kSlider, "damping_changeproc", "damping_stuffer"}},
-    {46, 4, "ncubicintermediates", BrushCodec::kShort, offsetof(P, ncubicintermediates), nullptr, 0.0f, true, true, false, {}, nullptr, {421, "Set N Cubic Intermediates", C::kSlider, "ncubicintermediates_changeproc", "ncubicintermediates_stuffer"}},
+    {44, 4, "jitter", BrushCodec::kFloat, offsetof(P, jitter), "%5.3f", 0.0f, true, true, false, {}, nullptr, {361, "Set Dab Placement Randomness", C::kSlider, "placement_changeproc", "placement_stuffer", {"proc_jitter_slider", "jitter_slider", 8, T::kReal, 20, 0, 4 * 65536}}},
+    {45, 4, "damping", BrushCodec::kFloat, offsetof(P, damping), "%5.3f", 0.0f, true, true, false, {}, nullptr, {364, "Set Damping", C::kSlider, "damping_changeproc", "damping_stuffer", {"proc_damping_slider", "damping_slider", 104, T::kPercent, 27, 0, 65536}}},
+    {46, 4, "ncubicintermediates", BrushCodec::kShort, offsetof(P, ncubicintermediates), nullptr, 0.0f, true, true, false, {}, nullptr, {421, "Set N Cubic Intermediates", C::kSlider, "ncubicintermediates_changeproc", "ncubicintermediates_stuffer", {"proc_ncubicintermediates_slider", "n_multi_slider", 111, T::kReal, 27, 2 * 65536, 30 * 65536}}},
     {47, 4, "jitter-strokes", BrushCodec::kFlag, offsetof(P, jitter_strokes), nullptr, 0.0f, true, true, false},
-    {48, 4, "njitter", BrushCodec::kShort, offsetof(P, njitter), nullptr, 0.0f, true, true, false, {}, nullptr, {301, "Set Bristle Number", C::kSlider, "njitter_changeproc", "njitter_stuffer"}},
+    {48, 4, "njitter", BrushCodec::kShort, offsetof(P, njitter), nullptr, 0.0f, true, true, false, {}, nullptr, {301, "Set Bristle Number", C::kSlider, "njitter_changeproc", "njitter_stuffer", {"proc_njitter_slider", "n_njitter_slider", 11, T::kReal, 26, 2 * 65536, 30 * 65536}}},
     {49, 4, "pressure-radius", BrushCodec::kFlag, offsetof(P, pressure_radius), nullptr, 0.0f, true, true, false, {}, nullptr, {579, "Toggle Spread Bristles", C::kCheckBox}},
-    {50, 4, "contact-angle", BrushCodec::kFloat, offsetof(P, contact_angle), "%5.1f", 0.0f, true, true, false, {}, nullptr, {449, "Set Rake Contact Angle", C::kSlider, "contact_angle_changeproc", "contact_angle_stuffer"}},
-    {51, 4, "bristle-scale", BrushCodec::kFloat, offsetof(P, bristle_scale), "%5.3f", 0.0f, true, true, false, {}, nullptr, {448, "Set Rake Brush Scale", C::kSlider, "bristle_scale_changeproc", "bristle_scale_stuffer"}},
-    {52, 4, "turn", BrushCodec::kFloat, offsetof(P, turn), "%5.3f", 0.0f, true, true, false, {}, nullptr, {450, "Set Rake Turn Amount", C::kSlider, "turn_changeproc", "turn_stuffer"}},
+    {50, 4, "contact-angle", BrushCodec::kFloat, offsetof(P, contact_angle), "%5.1f", 0.0f, true, true, false, {}, nullptr, {449, "Set Rake Contact Angle", C::kSlider, "contact_angle_changeproc", "contact_angle_stuffer", {"proc_contact_angle_slider", "contact_slider", 41, T::kDegrees, 23, 0, kSliderPi}}},
+    {51, 4, "bristle-scale", BrushCodec::kFloat, offsetof(P, bristle_scale), "%5.3f", 0.0f, true, true, false, {}, nullptr, {448, "Set Rake Brush Scale", C::kSlider, "bristle_scale_changeproc", "bristle_scale_stuffer", {"proc_bristle_scale_slider", "bristle_scale_slider", 42, T::kPercent, 24, 0, 25 * 65536}}},
+    {52, 4, "turn", BrushCodec::kFloat, offsetof(P, turn), "%5.3f", 0.0f, true, true, false, {}, nullptr, {450, "Set Rake Turn Amount", C::kSlider, "turn_changeproc", "turn_stuffer", {"proc_turn_slider", "turn_angle_slider", 43, T::kPercent, 25, 0, 2 * 65536}}},
     {40, 4, "direction", BrushCodec::kFloat, offsetof(P, direction), "%5.3f", 0.0f, false, true, false},
     {53, 5, "color-variability-type", BrushCodec::kColorVariabilityType, offsetof(P, color_variability_type), nullptr, 0.0f, true, true, false, {}, nullptr, {354, "Set Color Variability Type", C::kPopup}},
     {54, 5, "h-jitter", BrushCodec::kFloat, offsetof(P, h_jitter), "%5.3f", 0.0f, true, true, false, {}, nullptr, {352, "Set Color Variability Hue", C::kSlider, "cvar_h_respond", "pp_cvar_h_stuffer"}},
@@ -139,8 +145,8 @@ const BrushSetting kBrushSettingRows[] = {
     {57, 5, "foreground-color", BrushCodec::kColor, offsetof(P, foreground_color), nullptr, 0.0f, true, true, false},
     {58, 5, "background-color", BrushCodec::kColor, offsetof(P, background_color), nullptr, 0.0f, true, true, false},
     {59, 6, "clone-sample", BrushCodec::kFlag, offsetof(P, clone_sample), nullptr, 0.0f, true, true, false, {}, nullptr, {585, "Toggle Use Clone Color 2", C::kCheckBox}},
-    {60, 6, "clone-jitter-amount", BrushCodec::kShort, offsetof(P, clone_jitter_amount), nullptr, 0.0f, true, true, false, {}, nullptr, {344, "Set Clone Location Randomness", C::kSlider, "clone_loc_changeproc", "clone_loc_stuffer"}},
-    {61, 6, "clone-jitter-time-threshold", BrushCodec::kShort, offsetof(P, clone_jitter_time_threshold), nullptr, 0.0f, true, true, false, {}, nullptr, {345, "Set Clone Time Randomness", C::kSlider, "clone_time_changeproc", "clone_time_stuffer"}},
+    {60, 6, "clone-jitter-amount", BrushCodec::kShort, offsetof(P, clone_jitter_amount), nullptr, 0.0f, true, true, false, {}, nullptr, {344, "Set Clone Location Randomness", C::kSlider, "clone_loc_changeproc", "clone_loc_stuffer", {"proc_cja_slider", "clone_jitter_amount_slider", 14, T::kReal, 21, 0, 50 * 65536}}},
+    {61, 6, "clone-jitter-time-threshold", BrushCodec::kShort, offsetof(P, clone_jitter_time_threshold), nullptr, 0.0f, true, true, false, {}, nullptr, {345, "Set Clone Time Randomness", C::kSlider, "clone_time_changeproc", "clone_time_stuffer", {"proc_cjtt_slider", "clone_jitter_time_slider", 15, T::kReal, 22, 0, 15 * 65536}}},
     {62, 6, "clone-type", BrushCodec::kCloneType, offsetof(P, clone_type), nullptr, 0.0f, true, true, false, {}, nullptr, {346, "Set Clone Type", C::kPopup}},
     {63, 6, "clone-flags", BrushCodec::kCloneFlags, offsetof(P, clone_flags), nullptr, 0.0f, true, true, false},
     {64, 7, "resat", BrushCodec::kFloat, offsetof(P, resat), "%5.3f", 0.0f, true, true, false, {}, nullptr, {331, "Set Brush Resaturation", C::kSlider, "resat_changeproc", "resat_stuffer"}},
@@ -149,21 +155,21 @@ const BrushSetting kBrushSettingRows[] = {
     {67, 7, "tapering-resat", BrushCodec::kFlag, offsetof(P, tapering_resat), nullptr, 0.0f, true, true, false},
     {262, 7, "use-alpha-wells", BrushCodec::kFlag, offsetof(P, use_alpha_wells), nullptr, 0.0f, false, true, true, {282, "use_alpha_wells"}},
     {263, 7, "use-alpha-dryout", BrushCodec::kFlag, offsetof(P, use_alpha_dryout), nullptr, 0.0f, false, true, true, {283, "use_alpha_dryout"}},
-    {68, 8, "radius-animator", BrushCodec::kAnimator, offsetof(P, radius_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {389, "Set Expression Size", C::kPopup}},
-    {69, 8, "angle-animator", BrushCodec::kAnimator, offsetof(P, angle_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {379, "Set Expression Angle", C::kPopup}},
-    {70, 8, "feature-size-animator", BrushCodec::kAnimator, offsetof(P, feature_size_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {383, "Set Expression Feature Size", C::kPopup}},
-    {71, 8, "flow-animator", BrushCodec::kAnimator, offsetof(P, flow_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {384, "Set Expression Flow", C::kPopup}},
-    {72, 8, "jitter-animator", BrushCodec::kAnimator, offsetof(P, jitter_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {386, "Set Expression Jitter", C::kPopup}},
-    {73, 8, "opacity-animator", BrushCodec::kAnimator, offsetof(P, opacity_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {387, "Set Expression Opacity", C::kPopup}},
-    {74, 8, "grain-animator", BrushCodec::kAnimator, offsetof(P, grain_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {385, "Set Expression Grain", C::kPopup}},
-    {75, 8, "graduation-animator", BrushCodec::kAnimator, offsetof(P, graduation_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {381, "Set Expression Color", C::kPopup}},
-    {76, 8, "bleed-animator", BrushCodec::kAnimator, offsetof(P, bleed_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {380, "Set Expression Bleed", C::kPopup}},
-    {77, 8, "resat-animator", BrushCodec::kAnimator, offsetof(P, resat_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {388, "Set Expression Resaturation", C::kPopup}},
-    {78, 8, "depth-animator", BrushCodec::kAnimator, offsetof(P, depth_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {382, "Set Expression Depth", C::kPopup}},
-    {79, 8, "rank1-animator", BrushCodec::kAnimator, offsetof(P, rank1_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {422, "Set Nozzle Rank 1", C::kPopup}},
-    {80, 8, "rank2-animator", BrushCodec::kAnimator, offsetof(P, rank2_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {423, "Set Nozzle Rank 2", C::kPopup}},
-    {81, 8, "rank3-animator", BrushCodec::kAnimator, offsetof(P, rank3_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {424, "Set Nozzle Rank 3", C::kPopup}},
-    {82, 8, "volume-animator", BrushCodec::kAnimator, offsetof(P, volume_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {390, "Set Expression Volume", C::kPopup}},
+    {68, 8, "radius-animator", BrushCodec::kAnimator, offsetof(P, radius_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {389, "Set Expression Size", C::kPopup, nullptr, nullptr, {"proc_radius_popup", "expression_palette_radius", 19, T::kReal, 526, 1, 10}}},
+    {69, 8, "angle-animator", BrushCodec::kAnimator, offsetof(P, angle_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {379, "Set Expression Angle", C::kPopup, nullptr, nullptr, {"proc_angle_popup", "expression_palette_angle", 24, T::kReal, 531, 1, 10}}},
+    {70, 8, "feature-size-animator", BrushCodec::kAnimator, offsetof(P, feature_size_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {383, "Set Expression Feature Size", C::kPopup, nullptr, nullptr, {"proc_feature_size_popup", "expression_palette_feature_size", 82, T::kReal, 534, 1, 10}}},
+    {71, 8, "flow-animator", BrushCodec::kAnimator, offsetof(P, flow_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {384, "Set Expression Flow", C::kPopup, nullptr, nullptr, {"proc_flow_popup", "expression_palette_flow", 83, T::kReal, 535, 1, 10}}},
+    {72, 8, "jitter-animator", BrushCodec::kAnimator, offsetof(P, jitter_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {386, "Set Expression Jitter", C::kPopup, nullptr, nullptr, {"proc_jitter_popup", "expression_palette_jitter", 20, T::kReal, 527, 1, 10}}},
+    {73, 8, "opacity-animator", BrushCodec::kAnimator, offsetof(P, opacity_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {387, "Set Expression Opacity", C::kPopup, nullptr, nullptr, {"proc_opacity_animator_popup", "expression_palette_concentration", 22, T::kReal, 529, 1, 10}}},
+    {74, 8, "grain-animator", BrushCodec::kAnimator, offsetof(P, grain_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {385, "Set Expression Grain", C::kPopup, nullptr, nullptr, {"proc_opacity_popup", "expression_palette_penetration", 21, T::kReal, 528, 1, 10}}},
+    {75, 8, "graduation-animator", BrushCodec::kAnimator, offsetof(P, graduation_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {381, "Set Expression Color", C::kPopup, nullptr, nullptr, {"proc_graduation_popup", "expression_palette_color", 23, T::kReal, 530, 1, 10}}},
+    {76, 8, "bleed-animator", BrushCodec::kAnimator, offsetof(P, bleed_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {380, "Set Expression Bleed", C::kPopup, nullptr, nullptr, {"proc_bleed_popup", "expression_palette_bleed", 48, T::kReal, 533, 1, 10}}},
+    {77, 8, "resat-animator", BrushCodec::kAnimator, offsetof(P, resat_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {388, "Set Expression Resaturation", C::kPopup, nullptr, nullptr, {"proc_resat_popup", "expression_palette_resaturation", 47, T::kReal, 532, 1, 10}}},
+    {78, 8, "depth-animator", BrushCodec::kAnimator, offsetof(P, depth_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {382, "Set Expression Depth", C::kPopup, nullptr, nullptr, {"proc_expr_depth_popup", "expression_palette_depth", 114, T::kReal, 539, 1, 10}}},
+    {79, 8, "rank1-animator", BrushCodec::kAnimator, offsetof(P, rank1_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {422, "Set Nozzle Rank 1", C::kPopup, nullptr, nullptr, {"proc_rank1_popup", "rank_1", 52, T::kReal, 536, 1, 11}}},
+    {80, 8, "rank2-animator", BrushCodec::kAnimator, offsetof(P, rank2_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {423, "Set Nozzle Rank 2", C::kPopup, nullptr, nullptr, {"proc_rank2_popup", "rank_2", 53, T::kReal, 537, 1, 11}}},
+    {81, 8, "rank3-animator", BrushCodec::kAnimator, offsetof(P, rank3_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {424, "Set Nozzle Rank 3", C::kPopup, nullptr, nullptr, {"proc_rank3_popup", "rank_3", 54, T::kReal, 538, 1, 11}}},
+    {82, 8, "volume-animator", BrushCodec::kAnimator, offsetof(P, volume_animator), nullptr, 0.0f, true, true, false, {}, nullptr, {390, "Set Expression Volume", C::kPopup, nullptr, nullptr, {"proc_volume_popup", "expression_palette_volume", 135, T::kReal, 540, 1, 10}}},
     {187, 8, "radius-jitter", BrushCodec::kFloat, offsetof(P, radius_jitter), "%5.3f", 0.0f, false, true, false, {218, "radius_jitter"}, "Radius-Jitter"},
     {188, 8, "angle-jitter", BrushCodec::kFloat, offsetof(P, angle_jitter), "%5.3f", 0.0f, false, true, false, {219, "angle_jitter"}, "Angle-Jitter"},
     {189, 8, "feature-size-jitter", BrushCodec::kFloat, offsetof(P, feature_size_jitter), "%5.3f", 0.0f, false, true, false, {220, "feature_size_jitter"}, "Feature-Size-Jitter"},
@@ -192,19 +198,19 @@ const BrushSetting kBrushSettingRows[] = {
     {157, 8, "brush-tracking-vpower", BrushCodec::kFloat, offsetof(P, brush_tracking_vpower), "%5.3f", 1.39f, false, true, true},
     {158, 8, "brush-tracking-pscale", BrushCodec::kFloat, offsetof(P, brush_tracking_pscale), "%5.3f", 1.0f, false, true, true},
     {159, 8, "brush-tracking-ppower", BrushCodec::kFloat, offsetof(P, brush_tracking_ppower), "%5.3f", 2.23f, false, true, true},
-    {83, 8, "direction-angle", BrushCodec::kFloat, offsetof(P, direction_angle), "%5.3f", 0.0f, false, true, false, {}, nullptr, {365, "Set Direction Angle", C::kSlider, "direction_angle_changeproc", "direction_angle_stuffer"}},
-    {84, 8, "direction-bleed", BrushCodec::kFloat, offsetof(P, direction_bleed), "%5.3f", 0.0f, false, true, false, {}, nullptr, {366, "Set Direction Bleed", C::kSlider, "direction_bleed_changeproc", "direction_bleed_stuffer"}},
-    {85, 8, "direction-color", BrushCodec::kFloat, offsetof(P, direction_color), "%5.3f", 0.0f, false, true, false, {}, nullptr, {367, "Set Direction Color", C::kSlider, "direction_color_changeproc", "direction_color_stuffer"}},
-    {86, 8, "direction-depth", BrushCodec::kFloat, offsetof(P, direction_depth), "%5.3f", 0.0f, false, true, false, {}, nullptr, {368, "Set Direction Depth", C::kSlider, "direction_depth_changeproc", "direction_depth_stuffer"}},
-    {87, 8, "direction-feature", BrushCodec::kFloat, offsetof(P, direction_feature), "%5.3f", 0.0f, false, true, false, {}, nullptr, {369, "Set Direction Feature", C::kSlider, "direction_feature_changeproc", "direction_feature_stuffer"}},
-    {88, 8, "direction-flow", BrushCodec::kFloat, offsetof(P, direction_flow), "%5.3f", 0.0f, false, true, false, {}, nullptr, {370, "Set Direction Flow", C::kSlider, "direction_flow_changeproc", "direction_flow_stuffer"}},
-    {89, 8, "direction-grain", BrushCodec::kFloat, offsetof(P, direction_grain), "%5.3f", 0.0f, false, true, false, {}, nullptr, {371, "Set Direction Grain", C::kSlider, "direction_grain_changeproc", "direction_grain_stuffer"}},
-    {90, 8, "direction-jitter", BrushCodec::kFloat, offsetof(P, direction_jitter), "%5.3f", 0.0f, false, true, false, {}, nullptr, {372, "Set Direction Jitter", C::kSlider, "direction_jitter_changeproc", "direction_jitter_stuffer"}},
-    {91, 8, "direction-opacity", BrushCodec::kFloat, offsetof(P, direction_opacity), "%5.3f", 0.0f, false, true, false, {}, nullptr, {373, "Set Direction Opacity", C::kSlider, "direction_opacity_changeproc", "direction_opacity_stuffer"}},
-    {92, 8, "direction-rank", BrushCodec::kFloat, offsetof(P, direction_rank), "%5.3f", 0.0f, false, true, false, {}, nullptr, {374, "Set Direction Rank", C::kSlider, "direction_rank_changeproc", "direction_rank_stuffer"}},
-    {93, 8, "direction-resaturation", BrushCodec::kFloat, offsetof(P, direction_resaturation), "%5.3f", 0.0f, false, true, false, {}, nullptr, {375, "Set Direction Resaturation", C::kSlider, "direction_resaturation_changeproc", "direction_resaturation_stuffer"}},
-    {94, 8, "direction-size", BrushCodec::kFloat, offsetof(P, direction_size), "%5.3f", 0.0f, false, true, false, {}, nullptr, {376, "Set Direction Size", C::kSlider, "direction_size_changeproc", "direction_size_stuffer"}},
-    {95, 8, "direction-volume", BrushCodec::kFloat, offsetof(P, direction_volume), "%5.3f", 0.0f, false, true, false, {}, nullptr, {377, "Set Direction Volume", C::kSlider, "direction_volume_changeproc", "direction_volume_stuffer"}},
+    {83, 8, "direction-angle", BrushCodec::kFloat, offsetof(P, direction_angle), "%5.3f", 0.0f, false, true, false, {}, nullptr, {365, "Set Direction Angle", C::kSlider, "direction_angle_changeproc", "direction_angle_stuffer", {"proc_direction_angle_slider", "direction_angle_slider", 152, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {84, 8, "direction-bleed", BrushCodec::kFloat, offsetof(P, direction_bleed), "%5.3f", 0.0f, false, true, false, {}, nullptr, {366, "Set Direction Bleed", C::kSlider, "direction_bleed_changeproc", "direction_bleed_stuffer", {"proc_direction_bleed_slider", "direction_bleed_slider", 153, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {85, 8, "direction-color", BrushCodec::kFloat, offsetof(P, direction_color), "%5.3f", 0.0f, false, true, false, {}, nullptr, {367, "Set Direction Color", C::kSlider, "direction_color_changeproc", "direction_color_stuffer", {"proc_direction_color_slider", "direction_color_slider", 154, T::kPercent, 27, 0, 65536}}},
+    {86, 8, "direction-depth", BrushCodec::kFloat, offsetof(P, direction_depth), "%5.3f", 0.0f, false, true, false, {}, nullptr, {368, "Set Direction Depth", C::kSlider, "direction_depth_changeproc", "direction_depth_stuffer", {"proc_direction_depth_slider", "direction_depth_slider", 155, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {87, 8, "direction-feature", BrushCodec::kFloat, offsetof(P, direction_feature), "%5.3f", 0.0f, false, true, false, {}, nullptr, {369, "Set Direction Feature", C::kSlider, "direction_feature_changeproc", "direction_feature_stuffer", {"proc_direction_feature_slider", "direction_feature_slider", 156, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {88, 8, "direction-flow", BrushCodec::kFloat, offsetof(P, direction_flow), "%5.3f", 0.0f, false, true, false, {}, nullptr, {370, "Set Direction Flow", C::kSlider, "direction_flow_changeproc", "direction_flow_stuffer", {"proc_direction_flow_slider", "direction_flow_slider", 157, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {89, 8, "direction-grain", BrushCodec::kFloat, offsetof(P, direction_grain), "%5.3f", 0.0f, false, true, false, {}, nullptr, {371, "Set Direction Grain", C::kSlider, "direction_grain_changeproc", "direction_grain_stuffer", {"proc_direction_grain_slider", "direction_grain_slider", 158, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {90, 8, "direction-jitter", BrushCodec::kFloat, offsetof(P, direction_jitter), "%5.3f", 0.0f, false, true, false, {}, nullptr, {372, "Set Direction Jitter", C::kSlider, "direction_jitter_changeproc", "direction_jitter_stuffer", {"proc_direction_jitter_slider", "direction_jitter_slider", 159, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {91, 8, "direction-opacity", BrushCodec::kFloat, offsetof(P, direction_opacity), "%5.3f", 0.0f, false, true, false, {}, nullptr, {373, "Set Direction Opacity", C::kSlider, "direction_opacity_changeproc", "direction_opacity_stuffer", {"proc_direction_opacity_slider", "direction_opacity_slider", 160, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {92, 8, "direction-rank", BrushCodec::kFloat, offsetof(P, direction_rank), "%5.3f", 0.0f, false, true, false, {}, nullptr, {374, "Set Direction Rank", C::kSlider, "direction_rank_changeproc", "direction_rank_stuffer", {"proc_direction_rank_slider", "direction_rank_slider", 161, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {93, 8, "direction-resaturation", BrushCodec::kFloat, offsetof(P, direction_resaturation), "%5.3f", 0.0f, false, true, false, {}, nullptr, {375, "Set Direction Resaturation", C::kSlider, "direction_resaturation_changeproc", "direction_resaturation_stuffer", {"proc_direction_resaturation_slider", "direction_resaturation_slider", 162, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {94, 8, "direction-size", BrushCodec::kFloat, offsetof(P, direction_size), "%5.3f", 0.0f, false, true, false, {}, nullptr, {376, "Set Direction Size", C::kSlider, "direction_size_changeproc", "direction_size_stuffer", {"proc_direction_size_slider", "direction_size_slider", 163, T::kDegrees, 27, 0, kSliderTwoPi}}},
+    {95, 8, "direction-volume", BrushCodec::kFloat, offsetof(P, direction_volume), "%5.3f", 0.0f, false, true, false, {}, nullptr, {377, "Set Direction Volume", C::kSlider, "direction_volume_changeproc", "direction_volume_stuffer", {"proc_direction_volume_slider", "direction_volume_slider", 164, T::kDegrees, 27, 0, kSliderTwoPi}}},
     {96, 8, "mouse-pressure", BrushCodec::kFloat, offsetof(P, mouse_pressure), "%5.3f", 0.0f, true, true, false, {}, nullptr, {417, "Set Mouse Pressure", C::kSlider, "mouse_pressure_changeproc", "mouse_pressure_stuffer"}},
     {97, 8, "mouse-tilt", BrushCodec::kFloat, offsetof(P, mouse_tilt), "%5.3f", 0.0f, true, true, false, {}, nullptr, {418, "Set Mouse Tilt", C::kSlider, "mouse_tilt_changeproc", "mouse_tilt_stuffer"}},
     {98, 8, "mouse-bearing", BrushCodec::kFloat, offsetof(P, mouse_bearing), "%5.3f", 0.0f, true, true, false, {}, nullptr, {416, "Set Mouse Bearing", C::kSlider, "mouse_bearing_changeproc", "mouse_bearing_stuffer"}},
@@ -358,6 +364,16 @@ const BrushFlagControl kBrushFlagControls[] = {
 std::span<const BrushSetting> brush_settings() { return kBrushSettingRows; }
 
 std::span<const BrushFlagControl> brush_flag_controls() { return kBrushFlagControls; }
+
+std::span<const BrushSetting* const> brush_script_sliders() {
+    static const std::vector<const BrushSetting*> rows = [] {
+        std::vector<const BrushSetting*> sliders;
+        for (const BrushSetting& s : kBrushSettingRows)
+            if (s.control.kind == BrushControlKind::kSlider && s.control.script.handler) sliders.push_back(&s);
+        return sliders;
+    }();
+    return rows;
+}
 
 namespace {
 

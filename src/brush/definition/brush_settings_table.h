@@ -59,15 +59,34 @@ struct BrushSettingParameter {
 // value, a pop-up its 16-bit choice, a check box its state.
 enum class BrushControlKind : uint8_t { kNone, kSlider, kPopup, kCheckBox };
 
+// How a slider's script line writes its 16.16 value: a number, a percentage
+// or whole degrees.
+enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
+
+// The script face of a control that stores its value in the setting's field:
+// the name of its script handler, the keyword of its line, the token
+// parameter it records under, how a slider's text reads, the script list's
+// title (a number of the string table) and the range of its value (a
+// slider's in 16.16, a pop-up's choices in its list).
+struct BrushScriptFace {
+    const char* handler = nullptr;
+    const char* keyword = nullptr;
+    int16_t token = -1;
+    BrushSliderText text = BrushSliderText::kReal;
+    int16_t title = 0;
+    int32_t minimum = 0, maximum = 0;
+};
+
 // The palette control of a setting: its command number and item name (the
 // name custom palettes store), how it reports its value and, for a slider,
-// the names of its change and stuffing procedures.
+// the names of its change and stuffing procedures, and its script face.
 struct BrushSettingControl {
     int16_t command = -1;
     const char* item = nullptr;
     BrushControlKind kind = BrushControlKind::kNone;
     const char* change = nullptr;
     const char* stuffer = nullptr;
+    BrushScriptFace script = {};
 };
 
 struct BrushSetting {
@@ -107,6 +126,9 @@ std::span<const BrushSetting> brush_settings();
 const BrushSetting* brush_setting_of_parameter(int16_t parameter);
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
+
+// The rows whose slider has a script face, in table order.
+std::span<const BrushSetting* const> brush_script_sliders();
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
