@@ -55,9 +55,7 @@ struct SliderFace {
     bool scales_with_playback = false;
 };
 
-// 16.16 bounds of the size: 1 to 749.9451 pixels, and their logarithms.
-constexpr int32_t kSmallestRadius = 65536;
-constexpr int32_t kLargestRadius = 49148402;
+// 16.16 bound of the size's logarithm (749.9451 pixels).
 constexpr int32_t kLargestRadiusLog = 433840;
 
 void replay_opacity(int32_t v) {
@@ -86,12 +84,6 @@ void replay_min_radius_fraction(int32_t v) {
     plus_minus_size_respond_proc();
 }
 
-const SliderFace kOpacity{"concentration_slider", kParamOpacity, kSliderPercent, 40, 0, 65536, replay_opacity};
-const SliderFace kGrain{"penetration_slider", kParamGrain, kSliderPercent, 39, 0, 65536, replay_grain};
-const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51, kSmallestRadius, kLargestRadius,
-                            replay_max_radius, nullptr, true};
-const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
-                                    replay_min_radius_fraction};
 void replay_size_variance(int32_t v) {
     set_radius_variance(v);
     rec_long_parameter_change(kParamSizeVariance, v);
@@ -102,17 +94,10 @@ void replay_size_step(int32_t v) {
     set_radius_log(v);
     size_delta_respond_proc();
 }
-const SliderFace kSizeStep{"percent_of_size_slider", kParamSizeStep, kSliderReal, 53, 66191, 131072,
-                           replay_size_step};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
 // The old single direction slider, applied to all thirteen directions.
 const SliderFace kLegacyDirection{"direction_slider", 110, kSliderPercent, 27, 0, 65536, replay_legacy_direction};
 template <int K> void replay_cvar(int32_t v) { replay_color_variability_amount(K, v); }
-const SliderFace kColorVariability[3] = {
-    {"hue_variability_slider", 35, kSliderPercent, 67, 0, 32768, replay_cvar<0>},
-    {"saturation_variability_slider", 36, kSliderPercent, 68, 0, 32768, replay_cvar<1>},
-    {"value_variability_slider", 34, kSliderPercent, 69, 0, 32768, replay_cvar<2>},
-};
 
 // The value of a slider line as the reader will store it, or false when the
 // line does not hold one or the reader refuses it by itself (a negative
@@ -260,6 +245,48 @@ SliderParameterType slider_text_kind(BrushSliderText text) {
     }
 }
 
+// The table sliders with a replay of their own (by attribute number): the
+// size, opacity and grain sliders, colour variability and the deformable
+// media; a length in pixels scales with a mapped playback.
+struct SliderReplay {
+    int16_t setting;
+    void (*apply)(int32_t value);
+    bool scales_with_playback = false;
+};
+
+// The deformable brush's sliders and boost: a replayed value goes through
+// the slider's setter and is recorded again.
+template <void (*Set)(int32_t), int16_t Setting> void replay_media_slider(int32_t v) {
+    Set(v);
+    rec_long_parameter_change(brush_attribute(Setting)->control.script.token, v);
+}
+
+const SliderReplay kSliderReplays[] = {
+    {26, replay_opacity},
+    {27, replay_grain},
+    {10, replay_max_radius, true},
+    {11, replay_min_radius_fraction},
+    {12, replay_size_step},
+    {54, replay_cvar<0>},
+    {55, replay_cvar<1>},
+    {56, replay_cvar<2>},
+    {136, replay_media_slider<set_fanness, 136>},
+    {137, replay_media_slider<set_roundness, 137>},
+    {138, replay_media_slider<set_profile, 138>},
+    {139, replay_media_slider<set_length, 139>},
+    {140, replay_media_slider<set_rigidity, 140>},
+    {141, replay_media_slider<set_friction, 141>},
+    {142, replay_media_slider<set_height_min, 142>},
+    {134, replay_media_slider<set_boost, 134>},
+};
+
+const SliderReplay* slider_replay(int16_t setting) {
+    for (const SliderReplay& r : kSliderReplays)
+        if (r.setting == setting) return &r;
+    return nullptr;
+}
+
+// The others replay through their family's setter and are recorded again.
 template <size_t N> void apply_table_slider(int32_t v) {
     const BrushSetting& row = *brush_script_sliders()[N];
     if (!shape_slider_set_setting(row.number, v)) feature_slider_set_setting(row.number, v);
@@ -268,14 +295,17 @@ template <size_t N> void apply_table_slider(int32_t v) {
 
 template <size_t N>
 bool table_slider_proc(short r, session_channel* c, token_header*, char** t, bool) {
-    const BrushScriptFace& f = brush_script_sliders()[N]->control.script;
+    const BrushSetting& row = *brush_script_sliders()[N];
+    const BrushScriptFace& f = row.control.script;
+    const SliderReplay* replay = slider_replay(row.number);
     const SliderFace face{f.keyword, f.token, slider_text_kind(f.text), f.title, f.minimum, f.maximum,
-                          apply_table_slider<N>};
+                          replay ? replay->apply : apply_table_slider<N>, f.title_key,
+                          replay && replay->scales_with_playback};
     return slider_face(face, r, c, t);
 }
 
 // Handlers for up to this many table sliders.
-constexpr size_t kTableSliderHandlers = 48;
+constexpr size_t kTableSliderHandlers = 64;
 
 template <size_t... N>
 constexpr std::array<script_handler, sizeof...(N)> table_slider_handlers(std::index_sequence<N...>) {
@@ -460,23 +490,12 @@ bool invert_proc(short r, session_channel* c, token_header*, char** t, bool) {
     return invert_face(kInverts[N], r, c, t);
 }
 
-bool proc_conc_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kOpacity, r, c, t); }
 bool proc_v7_direction(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kLegacyDirection, r, c, t);
-}
-bool proc_opacity_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kGrain, r, c, t); }
-bool proc_max_radius_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kMaxRadius, r, c, t);
-}
-bool proc_min_radius_fraction_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kMinRadiusFraction, r, c, t);
 }
 bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
 bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kSizeVariance, r, c, t);
-}
-bool proc_radius_log_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kSizeStep, r, c, t);
 }
 bool proc_dab_type(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kDabType, r, c, t); }
 bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool) {
@@ -484,10 +503,6 @@ bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool
 }
 bool proc_method_popup(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kMethod, r, c, t); }
 
-template <int K>
-bool proc_cvar_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kColorVariability[K], r, c, t);
-}
 
 // The kind of colour variability (0 to 3): a replayed kind is set, which
 // records it when it changes, and recorded again.
@@ -499,41 +514,6 @@ const PopupFace kColorVariabilityType{"color_variability_type", 108, 45, nullptr
                                       }};
 bool proc_color_variability_type(short r, session_channel* c, token_header*, char** t, bool) {
     return popup_face(kColorVariabilityType, r, c, t);
-}
-
-// The deformable brush's sliders and boost: values are checked against the
-// sliders' range (0.01 or 0 to 1) as the controls check them.
-struct MediaSlider {
-    const char* keyword;
-    int16_t parameter;
-    SliderParameterType kind;
-    const char* title;
-    int32_t minimum;
-    void (*set)(int32_t);
-};
-
-const MediaSlider kMediaSliders[] = {
-    {"fanness_slider", 180, kSliderPercent, "ScriptParams|pn_fanness_slider", 655, set_fanness},
-    {"roundness_slider", 181, kSliderPercent, "ScriptParams|pn_roundness_slider", 655, set_roundness},
-    {"profile_slider", 182, kSliderPercent, "ScriptParams|pn_profile_slider", 655, set_profile},
-    {"length_slider", 183, kSliderReal, "ScriptParams|pn_length_slider", 655, set_length},
-    {"rigidity_slider", 184, kSliderPercent, "ScriptParams|pn_rigidity_slider", 655, set_rigidity},
-    {"friction_slider", 185, kSliderPercent, "ScriptParams|pn_friction_slider", 655, set_friction},
-    {"height_min_slider", 186, kSliderPercent, "ScriptParams|pn_height_min_slider", 655, set_height_min},
-    {"boost_slider", 175, kSliderPercent, "ScriptParams|pn_boost_slider", 0, set_boost},
-};
-
-// A replayed value goes through the slider's setter and is recorded again.
-template <size_t N> void replay_media_slider(int32_t v) {
-    kMediaSliders[N].set(v);
-    rec_long_parameter_change(kMediaSliders[N].parameter, v);
-}
-
-template <size_t N>
-bool proc_media_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    const MediaSlider& m = kMediaSliders[N];
-    const SliderFace face{m.keyword, m.parameter, m.kind, 0, m.minimum, 65536, replay_media_slider<N>, m.title};
-    return slider_face(face, r, c, t);
 }
 
 bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
@@ -609,34 +589,27 @@ struct ScriptFace {
     script_handler handler;
 };
 constexpr ScriptFace kFaces[] = {
-    {"proc_conc_slider", proc_conc_slider},       {"proc_opacity_slider", proc_opacity_slider},
-    {"proc_max_radius_slider", proc_max_radius_slider}, {"proc_radius_slider", proc_radius_slider},
-    {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
-    {"proc_radius_log_slider", proc_radius_log_slider}, {"proc_rdelta_slider", proc_rdelta_slider},
-    {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
+    {"proc_radius_slider", proc_radius_slider},
+    {"proc_rdelta_slider", proc_rdelta_slider},
+    {"proc_dab_type", proc_dab_type},  {"proc_stroke_type", proc_stroke_type},
     {"proc_method_popup", proc_method_popup},
-    {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},
-    {"proc_v_jitter", proc_cvar_slider<2>},       {"proc_color_variability_type", proc_color_variability_type},
-    {"proc_fanness_slider", proc_media_slider<0>}, {"proc_roundness_slider", proc_media_slider<1>},
-    {"proc_profile_slider", proc_media_slider<2>}, {"proc_length_slider", proc_media_slider<3>},
-    {"proc_rigidity_slider", proc_media_slider<4>}, {"proc_friction_slider", proc_media_slider<5>},
-    {"proc_height_min_slider", proc_media_slider<6>}, {"proc_boost_slider", proc_media_slider<7>},
+    {"proc_color_variability_type", proc_color_variability_type},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
-    {"proc_tip", proc_tip},                       {"proc_oil_tip", proc_oil_tip},
-    {"proc_brush_source", proc_brush_source},      {"proc_v7_direction", proc_v7_direction},
+    {"proc_tip", proc_tip},  {"proc_oil_tip", proc_oil_tip},
+    {"proc_brush_source", proc_brush_source},  {"proc_v7_direction", proc_v7_direction},
     {"proc_volume_invert_check_box", invert_proc<14>},
-    {"proc_size_invert_check_box", invert_proc<0>}, {"proc_jitter_invert_check_box", invert_proc<1>},
-    {"proc_opacity_invert_check_box", invert_proc<2>}, {"proc_grain_invert_check_box", invert_proc<3>},
-    {"proc_color_invert_check_box", invert_proc<4>}, {"proc_angle_invert_check_box", invert_proc<5>},
-    {"proc_resaturation_invert_check_box", invert_proc<6>}, {"proc_bleed_invert_check_box", invert_proc<7>},
-    {"proc_feature_size_invert_check_box", invert_proc<8>}, {"proc_flow_invert_check_box", invert_proc<9>},
-    {"proc_multi_check_box", check_proc<0>},       {"proc_new_brush_model_check_box", check_proc<1>},
+    {"proc_size_invert_check_box", invert_proc<0>},  {"proc_jitter_invert_check_box", invert_proc<1>},
+    {"proc_opacity_invert_check_box", invert_proc<2>},  {"proc_grain_invert_check_box", invert_proc<3>},
+    {"proc_color_invert_check_box", invert_proc<4>},  {"proc_angle_invert_check_box", invert_proc<5>},
+    {"proc_resaturation_invert_check_box", invert_proc<6>},  {"proc_bleed_invert_check_box", invert_proc<7>},
+    {"proc_feature_size_invert_check_box", invert_proc<8>},  {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_multi_check_box", check_proc<0>},  {"proc_new_brush_model_check_box", check_proc<1>},
     {"proc_continuous_time_deposition_check_box", check_proc<2>},
-    {"proc_random_grain_lookup_check_box", check_proc<3>}, {"proc_bristle_spread_check_box", check_proc<4>},
+    {"proc_random_grain_lookup_check_box", check_proc<3>},  {"proc_bristle_spread_check_box", check_proc<4>},
     {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
     {"proc_clone_sample_check_box", check_proc<7>},
-    {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
-    {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
+    {"proc_depth_invert_check_box", invert_proc<10>},  {"proc_rank_1_invert_check_box", invert_proc<11>},
+    {"proc_rank_2_invert_check_box", invert_proc<12>},  {"proc_rank_3_invert_check_box", invert_proc<13>},
 };
 
 // The brush definition's change tokens go to the script recorder.

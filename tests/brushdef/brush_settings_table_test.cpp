@@ -227,8 +227,8 @@ TEST(BrushSettingsTable, ScriptFacesAreUnique) {
         EXPECT_EQ(brush_setting_of_parameter(f.token), nullptr) << "a simple parameter's number";
         EXPECT_LT(f.minimum, f.maximum);
     }
-    EXPECT_EQ(faces, 49);
-    EXPECT_EQ(brush_script_sliders().size(), 34u);
+    EXPECT_EQ(faces, 65);
+    EXPECT_EQ(brush_script_sliders().size(), 50u);
 }
 
 } // namespace brushdef_settings_test

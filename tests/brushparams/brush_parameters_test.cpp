@@ -67,7 +67,7 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
 
 // The sliders whose script face the brush settings table holds are those of
 // tests/data/brushparams/script_sliders.tsv (handler, keyword, token, text,
-// list title, 16.16 range, setting).
+// list title and its key, 16.16 range, setting).
 TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
     std::set<std::string> built;
     for (const BrushSetting* row : brush_script_sliders()) {
@@ -76,15 +76,15 @@ TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
                            : f.text == BrushSliderText::kDegrees ? "kSliderDegrees"
                                                                  : "kSliderReal";
         built.insert(std::string(f.handler) + "\t" + f.keyword + "\t" + std::to_string(f.token) + "\t" + text + "\t" +
-                 std::to_string(f.title) + "\t" + std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) +
-                     "\t" + row->name);
+                     std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
+                     std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + row->name);
     }
     EXPECT_EQ(built.size(), brush_script_sliders().size()) << "a face twice";
     std::ifstream in(orvella_test::test_data_path("brushparams/script_sliders.tsv"));
     std::set<std::string> expected;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) expected.insert(line);
-    EXPECT_EQ(expected.size(), 34u);
+    EXPECT_EQ(expected.size(), 50u);
     EXPECT_EQ(built, expected);
 }
 
@@ -125,8 +125,11 @@ TEST_F(BrushParamScripts, EveryTableSliderLineSetsItsSetting) {
             expected = 30.0 * 3.14159265 / 180.0;
         } else {
             const double middle = (double(f.minimum) + double(f.maximum)) / 2.0 / 65536.0;
-            expected = double(int(middle));
-            value = std::to_string(int(middle)) + ".00000";
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", middle);
+            value = text;
+            expected = std::atof(text);
+            if (row->codec == BrushCodec::kShort) expected = double(int(expected + 0.5));
         }
         session_channel* recording = recordingMemoryChannel();
         ASSERT_TRUE(Play(std::string(f.keyword) + " " + value + "\n"));
@@ -135,7 +138,7 @@ TEST_F(BrushParamScripts, EveryTableSliderLineSetsItsSetting) {
             EXPECT_EQ(*reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(&b) + row->offset),
                       int16_t(expected));
         else
-            EXPECT_NEAR(brush_setting_float(b, *row), expected, 2e-4);
+            EXPECT_NEAR(brush_setting_float(b, *row), expected, 2e-4 + 1e-5 * expected); // the size goes through its logarithm
         token_end(recording);
         const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
         const std::string again =

@@ -66,8 +66,8 @@ enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
 // The script face of a control that stores its value in the setting's field:
 // the name of its script handler, the keyword of its line, the token
 // parameter it records under, how a slider's text reads, the script list's
-// title (a number of the string table) and the range of its value (a
-// slider's in 16.16, a pop-up's choices in its list).
+// title (a number of the string table, or its key when it has one) and the
+// range of its value (a slider's in 16.16, a pop-up's choices in its list).
 struct BrushScriptFace {
     const char* handler = nullptr;
     const char* keyword = nullptr;
@@ -75,6 +75,7 @@ struct BrushScriptFace {
     BrushSliderText text = BrushSliderText::kReal;
     int16_t title = 0;
     int32_t minimum = 0, maximum = 0;
+    const char* title_key = nullptr;
 };
 
 // The palette control of a setting: its command number and item name (the
