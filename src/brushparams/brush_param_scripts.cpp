@@ -173,16 +173,11 @@ bool slider_face(const SliderFace& f, short request, session_channel* channel, c
     }
 }
 
-// A popup setting: keyword and parameter, the script list's element (a
-// numbered title, or a key of the string table, with the range it shows, or
-// radio buttons), the values a token may hold, and its replay.
+// A popup setting with a replay of its own: the setting (its attribute
+// number; the row's script face gives the keyword, token and the script
+// list's element), the values a token may hold, and its replay.
 struct PopupFace {
-    const char* keyword;
-    int16_t parameter;
-    int16_t title;
-    const char* key; // null: the numbered title
-    int16_t list_min, list_max;
-    bool radio;      // radio buttons, list_max + 1 of them
+    int16_t setting;
     bool (*valid)(int32_t);
     void (*replay)(int16_t);
 };
@@ -190,14 +185,12 @@ struct PopupFace {
 // Dab type, stroke type and method: their setters record the change
 // themselves; one that cannot take the value (a dab that does not build)
 // keeps the brush as it was.
-const PopupFace kDabType{"dab_type", kParamDabType, 45, nullptr, 0, 3, true, valid_dab_type,
-                         [](int16_t v) { set_dab_type(v); }};
-const PopupFace kStrokeType{"stroke_type", kParamStrokeType, 41, nullptr, 0, 3, true, valid_stroke_type,
-                            [](int16_t v) { set_stroke_type(v); }};
-const PopupFace kMethod{"method", kParamMethod, 44, nullptr, 0, 45, false, valid_method,
-                        [](int16_t v) { set_method(v); }};
+const PopupFace kDabType{2, valid_dab_type, [](int16_t v) { set_dab_type(v); }};
+const PopupFace kStrokeType{5, valid_stroke_type, [](int16_t v) { set_stroke_type(v); }};
+const PopupFace kMethod{6, valid_method, [](int16_t v) { set_method(v); }};
 
 bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
+    const BrushScriptFace& face = brush_attribute(f.setting)->control.script;
     switch (request) {
     case kRequestParse: {
         if (text && *text) {
@@ -205,13 +198,13 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
             const long v = std::strtol(*text, &end, 10);
             if (end != *text && !f.valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
         }
-        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
+        input_short_parameter(channel, text ? *text : nullptr, face.token);
         return !err_abort;
     }
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
-        output_popup(f.keyword, v);
+        output_popup(face.keyword, v);
         return true;
     }
     case kRequestReplay: {
@@ -222,9 +215,10 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
     case kRequestList: {
         const int offset = get_session_offset(channel);
-        if (f.radio) add_sl_radio_buttons(f.title, offset, int16_t(f.list_max + 1));
-        else if (f.key) add_sl_short(std::string(f.key), offset, f.list_min, f.list_max);
-        else add_sl_short(f.title, offset, f.list_min, f.list_max);
+        const auto low = int16_t(face.minimum), high = int16_t(face.maximum);
+        if (face.radio) add_sl_radio_buttons(face.title, offset, int16_t(high + 1));
+        else if (face.title_key) add_sl_short(std::string(face.title_key), offset, low, high);
+        else add_sl_short(face.title, offset, low, high);
         int16_t v = 0;
         return read_short(channel, v);
     }
@@ -497,24 +491,15 @@ bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bo
 bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kSizeVariance, r, c, t);
 }
-bool proc_dab_type(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kDabType, r, c, t); }
-bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kStrokeType, r, c, t);
-}
-bool proc_method_popup(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kMethod, r, c, t); }
 
 
 // The kind of colour variability (0 to 3): a replayed kind is set, which
 // records it when it changes, and recorded again.
-const PopupFace kColorVariabilityType{"color_variability_type", 108, 45, nullptr, 0, 3, true,
-                                      [](int32_t v) { return v >= 0 && v <= 3; },
+const PopupFace kColorVariabilityType{53, [](int32_t v) { return v >= 0 && v <= 3; },
                                       [](int16_t v) {
                                           set_color_variability_type(v);
                                           rec_short_parameter_change(108, v);
                                       }};
-bool proc_color_variability_type(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kColorVariabilityType, r, c, t);
-}
 
 bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
     switch (request) {
@@ -569,19 +554,17 @@ void replay_brush_source(int16_t v) {
     Registered<IBrushControls>::get().update_short(kCategoryBrushSource, v, true);
 }
 
-const PopupFace kTip{"brush_tip", 32, 0, "ScriptParams|pn_tip", 0, 6, false,
-                     [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip};
-const PopupFace kOilTip{"oil_brush_tip", 178, 0, "ScriptParams|pn_oil_tip", 8, 11, false,
-                        [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
-const PopupFace kBrushSource{"brush_source", kParamBrushSource, 0, "ScriptParams|pn_brush_source", 0, 5, false,
-                             [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
+const PopupFace kTip{20, [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip};
+const PopupFace kOilTip{135, [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
+const PopupFace kBrushSource{4, [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
 
-bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kTip, r, c, t); }
-bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kOilTip, r, c, t);
-}
-bool proc_brush_source(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kBrushSource, r, c, t);
+// The popups with replays of their own; their handlers are attached under the
+// names their settings' rows give.
+const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kColorVariabilityType,
+                                        &kTip, &kOilTip, &kBrushSource};
+
+template <size_t N> bool popup_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(*kPopupFaces[N], r, c, t);
 }
 
 struct ScriptFace {
@@ -591,12 +574,8 @@ struct ScriptFace {
 constexpr ScriptFace kFaces[] = {
     {"proc_radius_slider", proc_radius_slider},
     {"proc_rdelta_slider", proc_rdelta_slider},
-    {"proc_dab_type", proc_dab_type},  {"proc_stroke_type", proc_stroke_type},
-    {"proc_method_popup", proc_method_popup},
-    {"proc_color_variability_type", proc_color_variability_type},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
-    {"proc_tip", proc_tip},  {"proc_oil_tip", proc_oil_tip},
-    {"proc_brush_source", proc_brush_source},  {"proc_v7_direction", proc_v7_direction},
+    {"proc_v7_direction", proc_v7_direction},
     {"proc_volume_invert_check_box", invert_proc<14>},
     {"proc_size_invert_check_box", invert_proc<0>},  {"proc_jitter_invert_check_box", invert_proc<1>},
     {"proc_opacity_invert_check_box", invert_proc<2>},  {"proc_grain_invert_check_box", invert_proc<3>},
@@ -631,8 +610,13 @@ public:
     }
 };
 
-// The expression popups' handlers, attached under the names their settings'
-// rows give (or detached).
+// The popups' handlers, attached under the names their settings' rows give
+// (or detached).
+template <size_t... N> void attach_popups(bool attach, std::index_sequence<N...>) {
+    (attach_script_handler(brush_attribute(kPopupFaces[N]->setting)->control.script.handler,
+                           attach ? popup_proc<N> : nullptr),
+     ...);
+}
 template <size_t... N> void attach_expressions(bool attach, std::index_sequence<N...>) {
     (attach_script_handler(brush_attribute(kExpressions[N].setting)->control.script.handler,
                            attach ? expression_proc<N> : nullptr),
@@ -678,6 +662,7 @@ void brush_init() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
     attach_table_sliders(true);
     attach_expressions(true, std::make_index_sequence<std::size(kExpressions)>());
+    attach_popups(true, std::make_index_sequence<std::size(kPopupFaces)>());
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
     Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
@@ -688,6 +673,7 @@ void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
     attach_table_sliders(false);
     attach_expressions(false, std::make_index_sequence<std::size(kExpressions)>());
+    attach_popups(false, std::make_index_sequence<std::size(kPopupFaces)>());
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
     if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())

@@ -227,7 +227,7 @@ TEST(BrushSettingsTable, ScriptFacesAreUnique) {
         EXPECT_EQ(brush_setting_of_parameter(f.token), nullptr) << "a simple parameter's number";
         EXPECT_LT(f.minimum, f.maximum);
     }
-    EXPECT_EQ(faces, 65);
+    EXPECT_EQ(faces, 72);
     EXPECT_EQ(brush_script_sliders().size(), 50u);
 }
 

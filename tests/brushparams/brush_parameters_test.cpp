@@ -88,23 +88,26 @@ TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
     EXPECT_EQ(built, expected);
 }
 
-// The expression pop-ups whose script faces the brush settings table holds
-// are those of tests/data/brushparams/script_popups.tsv (handler, keyword,
-// token, list title, list range, setting).
-TEST(BrushTableSliders, TheExpressionFacesAreTheRecordedOnes) {
+// The pop-ups whose script faces the brush settings table holds (the
+// expressions, the dab and stroke types, the method, the colour variability
+// type, the tips and the brush source) are those of
+// tests/data/brushparams/script_popups.tsv (handler, keyword, token, list
+// title and its key, list range, radio buttons, setting).
+TEST(BrushTableSliders, ThePopupFacesAreTheRecordedOnes) {
     std::set<std::string> built;
     for (const BrushSetting& row : brush_settings()) {
         const BrushScriptFace& f = row.control.script;
         if (row.control.kind != BrushControlKind::kPopup || !f.handler) continue;
         built.insert(std::string(f.handler) + "\t" + f.keyword + "\t" + std::to_string(f.token) + "\t" +
-                     std::to_string(f.title) + "\t" + std::to_string(f.minimum) + "\t" +
-                     std::to_string(f.maximum) + "\t" + row.name);
+                     std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
+                     std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + (f.radio ? "1" : "0") +
+                     "\t" + row.name);
     }
     std::ifstream in(orvella_test::test_data_path("brushparams/script_popups.tsv"));
     std::set<std::string> expected;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) expected.insert(line);
-    EXPECT_EQ(expected.size(), 15u);
+    EXPECT_EQ(expected.size(), 22u);
     EXPECT_EQ(built, expected);
 }
 

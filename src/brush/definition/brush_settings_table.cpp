@@ -22,19 +22,19 @@ constexpr int32_t kSliderPi = 205888, kSliderTwoPi = 411776;
 // 0 and 1 unless given}, the jitter panel's name and the palette control
 // {command number, item name, kind, slider change and stuffing procedures,
 // and the script face {handler, keyword, token parameter, a slider's text,
-// list title, range: a slider's in 16.16, a pop-up's list, and the title's
-// key where it has one}}.
+// list title, range: a slider's in 16.16, a pop-up's list, the title's key
+// where it has one, and whether a pop-up's list shows radio buttons}}.
 // clang-format off
 const BrushSetting kBrushSettingRows[] = {
     {143, 0, "substitution-table", BrushCodec::kShort, offsetof(P, substitution_table), nullptr, -1.0f, false, true, false},
     {144, 0, "substitution-index", BrushCodec::kShort, offsetof(P, substitution_index), nullptr, -1.0f, false, true, false},
     {0, 0, "version-number", BrushCodec::kFloat, offsetof(P, version_number), "%5.1f", 0.0f, true, true, false},
     {1, 0, "variant-name", BrushCodec::kName65, offsetof(P, variant_name), nullptr, 0.0f, true, true, false},
-    {2, 1, "dab-type", BrushCodec::kDabType, offsetof(P, dab_type), nullptr, 0.0f, true, true, false, {}, nullptr, {363, "Set Dab Type", C::kPopup}},
+    {2, 1, "dab-type", BrushCodec::kDabType, offsetof(P, dab_type), nullptr, 0.0f, true, true, false, {}, nullptr, {363, "Set Dab Type", C::kPopup, nullptr, nullptr, {"proc_dab_type", "dab_type", 57, T::kReal, 45, 0, 3, nullptr, true}}},
     {3, 1, "dab-flags", BrushCodec::kDabFlags, offsetof(P, dab_flags), nullptr, 0.0f, true, true, false},
-    {4, 1, "brush-source", BrushCodec::kBrushSource, offsetof(P, brush_source), nullptr, 0.0f, true, true, false, {}, nullptr, {336, "Set Brush Source", C::kPopup}},
-    {5, 1, "stroke-type", BrushCodec::kStrokeType, offsetof(P, stroke_type), nullptr, 0.0f, true, true, false, {}, nullptr, {461, "Set Stroke Type", C::kPopup}},
-    {6, 1, "pen-type", BrushCodec::kPenType, offsetof(P, pen_type), nullptr, 0.0f, true, true, false, {}, nullptr, {324, "Set Brush Method", C::kPopup}},
+    {4, 1, "brush-source", BrushCodec::kBrushSource, offsetof(P, brush_source), nullptr, 0.0f, true, true, false, {}, nullptr, {336, "Set Brush Source", C::kPopup, nullptr, nullptr, {"proc_brush_source", "brush_source", 107, T::kReal, 0, 0, 5, "ScriptParams|pn_brush_source"}}},
+    {5, 1, "stroke-type", BrushCodec::kStrokeType, offsetof(P, stroke_type), nullptr, 0.0f, true, true, false, {}, nullptr, {461, "Set Stroke Type", C::kPopup, nullptr, nullptr, {"proc_stroke_type", "stroke_type", 58, T::kReal, 41, 0, 3, nullptr, true}}},
+    {6, 1, "pen-type", BrushCodec::kPenType, offsetof(P, pen_type), nullptr, 0.0f, true, true, false, {}, nullptr, {324, "Set Brush Method", C::kPopup, nullptr, nullptr, {"proc_method_popup", "method", 3, T::kReal, 44, 0, 45}}},
     {7, 1, "liquid-ink-type", BrushCodec::kLiquidInkType, offsetof(P, liquid_ink_type), nullptr, 0.0f, true, true, false, {}, nullptr, {322, "Set Brush Liquid Ink Type", C::kPopup}},
     {8, 1, "behavior-flags", BrushCodec::kBehaviorFlags, offsetof(P, behavior_flags), nullptr, 0.0f, true, true, false},
     {9, 1, "pen-control-flags", BrushCodec::kPenControlFlags, offsetof(P, pen_control_flags), nullptr, 0.0f, true, true, false},
@@ -54,8 +54,8 @@ const BrushSetting kBrushSettingRows[] = {
     {18, 2, "feature-size", BrushCodec::kFloat, offsetof(P, feature_size), "%5.1f", 0.0f, true, true, false, {}, nullptr, {391, "Set Feature Size", C::kSlider, "feature_size_changeproc", "feature_size_stuffer", {"proc_feature_size_slider", "feature_size_slider", 103, T::kReal, 488, 0, 20 * 65536}}},
     {19, 2, "min-feature-size", BrushCodec::kFloat, offsetof(P, min_feature_size), "%5.3f", 0.0f, true, true, false, {}, nullptr, {325, "Set Brush Min Feature Size", C::kSlider, "min_feature_size_changeproc", "min_feature_size_stuffer", {"proc_min_feature_size_slider", "min_feature_size_slider", 134, T::kPercent, 488, 0, 65536}}},
     {183, 2, "use-feature-scaling", BrushCodec::kFlag, offsetof(P, use_feature_scaling), nullptr, 1.0f, false, true, true},
-    {20, 2, "profile", BrushCodec::kProfile, offsetof(P, profile), nullptr, 0.0f, true, true, false, {}, nullptr, {338, "Set Brush Tip", C::kPopup}},
-    {135, 2, "oil-profile", BrushCodec::kProfile, offsetof(P, oil_profile), nullptr, 8.0f, false, true, true, {}, nullptr, {710, "Set Artists Oils Brush Tip", C::kPopup}},
+    {20, 2, "profile", BrushCodec::kProfile, offsetof(P, profile), nullptr, 0.0f, true, true, false, {}, nullptr, {338, "Set Brush Tip", C::kPopup, nullptr, nullptr, {"proc_tip", "brush_tip", 32, T::kReal, 0, 0, 6, "ScriptParams|pn_tip"}}},
+    {135, 2, "oil-profile", BrushCodec::kProfile, offsetof(P, oil_profile), nullptr, 8.0f, false, true, true, {}, nullptr, {710, "Set Artists Oils Brush Tip", C::kPopup, nullptr, nullptr, {"proc_oil_tip", "oil_brush_tip", 178, T::kReal, 0, 8, 11, "ScriptParams|pn_oil_tip"}}},
     {21, 2, "wet-fringe", BrushCodec::kFloat, offsetof(P, wet_fringe), "%5.3f", 0.0f, true, true, false, {}, nullptr, {486, "Set Wet Brush Fringe", C::kSlider, "wet_fringe_changeproc", "fringe_stuffer"}},
     {22, 2, "factor", BrushCodec::kFloat, offsetof(P, factor), "%5.3f", 0.0f, true, true, false, {}, nullptr, {303, "Set Bristle Thickness", C::kSlider, "thickness_changeproc", "thickness_stuffer", {"proc_thickness_slider", "thickness_slider", 59, T::kPercent, 59, 0, 65536}}},
     {23, 2, "rand-rad", BrushCodec::kFloat, offsetof(P, rand_rad), "%5.3f", 0.0f, true, true, false, {}, nullptr, {299, "Set Bristle Clumpiness", C::kSlider, "clumpiness_changeproc", "clumpiness_stuffer", {"proc_clumpiness_slider", "clumpiness_slider", 60, T::kPercent, 58, 0, 65536}}},
@@ -138,7 +138,7 @@ const BrushSetting kBrushSettingRows[] = {
     {51, 4, "bristle-scale", BrushCodec::kFloat, offsetof(P, bristle_scale), "%5.3f", 0.0f, true, true, false, {}, nullptr, {448, "Set Rake Brush Scale", C::kSlider, "bristle_scale_changeproc", "bristle_scale_stuffer", {"proc_bristle_scale_slider", "bristle_scale_slider", 42, T::kPercent, 24, 0, 25 * 65536}}},
     {52, 4, "turn", BrushCodec::kFloat, offsetof(P, turn), "%5.3f", 0.0f, true, true, false, {}, nullptr, {450, "Set Rake Turn Amount", C::kSlider, "turn_changeproc", "turn_stuffer", {"proc_turn_slider", "turn_angle_slider", 43, T::kPercent, 25, 0, 2 * 65536}}},
     {40, 4, "direction", BrushCodec::kFloat, offsetof(P, direction), "%5.3f", 0.0f, false, true, false},
-    {53, 5, "color-variability-type", BrushCodec::kColorVariabilityType, offsetof(P, color_variability_type), nullptr, 0.0f, true, true, false, {}, nullptr, {354, "Set Color Variability Type", C::kPopup}},
+    {53, 5, "color-variability-type", BrushCodec::kColorVariabilityType, offsetof(P, color_variability_type), nullptr, 0.0f, true, true, false, {}, nullptr, {354, "Set Color Variability Type", C::kPopup, nullptr, nullptr, {"proc_color_variability_type", "color_variability_type", 108, T::kReal, 45, 0, 3, nullptr, true}}},
     {54, 5, "h-jitter", BrushCodec::kFloat, offsetof(P, h_jitter), "%5.3f", 0.0f, true, true, false, {}, nullptr, {352, "Set Color Variability Hue", C::kSlider, "cvar_h_respond", "pp_cvar_h_stuffer", {"proc_h_jitter", "hue_variability_slider", 35, T::kPercent, 67, 0, 32768}}},
     {55, 5, "s-jitter", BrushCodec::kFloat, offsetof(P, s_jitter), "%5.3f", 0.0f, true, true, false, {}, nullptr, {353, "Set Color Variability Saturation", C::kSlider, "cvar_s_respond", "pp_cvar_s_stuffer", {"proc_s_jitter", "saturation_variability_slider", 36, T::kPercent, 68, 0, 32768}}},
     {56, 5, "v-jitter", BrushCodec::kFloat, offsetof(P, v_jitter), "%5.3f", 0.0f, true, true, false, {}, nullptr, {355, "Set Color Variability Value", C::kSlider, "cvar_v_respond", "pp_cvar_v_stuffer", {"proc_v_jitter", "value_variability_slider", 34, T::kPercent, 69, 0, 32768}}},

@@ -67,7 +67,8 @@ enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
 // the name of its script handler, the keyword of its line, the token
 // parameter it records under, how a slider's text reads, the script list's
 // title (a number of the string table, or its key when it has one) and the
-// range of its value (a slider's in 16.16, a pop-up's choices in its list).
+// range of its value (a slider's in 16.16, a pop-up's choices in its list,
+// shown as radio buttons, maximum + 1 of them, where radio is set).
 struct BrushScriptFace {
     const char* handler = nullptr;
     const char* keyword = nullptr;
@@ -76,6 +77,7 @@ struct BrushScriptFace {
     int16_t title = 0;
     int32_t minimum = 0, maximum = 0;
     const char* title_key = nullptr;
+    bool radio = false;
 };
 
 // The palette control of a setting: its command number and item name (the
