@@ -1,10 +1,10 @@
 // The brush settings, declared once: one row per attribute of the brush
 // definition document with its record field, codec, default and, where the
-// setting has them, its script parameter, panel name and palette control.
-// The document's attribute table, the script's simple parameters, the jitter
-// panel, the defaults an old packed record is given, and the brush settings'
-// command names, palette actions and slider procedures are read from these
-// rows.
+// setting has them, its script parameter, panel name and palette control
+// with its script face. The document's attribute table, the script's simple
+// parameters, the jitter panel, the defaults an old packed record is given,
+// the brush settings' command names, palette actions and slider procedures,
+// and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
 #include <cstdint>
@@ -81,8 +81,9 @@ struct BrushScriptFace {
 };
 
 // The palette control of a setting: its command number and item name (the
-// name custom palettes store), how it reports its value and, for a slider,
-// the names of its change and stuffing procedures, and its script face.
+// name custom palettes store), how it reports its value, for a slider the
+// names of its change and stuffing procedures, and, for a slider or pop-up
+// that sets the setting, its script face.
 struct BrushSettingControl {
     int16_t command = -1;
     const char* item = nullptr;
