@@ -44,11 +44,11 @@ const shape_slider kShapeFamilies[17] = {
 
 const BrushSetting& ss_row(const shape_slider& s) { return *brush_attribute(s.setting); }
 bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushCodec::kShort; }
-int16_t& ss_count(const shape_slider& s);
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& ss_brush() { return glbOrvella.bdef; }
 
+// The 16-bit field of a count.
 int16_t& ss_count(const shape_slider& s) {
     BrushDefinitionPacked& d = ss_brush();
     return *reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(&d) + ss_row(s).offset);
