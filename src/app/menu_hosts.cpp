@@ -206,9 +206,15 @@ void attachShellMenuCommands() {
     attach_command("MenuPreferences|CompanionApps", &CMDPreferencesPage<PreferencesPage::CompanionApp>, nullptr);
 }
 
-// The layer commands the palettes and the command table reach by item number.
+// The layer commands the palettes and the command table reach by item number:
+// their rows in the palette dispatch table, then their actions.
 void attachLayerPaletteActions() {
     constexpr short kExpandFloater = 123, kTrimFloater = 594;
+    constexpr Commands::PaletteActionRow kRows[] = {
+        {kExpandFloater, Commands::PaletteValue::Call},
+        {kTrimFloater, Commands::PaletteValue::Call},
+    };
+    Commands::AddPaletteActionRows(kRows);
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     actions.attach(kTrimFloater, [](const Commands::PaletteCall&) { LayerOperations::trim_btn_proc(); });
     actions.attach(kExpandFloater, [](const Commands::PaletteCall&) { LayerOperations::expand_btn_proc(); });

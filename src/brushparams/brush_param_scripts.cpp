@@ -14,8 +14,10 @@
 #include "brushparams/shape_sliders.h"
 #include "brushparams/substitution_values.h"
 
+#include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "script/builtin_vocabulary.h"
@@ -26,10 +28,15 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -48,9 +55,7 @@ struct SliderFace {
     bool scales_with_playback = false;
 };
 
-// 16.16 bounds of the size: 1 to 749.9451 pixels, and their logarithms.
-constexpr int32_t kSmallestRadius = 65536;
-constexpr int32_t kLargestRadius = 49148402;
+// 16.16 bound of the size's logarithm (749.9451 pixels).
 constexpr int32_t kLargestRadiusLog = 433840;
 
 void replay_opacity(int32_t v) {
@@ -79,12 +84,6 @@ void replay_min_radius_fraction(int32_t v) {
     plus_minus_size_respond_proc();
 }
 
-const SliderFace kOpacity{"concentration_slider", kParamOpacity, kSliderPercent, 40, 0, 65536, replay_opacity};
-const SliderFace kGrain{"penetration_slider", kParamGrain, kSliderPercent, 39, 0, 65536, replay_grain};
-const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51, kSmallestRadius, kLargestRadius,
-                            replay_max_radius, nullptr, true};
-const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
-                                    replay_min_radius_fraction};
 void replay_size_variance(int32_t v) {
     set_radius_variance(v);
     rec_long_parameter_change(kParamSizeVariance, v);
@@ -95,17 +94,10 @@ void replay_size_step(int32_t v) {
     set_radius_log(v);
     size_delta_respond_proc();
 }
-const SliderFace kSizeStep{"percent_of_size_slider", kParamSizeStep, kSliderReal, 53, 66191, 131072,
-                           replay_size_step};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
 // The old single direction slider, applied to all thirteen directions.
 const SliderFace kLegacyDirection{"direction_slider", 110, kSliderPercent, 27, 0, 65536, replay_legacy_direction};
 template <int K> void replay_cvar(int32_t v) { replay_color_variability_amount(K, v); }
-const SliderFace kColorVariability[3] = {
-    {"hue_variability_slider", 35, kSliderPercent, 67, 0, 32768, replay_cvar<0>},
-    {"saturation_variability_slider", 36, kSliderPercent, 68, 0, 32768, replay_cvar<1>},
-    {"value_variability_slider", 34, kSliderPercent, 69, 0, 32768, replay_cvar<2>},
-};
 
 // The value of a slider line as the reader will store it, or false when the
 // line does not hold one or the reader refuses it by itself (a negative
@@ -181,16 +173,11 @@ bool slider_face(const SliderFace& f, short request, session_channel* channel, c
     }
 }
 
-// A popup setting: keyword and parameter, the script list's element (a
-// numbered title, or a key of the string table, with the range it shows, or
-// radio buttons), the values a token may hold, and its replay.
+// A popup setting with a replay of its own: the setting (its attribute
+// number; the row's script face gives the keyword, token and the script
+// list's element), the values a token may hold, and its replay.
 struct PopupFace {
-    const char* keyword;
-    int16_t parameter;
-    int16_t title;
-    const char* key; // null: the numbered title
-    int16_t list_min, list_max;
-    bool radio;      // radio buttons, list_max + 1 of them
+    int16_t setting;
     bool (*valid)(int32_t);
     void (*replay)(int16_t);
 };
@@ -198,14 +185,12 @@ struct PopupFace {
 // Dab type, stroke type and method: their setters record the change
 // themselves; one that cannot take the value (a dab that does not build)
 // keeps the brush as it was.
-const PopupFace kDabType{"dab_type", kParamDabType, 45, nullptr, 0, 3, true, valid_dab_type,
-                         [](int16_t v) { set_dab_type(v); }};
-const PopupFace kStrokeType{"stroke_type", kParamStrokeType, 41, nullptr, 0, 3, true, valid_stroke_type,
-                            [](int16_t v) { set_stroke_type(v); }};
-const PopupFace kMethod{"method", kParamMethod, 44, nullptr, 0, 45, false, valid_method,
-                        [](int16_t v) { set_method(v); }};
+const PopupFace kDabType{2, valid_dab_type, [](int16_t v) { set_dab_type(v); }};
+const PopupFace kStrokeType{5, valid_stroke_type, [](int16_t v) { set_stroke_type(v); }};
+const PopupFace kMethod{6, valid_method, [](int16_t v) { set_method(v); }};
 
 bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
+    const BrushScriptFace& face = brush_attribute(f.setting)->control.script;
     switch (request) {
     case kRequestParse: {
         if (text && *text) {
@@ -213,13 +198,13 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
             const long v = std::strtol(*text, &end, 10);
             if (end != *text && !f.valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
         }
-        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
+        input_short_parameter(channel, text ? *text : nullptr, face.token);
         return !err_abort;
     }
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
-        output_popup(f.keyword, v);
+        output_popup(face.keyword, v);
         return true;
     }
     case kRequestReplay: {
@@ -230,9 +215,10 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
     case kRequestList: {
         const int offset = get_session_offset(channel);
-        if (f.radio) add_sl_radio_buttons(f.title, offset, int16_t(f.list_max + 1));
-        else if (f.key) add_sl_short(std::string(f.key), offset, f.list_min, f.list_max);
-        else add_sl_short(f.title, offset, f.list_min, f.list_max);
+        const auto low = int16_t(face.minimum), high = int16_t(face.maximum);
+        if (face.radio) add_sl_radio_buttons(face.title, offset, int16_t(high + 1));
+        else if (face.title_key) add_sl_short(std::string(face.title_key), offset, low, high);
+        else add_sl_short(face.title, offset, low, high);
         int16_t v = 0;
         return read_short(channel, v);
     }
@@ -240,90 +226,96 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
 }
 
-// A slider of the dab shape, bristles, spacing, placement and cloning: its
-// value goes into a float field (or, for counts, a 16-bit one) and the dab
-// is rebuilt when its shape changed.
-struct ShapeSlider {
-    const char* keyword;
-    int16_t parameter;
-    SliderParameterType kind;
-    int16_t title;
-    int32_t minimum, maximum;
-    float BrushDefinitionPacked::*real;
-    int16_t BrushDefinitionPacked::*count;
-};
-
-constexpr int32_t kPi = 205888, kTwoPi = 411776;
-
-const ShapeSlider kShapeSliders[] = {
-    {"thinness_slider", 31, kSliderPercent, 54, 655, 65536, &BrushDefinitionPacked::thinness, nullptr},
-    {"base_angle_slider", 28, kSliderDegrees, 55, 0, kTwoPi, &BrushDefinitionPacked::base_angle, nullptr},
-    {"delta_angle_slider", 29, kSliderDegrees, 56, 0, kPi, &BrushDefinitionPacked::delta_angle, nullptr},
-    {"angle_delta_slider", 30, kSliderDegrees, 57, 0, kPi, &BrushDefinitionPacked::min_angle, nullptr},
-    {"clumpiness_slider", 60, kSliderPercent, 58, 0, 65536, &BrushDefinitionPacked::rand_rad, nullptr},
-    {"thickness_slider", 59, kSliderPercent, 59, 0, 65536, &BrushDefinitionPacked::factor, nullptr},
-    {"hair_scale_slider", 61, kSliderReal, 60, 65536, 10 * 65536, &BrushDefinitionPacked::speckle_scale, nullptr},
-    {"scale_size_slider", 62, kSliderPercent, 61, 0, 65536, &BrushDefinitionPacked::scale_size, nullptr},
-    {"advance_slider", 9, kSliderReal, 18, 655, 2 * 65536, &BrushDefinitionPacked::advance, nullptr},
-    {"min_advance_slider", 10, kSliderReal, 19, 6554, 20 * 65536, &BrushDefinitionPacked::min_advance, nullptr},
-    {"jitter_slider", 8, kSliderReal, 20, 0, 4 * 65536, &BrushDefinitionPacked::jitter, nullptr},
-    {"clone_jitter_amount_slider", 14, kSliderReal, 21, 0, 50 * 65536, nullptr,
-     &BrushDefinitionPacked::clone_jitter_amount},
-    {"clone_jitter_time_slider", 15, kSliderReal, 22, 0, 15 * 65536, nullptr,
-     &BrushDefinitionPacked::clone_jitter_time_threshold},
-    {"contact_slider", 41, kSliderDegrees, 23, 0, kPi, &BrushDefinitionPacked::contact_angle, nullptr},
-    {"bristle_scale_slider", 42, kSliderPercent, 24, 0, 25 * 65536, &BrushDefinitionPacked::bristle_scale, nullptr},
-    {"turn_angle_slider", 43, kSliderPercent, 25, 0, 2 * 65536, &BrushDefinitionPacked::turn, nullptr},
-    {"n_njitter_slider", 11, kSliderReal, 26, 2 * 65536, 30 * 65536, nullptr, &BrushDefinitionPacked::njitter},
-    {"feature_size_slider", 103, kSliderReal, 488, 0, 20 * 65536, &BrushDefinitionPacked::feature_size, nullptr},
-    {"min_feature_size_slider", 134, kSliderPercent, 488, 0, 65536, &BrushDefinitionPacked::min_feature_size, nullptr},
-    {"damping_slider", 104, kSliderPercent, 27, 0, 65536, &BrushDefinitionPacked::damping, nullptr},
-    {"n_multi_slider", 111, kSliderReal, 27, 2 * 65536, 30 * 65536, nullptr,
-     &BrushDefinitionPacked::ncubicintermediates},
-    {"direction_angle_slider", 152, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_angle, nullptr},
-    {"direction_bleed_slider", 153, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_bleed, nullptr},
-    {"direction_color_slider", 154, kSliderPercent, 27, 0, 65536, &BrushDefinitionPacked::direction_color, nullptr},
-    {"direction_depth_slider", 155, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_depth, nullptr},
-    {"direction_feature_slider", 156, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_feature, nullptr},
-    {"direction_flow_slider", 157, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_flow, nullptr},
-    {"direction_grain_slider", 158, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_grain, nullptr},
-    {"direction_jitter_slider", 159, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_jitter, nullptr},
-    {"direction_opacity_slider", 160, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_opacity, nullptr},
-    {"direction_rank_slider", 161, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_rank, nullptr},
-    {"direction_resaturation_slider", 162, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_resaturation, nullptr},
-    {"direction_size_slider", 163, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_size, nullptr},
-    {"direction_volume_slider", 164, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_volume, nullptr},
-};
-
-template <size_t N>
-void apply_shape_slider(int32_t v) {
-    const ShapeSlider& f = kShapeSliders[N];
-    // Every slider replays through its family's setter.
-    if constexpr (N < 17) {
-        shape_slider_set(int(N), v);
-    } else {
-        feature_slider_set(int(N) - 17, v);
+// The sliders whose script face is in the brush settings table (the dab
+// shape, bristles, spacing, placement, cloning, feature size, damping and the
+// expression directions): a replayed value goes through its slider's setter
+// and is recorded again. Each face's handler is the one of its place among
+// those rows.
+SliderParameterType slider_text_kind(BrushSliderText text) {
+    switch (text) {
+    case BrushSliderText::kPercent: return kSliderPercent;
+    case BrushSliderText::kDegrees: return kSliderDegrees;
+    default: return kSliderReal;
     }
-    rec_long_parameter_change(f.parameter, v);
+}
+
+// The table sliders with a replay of their own (by attribute number): the
+// size, opacity and grain sliders, colour variability and the deformable
+// media; a length in pixels scales with a mapped playback.
+struct SliderReplay {
+    int16_t setting;
+    void (*apply)(int32_t value);
+    bool scales_with_playback = false;
+};
+
+// The deformable brush's sliders and boost: a replayed value goes through
+// the slider's setter and is recorded again.
+template <void (*Set)(int32_t), int16_t Setting> void replay_media_slider(int32_t v) {
+    Set(v);
+    rec_long_parameter_change(brush_attribute(Setting)->control.script.token, v);
+}
+
+const SliderReplay kSliderReplays[] = {
+    {26, replay_opacity},
+    {27, replay_grain},
+    {10, replay_max_radius, true},
+    {11, replay_min_radius_fraction},
+    {12, replay_size_step},
+    {54, replay_cvar<0>},
+    {55, replay_cvar<1>},
+    {56, replay_cvar<2>},
+    {136, replay_media_slider<set_fanness, 136>},
+    {137, replay_media_slider<set_roundness, 137>},
+    {138, replay_media_slider<set_profile, 138>},
+    {139, replay_media_slider<set_length, 139>},
+    {140, replay_media_slider<set_rigidity, 140>},
+    {141, replay_media_slider<set_friction, 141>},
+    {142, replay_media_slider<set_height_min, 142>},
+    {134, replay_media_slider<set_boost, 134>},
+};
+
+const SliderReplay* slider_replay(int16_t setting) {
+    for (const SliderReplay& r : kSliderReplays)
+        if (r.setting == setting) return &r;
+    return nullptr;
+}
+
+// The others replay through their family's setter and are recorded again.
+template <size_t N> void apply_table_slider(int32_t v) {
+    const BrushSetting& row = *brush_script_sliders()[N];
+    if (!shape_slider_set_setting(row.number, v)) feature_slider_set_setting(row.number, v);
+    rec_long_parameter_change(row.control.script.token, v);
 }
 
 template <size_t N>
-bool shape_slider_proc(short r, session_channel* c, token_header*, char** t, bool) {
-    const ShapeSlider& f = kShapeSliders[N];
-    const SliderFace face{f.keyword, f.parameter, f.kind, f.title, f.minimum, f.maximum, apply_shape_slider<N>};
+bool table_slider_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    const BrushSetting& row = *brush_script_sliders()[N];
+    const BrushScriptFace& f = row.control.script;
+    const SliderReplay* replay = slider_replay(row.number);
+    const SliderFace face{f.keyword, f.token, slider_text_kind(f.text), f.title, f.minimum, f.maximum,
+                          replay ? replay->apply : apply_table_slider<N>, f.title_key,
+                          replay && replay->scales_with_playback};
     return slider_face(face, r, c, t);
 }
+
+// Handlers for up to this many table sliders.
+constexpr size_t kTableSliderHandlers = 64;
+
+template <size_t... N>
+constexpr std::array<script_handler, sizeof...(N)> table_slider_handlers(std::index_sequence<N...>) {
+    return {table_slider_proc<N>...};
+}
+constexpr std::array<script_handler, kTableSliderHandlers> kTableSliderProcs =
+    table_slider_handlers(std::make_index_sequence<kTableSliderHandlers>());
 
 // An expression controller popup: the token carries the stored controller
 // (1 "None" to 10, or 11 for the nozzle ranks). A replay shows it in the
 // popup's controls (the popup index is the stored value minus one) and
-// pushes the direction slider that goes with it, where one does.
+// pushes the direction slider that goes with it, where one does. Its
+// keyword, token, list and field are its setting's in the brush settings
+// table; the handler is attached under the name the table gives.
 struct ExpressionFace {
-    const char* keyword;
-    int16_t parameter;
-    int16_t title;
-    int8_t maximum;
-    int8_t BrushDefinitionPacked::*field;
+    int16_t setting;                                  // attribute number of the controller
     int16_t category;                                 // the popup's controls
     int16_t direction_category = 0;                   // its direction slider, pushed on replay
     int32_t BrushParameterValues::*direction = nullptr;
@@ -332,40 +324,37 @@ struct ExpressionFace {
 };
 
 constexpr ExpressionFace kExpressions[] = {
-    {"expression_palette_radius", 19, 526, 10, &BrushDefinitionPacked::radius_animator, 177, 38,
-     &BrushParameterValues::global_direction_size},
-    {"expression_palette_jitter", 20, 527, 10, &BrushDefinitionPacked::jitter_animator, 171},
-    {"expression_palette_penetration", 21, 528, 10, &BrushDefinitionPacked::grain_animator, 169, 33,
-     &BrushParameterValues::global_direction_grain},
-    {"expression_palette_concentration", 22, 529, 10, &BrushDefinitionPacked::opacity_animator, 173, 35,
-     &BrushParameterValues::global_direction_opacity},
-    {"expression_palette_color", 23, 530, 10, &BrushDefinitionPacked::graduation_animator, 161},
-    {"expression_palette_angle", 24, 531, 10, &BrushDefinitionPacked::angle_animator, 157},
-    {"expression_palette_resaturation", 47, 532, 10, &BrushDefinitionPacked::resat_animator, 175},
-    {"expression_palette_bleed", 48, 533, 10, &BrushDefinitionPacked::bleed_animator, 159},
-    {"expression_palette_feature_size", 82, 534, 10, &BrushDefinitionPacked::feature_size_animator, 165, 31, nullptr,
-     true},
-    {"expression_palette_flow", 83, 535, 10, &BrushDefinitionPacked::flow_animator, 167, 32,
-     &BrushParameterValues::global_direction_flow},
-    {"rank_1", 52, 536, 11, &BrushDefinitionPacked::rank1_animator, 239, 0, nullptr, false, true},
-    {"rank_2", 53, 537, 11, &BrushDefinitionPacked::rank2_animator, 241, 0, nullptr, false, true},
-    {"rank_3", 54, 538, 11, &BrushDefinitionPacked::rank3_animator, 243, 0, nullptr, false, true},
-    {"expression_palette_depth", 114, 539, 10, &BrushDefinitionPacked::depth_animator, 163},
-    {"expression_palette_volume", 135, 540, 10, &BrushDefinitionPacked::volume_animator, 179},
+    {68, 177, 38, &BrushParameterValues::global_direction_size}, // radius-animator
+    {72, 171}, // jitter-animator
+    {74, 169, 33, &BrushParameterValues::global_direction_grain}, // grain-animator
+    {73, 173, 35, &BrushParameterValues::global_direction_opacity}, // opacity-animator
+    {75, 161}, // graduation-animator
+    {69, 157}, // angle-animator
+    {77, 175}, // resat-animator
+    {76, 159}, // bleed-animator
+    {70, 165, 31, nullptr, true}, // feature-size-animator
+    {71, 167, 32, &BrushParameterValues::global_direction_flow}, // flow-animator
+    {79, 239, 0, nullptr, false, true}, // rank1-animator
+    {80, 241, 0, nullptr, false, true}, // rank2-animator
+    {81, 243, 0, nullptr, false, true}, // rank3-animator
+    {78, 163}, // depth-animator
+    {82, 179}, // volume-animator
 };
 
 bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
+    const BrushSetting& row = *brush_attribute(f.setting);
+    const BrushScriptFace& face = row.control.script;
     switch (request) {
     case kRequestParse:
         // The line takes any 16-bit value as the token does: a controller
         // outside the popup is stored in its low eight bits on replay and
         // recorded whole.
-        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
+        input_short_parameter(channel, text ? *text : nullptr, face.token);
         return !err_abort;
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
-        output_popup(f.keyword, v);
+        output_popup(face.keyword, v);
         return true;
     }
     case kRequestReplay: {
@@ -374,18 +363,19 @@ bool expression_face(const ExpressionFace& f, short request, session_channel* ch
         // A recorded token is taken as it stands: the field keeps its low
         // eight bits (the engine reads an unknown controller as none), and
         // the value is recorded again as it was read.
-        int8_t& field = glbOrvella.bdef.*f.field;
+        BrushDefinitionPacked& brush = glbOrvella.bdef;
+        int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
         field = int8_t(uint8_t(uint16_t(v) & 0xFF));
         IBrushControls& shown = Registered<IBrushControls>::get();
-        if (f.record_first) rec_short_parameter_change(f.parameter, v);
+        if (f.record_first) rec_short_parameter_change(face.token, v);
         if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
         shown.update_short(f.category, int16_t(field - 1), true);
         if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
-        if (!f.record_first) rec_short_parameter_change(f.parameter, v);
+        if (!f.record_first) rec_short_parameter_change(face.token, v);
         return true;
     }
     case kRequestList: {
-        add_sl_short(f.title, get_session_offset(channel), 1, f.maximum);
+        add_sl_short(face.title, get_session_offset(channel), int16_t(face.minimum), int16_t(face.maximum));
         int16_t v = 0;
         return read_short(channel, v);
     }
@@ -494,81 +484,22 @@ bool invert_proc(short r, session_channel* c, token_header*, char** t, bool) {
     return invert_face(kInverts[N], r, c, t);
 }
 
-bool proc_conc_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kOpacity, r, c, t); }
 bool proc_v7_direction(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kLegacyDirection, r, c, t);
-}
-bool proc_opacity_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kGrain, r, c, t); }
-bool proc_max_radius_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kMaxRadius, r, c, t);
-}
-bool proc_min_radius_fraction_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kMinRadiusFraction, r, c, t);
 }
 bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
 bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kSizeVariance, r, c, t);
 }
-bool proc_radius_log_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kSizeStep, r, c, t);
-}
-bool proc_dab_type(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kDabType, r, c, t); }
-bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kStrokeType, r, c, t);
-}
-bool proc_method_popup(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kMethod, r, c, t); }
 
-template <int K>
-bool proc_cvar_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kColorVariability[K], r, c, t);
-}
 
 // The kind of colour variability (0 to 3): a replayed kind is set, which
 // records it when it changes, and recorded again.
-const PopupFace kColorVariabilityType{"color_variability_type", 108, 45, nullptr, 0, 3, true,
-                                      [](int32_t v) { return v >= 0 && v <= 3; },
+const PopupFace kColorVariabilityType{53, [](int32_t v) { return v >= 0 && v <= 3; },
                                       [](int16_t v) {
                                           set_color_variability_type(v);
                                           rec_short_parameter_change(108, v);
                                       }};
-bool proc_color_variability_type(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kColorVariabilityType, r, c, t);
-}
-
-// The deformable brush's sliders and boost: values are checked against the
-// sliders' range (0.01 or 0 to 1) as the controls check them.
-struct MediaSlider {
-    const char* keyword;
-    int16_t parameter;
-    SliderParameterType kind;
-    const char* title;
-    int32_t minimum;
-    void (*set)(int32_t);
-};
-
-const MediaSlider kMediaSliders[] = {
-    {"fanness_slider", 180, kSliderPercent, "ScriptParams|pn_fanness_slider", 655, set_fanness},
-    {"roundness_slider", 181, kSliderPercent, "ScriptParams|pn_roundness_slider", 655, set_roundness},
-    {"profile_slider", 182, kSliderPercent, "ScriptParams|pn_profile_slider", 655, set_profile},
-    {"length_slider", 183, kSliderReal, "ScriptParams|pn_length_slider", 655, set_length},
-    {"rigidity_slider", 184, kSliderPercent, "ScriptParams|pn_rigidity_slider", 655, set_rigidity},
-    {"friction_slider", 185, kSliderPercent, "ScriptParams|pn_friction_slider", 655, set_friction},
-    {"height_min_slider", 186, kSliderPercent, "ScriptParams|pn_height_min_slider", 655, set_height_min},
-    {"boost_slider", 175, kSliderPercent, "ScriptParams|pn_boost_slider", 0, set_boost},
-};
-
-// A replayed value goes through the slider's setter and is recorded again.
-template <size_t N> void replay_media_slider(int32_t v) {
-    kMediaSliders[N].set(v);
-    rec_long_parameter_change(kMediaSliders[N].parameter, v);
-}
-
-template <size_t N>
-bool proc_media_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    const MediaSlider& m = kMediaSliders[N];
-    const SliderFace face{m.keyword, m.parameter, m.kind, 0, m.minimum, 65536, replay_media_slider<N>, m.title};
-    return slider_face(face, r, c, t);
-}
 
 bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
     switch (request) {
@@ -623,19 +554,17 @@ void replay_brush_source(int16_t v) {
     Registered<IBrushControls>::get().update_short(kCategoryBrushSource, v, true);
 }
 
-const PopupFace kTip{"brush_tip", 32, 0, "ScriptParams|pn_tip", 0, 6, false,
-                     [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip};
-const PopupFace kOilTip{"oil_brush_tip", 178, 0, "ScriptParams|pn_oil_tip", 8, 11, false,
-                        [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
-const PopupFace kBrushSource{"brush_source", kParamBrushSource, 0, "ScriptParams|pn_brush_source", 0, 5, false,
-                             [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
+const PopupFace kTip{20, [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip};
+const PopupFace kOilTip{135, [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
+const PopupFace kBrushSource{4, [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
 
-bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kTip, r, c, t); }
-bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kOilTip, r, c, t);
-}
-bool proc_brush_source(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(kBrushSource, r, c, t);
+// The popups with replays of their own; their handlers are attached under the
+// names their settings' rows give.
+const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kColorVariabilityType,
+                                        &kTip, &kOilTip, &kBrushSource};
+
+template <size_t N> bool popup_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(*kPopupFaces[N], r, c, t);
 }
 
 struct ScriptFace {
@@ -643,65 +572,23 @@ struct ScriptFace {
     script_handler handler;
 };
 constexpr ScriptFace kFaces[] = {
-    {"proc_conc_slider", proc_conc_slider},       {"proc_opacity_slider", proc_opacity_slider},
-    {"proc_max_radius_slider", proc_max_radius_slider}, {"proc_radius_slider", proc_radius_slider},
-    {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
-    {"proc_radius_log_slider", proc_radius_log_slider}, {"proc_rdelta_slider", proc_rdelta_slider},
-    {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
-    {"proc_method_popup", proc_method_popup},
-    {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},
-    {"proc_v_jitter", proc_cvar_slider<2>},       {"proc_color_variability_type", proc_color_variability_type},
-    {"proc_fanness_slider", proc_media_slider<0>}, {"proc_roundness_slider", proc_media_slider<1>},
-    {"proc_profile_slider", proc_media_slider<2>}, {"proc_length_slider", proc_media_slider<3>},
-    {"proc_rigidity_slider", proc_media_slider<4>}, {"proc_friction_slider", proc_media_slider<5>},
-    {"proc_height_min_slider", proc_media_slider<6>}, {"proc_boost_slider", proc_media_slider<7>},
+    {"proc_radius_slider", proc_radius_slider},
+    {"proc_rdelta_slider", proc_rdelta_slider},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
-    {"proc_tip", proc_tip},                       {"proc_oil_tip", proc_oil_tip},
-    {"proc_brush_source", proc_brush_source},      {"proc_v7_direction", proc_v7_direction},
-    {"proc_volume_popup", expression_proc<14>},   {"proc_volume_invert_check_box", invert_proc<14>},
-    {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
-    {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
-    {"proc_graduation_popup", expression_proc<4>}, {"proc_angle_popup", expression_proc<5>},
-    {"proc_resat_popup", expression_proc<6>},     {"proc_bleed_popup", expression_proc<7>},
-    {"proc_feature_size_popup", expression_proc<8>}, {"proc_flow_popup", expression_proc<9>},
-    {"proc_rank1_popup", expression_proc<10>},    {"proc_rank2_popup", expression_proc<11>},
-    {"proc_rank3_popup", expression_proc<12>},    {"proc_expr_depth_popup", expression_proc<13>},
-    {"proc_size_invert_check_box", invert_proc<0>}, {"proc_jitter_invert_check_box", invert_proc<1>},
-    {"proc_opacity_invert_check_box", invert_proc<2>}, {"proc_grain_invert_check_box", invert_proc<3>},
-    {"proc_color_invert_check_box", invert_proc<4>}, {"proc_angle_invert_check_box", invert_proc<5>},
-    {"proc_resaturation_invert_check_box", invert_proc<6>}, {"proc_bleed_invert_check_box", invert_proc<7>},
-    {"proc_feature_size_invert_check_box", invert_proc<8>}, {"proc_flow_invert_check_box", invert_proc<9>},
-    {"proc_thinness_slider", shape_slider_proc<0>}, {"proc_base_angle_slider", shape_slider_proc<1>},
-    {"proc_delta_angle_slider", shape_slider_proc<2>}, {"proc_min_angle_slider", shape_slider_proc<3>},
-    {"proc_clumpiness_slider", shape_slider_proc<4>}, {"proc_thickness_slider", shape_slider_proc<5>},
-    {"proc_hair_scale_slider", shape_slider_proc<6>}, {"proc_scale_size_slider", shape_slider_proc<7>},
-    {"proc_advance_slider", shape_slider_proc<8>},  {"proc_min_advance_slider", shape_slider_proc<9>},
-    {"proc_jitter_slider", shape_slider_proc<10>},  {"proc_cja_slider", shape_slider_proc<11>},
-    {"proc_cjtt_slider", shape_slider_proc<12>},    {"proc_contact_angle_slider", shape_slider_proc<13>},
-    {"proc_bristle_scale_slider", shape_slider_proc<14>}, {"proc_turn_slider", shape_slider_proc<15>},
-    {"proc_njitter_slider", shape_slider_proc<16>},
-    {"proc_feature_size_slider", shape_slider_proc<17>}, {"proc_min_feature_size_slider", shape_slider_proc<18>},
-    {"proc_damping_slider", shape_slider_proc<19>}, {"proc_ncubicintermediates_slider", shape_slider_proc<20>},
-    {"proc_direction_angle_slider", shape_slider_proc<21>},
-    {"proc_direction_bleed_slider", shape_slider_proc<22>},
-    {"proc_direction_color_slider", shape_slider_proc<23>},
-    {"proc_direction_depth_slider", shape_slider_proc<24>},
-    {"proc_direction_feature_slider", shape_slider_proc<25>},
-    {"proc_direction_flow_slider", shape_slider_proc<26>},
-    {"proc_direction_grain_slider", shape_slider_proc<27>},
-    {"proc_direction_jitter_slider", shape_slider_proc<28>},
-    {"proc_direction_opacity_slider", shape_slider_proc<29>},
-    {"proc_direction_rank_slider", shape_slider_proc<30>},
-    {"proc_direction_resaturation_slider", shape_slider_proc<31>},
-    {"proc_direction_size_slider", shape_slider_proc<32>},
-    {"proc_direction_volume_slider", shape_slider_proc<33>},
-    {"proc_multi_check_box", check_proc<0>},       {"proc_new_brush_model_check_box", check_proc<1>},
+    {"proc_v7_direction", proc_v7_direction},
+    {"proc_volume_invert_check_box", invert_proc<14>},
+    {"proc_size_invert_check_box", invert_proc<0>},  {"proc_jitter_invert_check_box", invert_proc<1>},
+    {"proc_opacity_invert_check_box", invert_proc<2>},  {"proc_grain_invert_check_box", invert_proc<3>},
+    {"proc_color_invert_check_box", invert_proc<4>},  {"proc_angle_invert_check_box", invert_proc<5>},
+    {"proc_resaturation_invert_check_box", invert_proc<6>},  {"proc_bleed_invert_check_box", invert_proc<7>},
+    {"proc_feature_size_invert_check_box", invert_proc<8>},  {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_multi_check_box", check_proc<0>},  {"proc_new_brush_model_check_box", check_proc<1>},
     {"proc_continuous_time_deposition_check_box", check_proc<2>},
-    {"proc_random_grain_lookup_check_box", check_proc<3>}, {"proc_bristle_spread_check_box", check_proc<4>},
+    {"proc_random_grain_lookup_check_box", check_proc<3>},  {"proc_bristle_spread_check_box", check_proc<4>},
     {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
     {"proc_clone_sample_check_box", check_proc<7>},
-    {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
-    {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
+    {"proc_depth_invert_check_box", invert_proc<10>},  {"proc_rank_1_invert_check_box", invert_proc<11>},
+    {"proc_rank_2_invert_check_box", invert_proc<12>},  {"proc_rank_3_invert_check_box", invert_proc<13>},
 };
 
 // The brush definition's change tokens go to the script recorder.
@@ -722,6 +609,28 @@ public:
         else rec_pascal_string(parameter, copy);
     }
 };
+
+// The popups' handlers, attached under the names their settings' rows give
+// (or detached).
+template <size_t... N> void attach_popups(bool attach, std::index_sequence<N...>) {
+    (attach_script_handler(brush_attribute(kPopupFaces[N]->setting)->control.script.handler,
+                           attach ? popup_proc<N> : nullptr),
+     ...);
+}
+template <size_t... N> void attach_expressions(bool attach, std::index_sequence<N...>) {
+    (attach_script_handler(brush_attribute(kExpressions[N].setting)->control.script.handler,
+                           attach ? expression_proc<N> : nullptr),
+     ...);
+}
+
+// The table sliders' handlers, attached under their names (or detached).
+void attach_table_sliders(bool attach) {
+    const std::span<const BrushSetting* const> rows = brush_script_sliders();
+    // A row beyond the handlers would go without its script face.
+    assert(rows.size() <= kTableSliderProcs.size());
+    for (size_t i = 0; i < rows.size() && i < kTableSliderProcs.size(); ++i)
+        attach_script_handler(rows[i]->control.script.handler, attach ? kTableSliderProcs[i] : nullptr);
+}
 
 ScriptRecorder& script_recorder() {
     static ScriptRecorder recorder;
@@ -751,6 +660,9 @@ void brush_init() {
     brush_params_data_source();
     update_brush_globals();
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
+    attach_table_sliders(true);
+    attach_expressions(true, std::make_index_sequence<std::size(kExpressions)>());
+    attach_popups(true, std::make_index_sequence<std::size(kPopupFaces)>());
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
     Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
@@ -759,6 +671,9 @@ void brush_init() {
 
 void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
+    attach_table_sliders(false);
+    attach_expressions(false, std::make_index_sequence<std::size(kExpressions)>());
+    attach_popups(false, std::make_index_sequence<std::size(kPopupFaces)>());
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
     if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())

@@ -1,5 +1,6 @@
 #include "brushparams/feature_sliders.h"
 
+#include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
@@ -10,33 +11,38 @@ namespace {
 
 enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
 
+// A slider of the group: the global it edits, the brush setting whose field
+// it sets (a float; the cubic in-betweens' count is rounded from the global)
+// and whose script token it records under, and the category that shows it.
 struct feature_slider {
     feature_kind kind;
     int32_t BrushParameterValues::*global;
-    float BrushDefinition::*field; // null for the cubic in-betweens
+    int16_t setting; // attribute number in the brush settings table
     int16_t category;
-    int16_t parameter;
 };
 
 const feature_slider kFeatureSliders[17] = {
-    {kFeatureSize, &BrushParameterValues::global_feature_size, &BrushDefinition::feature_size, 45, 103},
-    {kNoPreview, &BrushParameterValues::global_min_feature_size, &BrushDefinition::min_feature_size, 55, 134},
-    {kPlainSlider, &BrushParameterValues::global_damping, &BrushDefinition::damping, 22, 104},
-    {kCubic, &BrushParameterValues::global_ncubicintermediates, nullptr, 233, 111},
-    {kPlainSlider, &BrushParameterValues::global_direction_angle, &BrushDefinition::direction_angle, 27, 152},
-    {kPlainSlider, &BrushParameterValues::global_direction_bleed, &BrushDefinition::direction_bleed, 28, 153},
-    {kPlainSlider, &BrushParameterValues::global_direction_color, &BrushDefinition::direction_color, 29, 154},
-    {kPlainSlider, &BrushParameterValues::global_direction_depth, &BrushDefinition::direction_depth, 30, 155},
-    {kPlainSlider, &BrushParameterValues::global_direction_feature, &BrushDefinition::direction_feature, 31, 156},
-    {kPlainSlider, &BrushParameterValues::global_direction_flow, &BrushDefinition::direction_flow, 32, 157},
-    {kPlainSlider, &BrushParameterValues::global_direction_grain, &BrushDefinition::direction_grain, 33, 158},
-    {kPlainSlider, &BrushParameterValues::global_direction_jitter, &BrushDefinition::direction_jitter, 34, 159},
-    {kPlainSlider, &BrushParameterValues::global_direction_opacity, &BrushDefinition::direction_opacity, 35, 160},
-    {kPlainSlider, &BrushParameterValues::global_direction_rank, &BrushDefinition::direction_rank, 36, 161},
-    {kPlainSlider, &BrushParameterValues::global_direction_resaturation, &BrushDefinition::direction_resaturation, 37, 162},
-    {kPlainSlider, &BrushParameterValues::global_direction_size, &BrushDefinition::direction_size, 38, 163},
-    {kPlainSlider, &BrushParameterValues::global_direction_volume, &BrushDefinition::direction_volume, 39, 164},
+    {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 45}, // feature-size
+    {kNoPreview, &BrushParameterValues::global_min_feature_size, 19, 55}, // min-feature-size
+    {kPlainSlider, &BrushParameterValues::global_damping, 45, 22}, // damping
+    {kCubic, &BrushParameterValues::global_ncubicintermediates, 46, 233}, // ncubicintermediates
+    {kPlainSlider, &BrushParameterValues::global_direction_angle, 83, 27}, // direction-angle
+    {kPlainSlider, &BrushParameterValues::global_direction_bleed, 84, 28}, // direction-bleed
+    {kPlainSlider, &BrushParameterValues::global_direction_color, 85, 29}, // direction-color
+    {kPlainSlider, &BrushParameterValues::global_direction_depth, 86, 30}, // direction-depth
+    {kPlainSlider, &BrushParameterValues::global_direction_feature, 87, 31}, // direction-feature
+    {kPlainSlider, &BrushParameterValues::global_direction_flow, 88, 32}, // direction-flow
+    {kPlainSlider, &BrushParameterValues::global_direction_grain, 89, 33}, // direction-grain
+    {kPlainSlider, &BrushParameterValues::global_direction_jitter, 90, 34}, // direction-jitter
+    {kPlainSlider, &BrushParameterValues::global_direction_opacity, 91, 35}, // direction-opacity
+    {kPlainSlider, &BrushParameterValues::global_direction_rank, 92, 36}, // direction-rank
+    {kPlainSlider, &BrushParameterValues::global_direction_resaturation, 93, 37}, // direction-resaturation
+    {kPlainSlider, &BrushParameterValues::global_direction_size, 94, 38}, // direction-size
+    {kPlainSlider, &BrushParameterValues::global_direction_volume, 95, 39}, // direction-volume
 };
+
+const BrushSetting& fs_row(const feature_slider& s) { return *brush_attribute(s.setting); }
+int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& fs_brush() { return glbOrvella.bdef; }
@@ -63,7 +69,7 @@ void fs_set(int k, int32_t v) {
         fs_controls().update_variant_preview();
         return;
     }
-    fs_brush().*s.field = fixed_to_float(v);
+    brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(v);
     if (s.kind == kFeatureSize) fs_rebuild_media_brushes();
     fs_dispatch(s, v, false);
     if (s.kind != kNoPreview) fs_controls().update_variant_preview();
@@ -73,13 +79,13 @@ void fs_respond(int k) {
     const feature_slider& s = kFeatureSliders[k];
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
-        rec_long_parameter_change(s.parameter, g);
+        rec_long_parameter_change(fs_token(s), g);
         fs_controls().update_short(s.category, fs_brush().ncubicintermediates, false);
         return;
     }
-    fs_brush().*s.field = fixed_to_float(g);
+    brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
     if (s.kind == kFeatureSize) fs_rebuild_media_brushes();
-    rec_long_parameter_change(s.parameter, g);
+    rec_long_parameter_change(fs_token(s), g);
     fs_dispatch(s, g, false);
 }
 
@@ -91,20 +97,25 @@ void fs_change(int k) {
         fs_controls().update_short(s.category, fs_brush().ncubicintermediates, true);
         return;
     }
-    fs_brush().*s.field = fixed_to_float(g);
+    brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
     fs_dispatch(s, g, true);
 }
 
 } // namespace
 
-void feature_slider_set(int k, int32_t value) {
-    if (k >= 0 && k < 17) fs_set(k, value);
+bool feature_slider_set_setting(int16_t setting, int32_t value) {
+    for (int k = 0; k < 17; ++k)
+        if (kFeatureSliders[k].setting == setting) {
+            fs_set(k, value);
+            return true;
+        }
+    return false;
 }
 
 void replay_legacy_direction(int32_t value) {
     for (int k = 4; k < 17; ++k) {
         fs_set(k, value);
-        rec_long_parameter_change(kFeatureSliders[k].parameter, value);
+        rec_long_parameter_change(fs_token(kFeatureSliders[k]), value);
     }
 }
 

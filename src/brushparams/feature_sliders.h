@@ -76,9 +76,10 @@ void direction_volume_respond_proc();
 void direction_volume_changeproc();
 int32_t* direction_volume_stuffer();
 
-// The setter of member k in the order above (0 feature size ... 3 cubic
-// in-betweens, 4 to 16 the directions from angle to volume), for replays.
-void feature_slider_set(int k, int32_t value);
+// The setter of the slider of a brush setting (its attribute number in the
+// brush settings table), for the script faces; false when none of these
+// sliders sets that setting.
+bool feature_slider_set_setting(int16_t setting, int32_t value);
 // The old single direction: the value goes to all thirteen direction
 // sliders, each recorded under its own parameter.
 void replay_legacy_direction(int32_t value);

@@ -1,6 +1,8 @@
 // Reading the older packed brush record and upgrading older revisions.
 #include "brushparams/old_brush_records.h"
 
+#include "brush/definition/brush_settings_table.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -75,121 +77,14 @@ int16_t UpgradedMethod(int m) {
     }
 }
 
-void OilDefaults(BrushDefinition& d) {
-    d.oil_load = 0.35f;
-    d.oil_viscosity = 0.2f;
-    d.oil_blend = 0.25f;
-    d.oil_bristling = 1.0f;
-    d.oil_clumpiness = 0.25f;
-    d.oil_wetness = 0.5f;
-    d.oil_trailoff = 0.5f;
-    d.oil_subtractive = 0;
-    d.oil_dirty_mode = 0;
-    d.boost = 0.0f;
-    d.oil_profile = 8;
-}
-
-// The settings added in the latest revisions, none of which a packed record holds.
-void LatestDefaults(BrushDefinition& d) {
-    d.dm_fanness = 0.1f;
-    d.dm_roundness = 1.0f;
-    d.dm_profile = 1.0f;
-    d.dm_length = 3.0f;
-    d.dm_rigidity = 0.5f;
-    d.dm_friction = 0.5f;
-    d.dm_height_min = 0.5f;
-    d.min_x_squeeze = d.min_y_squeeze = d.max_x_squeeze = d.max_y_squeeze = 1.0f;
-    d.squeeze_log = 2.0f;
-    d.min_grain = 0.0f;
-    d.max_grain = 1.0f;
-    d.velocity_bias = 1.0f;
-    d.mouse_rotation = 0.0f;
-    d.fixed_opacity = 0;
-    d.use_feature_scaling = 1;
-    d.ignore_color_set_variability = 1;
-    d.use_brush_tracking = 0;
-    d.brush_tracking_vscale = 4.0f;
-    d.brush_tracking_vpower = 1.39f;
-    d.brush_tracking_pscale = 1.0f;
-    d.brush_tracking_ppower = 2.23f;
-    d.use_stroke_attributes = 0;
-    d.merge_mode = 0;
-    d.stroke_opacity = 1.0f;
-    d.dab_opacity = 1.0f;
-    d.hardness = 1.0f;
-    d.relaxation = 0.25f;
-    d.lbm_wetness = 0.5f;
-    d.paper_roughness = 0.5f;
-    d.paper_permeability = 1.0f;
-    d.evaporation = 0.25f;
-    d.paper_absorption = 0.25f;
-    d.viscosity = 0.1f;
-    d.granulation = 0.0f;
-    d.fixture_rate = 0.5f;
-    d.pigment_weight = 0.95f;
-    d.pickup_rate = 0.2f;
-    d.concentration = 1.0f;
-    d.animation_step = 3.0f;
-    d.blend_rate = 0.75f;
-    d.use_flowmap_as_source = 0;
-    d.use_multicore = 0;
-    d.use_opencl = 0;
-    d.particle_use_glow = 0;
-    d.particle_flow_randomize_chaos = 0;
-    d.particle_count = 0.1f;
-    d.particle_weight = 1.0f;
-    d.particle_weight_jitter = 0.0f;
-    d.particle_damping = 0.1f;
-    d.particle_damping_jitter = 0.0f;
-    d.particle_global_noise = 0.1f;
-    d.particle_local_noise = 0.1f;
-    d.particle_global_noise_scale = 0.5f;
-    d.particle_local_noise_scale = 0.5f;
-    d.particle_wind_strength = 0.0f;
-    d.particle_wind_direction = 0.0f;
-    d.particle_flowmap = 0.0f;
-    d.particle_orbit_velocity = 0.5f;
-    d.particle_orbit_acceleration = 0.5f;
-    d.particle_orbit_gravity = 0.5f;
-    d.particle_emission_jitter = 1.0f;
-    d.particle_emission_lum_sketch = 0.0f;
-    d.particle_emission_grad_sketch = 0.0f;
-    d.particle_spring_stiffness = 0.5f;
-    d.particle_spring_stiffness_jitter = 0.0f;
-    d.particle_spring_length_jitter = 0.0f;
-    d.particle_spring_min_length = 0.25f;
-    d.particle_spring_path_opacity = 1.0f;
-    d.particle_spring_link_opacity = 1.0f;
-    d.particle_spring_geometry = 2;
-    for (int8_t* a : {&d.particle_wind_strength_animator, &d.particle_wind_direction_animator,
-                      &d.particle_global_noise_animator, &d.particle_local_noise_animator,
-                      &d.particle_spring_stiffness_animator, &d.particle_orbit_gravity_animator,
-                      &d.particle_emission_jitter_animator})
-        *a = 1;
-    for (uint8_t* f : {&d.particle_wind_strength_invert, &d.particle_wind_direction_invert,
-                       &d.particle_global_noise_invert, &d.particle_local_noise_invert,
-                       &d.particle_spring_stiffness_invert, &d.particle_orbit_gravity_invert,
-                       &d.particle_emission_jitter_invert})
-        *f = 0;
-    for (float* s : {&d.radius_jitter_scale, &d.angle_jitter_scale, &d.feature_size_jitter_scale,
-                     &d.flow_jitter_scale, &d.opacity_jitter_scale, &d.grain_jitter_scale,
-                     &d.graduation_jitter_scale, &d.depth_jitter_scale, &d.color_variability_jitter_scale})
-        *s = 0.0f;
-    d.dynamic_stamp_speckle_thickness = 0.25f;
-    d.dynamic_stamp_speckle_min_thickness = 0.0f;
-    d.dynamic_stamp_speckle_thickness_clumpiness = 0.5f;
-    d.dynamic_stamp_speckle_thickness_clumpiness_scale = 0.5f;
-    d.dynamic_stamp_speckle_opacity_clumpiness = 0.5f;
-    d.dynamic_stamp_speckle_opacity_clumpiness_scale = 0.5f;
-    d.dynamic_stamp_speckle_thickness_clumpiness_jitter = 0;
-    d.dynamic_stamp_speckle_opacity_clumpiness_jitter = 0;
-    d.dynamic_stamp_speckle_hard_edge = 1;
-    d.dynamic_stamp_speckle_thickness_animator = 1;
-    d.dynamic_stamp_speckle_thickness_invert = 0;
-    d.use_alpha_wells = 0;
-    d.use_alpha_dryout = 0;
-    for (int i = 0; i < BrushDefinition::AudioExpression::kCount; ++i)
-        d.audio.entry(i) = BrushDefinition::AudioExpression::Impact{false, -1.0f};
+// The settings a packed record does not carry (the oil settings and those
+// added in the latest revisions) take their document defaults, as the brush
+// settings table marks them; the audio entries' impacts, which no document
+// carries either, are cleared.
+void DefaultsOfSettingsNotInTheRecord(BrushDefinition& d) {
+    for (const BrushSetting& s : brush_settings())
+        if (s.old_record_default) brush_setting_set_default(d, s);
+    for (int i = 0; i < BrushDefinition::AudioExpression::kCount; ++i) d.audio.entry(i).multiplier = -1.0f;
 }
 
 bool Outside(int8_t v, int lo, int hi) { return v < lo || v > hi; }
@@ -323,10 +218,9 @@ void update_old_revision_brush(BrushDefinition& d) {
         d.delayed_diffuse = 1;
     }
     // A packed record carries neither the oil settings nor the later ones, so
-    // every revision gets both sets of defaults rather than keeping whatever
-    // the definition held before.
-    OilDefaults(d);
-    LatestDefaults(d);
+    // every revision gets their defaults rather than keeping whatever the
+    // definition held before.
+    DefaultsOfSettingsNotInTheRecord(d);
     if (d.smoothing < 0.0f || d.smoothing > 2.0f || d.depth < 0.0f || d.depth > 3.0f || d.z_drawing_type < 1 ||
         d.z_drawing_type > 5 || d.plow < 0.0f || d.plow > 1.0f || !std::isfinite(d.smoothing) ||
         !std::isfinite(d.depth) || !std::isfinite(d.plow)) {

@@ -1,5 +1,6 @@
 #include "brushparams/shape_sliders.h"
 
+#include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
@@ -11,48 +12,58 @@ namespace {
 // What a family does besides storing its value (the steps differ by family).
 enum shape_family : uint8_t { kSqueeze, kAngle, kAngleRange, kBristle, kScaleSize, kPlain, kPlacement, kCount };
 
+// A slider of the family: the global it edits, the brush setting whose field
+// it sets (a float, or a 16-bit count rounded from the global) and whose
+// script token it records under, and the categories that show it.
 struct shape_slider {
     shape_family family;
     int32_t BrushParameterValues::*global;
-    float BrushDefinition::*real;   // the float field, or
-    int16_t BrushDefinition::*count; // the 16-bit field, rounded from the global
+    int16_t setting; // attribute number in the brush settings table
     int16_t category, second_category;
-    int16_t parameter;
 };
 
 const shape_slider kShapeFamilies[17] = {
-    {kSqueeze, &BrushParameterValues::global_thinness, &BrushDefinition::thinness, nullptr, 11, 0, 31},
-    {kAngle, &BrushParameterValues::global_base_angle, &BrushDefinition::base_angle, nullptr, 9, 0, 28},
-    {kAngleRange, &BrushParameterValues::global_delta_angle, &BrushDefinition::delta_angle, nullptr, 10, 0, 29},
-    {kAngleRange, &BrushParameterValues::global_min_angle, &BrushDefinition::min_angle, nullptr, 12, 0, 30},
-    {kBristle, &BrushParameterValues::global_rand_rad, &BrushDefinition::rand_rad, nullptr, 5, 0, 60},
-    {kBristle, &BrushParameterValues::global_factor, &BrushDefinition::factor, nullptr, 8, 0, 59},
-    {kBristle, &BrushParameterValues::global_speckle_scale, &BrushDefinition::speckle_scale, nullptr, 6, 0, 61},
-    {kScaleSize, &BrushParameterValues::global_scale_size, &BrushDefinition::scale_size, nullptr, 7, 0, 62},
-    {kPlain, &BrushParameterValues::global_advance, &BrushDefinition::advance, nullptr, 155, 0, 9},
-    {kPlain, &BrushParameterValues::global_min_advance, &BrushDefinition::min_advance, nullptr, 154, 0, 10},
-    {kPlacement, &BrushParameterValues::global_jitter, &BrushDefinition::jitter, nullptr, 153, 0, 8},
-    {kCount, &BrushParameterValues::global_cja, nullptr, &BrushDefinition::clone_jitter_amount, 98, 0, 14},
-    {kCount, &BrushParameterValues::global_cjtt, nullptr, &BrushDefinition::clone_jitter_time_threshold, 101, 0, 15},
-    {kPlain, &BrushParameterValues::global_contact_angle, &BrushDefinition::contact_angle, nullptr, 285, 0, 41},
-    {kPlain, &BrushParameterValues::global_bristle_scale, &BrushDefinition::bristle_scale, nullptr, 284, 0, 42},
-    {kPlain, &BrushParameterValues::global_turn, &BrushDefinition::turn, nullptr, 288, 0, 43},
-    {kCount, &BrushParameterValues::global_njitter, nullptr, &BrushDefinition::njitter, 232, 283, 11},
+    {kSqueeze, &BrushParameterValues::global_thinness, 16, 11, 0}, // thinness
+    {kAngle, &BrushParameterValues::global_base_angle, 13, 9, 0}, // base-angle
+    {kAngleRange, &BrushParameterValues::global_delta_angle, 14, 10, 0}, // delta-angle
+    {kAngleRange, &BrushParameterValues::global_min_angle, 15, 12, 0}, // min-angle
+    {kBristle, &BrushParameterValues::global_rand_rad, 23, 5, 0}, // rand-rad
+    {kBristle, &BrushParameterValues::global_factor, 22, 8, 0}, // factor
+    {kBristle, &BrushParameterValues::global_speckle_scale, 24, 6, 0}, // speckle-scale
+    {kScaleSize, &BrushParameterValues::global_scale_size, 25, 7, 0}, // scale-size
+    {kPlain, &BrushParameterValues::global_advance, 38, 155, 0}, // advance
+    {kPlain, &BrushParameterValues::global_min_advance, 39, 154, 0}, // min-advance
+    {kPlacement, &BrushParameterValues::global_jitter, 44, 153, 0}, // jitter
+    {kCount, &BrushParameterValues::global_cja, 60, 98, 0}, // clone-jitter-amount
+    {kCount, &BrushParameterValues::global_cjtt, 61, 101, 0}, // clone-jitter-time-threshold
+    {kPlain, &BrushParameterValues::global_contact_angle, 50, 285, 0}, // contact-angle
+    {kPlain, &BrushParameterValues::global_bristle_scale, 51, 284, 0}, // bristle-scale
+    {kPlain, &BrushParameterValues::global_turn, 52, 288, 0}, // turn
+    {kCount, &BrushParameterValues::global_njitter, 48, 232, 283}, // njitter
 };
+
+const BrushSetting& ss_row(const shape_slider& s) { return *brush_attribute(s.setting); }
+bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& ss_brush() { return glbOrvella.bdef; }
 
+// The 16-bit field of a count.
+int16_t& ss_count(const shape_slider& s) {
+    BrushDefinitionPacked& d = ss_brush();
+    return *reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(&d) + ss_row(s).offset);
+}
+
 // Copies the global into the field.
 void ss_copy(const shape_slider& s) {
     const int32_t g = brush_parameter_values().*s.global;
-    if (s.real) ss_brush().*s.real = fixed_to_float(g);
-    else ss_brush().*s.count = int16_t((int64_t(g) + 32768) >> 16);
+    if (!ss_is_count(s)) brush_setting_float(ss_brush(), ss_row(s)) = fixed_to_float(g);
+    else ss_count(s) = int16_t((int64_t(g) + 32768) >> 16);
 }
 
 // The value the controls are given: the rounded count in 16.16 for counts.
 int32_t ss_shown(const shape_slider& s) {
-    return s.count ? int32_t(ss_brush().*s.count) * 65536 : brush_parameter_values().*s.global;
+    return ss_is_count(s) ? int32_t(ss_count(s)) * 65536 : brush_parameter_values().*s.global;
 }
 
 void ss_dispatch(const shape_slider& s, bool dragging) {
@@ -60,7 +71,9 @@ void ss_dispatch(const shape_slider& s, bool dragging) {
     if (s.second_category) ss_controls().update_fixed(s.second_category, ss_shown(s), dragging);
 }
 
-void ss_record(const shape_slider& s) { rec_long_parameter_change(s.parameter, brush_parameter_values().*s.global); }
+void ss_record(const shape_slider& s) {
+    rec_long_parameter_change(ss_row(s).control.script.token, brush_parameter_values().*s.global);
+}
 
 void ss_respond(int k) {
     const shape_slider& s = kShapeFamilies[k];
@@ -114,8 +127,13 @@ void ss_change(int k) {
 
 } // namespace
 
-void shape_slider_set(int k, int32_t value) {
-    if (k >= 0 && k < 17) ss_set(k, value);
+bool shape_slider_set_setting(int16_t setting, int32_t value) {
+    for (int k = 0; k < 17; ++k)
+        if (kShapeFamilies[k].setting == setting) {
+            ss_set(k, value);
+            return true;
+        }
+    return false;
 }
 
 void set_thinness(int32_t value) { ss_set(0, value); }

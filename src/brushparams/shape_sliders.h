@@ -75,6 +75,7 @@ void njitter_changeproc();
 void njitter_respond_proc();
 int32_t* njitter_stuffer();
 
-// The setter of slider k (0 squeeze ... 16 number of bristles) in the order
-// above, for the script faces.
-void shape_slider_set(int k, int32_t value);
+// The setter of the slider of a brush setting (its attribute number in the
+// brush settings table), for the script faces; false when none of these
+// sliders sets that setting.
+bool shape_slider_set_setting(int16_t setting, int32_t value);

@@ -130,6 +130,7 @@ void RegisterColorArea() {
     attach_color_commands();
     attach_color_set_commands();
     AddColorCommandNames();
+    AddColorPaletteActionRows();
     attach_printable_color_check();
     RegisterProgramColorSetSources();
     // The panels bind to these sources by name: they exist from the start.

@@ -1,7 +1,9 @@
-// Lookups in the item-name tables (item_name_tables.cpp and the rows the areas
-// add): a binary search over names sorted by their bytes, so a lookup compares
-// a handful of names and allocates nothing.
+// Lookups in the item-name tables (item_name_tables.cpp, the brush settings'
+// controls and the rows the areas add): a binary search over names sorted by
+// their bytes, so a lookup compares a handful of names and allocates nothing.
 #include "commands/item_names.h"
+
+#include "brush/definition/brush_settings_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +36,22 @@ bool commandNameBefore(const NameNumber& a, const NameNumber& b) {
     return a.name < b.name;
 }
 
-// The command table of the process: the command layer's rows and those the
-// areas added, sorted by the names' bytes.
+// The item names of the brush settings' controls (the brush settings table).
+std::vector<NameNumber> brushSettingNames() {
+    std::vector<NameNumber> rows;
+    for (const BrushSetting& s : brush_settings())
+        if (s.control.command >= 0) rows.push_back({s.control.item, s.control.command});
+    for (const BrushFlagControl& f : brush_flag_controls()) rows.push_back({f.item, f.command});
+    return rows;
+}
+
+// The command table of the process: the command layer's rows, the brush
+// settings' and those the areas added, sorted by the names' bytes.
 class CommandNameTable {
 public:
-    CommandNameTable() : mRows(CommandLayerNames().begin(), CommandLayerNames().end()) {}
+    CommandNameTable() : mRows(CommandLayerNames().begin(), CommandLayerNames().end()) {
+        add(brushSettingNames());
+    }
     std::span<const NameNumber> rows() const { return mRows; }
 
     bool add(std::span<const NameNumber> rows) {

@@ -1,8 +1,11 @@
 // The palette function dispatcher: the table of command numbers with an
-// action of their own and the value each reads, the actions the areas attach,
-// and the tool choices and resets the dispatcher runs itself.
+// action of their own and the value each reads (the command layer's rows, the
+// brush settings' rows from the brush settings table and the rows the areas
+// above add), the actions the areas attach, and the tool choices and resets
+// the dispatcher runs itself.
 #include "commands/palette_dispatch.h"
 
+#include "brush/definition/brush_settings_table.h"
 #include "commands/item_names.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_object_proxy.h"
@@ -13,41 +16,21 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::Commands {
 namespace {
 
-struct ActionRow {
-    short number;
-    PaletteValue kind;
-};
-
 using K = PaletteValue;
-// By number; one row per command number with an action of its own.
+// The command layer's own rows, by number; one row per command number with
+// an action of its own.
 // clang-format off
-constexpr ActionRow kPaletteActionRows[] = {
+constexpr PaletteActionRow kPaletteActionRows[] = {
     {53, K::Call}, // Clear Path
     {58, K::Call}, // Close Selection
     {76, K::Call}, // Copy To Floater Mask
-    {87, K::RefreshOnly}, // Decrement Color Set Cols By One
-    {88, K::RefreshOnly}, // Decrement Color Set Rows By One
-    {89, K::RefreshOnly}, // Decrement Color Square Height By One
-    {90, K::RefreshOnly}, // Decrement Color Square Width By One
-    {92, K::Call}, // Delete Color From Color Set
-    {104, K::RefreshOnly}, // Double Color Set Cols
-    {105, K::RefreshOnly}, // Double Color Set Rows
-    {106, K::RefreshOnly}, // Double Color Square Height
-    {107, K::RefreshOnly}, // Double Color Square Width
     {111, K::Call}, // Drop Floaters
-    {123, K::Call}, // Expand Floater
-    {150, K::RefreshOnly}, // Halve Color Set Cols
-    {151, K::RefreshOnly}, // Halve Color Set Rows
-    {152, K::RefreshOnly}, // Halve Color Square Height
-    {153, K::RefreshOnly}, // Halve Color Square Width
-    {158, K::RefreshOnly}, // Increment Color Set Cols By One
-    {159, K::RefreshOnly}, // Increment Color Set Rows By One
-    {160, K::RefreshOnly}, // Increment Color Square Height By One
-    {161, K::RefreshOnly}, // Increment Color Square Width By One
     {163, K::RefreshOnly}, // Interface Prefs
     {166, K::RefreshOnly}, // Invoke Acquire Plugin
     {167, K::RefreshOnly}, // Invoke AI Filter Plugin
@@ -55,8 +38,6 @@ constexpr ActionRow kPaletteActionRows[] = {
     {170, K::RefreshOnly}, // Invoke Export Plugin
     {171, K::Call}, // Invoke Filter Plugin
     {190, K::Call}, // Make Selection
-    {197, K::Call}, // Mixer Palette Zoom In
-    {198, K::Call}, // Mixer Palette Zoom Out
     {207, K::Call}, // Move Plugin Floater Back One Layer
     {208, K::Call}, // Move Plugin Floater Forwards One Layer
     {209, K::Call}, // Move Plugin Floater To Back
@@ -65,129 +46,25 @@ constexpr ActionRow kPaletteActionRows[] = {
     {248, K::Bool}, // Play Script
     {250, K::Call}, // Plugin Brush Options
     {275, K::Call}, // Reset Grid Position
-    {297, K::Fixed}, // Set Blue
-    {298, K::Fixed}, // Set Boost
-    {299, K::Fixed}, // Set Bristle Clumpiness
-    {300, K::Fixed}, // Set Bristle Hair Scale
-    {301, K::Fixed}, // Set Bristle Number
-    {302, K::Fixed}, // Set Bristle Scale Size
-    {303, K::Fixed}, // Set Bristle Thickness
-    {305, K::Fixed}, // Set Brush Angle
-    {306, K::Fixed}, // Set Brush Angle Range
-    {307, K::Fixed}, // Set Brush Angle Squeeze
-    {308, K::Fixed}, // Set Brush Angle Step
-    {309, K::Fixed}, // Set Brush Bleed
-    {310, K::Fixed}, // Set Brush Bristle Fraction
-    {311, K::Fixed}, // Set Brush Bristle Random Size
-    {312, K::Fixed}, // Set Brush Bristle Random Volume
-    {313, K::Fixed}, // Set Brush Capillary Factor
-    {314, K::Fixed}, // Set Brush Diffuse Direction Amount
-    {315, K::Fixed}, // Set Brush Diffusion Amount
     {316, K::Short}, // Set Brush Draw Style
-    {317, K::Fixed}, // Set Brush Dryout
-    {318, K::Fixed}, // Set Brush Dry Rate
-    {319, K::Fixed}, // Set Brush Evaporation Threshold
-    {320, K::Fixed}, // Set Brush Grain
-    {321, K::Fixed}, // Set Brush Grain Soak In
-    {322, K::Short}, // Set Brush Liquid Ink Type
     {323, K::RefreshOnly}, // Set Brush Look
-    {324, K::Short}, // Set Brush Method
-    {325, K::Fixed}, // Set Brush Min Feature Size
-    {326, K::Fixed}, // Set Brush Min Volume
-    {327, K::Fixed}, // Set Brush Opacity
-    {328, K::Fixed}, // Set Brush Pickup
-    {329, K::Fixed}, // Set Brush Random Size
-    {330, K::Fixed}, // Set Brush Random Volume
-    {331, K::Fixed}, // Set Brush Resaturation
-    {332, K::Fixed}, // Set Brush Size
-    {333, K::Fixed}, // Set Brush Size Plus Minus
-    {334, K::Fixed}, // Set Brush Size Step
-    {335, K::Fixed}, // Set Brush Smoothness
-    {336, K::Short}, // Set Brush Source
     {337, K::Short}, // Set Brush Submethod
-    {338, K::Short}, // Set Brush Tip
     {339, K::RefreshOnly}, // Set Brush Variant
-    {340, K::Fixed}, // Set Brush Volume
-    {341, K::Fixed}, // Set Brush Wetness
     {342, K::Fixed}, // Set Bucket Color Feather
     {343, K::Fixed}, // Set Bucket Tolerance
-    {344, K::Fixed}, // Set Clone Location Randomness
-    {345, K::Fixed}, // Set Clone Time Randomness
-    {346, K::Short}, // Set Clone Type
-    {351, K::RefreshOnly}, // Set Color Set Sort Type
-    {352, K::Fixed}, // Set Color Variability Hue
-    {353, K::Fixed}, // Set Color Variability Saturation
-    {354, K::Short}, // Set Color Variability Type
-    {355, K::Fixed}, // Set Color Variability Value
     {356, K::Fixed}, // Set Crop Ratio Width
     {357, K::Fixed}, // Set Crop Ratio Height
-    {360, K::Fixed}, // Set Dab Min Spacing
-    {361, K::Fixed}, // Set Dab Placement Randomness
-    {362, K::Fixed}, // Set Dab Spacing Size
-    {363, K::Short}, // Set Dab Type
-    {364, K::Fixed}, // Set Damping
-    {365, K::Fixed}, // Set Direction Angle
-    {366, K::Fixed}, // Set Direction Bleed
-    {367, K::Fixed}, // Set Direction Color
-    {368, K::Fixed}, // Set Direction Depth
-    {369, K::Fixed}, // Set Direction Feature
-    {370, K::Fixed}, // Set Direction Flow
-    {371, K::Fixed}, // Set Direction Grain
-    {372, K::Fixed}, // Set Direction Jitter
-    {373, K::Fixed}, // Set Direction Opacity
-    {374, K::Fixed}, // Set Direction Rank
-    {375, K::Fixed}, // Set Direction Resaturation
-    {376, K::Fixed}, // Set Direction Size
-    {377, K::Fixed}, // Set Direction Volume
-    {379, K::Short}, // Set Expression Angle
-    {380, K::Short}, // Set Expression Bleed
-    {381, K::Short}, // Set Expression Color
-    {382, K::Short}, // Set Expression Depth
-    {383, K::Short}, // Set Expression Feature Size
-    {384, K::Short}, // Set Expression Flow
-    {385, K::Short}, // Set Expression Grain
-    {386, K::Short}, // Set Expression Jitter
-    {387, K::Short}, // Set Expression Opacity
-    {388, K::Short}, // Set Expression Resaturation
-    {389, K::Short}, // Set Expression Size
-    {390, K::Short}, // Set Expression Volume
-    {391, K::Fixed}, // Set Feature Size
     {392, K::Short}, // Set Fill With
     {393, K::Short}, // Set Floater Composite Depth
     {394, K::Short}, // Set Floater Composite Method
     {395, K::Fixed}, // Set Floater Feather
     {396, K::Short}, // Set Floater Mask View Mode
     {397, K::Fixed}, // Set Floater Opacity
-    {398, K::Fixed}, // Set Flow
     {399, K::Short}, // Set Grad
     {400, K::Short}, // Set Grad Order
     {401, K::Short}, // Set Grad Type
-    {403, K::Fixed}, // Set Green
-    {405, K::Fixed}, // Set Impasto Depth
-    {406, K::Short}, // Set Impasto Depth Method
-    {407, K::Short}, // Set Impasto Draw To
-    {408, K::Fixed}, // Set Impasto Smoothing
-    {409, K::Fixed}, // Set Impasto Plow
     {411, K::Short}, // Set Mask Mode
-    {412, K::Fixed}, // Set Min Flow
     {413, K::Fixed}, // Set Min Spread
-    {414, K::Fixed}, // Set Mixer Brush Size
-    {415, K::Short}, // Set Mixer Tool
-    {416, K::Fixed}, // Set Mouse Bearing
-    {417, K::Fixed}, // Set Mouse Pressure
-    {418, K::Fixed}, // Set Mouse Tilt
-    {419, K::Fixed}, // Set Mouse Wheel
-    {421, K::Fixed}, // Set N Cubic Intermediates
-    {422, K::Short}, // Set Nozzle Rank 1
-    {423, K::Short}, // Set Nozzle Rank 2
-    {424, K::Short}, // Set Nozzle Rank 3
-    {427, K::Fixed}, // Set Oil Load
-    {428, K::Fixed}, // Set Oil Viscosity
-    {429, K::Fixed}, // Set Oil Blend
-    {430, K::Fixed}, // Set Oil Bristling
-    {431, K::Fixed}, // Set Oil Clumpiness
-    {432, K::Fixed}, // Set Oil Trail-off
-    {433, K::Fixed}, // Set Oil Wetness
     {435, K::RefreshOnly}, // Set Palette Layout
     {441, K::RefreshOnly}, // Set Pattern
     {442, K::Fixed}, // Set Pattern Offset
@@ -196,16 +73,10 @@ constexpr ActionRow kPaletteActionRows[] = {
     {445, K::RefreshOnly}, // Set Plugin Floater
     {446, K::Short}, // Set Plugin Floater Composite Method
     {447, K::Fixed}, // Set Plugin Floater Opacity
-    {448, K::Fixed}, // Set Rake Brush Scale
-    {449, K::Fixed}, // Set Rake Contact Angle
-    {450, K::Fixed}, // Set Rake Turn Amount
-    {451, K::Fixed}, // Set Red
     {453, K::Short}, // Set Selection Style
     {455, K::Call}, // Set Def Shape Attributes
     {456, K::Call}, // Set Cur Shape Attributes
     {459, K::Fixed}, // Set Shape Stroke Width
-    {460, K::Fixed}, // Set Spread
-    {461, K::Short}, // Set Stroke Type
     {462, K::Short}, // Set Text Align
     {463, K::Fixed}, // Set Text Blur
     {464, K::Fixed}, // Set Text Blur Direction
@@ -227,8 +98,6 @@ constexpr ActionRow kPaletteActionRows[] = {
     {482, K::Fixed}, // Set Weave H Thickness
     {483, K::Fixed}, // Set Weave V Scale
     {484, K::Fixed}, // Set Weave V Thickness
-    {485, K::Fixed}, // Set Wet Brush Diffusion
-    {486, K::Fixed}, // Set Wet Brush Fringe
     {487, K::Short}, // Set What To Fill
     {488, K::Short}, // Set Zoom Factor
     {489, K::Fixed}, // Set Scale Factor
@@ -237,55 +106,22 @@ constexpr ActionRow kPaletteActionRows[] = {
     {510, K::Bool}, // Toggle 4-Point Tiling
     {512, K::Bool}, // Toggle Auto Select Layer
     {515, K::Bool}, // Toggle Bucket Antialias
-    {518, K::RefreshOnly}, // Toggle Color Set Lock
-    {519, K::RefreshOnly}, // Toggle Color Set Palette
-    {520, K::Bool}, // Toggle Continuous Time Deposition
     {522, K::Bool}, // Toggle Copy Source Selection
     {523, K::Bool}, // Toggle Crop Aspect Ratio
-    {526, K::RefreshOnly}, // Toggle Display Color Set Grid
-    {527, K::RefreshOnly}, // Toggle Display Color Set Text
     {528, K::Call}, // Toggle Display Floater Marquee
-    {529, K::Bool}, // Toggle Diffuse Accurate
-    {530, K::Bool}, // Toggle Delayed Diffuse
     {531, K::Call}, // Toggle Drop Floater With Mask
-    {532, K::Bool}, // Toggle Expression Angle Invert
-    {533, K::Bool}, // Toggle Expression Bleed Invert
-    {534, K::Bool}, // Toggle Expression Color Invert
-    {535, K::Bool}, // Toggle Expression Depth Invert
-    {536, K::Bool}, // Toggle Expression Feature Invert
-    {537, K::Bool}, // Toggle Expression Flow Invert
-    {538, K::Bool}, // Toggle Expression Grain Invert
-    {539, K::Bool}, // Toggle Expression Jitter Invert
-    {540, K::Bool}, // Toggle Expression Opacity Invert
-    {541, K::Bool}, // Toggle Expression Resaturation Invert
-    {542, K::Bool}, // Toggle Expression Size Invert
-    {543, K::Bool}, // Toggle Expression Volume Invert
-    {549, K::Bool}, // Toggle Impasto Invert
-    {550, K::Bool}, // Toggle Impasto Negative Depth
-    {553, K::Bool}, // Toggle Nozzle Rank 1 Invert
-    {554, K::Bool}, // Toggle Nozzle Rank 2 Invert
-    {555, K::Bool}, // Toggle Nozzle Rank 3 Invert
     {556, K::Bool}, // Toggle Nozzle Use Brush Grid
     {557, K::Bool}, // Toggle Obey Source Selection
-    {559, K::Bool}, // Toggle Oil Dirty Mode
     {560, K::RefreshOnly}, // Toggle Palette Closed State
     {563, K::Bool}, // Toggle Pick Up Underlying Color
     {565, K::Bool}, // Toggle Preserve Transparency
-    {566, K::Bool}, // Toggle Random Brush Stroke Grain
-    {567, K::Bool}, // Toggle Random Clone Source
     {569, K::Bool}, // Toggle Mask Antialias
     {571, K::Call}, // Toggle Script Recording
     {573, K::Bool}, // Toggle Shape Fill
-    {578, K::Bool}, // Toggle Soften Rake Bristle Edge
-    {579, K::Bool}, // Toggle Spread Bristles
     {580, K::Bool}, // Toggle Text Directional Blur
-    {582, K::Bool}, // Toggle Two-Dimensional Well
-    {583, K::Bool}, // Toggle Subtractive Color
-    {585, K::Bool}, // Toggle Use Clone Color 2
     {587, K::Bool}, // Toggle Wand Antialias
     {588, K::Bool}, // Toggle Wand Contiguous
     {589, K::UncheckedShort}, // Toggle Weaving Fiber Type
-    {594, K::Call}, // Trim Floater
     {599, K::Call}, // Unlock Floater
     {613, K::Call}, // Zoom Actual Pixels
     {614, K::Call}, // Reset Zoom
@@ -315,9 +151,7 @@ constexpr ActionRow kPaletteActionRows[] = {
     {690, K::Call}, // Reset Shape Tool
     {691, K::Call}, // Reset Text Tool
     {692, K::Own}, // Set BL Tool
-    {702, K::RefreshOnly}, // Launch Color Set
     {704, K::Call}, // Use Command
-    {710, K::Short}, // Set Artists Oils Brush Tip
     {714, K::Short}, // Set Clone Tool
     {715, K::Short}, // Set Rubber Stamp Mode
     {716, K::Short}, // Set Eraser Mode
@@ -355,13 +189,6 @@ constexpr ActionRow kPaletteActionRows[] = {
     {763, K::Fixed}, // UP Set Brightness
     {764, K::Short}, // UP Color Scheme
     {765, K::Bool}, // Toggle deformable brush
-    {766, K::Fixed}, // Set Brush DM Fanness
-    {767, K::Fixed}, // Set Brush DM Roundness
-    {768, K::Fixed}, // Set Brush DM Profile
-    {769, K::Fixed}, // Set Brush DM Length
-    {770, K::Fixed}, // Set Brush DM Rigidity
-    {771, K::Fixed}, // Set Brush DM Friction
-    {772, K::Fixed}, // Set Brush DM Height Min
     {776, K::Bool}, // Enable Golden Section
     {777, K::Short}, // Golden Orientation
     {778, K::Fixed}, // Set Golden Size
@@ -389,13 +216,6 @@ constexpr ActionRow kPaletteActionRows[] = {
     {800, K::Bool}, // Layout Grid Size Sync
     {805, K::StringShort}, // Auto Painting Style
     {806, K::StringShort}, // Auto Painting Color
-    {812, K::Fixed}, // Set VMin Squeeze
-    {813, K::Fixed}, // Set VMax Squeeze
-    {814, K::Fixed}, // Set HMin Squeeze
-    {815, K::Fixed}, // Set HMax Squeeze
-    {816, K::Fixed}, // Set HMSqueeze Step
-    {817, K::Fixed}, // Set Transition Start
-    {818, K::Fixed}, // Set Transition Finish
     {819, K::Short}, // Set Transformation State
     {823, K::Own}, // Reset Transform Tool
     {838, K::Short}, // Set ReferenceImage Tool
@@ -410,6 +230,72 @@ constexpr bool rowsAscend() {
     return true;
 }
 static_assert(rowsAscend(), "palette action rows must ascend by number");
+
+bool rowBefore(const PaletteActionRow& a, const PaletteActionRow& b) { return a.number < b.number; }
+
+// What a brush setting's control reads.
+PaletteValue brushControlValue(BrushControlKind kind) {
+    switch (kind) {
+    case BrushControlKind::kSlider: return PaletteValue::Fixed;
+    case BrushControlKind::kPopup: return PaletteValue::Short;
+    default: return PaletteValue::Bool;
+    }
+}
+
+// The brush settings' rows: each setting's palette control and the check
+// boxes of single flag bits.
+std::vector<PaletteActionRow> brushSettingRows() {
+    std::vector<PaletteActionRow> rows;
+    for (const BrushSetting& s : brush_settings())
+        if (s.control.command >= 0) rows.push_back({s.control.command, brushControlValue(s.control.kind)});
+    for (const BrushFlagControl& f : brush_flag_controls()) rows.push_back({f.command, PaletteValue::Bool});
+    return rows;
+}
+
+// The table of the process: the command layer's rows, the brush settings'
+// and those the areas added, by number.
+class PaletteActionTable {
+public:
+    PaletteActionTable() : mRows(std::begin(kPaletteActionRows), std::end(kPaletteActionRows)) {
+        add(brushSettingRows());
+    }
+    std::span<const PaletteActionRow> rows() const { return mRows; }
+
+    bool add(std::span<const PaletteActionRow> rows) {
+        std::vector<PaletteActionRow> added(rows.begin(), rows.end());
+        std::stable_sort(added.begin(), added.end(), rowBefore);
+        std::vector<PaletteActionRow> fresh;
+        for (size_t i = 0; i < added.size(); ++i) {
+            const PaletteActionRow& row = added[i];
+            if (i > 0 && added[i - 1].number == row.number) {
+                if (added[i - 1].kind != row.kind) return refuse(row.number);
+                continue;
+            }
+            const auto at = std::lower_bound(mRows.begin(), mRows.end(), row, rowBefore);
+            if (at != mRows.end() && at->number == row.number) {
+                if (at->kind != row.kind) return refuse(row.number);
+                continue;
+            }
+            fresh.push_back(row);
+        }
+        const auto middle = mRows.insert(mRows.end(), fresh.begin(), fresh.end());
+        std::inplace_merge(mRows.begin(), middle, mRows.end(), rowBefore);
+        return true;
+    }
+
+private:
+    static bool refuse(short number) {
+        CommandHost().Report("palette action " + std::to_string(number) +
+                             " already reads another kind of value; the area's rows were not added");
+        return false;
+    }
+    std::vector<PaletteActionRow> mRows;
+};
+
+PaletteActionTable& paletteActionTable() {
+    static PaletteActionTable table;
+    return table;
+}
 
 // Update categories and command numbers the dispatcher's own logic uses.
 constexpr short kCurrentToolCategory = 148;  // "Current Tool"
@@ -608,12 +494,17 @@ void runNumbered(short number, PaletteValue kind, DataBinding::IPaletteObject* o
 } // namespace
 
 std::optional<PaletteValue> palette_action_kind(short number) {
+    const std::span<const PaletteActionRow> rows = paletteActionTable().rows();
     const auto found = std::lower_bound(
-        std::begin(kPaletteActionRows), std::end(kPaletteActionRows), number,
-        [](const ActionRow& row, short wanted) { return row.number < wanted; });
-    if (found == std::end(kPaletteActionRows) || found->number != number) return std::nullopt;
+        rows.begin(), rows.end(), number,
+        [](const PaletteActionRow& row, short wanted) { return row.number < wanted; });
+    if (found == rows.end() || found->number != number) return std::nullopt;
     return found->kind;
 }
+
+std::span<const PaletteActionRow> PaletteActionRows() { return paletteActionTable().rows(); }
+
+bool AddPaletteActionRows(std::span<const PaletteActionRow> rows) { return paletteActionTable().add(rows); }
 
 PaletteActions& PaletteActions::instance() {
     static PaletteActions actions;

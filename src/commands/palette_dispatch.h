@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 
 namespace Zantiq::Orvella::DataBinding {
 class IPaletteObject;
@@ -38,6 +39,22 @@ enum class PaletteValue : unsigned char {
 // The number's action kind; nothing for a number without an action of its
 // own (it runs through the command table).
 std::optional<PaletteValue> palette_action_kind(short number);
+
+// A command number with an action of its own and what its action reads.
+struct PaletteActionRow {
+    short number;
+    PaletteValue kind;
+};
+// The table of the process, by number: the command layer's rows and the brush
+// settings' (read from the brush settings table) from the start, and the rows
+// the areas above the command layer add at start-up. The span holds until
+// rows are next added.
+std::span<const PaletteActionRow> PaletteActionRows();
+// Adds an area's rows. A row the table already holds with the same kind is
+// taken again without change; a number it holds with another kind, or a
+// number repeated in rows with two kinds, refuses the whole call: false,
+// nothing added, and the command host is told which number.
+bool AddPaletteActionRows(std::span<const PaletteActionRow> rows);
 
 // What an attached action receives: the command parameters built from the
 // item code and value, the control (may be null) and the value read.

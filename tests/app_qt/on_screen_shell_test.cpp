@@ -16,6 +16,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "commands/item_names.h"
+#include "commands/palette_dispatch.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/ghost_drawing.h"
@@ -166,6 +167,24 @@ TEST_F(OnScreenShell, TheAreasCommandNamesMakeTheWholeTable) {
     for (const Commands::ItemNames::NameNumber& row : Commands::ItemNames::CommandNames())
         built.insert({std::string(row.name), row.number});
     EXPECT_EQ(Commands::ItemNames::CommandNames().size(), built.size());
+    EXPECT_EQ(built, expected);
+}
+
+// Once the program has started, the palette dispatch table its areas built
+// (the command layer's rows, the brush settings' from the brush settings
+// table, and those the shell and the colour area add) is exactly the table
+// of tests/data/commands/palette_actions.tsv.
+TEST_F(OnScreenShell, TheAreasPaletteActionRowsMakeTheWholeTable) {
+    const char* const kinds[] = {"Fixed", "Short", "Bool", "Call", "RefreshOnly", "UncheckedShort", "StringShort", "Own"};
+    std::ifstream in(orvella_test::test_data_path("commands/palette_actions.tsv"));
+    std::vector<std::string> expected;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) expected.push_back(line);
+    ASSERT_EQ(expected.size(), 375u);
+    std::vector<std::string> built;
+    for (const Commands::PaletteActionRow& row : Commands::PaletteActionRows())
+        built.push_back(std::to_string(row.number) + "\t" + kinds[int(row.kind)]);
     EXPECT_EQ(built, expected);
 }
 

@@ -1,6 +1,7 @@
 // The brush settings table: its script parameters are unique and agree with
-// their fields' codecs, the jitter panel's rows are all there, and a row's
-// offset reaches its field of the record.
+// their fields' codecs, the jitter panel's rows are all there, a row's
+// offset reaches its field of the record, its palette controls are unique and
+// fit their fields, and a row's default is written in its field's form.
 #include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
@@ -121,6 +122,113 @@ TEST(BrushSettingsTable, TheDocumentRowsAreTheTableRows) {
     BrushDefinition d;
     brush_setting_float(d, *feature) = 7.5f;
     EXPECT_FLOAT_EQ(d.feature_size, 7.5f);
+}
+
+// A control's command number and item name belong to it alone; a slider sets
+// a number and names both its procedures; a pop-up sets a value of several
+// choices; a check box a flag; a flag control one bit of a flags field.
+TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
+    std::set<int> commands;
+    std::set<std::string> items;
+    for (const BrushSetting& s : brush_settings()) {
+        if (s.control.command < 0) {
+            EXPECT_EQ(s.control.kind, BrushControlKind::kNone) << s.name;
+            continue;
+        }
+        SCOPED_TRACE(s.name);
+        ASSERT_NE(s.control.item, nullptr);
+        EXPECT_TRUE(commands.insert(s.control.command).second) << s.control.command;
+        EXPECT_TRUE(items.insert(s.control.item).second) << s.control.item;
+        switch (s.control.kind) {
+        case BrushControlKind::kSlider:
+            EXPECT_TRUE(s.codec == BrushCodec::kFloat || s.codec == BrushCodec::kAngle || s.codec == BrushCodec::kShort);
+            EXPECT_NE(s.control.change, nullptr);
+            EXPECT_NE(s.control.stuffer, nullptr);
+            break;
+        case BrushControlKind::kPopup:
+            EXPECT_NE(brush_setting_parameter_kind(s), 'F');
+            EXPECT_NE(brush_setting_parameter_kind(s), 'B');
+            EXPECT_EQ(s.control.change, nullptr);
+            break;
+        case BrushControlKind::kCheckBox:
+            EXPECT_EQ(s.codec, BrushCodec::kFlag);
+            EXPECT_EQ(s.control.change, nullptr);
+            break;
+        case BrushControlKind::kNone: ADD_FAILURE() << "a control of no kind"; break;
+        }
+    }
+    for (const BrushFlagControl& f : brush_flag_controls()) {
+        SCOPED_TRACE(f.item);
+        EXPECT_TRUE(commands.insert(f.command).second) << f.command;
+        EXPECT_TRUE(items.insert(f.item).second);
+        const BrushAttribute* row = brush_attribute(f.setting);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->codec == BrushCodec::kBehaviorFlags || row->codec == BrushCodec::kZDrawingMask) << row->name;
+        EXPECT_NE(f.bit, 0);
+        EXPECT_EQ(f.bit & (f.bit - 1), 0) << "one bit";
+    }
+    EXPECT_EQ(commands.size(), 149u);
+}
+
+// A row's default goes into its field in the field's own form.
+TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
+    struct Case {
+        const char* name;
+        int8_t group;
+    };
+    BrushDefinition d;
+    d.oil_load = 0.0f;
+    d.oil_profile = 0;
+    d.particle_spring_geometry = 0;
+    d.particle_wind_strength_animator = 0;
+    d.audio.size.enabled = true;
+    d.use_feature_scaling = 0;
+    d.merge_mode = 5;
+    d.diffuse_direction = 0.0f;
+    d.radius = 7.0f;
+    d.profile = 3;
+    for (const Case& c : {Case{"oil-load", 3}, Case{"oil-profile", 2}, Case{"particle-spring-geometry", 10},
+                          Case{"particle-wind-strength-animator", 10}, Case{"size-enabled", 15},
+                          Case{"use-feature-scaling", 2}, Case{"merge-mode", 3}, Case{"diffuse-direction", 3},
+                          Case{"profile", 2}}) {
+        const BrushAttribute* row = brush_attribute(c.group, c.name);
+        ASSERT_NE(row, nullptr) << c.name;
+        brush_setting_set_default(d, *row);
+    }
+    EXPECT_FLOAT_EQ(d.oil_load, 0.35f);
+    EXPECT_EQ(d.oil_profile, 8);
+    EXPECT_EQ(d.particle_spring_geometry, 2);
+    EXPECT_EQ(d.particle_wind_strength_animator, 1);
+    EXPECT_FALSE(d.audio.size.enabled);
+    EXPECT_EQ(d.use_feature_scaling, 1);
+    EXPECT_EQ(d.merge_mode, 0);
+    EXPECT_FLOAT_EQ(d.diffuse_direction, 4.712389f) << "an angle's default is in radians";
+    EXPECT_EQ(d.profile, 0);
+    EXPECT_FLOAT_EQ(d.radius, 7.0f) << "fields of other rows are left alone";
+}
+
+// A script face's handler, keyword and token belong to it alone, its range is
+// not empty, and only a slider or a pop-up has one.
+TEST(BrushSettingsTable, ScriptFacesAreUnique) {
+    std::set<std::string> handlers, keywords;
+    std::set<int> tokens;
+    int faces = 0;
+    for (const BrushSetting& s : brush_settings()) {
+        const BrushScriptFace& f = s.control.script;
+        if (!f.handler) continue;
+        SCOPED_TRACE(s.name);
+        ++faces;
+        EXPECT_TRUE(s.control.kind == BrushControlKind::kSlider || s.control.kind == BrushControlKind::kPopup);
+        ASSERT_NE(f.keyword, nullptr);
+        EXPECT_TRUE(handlers.insert(f.handler).second) << f.handler;
+        EXPECT_TRUE(keywords.insert(f.keyword).second) << f.keyword;
+        EXPECT_TRUE(tokens.insert(f.token).second) << f.token;
+        EXPECT_GE(f.token, 0);
+        EXPECT_EQ(brush_setting_of_parameter(f.token), nullptr) << "a simple parameter's number";
+        EXPECT_LT(f.minimum, f.maximum);
+    }
+    EXPECT_EQ(faces, 72);
+    EXPECT_EQ(brush_script_sliders().size(), 50u);
 }
 
 } // namespace brushdef_settings_test

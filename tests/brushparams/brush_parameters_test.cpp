@@ -8,6 +8,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,92 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         const std::vector<unsigned char> bytes = session_from_text(line, &ok);
         ASSERT_TRUE(ok) << line;
         EXPECT_EQ(session_to_text(bytes), line);
+    }
+}
+
+// The sliders whose script face the brush settings table holds are those of
+// tests/data/brushparams/script_sliders.tsv (handler, keyword, token, text,
+// list title and its key, 16.16 range, setting).
+TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
+    std::set<std::string> built;
+    for (const BrushSetting* row : brush_script_sliders()) {
+        const BrushScriptFace& f = row->control.script;
+        const char* text = f.text == BrushSliderText::kPercent   ? "kSliderPercent"
+                           : f.text == BrushSliderText::kDegrees ? "kSliderDegrees"
+                                                                 : "kSliderReal";
+        built.insert(std::string(f.handler) + "\t" + f.keyword + "\t" + std::to_string(f.token) + "\t" + text + "\t" +
+                     std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
+                     std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + row->name);
+    }
+    EXPECT_EQ(built.size(), brush_script_sliders().size()) << "a face twice";
+    std::ifstream in(orvella_test::test_data_path("brushparams/script_sliders.tsv"));
+    std::set<std::string> expected;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) expected.insert(line);
+    EXPECT_EQ(expected.size(), 50u);
+    EXPECT_EQ(built, expected);
+}
+
+// The pop-ups whose script faces the brush settings table holds (the
+// expressions, the dab and stroke types, the method, the colour variability
+// type, the tips and the brush source) are those of
+// tests/data/brushparams/script_popups.tsv (handler, keyword, token, list
+// title and its key, list range, radio buttons, setting).
+TEST(BrushTableSliders, ThePopupFacesAreTheRecordedOnes) {
+    std::set<std::string> built;
+    for (const BrushSetting& row : brush_settings()) {
+        const BrushScriptFace& f = row.control.script;
+        if (row.control.kind != BrushControlKind::kPopup || !f.handler) continue;
+        built.insert(std::string(f.handler) + "\t" + f.keyword + "\t" + std::to_string(f.token) + "\t" +
+                     std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
+                     std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + (f.radio ? "1" : "0") +
+                     "\t" + row.name);
+    }
+    std::ifstream in(orvella_test::test_data_path("brushparams/script_popups.tsv"));
+    std::set<std::string> expected;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) expected.insert(line);
+    EXPECT_EQ(expected.size(), 22u);
+    EXPECT_EQ(built, expected);
+}
+
+// Every table slider's line, replayed, sets its own setting's field (a count
+// rounded from the value) and is recorded again under its keyword.
+TEST_F(BrushParamScripts, EveryTableSliderLineSetsItsSetting) {
+    for (const BrushSetting* row : brush_script_sliders()) {
+        const BrushScriptFace& f = row->control.script;
+        SCOPED_TRACE(f.keyword);
+        // A value inside the range, written as the line writes it.
+        std::string value;
+        double expected = 0.0;
+        if (f.text == BrushSliderText::kPercent) {
+            value = "25 percent";
+            expected = 0.25;
+        } else if (f.text == BrushSliderText::kDegrees) {
+            value = "30 degrees";
+            expected = 30.0 * 3.14159265 / 180.0;
+        } else {
+            const double middle = (double(f.minimum) + double(f.maximum)) / 2.0 / 65536.0;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", middle);
+            value = text;
+            expected = std::atof(text);
+            if (row->codec == BrushCodec::kShort) expected = double(int(expected + 0.5));
+        }
+        session_channel* recording = recordingMemoryChannel();
+        ASSERT_TRUE(Play(std::string(f.keyword) + " " + value + "\n"));
+        BrushDefinitionPacked& b = glbOrvella.bdef;
+        if (row->codec == BrushCodec::kShort)
+            EXPECT_EQ(*reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(&b) + row->offset),
+                      int16_t(expected));
+        else
+            EXPECT_NEAR(brush_setting_float(b, *row), expected, 2e-4 + 1e-5 * expected); // the size goes through its logarithm
+        token_end(recording);
+        const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+        const std::string again =
+            session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+        EXPECT_NE(again.find(std::string(f.keyword) + " "), std::string::npos) << again;
+        session_dispose(recording);
     }
 }
 

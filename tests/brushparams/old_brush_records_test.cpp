@@ -2,6 +2,7 @@
 // revisions upgraded (methods remapped, defaults filled, bad values reset).
 #include "brushparams/old_brush_records.h"
 
+#include "brush/definition/brush_settings_table.h"
 #include "platform/core/registered.h"
 #include "support/test_support.h"
 
@@ -9,7 +10,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace brushparams_test {
@@ -159,6 +163,61 @@ TEST(OldBrushRecords, TheDefinitionReadsRecordsThroughTheRegisteredReader) {
     EXPECT_FLOAT_EQ(d.oil_load, 0.35f) << "no value of the brush held before survives";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.variant_name + 1), d.variant_name[0]), "Oldy");
     EXPECT_FALSE(d.open_resource(r.data(), kOldBrushRecordSize - 1, name));
+}
+
+// Which settings an upgrade gives their defaults, row for row: every setting
+// with a default starts from a value no default has, a revision-8 definition
+// is upgraded, and each setting that changed is listed with its new value
+// (tests/data/brushparams/old_record_upgrade.tsv: group/name, tab, value).
+// The list also holds the resets of out-of-range values that follow.
+TEST(OldBrushRecords, UpgradeChangesExactlyTheListedSettings) {
+    BrushDefinition d;
+    BrushDefinitionPacked& packed = d;
+    auto bytes = [&](const BrushSetting& s) { return reinterpret_cast<unsigned char*>(&packed) + s.offset; };
+    auto text = [&](const BrushSetting& s) -> std::string {
+        const unsigned char* at = bytes(s);
+        std::ostringstream out;
+        switch (s.codec) {
+        case BrushCodec::kFloat:
+        case BrushCodec::kAngle: out << brush_setting_float(packed, s); break;
+        case BrushCodec::kShort:
+        case BrushCodec::kSpringGeometry: out << *reinterpret_cast<const int16_t*>(at); break;
+        case BrushCodec::kProfile: out << *reinterpret_cast<const int32_t*>(at); break;
+        case BrushCodec::kAnimator: out << int(*reinterpret_cast<const int8_t*>(at)); break;
+        case BrushCodec::kAudioFlag: out << *reinterpret_cast<const bool*>(at); break;
+        case BrushCodec::kFlag: out << int(*at); break;
+        default: return {};
+        }
+        return out.str();
+    };
+    for (const BrushSetting& s : brush_settings()) {
+        if (s.number == 0) continue; // the version
+        unsigned char* at = bytes(s);
+        switch (s.codec) {
+        case BrushCodec::kFloat:
+        case BrushCodec::kAngle: brush_setting_float(packed, s) = 77.25f; break;
+        case BrushCodec::kShort:
+        case BrushCodec::kSpringGeometry: *reinterpret_cast<int16_t*>(at) = 77; break;
+        case BrushCodec::kProfile: *reinterpret_cast<int32_t*>(at) = 77; break;
+        case BrushCodec::kAnimator: *reinterpret_cast<int8_t*>(at) = 77; break;
+        case BrushCodec::kAudioFlag: *reinterpret_cast<bool*>(at) = true; break;
+        case BrushCodec::kFlag: *at = 77; break;
+        default: break;
+        }
+    }
+    d.version_number = 8.0f;
+    std::vector<std::string> before;
+    for (const BrushSetting& s : brush_settings()) before.push_back(text(s));
+    update_old_revision_brush(d);
+    std::string changed;
+    for (size_t i = 0; i < brush_settings().size(); ++i) {
+        const BrushSetting& s = brush_settings()[i];
+        if (text(s) != before[i]) changed += std::to_string(s.group) + "/" + s.name + "\t" + text(s) + "\n";
+    }
+    std::ifstream in(orvella_test::test_data_path("brushparams/old_record_upgrade.tsv"));
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(changed, expected.str());
 }
 
 } // namespace

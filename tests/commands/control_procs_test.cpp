@@ -3,9 +3,14 @@
 // type, or null.
 #include "commands/control_procs.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Zantiq::Orvella::Commands::ChangeProc;
@@ -74,6 +79,30 @@ TEST_F(ControlProcs, SliderProcedureNames) {
     for (int n = -1; n <= 841; ++n) rows += slider_procedure_names(n, nullptr, nullptr) ? 1 : 0;
     EXPECT_EQ(rows, 145);
     EXPECT_FALSE(slider_procedure_names(486 + 1000, nullptr, nullptr));
+}
+
+// Every number's slider procedures, from the command layer's rows and the
+// brush settings table together, are those of
+// tests/data/commands/slider_procedures.tsv (number, change, stuffing; an
+// empty stuffing for none), and no other number has any.
+TEST_F(ControlProcs, SliderRowsAreTheRecordedTable) {
+    std::map<int, std::pair<std::string, std::string>> expected;
+    std::ifstream in(orvella_test::test_data_path("commands/slider_procedures.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find('\t'), second = line.find('\t', first + 1);
+        ASSERT_NE(second, std::string::npos) << line;
+        expected[std::stoi(line.substr(0, first))] = {line.substr(first + 1, second - first - 1),
+                                                      line.substr(second + 1)};
+    }
+    ASSERT_EQ(expected.size(), 145u);
+    std::map<int, std::pair<std::string, std::string>> built;
+    for (int n = -1; n <= 1000; ++n) {
+        const char* change = nullptr;
+        const char* stuffing = nullptr;
+        if (slider_procedure_names(n, &change, &stuffing)) built[n] = {change, stuffing ? stuffing : ""};
+    }
+    EXPECT_EQ(built, expected);
 }
 
 TEST_F(ControlProcs, SlidersFindTheirRegisteredProcedures) {

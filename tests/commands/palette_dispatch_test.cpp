@@ -8,14 +8,20 @@
 #include "commands_fixture.h"
 #include "quiet_palette_object.h"
 #include "databinding/palette_object_proxy.h"
+#include "brush/definition/brush_settings_table.h"
 #include "tools/tool_selector.h"
 
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 using orvella_test::CommandsTest;
 using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::AddPaletteActionRows;
+using Zantiq::Orvella::Commands::PaletteActionRow;
+using Zantiq::Orvella::Commands::PaletteActionRows;
 using Zantiq::Orvella::Commands::PaletteActions;
 using Zantiq::Orvella::Commands::PaletteCall;
 using Zantiq::Orvella::Commands::PaletteValue;
@@ -75,7 +81,7 @@ TEST_F(PaletteDispatch, ActionKindsOfTheTable) {
         {324, PaletteValue::Short},         // Set Brush Method
         {587, PaletteValue::Bool},          // Toggle Wand Antialias
         {53, PaletteValue::Call},           // Clear Path
-        {87, PaletteValue::RefreshOnly},    // Decrement Color Set Cols By One
+        {163, PaletteValue::RefreshOnly},   // Interface Prefs
         {589, PaletteValue::UncheckedShort}, // Toggle Weaving Fiber Type
         {756, PaletteValue::StringShort},   // Underpainting Style
         {475, PaletteValue::Own},           // Set Tool
@@ -88,6 +94,92 @@ TEST_F(PaletteDispatch, ActionKindsOfTheTable) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(palette_action_kind(c.number), c.kind);
     }
+}
+
+// The program's whole table (tests/data/commands/palette_actions.tsv: number,
+// tab, kind), as the command layer, the brush settings table and the areas
+// above build it.
+std::map<short, std::string> programPaletteActions() {
+    std::map<short, std::string> rows;
+    std::ifstream in(orvella_test::test_data_path("commands/palette_actions.tsv"));
+    std::string line;
+    while (std::getline(in, line))
+        if (const size_t tab = line.find('\t'); tab != std::string::npos)
+            rows[short(std::stoi(line.substr(0, tab)))] = line.substr(tab + 1);
+    return rows;
+}
+
+std::string kindName(PaletteValue kind) {
+    switch (kind) {
+    case PaletteValue::Fixed: return "Fixed";
+    case PaletteValue::Short: return "Short";
+    case PaletteValue::Bool: return "Bool";
+    case PaletteValue::Call: return "Call";
+    case PaletteValue::RefreshOnly: return "RefreshOnly";
+    case PaletteValue::UncheckedShort: return "UncheckedShort";
+    case PaletteValue::StringShort: return "StringShort";
+    case PaletteValue::Own: return "Own";
+    }
+    return "?";
+}
+
+// The command layer's rows and the brush settings' are part of the program's
+// table with the same kinds, ascending; the brush settings' controls each
+// have their row from the start: a slider reads a 16.16 value, a pop-up a
+// 16-bit one, a check box (also of one flag bit) its state.
+TEST_F(PaletteDispatch, TheLayersRowsArePartOfTheProgramsTable) {
+    const std::map<short, std::string> program = programPaletteActions();
+    ASSERT_EQ(program.size(), 375u);
+    short previous = -1;
+    for (const PaletteActionRow& row : PaletteActionRows()) {
+        SCOPED_TRACE(row.number);
+        EXPECT_GT(row.number, previous);
+        previous = row.number;
+        if (row.number >= 900) continue; // a row another test added
+        ASSERT_TRUE(program.count(row.number));
+        EXPECT_EQ(kindName(row.kind), program.at(row.number));
+    }
+    const std::map<BrushControlKind, PaletteValue> read = {{BrushControlKind::kSlider, PaletteValue::Fixed},
+                                                           {BrushControlKind::kPopup, PaletteValue::Short},
+                                                           {BrushControlKind::kCheckBox, PaletteValue::Bool}};
+    int controls = 0;
+    for (const BrushSetting& s : brush_settings()) {
+        if (s.control.command < 0) continue;
+        SCOPED_TRACE(s.name);
+        ++controls;
+        EXPECT_EQ(palette_action_kind(s.control.command), read.at(s.control.kind));
+    }
+    for (const BrushFlagControl& f : brush_flag_controls()) {
+        ++controls;
+        EXPECT_EQ(palette_action_kind(f.command), PaletteValue::Bool) << f.item;
+    }
+    EXPECT_GT(controls, 100);
+}
+
+// Rows an area adds are found; the same rows again change nothing; a number
+// held with another kind, in the table or within the call, refuses the whole
+// call and the host is told the number.
+TEST_F(PaletteDispatch, AddedRowsAreFoundAndConflictsAreRefused) {
+    const PaletteActionRow area[] = {{901, PaletteValue::Call}, {327, PaletteValue::Fixed}};
+    EXPECT_TRUE(AddPaletteActionRows(area));
+    const size_t size = PaletteActionRows().size();
+    EXPECT_TRUE(AddPaletteActionRows(area));
+    EXPECT_EQ(PaletteActionRows().size(), size);
+    EXPECT_EQ(palette_action_kind(901), PaletteValue::Call);
+    EXPECT_TRUE(host.reports.empty());
+
+    const PaletteActionRow takenInTable[] = {{902, PaletteValue::Call}, {327, PaletteValue::Short}};
+    const PaletteActionRow takenInCall[] = {{902, PaletteValue::Call}, {902, PaletteValue::Bool}};
+    for (const auto rows : {std::span<const PaletteActionRow>(takenInTable),
+                            std::span<const PaletteActionRow>(takenInCall)}) {
+        host.reports.clear();
+        EXPECT_FALSE(AddPaletteActionRows(rows));
+        EXPECT_EQ(palette_action_kind(902), std::nullopt);
+        EXPECT_EQ(PaletteActionRows().size(), size);
+        ASSERT_EQ(host.reports.size(), 1u);
+        EXPECT_NE(host.reports[0].find(std::to_string(rows[1].number)), std::string::npos) << host.reports[0];
+    }
+    EXPECT_EQ(palette_action_kind(327), PaletteValue::Fixed);
 }
 
 TEST_F(PaletteDispatch, ValuesReadForEachKind) {
@@ -179,7 +271,7 @@ TEST_F(PaletteDispatch, WhatCanBeAttached) {
     PaletteActions& actions = PaletteActions::instance();
     const auto nothing = [](const PaletteCall&) {};
     EXPECT_FALSE(actions.attach(610, nothing)); // Zoom In: the command table's
-    EXPECT_FALSE(actions.attach(87, nothing));  // refresh only
+    EXPECT_FALSE(actions.attach(163, nothing)); // refresh only
     EXPECT_FALSE(actions.attach(475, nothing)); // Set Tool: the dispatcher's own
     EXPECT_FALSE(actions.attach(327, nullptr));
     EXPECT_TRUE(actions.attach(627, nothing)); // Reset Selection Tool: the owner's share

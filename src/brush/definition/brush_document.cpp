@@ -230,19 +230,9 @@ bool validate_XML(TBrushDefinitionParserState& s) {
             s.report(kBrushErrorMissingRequired, a->name);
             return false;
         }
-        switch (a->codec) {
-        case BrushCodec::kFloat:
-        case BrushCodec::kAngle: row_field<float>(d, *a) = a->fallback; break;
-        case BrushCodec::kShort:
-        case BrushCodec::kSpringGeometry: row_field<int16_t>(d, *a) = int16_t(a->fallback); break;
-        case BrushCodec::kProfile: row_field<int32_t>(d, *a) = int32_t(a->fallback); break;
-        case BrushCodec::kAnimator: row_field<int8_t>(d, *a) = int8_t(a->fallback); break;
-        case BrushCodec::kAudioFlag: row_field<bool>(d, *a) = a->fallback != 0.0f; break;
-        case BrushCodec::kFlag:
-            row_field<uint8_t>(d, *a) = n == 181 ? uint8_t(d.get_default_multicore()) : uint8_t(a->fallback);
-            break;
-        default: break;
-        }
+        // The multicore switch defaults to the machine's own choice.
+        if (n == 181) row_field<uint8_t>(d, *a) = uint8_t(d.get_default_multicore());
+        else brush_setting_set_default(d, *a);
     }
     if (d.version_number < 8.0f && d.is_flat_brush() && d.angle_animator == 1) d.angle_animator = 7;
     if (d.version_number < 15.0f) {

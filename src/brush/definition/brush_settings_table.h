@@ -1,8 +1,10 @@
 // The brush settings, declared once: one row per attribute of the brush
 // definition document with its record field, codec, default and, where the
-// setting has one, its script parameter and panel name. The document's
-// attribute table, the script's simple parameters and the jitter panel are
-// read from these rows.
+// setting has them, its script parameter, panel name and palette control
+// with its script face. The document's attribute table, the script's simple
+// parameters, the jitter panel, the defaults an old packed record is given,
+// the brush settings' command names, palette actions and slider procedures,
+// and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,44 @@ struct BrushSettingParameter {
     float maximum = 1.0f;
 };
 
+// How a palette control reports a setting's new value: a slider its 16.16
+// value, a pop-up its 16-bit choice, a check box its state.
+enum class BrushControlKind : uint8_t { kNone, kSlider, kPopup, kCheckBox };
+
+// How a slider's script line writes its 16.16 value: a number, a percentage
+// or whole degrees.
+enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
+
+// The script face of a control that stores its value in the setting's field:
+// the name of its script handler, the keyword of its line, the token
+// parameter it records under, how a slider's text reads, the script list's
+// title (a number of the string table, or its key when it has one) and the
+// range of its value (a slider's in 16.16, a pop-up's choices in its list,
+// shown as radio buttons, maximum + 1 of them, where radio is set).
+struct BrushScriptFace {
+    const char* handler = nullptr;
+    const char* keyword = nullptr;
+    int16_t token = -1;
+    BrushSliderText text = BrushSliderText::kReal;
+    int16_t title = 0;
+    int32_t minimum = 0, maximum = 0;
+    const char* title_key = nullptr;
+    bool radio = false;
+};
+
+// The palette control of a setting: its command number and item name (the
+// name custom palettes store), how it reports its value, for a slider the
+// names of its change and stuffing procedures, and, for a slider or pop-up
+// that sets the setting, its script face.
+struct BrushSettingControl {
+    int16_t command = -1;
+    const char* item = nullptr;
+    BrushControlKind kind = BrushControlKind::kNone;
+    const char* change = nullptr;
+    const char* stuffer = nullptr;
+    BrushScriptFace script = {};
+};
+
 struct BrushSetting {
     // ---- the document
     int16_t number;      // bit of the reader's table of attributes seen; 186 ignored, -1 ends
@@ -64,9 +104,23 @@ struct BrushSetting {
     float fallback;      // default of an optional attribute
     bool required;
     bool written;        // the writer puts it in the document
+    // ---- an old packed record, which does not carry the setting, takes the
+    // default when it is upgraded
+    bool old_record_default;
     // ---- where the setting has them
     BrushSettingParameter parameter = {};
     const char* panel = nullptr; // data-source name of its jitter panel control
+    BrushSettingControl control = {};
+};
+
+// A check box that sets one bit of a setting's flags (the expression inverts,
+// the grain and clone randomness, the rake's soft edges, the impasto depth's
+// sign): the setting's attribute number, the bit, and its control.
+struct BrushFlagControl {
+    int16_t setting;
+    int32_t bit;
+    int16_t command;
+    const char* item;
 };
 
 // Every row, groups in document order, rows of a group in the writer's order
@@ -76,6 +130,16 @@ std::span<const BrushSetting> brush_settings();
 const BrushSetting* brush_setting_of_parameter(int16_t parameter);
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
+
+// The rows whose slider has a script face, in table order.
+std::span<const BrushSetting* const> brush_script_sliders();
+
+// The check boxes of single flag bits, by command number.
+std::span<const BrushFlagControl> brush_flag_controls();
+
+// Writes a row's default into its field of a record (rows whose codec has
+// no default written are left alone).
+void brush_setting_set_default(BrushDefinitionPacked& d, const BrushSetting& s);
 
 // The kind of a row's script parameter: 'F' a number (the float and angle
 // codecs), 'B' a flag (the flag codecs), 'S' a 16-bit value (the others).
