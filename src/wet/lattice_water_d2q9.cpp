@@ -602,6 +602,15 @@ struct LatticeBatchTile {
             for (int p = 0; p < kNeighbourPlanes; ++p) release_tile(held[n][p], false);
         held_count = 0;
     }
+    // Locks every tile held again.
+    void relock() {
+        for (HeldTile* h : {&water, &paper, &sus, &grain_paper, &grain_flow}) relock_tile(*h);
+        for (int i = 0; i < 3; ++i) relock_tile(cur_water[i]), relock_tile(next_water[i]);
+        for (int i = 0; i < 2; ++i)
+            relock_tile(cur_pigment[i]), relock_tile(deposit[i]), relock_tile(next_pigment[i]);
+        for (int n = 0; n < held_count; ++n)
+            for (int p = 0; p < kNeighbourPlanes; ++p) relock_tile(held[n][p]);
+    }
 };
 
 // The columns of tile row y (tile coordinates) a pass updates, or false when
@@ -844,8 +853,10 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
     const int layer_height = L->height;
 
     // One parallel region a batch: the threads update the batch's rows while
-    // the first thread chooses and holds the next batch.
-    LatticeBatch current, next;
+    // the first thread merges the batch before, then chooses and holds the
+    // next one. The first thread's steps keep the order of a pass that merges
+    // each batch before it chooses the one after the next.
+    LatticeBatch previous, current, next;
     choose(current, {});
     hold(current);
     while (!current.tiles.empty()) {
@@ -857,6 +868,11 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
         {
 #pragma omp master
             {
+                if (!previous.tiles.empty()) {
+                    finish(previous);
+                    // Releasing may have unlocked a tile this batch holds too.
+                    for (LatticeBatchTile& b : current.work) b.relock();
+                }
                 choose(next, in_flight);
                 hold(next);
             }
@@ -869,9 +885,11 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
             }
         }
         maxDensity = std::max(maxDensity, max_density);
-        finish(current);
+        std::swap(previous, current);
         std::swap(current, next);
         if (current.tiles.empty()) {
+            // A batch ended early waits for the merge of the ones before it.
+            finish(previous);
             choose(current, {});
             hold(current);
         }
