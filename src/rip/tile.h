@@ -72,7 +72,7 @@ constexpr uint32_t kTileBoundsEmpty = 0xFFFFFFFF;
 class ITile {
 public:
     // Takes ownership of a page-aligned buffer of kTileBytes bytes (freed with
-    // free()); the tile starts free. pool is the pool that lends the tile (null
+    // free() unless the pool takes it back first); the tile starts free. pool is the pool that lends the tile (null
     // for a tile of no pool: it is then never queued or listed).
     explicit ITile(char* data, ITilePool* pool = nullptr);
     ~ITile();

@@ -9,7 +9,6 @@
 #include <new>
 
 #include <omp.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "rip/tile_host_info.h"
@@ -87,6 +86,7 @@ ITileManager::~ITileManager() {
         link->next = link->prev = link;
         ITile* tile = ITile::FromListLink(link);
         tile->pool = nullptr; // the lists go with the manager
+        tile->data = nullptr;  // the arena unmaps its regions
         delete tile;
     }
     const_tiles.clear();
@@ -414,23 +414,21 @@ void ITileManager::virtual_reserve_pages(short count) {
 }
 
 ITile* ITileManager::AllocTile() {
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pageSize <= 0) pageSize = 4096;
-    void* buffer = nullptr;
-    if (posix_memalign(&buffer, size_t(pageSize), kTileBytes) != 0) return nullptr;
-#if defined(MADV_POPULATE_WRITE)
-    // A new buffer's pages are made present in one call rather than faulted in one at a
-    // time by the first fill or copy; where the system cannot, they fault in as before.
-    const uintptr_t first = reinterpret_cast<uintptr_t>(buffer);
-    const uintptr_t last = (first + kTileBytes) & ~uintptr_t(pageSize - 1);
-    if (last > first) (void)madvise(buffer, size_t(last - first), MADV_POPULATE_WRITE);
-#endif
-    ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer), this);
-    if (tile == nullptr) std::free(buffer);
+    char* buffer = tile_memory.Take();
+    if (buffer == nullptr) return nullptr;
+    ITile* tile = new (std::nothrow) ITile(buffer, this);
+    if (tile == nullptr) tile_memory.Give(buffer);
     return tile;
 }
 
-void ITileManager::FreeTile(ITile* tile) { delete tile; }
+void ITileManager::FreeTile(ITile* tile) {
+    if (tile == nullptr) return;
+    // The buffer goes back to the arena, not to free().
+    char* buffer = reinterpret_cast<char*>(tile->data);
+    tile->data = nullptr;
+    delete tile;
+    tile_memory.Give(buffer);
+}
 
 void ITileManager::MoveToListFront(ITile* tile) {
     TilesPoolSection pool;

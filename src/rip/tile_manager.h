@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include "rip/tile.h"
+#include "rip/tile_arena.h"
 #include "utility/tile_memory.h"
 
 struct HFSUniStr255;
@@ -210,6 +211,8 @@ private:
     queue* TileListHead() { return &tile_list; }
     queue* LRUQueueHead() { return &lru_queue; }
     std::vector<ITile*> ConstTiles();
+    // The memory the tiles' buffers come from.
+    TileArena& TileMemory() { return tile_memory; }
 
     void ComputeBudget();
     void DrainLRUQueue();
@@ -251,6 +254,7 @@ private:
     dev_t swap_file_dev = 0;
     ino_t swap_file_ino = 0;
     char swap_path_buffer[2048] = {};
+    TileArena tile_memory;             // the tiles' pixel buffers
 };
 
 // Order of two recently stamped queue entries: unstamped first, then from the

@@ -38,6 +38,10 @@ void release_tile(HeldTile& held, bool written) {
     held = HeldTile{};
 }
 
+void relock_tile(HeldTile& held) {
+    if (held.tile != nullptr) tile_store::lock_tile(held.tile);
+}
+
 lattice_saved lattice_saved_of(undo_stack_entry* entry) {
     lattice_saved s;
     if (entry == nullptr) return s;

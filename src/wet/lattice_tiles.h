@@ -20,6 +20,9 @@ HeldTile hold_tile(IPictureDatabase* db, int column, int row, IPictureDatabase* 
                    Access access = Access::write);
 // Clears the mark; a tile that was written is recorded as changed.
 void release_tile(HeldTile& held, bool written);
+// Marks a held tile again: the mark is one flag, so releasing one holder of a
+// tile clears it for every other holder too.
+void relock_tile(HeldTile& held);
 
 // The saved databases of an undo entry for the layer's planes and the
 // engine's current-state planes (null when the entry does not keep them).

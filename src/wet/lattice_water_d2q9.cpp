@@ -602,6 +602,15 @@ struct LatticeBatchTile {
             for (int p = 0; p < kNeighbourPlanes; ++p) release_tile(held[n][p], false);
         held_count = 0;
     }
+    // Locks every tile held again.
+    void relock() {
+        for (HeldTile* h : {&water, &paper, &sus, &grain_paper, &grain_flow}) relock_tile(*h);
+        for (int i = 0; i < 3; ++i) relock_tile(cur_water[i]), relock_tile(next_water[i]);
+        for (int i = 0; i < 2; ++i)
+            relock_tile(cur_pigment[i]), relock_tile(deposit[i]), relock_tile(next_pigment[i]);
+        for (int n = 0; n < held_count; ++n)
+            for (int p = 0; p < kNeighbourPlanes; ++p) relock_tile(held[n][p]);
+    }
 };
 
 // The columns of tile row y (tile coordinates) a pass updates, or false when
@@ -677,10 +686,12 @@ float LatticeRunRows(const Kernel& kernel, LatticeBatchTile& b, int y0, int y1, 
 
 constexpr WetSpan kLatticeEmptySpan = {241, -1, false};
 
-// Tiles held and run together in one parallel region: enough rows to keep
-// six threads busy between the region's ends, few enough tiles held at once.
-constexpr int kLatticeTilesPerBatch = 16;
-
+// Tiles held and run together in one parallel region. Each region ends in a
+// barrier where the threads wait for the slowest (on a busy machine, one that
+// lost its processor): few regions a pass, so large batches. The first batch
+// of a pass is held before any thread can start, so it is kept small.
+constexpr int kLatticeTilesPerBatch = 64;
+constexpr int kLatticeTilesFirstBatch = 16;
 
 // A batch of tiles of a pass: the tiles in pass order, their held planes and
 // the runs of rows the threads share.
@@ -706,13 +717,16 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
     const int across = c1 - c0 + 1, total = across * (r1 - r0 + 1);
     int cursor = 0;
 
-    // The next tiles of the pass that need it, up to a batch. A tile whose
+    // The next tiles of the pass that need it, up to about `limit`. A tile whose
     // need rests on the flags of a tile still in `earlier` or in this batch
     // ends the batch: it is judged again once they are merged, so every tile
     // is judged as if the tiles ran one after another.
-    auto choose = [&](LatticeBatch& batch, const std::vector<int>& earlier) {
+    auto choose = [&](LatticeBatch& batch, const std::vector<int>& earlier, int limit) {
         std::vector<int> pending = earlier;
-        while (cursor < total && int(batch.tiles.size()) < kLatticeTilesPerBatch) {
+        // No region for a small remainder: a batch that would leave at most a
+        // quarter of itself takes the rest of the pass.
+        if (total - cursor <= limit + limit / 4) limit = total - cursor;
+        while (cursor < total && int(batch.tiles.size()) < limit) {
             const int r = r0 + cursor / across, c = c0 + cursor % across;
             const int index = r * columns + c;
             const int need = TileNeed(index, r * columns, columns, rows, !spanMode, &pending);
@@ -844,9 +858,11 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
     const int layer_height = L->height;
 
     // One parallel region a batch: the threads update the batch's rows while
-    // the first thread chooses and holds the next batch.
-    LatticeBatch current, next;
-    choose(current, {});
+    // the first thread merges the batch before, then chooses and holds the
+    // next one. The first thread's steps keep the order of a pass that merges
+    // each batch before it chooses the one after the next.
+    LatticeBatch previous, current, next;
+    choose(current, {}, kLatticeTilesFirstBatch);
     hold(current);
     while (!current.tiles.empty()) {
         std::vector<int> in_flight;
@@ -857,7 +873,12 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
         {
 #pragma omp master
             {
-                choose(next, in_flight);
+                if (!previous.tiles.empty()) {
+                    finish(previous);
+                    // Releasing may have unlocked a tile this batch holds too.
+                    for (LatticeBatchTile& b : current.work) b.relock();
+                }
+                choose(next, in_flight, kLatticeTilesPerBatch);
                 hold(next);
             }
             DecodedRing ring;
@@ -869,10 +890,12 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
             }
         }
         maxDensity = std::max(maxDensity, max_density);
-        finish(current);
+        std::swap(previous, current);
         std::swap(current, next);
         if (current.tiles.empty()) {
-            choose(current, {});
+            // A batch ended early waits for the merge of the ones before it.
+            finish(previous);
+            choose(current, {}, kLatticeTilesFirstBatch);
             hold(current);
         }
     }

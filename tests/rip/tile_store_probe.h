@@ -78,6 +78,7 @@ struct TileStoreProbe {
     ORVELLA_STORE_PROBE(manager, SlotMapCapacity)
     ORVELLA_STORE_PROBE(manager, HasSlotMap)
     ORVELLA_STORE_PROBE(manager, SlotInUse)
+    ORVELLA_STORE_PROBE(manager, TileMemory)
     ORVELLA_STORE_PROBE(manager, TileListHead)
     ORVELLA_STORE_PROBE(manager, LRUQueueHead)
     ORVELLA_STORE_PROBE(manager, ConstTiles)

@@ -65,6 +65,13 @@ const PassCase kCases[] = {
      {{Rect{100, 100, 120, 120}, 0.05f, 200u << 20 | 800u << 10 | 300u},
       {Rect{560, 560, 640, 640}, 3.0f, 700u << 20 | 100u << 10 | 300u}},
      0.2f, 0.3f, 1.0f, 0.25f, 0.2f, 0.95f, true, 12, 0x1440c1137ce6199dull},
+    // Drops at both ends of a strip of 22 tiles: a pass holds and runs its
+    // tiles in batches, each merged while the next one runs, and whether a dry
+    // tile flows rests on the flags of the batch before it.
+    {"a strip of tiles flowed in batches", 240, 5280,
+     {{Rect{100, 100, 110, 400}, 1.0f, 300u << 20 | 600u << 10 | 200u},
+      {Rect{60, 4900, 180, 5180}, 2.5f, 800u << 20 | 100u << 10 | 500u}},
+     0.4f, 0.3f, 1.0f, 0.25f, 0.2f, 0.95f, true, 2, 0x4143cb7a13055757ull},
 };
 
 // Failures name the case.

@@ -1,0 +1,112 @@
+// Tile buffers from large 2 MiB-aligned mappings: taking a slot, giving it back
+// (its memory returned to the system), and mapping and unmapping regions.
+#include "rip/tile_arena.h"
+
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "rip/tile.h"
+
+TileArena::TileArena() {
+    const long size = sysconf(_SC_PAGESIZE);
+    if (size > 0) page_bytes = size_t(size);
+    slot_bytes = (size_t(kTileBytes) + page_bytes - 1) / page_bytes * page_bytes;
+    slots_per_region = kRegionBytes / slot_bytes;
+}
+
+TileArena::~TileArena() {
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto& entry : regions) ::munmap(entry.second.base, kRegionBytes);
+    regions.clear();
+    with_room.clear();
+}
+
+TileArena::Region* TileArena::NewRegion() {
+    // Mapped a chunk larger than needed, then trimmed to a chunk boundary at
+    // both ends so that every chunk can be one huge page.
+    const size_t mapped = kRegionBytes + kChunkBytes;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t base = (start + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1);
+    if (base > start) ::munmap(raw, base - start);
+    const uintptr_t end = start + mapped, used_end = base + kRegionBytes;
+    if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
+#if defined(MADV_HUGEPAGE)
+    // Where the system does not back it with huge pages, it works with small
+    // ones as before.
+    (void)::madvise(reinterpret_cast<void*>(base), kRegionBytes, MADV_HUGEPAGE);
+#endif
+    Region& region = regions[base];
+    region.base = reinterpret_cast<char*>(base);
+    region.serial = ++regions_made;
+    region.taken.assign(slots_per_region, false);
+    with_room.insert({region.serial, base});
+    return &region;
+}
+
+char* TileArena::Take() {
+    std::lock_guard<std::mutex> hold(lock);
+    Region* region = with_room.empty() ? NewRegion() : &regions[with_room.begin()->second];
+    if (region == nullptr) return nullptr;
+    size_t slot = 0;
+    while (slot < slots_per_region && region->taken[slot]) ++slot;
+    if (slot == slots_per_region) return nullptr; // listed with room: cannot happen
+    region->taken[slot] = true;
+    if (++region->used == slots_per_region) with_room.erase({region->serial, reinterpret_cast<uintptr_t>(region->base)});
+    ++slots_in_use;
+    char* buffer = region->base + slot * slot_bytes;
+#if defined(MADV_POPULATE_WRITE)
+    // The slot's pages made present in one call (a whole huge page where the
+    // system gives one) rather than faulted in one at a time by the first fill
+    // or copy; where the system cannot, they fault in as before.
+    (void)::madvise(buffer, slot_bytes, MADV_POPULATE_WRITE);
+#endif
+    return buffer;
+}
+
+bool TileArena::ChunkInUse(const Region& region, size_t chunk) const {
+    const size_t first = chunk * kChunkBytes / slot_bytes;
+    size_t last = ((chunk + 1) * kChunkBytes - 1) / slot_bytes;
+    if (last >= slots_per_region) last = slots_per_region - 1;
+    for (size_t slot = first; slot <= last; ++slot)
+        if (region.taken[slot]) return true;
+    return false;
+}
+
+void TileArena::Give(char* buffer) {
+    if (buffer == nullptr) return;
+    std::lock_guard<std::mutex> hold(lock);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(buffer);
+    auto found = regions.upper_bound(address);
+    if (found == regions.begin()) return;
+    --found;
+    Region& region = found->second;
+    const size_t offset = size_t(address - found->first);
+    if (offset >= kRegionBytes || offset % slot_bytes != 0) return;
+    const size_t slot = offset / slot_bytes;
+    if (slot >= slots_per_region || !region.taken[slot]) return;
+    region.taken[slot] = false;
+    --slots_in_use;
+    if (--region.used == 0) {
+        ::munmap(region.base, kRegionBytes);
+        with_room.erase({region.serial, found->first});
+        regions.erase(found);
+        return;
+    }
+    with_room.insert({region.serial, found->first});
+    // A chunk no slot uses any longer goes back whole (it stays one huge page
+    // when next used); in a chunk still in use, the slot's own pages go.
+    const size_t end = offset + slot_bytes;
+    for (size_t chunk = offset / kChunkBytes; chunk * kChunkBytes < end && chunk * kChunkBytes < kRegionBytes;
+         ++chunk) {
+        size_t from = chunk * kChunkBytes, to = from + kChunkBytes;
+        if (ChunkInUse(region, chunk)) {
+            from = std::max(from, offset);
+            to = std::min(to, end);
+        }
+        (void)::madvise(region.base + from, to - from, MADV_DONTNEED);
+    }
+}

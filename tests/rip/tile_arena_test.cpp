@@ -1,0 +1,148 @@
+// Tests of the tile pool's pixel memory: slots carved from 2 MiB-aligned
+// regions, reuse of the lowest free slot, memory given back without touching
+// the slots still in use, and regions unmapped once empty.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "rip/tile.h"
+#include "rip/tile_arena.h"
+#include "tile_store_fixture.h"
+
+namespace {
+
+size_t PageBytes() { return size_t(sysconf(_SC_PAGESIZE)); }
+
+// Pages of [buffer, buffer + bytes) that are present; -1 when the range is
+// not mapped at all.
+long ResidentPages(const char* buffer, size_t bytes) {
+    const size_t pages = (bytes + PageBytes() - 1) / PageBytes();
+    std::vector<unsigned char> present(pages);
+    if (::mincore(const_cast<char*>(buffer), bytes, present.data()) != 0) return errno == ENOMEM ? -1 : -2;
+    long count = 0;
+    for (unsigned char p : present) count += p & 1;
+    return count;
+}
+
+// Every word of a slot holds a value of its own.
+void Mark(char* slot, uint32_t value) {
+    auto* words = reinterpret_cast<uint32_t*>(slot);
+    for (int i = 0; i < kTileWords; ++i) words[i] = value + uint32_t(i);
+}
+bool Marked(const char* slot, uint32_t value) {
+    const auto* words = reinterpret_cast<const uint32_t*>(slot);
+    for (int i = 0; i < kTileWords; ++i)
+        if (words[i] != value + uint32_t(i)) return false;
+    return true;
+}
+
+TEST(TileArena, SlotsArePageAlignedTilesPackedInAlignedRegions) {
+    TileArena arena;
+    EXPECT_GE(arena.SlotBytes(), size_t(kTileBytes));
+    EXPECT_EQ(arena.SlotBytes() % PageBytes(), 0u);
+    EXPECT_LT(arena.SlotBytes() - size_t(kTileBytes), PageBytes());
+    ASSERT_EQ(arena.SlotsPerRegion(), TileArena::kRegionBytes / arena.SlotBytes());
+    // A region's slots one after another from its 2 MiB-aligned start, present
+    // and writable whole; one more slot opens a second region.
+    std::vector<char*> slots;
+    for (size_t i = 0; i <= arena.SlotsPerRegion(); ++i) slots.push_back(arena.Take());
+    ASSERT_EQ(arena.RegionCount(), 2u);
+    EXPECT_EQ(arena.SlotsInUse(), slots.size());
+    const uintptr_t base = reinterpret_cast<uintptr_t>(slots[0]);
+    EXPECT_EQ(base % TileArena::kChunkBytes, 0u);
+    for (size_t i = 0; i < arena.SlotsPerRegion(); ++i) {
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(slots[i]), base + i * arena.SlotBytes()) << i;
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(slots.back()) % TileArena::kChunkBytes, 0u);
+    for (size_t i = 0; i < slots.size(); ++i) Mark(slots[i], uint32_t(i) << 20);
+    for (size_t i = 0; i < slots.size(); ++i) EXPECT_TRUE(Marked(slots[i], uint32_t(i) << 20)) << i;
+    // The lowest free slot is taken first, in the lowest region with room.
+    arena.Give(slots[5]);
+    arena.Give(slots[3]);
+    EXPECT_EQ(arena.Take(), slots[3]);
+    EXPECT_EQ(arena.Take(), slots[5]);
+    // A buffer that is not a slot in use is ignored.
+    arena.Give(nullptr);
+    arena.Give(slots[1] + 64);
+    char outside[64];
+    arena.Give(outside);
+    EXPECT_EQ(arena.SlotsInUse(), slots.size());
+    // A region goes once its last slot is given back.
+    arena.Give(slots.back());
+    EXPECT_EQ(arena.RegionCount(), 1u);
+    EXPECT_EQ(ResidentPages(slots.back(), kTileBytes), -1);
+    for (size_t i = 0; i + 1 < slots.size(); ++i) arena.Give(slots[i]);
+    EXPECT_EQ(arena.RegionCount(), 0u);
+    EXPECT_EQ(arena.SlotsInUse(), 0u);
+    EXPECT_EQ(ResidentPages(slots[0], kTileBytes), -1);
+}
+
+// A slot given back releases its pages (a chunk no slot uses goes whole) and
+// never those of a slot still in use, whichever chunks they share.
+TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
+    TileArena arena;
+    // Enough slots to cover the first three chunks and part of the fourth.
+    const size_t count = 3 * TileArena::kChunkBytes / arena.SlotBytes() + 2;
+    struct Case {
+        const char* name;
+        std::vector<size_t> given;  // in this order
+    };
+    const size_t straddling = TileArena::kChunkBytes / arena.SlotBytes(); // spans chunks 0 and 1
+    const Case cases[] = {
+        {"first slot, its chunk still in use", {0}},
+        {"a slot across two chunks, both still in use", {straddling}},
+        {"a slot's neighbours first, then the slot across two chunks", {straddling + 1, straddling - 1, straddling}},
+        {"every slot of the second chunk", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> given = c.given;
+        if (given.empty())
+            for (size_t i = 0; i < count; ++i) {
+                const size_t start = i * arena.SlotBytes(), end = start + arena.SlotBytes();
+                if (end > TileArena::kChunkBytes && start < 2 * TileArena::kChunkBytes) given.push_back(i);
+            }
+        std::vector<char*> slots;
+        for (size_t i = 0; i < count; ++i) {
+            slots.push_back(arena.Take());
+            Mark(slots.back(), uint32_t(i) << 20);
+        }
+        std::vector<bool> out(count, false);
+        for (size_t i : given) {
+            arena.Give(slots[i]);
+            out[i] = true;
+            for (size_t j = 0; j < count; ++j)
+                if (!out[j]) ASSERT_TRUE(Marked(slots[j], uint32_t(j) << 20)) << "slot " << j << " after " << i;
+            // The freed slot's pages are gone (slots share no page).
+            EXPECT_EQ(ResidentPages(slots[i], arena.SlotBytes()), 0) << i;
+        }
+        for (size_t i = 0; i < count; ++i)
+            if (!out[i]) arena.Give(slots[i]);
+        ASSERT_EQ(arena.RegionCount(), 0u);
+    }
+}
+
+// The pool's tiles come from its arena and go back to it when the pool
+// shrinks for memory another part of the program needs.
+class TileArenaPoolTest : public TileStoreTest {};
+
+TEST_F(TileArenaPoolTest, ShrinkingThePoolGivesTheMemoryBack) {
+    TileStoreProbe manager = StartedManager(40);
+    std::vector<ITile*> grabbed;
+    for (int i = 0; i < 30; ++i) grabbed.push_back(manager->grab_tile());
+    for (ITile* tile : grabbed) ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(manager->TileMemory().SlotsInUse(), 30u);
+    for (ITile* tile : grabbed) manager->ungrab_tile(tile);
+    // All but one tile go.
+    manager->memory_prep(manager->GetTotalMemForApp());
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+    EXPECT_EQ(manager->TileMemory().SlotsInUse(), 1u);
+    EXPECT_EQ(manager->TileMemory().RegionCount(), 1u);
+}
+
+} // namespace
