@@ -30,6 +30,11 @@ public:
     // The kind of the canvas's current channel entry: 0 selection, 1 layer
     // transparency, 2 or 3 a user channel, 4 a layer mask; -1 for none.
     virtual int current_channel_kind(const canvas*) { return -1; }
+    // Frees every path selection of a queue, leaving it empty; and makes `to`
+    // a deep copy of `from`. Headless no path selection exists, so there is
+    // nothing to free or copy.
+    virtual void free_frisket_queue(queue*) {}
+    virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
 };
 using PathSelections = Registered<IPathSelections>;
 

@@ -7,6 +7,7 @@
 #include "selection/drop_layers.h"
 #include "selection/frisket_backup.h"
 #include "selection/merge_floater.h"
+#include "selection/selection_marquee.h"
 #include "selection/selection_scripts.h"
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
@@ -25,6 +26,10 @@ void Selections::set_antialias(bool on) {
 }
 
 void Selections::delete_frisket_backup(frisket_backup* backup) { delete backup; }
+
+void Selections::free_frisket_queue(queue* q) { PathSelections::get().free_frisket_queue(q); }
+
+void Selections::copy_frisket_queue(queue* from, queue* to) { PathSelections::get().copy_frisket_queue(from, to); }
 
 void Selections::do_selection_none(canvas* c) { deselect_step(c); }
 

@@ -1,0 +1,41 @@
+// The path selections as the areas below reach them.
+#include "masks/path_selections.h"
+
+#include "masks/frisket_ops.h"
+#include "picture/picture.h"
+
+namespace masks {
+
+namespace {
+
+bool any_selected(const queue* q) {
+    queue* head = const_cast<queue*>(q);
+    if (emptyqueue(head)) return false;
+    for (queue* link = head->next; link != head; link = link->next) {
+        const frisket* f = frisket::of(link);
+        if ((f->flags & FRI_SELECTED) != 0 || any_selected(&f->subpaths)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PathSelections& PathSelections::instance() {
+    static PathSelections installed;
+    return installed;
+}
+
+bool PathSelections::are_selected_friskets(const picture* p) {
+    return p != nullptr && any_selected(&p->frisket_queue);
+}
+
+void PathSelections::free_frisket_queue(queue* q) { ::free_frisket_queue(q); }
+
+void PathSelections::copy_frisket_queue(queue* from, queue* to) { ::copy_frisket_queue(to, from); }
+
+bool paths_init() {
+    selection::PathSelections::set(&PathSelections::instance());
+    return true;
+}
+
+} // namespace masks

@@ -1,0 +1,24 @@
+// Entry header of the path selections: the object that answers the
+// selections area, native documents and the layer operations about path
+// selections, and the start-up call that registers it.
+#pragma once
+
+#include "selection/selection_marquee.h"
+
+class picture;
+
+namespace masks {
+
+class PathSelections : public selection::IPathSelections {
+public:
+    static PathSelections& instance();
+
+    bool are_selected_friskets(const picture* p) override;
+    void free_frisket_queue(queue* q) override;
+    void copy_frisket_queue(queue* from, queue* to) override;
+};
+
+// Registers the path selections with the areas below; true (nothing can fail).
+bool paths_init();
+
+} // namespace masks

@@ -1,0 +1,94 @@
+// What the path-selection tests start from: records made from pixel
+// coordinates, groups of them, and pictures whose queues are freed through
+// the path selections registered as the program registers them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "masks/frisket.h"
+#include "masks/frisket_ops.h"
+#include "masks/path_selections.h"
+#include "picture/canvas.h"
+#include "platform/classic/memory.h"
+#include "selection/selections.h"
+
+namespace masks_test {
+
+inline int32_t fx(double pixels) { return int32_t(pixels * 65536.0); }
+
+// A closed outline through the points (the first repeated at the end).
+inline frisket* outline(std::initializer_list<std::pair<double, double>> corners, uint16_t flags = 0) {
+    frisket* f = new frisket;
+    f->flags = flags;
+    f->point_count = int16_t(corners.size());
+    f->points = NewHandle(Size((corners.size() + 1) * sizeof(frisket_point)));
+    frisket_point* p = f->point_array();
+    int i = 0;
+    for (const auto& c : corners) p[i++] = frisket_point{fx(c.first), fx(c.second)};
+    p[i] = p[0];
+    frisket_bounds(f);
+    return f;
+}
+
+// An axis-aligned square outline, clockwise on the screen.
+inline frisket* square(double left, double top, double size, uint16_t flags = 0) {
+    return outline({{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}}, flags);
+}
+
+inline frisket* with_holes(frisket* f, std::initializer_list<frisket*> holes) {
+    for (frisket* h : holes) append_frisket(&f->subpaths, h);
+    frisket_bounds(f);
+    return f;
+}
+
+inline frisket* group(std::initializer_list<frisket*> members, bool open = false, uint16_t flags = 0) {
+    frisket* g = new frisket;
+    g->group = true;
+    g->open = open;
+    g->flags = flags;
+    for (frisket* m : members) append_frisket(&g->subpaths, m);
+    frisket_bounds(g);
+    return g;
+}
+
+inline std::vector<frisket*> records(queue* q) {
+    std::vector<frisket*> out;
+    for_each_frisket(q, [&](frisket* f) { out.push_back(f); });
+    return out;
+}
+
+// Registers the path selections and the selections area, as start-up does,
+// and frees what the tests' pictures hold.
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
+        ASSERT_TRUE(masks::paths_init());
+    }
+    void TearDown() override {
+        canvas::SetCanvasMainBuffer(nullptr);
+        mCanvases.clear();
+        selection::PathSelections::set(nullptr);
+        Neighbour<ISelections>::set(mSelectionsBefore);
+    }
+    // A bare document canvas (no pixels), made the main canvas when asked.
+    canvas* Canvas(bool main = true) {
+        mCanvases.push_back(std::make_unique<canvas>(false));
+        if (main) canvas::SetCanvasMainBuffer(mCanvases.back().get());
+        return mCanvases.back().get();
+    }
+    static void Add(picture* p, std::initializer_list<frisket*> list) {
+        for (frisket* f : list) append_frisket(&p->frisket_queue, f);
+    }
+
+private:
+    ISelections* mSelectionsBefore = nullptr;
+    std::vector<std::unique_ptr<canvas>> mCanvases;
+};
+
+} // namespace masks_test
