@@ -51,6 +51,7 @@
 #include "layers/layers_model.h"
 #include "layerops/layer_picking.h"
 #include "layerops/layerops.h"
+#include "masks/path_rendering_service.h"
 #include "masks/path_selections.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
@@ -178,6 +179,8 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
     masks::paths_init();
+    // Wraps the masks neighbour registered before it (the channels').
+    masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
     // The brushes read these two options from the settings record too.
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],

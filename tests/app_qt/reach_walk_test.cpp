@@ -668,7 +668,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::IVectorLayers", "layers model"},
     {"resample::IRotationCompanions", "sampling and resampling"},
     {"selection::IPathSelections", "selections"},
-    {"selection::ISelectionTracer", "selections"},
     {"selection::ISelectionViews", "selections"},
 };
 
