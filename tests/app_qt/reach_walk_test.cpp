@@ -598,7 +598,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IHoseClipHost", "brush engine"},
     {"ILatticeGrain", "wet media"},
     {"ILiquidInkLayers", "brush engine"},
-    {"IMasks", "picture model and undo"},
     {"IMixerBrushWells", "brush engine"},
     {"IMosaicEffect", "picture model and undo"},
     {"IPaintSurface", "picture model and undo"},
@@ -667,7 +666,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ITextBar", "layers model"},
     {"layers::IVectorLayers", "layers model"},
     {"resample::IRotationCompanions", "sampling and resampling"},
-    {"selection::IPathSelections", "selections"},
     {"selection::ISelectionViews", "selections"},
 };
 
