@@ -228,8 +228,8 @@ BENCHMARK(BM_FeatherVsPixmanGaussian)->Arg(8)->Arg(64)->UseManualTime()->Unit(be
 // holes, and saddle cells everywhere.
 void BM_TraceDitheredMask(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    constexpr int side = 2048;
-    canvas* doc = make_picture(side, side, "", 0xFF000000u, false, false);
+    const int side = int(state.range(0));
+    canvas* doc = make_picture(short(side), short(side), "", 0xFF000000u, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
@@ -254,7 +254,7 @@ void BM_TraceDitheredMask(benchmark::State& state) {
     masks::MaskTracer tracer;
     double outlines = 0;
     for (auto _ : state) {
-        frisket* g = tracer.generate_frisket_from_mask(doc, Rect{0, 0, side, side});
+        frisket* g = tracer.generate_frisket_from_mask(doc, Rect{0, 0, short(side), short(side)});
         state.PauseTiming();
         outlines = g ? double(countqueue(&g->subpaths)) : 0;
         if (g) freefrisket(g);
@@ -263,6 +263,6 @@ void BM_TraceDitheredMask(benchmark::State& state) {
     state.counters["top_outlines"] = outlines;
     dispose_picture(doc);
 }
-BENCHMARK(BM_TraceDitheredMask)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TraceDitheredMask)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

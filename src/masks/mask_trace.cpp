@@ -335,51 +335,207 @@ void move_to(queue* to, frisket* f) {
     append_frisket(to, f);
 }
 
-// Step 9: the members of the group, last to first, go into the first member
-// before them that holds their first point, as holes; or take in as holes
-// the members before them that they hold.
-void nest_outlines(frisket* g) {
-    frisket* m = last_frisket(&g->subpaths);
-    while (m != nullptr) {
-        frisket* before = prev_frisket(&g->subpaths, m);
-        orient_frisket(m, kFriClockwise);
-        const frisket_point* p0 = m->point_array();
-        frisket* container = nullptr;
-        if (p0 != nullptr) {
-            const int point[2] = {p0[0].x, p0[0].y};
-            for (frisket* c = before; c != nullptr; c = prev_frisket(&g->subpaths, c))
-                if (pt_in_frisket(point, c)) {
-                    container = c;
-                    break;
-                }
+// The ray test of point containment, edge by edge: whether the edge from a to
+// b crosses the ray from (px, py) towards increasing x, a vertex at the ray's
+// height counting for the edge of which it is the lower end.
+bool traced_edge_crosses(frisket_point a, frisket_point b, int32_t px, int32_t py) {
+    if (a.y == b.y) return false;
+    const frisket_point big = a.y > b.y ? a : b;
+    const frisket_point small = a.y > b.y ? b : a;
+    if ((big.x < px && small.x < px) || py < small.y || py > big.y) return false;
+    if (px >= big.x || px >= small.x) {
+        const int32_t d1 = int32_t(double(int64_t(px) - big.x) / 65536.0 * double(int64_t(small.y) - big.y));
+        const int32_t d2 = int32_t(double(int64_t(py) - big.y) / 65536.0 * double(int64_t(small.x) - big.x));
+        return d1 != d2 && py != small.y && int64_t(d1) - d2 > 0;
+    }
+    return py != small.y;
+}
+
+// Where the traced outlines lie, so that nesting asks the containment test
+// only of outlines whose bounds hold the point, and counts crossings only
+// over the edges at the point's height. Answers are those of pt_in_frisket
+// for these plain outlines and their holes: a point outside an outline's
+// bounds is outside it, and only the edges spanning its height can cross.
+class TracedOutlineIndex {
+public:
+    explicit TracedOutlineIndex(frisket* g) {
+        for_each_frisket(&g->subpaths, [&](frisket* f) { add(f); });
+        if (mItems.empty()) return;
+        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+        for (const Item& it : mItems) {
+            x0 = std::min<int64_t>(x0, it.b[0]);
+            y0 = std::min<int64_t>(y0, it.b[1]);
+            x1 = std::max<int64_t>(x1, it.b[2]);
+            y1 = std::max<int64_t>(y1, it.b[3]);
         }
-        if (container != nullptr) {
-            move_to(&container->subpaths, m);
-            m->flags |= FRI_INVERTED;
-            orient_frisket(container, kFriClockwise);
-            m = before;
+        mX0 = x0;
+        mY0 = y0;
+        mCols = int((x1 - x0) >> kCellShift) + 1;
+        mRows = int((y1 - y0) >> kCellShift) + 1;
+        mByBounds.resize(size_t(mCols) * size_t(mRows));
+        mByFirst.resize(mByBounds.size());
+        for (int id = 0; id < int(mItems.size()); ++id) {
+            const Item& it = mItems[size_t(id)];
+            for (int r = row(it.b[1]); r <= row(it.b[3]); ++r)
+                for (int c = col(it.b[0]); c <= col(it.b[2]); ++c) mByBounds[cell(c, r)].push_back(id);
+            mByFirst[cell(col(it.p0.x), row(it.p0.y))].push_back(id);
+        }
+    }
+
+    struct Item {
+        frisket* f;
+        frisket_point p0;
+        int32_t b[4]; // the outline's own bounds
+        int parent = -1;
+        bool member = true; // still a member of the group
+        bool oriented = false;
+        int prev = -1, next = -1; // neighbours among the members left
+        std::vector<std::vector<std::pair<frisket_point, frisket_point>>> bands;
+        bool banded = false;
+    };
+    std::vector<Item>& items() { return mItems; }
+
+    // pt_in_frisket of an outline (with the holes moved into it so far).
+    bool contains(frisket_point p, int id) {
+        Item& it = mItems[size_t(id)];
+        if (p.x < it.b[0] || p.x > it.b[2] || p.y < it.b[1] || p.y > it.b[3]) return false;
+        if (!it.banded) band(it);
+        int crossings = 0;
+        for (const auto& e : it.bands[size_t((int64_t(p.y) - it.b[1]) >> kBandShift)])
+            if (traced_edge_crosses(e.first, e.second, p.x, p.y)) ++crossings;
+        if ((crossings & 1) == 0) return false;
+        for (int h : mByBounds[cell(col(p.x), row(p.y))])
+            if (mItems[size_t(h)].parent == id && contains(p, h)) return false;
+        return true;
+    }
+    // The members before `before_id` (in group order) whose bounds hold p,
+    // nearest first.
+    std::vector<int> holding(frisket_point p, int before_id) {
+        std::vector<int> out;
+        if (!inside_grid(p)) return out;
+        for (int id : mByBounds[cell(col(p.x), row(p.y))]) {
+            const Item& it = mItems[size_t(id)];
+            if (id < before_id && it.member && p.x >= it.b[0] && p.x <= it.b[2] && p.y >= it.b[1] && p.y <= it.b[3])
+                out.push_back(id);
+        }
+        std::sort(out.rbegin(), out.rend());
+        return out;
+    }
+    // The members before `before_id` whose first point lies in the bounds of
+    // outline `id`, nearest first.
+    std::vector<int> first_points_in(int id, int before_id) {
+        std::vector<int> out;
+        const Item& m = mItems[size_t(id)];
+        for (int r = row(m.b[1]); r <= row(m.b[3]); ++r)
+            for (int c = col(m.b[0]); c <= col(m.b[2]); ++c)
+                for (int k : mByFirst[cell(c, r)]) {
+                    const Item& it = mItems[size_t(k)];
+                    if (k < before_id && it.member && it.p0.x >= m.b[0] && it.p0.x <= m.b[2] && it.p0.y >= m.b[1] &&
+                        it.p0.y <= m.b[3])
+                        out.push_back(k);
+                }
+        std::sort(out.rbegin(), out.rend());
+        return out;
+    }
+
+private:
+    static constexpr int kCellShift = 16 + 5; // cells of 32 pixels
+    static constexpr int kBandShift = 16 + 3; // bands of 8 pixels
+
+    void add(frisket* f) {
+        Item it;
+        it.f = f;
+        const frisket_point* p = f->point_array();
+        it.p0 = p[0];
+        it.b[0] = it.b[2] = p[0].x;
+        it.b[1] = it.b[3] = p[0].y;
+        for (int i = 1; i <= f->point_count; ++i) {
+            it.b[0] = std::min(it.b[0], p[i].x);
+            it.b[1] = std::min(it.b[1], p[i].y);
+            it.b[2] = std::max(it.b[2], p[i].x);
+            it.b[3] = std::max(it.b[3], p[i].y);
+        }
+        mItems.push_back(std::move(it));
+    }
+    void band(Item& it) {
+        const frisket_point* p = it.f->point_array();
+        it.bands.resize(size_t((int64_t(it.b[3]) - it.b[1]) >> kBandShift) + 1);
+        for (int i = 0; i < it.f->point_count; ++i) {
+            const int64_t lo = std::min(p[i].y, p[i + 1].y) - int64_t(it.b[1]);
+            const int64_t hi = std::max(p[i].y, p[i + 1].y) - int64_t(it.b[1]);
+            for (int64_t k = lo >> kBandShift; k <= (hi >> kBandShift); ++k) it.bands[size_t(k)].push_back({p[i], p[i + 1]});
+        }
+        it.banded = true;
+    }
+    int col(int64_t x) const { return std::clamp(int((x - mX0) >> kCellShift), 0, mCols - 1); }
+    int row(int64_t y) const { return std::clamp(int((y - mY0) >> kCellShift), 0, mRows - 1); }
+    size_t cell(int c, int r) const { return size_t(r) * size_t(mCols) + size_t(c); }
+    bool inside_grid(frisket_point) const { return !mByBounds.empty(); }
+
+    std::vector<Item> mItems;
+    std::vector<std::vector<int>> mByBounds, mByFirst;
+    int64_t mX0 = 0, mY0 = 0;
+    int mCols = 0, mRows = 0;
+};
+
+} // namespace
+
+void nest_outlines(frisket* g) {
+    if (g == nullptr || emptyqueue(&g->subpaths)) return;
+    TracedOutlineIndex index(g);
+    std::vector<TracedOutlineIndex::Item>& items = index.items();
+    const int n = int(items.size());
+    for (int i = 0; i < n; ++i) {
+        items[size_t(i)].prev = i - 1;
+        items[size_t(i)].next = i + 1 < n ? i + 1 : -1;
+    }
+    // A record leaves the members (its neighbours close up).
+    auto unlink = [&](int id) {
+        TracedOutlineIndex::Item& it = items[size_t(id)];
+        if (it.prev >= 0) items[size_t(it.prev)].next = it.next;
+        if (it.next >= 0) items[size_t(it.next)].prev = it.prev;
+        it.member = false;
+    };
+    // A member becomes a hole of `into`: inverted, and turned against it.
+    auto move_into = [&](int id, int into) {
+        TracedOutlineIndex::Item& holder = items[size_t(into)];
+        move_to(&holder.f->subpaths, items[size_t(id)].f);
+        items[size_t(id)].f->flags |= FRI_INVERTED;
+        items[size_t(id)].parent = into;
+        if (holder.oriented) {
+            orient_frisket(items[size_t(id)].f, kFriCounterClockwise);
+        } else {
+            orient_frisket(holder.f, kFriClockwise);
+            holder.oriented = true;
+        }
+    };
+    int m = n - 1;
+    while (m >= 0) {
+        TracedOutlineIndex::Item& it = items[size_t(m)];
+        orient_frisket(it.f, kFriClockwise);
+        it.oriented = true;
+        int container = -1;
+        for (int c : index.holding(it.p0, m))
+            if (index.contains(it.p0, c)) {
+                container = c;
+                break;
+            }
+        if (container >= 0) {
+            const int next = it.prev;
+            unlink(m);
+            move_into(m, container);
+            m = next;
             continue;
         }
-        bool moved_before = false;
-        for (frisket* c = before; c != nullptr;) {
-            frisket* earlier = prev_frisket(&g->subpaths, c);
-            const frisket_point* q0 = c->point_array();
-            if (q0 != nullptr) {
-                const int point[2] = {q0[0].x, q0[0].y};
-                if (pt_in_frisket(point, m)) {
-                    if (c == before) moved_before = true;
-                    move_to(&m->subpaths, c);
-                    c->flags |= FRI_INVERTED;
-                    orient_frisket(m, kFriClockwise);
-                }
+        for (int c : index.first_points_in(m, m))
+            if (index.contains(items[size_t(c)].p0, m)) {
+                unlink(c);
+                move_into(c, m);
             }
-            c = earlier;
-        }
-        m = moved_before ? prev_frisket(&g->subpaths, m) : before;
+        m = items[size_t(m)].prev;
     }
 }
 
-} // namespace
 
 bool drp_it(frisket* f) {
     if (f == nullptr) return false;
@@ -580,7 +736,7 @@ frisket* MaskTracer::generate_frisket_from_mask(picture* pic, Rect r) {
     }
     if (data_loss) stop_alert(296);
     pic->marquee_rect = Rect{0, 0, pic->height, pic->width};
-    nest_outlines(g);
+    if (mNesting) nest_outlines(g);
     frisket_bounds(g);
     return g;
 }

@@ -22,10 +22,20 @@ public:
 
     // The number the next traced group or outline is named with.
     int32_t mask_index() const { return mIndex; }
+    // Off: the outlines are handed back in the order they closed, not
+    // nested (for checking the nesting on its own).
+    void set_nesting(bool on) { mNesting = on; }
 
 private:
     int32_t mIndex = 1;
+    bool mNesting = true;
 };
+
+// The members of a group of traced outlines, last to first, each brought
+// clockwise and moved as an inverted hole into the first member before it
+// that holds its first point, or else taking in as holes the members before
+// it whose first points it holds.
+void nest_outlines(frisket* g);
 
 // Removes the path selections traced from a mask (FRI_FROM_MASK) from the
 // picture's queue, emptying groups; top-level groups left empty go too.

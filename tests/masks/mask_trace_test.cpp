@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <set>
@@ -207,6 +208,83 @@ TEST_F(MaskTrace, DitheredMaskTracesTheSameEveryTime) {
     const auto first = shape();
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(shape(), first);
+}
+
+// The nesting as the steps read, asking pt_in_frisket of every member
+// before each one: what the indexed nesting must reproduce.
+void ReferenceNesting(frisket* g) {
+    auto move = [](queue* to, frisket* f) {
+        remqueue(f);
+        append_frisket(to, f);
+    };
+    frisket* m = last_frisket(&g->subpaths);
+    while (m != nullptr) {
+        frisket* before = prev_frisket(&g->subpaths, m);
+        orient_frisket(m, kFriClockwise);
+        const int p0[2] = {m->point_array()[0].x, m->point_array()[0].y};
+        frisket* container = nullptr;
+        for (frisket* c = before; c && !container; c = prev_frisket(&g->subpaths, c))
+            if (pt_in_frisket(p0, c)) container = c;
+        if (container) {
+            move(&container->subpaths, m);
+            m->flags |= FRI_INVERTED;
+            orient_frisket(container, kFriClockwise);
+            m = before;
+            continue;
+        }
+        for (frisket* c = before; c != nullptr;) {
+            frisket* earlier = prev_frisket(&g->subpaths, c);
+            const int q0[2] = {c->point_array()[0].x, c->point_array()[0].y};
+            if (pt_in_frisket(q0, m)) {
+                move(&m->subpaths, c);
+                c->flags |= FRI_INVERTED;
+                orient_frisket(m, kFriClockwise);
+            }
+            c = earlier;
+        }
+        m = prev_frisket(&g->subpaths, m);
+    }
+}
+
+std::string Structure(frisket* f) {
+    std::string out = "[" + std::to_string(f->flags) + ":";
+    if (!f->group)
+        for (int i = 0; i <= f->point_count; ++i)
+            out += std::to_string(f->point_array()[i].x) + "," + std::to_string(f->point_array()[i].y) + " ";
+    for (frisket* s : records(&f->subpaths)) out += Structure(s);
+    return out + "]";
+}
+
+TEST_F(MaskTrace, IndexedNestingMatchesTheStepByStepNesting) {
+    struct Case {
+        const char* name;
+        std::function<int(int, int)> value;
+    } cases[] = {
+        {"rings and islands", [](int x, int y) {
+             const int d = int(std::hypot(x - 30.3, y - 25.7));
+             return (d / 4) % 2 == 0 ? 0 : 255;
+         }},
+        {"dither", [](int x, int y) { return ((x * 7 + y * 13) % 5 < 2) ? 0 : 255; }},
+        {"blocks", [](int x, int y) { return ((x / 6 + y / 5) % 3 == 0 || (x % 9 == 4 && y % 7 == 3)) ? 0 : 255; }},
+        {"soft ramp", [](int x, int y) { return (x * 37 + y * 91) % 256; }},
+    };
+    mTracer.set_nesting(false);
+    for (const Case& c : cases) {
+        canvas* doc = Document(50, 60);
+        for (int y = 1; y < 49; ++y)
+            for (int x = 1; x < 59; ++x) SetMask(doc, x, y, uint8_t(c.value(x, y)));
+        frisket* flat = Trace(doc, Rect{0, 0, 50, 60});
+        ASSERT_NE(flat, nullptr) << c.name;
+        frisket* reference = copyfrisket(flat);
+        frisket* indexed = copyfrisket(flat);
+        mTraced.push_back(reference);
+        mTraced.push_back(indexed);
+        ReferenceNesting(reference);
+        masks::nest_outlines(indexed);
+        EXPECT_EQ(Structure(indexed), Structure(reference)) << c.name;
+        if (std::string(c.name) == "rings and islands")
+            EXPECT_LT(records(&indexed->subpaths).size(), records(&flat->subpaths).size()) << "rings nest";
+    }
 }
 
 TEST_F(MaskTrace, EarlierTracingIsRemovedFromTheQueue) {
