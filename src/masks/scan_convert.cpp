@@ -66,26 +66,34 @@ public:
         if (empty()) return true;
         const int n = mHi - mLo + 1;
         mWords.resize(size_t(n));
+        mCoverage.resize(size_t(n));
         const int column = mFirst + mLo;
         bool ok = db->pb_get(short(row), short(column), short(n), mWords.data()) == PixelStatus::done;
-        int prefix = 0, lo = INT_MAX, hi = -1;
+        // The counts of the row, then the counters cleared for the next.
+        int prefix = 0;
+        int* count = mCount.data() + mLo;
+        const int* diff = mDiff.data() + mLo;
         for (int i = 0; i < n; ++i) {
-            const size_t at = size_t(mLo + i);
-            prefix += mDiff[at];
-            const int c = mCount[at] + prefix;
-            mCount[at] = mDiff[at] = 0;
-            if (c <= 0 || (!antialias && c < 9)) continue;
-            const unsigned m = mWords[size_t(i)] >> 24;
-            unsigned out;
+            prefix += diff[i];
+            mCoverage[size_t(i)] = count[i] + prefix;
+        }
+        std::fill_n(count, n, 0);
+        std::fill_n(mDiff.data() + mLo, n, 0);
+        const int least = antialias ? 1 : 9;
+        const unsigned full = inverted ? 0xFF000000u : 0u;
+        int lo = INT_MAX, hi = -1;
+        for (int i = 0; i < n; ++i) {
+            const int c = mCoverage[size_t(i)];
+            if (c < least) continue;
             if (c >= 16 || !antialias) {
-                out = inverted ? 255u : 0u;
+                mWords[size_t(i)] = full;
             } else {
-                const unsigned a = 255u - 16u * unsigned(c);
-                out = inverted ? 255u - ((255u - m) * a + 127u) / 255u : (m * a + 127u) / 255u;
+                const unsigned m = mWords[size_t(i)] >> 24, a = 255u - 16u * unsigned(c);
+                const unsigned out = inverted ? 255u - ((255u - m) * a + 127u) / 255u : (m * a + 127u) / 255u;
+                mWords[size_t(i)] = out << 24;
             }
-            mWords[size_t(i)] = out << 24;
-            lo = std::min(lo, i);
-            hi = std::max(hi, i);
+            if (lo == INT_MAX) lo = i;
+            hi = i;
         }
         mLo = INT_MAX;
         mHi = -1;
@@ -111,6 +119,7 @@ private:
     int mFirst;
     std::vector<int> mCount, mDiff;
     std::vector<unsigned int> mWords;
+    std::vector<int> mCoverage;
     int mLo = INT_MAX, mHi = -1;
 };
 
