@@ -10,6 +10,7 @@
 #include "selection/float_selection.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
+#include "selection/selection_to_path.h"
 #include "selection/whole_selection.h"
 #include "tools/tool_selector.h"
 
@@ -50,6 +51,13 @@ void FloatSelection(const CMDParams&) {
     redrawSelectionWindow(document);
 }
 
+// Convert Selection to Path: a pixel selection becomes path selections;
+// without one (or with path selections already) nothing happens.
+void ConvertSelectionToPath(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document != nullptr && selection::selection_to_path(document)) redrawSelectionWindow(document);
+}
+
 void ToggleSelectionMarquee(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
@@ -68,6 +76,7 @@ void attach_selection_commands() {
     attach_command("MenuSelect|Invert", &RunOnSelection<&invertWithUndo>, nullptr);
     attach_command("MenuSelect|ShowHide_Marquee", &ToggleSelectionMarquee, nullptr);
     attach_command("MenuSelect|Float", &FloatSelection, nullptr);
+    attach_command("MenuSelect|Transform_Selection", &ConvertSelectionToPath, nullptr);
 }
 
 bool selection_marquee_shown(canvas* document) {

@@ -53,6 +53,7 @@
 #include "layerops/layer_picking.h"
 #include "layerops/layerops.h"
 #include "app/path_selection_hosts.h"
+#include "masks/path_rendering_service.h"
 #include "masks/path_selections.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
@@ -186,6 +187,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
     masks::paths_init();
     Zantiq::Orvella::App::install_path_selection_hosts();
+    // Wraps the masks neighbour registered before it (the channels').
+    masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
     // The brushes read these two options from the settings record too.
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],

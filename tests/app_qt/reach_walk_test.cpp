@@ -664,7 +664,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ITextBar", "layers model"},
     {"layers::IVectorLayers", "layers model"},
     {"resample::IRotationCompanions", "sampling and resampling"},
-    {"selection::ISelectionTracer", "selections"},
     {"selection::ISelectionViews", "selections"},
 };
 

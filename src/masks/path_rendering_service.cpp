@@ -1,0 +1,70 @@
+// The path-selection rendering and the selection tracer as the areas below
+// reach them.
+#include "masks/path_rendering_service.h"
+
+#include "masks/frisket_render.h"
+#include "picture/canvas.h"
+#include "picture/undo.h"
+#include "resources/alerts.h"
+#include "selection/selection_marquee.h"
+
+namespace masks {
+
+namespace {
+
+void select_every_frisket(queue* q) {
+    for_each_frisket(q, [](frisket* f) {
+        f->flags |= FRI_SELECTED;
+        if (f->group) select_every_frisket(&f->subpaths);
+    });
+}
+
+} // namespace
+
+IMasks& PathRenderingMasks::rest() {
+    static IMasks headless;
+    return mRest ? *mRest : headless;
+}
+
+void PathRenderingMasks::render_frisket_queue(picture* p, queue* q, Rect* out) {
+    Rect r;
+    masks::render_frisket_queue(p, q, r);
+    if (out) *out = r;
+}
+
+void PathRenderingMasks::clear_friskets(picture* p, Rect* r, bool with_progress) {
+    Rect area = r ? *r : Rect{0, 0, p ? p->height : short(0), p ? p->width : short(0)};
+    if (!masks::clear_friskets(p, area, with_progress)) stop_alert(11);
+    if (r) *r = area;
+}
+
+void PathRenderingMasks::change_friskets(picture* p) { masks::change_friskets(dynamic_cast<canvas*>(p)); }
+
+bool MaskSelectionTracer::trace_selection(canvas* c) {
+    if (c == nullptr) return false;
+    // Traced first: nothing is opened for undo when nothing comes of it.
+    frisket* g = mTracer.generate_frisket_from_mask(c, c->selection_bounds);
+    if (g == nullptr) return false;
+    const bool undo_open = save_frisket_only_undo(c, 285);
+    g->flags |= FRI_SELECTED | FRI_RENDERED;
+    append_frisket(&c->frisket_queue, g);
+    select_every_frisket(&c->frisket_queue);
+    masks::change_friskets(c);
+    if (undo_open) done_with_undo();
+    selection::SelectionViews::get().set_tool(selection::kToolPathAdjuster);
+    selection::PathSelections::get().set_frisket_hotspot_display(c, true);
+    return true;
+}
+
+MaskSelectionTracer& selection_tracer() {
+    static MaskSelectionTracer tracer;
+    return tracer;
+}
+
+void install_path_rendering() {
+    static PathRenderingMasks masks(nullptr);
+    if (&Neighbour<IMasks>::get() != &masks) masks.set_rest(Neighbour<IMasks>::set(&masks));
+    selection::SelectionTracer::set(&selection_tracer());
+}
+
+} // namespace masks

@@ -1,0 +1,68 @@
+// What rendering and tracing register with the areas below: the path side of
+// the picture model's masks neighbour (rendering a queue, clearing the mask,
+// re-rendering after a change) and the selections area's tracer, which turns
+// the canvas's pixel selection into path selections (Convert Selection to
+// Path, token transform_selection).
+#pragma once
+
+#include "masks/mask_trace.h"
+#include "picture/neighbours.h"
+#include "selection/selection_to_path.h"
+
+class canvas;
+
+namespace masks {
+
+// The masks neighbour with the path-selection operations of this area; the
+// rest goes to the implementation registered before it (the channels).
+class PathRenderingMasks : public IMasks {
+public:
+    explicit PathRenderingMasks(IMasks* rest) : mRest(rest) {}
+    IMasks& rest();
+    void set_rest(IMasks* rest) { mRest = rest; }
+
+    void render_frisket_queue(picture* p, queue* q, Rect* out) override;
+    void clear_friskets(picture* p, Rect* r, bool with_progress) override;
+    void change_friskets(picture* p) override;
+
+    void dispose_mask_params(picture* p) override { rest().dispose_mask_params(p); }
+    void init_edges(canvas* c) override { rest().init_edges(c); }
+    void cleanup_edges(canvas* c) override { rest().cleanup_edges(c); }
+    mask_entry* new_mask(canvas* c, picture* p, int kind, const TKvoStringUTF8& name) override {
+        return rest().new_mask(c, p, kind, name);
+    }
+    void select_mask(canvas* c, mask_entry* e, bool refresh) override { rest().select_mask(c, e, refresh); }
+    void mask_list_reset() override { rest().mask_list_reset(); }
+    void layer_mask_cover_oversize(cruiser* l, const Rect& r, bool b) override {
+        rest().layer_mask_cover_oversize(l, r, b);
+    }
+    void dispose_layer_mask(layer_mask* m) override { rest().dispose_layer_mask(m); }
+    void translate_frisket_queue(queue* q, int* offset) override { rest().translate_frisket_queue(q, offset); }
+    void external_set_pencil(int mode) override { rest().external_set_pencil(mode); }
+    void invalidate_marquee(canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }
+    void trace_marquee(canvas* c, picture* p) override { rest().trace_marquee(c, p); }
+    void fri_reset(bool b) override { rest().fri_reset(b); }
+    void assure_frisket_display() override { rest().assure_frisket_display(); }
+    void redo_fri_list() override { rest().redo_fri_list(); }
+
+private:
+    IMasks* mRest;
+};
+
+// Convert Selection to Path: the canvas's pixel selection traced into one
+// group of path selections, selected and rendered, in one undo step; the
+// path adjuster tool becomes current with the hot spots shown.
+class MaskSelectionTracer : public selection::ISelectionTracer {
+public:
+    bool trace_selection(canvas* c) override;
+    MaskTracer& tracer() { return mTracer; }
+
+private:
+    MaskTracer mTracer;
+};
+
+// Registers both; the masks neighbour wraps the one registered before it.
+void install_path_rendering();
+MaskSelectionTracer& selection_tracer();
+
+} // namespace masks

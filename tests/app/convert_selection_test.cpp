@@ -1,0 +1,86 @@
+// Convert Selection to Path in the started program: the menu command and the
+// transform_selection script line trace the pixel selection into path
+// selections that render back into the mask, in one undo step.
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "masks/frisket.h"
+#include "picture/canvas.h"
+#include "picture/undo.h"
+#include "selection/selection_state.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace convert_selection_test {
+
+class ConvertSelection : public app_test::ShellProgramTest {
+protected:
+    static int MaskAt(canvas* c, int x, int y) {
+        uint8_t value = 0;
+        EXPECT_TRUE(selection::get_mask_row(c, y, x, 1, &value));
+        return value;
+    }
+    static std::vector<frisket*> Members(queue* q) {
+        std::vector<frisket*> out;
+        for_each_frisket(q, [&](frisket* f) { out.push_back(f); });
+        return out;
+    }
+    // A rectangle selected and the selection inverted: a pixel selection of
+    // everything but the rectangle.
+    std::string InvertedRectangle(const std::string& more) {
+        return scratch.write("select.txt", "is_orvella_3\n"
+                                           "script_version_number version 6\n"
+                                           "rectangle_selection top 40 left 60 bottom 120 right 200\n"
+                                           "invert_selection\n" +
+                                               more);
+    }
+    // The traced selection: one group holding the outline round the picture
+    // with the rectangle as its hole, rendered back into the mask.
+    void ExpectTraced(canvas* c) {
+        EXPECT_TRUE(c->has_path_selection);
+        EXPECT_FALSE(c->has_mask_selection);
+        const std::vector<frisket*> top = Members(&c->frisket_queue);
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_TRUE(top[0]->group);
+        EXPECT_EQ(top[0]->flags & (FRI_SELECTED | FRI_RENDERED), FRI_SELECTED | FRI_RENDERED);
+        const std::vector<frisket*> outlines = Members(&top[0]->subpaths);
+        ASSERT_EQ(outlines.size(), 1u);
+        EXPECT_EQ(Members(&outlines[0]->subpaths).size(), 1u) << "the rectangle is a hole";
+        EXPECT_EQ(MaskAt(c, 130, 80), 255);
+        EXPECT_EQ(MaskAt(c, 20, 20), 0);
+        EXPECT_EQ(MaskAt(c, 300, 200), 0);
+    }
+};
+
+TEST_F(ConvertSelection, MenuCommandTracesThePixelSelectionInOneUndoStep) {
+    ASSERT_TRUE(shell->launch({{"play", InvertedRectangle("")}, {"command", "MenuSelect|Transform_Selection"}}));
+    EXPECT_EQ(shell->launchFailures(), 0);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    ExpectTraced(c);
+
+    // Undo gives the pixel selection back, without path selections.
+    ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
+    EXPECT_TRUE(emptyqueue(&c->frisket_queue));
+    EXPECT_TRUE(c->has_mask_selection);
+    EXPECT_EQ(MaskAt(c, 130, 80), 255);
+    EXPECT_EQ(MaskAt(c, 20, 20), 0);
+
+    // A second conversion works again from the restored selection.
+    ASSERT_TRUE(execute_command("MenuSelect|Transform_Selection",
+                                CMDParams(0, 0, "MenuSelect|Transform_Selection", "", "MenuSelect|Transform_Selection")));
+    ExpectTraced(c);
+}
+
+TEST_F(ConvertSelection, ScriptLineTracesThePixelSelection) {
+    ASSERT_TRUE(shell->launch({{"play", InvertedRectangle("transform_selection\n")}}));
+    EXPECT_EQ(shell->launchFailures(), 0);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    ExpectTraced(c);
+}
+
+} // namespace convert_selection_test

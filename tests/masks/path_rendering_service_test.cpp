@@ -1,0 +1,77 @@
+// What rendering registers: the masks neighbour renders and clears path
+// selections itself and hands the channel and marquee operations to the
+// implementation registered before it; the selections area's tracer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "masks/path_rendering_service.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "support/tile_store_scratch.h"
+#include "frisket_fixture.h"
+
+namespace path_rendering_service_test {
+
+class ChannelSide : public IMasks {
+public:
+    void trace_marquee(canvas*, picture*) override { ++traced; }
+    void mask_list_reset() override { ++resets; }
+    void render_frisket_queue(picture*, queue*, Rect*) override { ++rendered_here; }
+    int traced = 0, resets = 0, rendered_here = 0;
+};
+
+class PathRenderingService : public masks_test::PathsTest {
+protected:
+    void SetUp() override {
+        mStore.start();
+        masks_test::PathsTest::SetUp();
+        mBefore = Neighbour<IMasks>::set(&mChannels);
+        masks::install_path_rendering();
+    }
+    void TearDown() override {
+        Neighbour<IMasks>::set(mBefore);
+        selection::SelectionTracer::set(nullptr);
+        for (picture* p : mPictures) dispose_picture(p);
+        masks_test::PathsTest::TearDown();
+        mStore.end();
+    }
+    orvella_test::TileStoreScratch mStore;
+    ChannelSide mChannels;
+    IMasks* mBefore = nullptr;
+    std::vector<picture*> mPictures;
+};
+
+TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
+    IMasks& masks = Neighbour<IMasks>::get();
+    EXPECT_NE(&masks, static_cast<IMasks*>(&mChannels));
+    EXPECT_EQ(&selection::SelectionTracer::get(), static_cast<selection::ISelectionTracer*>(&masks::selection_tracer()));
+
+    canvas* c = make_picture(12, 12, TKvoStringUTF8(), 0xFF000000u, false, false);
+    mPictures.push_back(c);
+    canvas::SetCanvasMainBuffer(c);
+    Add(c, {masks_test::square(2, 2, 4, FRI_RENDERED)});
+    masks.render_frisket_queue(c, &c->frisket_queue, nullptr);
+    unsigned int word = 0;
+    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 3, 3, 1, &word));
+    EXPECT_EQ(word >> 24, 0u);
+    EXPECT_EQ(mChannels.rendered_here, 0);
+    EXPECT_EQ(mChannels.traced, 1) << "the main canvas's marquee goes to the channel side";
+
+    Rect all{-5, -5, 40, 40};
+    masks.clear_friskets(c, &all, false);
+    EXPECT_EQ(all.bottom, 12);
+    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 3, 3, 1, &word));
+    EXPECT_EQ(word >> 24, 255u);
+
+    masks.mask_list_reset();
+    EXPECT_EQ(mChannels.resets, 1);
+
+    // Installed again, it still wraps the channel side once.
+    masks::install_path_rendering();
+    Neighbour<IMasks>::get().mask_list_reset();
+    EXPECT_EQ(mChannels.resets, 2);
+}
+
+} // namespace path_rendering_service_test
