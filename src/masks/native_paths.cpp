@@ -4,8 +4,11 @@
 
 #include "masks/frisket_ops.h"
 #include "masks/frisket_pack.h"
+#include "masks/frisket_render.h"
+#include "masks/mask_trace.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
+#include "resources/alerts.h"
 
 namespace masks {
 
@@ -59,17 +62,6 @@ bool any_restorable(queue* q) {
     return found;
 }
 
-void drop_traced(queue* q) {
-    for_each_frisket(q, [](frisket* f) {
-        if (f->group) {
-            drop_traced(&f->subpaths);
-        } else if ((f->flags & FRI_FROM_MASK) != 0) {
-            remqueue(f);
-            freefrisket(f);
-        }
-    });
-}
-
 } // namespace
 
 void feather_layer_paths(picture* p, int32_t feather) {
@@ -84,7 +76,14 @@ bool layer_paths_restorable(picture* p) {
 
 void restore_layer_paths(picture* p) {
     if (p == nullptr) return;
-    drop_traced(&p->frisket_queue);
+    // The outlines traced from the mask go; the mask is cleared over the
+    // layer and every remaining path selection is rendered into it again, so
+    // nothing of the old pixel selection stays behind.
+    delete_all_representatives(p);
+    p->has_mask_selection = false;
+    // The whole layer, in the layer's own coordinates.
+    Rect whole{0, 0, short(p->height), short(p->width)};
+    if (!clear_friskets(p, whole, false)) stop_alert(11);
     Neighbour<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 

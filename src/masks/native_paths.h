@@ -30,8 +30,8 @@ void feather_layer_paths(picture* p, int32_t feather);
 // Whether the layer has a plain selected path selection that was not traced
 // from its mask.
 bool layer_paths_restorable(picture* p);
-// Deletes the layer's outlines traced from its mask and renders every other
-// path selection into the mask again.
+// Deletes the layer's outlines traced from its mask, clears the mask over the
+// layer and renders every other path selection into it again.
 void restore_layer_paths(picture* p);
 
 } // namespace masks

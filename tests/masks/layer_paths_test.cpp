@@ -5,7 +5,10 @@
 
 #include "frisket_fixture.h"
 #include "picture/neighbours.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
 #include "support/test_support.h"
+#include "support/tile_store_scratch.h"
 
 namespace {
 
@@ -65,6 +68,29 @@ TEST_F(LayerPathsTest, RestoringDropsTracedOutlinesAndKeepsTheUsersOwn) {
     EXPECT_EQ(records(&c->frisket_queue), (std::vector<frisket*>{own, holder}));
     EXPECT_EQ(records(&holder->subpaths).size(), 1u);
     EXPECT_EQ(recorder.renders.size(), 1u);
+}
+
+// Restoring on a layer that stands away from the canvas's origin: the layer's
+// whole mask is cleared (in its own coordinates) before the paths render.
+TEST_F(LayerPathsTest, RestoringClearsTheWholeLayerMaskBeforeRenderingAgain) {
+    orvella_test::TileStoreScratch store;
+    store.start();
+    layer* l = make_picture_scrap(12, 16, 0x00FFFFFFu, false);
+    ASSERT_NE(l, nullptr);
+    l->bounds = Rect{40, 50, 52, 66};
+    l->has_mask_selection = true;
+    Add(l, {square(0, 0, 3, FRI_SELECTED)});
+    masks::restore_layer_paths(l);
+    EXPECT_FALSE(l->has_mask_selection);
+    std::vector<unsigned int> row(16);
+    for (short y = 0; y < 12; ++y) {
+        ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, 16, row.data()));
+        for (unsigned int px : row) ASSERT_EQ(px >> 24, 0xFFu) << "row " << y << " kept the old mask";
+    }
+    EXPECT_EQ(recorder.renders.size(), 1u);
+    free_frisket_queue(&l->frisket_queue);
+    dispose_picture(l);
+    store.end();
 }
 
 } // namespace
