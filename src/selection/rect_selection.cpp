@@ -80,6 +80,8 @@ bool MakeShapeSelection(canvas* c, const Rect& r, int16_t mode, Coverage coverag
     if (!UsableRect(c, r) || mode < kNew || mode > kSubtract) return false;
     if (save_undo && !open_selection_undo(c, code)) return false;
     deselect_step(c);
+    // A new selection replaces the old one, its path selections too.
+    if (mode == kNew) delete_all_path_selections(c);
     const bool ok = RenderShape(c, r, mode, coverage, antialias);
     dirty_selection(c, nullptr);
     activate(c);

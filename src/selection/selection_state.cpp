@@ -130,6 +130,12 @@ void dirty_selection(canvas* c, const Rect* r) {
     masks.trace_marquee(c, c);
 }
 
+void delete_all_path_selections(canvas* c) {
+    if (c == nullptr || c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue)) return;
+    PathSelections::get().free_frisket_queue(&c->frisket_queue);
+    MenuUpdate();
+}
+
 bool clear_selection(canvas* c) {
     if (c == nullptr) return false;
     Rect area = c->selection_bounds;
@@ -140,6 +146,7 @@ bool clear_selection(canvas* c) {
         const std::vector<uint8_t> unselected(before.size(), 255);
         if (!put_mask_area(c, area, unselected.data(), before.data())) return false;
     }
+    delete_all_path_selections(c);
     c->has_path_selection = false;
     c->has_mask_selection = false;
     c->selection_visible = false;

@@ -31,7 +31,11 @@ bool rect_selection(const canvas* c);
 // Deactivates the selection (select none), keeping mask and flags; records
 // `sel_none`. Nothing without a selection.
 void deselect_step(canvas* c);
-// Erases the selection completely (mask, flags, bounds); no undo, no record.
+// Deletes every path selection of the canvas (the mask keeps what they
+// rendered); nothing when it has none.
+void delete_all_path_selections(canvas* c);
+// Erases the selection completely (mask, path selections, flags, bounds); no
+// undo, no record.
 // False when the mask could not be cleared: mask and flags stay as they were.
 bool clear_selection(canvas* c);
 // The mask changed inside `r` (everywhere for null): `mask_bounds` becomes

@@ -113,6 +113,10 @@ void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
     e.saved_int = flags;
     std::swap(c->selection_rect, e.saved_selection_rect);
     std::swap(c->selection_bounds, e.saved_frisket_rect);
+    // The path selections the step found come back with its mask (a new
+    // selection or an inversion deletes them).
+    if (e.friskets.next != nullptr && e.friskets.prev != nullptr)
+        undo_swap_queue_contents(&e.friskets, &c->frisket_queue);
     // The mask changed places: the marquee is traced again when next drawn.
     Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
     Neighbour<IUndoServices>::get().menu_update();
@@ -140,6 +144,12 @@ bool open_selection_undo(canvas* c, short code) {
     e->saved_int = PackFlags(c);
     e->saved_selection_rect = c->selection_rect;
     e->saved_frisket_rect = c->selection_bounds;
+    // A copy of the path selections as they are, exchanged with the mask.
+    if (e->friskets.next != nullptr && e->friskets.prev != nullptr && !emptyqueue(&e->friskets))
+        Neighbour<ISelections>::get().free_frisket_queue(&e->friskets);
+    initqueue(&e->friskets);
+    if (c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue))
+        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &e->friskets);
     return true;
 }
 

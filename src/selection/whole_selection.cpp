@@ -33,6 +33,8 @@ bool invert_selection(canvas* c, bool undo_and_record) {
     dirty_selection(c, nullptr);
     c->selection_visible = false;
     c->changes = true;
+    // The inverted mask no longer shows the path selections: they go.
+    delete_all_path_selections(c);
     if (undo_and_record) {
         done_with_undo();
         rec_token(279);

@@ -83,4 +83,32 @@ TEST_F(ConvertSelection, ScriptLineTracesThePixelSelection) {
     ExpectTraced(c);
 }
 
+// A new selection after a conversion replaces the path selections with it, so
+// the next conversion traces the new selection; undoing the inversion brings
+// the deleted path selections back with its mask.
+TEST_F(ConvertSelection, ANewSelectionReplacesThePathSelectionsAndUndoBringsThemBack) {
+    ASSERT_TRUE(shell->launch({{"play", InvertedRectangle("transform_selection\n"
+                                                          "rectangle_selection top 10 left 10 bottom 50 right 50\n"
+                                                          "invert_selection\n")}}));
+    EXPECT_EQ(shell->launchFailures(), 0);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(emptyqueue(&c->frisket_queue)) << "the new selection left the old path selections";
+    EXPECT_TRUE(c->has_mask_selection);
+    EXPECT_EQ(MaskAt(c, 30, 30), 255);
+    EXPECT_EQ(MaskAt(c, 130, 80), 0);
+
+    ASSERT_TRUE(execute_command("MenuSelect|Transform_Selection",
+                                CMDParams(0, 0, "MenuSelect|Transform_Selection", "", "MenuSelect|Transform_Selection")));
+    ASSERT_EQ(Members(&c->frisket_queue).size(), 1u) << "the new selection was not traced";
+    EXPECT_EQ(MaskAt(c, 30, 30), 255);
+    EXPECT_EQ(MaskAt(c, 130, 80), 0);
+
+    // Undo the conversion, then the inversion: the rectangle's selection
+    // without paths; undo the rectangle: the first conversion's paths again.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
+    ExpectTraced(c);
+}
+
 } // namespace convert_selection_test

@@ -244,6 +244,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuLayers|Move_to_Top", "the current layer is on top"},
         {"MenuLayers|Move_Up_One_Layer", "the current layer is on top"},
         {"MenuLayers|Ungroup", "the current layer is no group"},
+        {"MenuSelect|Transform_Selection", "no pixel selection to trace"},
         {"MenuOther|Increase_Brush_Opacity", "the brush is fully opaque"},
         {"MenuOther|Increase_Brush_Grain", "the grain is at its most"},
         {"MenuWindow|Center_Document", "the view is centred"},
