@@ -45,7 +45,6 @@ namespace {
 constexpr short kTokenVariant = 4;
 constexpr short kTokenVariantBody = 164;
 constexpr short kTokenRestoreVariant = 319;
-constexpr short kErrBadHexPair = 22;
 // Bytes of variant data read or written in one piece.
 constexpr int kBodyPiece = 32000;
 constexpr std::size_t kDataPerLine = 64;
@@ -248,35 +247,6 @@ bool proc_variant_change(short request, session_channel* channel, token_header* 
 
 // ---- "variant_body"
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The continuation lines of a body: pairs of hexadecimal digits, blanks
-// allowed between pairs, until `size` bytes are in.
-bool ParseHexLines(std::string& data, std::size_t size) {
-    char buffer[260]; // a line of the reader, its end included
-    while (data.size() < size) {
-        char* cursor = nullptr;
-        if (!continuation_line(&cursor, buffer, "hex_data")) return false;
-        while (data.size() < size && *cursor && *cursor != '\r' && *cursor != '\n') {
-            if (*cursor == ' ' || *cursor == '\t') {
-                ++cursor;
-                continue;
-            }
-            const int high = HexDigit(cursor[0]);
-            const int low = high < 0 ? -1 : HexDigit(cursor[1]);
-            if (low < 0) return script_parse_fail(kErrBadHexPair);
-            data.push_back(char(high * 16 + low));
-            cursor += 2;
-        }
-    }
-    return true;
-}
-
 // The stream keeps tokens at even lengths: odd data gets a NUL byte after it,
 // which the reader drops (variant files are text and never end with one).
 void PutBody(session_channel* channel, const VariantNames& names, std::string data) {
@@ -340,7 +310,7 @@ bool proc_variant_body(short request, session_channel* channel, token_header* he
         if (size < 0 || size > kLargestVariantBody) return script_parse_fail(kErrOutOfRange);
         if (!assure_eol(text)) return false;
         std::string data;
-        if (!ParseHexLines(data, std::size_t(size))) return false;
+        if (!parse_hex_lines(data, std::size_t(size))) return false;
         PutBody(channel, names, data);
         return true;
     }

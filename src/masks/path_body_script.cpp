@@ -23,7 +23,6 @@ namespace masks {
 namespace {
 
 constexpr short kTokenPathBody = 236;
-constexpr short kErrBadHex = 22;
 constexpr int kLargestPathBody = 1000000;
 constexpr size_t kPathBodyPiece = 32000;
 constexpr size_t kPathBytesPerLine = 64;
@@ -56,33 +55,6 @@ bool readable_paths(const std::string& bytes) {
                                          bytes.size(), false, nullptr);
     free_frisket_queue(&q);
     return ok;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool parse_hex_lines(std::string& data, size_t size) {
-    char buffer[260];
-    while (data.size() < size) {
-        char* cursor = nullptr;
-        if (!continuation_line(&cursor, buffer, "hex_data")) return false;
-        while (data.size() < size && *cursor && *cursor != '\r' && *cursor != '\n') {
-            if (*cursor == ' ' || *cursor == '\t') {
-                ++cursor;
-                continue;
-            }
-            const int high = hex_digit(cursor[0]);
-            const int low = high < 0 ? -1 : hex_digit(cursor[1]);
-            if (low < 0) return script_parse_fail(kErrBadHex);
-            data.push_back(char(high * 16 + low));
-            cursor += 2;
-        }
-    }
-    return true;
 }
 
 void put_body(session_channel* channel, const PathBody& body) {

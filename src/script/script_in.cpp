@@ -164,6 +164,37 @@ bool continuation_line(char** cursor, char* buffer, const char* keyword) {
     return script_parse_fail(kErrWrongContinuation);
 }
 
+namespace {
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool parse_hex_lines(std::string& data, std::size_t size) {
+    char buffer[260]; // a line of the reader, its end included
+    while (data.size() < size) {
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, buffer, "hex_data")) return false;
+        while (data.size() < size && *cursor && *cursor != '\r' && *cursor != '\n') {
+            if (*cursor == ' ' || *cursor == '\t') {
+                ++cursor;
+                continue;
+            }
+            const int high = HexDigitValue(cursor[0]);
+            const int low = high < 0 ? -1 : HexDigitValue(cursor[1]);
+            if (low < 0) return script_parse_fail(kErrBadHexPair);
+            data.push_back(char(high * 16 + low));
+            cursor += 2;
+        }
+    }
+    return true;
+}
+
 bool text_stream_to_session(session_channel* channel, std::FILE* stream, long size) {
     if (!stream) return false;
     if (!init_scriptin_hash_table()) return false;

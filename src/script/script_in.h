@@ -56,6 +56,9 @@ bool getline_scriptin(std::FILE* stream, char* buffer, short limit);
 // Reads the next line, which must begin with `keyword`; the cursor then
 // points after it. `buffer` holds at least 257 bytes.
 bool continuation_line(char** cursor, char* buffer, const char* keyword);
+// Reads "hex_data" continuation lines into `data` until it holds `size`
+// bytes: pairs of hexadecimal digits, blanks allowed between pairs.
+bool parse_hex_lines(std::string& data, std::size_t size);
 
 // Imports a script text file as a new script of the current library named
 // `name`; the recording is deleted when the text does not read.

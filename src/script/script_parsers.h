@@ -26,6 +26,7 @@ enum : short {
     kErrWrongKeyword = 18,
     kErrNoContinuation = 19,
     kErrWrongContinuation = 20,
+    kErrBadHexPair = 22,
     kErrNoReader = 23,
     kErrLineTooLong = 24,
     kErrNumberTooLarge = 25,
