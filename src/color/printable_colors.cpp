@@ -1,6 +1,7 @@
 #include "color/printable_colors.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
@@ -48,8 +49,17 @@ void PrintableColors::set(bool on) {
     update_bool_dispatcher(kPrintableOnlyCategory, mOn, false);
 }
 
+namespace {
+// The engine's colour host: the check on the brush's state.
+class PrintableColourHost : public IEngineColourHost {
+public:
+    void printable_color_check(brush_state_record* state) override { ::printable_color_check(state); }
+};
+} // namespace
+
 void attach_printable_color_check() {
-    glbFunc.printable_color_check = [](brush_state_record* state) { printable_color_check(state); };
+    static PrintableColourHost host;
+    EngineColourHost::set(&host);
 }
 
 } // namespace Zantiq::Orvella::Color

@@ -1,7 +1,7 @@
 // Printable-colours mode: while it is on, the colours the brush paints with
 // are brought to what the printing device's separation prints (the colour
 // management's, reached through IColorNeighbours). The brush engine runs the
-// check on its state through glbFunc.printable_color_check.
+// check on its state through the colour host it registers (IEngineColourHost).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_host.h"
 #include "picture/tile_store.h"
 
 namespace bristle_testing {
@@ -106,11 +107,14 @@ TEST_F(BristleTest, SmallQueries) {
     EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
     // A stroke set up without bristles says so, and paints nothing.
     g_bristle_alerts.clear();
-    glbFunc.stop_alert = [](short n) { g_bristle_alerts.push_back(n); };
+    struct Alerts : IEngineStrokeHost {
+        void stop_alert(short n) override { g_bristle_alerts.push_back(n); }
+    } alerts;
+    EngineStrokeHost::set(&alerts);
     canvas* c = Document(16, 16);
     b->SetUpStroke(c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
-    glbFunc = OrvellaGlobalFunctions{};
+    clear_engine_hosts();
     glbOrvella.bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(3.0f, 3.5f), 2.0f);

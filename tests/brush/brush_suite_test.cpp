@@ -19,6 +19,7 @@
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
 #include "utility/random.h"
@@ -31,7 +32,7 @@ class BrushSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
         saved_vector = vectorproc;
@@ -42,7 +43,7 @@ protected:
         vectorproc = saved_vector;
         tileproc = saved_tile;
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
         cloneJitterClock = CloneJitterClock{};
@@ -330,10 +331,13 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     g_host_standins.clone_cnt = 1;
     glbOrvella.bdef.clone_type = 1;
     g_dest_points = 0;
-    glbFunc.add_clone_dest_cp = [](Point p) {
-        g_dest_point = p;
-        ++g_dest_points;
-    };
+    struct DestinationPoints : IEngineCloneHost {
+        void add_clone_dest_cp(Point p) override {
+            g_dest_point = p;
+            ++g_dest_points;
+        }
+    } destinations;
+    EngineCloneHost::set(&destinations);
     update_clone_offsets(Point{3, 4}, false);
     EXPECT_EQ(g_dest_points, 1);
     EXPECT_EQ(g_dest_point.h, 4);

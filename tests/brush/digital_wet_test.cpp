@@ -9,6 +9,7 @@
 #include "brush/engine/color_converter.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/digital_wet.h"
 #include "picture/undo_fixture.h"
 
@@ -25,15 +26,21 @@ public:
 int g_dry_records = 0;
 void count_dry() { ++g_dry_records; }
 
+// Dryings are counted.
+class DryCounter : public IEngineWetHost {
+public:
+    void rec_dry() override { count_dry(); }
+};
+
 class DigitalWetTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
         Neighbour<IMediaState>::set(&media);
-        saved_functions = glbFunc;
         saved_def = glbOrvella.bdef;
         saved_services = g_stroke_services;
-        glbFunc.rec_dry = count_dry;
+        static DryCounter dry_counter;
+        EngineWetHost::set(&dry_counter);
         g_dry_records = 0;
         glbOrvella.bdef.pen_type = 41;
         glbOrvella.bdef.post_diffuse = 1.0f;
@@ -43,7 +50,7 @@ protected:
         D = ColorConverter::m_dtab;
     }
     void TearDown() override {
-        glbFunc = saved_functions;
+        clear_engine_hosts();
         glbOrvella.bdef = saved_def;
         g_stroke_services = saved_services;
         wet_paint::g_hooks = {};
@@ -78,7 +85,6 @@ protected:
     uint8_t Glaze(int under, int wet) const { return D[A[under] + A[wet]]; }
 
     WetMedia media;
-    OrvellaGlobalFunctions saved_functions;
     brush_def_record saved_def;
     stroke_services saved_services;
     const int16_t* A = nullptr;
@@ -478,7 +484,10 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     DigitalWet* w = c->digital_wet;
     static std::vector<Rect> updates;
     updates.clear();
-    glbFunc.output_point_update = [](const Rect* r, int16_t, bool) { updates.push_back(*r); };
+    struct Updates : IEngineStrokeHost {
+        void output_point_update(const Rect* r, int16_t, bool) override { updates.push_back(*r); }
+    } update_host;
+    EngineStrokeHost::set(&update_host);
     // A short stroke of wet paint, laid as the dabs would.
     for (int x = 50; x < 80; ++x) Put(c->wet_db, 60, x, 0x00205080u);
     w->diffuse_pending = true;

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "resources/common_routines.h"
@@ -24,6 +25,12 @@
 namespace {
 
 std::vector<int> stamp_test_alerts;
+
+// Alerts are recorded.
+class StampAlerts : public IEngineStrokeHost {
+public:
+    void stop_alert(short n) override { stamp_test_alerts.push_back(n); }
+};
 
 class SmallRadiusHost : public IBrushToolHost {
 public:
@@ -58,7 +65,8 @@ protected:
         PictureTest::SetUp();
         stamp_test_alerts.clear();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc.stop_alert = [](short n) { stamp_test_alerts.push_back(n); };
+        static StampAlerts alerts;
+        EngineStrokeHost::set(&alerts);
         BrushToolHost::set(&host);
         brush_def_record& b = glbOrvella.bdef;
         b.dab_type = 48; // thick particle discs
@@ -73,7 +81,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         bdef_extras = built_bdef_extras = brush_def_extras{};
         PictureTest::TearDown();
     }

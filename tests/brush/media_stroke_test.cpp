@@ -11,6 +11,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -94,8 +95,7 @@ protected:
         context.bdef.dab_type = 8;
         context.bdef.radius = 10.0f; // tools paint every 2.5 pixels
         context.bdef.boost = 1.0f;
-        OrvellaGlobalFunctions functions;
-        BEInit(context, functions);
+        BEInit(context);
         BrushToolHost::set(&tools);
     }
     void TearDown() override {
@@ -104,7 +104,7 @@ protected:
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         g_stroke_services = stroke_services{};
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         UndoTest::TearDown();
     }
     void Registry(bool with_tool) {

@@ -14,6 +14,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -69,6 +70,12 @@ public:
 
 bool g_table_dirgrain = false;
 bool table_directional_grain() { return g_table_dirgrain; }
+
+// The paper has directional grain while g_table_dirgrain is set.
+class TablePaper : public IEnginePaperHost {
+public:
+    bool directional_grain() override { return table_directional_grain(); }
+};
 bool g_table_well = false, g_table_depth_well = false;
 bool table_use_well() { return g_table_well; }
 bool table_use_depth_well() { return g_table_depth_well; }
@@ -86,8 +93,9 @@ protected:
         glbOrvella.main_drawing_picture = &target;
         glbOrvella.main_drawing_buffer = &buffer;
         glbOrvella.preserve_transparency = &preserve;
-        glbFunc = OrvellaGlobalFunctions{};
-        glbFunc.Paper_GetDirectionalGrain = table_directional_grain;
+        clear_engine_hosts();
+        static TablePaper paper;
+        EnginePaperHost::set(&paper);
         g_stroke_services = stroke_services{};
         g_stroke_services.use_pixel_well = table_use_well;
         g_stroke_services.use_pixel_well_depth = table_use_depth_well;
@@ -112,7 +120,7 @@ protected:
         g_stroke_services = stroke_services{};
         dispose_mask_table();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         UndoTest::TearDown();
     }
     // A brush whose procedures differ from every case's: what a case does

@@ -6,6 +6,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "resources/common_routines.h"
@@ -15,19 +16,26 @@ namespace {
 
 std::vector<int> g_alerts;
 
+// Alerts are recorded.
+class PenSetAlerts : public IEngineStrokeHost {
+public:
+    void stop_alert(short n) override { g_alerts.push_back(n); }
+};
+
 class PenSetTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
         g_alerts.clear();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc.stop_alert = [](short n) { g_alerts.push_back(n); };
+        static PenSetAlerts alerts;
+        EngineStrokeHost::set(&alerts);
     }
     void TearDown() override {
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         PictureTest::TearDown();
     }
     static aa_pen* Pen(int s, int a, int r) {
@@ -120,7 +128,10 @@ TEST_F(PenSetTest, MediaAndHoseVariantsOnlyRecordTheDefinition) {
 TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
     static int reused;
     reused = 0;
-    glbFunc.try_reuse_dab_from_current_variant = [] { ++reused; };
+    struct Reuse : IEngineVariantHost {
+        void try_reuse_dab_from_current_variant() override { ++reused; }
+    } reuse;
+    EngineVariantHost::set(&reuse);
     glbOrvella.bdef.dab_type = 4;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     EXPECT_EQ(reused, 1);

@@ -20,6 +20,7 @@
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
@@ -66,6 +67,13 @@ void stroke_open_undo() {
     init_undo(g_stroke_host->document, false, 1, nullptr);
 }
 
+// The engine's stroke host of these tests: undo entries and redraws are counted.
+class StrokeTestEngineHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { stroke_open_undo(); }
+    void output_point_update(const Rect* r, int16_t flag, bool now) override { stroke_output_update(r, flag, now); }
+};
+
 // Reference kernel: the coverage becomes the mask byte where it is larger.
 void stroke_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
     auto* dest = static_cast<uint32_t*>(m->dst);
@@ -107,10 +115,9 @@ protected:
         context.bdef.min_advance = 1.0f;
         context.BSR.cur_color = 0x00123456;
         context.storeproc = stroke_recording_store;
-        OrvellaGlobalFunctions functions;
-        functions.output_point_update = stroke_output_update;
-        functions.start_undo_stroke_start = stroke_open_undo;
-        BEInit(context, functions);
+        static StrokeTestEngineHost engine_host;
+        EngineStrokeHost::set(&engine_host);
+        BEInit(context);
         vectorproc = stroke_coverage_kernel;
         tileproc = regular_tile;
     }
@@ -126,7 +133,7 @@ protected:
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         g_stroke_host = nullptr;
         UndoTest::TearDown();
@@ -858,7 +865,6 @@ bool stroke_grades(BrushCMPMessage, BrushTrackingState*, uint32_t*) { return tru
 void stroke_jitter(int32_t*, BrushTrackingState*) {}
 int g_stroke_variability_told = 0;
 void stroke_variability_told() { ++g_stroke_variability_told; }
-void stroke_draw(canvas*, const Rect*) {}
 
 TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
     register_color_proc("jitter_hsvcolor", stroke_varies);
@@ -866,7 +872,6 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
     register_color_proc("gradation_color", stroke_grades);
     register_location_proc("jitter_location", stroke_jitter);
     glbOrvella.on_color_variability_changed = stroke_variability_told;
-    glbFunc.draw_picture = stroke_draw;
     color_modify_proc standard = nullptr;
     glbOrvella.standard_colormodifyproc = &standard;
     struct Case {
@@ -897,7 +902,7 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         EXPECT_EQ(g_stroke_services.locmodifyproc != nullptr, c.location) << c.type;
     }
     EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
-    EXPECT_EQ(updateproc, stroke_draw);
+    EXPECT_EQ(updateproc, engine_draw_picture);
     for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "gradation_color"})
         register_color_proc(name, nullptr);
     register_location_proc("jitter_location", nullptr);
@@ -994,6 +999,12 @@ int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int con
 
 double stroke_test_mapped_tilt(double) { return g_stroke_mapped_tilt; }
 
+// The tablet of these tests maps every tilt to g_stroke_mapped_tilt.
+class StrokeTestToolHost : public IEngineToolHost {
+public:
+    double mapped_tilt(double tilt) override { return stroke_test_mapped_tilt(tilt); }
+};
+
 // The state's depth at each depth store; the store then paints for real.
 struct stroke_depth_record {
     std::vector<int32_t> depths;
@@ -1021,7 +1032,8 @@ struct DabOutputSeams {
         g_stroke_mapped_tilt = 0.0;
         g_stroke_depths = stroke_depth_record{};
         g_stroke_services.animation_fraction = stroke_test_fraction;
-        glbFunc.GetMappedTiltHelper = stroke_test_mapped_tilt;
+        static StrokeTestToolHost tool_host;
+        EngineToolHost::set(&tool_host);
         document->undo_suspended = true;
     }
     ~DabOutputSeams() {

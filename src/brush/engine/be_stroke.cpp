@@ -12,6 +12,7 @@
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -253,9 +254,8 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
         g_engine_stroke.copies[copy].last_point = *point;
         return;
     }
-    if (b.stroke_type != 1 && !params.stroking_selections && copy == 0 &&
-        glbFunc.start_undo_stroke_start)
-        glbFunc.start_undo_stroke_start();
+    if (b.stroke_type != 1 && !params.stroking_selections && copy == 0)
+        EngineStrokeHost::get().start_undo_stroke_start();
     g_engine_stroke.copies[copy].resat = b.resat;
     g_engine_stroke.copies[copy].resat_alpha = 1.0f;
     if (b.tapering_resat) g_engine_stroke.copies[copy].total_dist = 0;
@@ -325,8 +325,8 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     const int32_t len = segment_length(dx, dy);
     if (len == 0 && !b.continuous_time_deposition) {
         // The pen rests: let the screen catch up now and then.
-        if (TickCount() - *glbOrvella.draw_extents_timestamp > 5 && glbFunc.finish_batch_draw)
-            glbFunc.finish_batch_draw();
+        if (TickCount() - *glbOrvella.draw_extents_timestamp > 5)
+            EngineStrokeHost::get().finish_batch_draw();
         return;
     }
     const int32_t direction = segment_direction(dx, dy);

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
@@ -72,8 +73,8 @@ int32_t update_clone_offsets(Point at, bool per_dab) {
             *glbOrvella.clone_delta_v = *glbOrvella.master_clone_delta_v = 0;
             *glbOrvella.clone_cnt = 0;
             *glbOrvella.clone_awaiting = false;
-        } else if (*glbOrvella.clone_max <= 1 && *glbOrvella.clone_cnt == 1 && glbFunc.add_clone_dest_cp) {
-            glbFunc.add_clone_dest_cp(p);
+        } else if (*glbOrvella.clone_max <= 1 && *glbOrvella.clone_cnt == 1) {
+            EngineCloneHost::get().add_clone_dest_cp(p);
         }
     }
     if (!per_dab) return 0;

@@ -8,6 +8,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "picture/paint_surface.h"
@@ -173,8 +174,7 @@ void DabBatch::flush_except(const tileinfo* walking) {
     mPieces.clear();
     mDabs.clear();
     mPens.clear();
-    if (glbFunc.output_point_update)
-        for (std::size_t i = 0; i < mUpdates.size(); ++i)
-            glbFunc.output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
+    for (std::size_t i = 0; i < mUpdates.size(); ++i)
+        EngineStrokeHost::get().output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
     mUpdates.clear();
 }

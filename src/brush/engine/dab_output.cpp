@@ -14,6 +14,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
@@ -170,7 +171,7 @@ bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) 
             if (rgb_keeps_hsv) *glbOrvella.current_hsv = RGBToHSV(CPixel(rgb)).value;
         }
     }
-    if (!sampled && glbFunc.printable_color_check) glbFunc.printable_color_check(&bsr);
+    if (!sampled) EngineColourHost::get().printable_color_check(&bsr);
     return true;
 }
 
@@ -295,7 +296,7 @@ aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
     if (table && glbOrvella.n_squeeze_steps > 1) {
         const double tilt =
             g_engine_stroke.copies[copy].smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
-        const double mapped = glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
+        const double mapped = EngineToolHost::get().mapped_tilt(tilt);
         squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
                              glbOrvella.n_squeeze_steps - 1);
     }
@@ -326,13 +327,13 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
 
 void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped) || !glbFunc.output_point_update) return;
+    if (!store_dab_at(target, at, position, dab, &clipped)) return;
     // A batched dab is shown once it is painted, after those before it.
     DabBatch* batch = DabBatch::current();
     if (batch != nullptr && batch->pending())
         batch->defer_update(clipped, flag);
     else
-        glbFunc.output_point_update(&clipped, flag, false);
+        EngineStrokeHost::get().output_point_update(&clipped, flag, false);
 }
 
 void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
@@ -566,6 +567,6 @@ void set_standard_store_level_procs() {
                             b.graduation_jitter > 0;
         colour = grades ? v.gradation : nullptr;
     }
-    updateproc = glbFunc.draw_picture;
+    updateproc = engine_draw_picture;
     if (glbOrvella.on_color_variability_changed) glbOrvella.on_color_variability_changed();
 }

@@ -8,14 +8,12 @@
 
 host_variables g_host_standins;
 OrvellaGlobalContext glbOrvella;
-OrvellaGlobalFunctions glbFunc;
 
 int32_t pdef_forwards[4] = {0x10000, 0, 0, 0x10000};
 int32_t pdef_backwards[4] = {0x10000, 0, 0, 0x10000};
 
-void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions) {
+void BEInit(const OrvellaGlobalContext& context) {
     glbOrvella = context;
-    glbFunc = functions;
     // The colour mixes now read the context's record; it keeps the mixing
     // tables already loaded when the program has not given it its own.
     BrushStateRec* before = pBSR;

@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
@@ -164,7 +165,7 @@ struct method_procs {
 };
 
 bool directional_grain() {
-    return glbFunc.Paper_GetDirectionalGrain && glbFunc.Paper_GetDirectionalGrain();
+    return EnginePaperHost::get().directional_grain();
 }
 
 store_proc grain_store() {

@@ -21,6 +21,7 @@
 #include "utility/parallel_rows.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "utility/random.h"
 
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
@@ -260,7 +261,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     }
     const int height = dab.bottom - dab.top, width = dab.right - dab.left;
     if (height > buf_height || width > buf_width) {
-        if (glbFunc.stop_alert) glbFunc.stop_alert(24);
+        EngineStrokeHost::get().stop_alert(24);
         ++g_store_report.clone_too_large;
         return false;
     }

@@ -13,6 +13,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
@@ -303,7 +304,7 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
         g_bristle_services.is_liquid_ink_layer(t))
         ink_layer = t;
     if (!m_bristles || !m_vectorization) {
-        if (glbFunc.stop_alert) glbFunc.stop_alert(11);
+        EngineStrokeHost::get().stop_alert(11);
     }
     glbOrvella.BSR.opacity = int(glbOrvella.bdef.opacity * 65536 + 0.5f);
 }

@@ -8,6 +8,7 @@
 #include "brush/engine/color_converter.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "picture/database_handle.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
@@ -268,7 +269,7 @@ void DigitalWet::DryAll(picture* p, int opacity) {
     is_dry = true;
     diffuse_pending = false;
     wet_bounds = {0, 0, 0, 0};
-    if (glbFunc.rec_dry) glbFunc.rec_dry();
+    EngineWetHost::get().rec_dry();
 }
 
 void DigitalWet::DryMarker(picture* p) {

@@ -10,6 +10,7 @@
 
 #include "brush/engine/color_converter.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -166,7 +167,7 @@ int passes_setting() { return int(glbOrvella.bdef.post_diffuse); }
 
 bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo) {
     if (p == nullptr || r == nullptr || p->digital_wet == nullptr) return true;
-    if (glbFunc.set_wait_cursor) glbFunc.set_wait_cursor();
+    EngineDisplayHost::get().set_wait_cursor();
     const int grow = 2 * std::max<int>(passes, 0);
     Rect area = {int16_t(std::max(0, r->top - grow)), int16_t(std::max(0, r->left - grow)),
                  int16_t(std::min<int>(p->height, r->bottom + grow)),
@@ -228,13 +229,13 @@ void DigitalWet::ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse
         diffuse_pending = false;
     }
     if (use_rect) {
-        if (glbFunc.output_point_update) glbFunc.output_point_update(&work, 0, true);
+        EngineStrokeHost::get().output_point_update(&work, 0, true);
         if (wet_bounds.left == wet_bounds.right)
             wet_bounds = work;
         else
             UnionRect(&wet_bounds, &work, &wet_bounds);
-    } else if (glbFunc.draw_picture) {
-        glbFunc.draw_picture(c, &work);
+    } else {
+        EngineDisplayHost::get().draw_picture(c, &work);
     }
     is_dry = false;
 }
@@ -255,6 +256,6 @@ void DigitalWet::PostDiffuse(picture* p, canvas* c) {
     }
     if (undo_open) close_undo();
     Rect whole = {0, 0, p->height, p->width};
-    if (glbFunc.draw_picture) glbFunc.draw_picture(c, &whole);
+    EngineDisplayHost::get().draw_picture(c, &whole);
     is_dry = false;
 }

@@ -12,6 +12,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/paint_well.h"
 #include "brush/media/bristle_brush.h"
@@ -186,8 +187,8 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = glbOrvella.bdef;
     r.last_dir = r.cur_dir = 0;
-    if (copy == 0 && !params.stroking_selections && glbFunc.start_undo_stroke_start)
-        glbFunc.start_undo_stroke_start();
+    if (copy == 0 && !params.stroking_selections)
+        EngineStrokeHost::get().start_undo_stroke_start();
     int32_t w = int32_t(rake_bdef.bristle_scale * b.radius * 65536 + 0.5f);
     if (rake_bdef.pressure_radius) w = int32_t(p->pressure / 65536.0 * w);
     r.count = teeth_count();
