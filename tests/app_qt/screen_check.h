@@ -17,7 +17,7 @@
 #include "document_qt/qt_edit_area.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"

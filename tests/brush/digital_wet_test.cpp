@@ -11,6 +11,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/media/digital_wet.h"
+#include "picture/media_neighbour.h"
 #include "picture/undo_fixture.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "brush/media/digital_wet.h"
+#include "picture/media_neighbour.h"
 #include "support/golden_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"

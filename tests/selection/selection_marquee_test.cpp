@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "selection/selection_marquee.h"
+#include "picture/document_windows_neighbour.h"
 #include "platform/strings/string_table.h"
 #include "selection_fixture.h"
 

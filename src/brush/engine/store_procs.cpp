@@ -5,23 +5,23 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/dab_batch.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_store.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
-#include "picture/picture.h"
+#include "picture/layers_neighbour.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/fix_math.h"
 #include "platform/classic/memory.h"
 #include "utility/hls.h"
 #include "utility/parallel_rows.h"
-#include "brush/engine/brush_engine.h"
-#include "brush/engine/engine_context.h"
-#include "brush/engine/engine_host.h"
 #include "utility/random.h"
 
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {

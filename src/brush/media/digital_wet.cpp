@@ -10,9 +10,9 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "picture/database_handle.h"
-#include "picture/neighbours.h"
-#include "picture/picture.h"
+#include "picture/media_neighbour.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
