@@ -89,7 +89,8 @@ void run_stroke(benchmark::State& state, bool well) {
     BEInit(context);
     register_span_proc("pen_opacity", stroke_bench_kernel);
     register_span_proc("clone_pen_opacity", well_bench_kernel);
-    const stroke_services services_before = g_stroke_services;
+    IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
+    StrokeDynamics::set(dynamics_before);
     if (well) install_stroke_dynamics();
     set_pen_type();
     if (build_brush(nullptr, nullptr) != kBuildDone) {
@@ -126,7 +127,7 @@ void run_stroke(benchmark::State& state, bool well) {
     state.SetItemsProcessed(dabs);
     register_span_proc("pen_opacity", nullptr);
     register_span_proc("clone_pen_opacity", nullptr);
-    g_stroke_services = services_before;
+    StrokeDynamics::set(dynamics_before);
     vectorproc = nullptr;
     dispose_brush();
     deallocate_brush_buffers();

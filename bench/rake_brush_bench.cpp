@@ -105,7 +105,7 @@ void RakeStroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(dabs);
     register_span_proc("pen_opacity", nullptr);
-    g_stroke_services = stroke_services{};
+    clear_stroke_services();
     rake_bdef = rake_def_extras{};
     vectorproc = nullptr;
     dispose_brush();

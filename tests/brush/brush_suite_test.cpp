@@ -471,7 +471,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
 }
 
 TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
-    const stroke_services saved = g_stroke_services;
+    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     install_stroke_dynamics();
     picture p;
     p.width = 100;
@@ -482,15 +482,15 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     std::vector<Point> points;
     g_points = &points;
     int32_t position[2] = {10 << 16, 20 << 16};
-    g_stroke_services.enumerate_pattern_symmetries(&p, Point{20, 10}, position, 0, nullptr,
-                                                   [](picture*, Point at, int32_t* pos, int16_t, pen_header*) {
-                                                       EXPECT_EQ(pos[0] >> 16, at.h);
-                                                       g_points->push_back(at);
-                                                   });
+    StrokeDynamics::get().enumerate_pattern_symmetries(
+        &p, Point{20, 10}, position, 0, nullptr, [](picture*, Point at, int32_t* pos, int16_t, pen_header*) {
+            EXPECT_EQ(pos[0] >> 16, at.h);
+            g_points->push_back(at);
+        });
     EXPECT_EQ(points.size(), 9u);
     EXPECT_EQ(position[0], 10 << 16);
     g_points = nullptr;
-    g_stroke_services = saved;
+    StrokeDynamics::set(saved);
     for (const char* name :
          {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
         register_color_proc(name, nullptr);

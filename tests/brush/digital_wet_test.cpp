@@ -39,7 +39,8 @@ protected:
         UndoTest::SetUp();
         Neighbour<IMediaState>::set(&media);
         saved_def = glbOrvella.bdef;
-        saved_services = g_stroke_services;
+        saved_wet = WetStrokes::set(nullptr);
+        WetStrokes::set(saved_wet);
         static DryCounter dry_counter;
         EngineWetHost::set(&dry_counter);
         g_dry_records = 0;
@@ -53,7 +54,7 @@ protected:
     void TearDown() override {
         clear_engine_hosts();
         glbOrvella.bdef = saved_def;
-        g_stroke_services = saved_services;
+        WetStrokes::set(saved_wet);
         wet_paint::g_hooks = {};
         global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
@@ -87,7 +88,7 @@ protected:
 
     WetMedia media;
     brush_def_record saved_def;
-    stroke_services saved_services;
+    IWetStrokes* saved_wet = nullptr;
     const int16_t* A = nullptr;
     const uint8_t* D = nullptr;
 };
@@ -321,7 +322,7 @@ TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     Put(c->marker_db, 3, 4, 0x00406080u | wet_paint::kDiffused);
     global_wet_fringe = 4 * 65536;
     install_digital_wet_services();
-    g_stroke_services.dry_marker(c);
+    WetStrokes::get().dry_marker(c);
     EXPECT_EQ(Get(c->pixel_db, 3, 4),
               (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) | Glaze(0x80, 0x80));
     EXPECT_EQ(Get(c->marker_db, 3, 4), 0u);

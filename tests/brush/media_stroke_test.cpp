@@ -102,7 +102,7 @@ protected:
         BrushToolHost::set(nullptr);
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         glbOrvella = OrvellaGlobalContext{};
         clear_engine_hosts();
         UndoTest::TearDown();
@@ -267,9 +267,12 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
         EXPECT_EQ(glbOrvella.BSR.depth_88, 0x80);
     }
     // The depth follows its animation.
-    g_stroke_services.animation_fraction = [](int, bool invert, float, int, BrushTrackingState*, int controller) {
-        return controller == 12 && !invert ? 0x4000 : 0x10000;
-    };
+    struct DepthAnimation : IStrokeDynamics {
+        int32_t animation_fraction(int, bool invert, float, int, BrushTrackingState*, int controller) override {
+            return controller == 12 && !invert ? 0x4000 : 0x10000;
+        }
+    } depth_animation;
+    StrokeDynamics::set(&depth_animation);
     Stroke({media_point(4, 4)});
     EXPECT_EQ(glbOrvella.BSR.depth, 0x2000);
 }

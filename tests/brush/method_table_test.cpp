@@ -80,6 +80,13 @@ bool g_table_well = false, g_table_depth_well = false;
 bool table_use_well() { return g_table_well; }
 bool table_use_depth_well() { return g_table_depth_well; }
 
+// The pixel wells are in use while g_table_well and g_table_depth_well say so.
+class TableWells : public IStrokeDynamics {
+public:
+    bool use_pixel_well() override { return table_use_well(); }
+    bool use_pixel_well_depth() override { return table_use_depth_well(); }
+};
+
 class MethodTableTest : public UndoTest {
 protected:
     void SetUp() override {
@@ -96,9 +103,9 @@ protected:
         clear_engine_hosts();
         static TablePaper paper;
         EnginePaperHost::set(&paper);
-        g_stroke_services = stroke_services{};
-        g_stroke_services.use_pixel_well = table_use_well;
-        g_stroke_services.use_pixel_well_depth = table_use_depth_well;
+        clear_stroke_services();
+        static TableWells wells;
+        StrokeDynamics::set(&wells);
         g_table_dirgrain = g_table_well = g_table_depth_well = false;
         SelectBrushEngineProcessorOptions(false, false, false, false);
         BrushHost::set(&host);
@@ -117,7 +124,7 @@ protected:
         tileproc = impastotileproc = nullptr;
         impastostoreproc = nullptr;
         wc_aalineproc = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_mask_table();
         glbOrvella = OrvellaGlobalContext{};
         clear_engine_hosts();

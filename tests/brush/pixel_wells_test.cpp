@@ -86,7 +86,7 @@ protected:
         register_location_proc("jitter_location", nullptr);
         vectorproc = nullptr;
         tileproc = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
@@ -437,7 +437,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
     // The host loads the wells at the first point, then strokes.
-    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -451,7 +451,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     glbOrvella.bdef.bleed = 0.5f;
-    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -597,7 +597,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source.depth, at});
     };
-    ASSERT_TRUE(g_stroke_services.use_pixel_well_depth());
+    ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth());
     StrokeParams params;
     StructuredCloneParams clone;
     BrushSavePnt a, b;
@@ -607,7 +607,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     b.x = 70 << 16;
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
-    g_stroke_services.pixel_well_depth_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_depth_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -648,7 +648,7 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     a.pressure = b.pressure = 0x10000;
     b.x = 90 << 16;
     b.y = 50 << 16;
-    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 1, angles, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 1, angles, 0, centre);
     BrushEngine_brush_draw_end(1);

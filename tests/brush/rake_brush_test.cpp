@@ -82,7 +82,7 @@ protected:
         if (doc->get_latest_active_undo()) done_with_undo();
         vectorproc = nullptr;
         tileproc = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;

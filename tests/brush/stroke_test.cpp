@@ -128,7 +128,7 @@ protected:
         g_engine_stroke.plugin.first_point = nullptr;
         g_engine_stroke.plugin.next_point = nullptr;
         g_engine_stroke.plugin.end = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
@@ -444,11 +444,21 @@ int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, i
     return 0x10000;
 }
 
+// Every animation fraction is taken from stroke_tracking_fraction.
+class TrackingFractions : public IStrokeDynamics {
+public:
+    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+                               BrushTrackingState* state, int controller) override {
+        return stroke_tracking_fraction(animator, invert, direction, treatment, state, controller);
+    }
+};
+
 TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
     Build();
     g_stroke_tracked.clear();
     g_stroke_tracked_points.clear();
-    g_stroke_services.animation_fraction = stroke_tracking_fraction;
+    static TrackingFractions tracking;
+    StrokeDynamics::set(&tracking);
     BrushSavePnt a = stroke_point(100, 100), b = stroke_point(110, 100);
     a.pressure = 0;
     b.pressure = 0x10000;
@@ -899,7 +909,7 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         set_standard_store_level_procs();
         EXPECT_EQ(colour_proc, c.colour) << c.type;
         EXPECT_EQ(standard, c.standard) << c.type;
-        EXPECT_EQ(g_stroke_services.locmodifyproc != nullptr, c.location) << c.type;
+        EXPECT_EQ(locmodifyproc != nullptr, c.location) << c.type;
     }
     EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
     EXPECT_EQ(updateproc, engine_draw_picture);
@@ -997,6 +1007,15 @@ int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int con
     }
 }
 
+// Every animation fraction is taken from stroke_test_fraction.
+class SeamFractions : public IStrokeDynamics {
+public:
+    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+                               BrushTrackingState* state, int controller) override {
+        return stroke_test_fraction(animator, invert, direction, treatment, state, controller);
+    }
+};
+
 double stroke_test_mapped_tilt(double) { return g_stroke_mapped_tilt; }
 
 // The tablet of these tests maps every tilt to g_stroke_mapped_tilt.
@@ -1031,7 +1050,8 @@ struct DabOutputSeams {
         g_stroke_size_fraction = g_stroke_angle_fraction = g_stroke_depth_fraction = 0x10000;
         g_stroke_mapped_tilt = 0.0;
         g_stroke_depths = stroke_depth_record{};
-        g_stroke_services.animation_fraction = stroke_test_fraction;
+        static SeamFractions fractions;
+        StrokeDynamics::set(&fractions);
         static StrokeTestToolHost tool_host;
         EngineToolHost::set(&tool_host);
         document->undo_suspended = true;

@@ -75,7 +75,7 @@ protected:
         tileproc = nullptr;
         main_drawing_buffer = nullptr;
         clear_engine_hosts();
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         global_wet_fringe = saved_fringe;
         Neighbour<ICanvasDisplay>::set(nullptr);
         BristleTest::TearDown(); // the pictures free their wet states through `media`

@@ -174,10 +174,8 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     spray_def.draw_color = g_engine_stroke.do_color;
     spray_def.draw_depth = g_engine_stroke.do_depth;
     brush_state_record& s = glbOrvella.BSR;
-    int32_t f = 0x10000;
-    if (g_stroke_services.animation_fraction)
-        f = g_stroke_services.animation_fraction(b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0,
-                                                 b.direction_depth, 0, &tracking, 12);
+    const int32_t f = StrokeDynamics::get().animation_fraction(
+        b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0, &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
     g_engine_stroke.copies[copy].tool_point = played_point(*point, params);
@@ -247,10 +245,10 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     g_engine_stroke.direction = 100.0f;
     g_engine_stroke.pressure = point->pressure;
     set_stroke_state();
-    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 && g_stroke_services.prepare_wet_database)
-        g_stroke_services.prepare_wet_database(drawing_picture(), b.pen_type);
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
+        WetStrokes::get().prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
-        if (g_stroke_services.rake_first_point) g_stroke_services.rake_first_point(copy, point, params);
+        RakeStrokes::get().rake_first_point(copy, point, params);
         g_engine_stroke.copies[copy].last_point = *point;
         return;
     }
@@ -259,7 +257,7 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     g_engine_stroke.copies[copy].resat = b.resat;
     g_engine_stroke.copies[copy].resat_alpha = 1.0f;
     if (b.tapering_resat) g_engine_stroke.copies[copy].total_dist = 0;
-    if (g_stroke_services.animation_start) g_stroke_services.animation_start();
+    StrokeDynamics::get().animation_start();
     BrushTrackingState tracking{point, 0, 0, 0};
     g_engine_stroke.copies[copy].last_v = 0;
     if (g_engine_stroke.plugin.first_point) {
@@ -336,7 +334,7 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     g_engine_stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
         last = *point;
-        if (g_stroke_services.rake_next_point) g_stroke_services.rake_next_point(copy, point, params);
+        RakeStrokes::get().rake_next_point(copy, point, params);
         return;
     }
     if (b.tapering_resat) {
@@ -415,8 +413,7 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, Str
 void EndStroke() {
     picture* p = drawing_picture();
     const int method = glbOrvella.bdef.pen_type;
-    if (p && p->digital_wet && (method == 44 || method == 45) && g_stroke_services.dry_marker)
-        g_stroke_services.dry_marker(p);
+    if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
 
 void BrushEngine_brush_draw_end(int mirror_count) {

@@ -290,11 +290,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_loc_modify_proc = [](suite_location_proc* out) -> int32_t {
-        if (out) *out = g_stroke_services.locmodifyproc;
+        if (out) *out = locmodifyproc;
         return 0;
     };
     s.set_loc_modify_proc = [](suite_location_proc proc) -> int32_t {
-        g_stroke_services.locmodifyproc = proc;
+        locmodifyproc = proc;
         return 0;
     };
     s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {

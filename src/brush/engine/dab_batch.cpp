@@ -69,8 +69,8 @@ bool DabBatch::brush_is_plain(const picture* target) {
     // Colour taken from the clone source or picked up from the canvas, and
     // wells that sample what is under the dab, read pixels between dabs.
     if (b.clone_sample || b.bleed > 0.0001f) return false;
-    const stroke_services& s = g_stroke_services;
-    if ((s.use_pixel_well && s.use_pixel_well()) || (s.use_pixel_well_depth && s.use_pixel_well_depth()))
+    IStrokeDynamics& s = StrokeDynamics::get();
+    if (s.use_pixel_well() || s.use_pixel_well_depth())
         return false;
     const brush_state_record& state = glbOrvella.BSR;
     if (state.sel_row_fetched || state.pick_up_underlying) return false;

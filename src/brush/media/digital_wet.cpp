@@ -348,12 +348,20 @@ public:
     DigitalWet* copy_digital_wet(DigitalWet* wet) override { return wet ? new DigitalWet(*wet) : nullptr; }
 };
 
+// The stroke road's calls into digital watercolour: its wet planes made and
+// its marker paint baked.
+class DigitalWetStrokes : public IWetStrokes {
+public:
+    void prepare_wet_database(picture* target, int method) override { prepare_digital_wet(target, method); }
+    void dry_marker(picture* target) override { dry_digital_wet_marker(target); }
+};
+
 } // namespace
 
 void install_digital_wet_services() {
     static DigitalWetOwnership ownership;
     Neighbour<IMediaState>::set(&ownership);
-    g_stroke_services.prepare_wet_database = prepare_digital_wet;
-    g_stroke_services.dry_marker = dry_digital_wet_marker;
+    static DigitalWetStrokes strokes;
+    WetStrokes::set(&strokes);
     install_wet_paint_display();
 }

@@ -74,13 +74,14 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
     pen_header* dab = nullptr;
     aa_brush_coerce(position, pen, &pixel, &dab);
     float alpha = 1.0f;
-    if (g_stroke_services.well_preproc)
-        g_stroke_services.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
+    IStrokeDynamics& dynamics = StrokeDynamics::get();
+    const bool well = dynamics.has_paint_well();
+    if (well)
+        dynamics.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
     else
         set_brush_state_cur_color(q.wellColour);
     if (dab) store_with_wrap(dab, position, pixel, int16_t(teeth_count()));
-    q.wellColour = g_stroke_services.well_postproc ? g_stroke_services.well_postproc(&st, alpha)
-                                                   : glbOrvella.BSR.cur_color;
+    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : glbOrvella.BSR.cur_color;
     set_brush_state_grain(grain);
     set_brush_state_opacity(opacity);
 }
@@ -177,9 +178,22 @@ bool init_rake_bristles() {
     return true;
 }
 
+namespace {
+// The rake's strokes in place of dab spacing.
+class RakeBrushStrokes : public IRakeStrokes {
+public:
+    void rake_first_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
+        rake_brush_first_point(copy, point, params);
+    }
+    void rake_next_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
+        rake_brush_next_point(copy, point, params);
+    }
+};
+} // namespace
+
 void install_rake_brush() {
-    g_stroke_services.rake_first_point = rake_brush_first_point;
-    g_stroke_services.rake_next_point = rake_brush_next_point;
+    static RakeBrushStrokes strokes;
+    RakeStrokes::set(&strokes);
 }
 
 void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
