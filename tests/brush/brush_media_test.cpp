@@ -39,7 +39,7 @@ protected:
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         clear_stroke_services();
         g_bristle_services = bristle_services{};
-        spatter_slots = spatter_slot_table{};
+        SpatterMedia::set(nullptr);
     }
     static std::set<int> KindsWithFactories() {
         std::set<int> kinds;
@@ -64,7 +64,7 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);
     EXPECT_NE(g_bristle_services.new_line, nullptr);
-    EXPECT_NE(spatter_slots.render_liquid_ink, nullptr);
+    EXPECT_NE(registered_strokes<ISpatterMedia>(), nullptr);
     for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
         EXPECT_NE(find_line_proc(line), nullptr) << line;
 }

@@ -52,7 +52,7 @@ protected:
         BristleTest::SetUp();
         saved_pbsr = pBSR;
         spray_def = spray_settings{};
-        spatter_slots = spatter_slot_table{};
+        SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         glbOrvella.BSR.atab = absorption.data();
         register_airbrush();
@@ -69,7 +69,7 @@ protected:
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         spray_def = spray_settings{};
-        spatter_slots = spatter_slot_table{};
+        SpatterMedia::set(nullptr);
         clear_engine_hosts();
         pBSR = saved_pbsr;
         BristleTest::TearDown();

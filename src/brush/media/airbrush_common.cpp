@@ -18,7 +18,6 @@
 #include "picture/undo_entry.h"
 
 spray_settings spray_def;
-spatter_slot_table spatter_slots;
 
 int spray_fixed_cap(double v) {
     const double f = v * 65536.0;
@@ -33,7 +32,7 @@ SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* s
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) return kSprayMask;
     if (pigment_allowed && target != nullptr && target != static_cast<picture*>(stroke_canvas) &&
-        spatter_slots.is_pigment_layer != nullptr && spatter_slots.is_pigment_layer(target))
+        SpatterMedia::get().is_pigment_layer(target))
         return kSprayPigment;
     return kSprayColor;
 }

@@ -1,5 +1,6 @@
-// The slots of bristle_services.h and spatter_slots.h filled with the
-// anti-aliased line rasteriser and the liquid-ink layer.
+// The slots of bristle_services.h filled, and the spatter media of
+// spatter_slots.h registered, with the anti-aliased line rasteriser and the
+// liquid-ink layer.
 #include "brush/media/media_services.h"
 
 #include "brush/media/aa_line.h"
@@ -89,6 +90,18 @@ CRect spatter_streak_line(const spatter_streak& s) {
     return changed;
 }
 
+// The spatter tools' wet layers, liquid ink and streaks.
+class MediaSpatter : public ISpatterMedia {
+public:
+    bool is_pigment_layer(picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
+    bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
+    CRect render_liquid_ink(picture* layer, float x, float y, float radius, CPixel colour, float opacity) override {
+        return spatter_ink_drop(layer, x, y, radius, colour, opacity);
+    }
+    bool draws_streaks() override { return true; }
+    CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }
+};
+
 } // namespace
 
 void install_media_services() {
@@ -107,9 +120,6 @@ void install_media_services() {
     b.pretouch_tiles = media_pretouch;
     b.render_liquid_ink_vector = media_ink_vector;
 
-    spatter_slot_table& s = spatter_slots;
-    s.is_pigment_layer = [](picture* p) { return p && p->water_db.valid() && p->wet_db.valid(); };
-    s.is_liquid_ink_layer = [](picture* p) { return ink_of(p) != nullptr; };
-    s.render_liquid_ink = spatter_ink_drop;
-    s.draw_streak = spatter_streak_line;
+    static MediaSpatter spatter;
+    SpatterMedia::set(&spatter);
 }
