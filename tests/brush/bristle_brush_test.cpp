@@ -218,14 +218,16 @@ InkCalls g_ink;
 TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     canvas* c = Document(48, 64);
     g_ink = InkCalls{};
-    g_bristle_services.is_liquid_ink_layer = [](picture*) { return true; };
-    g_bristle_services.render_liquid_ink_vector = [](picture*, TVectorizationState* v,
-                                                     BrushTrackingState*, TBristlePoint*, float,
-                                                     uint32_t, CRect& changed) {
-        if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
-        if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
-        changed = CRect(5, 5, 6, 6);
-    };
+    struct RecordedInk : IBristleInk {
+        bool is_liquid_ink_layer(picture*) override { return true; }
+        void render_liquid_ink_vector(picture*, TVectorizationState* v, BrushTrackingState*, TBristlePoint*, float,
+                                      uint32_t, CRect& changed) override {
+            if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
+            if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
+            changed = CRect(5, 5, 6, 6);
+        }
+    } recorded_ink;
+    BristleInk::set(&recorded_ink);
     glbOrvella.bdef.feature_size = 0.3f; // enough bristles to work in parallel
     glbOrvella.bdef.advance = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));

@@ -38,7 +38,8 @@ protected:
     static void Reset() {
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         clear_stroke_services();
-        g_bristle_services = bristle_services{};
+        BristleLines::set(nullptr);
+        BristleInk::set(nullptr);
         SpatterMedia::set(nullptr);
     }
     static std::set<int> KindsWithFactories() {
@@ -63,7 +64,8 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);
-    EXPECT_NE(g_bristle_services.new_line, nullptr);
+    EXPECT_NE(registered_strokes<IBristleLines>(), nullptr);
+    EXPECT_NE(registered_strokes<IBristleInk>(), nullptr);
     EXPECT_NE(registered_strokes<ISpatterMedia>(), nullptr);
     for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
         EXPECT_NE(find_line_proc(line), nullptr) << line;

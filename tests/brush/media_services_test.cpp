@@ -19,7 +19,8 @@ class MediaServicesTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_bristle = g_bristle_services;
+        saved_lines = BristleLines::set(nullptr);
+        saved_ink = BristleInk::set(nullptr);
         saved_spatter = SpatterMedia::set(nullptr);
         saved_state = glbOrvella.BSR;
         glbOrvella.BSR.span_mode = 1;
@@ -29,14 +30,16 @@ protected:
         main_drawing_buffer = doc;
     }
     void TearDown() override {
-        g_bristle_services = saved_bristle;
+        BristleLines::set(saved_lines);
+        BristleInk::set(saved_ink);
         SpatterMedia::set(saved_spatter);
         glbOrvella.BSR = saved_state;
         main_drawing_buffer = nullptr;
         BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
-    bristle_services saved_bristle;
+    IBristleLines* saved_lines = nullptr;
+    IBristleInk* saved_ink = nullptr;
     ISpatterMedia* saved_spatter = nullptr;
     brush_state_record saved_state;
     canvas* doc = nullptr;
@@ -44,8 +47,7 @@ protected:
 };
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
-    bristle_services& b = g_bristle_services;
-    ASSERT_NE(b.new_line, nullptr);
+    IBristleLines& b = BristleLines::get();
     void* line = b.new_line(doc, doc, nullptr, CRect(0, 0, 200, 200));
     CRect changed;
     changed.Nullify();
@@ -56,7 +58,7 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     EXPECT_NE(PixelAt(doc, 70, 50) & 0xFFFFFF, 0xFFFFFFu); // darkened along the line
     EXPECT_EQ(PixelAt(doc, 70, 120) & 0xFFFFFF, 0xFFFFFFu); // nothing far from it
     // A picture with no ink planes is no liquid-ink layer.
-    EXPECT_FALSE(b.is_liquid_ink_layer(doc));
+    EXPECT_FALSE(BristleInk::get().is_liquid_ink_layer(doc));
 
     ASSERT_TRUE(SpatterMedia::get().draws_streaks());
     spatter_streak s;
