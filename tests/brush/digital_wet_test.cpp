@@ -55,7 +55,7 @@ protected:
         clear_engine_hosts();
         glbOrvella.bdef = saved_def;
         WetStrokes::set(saved_wet);
-        wet_paint::g_hooks = {};
+        wet_paint::WetDiffusionHost::set(nullptr);
         global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
         Neighbour<IMediaState>::set(nullptr);
@@ -357,9 +357,12 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     // The centre's grain stands high in the first case, so that the grain
     // adds to the colour's push back from the darker neighbours.
     static bool raised;
-    wet_paint::g_hooks.paper_grain = [](int row, int column, int count, uint8_t* out) {
-        for (int i = 0; i < count; ++i) out[i] = raised && row == 10 && column + i == 10 ? 255 : 0;
-    };
+    struct RaisedCentre : wet_paint::IWetDiffusionHost {
+        void paper_grain(int row, int column, int count, uint8_t* out) override {
+            for (int i = 0; i < count; ++i) out[i] = raised && row == 10 && column + i == 10 ? 255 : 0;
+        }
+    } raised_centre;
+    wet_paint::WetDiffusionHost::set(&raised_centre);
     struct Case {
         const char* name;
         uint32_t centre, around;
@@ -399,12 +402,15 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
     // Grain high to the north-east (two up, two right) pulls the paint there;
     // the knight-move pixel with the higher grain receives it.
     static int highRow, highColumn;
-    wet_paint::g_hooks.paper_grain = [](int row, int column, int count, uint8_t* out) {
-        for (int i = 0; i < count; ++i) {
-            const int x = column + i;
-            out[i] = (row == 8 && x == 12) ? 250 : (row == highRow && x == highColumn) ? 40 : 0;
+    struct NorthEastGrain : wet_paint::IWetDiffusionHost {
+        void paper_grain(int row, int column, int count, uint8_t* out) override {
+            for (int i = 0; i < count; ++i) {
+                const int x = column + i;
+                out[i] = (row == 8 && x == 12) ? 250 : (row == highRow && x == highColumn) ? 40 : 0;
+            }
         }
-    };
+    } north_east;
+    wet_paint::WetDiffusionHost::set(&north_east);
     struct Case {
         int row, column; // the higher-grain knight-move pixel
     };

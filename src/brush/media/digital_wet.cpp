@@ -19,7 +19,6 @@ int16_t diff_factor = 6;
 
 namespace wet_paint {
 
-hooks g_hooks;
 
 namespace {
 

@@ -21,6 +21,17 @@
 
 using namespace wet_paint;
 
+void wet_paint::IWetDiffusionHost::paper_grain(int, int, int count, uint8_t* out) {
+    std::memset(out, 0, size_t(count));
+}
+
+bool wet_paint::IWetDiffusionHost::save(canvas* c, picture* p, Rect* r, int16_t code) {
+    if (p == c) return save_for_undo(c, r, code);
+    return save_floating_for_undo(c, p, r, code);
+}
+
+void wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
+
 namespace {
 
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
@@ -60,10 +71,7 @@ struct Pass {
         DigitalWet::xpb_get_wet(p, int16_t(y), int16_t(left2), int16_t(w + 4), win.in[slot]);
         std::memcpy(win.out[slot], win.in[slot], size_t(w + 4) * 4);
         DigitalWet::normalize_outside_data(win.in[slot], int16_t(w + 4));
-        if (g_hooks.paper_grain)
-            g_hooks.paper_grain(y, left2, w + 5, win.grain[slot]);
-        else
-            std::memset(win.grain[slot], 0, size_t(w + 5));
+        WetDiffusionHost::get().paper_grain(y, left2, w + 5, win.grain[slot]);
     }
 
     // False when the row could not be written (the paint surface counts it
@@ -148,18 +156,9 @@ struct Pass {
     }
 };
 
-bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) {
-    if (g_hooks.save) return g_hooks.save(c, p, r, code);
-    if (p == c) return save_for_undo(c, r, code);
-    return save_floating_for_undo(c, p, r, code);
-}
+bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusionHost::get().save(c, p, r, code); }
 
-void close_undo() {
-    if (g_hooks.done)
-        g_hooks.done();
-    else
-        done_with_undo();
-}
+void close_undo() { WetDiffusionHost::get().done(); }
 
 int passes_setting() { return int(glbOrvella.bdef.post_diffuse); }
 
