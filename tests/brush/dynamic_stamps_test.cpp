@@ -19,6 +19,7 @@
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 #include "utility/random.h"
 
@@ -194,7 +195,10 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     stamp_test_alerts.clear();
     const bool allowed = g_abortOperationIsAllowed;
     g_abortOperationIsAllowed = true;
-    SetUserCancelProbe([] { return true; });
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, L"Speckles"), kBuildCancelled);
     EXPECT_EQ(pg_bar_stack, 0);
     EXPECT_EQ(glbOrvella.pen_vector, nullptr);
@@ -202,7 +206,7 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     EXPECT_TRUE(dynamic_stamp_bdef_modified());
     // A silent build is not cancelled.
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
-    SetUserCancelProbe(nullptr);
+    EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
 }

@@ -10,6 +10,7 @@
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 
 namespace {
@@ -194,9 +195,12 @@ TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
     // The user cancels: no set, and the next stroke rebuilds.
     const bool allowed = g_abortOperationIsAllowed;
     g_abortOperationIsAllowed = true;
-    SetUserCancelProbe([] { return true; });
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
     EXPECT_EQ(build_brush(nullptr, L"Building"), kBuildCancelled);
-    SetUserCancelProbe(nullptr);
+    EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
     EXPECT_EQ(glbOrvella.pen_vector, nullptr);
