@@ -33,7 +33,7 @@ public:
         context.current_hsv = &colors.foreHSV;
         context.current_rgb = &colors.foreRGB;
         context.current_background_rgb = &colors.backRGB;
-        context.on_color_variability_changed = &CurrentColor::onColorVarialityChanged;
+        tell_colour_variability_changes();
     }
     // The printable-colour check joins the engine.
     void preinitColorPicker() override {

@@ -50,16 +50,29 @@ void PrintableColors::set(bool on) {
 }
 
 namespace {
-// The engine's colour host: the check on the brush's state.
+// The engine's colour host: the check on the brush's state, and the colour
+// controls told when the brush's colour variability changed (once the
+// engine paints with the current colours).
 class PrintableColourHost : public IEngineColourHost {
 public:
     void printable_color_check(brush_state_record* state) override { ::printable_color_check(state); }
+    void color_variability_changed() override {
+        if (notifies) CurrentColor::onColorVarialityChanged();
+    }
+    bool notifies = false;
 };
+
+PrintableColourHost& colourHost() {
+    static PrintableColourHost host;
+    return host;
+}
 } // namespace
 
-void attach_printable_color_check() {
-    static PrintableColourHost host;
-    EngineColourHost::set(&host);
+void attach_printable_color_check() { EngineColourHost::set(&colourHost()); }
+
+void tell_colour_variability_changes() {
+    colourHost().notifies = true;
+    EngineColourHost::set(&colourHost());
 }
 
 } // namespace Zantiq::Orvella::Color

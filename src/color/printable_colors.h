@@ -31,6 +31,9 @@ private:
 
 // Installs the brush engine's check.
 void attach_printable_color_check();
+// From now on the colour controls hear when the brush's colour variability
+// changes (CurrentColor::onColorVarialityChanged).
+void tell_colour_variability_changes();
 
 } // namespace Zantiq::Orvella::Color
 

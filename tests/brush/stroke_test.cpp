@@ -881,7 +881,10 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
     register_color_proc("jitter_rgbcolor", stroke_still);
     register_color_proc("gradation_color", stroke_grades);
     register_location_proc("jitter_location", stroke_jitter);
-    glbOrvella.on_color_variability_changed = stroke_variability_told;
+    struct VariabilityTold : IEngineColourHost {
+        void color_variability_changed() override { stroke_variability_told(); }
+    } told;
+    EngineColourHost::set(&told);
     color_modify_proc standard = nullptr;
     glbOrvella.standard_colormodifyproc = &standard;
     struct Case {

@@ -564,5 +564,5 @@ void set_standard_store_level_procs() {
         colour = grades ? v.gradation : nullptr;
     }
     updateproc = engine_draw_picture;
-    if (glbOrvella.on_color_variability_changed) glbOrvella.on_color_variability_changed();
+    EngineColourHost::get().color_variability_changed();
 }

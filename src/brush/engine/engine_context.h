@@ -180,7 +180,6 @@ struct OrvellaGlobalContext {
     uint32_t** sample_ramp = &g_host_standins.sample_ramp;         // 4,097 colours or null
     color_modify_proc* standard_colormodifyproc = &g_host_standins.standard_colormodifyproc;
     color_modify_proc* colormodifyproc = &g_host_standins.colormodifyproc;
-    void (*on_color_variability_changed)() = nullptr;              // a function, not an address
     unsigned char** grain_body = &g_host_standins.grain_body;
     picture** clone_source = &::clone_source;
     picture** main_drawing_picture = &::main_drawing_picture;

@@ -60,6 +60,8 @@ public:
     // May adjust the dab colour (the state's first word) in place.
     virtual void printable_color_check(brush_state_record* /*state*/) {}
     virtual void invalidate_mixer_wells() {}
+    // The brush's colour and location procedures were chosen again.
+    virtual void color_variability_changed() {}
 };
 using EngineColourHost = Registered<IEngineColourHost>;
 
