@@ -73,7 +73,7 @@ void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
     state.SetItemsProcessed(int64_t(state.iterations()) * (kPoints - 1) * per_segment);
     BrushHost::set(nullptr);
     doc->Dispose();
-    spatter_slots = spatter_slot_table{};
+    SpatterMedia::set(nullptr);
 }
 
 void AirbrushStroke(benchmark::State& state) {
@@ -88,17 +88,13 @@ void SpatterStroke(benchmark::State& state) {
     globals.random->Reset(99);
     const CBrushType kind = CBrushType(state.range(0));
     std::unique_ptr<CBrush> tool(CSpatterBrush::Create(kind, &globals));
-    spatter_slots.draw_streak = [](const spatter_streak&) {
-        CRect r;
-        r.Nullify();
-        return r;
+    // Streaks and ink drops cost their walk, not their drawing.
+    struct BenchSpatter : ISpatterMedia {
+        bool draws_streaks() override { return true; }
+        bool is_liquid_ink_layer(picture*) override { return true; }
     };
-    spatter_slots.is_liquid_ink_layer = [](picture*) { return true; };
-    spatter_slots.render_liquid_ink = [](picture*, float, float, float, CPixel, float) {
-        CRect r;
-        r.Nullify();
-        return r;
-    };
+    static BenchSpatter spatter;
+    SpatterMedia::set(&spatter);
     run_stroke(state, *tool, 20);
 }
 BENCHMARK(SpatterStroke)

@@ -83,7 +83,8 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     state.counters["bristles"] = bristles;
     state.SetItemsProcessed(state.iterations() * int64_t(bristles) * (kPoints - 1));
     dispose_picture(doc);
-    g_bristle_services = bristle_services{};
+    BristleLines::set(nullptr);
+    BristleInk::set(nullptr);
     glbOrvella = OrvellaGlobalContext{};
 }
 

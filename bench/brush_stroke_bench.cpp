@@ -11,6 +11,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/brush_dynamics.h"
@@ -49,6 +50,12 @@ void well_bench_kernel(VectorBrushMessage* m, brush_state_record*) {
 canvas* g_stroke_bench_doc = nullptr;
 void stroke_bench_open_undo() { init_undo(g_stroke_bench_doc, false, 1, nullptr); }
 
+// Strokes open their undo entry on the bench document.
+class StrokeBenchUndo : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { stroke_bench_open_undo(); }
+};
+
 void run_stroke(benchmark::State& state, bool well) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
@@ -77,12 +84,13 @@ void run_stroke(benchmark::State& state, bool well) {
         context.bdef.bleed = 0.3f;
     }
     BrushStateRec* const mixes_before = pBSR;
-    OrvellaGlobalFunctions functions;
-    functions.start_undo_stroke_start = stroke_bench_open_undo;
-    BEInit(context, functions);
+    static StrokeBenchUndo undo_host;
+    EngineStrokeHost::set(&undo_host);
+    BEInit(context);
     register_span_proc("pen_opacity", stroke_bench_kernel);
     register_span_proc("clone_pen_opacity", well_bench_kernel);
-    const stroke_services services_before = g_stroke_services;
+    IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
+    StrokeDynamics::set(dynamics_before);
     if (well) install_stroke_dynamics();
     set_pen_type();
     if (build_brush(nullptr, nullptr) != kBuildDone) {
@@ -119,12 +127,12 @@ void run_stroke(benchmark::State& state, bool well) {
     state.SetItemsProcessed(dabs);
     register_span_proc("pen_opacity", nullptr);
     register_span_proc("clone_pen_opacity", nullptr);
-    g_stroke_services = services_before;
+    StrokeDynamics::set(dynamics_before);
     vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
     glbOrvella = OrvellaGlobalContext{};
-    glbFunc = OrvellaGlobalFunctions{};
+    clear_engine_hosts();
     pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();

@@ -10,6 +10,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -32,6 +33,12 @@ void rake_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
 
 canvas* g_rake_bench_doc = nullptr;
 void rake_bench_open_undo() { init_undo(g_rake_bench_doc, false, 1, nullptr); }
+
+// Strokes open their undo entry on the bench document.
+class RakeBenchUndo : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { rake_bench_open_undo(); }
+};
 
 void RakeStroke(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
@@ -58,9 +65,9 @@ void RakeStroke(benchmark::State& state) {
     context.bdef.opacity = 1.0f;
     context.BSR.cur_color = 0x204060;
     BrushStateRec* const mixes_before = pBSR;
-    OrvellaGlobalFunctions functions;
-    functions.start_undo_stroke_start = rake_bench_open_undo;
-    BEInit(context, functions);
+    static RakeBenchUndo undo_host;
+    EngineStrokeHost::set(&undo_host);
+    BEInit(context);
     register_span_proc("pen_opacity", rake_bench_kernel);
     set_pen_type();
     rake_bdef = rake_def_extras{};
@@ -98,13 +105,13 @@ void RakeStroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(dabs);
     register_span_proc("pen_opacity", nullptr);
-    g_stroke_services = stroke_services{};
+    clear_stroke_services();
     rake_bdef = rake_def_extras{};
     vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
     glbOrvella = OrvellaGlobalContext{};
-    glbFunc = OrvellaGlobalFunctions{};
+    clear_engine_hosts();
     pBSR = mixes_before;
     main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();

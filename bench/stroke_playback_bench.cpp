@@ -14,6 +14,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -87,10 +88,9 @@ void StrokeScriptPlayback(benchmark::State& state) {
     }
     BrushStateRec* const mixes_before = pBSR;
     OrvellaGlobalContext context;
-    OrvellaGlobalFunctions functions;
-    fill_stroke_host(context, functions);
+    fill_stroke_host(context);
     context.main_rsrcid = rsrc;
-    BEInit(context, functions);
+    BEInit(context);
     if (!BrushEngine_brush_init(*RIP_instance())) {
         state.SkipWithError("engine did not start");
         CloseResFile(rsrc);
@@ -136,7 +136,7 @@ void StrokeScriptPlayback(benchmark::State& state) {
     deallocate_brush_buffers();
     BrushEngine_brush_terminate();
     glbOrvella = OrvellaGlobalContext{};
-    glbFunc = OrvellaGlobalFunctions{};
+    clear_engine_hosts();
     pBSR = mixes_before;
     if (doc) {
         doc->dispose_undo_redo();

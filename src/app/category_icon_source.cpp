@@ -4,7 +4,8 @@
 
 #include "brushlib/brush_services.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "resample/resizepic.h"
 
 #include <cstdint>

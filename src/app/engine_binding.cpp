@@ -8,8 +8,8 @@
 #include "app/sampling_host.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
-#include "layers/mask_procs.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
@@ -56,40 +56,37 @@ public:
     }
 };
 
+// The application's settings and undo history as the engine asks for them.
+class EngineAppAnswers : public IEngineAppHost {
+public:
+    float* max_brush_radius() override { return maxBrushRadius(); }
+    bool use_jitter() override { return JitterUI::UseJitter(); }
+    base_undo_stack_entry* latest_undo(canvas* c) override { return canvas_get_latest_undo(c); }
+    base_undo_stack_entry* latest_redo(canvas* c) override { return canvas_get_latest_redo(c); }
+};
+
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
     static EngineToolHost toolHost;
     BrushToolHost::set(&toolHost);
+    static EngineAppAnswers appHost;
+    EngineAppHost::set(&appHost);
     OrvellaGlobalContext context;
-    OrvellaGlobalFunctions functions;
     // The stroke driver owns the drawing picture and canvas, the stroke's
-    // direction, radius and last colour, and the stroke's undo.
-    fill_stroke_host(context, functions);
+    // direction, radius and last colour, and the stroke's undo; it registers
+    // its stroke host.
+    fill_stroke_host(context);
     context.main_rsrcid = main_rsrcid;
     // The two preference bytes the engine reads live in the preference record.
     context.preserve_transparency = &prefs[kPrefsPreserveTransparency];
     context.pick_up_underlying = &prefs[kPrefsPickUpUnderlying];
-
-    functions.get_latest_undo = reinterpret_cast<host_proc>(&canvas_get_latest_undo);
-    functions.get_latest_redo = reinterpret_cast<host_proc>(&canvas_get_latest_redo);
-    functions.UseJitter = &JitterUI::UseJitter;
-    functions.ValueForMaxBrushRadius = &maxBrushRadius;
-    // Spans composited through a mask use the layers model's procedures.
-    functions.fc_max_mask_flat = reinterpret_cast<host_proc>(&layers::fc_max_mask_flat);
-    functions.fc_max_mask_norm = reinterpret_cast<host_proc>(&layers::fc_max_mask_norm);
-    functions.fc_max_mask_inv = reinterpret_cast<host_proc>(&layers::fc_max_mask_inv);
-    functions.fc_opacity_mask_flat = reinterpret_cast<host_proc>(&layers::fc_opacity_mask_flat);
-    functions.fc_opacity_mask_norm = reinterpret_cast<host_proc>(&layers::fc_opacity_mask_norm);
-    functions.fc_opacity_mask_inv = reinterpret_cast<host_proc>(&layers::fc_opacity_mask_inv);
-    // Point loads and sampled reads come from the picture sampler.
-    fill_sampling_functions(functions);
     // Grain-sensitive dabs sample the installed paper.
-    BindPaperGrain(context, functions);
+    BindPaperGrain(context);
     install_brush_sampling();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
-    BEInit(context, functions);
+    BEInit(context);
     CurrentColours::get().preinitColorPicker();
 }
 

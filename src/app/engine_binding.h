@@ -1,7 +1,7 @@
 // The brush engine's host binding: the program fills the engine's host
-// context with the addresses of its own variables and its function table
-// with its own functions, and hands both to BEInit once at start-up, before
-// any document exists.
+// context with the addresses of its own variables and hands it to BEInit
+// once at start-up, before any document exists; the program's functions
+// reach the engine through the host interfaces it registers.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ class base_undo_stack_entry;
 
 namespace Zantiq::Orvella::App {
 
-// Fills both tables and calls BEInit. main_rsrcid is the open resource file
+// Fills the context, registers the hosts and calls BEInit. main_rsrcid is the open resource file
 // of the brush engine's resources (0: none).
 void InitBrushEngine(int16_t main_rsrcid);
 

@@ -18,6 +18,7 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/linux/lnx_fd_io.h"

@@ -6,6 +6,7 @@
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
@@ -225,6 +226,12 @@ public:
     void ShowMessage(const std::wstring& text) override { Missing<IShellReporter>().report(w_to_utf8(text)); }
 };
 
+// The engine's question about the installed paper.
+class PaperEngineHost : public IEnginePaperHost {
+public:
+    bool directional_grain() override { return Content::Paper::GetDirectionalGrain(); }
+};
+
 } // namespace
 
 std::wstring ContentFolderPath(Content::ContentDomain domain) {
@@ -237,7 +244,7 @@ void RegisterGrainRecordingHost() {
     Script::RegisterRecordingHost(&host);
 }
 
-void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
+void BindPaperGrain(OrvellaGlobalContext& context) {
     Content::GrainStorage& paper = Content::Grains().paper;
     context.grain_cols = &paper.cols;
     context.grain_rows = &paper.rows;
@@ -248,9 +255,8 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
     context.grain_max = &paper.max;
     context.grain_median = &paper.median;
     context.grain_body = &paper.body;
-    functions.Paper_GetGrain = reinterpret_cast<host_proc>(&Content::Paper::GetGrain);
-    functions.FlowMap_GetGrain = reinterpret_cast<host_proc>(&Content::FlowMap::GetGrain);
-    functions.Paper_GetDirectionalGrain = &Content::Paper::GetDirectionalGrain;
+    static PaperEngineHost paperHost;
+    EnginePaperHost::set(&paperHost);
     brush_get_grain() = &paperGrainRow;
     Registered<Content::IGrainHost>::set(&engineGrainHost());
 }

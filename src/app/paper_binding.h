@@ -14,13 +14,12 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 struct OrvellaGlobalContext;
-struct OrvellaGlobalFunctions;
 
 namespace Zantiq::Orvella::App {
 
-// Points the engine's grain variables at the installed paper grain, fills its
-// grain entries and the stroke's grain row read, and registers the grain host.
-void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions);
+// Points the engine's grain variables at the installed paper grain, sets the
+// stroke's grain row read, and registers the grain and paper hosts.
+void BindPaperGrain(OrvellaGlobalContext& context);
 
 // Sets the content folders from the resources folder and the user's data
 // folder, then opens the paper and flow map libraries and installs their

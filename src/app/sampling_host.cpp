@@ -15,11 +15,6 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-template <class F>
-host_proc slot(F* f) {
-    return reinterpret_cast<host_proc>(f);
-}
-
 // The engine's host answers that read the picture: planes, the pick-up
 // average; everything else keeps the engine's headless answer.
 class SamplingDynamicsHost final : public IBrushDynamicsHost {
@@ -109,33 +104,6 @@ public:
 };
 
 } // namespace
-
-void fill_sampling_functions(OrvellaGlobalFunctions& functions) {
-    functions.load_pixel_layer = slot(&::load_pixel_layer);
-    functions.load_pixel = slot(&::load_pixel);
-    functions.load_averaged_pixel = [](picture* p, int h, int v, int32_t radius) {
-        return ::load_averaged_pixel(p, short(h), short(v), radius);
-    };
-    functions.load_averaged_pixel_alpha = slot(&::load_averaged_pixel_alpha);
-    functions.load_averaged_pixel_alpha_pickup_min_alpha =
-        slot(&::load_averaged_pixel_alpha_pickup_min_alpha);
-    functions.load_averaged_pixel_depth = [](picture* p, int h, int v, int32_t radius) {
-        return ::load_averaged_pixel_depth(p, short(h), short(v), radius);
-    };
-    functions.load_averaged_pixel_composited = [](picture* p, int h, int v, int32_t radius) {
-        return ::load_averaged_pixel_composited(dynamic_cast<canvas*>(p), short(h), short(v), radius);
-    };
-    functions.load_pixel_composited = slot(&::load_pixel_composited);
-    functions.load_pixel_composited_below_floater = slot(&::load_pixel_composited_below_floater);
-    functions.save_pixel_layer = slot(&::save_pixel_layer);
-    functions.pb_get_tmap = slot(&::pb_get_tmap);
-    functions.pb_get_tmap_alpha = slot(&::pb_get_tmap_alpha);
-    functions.pb_get_tmap_dd = slot(&::pb_get_tmap_dd);
-    functions.pb_get_cubic_tmap_alpha = slot(&::pb_get_cubic_tmap_alpha);
-    functions.pb_get_tmap_composited = slot(&::pb_get_tmap_composited);
-    functions.pb_get_tmap_composited_below_floater = slot(&::pb_get_tmap_composited_below_floater);
-    functions.pb_get_tmap_neighborhood = slot(&::pb_get_tmap_neighborhood);
-}
 
 void install_brush_sampling() {
     static SamplingDynamicsHost dynamics;

@@ -2,6 +2,7 @@
 #include "brushlib/brush_pictures.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_paths.h"
@@ -145,6 +146,6 @@ void UpdateCurrentBrushVariantPreview(bool force) {
     if (!_AppServices()->FeatureEnabled("FlurrinPlugin_ui")) PreviewWriter().updateCurrentPreview(force);
 }
 
-bool IsDoingStrokePreview() { return glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview(); }
+bool IsDoingStrokePreview() { return EngineVariantHost::get().doing_stroke_preview(); }
 
 } // namespace Zantiq::Orvella::BrushLibrary

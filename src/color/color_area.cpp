@@ -33,10 +33,9 @@ public:
         context.current_hsv = &colors.foreHSV;
         context.current_rgb = &colors.foreRGB;
         context.current_background_rgb = &colors.backRGB;
-        context.on_color_variability_changed = &CurrentColor::onColorVarialityChanged;
+        tell_colour_variability_changes();
     }
-    // The engine's functions are its own from here on: the printable-colour
-    // check joins them.
+    // The printable-colour check joins the engine.
     void preinitColorPicker() override {
         attach_printable_color_check();
         preinit_color_picker();

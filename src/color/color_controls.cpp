@@ -1,6 +1,7 @@
 #include "color/color_controls.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
 #include "commands/update_dispatch.h"
@@ -14,7 +15,7 @@ using Zantiq::Orvella::Color::ColorNeighbours;
 
 namespace {
 
-bool strokePreviewDrawn() { return glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview(); }
+bool strokePreviewDrawn() { return EngineVariantHost::get().doing_stroke_preview(); }
 
 color_modify_proc variabilityProc() {
     return glbOrvella.standard_colormodifyproc ? *glbOrvella.standard_colormodifyproc : nullptr;

@@ -2,6 +2,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "commands/update_dispatch.h"
@@ -36,7 +37,7 @@ void giveBrushState(bool main, uint32_t rgb) {
         set_brush_state_cur_color(rgb);
     else
         set_brush_state_bkg_color(rgb);
-    if (glbFunc.printable_color_check) glbFunc.printable_color_check(&glbOrvella.BSR);
+    EngineColourHost::get().printable_color_check(&glbOrvella.BSR);
 }
 
 // A caption of the "Colors" category; the key's first letter when the

@@ -1,6 +1,7 @@
 #include "color/printable_colors.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
@@ -48,8 +49,30 @@ void PrintableColors::set(bool on) {
     update_bool_dispatcher(kPrintableOnlyCategory, mOn, false);
 }
 
-void attach_printable_color_check() {
-    glbFunc.printable_color_check = [](brush_state_record* state) { printable_color_check(state); };
+namespace {
+// The engine's colour host: the check on the brush's state, and the colour
+// controls told when the brush's colour variability changed (once the
+// engine paints with the current colours).
+class PrintableColourHost : public IEngineColourHost {
+public:
+    void printable_color_check(brush_state_record* state) override { ::printable_color_check(state); }
+    void color_variability_changed() override {
+        if (notifies) CurrentColor::onColorVarialityChanged();
+    }
+    bool notifies = false;
+};
+
+PrintableColourHost& colourHost() {
+    static PrintableColourHost host;
+    return host;
+}
+} // namespace
+
+void attach_printable_color_check() { EngineColourHost::set(&colourHost()); }
+
+void tell_colour_variability_changes() {
+    colourHost().notifies = true;
+    EngineColourHost::set(&colourHost());
 }
 
 } // namespace Zantiq::Orvella::Color

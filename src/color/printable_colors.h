@@ -1,7 +1,7 @@
 // Printable-colours mode: while it is on, the colours the brush paints with
 // are brought to what the printing device's separation prints (the colour
 // management's, reached through IColorNeighbours). The brush engine runs the
-// check on its state through glbFunc.printable_color_check.
+// check on its state through the colour host it registers (IEngineColourHost).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,9 @@ private:
 
 // Installs the brush engine's check.
 void attach_printable_color_check();
+// From now on the colour controls hear when the brush's colour variability
+// changes (CurrentColor::onColorVarialityChanged).
+void tell_colour_variability_changes();
 
 } // namespace Zantiq::Orvella::Color
 

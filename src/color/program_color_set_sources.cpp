@@ -7,7 +7,7 @@
 #include "color/color_sets.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "selection/selection_state.h"
 

@@ -7,7 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
 namespace Zantiq::Orvella::Commands {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "document/adjustment_readout.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
@@ -42,10 +43,8 @@ uint64_t IAdjustmentHost::milliseconds() {
 }
 
 float IAdjustmentHost::maxBrushRadius() {
-    if (glbFunc.ValueForMaxBrushRadius) {
-        if (const float* v = glbFunc.ValueForMaxBrushRadius())
+    if (const float* v = EngineAppHost::get().max_brush_radius())
             return *v;
-    }
     return kFallbackMaxRadius;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/rake_brush.h"
 #include "document/edit_area.h"
 #include "platform/classic/fix_math.h"
@@ -16,7 +17,7 @@ namespace {
 const brush_def_record& ghost_brush() { return glbOrvella.bdef; }
 
 double mapped_tilt(double tilt) {
-    return glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
+    return EngineToolHost::get().mapped_tilt(tilt);
 }
 
 // The current edit area's view scale, 1 without one.

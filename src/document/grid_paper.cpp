@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"

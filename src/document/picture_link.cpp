@@ -5,6 +5,7 @@
 #include "document/pointer_entry.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 
 namespace Zantiq::Orvella::Document {
 

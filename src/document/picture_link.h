@@ -4,7 +4,7 @@
 // defaults apply.
 #pragma once
 
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
 
 namespace Zantiq::Orvella::Document {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fileio/native_records.h"
-#include "picture/neighbours.h"
+#include "picture/neighbour.h"
 #include "picture/picture.h"
 
 class canvas;

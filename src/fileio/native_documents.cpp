@@ -6,7 +6,7 @@
 
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_parts_neighbour.h"
 
 namespace fileio {
 

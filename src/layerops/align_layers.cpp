@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "layers/layer_tree.h"
 #include "layerops/layer_tokens.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"

@@ -1,11 +1,14 @@
 // Showing, hiding, locking, opening and selecting layers from the panel.
 #include "layerops/attribute_operations.h"
 
+#include "layerops/layer_tokens.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
-#include "layerops/layer_tokens.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo_neighbour.h"
 
 namespace Zantiq::Orvella::LayerOperations {
 

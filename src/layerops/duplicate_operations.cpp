@@ -4,15 +4,17 @@
 
 #include <vector>
 
+#include "layerops/attribute_operations.h"
+#include "layerops/layer_tokens.h"
+#include "layerops/list_operations.h"
 #include "layers/duplicate_layers.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
-#include "layerops/attribute_operations.h"
-#include "layerops/layer_tokens.h"
-#include "layerops/list_operations.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "script/script_out.h"

@@ -3,16 +3,18 @@
 
 #include <new>
 
+#include "layerops/attribute_operations.h"
+#include "layerops/token_numbers.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
-#include "layerops/attribute_operations.h"
-#include "layerops/token_numbers.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_names.h"
+#include "picture/undo_neighbour.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "script/session.h"

@@ -6,18 +6,19 @@
 #include <new>
 #include <vector>
 
+#include "layerops/layer_tokens.h"
 #include "layers/floater_cursor.h"
 #include "layers/layer_tree.h"
-#include "layerops/layer_tokens.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_kinds.h"
+#include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
-#include "resources/alerts.h"
 #include "platform/core/registered.h"
 #include "platform/services/app_services.h"
+#include "resources/alerts.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"

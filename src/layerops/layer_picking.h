@@ -16,6 +16,7 @@
 #include "platform/core/registered.h"
 
 class canvas;
+struct mask_entry;
 
 namespace Zantiq::Orvella::LayerOperations {
 

@@ -6,12 +6,13 @@
 #include <new>
 #include <vector>
 
+#include "layerops/layer_tokens.h"
 #include "layers/layer_tree.h"
 #include "layers/merge_pictures.h"
-#include "layerops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"

@@ -7,16 +7,17 @@
 #include <cstring>
 #include <vector>
 
-#include "layers/layer_create.h"
-#include "layers/layer_list.h"
-#include "layers/layer_tree.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/group_operations.h"
 #include "layerops/token_numbers.h"
+#include "layers/layer_create.h"
+#include "layers/layer_list.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_neighbour.h"
 #include "script/builtin_vocabulary.h"
 #include "script/layer_paths.h"
 #include "script/script_in.h"

@@ -1,16 +1,17 @@
 // Linking in, deleting and moving layers as layer operations.
 #include "layerops/list_operations.h"
 
-#include "layers/layer_create.h"
-#include "layers/layer_tree.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_tokens.h"
 #include "layerops/token_numbers.h"
+#include "layers/layer_create.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_names.h"
+#include "picture/undo_neighbour.h"
 #include "script/session.h"
 
 namespace Zantiq::Orvella::LayerOperations {

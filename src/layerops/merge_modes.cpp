@@ -8,10 +8,11 @@
 
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_names.h"
+#include "picture/undo_neighbour.h"
 #include "platform/prefvalues/qzv_pref_holder.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"

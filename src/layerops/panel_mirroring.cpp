@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
 
 namespace Zantiq::Orvella::LayerOperations {
 

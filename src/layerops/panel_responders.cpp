@@ -12,7 +12,6 @@
 #include "layerops/list_operations.h"
 #include "layerops/token_numbers.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/strings/string_conversions.h"

@@ -7,8 +7,8 @@
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
 #include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 
 namespace layers {

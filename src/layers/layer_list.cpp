@@ -2,7 +2,9 @@
 
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo_neighbour.h"
 
 namespace layers {
 

@@ -3,7 +3,7 @@
 
 #include "layers/collapse.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 
 namespace layers {

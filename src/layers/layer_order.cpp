@@ -2,7 +2,8 @@
 
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
 #include "script/builtin_vocabulary.h"

@@ -16,9 +16,13 @@
 #include "layers/layer_tree.h"
 #include "layers/undo_layers.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
 #include "script/playback.h"
+#include "picture/undo_neighbour.h"
 #include "script/session.h"
 
 namespace layers {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "layers/row_composite.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 
 struct undo_moved_layer;
 

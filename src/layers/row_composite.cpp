@@ -18,6 +18,8 @@
 #include "picture/canvas.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "rip/orvella_rip.h"
 #include "utility/word_fill.h"

@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_masks.h"
+#include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "picture/canvas.h"
 #include "platform/classic/quickdraw.h"
-#include "picture/neighbours.h"
+#include "picture/neighbour.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"

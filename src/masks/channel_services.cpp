@@ -2,6 +2,7 @@
 // picture model's masks neighbour (the channel list of new and reverted
 // canvases, disposal, the marquee's edges) and the channels as undo reaches
 // them.
+#include "picture/masks_neighbour.h"
 #include "masks/channel_services.h"
 
 #include "masks/channel_list.h"

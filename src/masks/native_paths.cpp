@@ -6,7 +6,7 @@
 #include "masks/frisket_pack.h"
 #include "masks/frisket_render.h"
 #include "masks/mask_trace.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
 #include "picture/picture.h"
 #include "resources/alerts.h"
 

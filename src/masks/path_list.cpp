@@ -4,7 +4,7 @@
 
 #include "commands/update_dispatch.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
 #include "selection/selection_marquee.h"
 
 namespace {

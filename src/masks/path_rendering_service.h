@@ -6,7 +6,7 @@
 #pragma once
 
 #include "masks/mask_trace.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
 #include "selection/selection_to_path.h"
 
 class canvas;

@@ -7,7 +7,13 @@
 #include <cstdio>
 #include <sstream>
 
+#include "picture/document_parts_neighbour.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 

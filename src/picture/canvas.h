@@ -12,7 +12,6 @@
 #include "picture/canvas_transforms.h"
 #include "picture/clone_sources.h"
 #include "picture/guide_settings.h"
-#include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 
@@ -23,6 +22,21 @@ class ICMProfile;
 class ICMTransform;
 namespace Zantiq::Orvella::Utility {
 class NativePicture;
+}
+// Objects a document holds but a neighbour makes and deletes.
+class CThumbnails;
+class OrvlFileType;
+class frisket_backup;
+struct autopaint_settings;
+struct impasto_state;
+struct multiframe_file;
+namespace Zantiq::Orvella::Content {
+class Paper;
+class FlowMap;
+}
+namespace Zantiq::Orvella::Document {
+class DocWindow;
+class EditArea;
 }
 
 // The document's modified flag; a new value marks the document's layer

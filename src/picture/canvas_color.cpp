@@ -9,6 +9,12 @@
 
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/resampling_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/fix_math.h"
 #include "platform/image/native_picture.h"

@@ -6,9 +6,14 @@
 #include <string>
 
 #include "picture/canvas.h"
+#include "picture/clone_reference_neighbour.h"
 #include "picture/clone_sources.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
+#include "picture/ui_neighbour.h"
 #include "picture/undo.h"
 #include "platform/strings/string_table.h"
 

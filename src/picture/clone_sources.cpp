@@ -10,10 +10,15 @@
 #include <string>
 
 #include "picture/canvas.h"
+#include "picture/clone_mapping_neighbour.h"
 #include "picture/clone_reference.h"
+#include "picture/clone_source_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
+#include "picture/ui_neighbour.h"
 #include "picture/undo.h"
 #include "platform/image/image_buffer.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 
 class canvas;
 class COffsetAffine2D;

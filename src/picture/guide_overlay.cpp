@@ -8,7 +8,8 @@
 #include <numbers>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/guide_tools_neighbour.h"
+#include "picture/ui_neighbour.h"
 #include "platform/classic/quickdraw.h"
 
 namespace {

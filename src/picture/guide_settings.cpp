@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "picture/canvas.h"
+#include "picture/guide_tools_neighbour.h"
 
 namespace {
 

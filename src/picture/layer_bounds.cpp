@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/masks_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 

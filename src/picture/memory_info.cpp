@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/ui_neighbour.h"
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"

@@ -1,5 +1,8 @@
 // The defaults of the neighbour interfaces that need the picture classes.
-#include "picture/neighbours.h"
+#include "picture/clone_reference_neighbour.h"
+#include "picture/clone_source_neighbour.h"
+#include "picture/guide_tools_neighbour.h"
+#include "picture/layers_neighbour.h"
 
 #include "picture/canvas.h"
 #include "picture/picture_create.h"

@@ -9,7 +9,11 @@
 
 #include "picture/canvas.h"
 #include "picture/display_scratch.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 #include "resources/alerts.h"

@@ -4,6 +4,12 @@
 #include <algorithm>
 
 #include "picture/display_scratch.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"

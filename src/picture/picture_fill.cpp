@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "picture/document_windows_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "prefs/performance_prefs.h"

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "picture/memory_info.h"
-#include "picture/neighbours.h"
+#include "picture/resampling_neighbour.h"
 #include "picture/tile_store.h"
+#include "picture/ui_neighbour.h"
 #include "platform/classic/memory.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"

@@ -4,9 +4,15 @@
 #include <utility>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/guide_tools_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_masks.h"
+#include "picture/undo_neighbour.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // backwards or forwards, and the adders of the change records of layer
 // structure and reference layers (the layers model registers their handlers).
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/neighbour.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_masks.h"

@@ -4,7 +4,9 @@
 #include "picture/undo_entry.h"
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_lattice.h"

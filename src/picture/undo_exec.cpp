@@ -7,11 +7,13 @@
 
 #include "databinding/data_source.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/layer_bounds.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 
 using Zantiq::Orvella::DataBinding::DataSource;

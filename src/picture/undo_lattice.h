@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "picture/database_handle.h"
-#include "picture/neighbours.h"
 
 class canvas;
 class layer;

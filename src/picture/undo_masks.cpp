@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "picture/neighbours.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/mac_types.h"
 #include "utility/queues.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 #include "resources/common_routines.h"

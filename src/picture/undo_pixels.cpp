@@ -4,10 +4,13 @@
 #include <utility>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_neighbour.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_records.h"

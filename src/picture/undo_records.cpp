@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <new>
 
-#include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
 #include "picture/undo_masks.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "picture/undo_kinds.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/media_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 #include "platform/classic/memory.h"

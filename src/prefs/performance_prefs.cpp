@@ -37,7 +37,6 @@ private:
     unsigned char mFlag;
 };
 
-WorkspaceConfigFolderProc gWorkspaceConfigFolder = nullptr;
 std::vector<std::string>& failedRestores() {
     static auto* const names = new std::vector<std::string>;
     return *names;
@@ -68,8 +67,8 @@ DataSource<bool> sEnableBrushMultiCore("brush-multicore-enabled", true, false);
 DataSourceSerializer* getConfigFolderDataSourceSerializer() {
     if (_AppServices()->FeatureEnabled("MemorySettingsInConfigFolder")) {
         static std::wstring path;
-        if (path.empty() && gWorkspaceConfigFolder) {
-            const std::wstring folder = gWorkspaceConfigFolder();
+        if (path.empty()) {
+            const std::wstring folder = WorkspaceConfigFolder::get().config_folder();
             if (!folder.empty()) path = folder + L"/UserPrefs.xml";
         }
         if (!path.empty()) return DataSourceSerializer::InstanceWinFullPath(path);
@@ -150,6 +149,3 @@ const std::vector<std::string>& PerformanceFailedRestores() {
     return failedRestores();
 }
 
-void RegisterWorkspaceConfigFolder(WorkspaceConfigFolderProc proc) {
-    gWorkspaceConfigFolder = proc;
-}

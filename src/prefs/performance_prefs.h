@@ -5,6 +5,7 @@
 #pragma once
 
 #include "databinding/data_source.h"
+#include "platform/core/registered.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ const std::vector<std::string>& PerformanceFailedRestores();
 
 // The workspace manager's configuration folder (no trailing "/"), asked once
 // when the edition keeps the memory settings there; the workspace library
-// registers it.
-using WorkspaceConfigFolderProc = std::wstring (*)();
-void RegisterWorkspaceConfigFolder(WorkspaceConfigFolderProc proc);
+// registers it. Unregistered, there is none (empty).
+class IWorkspaceConfigFolder {
+public:
+    virtual ~IWorkspaceConfigFolder() = default;
+    virtual std::wstring config_folder() { return {}; }
+};
+using WorkspaceConfigFolder = Registered<IWorkspaceConfigFolder>;

@@ -17,7 +17,6 @@ BoolSource* spMftEnabled = nullptr;
 BoolSource* spGetWinGesturesEnabled = nullptr;
 BoolSource* spUseRtsTablet = nullptr;
 
-CurrentEditAreaProc gCurrentEditArea = nullptr;
 
 // Makes the switch when absent: initial value from the application default
 // of the same name, then the stored value when the preference file has one.
@@ -47,9 +46,6 @@ void release(BoolSource*& slot) {
 
 } // namespace
 
-void RegisterCurrentEditArea(CurrentEditAreaProc proc) {
-    gCurrentEditArea = proc;
-}
 
 bool ospreyEnabled() {
     static const bool enabled = UserPreferences::ApplicationDefaultBool("mft-osprey", true);
@@ -81,7 +77,7 @@ void setRtsEnabled(bool enabled) {
 }
 
 void validateState() {
-    IFingerReadTarget* area = gCurrentEditArea ? gCurrentEditArea() : nullptr;
+    IFingerReadTarget* area = CurrentEditArea::get().current();
     if (!area) return;
     // Gestures are asked only when finger input is on.
     if (getMftEnabled() && !getWinGesturesEnabled())

@@ -3,6 +3,8 @@
 // mode switch, and the built-in display touch switch read once per run.
 #pragma once
 
+#include "platform/core/registered.h"
+
 namespace TabletPrefs {
 
 // What the tablet preferences ask of the document window's edit area: start
@@ -17,8 +19,12 @@ public:
 
 // The current (frontmost) edit area, or null when no document is open. The
 // document window registers it; without one there is never an edit area.
-using CurrentEditAreaProc = IFingerReadTarget* (*)();
-void RegisterCurrentEditArea(CurrentEditAreaProc proc);
+class ICurrentEditArea {
+public:
+    virtual ~ICurrentEditArea() = default;
+    virtual IFingerReadTarget* current() { return nullptr; }
+};
+using CurrentEditArea = Registered<ICurrentEditArea>;
 
 // Application default "mft-osprey" (fallback true), read on the first call.
 bool ospreyEnabled();

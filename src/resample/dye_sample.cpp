@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "resample/pixel_loads.h"
 #include "rip/orvella_rip.h"

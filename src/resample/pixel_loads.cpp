@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/paint_surface.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
+#include "picture/paint_surface.h"
 #include "picture/picture.h"
 #include "rip/orvella_rip.h"
 #include "rip/picture_database.h"

@@ -1,5 +1,6 @@
 #include "resample/resample_service.h"
 
+#include "picture/resampling_neighbour.h"
 #include "resample/bicubic.h"
 #include "resample/pixel_loads.h"
 #include "resample/resizepic.h"

@@ -3,7 +3,7 @@
 // procedures.
 #pragma once
 
-#include "picture/neighbours.h"
+#include "picture/resampling_neighbour.h"
 
 namespace resample {
 

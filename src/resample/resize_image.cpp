@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"

@@ -9,10 +9,11 @@
 
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
-#include "picture/neighbours.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/pixel_handles.h"
+#include "picture/selections_neighbour.h"
 #include "platform/core/registered.h"
 #include "resample/shear.h"
 #include "resources/alerts.h"

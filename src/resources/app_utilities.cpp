@@ -6,6 +6,7 @@
 #include "platform/classic/memory.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/resource_manager.h"
 #include "resources/string_encodings.h"
 #include "utility/fileutils.h"
@@ -63,9 +64,6 @@ OSErr refFromPath(const TKvoStringUTF8& path, FSRef* ref) {
     return static_cast<OSErr>(FSPathMakeRef(path, ref, nullptr));
 }
 
-UInt32 (*gDoubleClickTicks)() = nullptr;
-// The usual desktop double-click interval, half a second.
-constexpr UInt32 kDefaultDoubleClickTicks = 30;
 
 } // namespace
 
@@ -188,11 +186,7 @@ bool checkOS(const char* name) {
     return std::strcmp(name, "mac-leopard") == 0;
 }
 
-UInt32 UtlGetDblTime() {
-    return gDoubleClickTicks != nullptr ? gDoubleClickTicks() : kDefaultDoubleClickTicks;
-}
-
-void SetDoubleClickTimeSource(UInt32 (*ticks)()) { gDoubleClickTicks = ticks; }
+UInt32 UtlGetDblTime() { return EventClock::get().double_click_ticks(); }
 
 namespace Zantiq::Orvella::Math {
 

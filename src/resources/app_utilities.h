@@ -78,9 +78,9 @@ void get_window_size(short id, short index, short* width, short* height);
 // "mac" always; "mac-leopard" on system 10.5 or later.
 bool checkOS(const char* name);
 
-// The double-click time in ticks; the source can be replaced (null: the default).
+// The double-click time in ticks, as the event clock answers it (half a
+// second by default).
 UInt32 UtlGetDblTime();
-void SetDoubleClickTimeSource(UInt32 (*ticks)());
 
 namespace Zantiq::Orvella::Math {
 float deg2rad(float degrees);

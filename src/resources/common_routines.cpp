@@ -5,6 +5,7 @@
 
 #include "platform/services/app_services.h"
 #include "platform/classic/memory.h"
+#include "resources/event_clock.h"
 #include "resources/resource_manager.h"
 #include "utility/random.h"
 
@@ -27,7 +28,6 @@ namespace {
 bool g_noAlerts = false;
 short g_sfSaveDisk = 0;
 int g_curDirStore = 0;
-bool (*g_cancelProbe)() = nullptr;
 
 // The system version in the classic form 0xMMmb (major, minor, bug fix). This
 // system reports itself as a current one: 10.9.0.
@@ -194,13 +194,7 @@ bool NoAlerts() {
     return g_noAlerts;
 }
 
-bool CheckEventQueueForUserCancel() {
-    return g_cancelProbe && g_cancelProbe();
-}
-
-void SetUserCancelProbe(bool (*probe)()) {
-    g_cancelProbe = probe;
-}
+bool CheckEventQueueForUserCancel() { return EventClock::get().user_cancelled(); }
 
 bool test_abort() {
     if (CheckEventQueueForUserCancel()) {

@@ -77,11 +77,9 @@ bool NoAlerts();
 bool test_abort();
 
 // The system's cancel test: whether the user has pressed the cancel keys
-// since the last call. It asks the probe installed below; without one (as
-// when running headless) the answer is false.
+// since the last call. It asks the registered event clock
+// (resources/event_clock.h); headless the answer is false.
 bool CheckEventQueueForUserCancel();
-// Installs the cancel probe of the user-interface layer (null removes it).
-void SetUserCancelProbe(bool (*probe)());
 
 // ---- memory and resources ----
 

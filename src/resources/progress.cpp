@@ -7,6 +7,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 
 #include <cstdint>
 
@@ -51,9 +52,7 @@ constexpr UInt32 kPanelDelay = 90;   // ticks before a pending panel may show
 constexpr float kNearlyDone = 0.75f; // a report this far along never shows its panel
 constexpr int kBarWidth = 201;
 
-UInt32 (*gTicks)() = nullptr;
-
-UInt32 now() { return gTicks != nullptr ? gTicks() : TickCount(); }
+UInt32 now() { return EventClock::get().ticks(); }
 
 void setCursor(int number) {
     if (auto* host = ProgressHost())
@@ -176,8 +175,6 @@ void pop() {
 }
 
 } // namespace
-
-void SetProgressTickSource(UInt32 (*ticks)()) { gTicks = ticks; }
 
 void wk_start(unsigned char* title) {
     g_lastOperationWasAborted = false;

@@ -43,9 +43,6 @@ IProgressHost* ProgressHost();
 
 } // namespace Zantiq::Orvella::Framework
 
-// The tick clock (1/60 s) of the reports; null restores TickCount.
-void SetProgressTickSource(UInt32 (*ticks)());
-
 // One saved report: the state of an enclosing report while an inner one runs.
 struct ProgressEntry {
     SInt16 show = 0;

@@ -4,6 +4,7 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/paint_well.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
@@ -124,7 +125,22 @@ void set_stroke_display_hooks(const stroke_display_hooks& hooks) {
     g_strokeHooks.cancelled = hooks.cancelled ? hooks.cancelled : strokeNeverCancelled;
 }
 
-void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
+namespace {
+
+// The driver's answers to the engine: a stroke's undo, its redraw, alerts.
+class StrokeDriverEngineHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { ::start_undo_stroke_start(); }
+    void output_point_update(const Rect* area, int16_t flag, bool now) override {
+        ::output_point_update(area, flag, now);
+    }
+    void finish_batch_draw() override { ::finish_batch_draw(); }
+    void stop_alert(short alert) override { ::stop_alert(alert); }
+};
+
+} // namespace
+
+void fill_stroke_host(OrvellaGlobalContext& context) {
     context.main_drawing_picture = &main_drawing_picture;
     context.main_drawing_buffer = &main_drawing_buffer;
     context.stroke_direc = &g_stroke.stroke_direc;
@@ -133,11 +149,8 @@ void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& fun
     context.draw_extents_timestamp = &g_stroke.draw_extents_timestamp;
     context.replaying_stroke = &g_stroke.replaying_stroke;
     context.main_drawing_undo = &main_drawing_undo;
-    functions.start_undo_stroke_start = start_undo_stroke_start;
-    functions.output_point_update = output_point_update;
-    functions.finish_batch_draw = finish_batch_draw;
-    functions.done_with_undo = done_with_undo;
-    functions.stop_alert = [](short alert) { stop_alert(alert); };
+    static StrokeDriverEngineHost host;
+    EngineStrokeHost::set(&host);
 }
 
 bool draw_first_point(BrushSavePnt* p) {

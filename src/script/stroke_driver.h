@@ -18,7 +18,6 @@
 class canvas;
 class picture;
 struct OrvellaGlobalContext;
-struct OrvellaGlobalFunctions;
 
 // Points arrive in canvas coordinates (16.16) and are moved in place into
 // the painted picture's coordinates. False when no stroke was started: no
@@ -46,9 +45,10 @@ using WetStrokeOutput = Registered<IWetStrokeOutput>;
 void output_point_update(const Rect* r, int16_t, bool force);
 void finish_batch_draw();
 
-// Fills the engine's host context and function table with the driver's
-// variables and callbacks, as the program does before BEInit.
-void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions);
+// Fills the engine's host context with the driver's variables, as the
+// program does before BEInit, and registers the driver as the engine's
+// stroke host (undo, redraw, alerts).
+void fill_stroke_host(OrvellaGlobalContext& context);
 
 // Screen redraws of the driver: `redraw` gets the canvas and a rectangle in
 // canvas coordinates; `ticks` is the 1/60 s clock the redraw rate is held to;

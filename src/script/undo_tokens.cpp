@@ -3,8 +3,8 @@
 // give the line's text and perform the step.
 #include "script/undo_tokens.h"
 
-#include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_neighbour.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"

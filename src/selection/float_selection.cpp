@@ -6,11 +6,12 @@
 
 #include "layers/layer_create.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "script/script_out.h"

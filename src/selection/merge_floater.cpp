@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "layers/layer_tree.h"
-#include "picture/paint_surface.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "rip/rip_color_helpers.h"

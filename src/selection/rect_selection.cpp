@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "selection/selection_scripts.h"
 #include "selection/selection_undo.h"

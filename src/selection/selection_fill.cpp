@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"

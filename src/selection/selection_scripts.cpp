@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
@@ -16,9 +16,9 @@
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
-#include "selection/selections.h"
 #include "selection/selection_state.h"
 #include "selection/selection_to_path.h"
+#include "selection/selections.h"
 #include "selection/whole_selection.h"
 
 namespace selection {

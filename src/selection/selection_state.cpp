@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "script/session.h"
 #include "selection/selection_marquee.h"

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/masks_neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
+#include "picture/undo_neighbour.h"
 #include "resources/alerts.h"
 #include "selection/selection_state.h"
 

@@ -3,6 +3,8 @@
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "selection/drop_layers.h"
 #include "selection/frisket_backup.h"

@@ -3,7 +3,7 @@
 // neighbour, the undo handler of selection entries, the script handlers).
 #pragma once
 
-#include "picture/neighbours.h"
+#include "picture/selections_neighbour.h"
 
 namespace selection {
 

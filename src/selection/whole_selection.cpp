@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
 #include "picture/paint_surface.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "script/session.h"
 #include "selection/frisket_backup.h"

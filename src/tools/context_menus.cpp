@@ -1,6 +1,7 @@
 #include "tools/context_menus.h"
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
@@ -181,8 +182,7 @@ float sizeStep() {
 }
 
 float largestSize() {
-    if (glbFunc.ValueForMaxBrushRadius)
-        if (const float* max = glbFunc.ValueForMaxBrushRadius()) return *max;
+    if (const float* max = EngineAppHost::get().max_brush_radius()) return *max;
     return 1000.0f;
 }
 

@@ -9,18 +9,8 @@ Queue* windows = nullptr;
 namespace Zantiq::Orvella::Utility {
 
 namespace {
-EditAreaLookupProc g_editAreaLookup = nullptr;
-ToolReplacementResetProc g_toolReplacementReset = nullptr;
-} // namespace
-
-void RegisterEditAreaLookup(EditAreaLookupProc proc) { g_editAreaLookup = proc; }
-void RegisterToolReplacementReset(ToolReplacementResetProc proc) { g_toolReplacementReset = proc; }
-
-namespace {
-bool lookupEditArea(OpaqueWindowPtr* window) { return g_editAreaLookup && g_editAreaLookup(window); }
-void resetToolReplacement() {
-    if (g_toolReplacementReset) g_toolReplacementReset();
-}
+bool lookupEditArea(OpaqueWindowPtr* window) { return WindowObjectsHost::get().has_edit_area(window); }
+void resetToolReplacement() { WindowObjectsHost::get().reset_tool_replacement(); }
 } // namespace
 
 } // namespace Zantiq::Orvella::Utility

@@ -3,6 +3,7 @@
 // init and destroy operations); every window object joins the `windows` queue.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "utility/queues.h"
 
 #include <cstdint>
@@ -71,14 +72,16 @@ void DisposeWindowsQueue();
 
 namespace Zantiq::Orvella::Utility {
 
-// Registered by the document window layer: whether a platform window has an
-// edit area. Unregistered, no window has one.
-using EditAreaLookupProc = bool (*)(OpaqueWindowPtr* window);
-void RegisterEditAreaLookup(EditAreaLookupProc proc);
-
-// Registered by the tool framework: clears the current tool's replacement
-// flag. Unregistered, there is no current tool to reset.
-using ToolReplacementResetProc = void (*)();
-void RegisterToolReplacementReset(ToolReplacementResetProc proc);
+// What the window objects ask of the layers above: whether a platform window
+// has an edit area (the document window layer) and clearing the current
+// tool's replacement flag (the tool framework). Unregistered, no window has
+// an edit area and there is no current tool to reset.
+class IWindowObjectsHost {
+public:
+    virtual ~IWindowObjectsHost() = default;
+    virtual bool has_edit_area(OpaqueWindowPtr* /*window*/) { return false; }
+    virtual void reset_tool_replacement() {}
+};
+using WindowObjectsHost = Registered<IWindowObjectsHost>;
 
 } // namespace Zantiq::Orvella::Utility

@@ -10,6 +10,7 @@
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"

@@ -10,7 +10,7 @@
 #include "brush/definition/brush_definition.h"
 #include "layers/layer_create.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
 #include "platform/classic/events.h"

@@ -4,7 +4,7 @@
 #include "app/headless_documents.h"
 #include "app/shell.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "program_fixture.h"
 #include "support/test_support.h"

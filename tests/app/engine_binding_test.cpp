@@ -12,6 +12,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "picture/canvas.h"
@@ -30,6 +31,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The implementation registered for an interface, null while the headless
+// default answers.
+template <class I>
+I* registered_host() {
+    I* current = Registered<I>::set(nullptr);
+    Registered<I>::set(current);
+    return current;
+}
 
 constexpr uint32_t kBlank = 0x00FFFFFFu;
 constexpr uint32_t kPaint = 0x00C02040u;
@@ -57,7 +67,7 @@ protected:
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         set_stroke_display_hooks({});
         CloseResFile(rsrc);
@@ -103,16 +113,16 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
     EXPECT_EQ(glbOrvella.preserve_transparency, &prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency]);
     EXPECT_EQ(glbOrvella.pick_up_underlying, &prefs[Zantiq::Orvella::App::kPrefsPickUpUnderlying]);
     EXPECT_EQ(glbOrvella.main_drawing_buffer, &main_drawing_buffer);
-    ASSERT_NE(glbFunc.start_undo_stroke_start, nullptr);
-    ASSERT_NE(glbFunc.output_point_update, nullptr);
-    ASSERT_NE(glbFunc.UseJitter, nullptr);
-    EXPECT_TRUE(glbFunc.UseJitter());
-    ASSERT_NE(glbFunc.ValueForMaxBrushRadius, nullptr);
+    // The stroke driver and the application answer the engine.
+    ASSERT_NE(registered_host<IEngineStrokeHost>(), nullptr);
+    ASSERT_NE(registered_host<IEngineAppHost>(), nullptr);
+    ASSERT_NE(registered_host<IEnginePaperHost>(), nullptr);
+    EXPECT_TRUE(EngineAppHost::get().use_jitter());
     {
         // The bound is the application defaults' largest radius itself.
         orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
         Zantiq::Orvella::ApplicationDefaults::Finalize();
-        const float* radius = glbFunc.ValueForMaxBrushRadius();
+        const float* radius = EngineAppHost::get().max_brush_radius();
         ASSERT_NE(radius, nullptr);
         EXPECT_EQ(radius, &Zantiq::Orvella::ApplicationDefaults::ValueForMaxBrushRadius());
         EXPECT_FLOAT_EQ(*radius, 2500.0f);
@@ -121,8 +131,6 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
         EXPECT_FLOAT_EQ(BrushToolHost::get().max_brush_radius(), 2500.0f);
         Zantiq::Orvella::ApplicationDefaults::Finalize();
     }
-    EXPECT_EQ(glbFunc.get_latest_undo, reinterpret_cast<host_proc>(&canvas_get_latest_undo));
-    EXPECT_EQ(glbFunc.get_latest_redo, reinterpret_cast<host_proc>(&canvas_get_latest_redo));
 
     // The engine reads the live preference byte, not a copy.
     prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 1;
@@ -148,6 +156,9 @@ TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {
     EXPECT_EQ(Pixel(60, 32), kBlank);
     base_undo_stack_entry* latest = canvas_get_latest_undo(doc);
     ASSERT_NE(latest, nullptr);
+    // The engine's application host answers the same entries.
+    EXPECT_EQ(EngineAppHost::get().latest_undo(doc), latest);
+    EXPECT_EQ(EngineAppHost::get().latest_redo(doc), nullptr);
     EXPECT_EQ(countqueue(doc->get_undo_stack()), 1);
     EXPECT_EQ(canvas_get_latest_redo(doc), nullptr);
 }

@@ -8,13 +8,13 @@
 #include "formats/foreign_files.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
-#include "resources/alerts.h"
-#include "utility/composite.h"
 #include "program_fixture.h"
+#include "resources/alerts.h"
 #include "support/test_support.h"
+#include "utility/composite.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "masks/channel_sampling.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/tile_store.h"
 #include "script/stroke_target.h"
 #include "selection/rect_selection.h"

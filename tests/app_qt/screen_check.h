@@ -18,7 +18,7 @@
 #include "layers/layer_tree.h"
 #include "masks/marquee_display.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"

@@ -16,6 +16,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/aa_line_mix.h"
 #include "brush/media/wc_line_ops.h"
+#include "picture/layers_neighbour.h"
 #include "support/golden_image.h"
 #include "picture/undo_fixture.h"
 #include "utility/color_mix.h"

@@ -7,6 +7,7 @@
 
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/bitmap_brush.h"
 
 namespace {
@@ -43,12 +44,17 @@ public:
 bool g_straight_lines = false;
 bool straight_line_query() { return g_straight_lines; }
 
+// The tool draws straight lines while g_straight_lines is set.
+class StraightLineTool : public IEngineToolHost {
+public:
+    bool draws_segmented_strokes() override { return straight_line_query(); }
+};
+
 class BitmapBrushTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_flags = glbOrvella.bdef.behavior_flags;
         saved_dab = glbOrvella.bdef.dab_type;
-        saved_query = glbFunc.get_draw_style_brush_value;
         BrushToolHost::set(&host);
         tool.next_rect.Nullify();
         p0.x = 10 << 16, p0.y = 12 << 16;
@@ -60,7 +66,7 @@ protected:
         BrushToolHost::set(nullptr);
         glbOrvella.bdef.behavior_flags = saved_flags;
         glbOrvella.bdef.dab_type = saved_dab;
-        glbFunc.get_draw_style_brush_value = saved_query;
+        EngineToolHost::set(nullptr);
         deformable_bdef = {};
         g_straight_lines = false;
     }
@@ -119,7 +125,8 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
         LoggingBitmapTool fresh;
         glbOrvella.bdef.behavior_flags = c.flags;
         g_straight_lines = c.straight_lines;
-        glbFunc.get_draw_style_brush_value = &straight_line_query;
+        static StraightLineTool straight;
+        EngineToolHost::set(&straight);
         EXPECT_EQ(fresh.SetUp(), 0);
         PaintVectorArgs args;
         fresh.PaintVector(0, nullptr, &s0, true, BlendMode(1), false, nullptr, args);

@@ -9,6 +9,7 @@
 
 #include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_host.h"
 #include "picture/tile_store.h"
 
 namespace bristle_testing {
@@ -106,11 +107,14 @@ TEST_F(BristleTest, SmallQueries) {
     EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
     // A stroke set up without bristles says so, and paints nothing.
     g_bristle_alerts.clear();
-    glbFunc.stop_alert = [](short n) { g_bristle_alerts.push_back(n); };
+    struct Alerts : IEngineStrokeHost {
+        void stop_alert(short n) override { g_bristle_alerts.push_back(n); }
+    } alerts;
+    EngineStrokeHost::set(&alerts);
     canvas* c = Document(16, 16);
     b->SetUpStroke(c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
-    glbFunc = OrvellaGlobalFunctions{};
+    clear_engine_hosts();
     glbOrvella.bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(3.0f, 3.5f), 2.0f);
@@ -214,14 +218,16 @@ InkCalls g_ink;
 TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     canvas* c = Document(48, 64);
     g_ink = InkCalls{};
-    g_bristle_services.is_liquid_ink_layer = [](picture*) { return true; };
-    g_bristle_services.render_liquid_ink_vector = [](picture*, TVectorizationState* v,
-                                                     BrushTrackingState*, TBristlePoint*, float,
-                                                     uint32_t, CRect& changed) {
-        if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
-        if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
-        changed = CRect(5, 5, 6, 6);
-    };
+    struct RecordedInk : IBristleInk {
+        bool is_liquid_ink_layer(picture*) override { return true; }
+        void render_liquid_ink_vector(picture*, TVectorizationState* v, BrushTrackingState*, TBristlePoint*, float,
+                                      uint32_t, CRect& changed) override {
+            if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
+            if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
+            changed = CRect(5, 5, 6, 6);
+        }
+    } recorded_ink;
+    BristleInk::set(&recorded_ink);
     glbOrvella.bdef.feature_size = 0.3f; // enough bristles to work in parallel
     glbOrvella.bdef.advance = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));

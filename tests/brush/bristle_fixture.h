@@ -78,7 +78,8 @@ protected:
         use_reference_bristle_line();
     }
     void TearDown() override {
-        g_bristle_services = bristle_services{};
+        BristleLines::set(nullptr);
+        BristleInk::set(nullptr);
         g_speckles().points = saved_points;
         g_speckles().count = saved_count;
         g_speckles().avg_min_dist = saved_mean;

@@ -7,6 +7,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/digital_wet.h"
@@ -26,7 +27,7 @@ protected:
         BrushEngine_brush_terminate();
         CBrushDispose();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         Neighbour<ICanvasDisplay>::set(nullptr);
         PictureTest::TearDown();
     }
@@ -188,14 +189,20 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     static bool previewing;
     invalidated = 0;
     previewing = false;
-    glbFunc.InvalidateMixerWells = [] { ++invalidated; };
-    glbFunc.IsDoingStrokePreview = [] { return previewing; };
+    struct Wells : IEngineColourHost {
+        void invalidate_mixer_wells() override { ++invalidated; }
+    } wells;
+    struct Preview : IEngineVariantHost {
+        bool doing_stroke_preview() override { return previewing; }
+    } preview;
+    EngineColourHost::set(&wells);
+    EngineVariantHost::set(&preview);
     brush_color_change();
     EXPECT_EQ(invalidated, 1);
     previewing = true;
     brush_color_change();
     EXPECT_EQ(invalidated, 1);
-    glbFunc = OrvellaGlobalFunctions{};
+    clear_engine_hosts();
     brush_color_change(); // no host functions: nothing happens
 }
 

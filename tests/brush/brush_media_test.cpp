@@ -18,6 +18,15 @@
 
 namespace {
 
+// The implementation registered for an interface, null while the headless
+// default answers.
+template <class I>
+I* registered_strokes() {
+    I* current = Registered<I>::set(nullptr);
+    Registered<I>::set(current);
+    return current;
+}
+
 class BrushMediaTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -28,9 +37,10 @@ protected:
     // No factory, no service slot filled.
     static void Reset() {
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
-        g_stroke_services = stroke_services{};
-        g_bristle_services = bristle_services{};
-        spatter_slots = spatter_slot_table{};
+        clear_stroke_services();
+        BristleLines::set(nullptr);
+        BristleInk::set(nullptr);
+        SpatterMedia::set(nullptr);
     }
     static std::set<int> KindsWithFactories() {
         std::set<int> kinds;
@@ -52,10 +62,11 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     for (int k = 0; k <= 21; ++k) served.insert(k);
     served.insert(34);
     EXPECT_EQ(KindsWithFactories(), served);
-    EXPECT_NE(g_stroke_services.rake_first_point, nullptr);
-    EXPECT_NE(g_stroke_services.prepare_wet_database, nullptr);
-    EXPECT_NE(g_bristle_services.new_line, nullptr);
-    EXPECT_NE(spatter_slots.render_liquid_ink, nullptr);
+    EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
+    EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);
+    EXPECT_NE(registered_strokes<IBristleLines>(), nullptr);
+    EXPECT_NE(registered_strokes<IBristleInk>(), nullptr);
+    EXPECT_NE(registered_strokes<ISpatterMedia>(), nullptr);
     for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
         EXPECT_NE(find_line_proc(line), nullptr) << line;
 }

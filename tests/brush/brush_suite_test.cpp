@@ -19,6 +19,7 @@
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
 #include "utility/random.h"
@@ -31,7 +32,7 @@ class BrushSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
         saved_vector = vectorproc();
@@ -42,7 +43,7 @@ protected:
         vectorproc() = saved_vector;
         tileproc() = saved_tile;
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
         cloneJitterClock() = CloneJitterClock{};
@@ -330,10 +331,13 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     g_host_standins.clone_cnt = 1;
     glbOrvella.bdef.clone_type = 1;
     g_dest_points = 0;
-    glbFunc.add_clone_dest_cp = [](Point p) {
-        g_dest_point = p;
-        ++g_dest_points;
-    };
+    struct DestinationPoints : IEngineCloneHost {
+        void add_clone_dest_cp(Point p) override {
+            g_dest_point = p;
+            ++g_dest_points;
+        }
+    } destinations;
+    EngineCloneHost::set(&destinations);
     update_clone_offsets(Point{3, 4}, false);
     EXPECT_EQ(g_dest_points, 1);
     EXPECT_EQ(g_dest_point.h, 4);
@@ -467,7 +471,7 @@ TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
 }
 
 TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
-    const stroke_services saved = g_stroke_services;
+    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     install_stroke_dynamics();
     picture p;
     p.width = 100;
@@ -478,15 +482,15 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     std::vector<Point> points;
     g_points = &points;
     int32_t position[2] = {10 << 16, 20 << 16};
-    g_stroke_services.enumerate_pattern_symmetries(&p, Point{20, 10}, position, 0, nullptr,
-                                                   [](picture*, Point at, int32_t* pos, int16_t, pen_header*) {
-                                                       EXPECT_EQ(pos[0] >> 16, at.h);
-                                                       g_points->push_back(at);
-                                                   });
+    StrokeDynamics::get().enumerate_pattern_symmetries(
+        &p, Point{20, 10}, position, 0, nullptr, [](picture*, Point at, int32_t* pos, int16_t, pen_header*) {
+            EXPECT_EQ(pos[0] >> 16, at.h);
+            g_points->push_back(at);
+        });
     EXPECT_EQ(points.size(), 9u);
     EXPECT_EQ(position[0], 10 << 16);
     g_points = nullptr;
-    g_stroke_services = saved;
+    StrokeDynamics::set(saved);
     for (const char* name :
          {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
         register_color_proc(name, nullptr);

@@ -7,6 +7,7 @@
 
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/digital_oil.h"
 
 namespace {
@@ -52,10 +53,13 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
         int n;
     } const cases[] = {{0.2f, 100}, {10, 100}, {49.9f, 100}, {50, 110}, {100, 220}, {750, 1650}};
     BrushToolHost::set(nullptr);
-    glbFunc.ValueForMaxBrushRadius = [] {
-        static float largest = 1000.0f;
-        return &largest;
-    };
+    struct Largest : IEngineAppHost {
+        float* max_brush_radius() override {
+            static float largest = 1000.0f;
+            return &largest;
+        }
+    } largest;
+    EngineAppHost::set(&largest);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
         glbOrvella.bdef.radius = c.radius;
@@ -64,7 +68,7 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
         EXPECT_EQ(tool->m_profileSizeF, float(c.n));
     }
     // Without the host's own limit the tool host's largest radius (250) holds.
-    glbFunc.ValueForMaxBrushRadius = nullptr;
+    EngineAppHost::set(nullptr);
     glbOrvella.bdef.radius = 750;
     tool->SetUp();
     EXPECT_EQ(tool->m_profileSize, 2 * 275);

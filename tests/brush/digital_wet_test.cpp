@@ -9,7 +9,9 @@
 #include "brush/engine/color_converter.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/digital_wet.h"
+#include "picture/media_neighbour.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -25,15 +27,22 @@ public:
 int g_dry_records = 0;
 void count_dry() { ++g_dry_records; }
 
+// Dryings are counted.
+class DryCounter : public IEngineWetHost {
+public:
+    void rec_dry() override { count_dry(); }
+};
+
 class DigitalWetTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
         Neighbour<IMediaState>::set(&media);
-        saved_functions = glbFunc;
         saved_def = glbOrvella.bdef;
-        saved_services = g_stroke_services;
-        glbFunc.rec_dry = count_dry;
+        saved_wet = WetStrokes::set(nullptr);
+        WetStrokes::set(saved_wet);
+        static DryCounter dry_counter;
+        EngineWetHost::set(&dry_counter);
         g_dry_records = 0;
         glbOrvella.bdef.pen_type = 41;
         glbOrvella.bdef.post_diffuse = 1.0f;
@@ -43,10 +52,10 @@ protected:
         D = ColorConverter::m_dtab;
     }
     void TearDown() override {
-        glbFunc = saved_functions;
+        clear_engine_hosts();
         glbOrvella.bdef = saved_def;
-        g_stroke_services = saved_services;
-        wet_paint::g_hooks = {};
+        WetStrokes::set(saved_wet);
+        wet_paint::WetDiffusionHost::set(nullptr);
         global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
         Neighbour<IMediaState>::set(nullptr);
@@ -78,9 +87,8 @@ protected:
     uint8_t Glaze(int under, int wet) const { return D[A[under] + A[wet]]; }
 
     WetMedia media;
-    OrvellaGlobalFunctions saved_functions;
     brush_def_record saved_def;
-    stroke_services saved_services;
+    IWetStrokes* saved_wet = nullptr;
     const int16_t* A = nullptr;
     const uint8_t* D = nullptr;
 };
@@ -314,7 +322,7 @@ TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     Put(c->marker_db, 3, 4, 0x00406080u | wet_paint::kDiffused);
     global_wet_fringe = 4 * 65536;
     install_digital_wet_services();
-    g_stroke_services.dry_marker(c);
+    WetStrokes::get().dry_marker(c);
     EXPECT_EQ(Get(c->pixel_db, 3, 4),
               (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) | Glaze(0x80, 0x80));
     EXPECT_EQ(Get(c->marker_db, 3, 4), 0u);
@@ -349,9 +357,12 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     // The centre's grain stands high in the first case, so that the grain
     // adds to the colour's push back from the darker neighbours.
     static bool raised;
-    wet_paint::g_hooks.paper_grain = [](int row, int column, int count, uint8_t* out) {
-        for (int i = 0; i < count; ++i) out[i] = raised && row == 10 && column + i == 10 ? 255 : 0;
-    };
+    struct RaisedCentre : wet_paint::IWetDiffusionHost {
+        void paper_grain(int row, int column, int count, uint8_t* out) override {
+            for (int i = 0; i < count; ++i) out[i] = raised && row == 10 && column + i == 10 ? 255 : 0;
+        }
+    } raised_centre;
+    wet_paint::WetDiffusionHost::set(&raised_centre);
     struct Case {
         const char* name;
         uint32_t centre, around;
@@ -391,12 +402,15 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
     // Grain high to the north-east (two up, two right) pulls the paint there;
     // the knight-move pixel with the higher grain receives it.
     static int highRow, highColumn;
-    wet_paint::g_hooks.paper_grain = [](int row, int column, int count, uint8_t* out) {
-        for (int i = 0; i < count; ++i) {
-            const int x = column + i;
-            out[i] = (row == 8 && x == 12) ? 250 : (row == highRow && x == highColumn) ? 40 : 0;
+    struct NorthEastGrain : wet_paint::IWetDiffusionHost {
+        void paper_grain(int row, int column, int count, uint8_t* out) override {
+            for (int i = 0; i < count; ++i) {
+                const int x = column + i;
+                out[i] = (row == 8 && x == 12) ? 250 : (row == highRow && x == highColumn) ? 40 : 0;
+            }
         }
-    };
+    } north_east;
+    wet_paint::WetDiffusionHost::set(&north_east);
     struct Case {
         int row, column; // the higher-grain knight-move pixel
     };
@@ -478,7 +492,10 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     DigitalWet* w = c->digital_wet;
     static std::vector<Rect> updates;
     updates.clear();
-    glbFunc.output_point_update = [](const Rect* r, int16_t, bool) { updates.push_back(*r); };
+    struct Updates : IEngineStrokeHost {
+        void output_point_update(const Rect* r, int16_t, bool) override { updates.push_back(*r); }
+    } update_host;
+    EngineStrokeHost::set(&update_host);
     // A short stroke of wet paint, laid as the dabs would.
     for (int x = 50; x < 80; ++x) Put(c->wet_db, 60, x, 0x00205080u);
     w->diffuse_pending = true;

@@ -15,15 +15,23 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 #include "utility/random.h"
 
 namespace {
 
 std::vector<int> stamp_test_alerts;
+
+// Alerts are recorded.
+class StampAlerts : public IEngineStrokeHost {
+public:
+    void stop_alert(short n) override { stamp_test_alerts.push_back(n); }
+};
 
 class SmallRadiusHost : public IBrushToolHost {
 public:
@@ -58,7 +66,8 @@ protected:
         PictureTest::SetUp();
         stamp_test_alerts.clear();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc.stop_alert = [](short n) { stamp_test_alerts.push_back(n); };
+        static StampAlerts alerts;
+        EngineStrokeHost::set(&alerts);
         BrushToolHost::set(&host);
         brush_def_record& b = glbOrvella.bdef;
         b.dab_type = 48; // thick particle discs
@@ -73,7 +82,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         bdef_extras() = built_bdef_extras() = brush_def_extras{};
         PictureTest::TearDown();
     }
@@ -186,7 +195,10 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     stamp_test_alerts.clear();
     const bool allowed = g_abortOperationIsAllowed;
     g_abortOperationIsAllowed = true;
-    SetUserCancelProbe([] { return true; });
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, L"Speckles"), kBuildCancelled);
     EXPECT_EQ(pg_bar_stack, 0);
     EXPECT_EQ(glbOrvella.pen_vector, nullptr);
@@ -194,7 +206,7 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     EXPECT_TRUE(dynamic_stamp_bdef_modified());
     // A silent build is not cancelled.
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
-    SetUserCancelProbe(nullptr);
+    EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
 }

@@ -1,4 +1,4 @@
-// The host context and function table handed over at start-up, the brush's
+// The host context handed over at start-up, the brush's
 // own dab transforms and the pen picture's sampling.
 #include <cmath>
 #include <numbers>
@@ -6,19 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "utility/color_mix.h"
 
 namespace {
-
-int g_context_touches = 0;
-void context_touch_canvas() { ++g_context_touches; }
 
 class EngineContextTest : public ::testing::Test {
 protected:
     void SetUp() override { saved_pbsr = pBSR; }
     void TearDown() override {
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         std::fill(pdef_forwards(), pdef_forwards() + 4, 0);
         std::fill(pdef_backwards(), pdef_backwards() + 4, 0);
@@ -26,7 +24,7 @@ protected:
     BrushStateRec* saved_pbsr = nullptr;
 };
 
-TEST_F(EngineContextTest, InitCopiesBothRecordsAndTheAddressesKeepFollowingTheHost) {
+TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHost) {
     int32_t host_radius = 7;
     uint32_t host_colour = 0x00ABCDEF;
     OrvellaGlobalContext context;
@@ -37,9 +35,7 @@ TEST_F(EngineContextTest, InitCopiesBothRecordsAndTheAddressesKeepFollowingTheHo
     unsigned char dtab[256] = {};
     BrushStateRec tables{atab, dtab};
     pBSR = &tables;
-    OrvellaGlobalFunctions functions;
-    functions.xqzTouchCanvas = context_touch_canvas;
-    BEInit(context, functions);
+    BEInit(context);
 
     EXPECT_EQ(glbOrvella.bdef.radius, 12.0f);
     // The engine writes the host's own variables through the addresses.
@@ -47,9 +43,6 @@ TEST_F(EngineContextTest, InitCopiesBothRecordsAndTheAddressesKeepFollowingTheHo
     EXPECT_EQ(host_radius, 0x50000);
     host_colour = 0x00112233;
     EXPECT_EQ(*glbOrvella.last_dab_color, 0x00112233u);
-    g_context_touches = 0;
-    glbFunc.xqzTouchCanvas();
-    EXPECT_EQ(g_context_touches, 1);
     // The colour mixes read the context's brush state, with the tables
     // already loaded.
     EXPECT_EQ(pBSR, &glbOrvella.BSR);

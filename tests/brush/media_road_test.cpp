@@ -14,6 +14,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/airbrush_common.h"
 #include "brush/media/bristle_services.h"
@@ -39,6 +40,11 @@ public:
 // The host opens the stroke's undo entry on the document painted.
 canvas* g_road_document = nullptr;
 void road_open_undo() { init_undo(g_road_document, false, 1, nullptr); }
+// Strokes open their undo entry on the test document.
+class RoadUndoHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { road_open_undo(); }
+};
 
 class MediaRoadTest : public BristleTest {
 protected:
@@ -46,7 +52,7 @@ protected:
         BristleTest::SetUp();
         saved_pbsr = pBSR;
         spray_def = spray_settings{};
-        spatter_slots = spatter_slot_table{};
+        SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
         glbOrvella.BSR.atab = absorption.data();
         register_airbrush();
@@ -63,8 +69,8 @@ protected:
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         spray_def = spray_settings{};
-        spatter_slots = spatter_slot_table{};
-        glbFunc = OrvellaGlobalFunctions{};
+        SpatterMedia::set(nullptr);
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         BristleTest::TearDown();
     }
@@ -79,10 +85,10 @@ protected:
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         context.bdef.dab_type = dab_type;
-        OrvellaGlobalFunctions functions;
-        functions.start_undo_stroke_start = road_open_undo;
+        static RoadUndoHost undo_host;
+        EngineStrokeHost::set(&undo_host);
         g_road_document = c;
-        BEInit(context, functions);
+        BEInit(context);
         ASSERT_TRUE(CBrushInit());
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);

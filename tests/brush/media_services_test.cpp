@@ -19,8 +19,9 @@ class MediaServicesTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_bristle = g_bristle_services;
-        saved_spatter = spatter_slots;
+        saved_lines = BristleLines::set(nullptr);
+        saved_ink = BristleInk::set(nullptr);
+        saved_spatter = SpatterMedia::set(nullptr);
         saved_state = glbOrvella.BSR;
         glbOrvella.BSR.span_mode = 1;
         install_media_services();
@@ -29,23 +30,24 @@ protected:
         main_drawing_buffer = doc;
     }
     void TearDown() override {
-        g_bristle_services = saved_bristle;
-        spatter_slots = saved_spatter;
+        BristleLines::set(saved_lines);
+        BristleInk::set(saved_ink);
+        SpatterMedia::set(saved_spatter);
         glbOrvella.BSR = saved_state;
         main_drawing_buffer = nullptr;
         BrushHost::set(nullptr);
         UndoTest::TearDown();
     }
-    bristle_services saved_bristle;
-    spatter_slot_table saved_spatter;
+    IBristleLines* saved_lines = nullptr;
+    IBristleInk* saved_ink = nullptr;
+    ISpatterMedia* saved_spatter = nullptr;
     brush_state_record saved_state;
     canvas* doc = nullptr;
     NoUndoHost host;
 };
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
-    bristle_services& b = g_bristle_services;
-    ASSERT_NE(b.new_line, nullptr);
+    IBristleLines& b = BristleLines::get();
     void* line = b.new_line(doc, doc, nullptr, CRect(0, 0, 200, 200));
     CRect changed;
     changed.Nullify();
@@ -56,9 +58,9 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     EXPECT_NE(PixelAt(doc, 70, 50) & 0xFFFFFF, 0xFFFFFFu); // darkened along the line
     EXPECT_EQ(PixelAt(doc, 70, 120) & 0xFFFFFF, 0xFFFFFFu); // nothing far from it
     // A picture with no ink planes is no liquid-ink layer.
-    EXPECT_FALSE(b.is_liquid_ink_layer(doc));
+    EXPECT_FALSE(BristleInk::get().is_liquid_ink_layer(doc));
 
-    ASSERT_NE(spatter_slots.draw_streak, nullptr);
+    ASSERT_TRUE(SpatterMedia::get().draws_streaks());
     spatter_streak s;
     s.target = doc;
     s.stroke_canvas = doc;
@@ -67,10 +69,10 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     s.x1 = 30.5f;
     s.y1 = 90.0f;
     s.end_colour = CPixel(0x00000000u);
-    const CRect streak = spatter_slots.draw_streak(s);
+    const CRect streak = SpatterMedia::get().draw_streak(s);
     EXPECT_FALSE(streak.IsEmpty());
     EXPECT_NE(PixelAt(doc, 30, 40) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_FALSE(spatter_slots.is_pigment_layer(doc));
+    EXPECT_FALSE(SpatterMedia::get().is_pigment_layer(doc));
 }
 
 } // namespace media_services_tests

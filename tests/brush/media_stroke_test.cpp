@@ -11,6 +11,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -94,17 +95,16 @@ protected:
         context.bdef.dab_type = 8;
         context.bdef.radius = 10.0f; // tools paint every 2.5 pixels
         context.bdef.boost = 1.0f;
-        OrvellaGlobalFunctions functions;
-        BEInit(context, functions);
+        BEInit(context);
         BrushToolHost::set(&tools);
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         UndoTest::TearDown();
     }
     void Registry(bool with_tool) {
@@ -267,9 +267,12 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
         EXPECT_EQ(glbOrvella.BSR.depth_88, 0x80);
     }
     // The depth follows its animation.
-    g_stroke_services.animation_fraction = [](int, bool invert, float, int, BrushTrackingState*, int controller) {
-        return controller == 12 && !invert ? 0x4000 : 0x10000;
-    };
+    struct DepthAnimation : IStrokeDynamics {
+        int32_t animation_fraction(int, bool invert, float, int, BrushTrackingState*, int controller) override {
+            return controller == 12 && !invert ? 0x4000 : 0x10000;
+        }
+    } depth_animation;
+    StrokeDynamics::set(&depth_animation);
     Stroke({media_point(4, 4)});
     EXPECT_EQ(glbOrvella.BSR.depth, 0x2000);
 }

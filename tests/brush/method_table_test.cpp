@@ -14,6 +14,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -69,9 +70,22 @@ public:
 
 bool g_table_dirgrain = false;
 bool table_directional_grain() { return g_table_dirgrain; }
+
+// The paper has directional grain while g_table_dirgrain is set.
+class TablePaper : public IEnginePaperHost {
+public:
+    bool directional_grain() override { return table_directional_grain(); }
+};
 bool g_table_well = false, g_table_depth_well = false;
 bool table_use_well() { return g_table_well; }
 bool table_use_depth_well() { return g_table_depth_well; }
+
+// The pixel wells are in use while g_table_well and g_table_depth_well say so.
+class TableWells : public IStrokeDynamics {
+public:
+    bool use_pixel_well() override { return table_use_well(); }
+    bool use_pixel_well_depth() override { return table_use_depth_well(); }
+};
 
 class MethodTableTest : public UndoTest {
 protected:
@@ -86,11 +100,12 @@ protected:
         glbOrvella.main_drawing_picture = &target;
         glbOrvella.main_drawing_buffer = &buffer;
         glbOrvella.preserve_transparency = &preserve;
-        glbFunc = OrvellaGlobalFunctions{};
-        glbFunc.Paper_GetDirectionalGrain = table_directional_grain;
-        g_stroke_services = stroke_services{};
-        g_stroke_services.use_pixel_well = table_use_well;
-        g_stroke_services.use_pixel_well_depth = table_use_depth_well;
+        clear_engine_hosts();
+        static TablePaper paper;
+        EnginePaperHost::set(&paper);
+        clear_stroke_services();
+        static TableWells wells;
+        StrokeDynamics::set(&wells);
         g_table_dirgrain = g_table_well = g_table_depth_well = false;
         SelectBrushEngineProcessorOptions(false, false, false, false);
         BrushHost::set(&host);
@@ -109,10 +124,10 @@ protected:
         tileproc() = impastotileproc() = nullptr;
         impastostoreproc() = nullptr;
         wc_aalineproc() = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_mask_table();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         UndoTest::TearDown();
     }
     // A brush whose procedures differ from every case's: what a case does

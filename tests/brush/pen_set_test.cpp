@@ -6,14 +6,22 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 
 namespace {
 
 std::vector<int> g_alerts;
+
+// Alerts are recorded.
+class PenSetAlerts : public IEngineStrokeHost {
+public:
+    void stop_alert(short n) override { g_alerts.push_back(n); }
+};
 
 class PenSetTest : public PictureTest {
 protected:
@@ -21,13 +29,14 @@ protected:
         PictureTest::SetUp();
         g_alerts.clear();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc.stop_alert = [](short n) { g_alerts.push_back(n); };
+        static PenSetAlerts alerts;
+        EngineStrokeHost::set(&alerts);
     }
     void TearDown() override {
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         PictureTest::TearDown();
     }
     static aa_pen* Pen(int s, int a, int r) {
@@ -120,7 +129,10 @@ TEST_F(PenSetTest, MediaAndHoseVariantsOnlyRecordTheDefinition) {
 TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
     static int reused;
     reused = 0;
-    glbFunc.try_reuse_dab_from_current_variant = [] { ++reused; };
+    struct Reuse : IEngineVariantHost {
+        void try_reuse_dab_from_current_variant() override { ++reused; }
+    } reuse;
+    EngineVariantHost::set(&reuse);
     glbOrvella.bdef.dab_type = 4;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     EXPECT_EQ(reused, 1);
@@ -183,9 +195,12 @@ TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
     // The user cancels: no set, and the next stroke rebuilds.
     const bool allowed = g_abortOperationIsAllowed;
     g_abortOperationIsAllowed = true;
-    SetUserCancelProbe([] { return true; });
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
     EXPECT_EQ(build_brush(nullptr, L"Building"), kBuildCancelled);
-    SetUserCancelProbe(nullptr);
+    EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
     EXPECT_EQ(glbOrvella.pen_vector, nullptr);

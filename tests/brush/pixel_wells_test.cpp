@@ -13,6 +13,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/depth_wells.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pixel_wells.h"
@@ -36,6 +37,12 @@ void well_copy_kernel(VectorBrushMessage* m, brush_state_record*) {
         if (m->mask[i] != 0) dest[i] = m->clone_src[i];
 }
 
+// Strokes open their undo entry on the drawing canvas.
+class WellUndoHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { init_undo(main_drawing_buffer, false, 1, nullptr); }
+};
+
 class PixelWellTest : public UndoTest {
 protected:
     void SetUp() override {
@@ -58,9 +65,9 @@ protected:
         context.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
         context.bdef.resat = 0.0f;
         context.BSR.cur_color = 0x00FF0000u;
-        OrvellaGlobalFunctions functions;
-        functions.start_undo_stroke_start = [] { init_undo(main_drawing_buffer, false, 1, nullptr); };
-        BEInit(context, functions);
+        static WellUndoHost undo_host;
+        EngineStrokeHost::set(&undo_host);
+        BEInit(context);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics();
         g_pixel_wells().multicol_source_valid = false;
@@ -79,12 +86,12 @@ protected:
         register_location_proc("jitter_location", nullptr);
         vectorproc() = nullptr;
         tileproc() = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_processor_options().sse = 0;
         pBSR = saved_pbsr;
@@ -147,13 +154,20 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
     glbOrvella.bdef.pen_type = 2;
     glbOrvella.bdef.behavior_flags = 0;
     glbOrvella.bdef.resat = 0.5f;
-    glbFunc.get_methods_category = [] { return int16_t(kCategoryCloning); };
+    struct CloningVariant : IEngineVariantHost {
+        int16_t methods_category() override { return kCategoryCloning; }
+    } cloning;
+    EngineVariantHost::set(&cloning);
     EXPECT_TRUE(use_pixel_well());
     // A deformable brush is off while the tool draws segmented strokes.
     glbOrvella.bdef.behavior_flags = kBehaviorDeformableBrush;
     EXPECT_TRUE(use_deformable_brush());
-    glbFunc.get_draw_style_brush_value = [] { return true; };
+    struct SegmentedTool : IEngineToolHost {
+        bool draws_segmented_strokes() override { return true; }
+    } segmented;
+    EngineToolHost::set(&segmented);
     EXPECT_FALSE(use_deformable_brush());
+    clear_engine_hosts();
 }
 
 TEST_F(PixelWellTest, LoadingAtTheCornerRepeatsTheEdgeRowAndColumn) {
@@ -254,7 +268,10 @@ TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
     EXPECT_EQ(Well(0, 0, 0), place(30, 20));
     EXPECT_EQ(Well(1, 0, 0), place(30, 20));
     // Not in a stroke preview.
-    glbFunc.IsDoingStrokePreview = [] { return true; };
+    struct Previewing : IEngineVariantHost {
+        bool doing_stroke_preview() override { return true; }
+    } previewing;
+    EngineVariantHost::set(&previewing);
     pixel_well_init(Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(0, 0, 0), place(100, 60));
     EXPECT_EQ(Well(1, 0, 0), place(200, 60));
@@ -420,7 +437,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
     // The host loads the wells at the first point, then strokes.
-    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -434,7 +451,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     glbOrvella.bdef.bleed = 0.5f;
-    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -582,7 +599,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
-    ASSERT_TRUE(g_stroke_services.use_pixel_well_depth());
+    ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth());
     StrokeParams params;
     StructuredCloneParams clone;
     BrushSavePnt a, b;
@@ -592,7 +609,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     b.x = 70 << 16;
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
-    g_stroke_services.pixel_well_depth_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_depth_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -633,7 +650,7 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     a.pressure = b.pressure = 0x10000;
     b.x = 90 << 16;
     b.y = 50 << 16;
-    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 1, angles, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 1, angles, 0, centre);
     BrushEngine_brush_draw_end(1);

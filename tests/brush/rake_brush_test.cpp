@@ -9,6 +9,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
@@ -23,6 +24,12 @@ canvas* g_document = nullptr;
 
 void rake_update(const Rect* r, int16_t, bool) { g_updates.push_back(*r); }
 void rake_open_undo() { init_undo(g_document, false, 1, nullptr); }
+// Strokes open their undo entry on the test document; redraws are recorded.
+class RakeStrokeHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { rake_open_undo(); }
+    void output_point_update(const Rect* r, int16_t flag, bool now) override { rake_update(r, flag, now); }
+};
 
 // The coverage becomes the mask byte where it is larger, in the dab colour.
 void rake_kernel(VectorBrushMessage* m, brush_state_record* state) {
@@ -61,10 +68,9 @@ protected:
         context.bdef.opacity = 1.0f;
         context.BSR.cur_color = 0x00204080;
         context.storeproc = pen_store;
-        OrvellaGlobalFunctions functions;
-        functions.output_point_update = rake_update;
-        functions.start_undo_stroke_start = rake_open_undo;
-        BEInit(context, functions);
+        static RakeStrokeHost stroke_host;
+        EngineStrokeHost::set(&stroke_host);
+        BEInit(context);
         vectorproc() = rake_kernel;
         tileproc() = regular_tile;
         rake_bdef = rake_def_extras{};
@@ -76,12 +82,12 @@ protected:
         if (doc->get_latest_active_undo()) done_with_undo();
         vectorproc() = nullptr;
         tileproc() = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         rake_bdef = rake_def_extras{};
         g_document = nullptr;
         UndoTest::TearDown();

@@ -13,6 +13,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
@@ -36,6 +37,11 @@ public:
 
 canvas* g_document = nullptr;
 void open_undo() { init_undo(g_document, false, 1, nullptr); }
+// Strokes open their undo entry on the test document.
+class RenderedUndoHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { open_undo(); }
+};
 
 class RenderedBrushTest : public BristleTest {
 protected:
@@ -59,7 +65,7 @@ protected:
         BrushHost::set(nullptr);
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
         BristleTest::TearDown();
@@ -109,10 +115,10 @@ protected:
         OrvellaGlobalContext context = glbOrvella;
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
-        OrvellaGlobalFunctions functions;
-        functions.start_undo_stroke_start = open_undo;
+        static RenderedUndoHost undo_host;
+        EngineStrokeHost::set(&undo_host);
         g_document = c;
-        BEInit(context, functions);
+        BEInit(context);
         register_rendered_brush();
         install_media_services();
         ASSERT_TRUE(CBrushInit());

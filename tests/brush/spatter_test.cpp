@@ -178,7 +178,10 @@ TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
     canvas* c = Document(48, 48);
     canvas* layer = Document(48, 48);
     AddPlanes(layer);
-    spatter_slots.is_pigment_layer = [](picture* p) { return p->water_db.valid(); };
+    struct PigmentLayers : ISpatterMedia {
+        bool is_pigment_layer(picture* p) override { return p->water_db.valid(); }
+    } pigment_layers;
+    SpatterMedia::set(&pigment_layers);
     spray_def.wetness = 1.0f;
     const auto colours = Pixels(layer);
     CRect changed;
@@ -312,7 +315,11 @@ CRect record_streak(const spatter_streak& s) {
 TEST_F(SpatterTest, StreaksStartAtTheDropAndPointAwayFromTheirSegmentPoint) {
     canvas* c = Document(100, 100);
     g_streaks.clear();
-    spatter_slots.draw_streak = record_streak;
+    struct RecordedStreaks : ISpatterMedia {
+        bool draws_streaks() override { return true; }
+        CRect draw_streak(const spatter_streak& s) override { return record_streak(s); }
+    } streaks;
+    SpatterMedia::set(&streaks);
     spray_def.flow = 4.0f;
     auto tool = Make(CSpatterBrush::kStreaks);
     Stroke(*tool, c, c, {{20, 50}, {70, 50}});
@@ -377,11 +384,14 @@ TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
     canvas* ink = Document(60, 60);
     g_ink.clear();
     g_ink_layer = ink;
-    spatter_slots.is_liquid_ink_layer = [](picture* p) { return p == g_ink_layer; };
-    spatter_slots.render_liquid_ink = [](picture* layer, float x, float y, float radius, CPixel, float) {
-        g_ink.push_back({layer, x, y, radius});
-        return CRect{int(y), int(x), int(y) + 1, int(x) + 1};
-    };
+    struct InkLayer : ISpatterMedia {
+        bool is_liquid_ink_layer(picture* p) override { return p == g_ink_layer; }
+        CRect render_liquid_ink(picture* layer, float x, float y, float radius, CPixel, float) override {
+            g_ink.push_back({layer, x, y, radius});
+            return CRect{int(y), int(x), int(y) + 1, int(x) + 1};
+        }
+    } ink_media;
+    SpatterMedia::set(&ink_media);
     spray_def.flow = 5.0f;
     glbOrvella.bdef.feature_size = 0.0f;
     auto tool = Make(CSpatterBrush::kLiquidInk);

@@ -52,7 +52,7 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         glbOrvella.BSR.span_mode = 1;
         spray_def = spray_settings{};
-        spatter_slots = spatter_slot_table{};
+        SpatterMedia::set(nullptr);
         globals.color = 0x00C02040;
         globals.random->Reset(12345);
     }
@@ -62,7 +62,7 @@ protected:
         CBrushDispose();
         glbOrvella = OrvellaGlobalContext{};
         spray_def = spray_settings{};
-        spatter_slots = spatter_slot_table{};
+        SpatterMedia::set(nullptr);
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
         for (IPictureDatabase* db : channels) tile_store::dispose(db);

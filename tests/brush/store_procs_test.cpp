@@ -14,6 +14,7 @@
 #include "brush/engine/brush_state.h"
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -546,7 +547,7 @@ protected:
         tileproc() = nullptr;
         warpproc() = nullptr;
         g_clone_source().colour = nullptr;
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         MaskStoreTest::TearDown();
     }
     // A 480 x 480 source with a pattern, and a 720 x 720 target with
@@ -614,7 +615,10 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     Pictures();
     static std::vector<short> alerts;
     alerts.clear();
-    glbFunc.stop_alert = [](short a) { alerts.push_back(a); };
+    struct Alerts : IEngineStrokeHost {
+        void stop_alert(short a) override { alerts.push_back(a); }
+    } alert_host;
+    EngineStrokeHost::set(&alert_host);
     target->undo_suspended = true;
     const auto before = Rows(target);
     host.clone = clone_source_info{};

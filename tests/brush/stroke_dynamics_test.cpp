@@ -10,29 +10,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(StrokeDynamics, StartUpFillsTheSlotsTheStrokeRoadCalls) {
-    const stroke_services saved = g_stroke_services;
-    g_stroke_services = stroke_services();
+TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
+    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     install_stroke_dynamics();
-    const stroke_services& s = g_stroke_services;
-    ASSERT_NE(s.animation_fraction, nullptr);
-    ASSERT_NE(s.animation_start, nullptr);
-    ASSERT_NE(s.clone_sample_color, nullptr);
-    ASSERT_NE(s.well_preproc, nullptr);
-    ASSERT_NE(s.well_postproc, nullptr);
-    ASSERT_NE(s.use_pixel_well, nullptr);
-    ASSERT_NE(s.pixel_well_init, nullptr);
-    ASSERT_NE(s.pixel_well_preproc, nullptr);
-    ASSERT_NE(s.pixel_well_postproc, nullptr);
-    ASSERT_NE(s.use_pixel_well_depth, nullptr);
-    ASSERT_NE(s.pixel_well_depth_init, nullptr);
-    ASSERT_NE(s.pixel_well_depth_preproc, nullptr);
-    ASSERT_NE(s.pixel_well_depth_postproc, nullptr);
+    IStrokeDynamics& s = StrokeDynamics::get();
+    ASSERT_NE(dynamic_cast<EngineStrokeDynamics*>(&s), nullptr);
+    EXPECT_TRUE(s.has_paint_well());
     // An unanimated property reads as full whatever the dab.
     OwnedTrackingState dab;
     dab.pnt.pressure = 0x4000;
     EXPECT_EQ(s.animation_fraction(kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
-    g_stroke_services = saved;
+    StrokeDynamics::set(saved);
     // Start-up registered the variability procedures by name; later tests
     // expect none.
     for (const char* name :
@@ -54,18 +42,18 @@ TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
 // One definition record: a variant's "jitter" makes the stroke road choose
 // the location procedure and makes that procedure scatter the dab.
 TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
-    const stroke_services saved = g_stroke_services;
+    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     const BrushDynamicsContext saved_dynamics = glbDynamics;
     install_stroke_dynamics();
     glbOrvella.bdef.jitter = 0.5f;
     glbDynamics.cur_radius = 20 << 16;
     set_standard_store_level_procs();
-    ASSERT_NE(g_stroke_services.locmodifyproc, nullptr);
+    ASSERT_NE(locmodifyproc, nullptr);
     OwnedTrackingState dab;
     int moved = 0;
     for (int i = 0; i < 20; ++i) {
         int32_t position[2] = {100 << 16, 100 << 16};
-        g_stroke_services.locmodifyproc(position, &dab);
+        locmodifyproc(position, &dab);
         const double dx = (position[0] - (100 << 16)) / 65536.0, dy = (position[1] - (100 << 16)) / 65536.0;
         EXPECT_LE(std::hypot(dx, dy), 10.0 + 1e-3); // jitter x radius
         if (dx != 0 || dy != 0) ++moved;
@@ -73,8 +61,8 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     EXPECT_GT(moved, 0);
     glbOrvella.bdef.jitter = 0.0f;
     set_standard_store_level_procs();
-    EXPECT_EQ(g_stroke_services.locmodifyproc, nullptr);
-    g_stroke_services = saved;
+    EXPECT_EQ(locmodifyproc, nullptr);
+    StrokeDynamics::set(saved);
     glbDynamics = saved_dynamics;
     glbOrvella = OrvellaGlobalContext{};
     for (const char* name :

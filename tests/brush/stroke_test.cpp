@@ -20,6 +20,7 @@
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
@@ -66,6 +67,13 @@ void stroke_open_undo() {
     init_undo(g_stroke_host->document, false, 1, nullptr);
 }
 
+// The engine's stroke host of these tests: undo entries and redraws are counted.
+class StrokeTestEngineHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { stroke_open_undo(); }
+    void output_point_update(const Rect* r, int16_t flag, bool now) override { stroke_output_update(r, flag, now); }
+};
+
 // Reference kernel: the coverage becomes the mask byte where it is larger.
 void stroke_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
     auto* dest = static_cast<uint32_t*>(m->dst);
@@ -107,10 +115,9 @@ protected:
         context.bdef.min_advance = 1.0f;
         context.BSR.cur_color = 0x00123456;
         context.storeproc = stroke_recording_store;
-        OrvellaGlobalFunctions functions;
-        functions.output_point_update = stroke_output_update;
-        functions.start_undo_stroke_start = stroke_open_undo;
-        BEInit(context, functions);
+        static StrokeTestEngineHost engine_host;
+        EngineStrokeHost::set(&engine_host);
+        BEInit(context);
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;
     }
@@ -121,12 +128,12 @@ protected:
         g_engine_stroke().plugin.first_point = nullptr;
         g_engine_stroke().plugin.next_point = nullptr;
         g_engine_stroke().plugin.end = nullptr;
-        g_stroke_services = stroke_services{};
+        clear_stroke_services();
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         g_stroke_host = nullptr;
         UndoTest::TearDown();
@@ -437,11 +444,21 @@ int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, i
     return 0x10000;
 }
 
+// Every animation fraction is taken from stroke_tracking_fraction.
+class TrackingFractions : public IStrokeDynamics {
+public:
+    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+                               BrushTrackingState* state, int controller) override {
+        return stroke_tracking_fraction(animator, invert, direction, treatment, state, controller);
+    }
+};
+
 TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
     Build();
     g_stroke_tracked.clear();
     g_stroke_tracked_points.clear();
-    g_stroke_services.animation_fraction = stroke_tracking_fraction;
+    static TrackingFractions tracking;
+    StrokeDynamics::set(&tracking);
     BrushSavePnt a = stroke_point(100, 100), b = stroke_point(110, 100);
     a.pressure = 0;
     b.pressure = 0x10000;
@@ -858,15 +875,16 @@ bool stroke_grades(BrushCMPMessage, BrushTrackingState*, uint32_t*) { return tru
 void stroke_jitter(int32_t*, BrushTrackingState*) {}
 int g_stroke_variability_told = 0;
 void stroke_variability_told() { ++g_stroke_variability_told; }
-void stroke_draw(canvas*, const Rect*) {}
 
 TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
     register_color_proc("jitter_hsvcolor", stroke_varies);
     register_color_proc("jitter_rgbcolor", stroke_still);
     register_color_proc("gradation_color", stroke_grades);
     register_location_proc("jitter_location", stroke_jitter);
-    glbOrvella.on_color_variability_changed = stroke_variability_told;
-    glbFunc.draw_picture = stroke_draw;
+    struct VariabilityTold : IEngineColourHost {
+        void color_variability_changed() override { stroke_variability_told(); }
+    } told;
+    EngineColourHost::set(&told);
     color_modify_proc standard = nullptr;
     glbOrvella.standard_colormodifyproc = &standard;
     struct Case {
@@ -894,10 +912,10 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         set_standard_store_level_procs();
         EXPECT_EQ(colour_proc, c.colour) << c.type;
         EXPECT_EQ(standard, c.standard) << c.type;
-        EXPECT_EQ(g_stroke_services.locmodifyproc != nullptr, c.location) << c.type;
+        EXPECT_EQ(locmodifyproc != nullptr, c.location) << c.type;
     }
     EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
-    EXPECT_EQ(updateproc(), stroke_draw);
+    EXPECT_EQ(updateproc(), engine_draw_picture);
     for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "gradation_color"})
         register_color_proc(name, nullptr);
     register_location_proc("jitter_location", nullptr);
@@ -992,7 +1010,22 @@ int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int con
     }
 }
 
+// Every animation fraction is taken from stroke_test_fraction.
+class SeamFractions : public IStrokeDynamics {
+public:
+    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+                               BrushTrackingState* state, int controller) override {
+        return stroke_test_fraction(animator, invert, direction, treatment, state, controller);
+    }
+};
+
 double stroke_test_mapped_tilt(double) { return g_stroke_mapped_tilt; }
+
+// The tablet of these tests maps every tilt to g_stroke_mapped_tilt.
+class StrokeTestToolHost : public IEngineToolHost {
+public:
+    double mapped_tilt(double tilt) override { return stroke_test_mapped_tilt(tilt); }
+};
 
 // The state's depth at each depth store; the store then paints for real.
 struct stroke_depth_record {
@@ -1020,8 +1053,10 @@ struct DabOutputSeams {
         g_stroke_size_fraction = g_stroke_angle_fraction = g_stroke_depth_fraction = 0x10000;
         g_stroke_mapped_tilt = 0.0;
         g_stroke_depths = stroke_depth_record{};
-        g_stroke_services.animation_fraction = stroke_test_fraction;
-        glbFunc.GetMappedTiltHelper = stroke_test_mapped_tilt;
+        static SeamFractions fractions;
+        StrokeDynamics::set(&fractions);
+        static StrokeTestToolHost tool_host;
+        EngineToolHost::set(&tool_host);
         document->undo_suspended = true;
     }
     ~DabOutputSeams() {

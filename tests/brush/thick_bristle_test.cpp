@@ -13,6 +13,7 @@
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
@@ -35,6 +36,12 @@ void thick_painted(const Rect* r, int16_t, bool) {
 }
 canvas* g_thick_document = nullptr;
 void thick_open_undo() { init_undo(g_thick_document, false, 1, nullptr); }
+// Strokes open their undo entry on the test document; redraws are recorded.
+class ThickStrokeHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { thick_open_undo(); }
+    void output_point_update(const Rect* r, int16_t flag, bool now) override { thick_painted(r, flag, now); }
+};
 
 class ThickBristleTest : public BristleTest {
 protected:
@@ -51,8 +58,8 @@ protected:
         glbOrvella.storeproc = pen_store;
         vectorproc() = pen_opacity;
         tileproc() = regular_tile;
-        glbFunc.output_point_update = thick_painted;
-        glbFunc.start_undo_stroke_start = thick_open_undo;
+        static ThickStrokeHost stroke_host;
+        EngineStrokeHost::set(&stroke_host);
         saved_globals = pfBrushGlobals;
     }
     void TearDown() override {
@@ -64,7 +71,7 @@ protected:
         main_drawing_buffer = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         dispose_brush();
         deallocate_brush_buffers();
         bdef_extras() = built_bdef_extras() = brush_def_extras{};

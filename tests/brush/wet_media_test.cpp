@@ -14,6 +14,7 @@
 #include "brush/engine/color_converter.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -21,6 +22,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "brush/media/digital_wet.h"
+#include "picture/media_neighbour.h"
 #include "support/golden_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
@@ -48,6 +50,11 @@ const unsigned char* wet_paper_grain(int h, int v, int count) {
 
 canvas* g_wet_document = nullptr;
 void wet_open_undo() { init_undo(g_wet_document, false, 1, nullptr); }
+// Strokes open their undo entry on the test document.
+class WetUndoHost : public IEngineStrokeHost {
+public:
+    void start_undo_stroke_start() override { wet_open_undo(); }
+};
 
 class WetMediaTest : public BristleTest {
 protected:
@@ -67,8 +74,8 @@ protected:
         vectorproc() = nullptr;
         tileproc() = nullptr;
         main_drawing_buffer = nullptr;
-        glbFunc = OrvellaGlobalFunctions{};
-        g_stroke_services = stroke_services{};
+        clear_engine_hosts();
+        clear_stroke_services();
         global_wet_fringe = saved_fringe;
         Neighbour<ICanvasDisplay>::set(nullptr);
         BristleTest::TearDown(); // the pictures free their wet states through `media`
@@ -85,13 +92,13 @@ protected:
         context.main_drawing_buffer = &drawing_buffer;
         context.bdef.dab_type = 0;
         context.bdef.pen_type = int16_t(pen);
-        OrvellaGlobalFunctions functions;
-        functions.start_undo_stroke_start = wet_open_undo;
+        static WetUndoHost undo_host;
+        EngineStrokeHost::set(&undo_host);
         g_wet_document = c;
         context.bdef.advance = 0.2f;
         context.BSR.cur_color = colour;
         context.bdef.min_advance = 1.0f;
-        BEInit(context, functions);
+        BEInit(context);
         main_drawing_buffer = c;
         register_engine_procs();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);

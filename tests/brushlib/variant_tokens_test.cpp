@@ -4,6 +4,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brushlib/brush_methods.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_host.h"
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 #include "brushlib/library_opening.h"
@@ -372,12 +373,14 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     }
     EXPECT_EQ(glbOrvella.bdef.pen_type, 17);
     {
-        const auto previewing = glbFunc.IsDoingStrokePreview;
-        glbFunc.IsDoingStrokePreview = [] { return true; };
+        struct Previewing : IEngineVariantHost {
+            bool doing_stroke_preview() override { return true; }
+        } previewing;
+        IEngineVariantHost* before = EngineVariantHost::set(&previewing);
         orvella_test::RecordingChannel channel;
         set_brush_submethod(1);
         methods_respond_proc();
-        glbFunc.IsDoingStrokePreview = previewing;
+        EngineVariantHost::set(before);
         EXPECT_EQ(channel.text(), "");
     }
     EXPECT_EQ(glbOrvella.bdef.pen_type, 32);

@@ -5,6 +5,7 @@
 // keeps the separation.
 #include "color_fixture.h"
 
+#include "brush/engine/engine_host.h"
 #include "color/color_area.h"
 #include "color/color_neighbours.h"
 #include "color/printable_colors.h"
@@ -72,8 +73,7 @@ TEST_F(PrintableColorsMode, OnConvertsTheBrushColoursAndOffRestoresThem) {
     // The engine's check on a dab's state and the word form.
     brush_state_record dab = glbOrvella.BSR;
     dab.cur_color = 0x010101u;
-    ASSERT_NE(glbFunc.printable_color_check, nullptr);
-    glbFunc.printable_color_check(&dab);
+    EngineColourHost::get().printable_color_check(&dab);
     EXPECT_EQ(dab.cur_color, 0u);
     uint32_t word = 0xFF0F0F0Fu;
     printable_color_check(&word);

@@ -4,6 +4,7 @@
 
 #include "document/picture_link.h"
 #include "document/zoom.h"
+#include "picture/document_windows_neighbour.h"
 #include "platform/classic/fix_math.h"
 #include "document_fixture.h"
 

@@ -12,7 +12,6 @@
 #include "document/edit_commands.h"
 #include "document_fixture.h"
 #include "picture/guide_overlay.h"
-#include "picture/neighbours.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"

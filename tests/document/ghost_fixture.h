@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "document/enhanced_ghost.h"
 #include "document/overlay.h"
 #include "document_fixture.h"
@@ -113,20 +114,19 @@ protected:
         DocumentTest::SetUp();
         savedBdef = glbOrvella.bdef;
         glbOrvella.bdef = brush_def_record{};
-        savedTilt = glbFunc.GetMappedTiltHelper;
-        glbFunc.GetMappedTiltHelper = nullptr;
+        savedTool = EngineToolHost::set(nullptr);
         GhostServices::set(&services);
     }
     void TearDown() override {
         GhostServices::set(nullptr);
-        glbFunc.GetMappedTiltHelper = savedTilt;
+        EngineToolHost::set(savedTool);
         glbOrvella.bdef = savedBdef;
         DocumentTest::TearDown();
     }
     brush_def_record& bdef() { return glbOrvella.bdef; }
     FakeGhostServices services;
     brush_def_record savedBdef;
-    double (*savedTilt)(double) = nullptr;
+    IEngineToolHost* savedTool = nullptr;
 };
 
 } // namespace ghost_test

@@ -6,6 +6,7 @@
 
 #include "fileio/open_dispatch.h"
 #include "fileio/save_pipeline.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 
 #include <sys/stat.h>
@@ -55,6 +56,12 @@ UInt32 fastProgressTicks() {
     static UInt32 ticks = 0;
     return ticks += 60;
 }
+
+// A clock a second ahead at every reading.
+class FastProgressClock : public IEventClock {
+public:
+    UInt32 ticks() override { return fastProgressTicks(); }
+};
 
 } // namespace
 
@@ -172,7 +179,8 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
     SeenProgress seen;
     Zantiq::Orvella::Framework::RegisterProgressPanel(&seen);
     Zantiq::Orvella::Framework::RegisterProgressHost(&seen);
-    SetProgressTickSource(&fastProgressTicks);
+    static FastProgressClock fast_clock;
+    EventClock::set(&fast_clock);
     const struct {
         const char* what;
         std::function<bool()> work;
@@ -195,7 +203,7 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
         EXPECT_FALSE(seen.modal) << "the menus are given back";
         EXPECT_EQ(pg_bar_stack, 0);
     }
-    SetProgressTickSource(nullptr);
+    EventClock::set(nullptr);
     Zantiq::Orvella::Framework::RegisterProgressPanel(nullptr);
     Zantiq::Orvella::Framework::RegisterProgressHost(nullptr);
 }

@@ -146,6 +146,8 @@ TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
 } // namespace layerops_test
 
 #include "layerops/layer_enablers.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
 
 namespace layerops_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "databinding/typed_data_source.h"
 #include "layerops/layer_operation.h"
 #include "layers/undo_layers.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/undo_kinds.h"
 
 namespace layerops_test {

@@ -4,7 +4,7 @@
 #include "layers_fixture.h"
 
 #include "layers/duplicate_layers.h"
-#include "picture/neighbours.h"
+#include "picture/layers_neighbour.h"
 
 namespace {
 

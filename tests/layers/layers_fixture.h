@@ -3,6 +3,7 @@
 // helpers that build small documents of layers, groups and shapes.
 #pragma once
 
+#include "picture/layers_neighbour.h"
 #include "support/tile_store_scratch.h"
 
 #include "support/test_support.h"

@@ -14,6 +14,7 @@
 #include "picture/canvas_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "picture/document_parts_neighbour.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo_fixture.h"
+#include "picture/undo_neighbour.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // registered, and documents made the main canvas on request.
 #pragma once
 
+#include "picture/masks_neighbour.h"
 #include "support/tile_store_scratch.h"
 
 #include <gtest/gtest.h>

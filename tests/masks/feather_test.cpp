@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "resources/event_clock.h"
 #include "masks/feather.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -175,18 +176,22 @@ TEST(FeatherMaskPlane, SelectionTouchingTheEdgeStaysSelectedThere) {
 }
 
 // The user's cancel, after a number of progress reports.
-int gReportsBeforeCancel = 0;
-bool CancelAfterReports() { return gReportsBeforeCancel-- <= 0; }
+class CancelAfterReports : public IEventClock {
+public:
+    explicit CancelAfterReports(int reports) : left(reports) {}
+    bool user_cancelled() override { return left-- <= 0; }
+    int left;
+};
 
 TEST(FeatherMaskPlane, CancelledFeatherLeavesTheMaskAsItWas) {
     for (int reports : {0, 1, 3}) {
         MemoryPlane plane = random_plane(300, 200, 11);
         const std::vector<uint8_t> before = plane.v;
-        gReportsBeforeCancel = reports;
-        SetUserCancelProbe(&CancelAfterReports);
+        CancelAfterReports clock(reports);
+        IEventClock* before_clock = EventClock::set(&clock);
         Rect r{0, 0, 200, 300};
         const FeatherResult result = masks::feather_mask_plane(plane, r, 5 << 16);
-        SetUserCancelProbe(nullptr);
+        EventClock::set(before_clock);
         aborted = false;
         EXPECT_EQ(result, FeatherResult::cancelled) << reports;
         EXPECT_EQ(plane.v, before) << "cancelled after " << reports << " reports";

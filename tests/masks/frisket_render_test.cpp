@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "picture/masks_neighbour.h"
 #include "masks/feather.h"
 #include "masks/frisket_render.h"
 #include "masks/scan_convert.h"

@@ -4,7 +4,7 @@
 #include "masks/native_paths.h"
 
 #include "frisket_fixture.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "support/test_support.h"

@@ -4,7 +4,7 @@
 
 #include "commands/update_dispatch.h"
 #include "frisket_fixture.h"
-#include "picture/neighbours.h"
+#include "picture/masks_neighbour.h"
 #include "support/test_support.h"
 
 #include <string>

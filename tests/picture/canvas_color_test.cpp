@@ -7,6 +7,8 @@
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
 #include "picture/picture_create.h"
+#include "picture/resampling_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture_fixture.h"
 #include "platform/image/native_picture.h"
 

@@ -16,6 +16,7 @@
 #include "picture/canvas_image.h"
 #include "picture/display_services.h"
 #include "picture/impasto_shading.h"
+#include "picture/masks_neighbour.h"
 #include "picture/memory_info.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"

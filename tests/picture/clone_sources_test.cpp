@@ -9,8 +9,14 @@
 #include <vector>
 
 #include "picture/clone_reference.h"
+#include "picture/clone_mapping_neighbour.h"
+#include "picture/clone_reference_neighbour.h"
+#include "picture/clone_source_neighbour.h"
 #include "picture/clone_sources.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
+#include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 
 namespace clone_sources_test {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "picture/guide_overlay.h"
+#include "picture/guide_tools_neighbour.h"
+#include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 #include "platform/image/image_buffer.h"
 #include "support/golden_image.h"

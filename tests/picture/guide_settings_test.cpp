@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "picture/guide_settings.h"
+#include "picture/guide_tools_neighbour.h"
 #include "picture_fixture.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // Display settings published as data sources, the memory report and the
 // sampler choice of the display.
 #include "support/test_support.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/memory_info.h"
 #include "picture/picture_create.h"
+#include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 #include "platform/strings/string_table.h"
 #include "rip/orvella_rip.h"

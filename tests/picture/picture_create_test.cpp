@@ -1,6 +1,7 @@
 // Making documents, scrap pictures and floating layers, reverting the current
 // document and disposing of pictures.
 #include "support/test_support.h"
+#include "picture/masks_neighbour.h"
 #include "picture/picture_create.h"
 #include <omp.h>
 

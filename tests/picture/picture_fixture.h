@@ -18,7 +18,8 @@
 
 #include "picture/canvas.h"
 #include "picture/display_scratch.h"
-#include "picture/neighbours.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
 #include "rip/tile_manager.h"

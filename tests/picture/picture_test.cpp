@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "picture/picture_create.h"
+#include "picture/media_neighbour.h"
 #include "picture_fixture.h"
 #include "platform/classic/memory.h"
 

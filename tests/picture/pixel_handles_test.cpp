@@ -4,6 +4,7 @@
 
 #include "picture/picture_create.h"
 #include "picture/pixel_handles.h"
+#include "picture/resampling_neighbour.h"
 #include "picture_fixture.h"
 #include "platform/classic/memory.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "picture/layers_neighbour.h"
 #include "undo_fixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
+#include "picture/undo_neighbour.h"
 #include "picture_fixture.h"
 #include "rip/orvella_rip.h"
 

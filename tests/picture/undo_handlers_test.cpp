@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture/undo_kinds.h"
+#include "picture/layers_neighbour.h"
 #include "picture/undo_records.h"
 #include "undo_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "picture/undo_masks.h"
+#include "picture/masks_neighbour.h"
 #include "undo_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "picture/layers_neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 #include "undo_fixture.h"

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "platform/classic/memory.h"
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
 namespace {

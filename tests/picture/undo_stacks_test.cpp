@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "picture/media_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
 namespace {

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "picture/picture.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 #include "undo_fixture.h"

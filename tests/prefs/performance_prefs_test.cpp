@@ -232,11 +232,13 @@ std::wstring gConfigFolder;
 TEST_F(PerformancePrefsTest, ConfigFolderEditionsKeepTheSettingsInTheWorkspaceConfigFolder) {
     ConfigFolderServices services;
     orvella_test::ScopedRegistration restoreServices(Zantiq::Orvella::Framework::RegisterAppServices, &services);
-    orvella_test::ScopedRegistration restoreFolder(RegisterWorkspaceConfigFolder, nullptr);
     const std::string folder = mFolder + "/Workspaces Config";
     ASSERT_TRUE(Zantiq::Orvella::Platform::Linux::MakeFolders(folder, 0700));
     gConfigFolder = utf8_to_w(folder);
-    RegisterWorkspaceConfigFolder([] { return gConfigFolder; });
+    struct TestConfigFolder : IWorkspaceConfigFolder {
+        std::wstring config_folder() override { return gConfigFolder; }
+    } test_config_folder;
+    IWorkspaceConfigFolder* const folder_before = WorkspaceConfigFolder::set(&test_config_folder);
     omp_set_num_threads(2);
     InitializePerformanceDatasources();
     WritePerformanceDatasources();
@@ -244,7 +246,7 @@ TEST_F(PerformancePrefsTest, ConfigFolderEditionsKeepTheSettingsInTheWorkspaceCo
     gMemoryMax = 12.0f;
     WritePerformanceDatasources();
     Zantiq::Orvella::DataBinding::DataSourceSerializer::FinalizeInstances();
-    RegisterWorkspaceConfigFolder(nullptr);
+    WorkspaceConfigFolder::set(folder_before);
 
     const std::string config = readFile(folder + "/UserPrefs.xml");
     EXPECT_NE(config.find("<datasource name=\"memory-max-allowed\">12</datasource>"),

@@ -25,8 +25,10 @@ class TabletPrefsTest : public PrefsTest {
 protected:
     void useEditArea() {
         gCurrent = &mArea;
-        TabletPrefs::RegisterCurrentEditArea(
-            []() -> TabletPrefs::IFingerReadTarget* { return gCurrent; });
+        static struct : TabletPrefs::ICurrentEditArea {
+            TabletPrefs::IFingerReadTarget* current() override { return gCurrent; }
+        } frontmost;
+        TabletPrefs::CurrentEditArea::set(&frontmost);
     }
     void TearDown() override {
         gCurrent = nullptr;

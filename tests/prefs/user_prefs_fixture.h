@@ -56,7 +56,7 @@ protected:
                                             : std::optional<std::string>(found->second);
         });
         UserPreferences::RegisterLegacyPrefsRecord(mRecord);
-        TabletPrefs::RegisterCurrentEditArea(nullptr);
+        TabletPrefs::CurrentEditArea::set(nullptr);
         auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
         if (initializeRegistry() && !registry->isInitialized()) registry->initialize();
     }
@@ -67,7 +67,7 @@ protected:
         Zantiq::Orvella::DataBinding::DataSourceSerializer::FinalizeInstances();
         UserPreferences::RegisterApplicationDefaults({});
         UserPreferences::RegisterLegacyPrefsRecord(nullptr);
-        TabletPrefs::RegisterCurrentEditArea(nullptr);
+        TabletPrefs::CurrentEditArea::set(nullptr);
         Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
         ::setenv("XDG_CONFIG_HOME", GuardFolder().c_str(), 1);
         Zantiq::Orvella::DataBinding::DataSourceSerializer::ForgetValidation();

@@ -3,6 +3,7 @@
 // small pictures filled word by word.
 #pragma once
 
+#include "picture/layers_neighbour.h"
 #include "support/tile_store_scratch.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 
 #include "picture/pixel_handles.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 
 namespace {
@@ -193,9 +194,12 @@ TEST_F(RotatePictureTest, EmptySourcesCancelsAndBadAnglesGiveNoTurnedPixels) {
     // Cancelling during the first shear gives nothing and leaves the source.
     wk_suppress_progress = false;
     g_abortOperationIsAllowed = true;
-    SetUserCancelProbe([] { return true; });
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
     EXPECT_EQ(Rotate(source, 0.3), nullptr);
-    SetUserCancelProbe(nullptr);
+    EventClock::set(nullptr);
     aborted = false;
     EXPECT_EQ(Word(source, 1, 2), unsigned(2 * 256 + 1 + 1));
 }

@@ -3,6 +3,7 @@
 #include "resources/alerts.h"
 #include "resources/app_utilities.h"
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "resources/string_encodings.h"
@@ -180,9 +181,12 @@ TEST(AppUtilities, AnglesAndClock) {
     EXPECT_EQ(180.0f, Zantiq::Orvella::Math::rad2deg(Zantiq::Orvella::Math::deg2rad(180.0f)));
 
     EXPECT_EQ(30u, UtlGetDblTime());
-    SetDoubleClickTimeSource([]() -> UInt32 { return 21; });
+    struct ShortDoubleClick : IEventClock {
+        UInt32 double_click_ticks() override { return 21; }
+    } short_double_click;
+    EventClock::set(&short_double_click);
     EXPECT_EQ(21u, UtlGetDblTime());
-    SetDoubleClickTimeSource(nullptr);
+    EventClock::set(nullptr);
 }
 
 TEST(AppUtilities, BrushStateHelperRecordsAndSelects) {

@@ -4,6 +4,7 @@
 
 #include "platform/services/app_services.h"
 #include "platform/classic/memory.h"
+#include "resources/event_clock.h"
 #include "utility/random.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,10 @@ bool cancelProbe() {
 
 TEST(CommonRoutinesAlerts, AbortIsSticky) {
     aborted = false;
-    SetUserCancelProbe(cancelProbe);
+    struct KeyPresses : IEventClock {
+        bool user_cancelled() override { return cancelProbe(); }
+    } key_presses;
+    EventClock::set(&key_presses);
     EXPECT_FALSE(test_abort());
     g_cancelPressed = true;
     EXPECT_TRUE(test_abort());
@@ -177,7 +181,7 @@ TEST(CommonRoutinesAlerts, AbortIsSticky) {
     EXPECT_TRUE(test_abort());
     aborted = false;
     EXPECT_FALSE(test_abort());
-    SetUserCancelProbe(nullptr);
+    EventClock::set(nullptr);
     EXPECT_FALSE(CheckEventQueueForUserCancel());
 }
 

@@ -1,6 +1,7 @@
 // Tests of the nested progress reports, run headless: a recording panel and host and a
 // tick clock the test moves by hand.
 #include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "resources/progress.h"
 
 #include "platform/strings/string_table.h"
@@ -20,6 +21,13 @@ UInt32 fakeTicks() { return gNow; }
 
 bool gCancelPressed = false;
 bool progressCancelProbe() { return gCancelPressed; }
+
+// The test's clock (gNow) and cancel key (gCancelPressed).
+class ProgressTestClock : public IEventClock {
+public:
+    UInt32 ticks() override { return fakeTicks(); }
+    bool user_cancelled() override { return progressCancelProbe(); }
+};
 
 // Records what the panel is asked to do, one line per call.
 class RecordingPanel : public IProgressPanel {
@@ -69,8 +77,7 @@ protected:
         aborted = false;
         gNow = 1000;
         gCancelPressed = false;
-        SetProgressTickSource(&fakeTicks);
-        SetUserCancelProbe(&progressCancelProbe);
+        EventClock::set(&clock);
         Zantiq::Orvella::Framework::RegisterProgressPanel(&panel);
         Zantiq::Orvella::Framework::RegisterProgressHost(&host);
     }
@@ -80,14 +87,14 @@ protected:
             wk_done();
         Zantiq::Orvella::Framework::RegisterProgressPanel(nullptr);
         Zantiq::Orvella::Framework::RegisterProgressHost(nullptr);
-        SetProgressTickSource(nullptr);
-        SetUserCancelProbe(nullptr);
+        EventClock::set(nullptr);
         aborted = false;
         g_lastOperationWasAborted = false;
     }
 
     RecordingPanel panel;
     RecordingHost host;
+    ProgressTestClock clock;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
@@ -71,10 +72,9 @@ protected:
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         OrvellaGlobalContext context;
-        OrvellaGlobalFunctions functions;
-        fill_stroke_host(context, functions);
+        fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(context, functions);
+        BEInit(context);
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
         Zantiq::Orvella::Script::RegisterStrokePlayer(&player);
         Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
@@ -93,7 +93,7 @@ protected:
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         set_stroke_display_hooks({});
         CloseResFile(rsrc);

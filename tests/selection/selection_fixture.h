@@ -3,6 +3,8 @@
 // vocabulary with the selection handlers, and a document whose mask is empty.
 #pragma once
 
+#include "picture/layers_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "support/tile_store_scratch.h"
 
 #include <gtest/gtest.h>

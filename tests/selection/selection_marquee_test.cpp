@@ -4,6 +4,7 @@
 
 #include "selection/selection_marquee.h"
 #include "picture/undo_masks.h"
+#include "picture/document_windows_neighbour.h"
 #include "platform/strings/string_table.h"
 #include "selection_fixture.h"
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "picture/undo_fixture.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo_kinds.h"
 #include "selection/selection_undo.h"
 

@@ -6,6 +6,7 @@
 // brush size commands' steps and limits.
 #include "tools_fixture.h"
 
+#include "brush/engine/engine_host.h"
 #include "brushparams/brush_parameters.h"
 #include "document/edit_area.h"
 #include "tools/context_menus.h"
@@ -175,9 +176,16 @@ TEST_F(ContextMenus, ARightClickInTheEditAreaOpensNothingDuringADrag) {
 float gLargest = 40.05f;
 float* largest() { return &gLargest; }
 
+// The application defaults' largest brush radius is gLargest.
+class LargestRadius : public IEngineAppHost {
+public:
+    float* max_brush_radius() override { return largest(); }
+};
+
 TEST_F(ContextMenus, BrushSizeStepsStopAtTheirLimits) {
     NewDocument(40, 40.0f);
-    glbFunc.ValueForMaxBrushRadius = &largest;
+    static LargestRadius largest_radius;
+    EngineAppHost::set(&largest_radius);
     update_brush_globals();
     EXPECT_FALSE(increase_brush_size_enabled()) << "0.05 below the largest size is not a step";
     EXPECT_TRUE(decrease_brush_size_enabled());

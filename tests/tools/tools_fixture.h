@@ -11,6 +11,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "document/document_fixture.h"
@@ -93,10 +94,9 @@ protected:
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         OrvellaGlobalContext context;
-        OrvellaGlobalFunctions functions;
-        fill_stroke_host(context, functions);
+        fill_stroke_host(context);
         context.main_rsrcid = rsrc;
-        BEInit(context, functions);
+        BEInit(context);
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
         set_stroke_display_hooks({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
@@ -139,7 +139,7 @@ protected:
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
         glbOrvella = OrvellaGlobalContext{};
-        glbFunc = OrvellaGlobalFunctions{};
+        clear_engine_hosts();
         pBSR = saved_pbsr;
         set_stroke_display_hooks({});
         CloseResFile(rsrc);

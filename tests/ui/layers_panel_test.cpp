@@ -9,6 +9,7 @@
 #include "databinding/layers_data_source.h"
 #include "databinding/layers_model.h"
 #include "picture/cruiser.h"
+#include "picture/layers_neighbour.h"
 #include "ui/layers_panel.h"
 
 namespace {

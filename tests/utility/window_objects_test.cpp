@@ -28,8 +28,7 @@ protected:
         ASSERT_TRUE(CreateWindowsQueue());
     }
     void TearDown() override {
-        RegisterToolReplacementReset(nullptr);
-        RegisterEditAreaLookup(nullptr);
+        WindowObjectsHost::set(nullptr);
         DisposeWindowsQueue();
     }
 };
@@ -92,7 +91,10 @@ TEST_F(WindowObjects, StartUpCreatesEmptyBlessedWindowsQueueOnce) {
 }
 
 TEST_F(WindowObjects, InitAppendsToWindowsAndDestroyRemoves) {
-    RegisterToolReplacementReset([] { ++g_toolResets; });
+    struct CountedResets : IWindowObjectsHost {
+        void reset_tool_replacement() override { ++g_toolResets; }
+    } counted_resets;
+    WindowObjectsHost::set(&counted_resets);
     EditWindow a{}, b{};
     blessD(&a, 8);
     blessD(&b, 2);
@@ -126,7 +128,10 @@ TEST_F(WindowObjects, InitWithoutWindowsQueueKeepsObjectSelfLinked) {
 TEST_F(WindowObjects, EditingWindowAsksRegisteredLookup) {
     EXPECT_FALSE(is_editing_window(fakeWindow(5)));
     g_editWindow = fakeWindow(5);
-    RegisterEditAreaLookup([](OpaqueWindowPtr* w) { return w == g_editWindow; });
+    struct OneEditWindow : IWindowObjectsHost {
+        bool has_edit_area(OpaqueWindowPtr* w) override { return w == g_editWindow; }
+    } one_edit_window;
+    WindowObjectsHost::set(&one_edit_window);
     EXPECT_TRUE(is_editing_window(fakeWindow(5)));
     EXPECT_FALSE(is_editing_window(fakeWindow(6)));
 }

@@ -12,6 +12,7 @@
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -171,10 +172,8 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     spray_def.draw_color = stroke.do_color;
     spray_def.draw_depth = stroke.do_depth;
     brush_state_record& s = glbOrvella.BSR;
-    int32_t f = 0x10000;
-    if (g_stroke_services.animation_fraction)
-        f = g_stroke_services.animation_fraction(b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0,
-                                                 b.direction_depth, 0, &tracking, 12);
+    const int32_t f = StrokeDynamics::get().animation_fraction(
+        b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0, &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
     stroke.copies[copy].tool_point = played_point(*point, params);
@@ -244,20 +243,19 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     stroke.direction = 100.0f;
     stroke.pressure = point->pressure;
     set_stroke_state();
-    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 && g_stroke_services.prepare_wet_database)
-        g_stroke_services.prepare_wet_database(drawing_picture(), b.pen_type);
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
+        WetStrokes::get().prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
-        if (g_stroke_services.rake_first_point) g_stroke_services.rake_first_point(copy, point, params);
+        RakeStrokes::get().rake_first_point(copy, point, params);
         stroke.copies[copy].last_point = *point;
         return;
     }
-    if (b.stroke_type != 1 && !params.stroking_selections && copy == 0 &&
-        glbFunc.start_undo_stroke_start)
-        glbFunc.start_undo_stroke_start();
+    if (b.stroke_type != 1 && !params.stroking_selections && copy == 0)
+        EngineStrokeHost::get().start_undo_stroke_start();
     stroke.copies[copy].resat = b.resat;
     stroke.copies[copy].resat_alpha = 1.0f;
     if (b.tapering_resat) stroke.copies[copy].total_dist = 0;
-    if (g_stroke_services.animation_start) g_stroke_services.animation_start();
+    StrokeDynamics::get().animation_start();
     BrushTrackingState tracking{point, 0, 0, 0};
     stroke.copies[copy].last_v = 0;
     if (stroke.plugin.first_point) {
@@ -323,8 +321,8 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     const int32_t len = segment_length(dx, dy);
     if (len == 0 && !b.continuous_time_deposition) {
         // The pen rests: let the screen catch up now and then.
-        if (TickCount() - *glbOrvella.draw_extents_timestamp > 5 && glbFunc.finish_batch_draw)
-            glbFunc.finish_batch_draw();
+        if (TickCount() - *glbOrvella.draw_extents_timestamp > 5)
+            EngineStrokeHost::get().finish_batch_draw();
         return;
     }
     const int32_t direction = segment_direction(dx, dy);
@@ -334,7 +332,7 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
         last = *point;
-        if (g_stroke_services.rake_next_point) g_stroke_services.rake_next_point(copy, point, params);
+        RakeStrokes::get().rake_next_point(copy, point, params);
         return;
     }
     if (b.tapering_resat) {
@@ -415,8 +413,7 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, Str
 void EndStroke() {
     picture* p = drawing_picture();
     const int method = glbOrvella.bdef.pen_type;
-    if (p && p->digital_wet && (method == 44 || method == 45) && g_stroke_services.dry_marker)
-        g_stroke_services.dry_marker(p);
+    if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
 
 void BrushEngine_brush_draw_end(int mirror_count) {

@@ -13,6 +13,7 @@
 #include "brush/engine/brush_media.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
@@ -194,8 +195,8 @@ void brush_color_change() {
     if (method == 16 || method == 40) build_mask_table();
     if (glbCBrush && *glbCBrush) (*glbCBrush)->color = glbOrvella.foreground_color;
     if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
-    const bool previewing = glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview();
-    if (!previewing && glbFunc.InvalidateMixerWells) glbFunc.InvalidateMixerWells();
+    const bool previewing = EngineVariantHost::get().doing_stroke_preview();
+    if (!previewing) EngineColourHost::get().invalidate_mixer_wells();
 }
 
 bool test_brush_buffers_allocated() {

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
@@ -70,8 +71,8 @@ int32_t update_clone_offsets(Point at, bool per_dab) {
             *glbOrvella.clone_delta_v = *glbOrvella.master_clone_delta_v = 0;
             *glbOrvella.clone_cnt = 0;
             *glbOrvella.clone_awaiting = false;
-        } else if (*glbOrvella.clone_max <= 1 && *glbOrvella.clone_cnt == 1 && glbFunc.add_clone_dest_cp) {
-            glbFunc.add_clone_dest_cp(p);
+        } else if (*glbOrvella.clone_max <= 1 && *glbOrvella.clone_cnt == 1) {
+            EngineCloneHost::get().add_clone_dest_cp(p);
         }
     }
     if (!per_dab) return 0;
@@ -289,11 +290,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_loc_modify_proc = [](suite_location_proc* out) -> int32_t {
-        if (out) *out = g_stroke_services.locmodifyproc;
+        if (out) *out = locmodifyproc;
         return 0;
     };
     s.set_loc_modify_proc = [](suite_location_proc proc) -> int32_t {
-        g_stroke_services.locmodifyproc = proc;
+        locmodifyproc = proc;
         return 0;
     };
     s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {

@@ -8,6 +8,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "picture/paint_surface.h"
@@ -68,8 +69,8 @@ bool DabBatch::brush_is_plain(const picture* target) {
     // Colour taken from the clone source or picked up from the canvas, and
     // wells that sample what is under the dab, read pixels between dabs.
     if (b.clone_sample || b.bleed > 0.0001f) return false;
-    const stroke_services& s = g_stroke_services;
-    if ((s.use_pixel_well && s.use_pixel_well()) || (s.use_pixel_well_depth && s.use_pixel_well_depth()))
+    IStrokeDynamics& s = StrokeDynamics::get();
+    if (s.use_pixel_well() || s.use_pixel_well_depth())
         return false;
     const brush_state_record& state = glbOrvella.BSR;
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
@@ -175,8 +176,7 @@ void DabBatch::flush_except(const tileinfo* walking) {
     mPieces.clear();
     mDabs.clear();
     mPens.clear();
-    if (glbFunc.output_point_update)
-        for (std::size_t i = 0; i < mUpdates.size(); ++i)
-            glbFunc.output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
+    for (std::size_t i = 0; i < mUpdates.size(); ++i)
+        EngineStrokeHost::get().output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
     mUpdates.clear();
 }

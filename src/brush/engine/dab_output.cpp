@@ -15,6 +15,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
@@ -23,7 +24,14 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
-stroke_services g_stroke_services;
+location_proc locmodifyproc = nullptr;
+
+void clear_stroke_services() {
+    StrokeDynamics::set(nullptr);
+    RakeStrokes::set(nullptr);
+    WetStrokes::set(nullptr);
+    locmodifyproc = nullptr;
+}
 
 namespace {
 
@@ -32,10 +40,9 @@ int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 // The animation fraction of a property (16.16, 1.0 without an animation).
 int32_t fraction_of(int animator, int32_t invert_bit, float direction, int treatment,
                     BrushTrackingState* state, int controller) {
-    if (!g_stroke_services.animation_fraction) return 0x10000;
     const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
-    return g_stroke_services.animation_fraction(animator, invert, direction, treatment, state,
-                                                controller);
+    return StrokeDynamics::get().animation_fraction(animator, invert, direction, treatment, state,
+                                                    controller);
 }
 
 // A step of `steps` for a 16.16 fraction, rounded and kept in range.
@@ -116,7 +123,7 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     R = std::min(R, 2.0 * double(BrushToolHost::get().max_brush_radius()));
     if (!(R > 0) || !std::isfinite(R)) return nullptr;
     int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
-    if (g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well()) {
+    if (StrokeDynamics::get().use_pixel_well()) {
         // The stamp must fit the pixel well's buffers.
         Ri = std::min(Ri, (glbOrvella.clone_buf_height / 2 - 1) * 65536);
         Ri = std::min(Ri, (glbOrvella.clone_buf_width / 2 - 1) * 65536);
@@ -147,14 +154,13 @@ bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) 
     color_modify_proc colour = *glbOrvella.colormodifyproc;
     bool sampled = false;
     if (b.clone_sample) {
-        if (*glbOrvella.clone_source == nullptr || !g_stroke_services.clone_sample_color ||
-            !g_stroke_services.clone_sample_color(P))
+        if (*glbOrvella.clone_source == nullptr || !StrokeDynamics::get().clone_sample_color(P))
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
             *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
     }
-    if (g_stroke_services.locmodifyproc) g_stroke_services.locmodifyproc(P, state);
+    if (locmodifyproc) locmodifyproc(P, state);
     if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
         uint32_t hsv = *glbOrvella.current_hsv;
         if (colour(kCMPModify, state, &hsv)) {
@@ -170,7 +176,7 @@ bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) 
             if (rgb_keeps_hsv) *glbOrvella.current_hsv = RGBToHSV(CPixel(rgb)).value;
         }
     }
-    if (!sampled && glbFunc.printable_color_check) glbFunc.printable_color_check(&bsr);
+    if (!sampled) EngineColourHost::get().printable_color_check(&bsr);
     return true;
 }
 
@@ -293,7 +299,7 @@ aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
     if (table && glbOrvella.n_squeeze_steps > 1) {
         const double tilt =
             copy.smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
-        const double mapped = glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
+        const double mapped = EngineToolHost::get().mapped_tilt(tilt);
         squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
                              glbOrvella.n_squeeze_steps - 1);
     }
@@ -324,21 +330,18 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
 
 void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped) || !glbFunc.output_point_update) return;
+    if (!store_dab_at(target, at, position, dab, &clipped)) return;
     // A batched dab is shown once it is painted, after those before it.
     DabBatch* batch = DabBatch::current();
     if (batch != nullptr && batch->pending())
         batch->defer_update(clipped, flag);
     else
-        glbFunc.output_point_update(&clipped, flag, false);
+        EngineStrokeHost::get().output_point_update(&clipped, flag, false);
 }
 
 void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
     picture* target = *glbOrvella.main_drawing_picture;
-    if (g_stroke_services.enumerate_pattern_symmetries)
-        g_stroke_services.enumerate_pattern_symmetries(target, pixel, position, flag, dab, sww_proc);
-    else
-        sww_proc(target, pixel, position, flag, dab);
+    StrokeDynamics::get().enumerate_pattern_symmetries(target, pixel, position, flag, dab, sww_proc);
 }
 
 void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
@@ -416,27 +419,25 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         Point at;
         pen_header* dab = nullptr;
         aa_brush_coerce(P, pen, &at, &dab);
-        const bool pixel_well = g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well();
-        const bool depth_well =
-            g_stroke_services.use_pixel_well_depth && g_stroke_services.use_pixel_well_depth();
+        IStrokeDynamics& dynamics = StrokeDynamics::get();
+        const bool pixel_well = dynamics.use_pixel_well();
+        const bool depth_well = dynamics.use_pixel_well_depth();
         if (pixel_well) {
-            if (g_stroke_services.pixel_well_preproc) g_stroke_services.pixel_well_preproc(copy, at, dab);
-        } else if (g_stroke_services.well_preproc) {
-            g_stroke_services.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
-                                           stroke.copies[copy].resat,
-                                           stroke.copies[copy].resat_alpha, state);
+            dynamics.pixel_well_preproc(copy, at, dab);
+        } else {
+            dynamics.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
+                                  stroke.copies[copy].resat,
+                                  stroke.copies[copy].resat_alpha, state);
         }
-        if (depth_well && g_stroke_services.pixel_well_depth_preproc)
-            g_stroke_services.pixel_well_depth_preproc(copy, at, dab);
+        if (depth_well) dynamics.pixel_well_depth_preproc(copy, at, dab);
         store_with_wrap(dab, P, at, 1);
         if (pixel_well) {
-            if (g_stroke_services.pixel_well_postproc) g_stroke_services.pixel_well_postproc(copy, at, dab);
-        } else if (g_stroke_services.well_postproc) {
-            *glbOrvella.last_dab_color =
-                g_stroke_services.well_postproc(state, stroke.copies[copy].resat_alpha);
+            dynamics.pixel_well_postproc(copy, at, dab);
+        } else {
+            *glbOrvella.last_dab_color = dynamics.well_postproc(
+                state, stroke.copies[copy].resat_alpha, *glbOrvella.last_dab_color);
         }
-        if (depth_well && g_stroke_services.pixel_well_depth_postproc)
-            g_stroke_services.pixel_well_depth_postproc(copy, at, dab);
+        if (depth_well) dynamics.pixel_well_depth_postproc(copy, at, dab);
     }
     if (dynamic) dispose_aa_pen(pen);
 
@@ -482,9 +483,8 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     set_brush_state_opacity(int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
     bsr.depth = dab_round(b.depth);
     bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
-    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 &&
-        g_stroke_services.prepare_wet_database)
-        g_stroke_services.prepare_wet_database(target, b.pen_type);
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
+        WetStrokes::get().prepare_wet_database(target, b.pen_type);
 
     if (paint && pen != nullptr && b.stroke_type != 3) {
         Point at;
@@ -492,25 +492,22 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         aa_brush_coerce(P, pen, &at, &dab);
         if (dab) get_pen_rect(dab, at, touched);
         *glbOrvella.replaying_stroke = true;
-        const stroke_services& w = g_stroke_services;
-        const bool pixel_well = w.use_pixel_well && w.use_pixel_well();
-        const bool depth_well = w.use_pixel_well_depth && w.use_pixel_well_depth();
+        IStrokeDynamics& w = StrokeDynamics::get();
+        const bool pixel_well = w.use_pixel_well();
+        const bool depth_well = w.use_pixel_well_depth();
         if (pixel_well) {
-            if (w.pixel_well_init) w.pixel_well_init(at, 0, 0);
-            if (w.pixel_well_preproc) w.pixel_well_preproc(0, at, dab);
+            w.pixel_well_init(at, 0, 0);
+            w.pixel_well_preproc(0, at, dab);
         }
         if (depth_well) {
-            if (w.pixel_well_depth_init) w.pixel_well_depth_init(at, 0, 0);
-            if (w.pixel_well_depth_preproc) w.pixel_well_depth_preproc(0, at, dab);
+            w.pixel_well_depth_init(at, 0, 0);
+            w.pixel_well_depth_preproc(0, at, dab);
         }
         engine().dab_touched = touched;
-        if (w.enumerate_pattern_symmetries)
-            w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
-        else
-            sd_proc(target, at, P, 1, dab);
+        w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
         engine().dab_touched = nullptr;
-        if (pixel_well && w.pixel_well_postproc) w.pixel_well_postproc(0, at, dab);
-        if (depth_well && w.pixel_well_depth_postproc) w.pixel_well_depth_postproc(0, at, dab);
+        if (pixel_well) w.pixel_well_postproc(0, at, dab);
+        if (depth_well) w.pixel_well_depth_postproc(0, at, dab);
         *glbOrvella.replaying_stroke = false;
     }
     bsr.cur_color = saved_color;
@@ -546,7 +543,7 @@ void register_location_proc(const char* name, location_proc proc) {
 void set_standard_store_level_procs() {
     const brush_def_record& b = glbOrvella.bdef;
     const named_variability_procs& v = g_variability_procs;
-    g_stroke_services.locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;
+    locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;
     color_modify_proc& colour = *glbOrvella.colormodifyproc;
     switch (b.color_variability_type) {
     case 0: colour = v.hsv; break;
@@ -562,6 +559,6 @@ void set_standard_store_level_procs() {
                             b.graduation_jitter > 0;
         colour = grades ? v.gradation : nullptr;
     }
-    updateproc() = glbFunc.draw_picture;
-    if (glbOrvella.on_color_variability_changed) glbOrvella.on_color_variability_changed();
+    updateproc() = engine_draw_picture;
+    EngineColourHost::get().color_variability_changed();
 }

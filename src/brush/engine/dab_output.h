@@ -6,8 +6,8 @@
 // the installed store procedure at every pattern-symmetric position).
 //
 // What the dab needs from the animation, colour-variability, well and pattern
-// code comes through stroke_services; an empty slot gives the neutral result
-// (every animation fraction 1, colour unchanged, no wells, one position).
+// code comes through IStrokeDynamics; its headless default gives the neutral
+// result (every animation fraction 1, colour unchanged, no wells, one position).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 class canvas;
 class picture;
@@ -27,43 +28,80 @@ struct pen_header;
 using symmetric_store_proc = void (*)(picture* target, Point at, int32_t* position, int16_t flag,
                                       pen_header* dab);
 
-struct stroke_services {
+// The per-dab dynamics the stroke road asks for: animation fractions, the
+// clone colour, the paint wells and the pattern-symmetric positions. The
+// engine's own (stroke_dynamics.h) is installed at start-up; the headless
+// default gives the neutral result.
+class IStrokeDynamics {
+public:
+    virtual ~IStrokeDynamics() = default;
     // The 16.16 fraction (0..1) an animated property takes for a dab.
-    int32_t (*animation_fraction)(int animator, bool invert, float direction, int treatment,
-                                  BrushTrackingState* state, int controller) = nullptr;
-    void (*animation_start)() = nullptr;
-    // Location jitter: may move the 16.16 position.
-    void (*locmodifyproc)(int32_t* position, BrushTrackingState* state) = nullptr;
+    virtual int32_t animation_fraction(int /*animator*/, bool /*invert*/, float /*direction*/,
+                                       int /*treatment*/, BrushTrackingState* /*state*/,
+                                       int /*controller*/) {
+        return 0x10000;
+    }
+    virtual void animation_start() {}
     // Sets the dab colour from the clone source under the position; false
     // when there is no source.
-    bool (*clone_sample_color)(int32_t* position) = nullptr;
+    virtual bool clone_sample_color(int32_t* /*position*/) { return false; }
     // The paint wells around a dab of copy `copy` at `at`.
-    bool (*use_pixel_well)() = nullptr;
-    bool (*use_pixel_well_depth)() = nullptr;
-    void (*pixel_well_preproc)(int copy, Point at, pen_header* dab) = nullptr;
-    void (*pixel_well_postproc)(int copy, Point at, pen_header* dab) = nullptr;
-    void (*pixel_well_depth_preproc)(int copy, Point at, pen_header* dab) = nullptr;
-    void (*pixel_well_depth_postproc)(int copy, Point at, pen_header* dab) = nullptr;
-    void (*well_preproc)(Point at, int32_t radius, uint32_t last_color, float resat,
-                         float resat_alpha, BrushTrackingState* state) = nullptr;
-    uint32_t (*well_postproc)(BrushTrackingState* state, float& resat_alpha) = nullptr;
-    // Calls `store` once for each pattern-symmetric position of the dab
-    // (null: once, at the dab's own position).
-    void (*enumerate_pattern_symmetries)(picture* target, Point at, int32_t* position,
-                                         int16_t flag, pen_header* dab,
-                                         symmetric_store_proc store) = nullptr;
-    // Rake strokes take the place of dab spacing.
-    void (*rake_first_point)(int copy, BrushSavePnt* point, StrokeParams& params) = nullptr;
-    void (*rake_next_point)(int copy, BrushSavePnt* point, StrokeParams& params) = nullptr;
-    // Makes the digital watercolour database a wet method (41 to 45) paints.
-    void (*prepare_wet_database)(picture* target, int method) = nullptr;
+    virtual bool use_pixel_well() { return false; }
+    virtual bool use_pixel_well_depth() { return false; }
+    virtual void pixel_well_preproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
+    virtual void pixel_well_postproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
+    virtual void pixel_well_depth_preproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
+    virtual void pixel_well_depth_postproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
+    // Whether dabs take their colour from a paint well (the two procedures
+    // below); without one the rake paints its own well colour.
+    virtual bool has_paint_well() { return false; }
+    virtual void well_preproc(Point /*at*/, int32_t /*radius*/, uint32_t /*last_color*/,
+                              float /*resat*/, float /*resat_alpha*/, BrushTrackingState* /*state*/) {}
+    // The paint well's colour after the dab; the default keeps `last_color`.
+    virtual uint32_t well_postproc(BrushTrackingState* /*state*/, float& /*resat_alpha*/,
+                                   uint32_t last_color) {
+        return last_color;
+    }
     // Sets up the pixel wells for a single dab at `at`.
-    void (*pixel_well_init)(Point at, int a, int b) = nullptr;
-    void (*pixel_well_depth_init)(Point at, int a, int b) = nullptr;
-    // Dries a digital watercolour picture's marker paint.
-    void (*dry_marker)(picture* target) = nullptr;
+    virtual void pixel_well_init(Point /*at*/, int /*a*/, int /*b*/) {}
+    virtual void pixel_well_depth_init(Point /*at*/, int /*a*/, int /*b*/) {}
+    // Calls `store` once for each pattern-symmetric position of the dab; the
+    // default once, at the dab's own position.
+    virtual void enumerate_pattern_symmetries(picture* target, Point at, int32_t* position,
+                                              int16_t flag, pen_header* dab,
+                                              symmetric_store_proc store) {
+        store(target, at, position, flag, dab);
+    }
 };
-extern stroke_services g_stroke_services;
+using StrokeDynamics = Registered<IStrokeDynamics>;
+
+// The rake media: its strokes take the place of dab spacing.
+class IRakeStrokes {
+public:
+    virtual ~IRakeStrokes() = default;
+    virtual void rake_first_point(int /*copy*/, BrushSavePnt* /*point*/, StrokeParams& /*params*/) {}
+    virtual void rake_next_point(int /*copy*/, BrushSavePnt* /*point*/, StrokeParams& /*params*/) {}
+};
+using RakeStrokes = Registered<IRakeStrokes>;
+
+// The digital watercolour media: the wet database a wet method (41 to 45)
+// paints, and the drying of a picture's marker paint.
+class IWetStrokes {
+public:
+    virtual ~IWetStrokes() = default;
+    virtual void prepare_wet_database(picture* /*target*/, int /*method*/) {}
+    virtual void dry_marker(picture* /*target*/) {}
+};
+using WetStrokes = Registered<IWetStrokes>;
+
+// Location jitter chosen with the brush: may move the 16.16 position (null:
+// none). A procedure picked when the brush is bound, not a call upward.
+using location_proc = void (*)(int32_t* position, BrushTrackingState* state);
+extern location_proc locmodifyproc;
+
+// Puts the stroke dynamics, the rake and wet media back to their headless
+// defaults and clears the location procedure (tests, shut-down).
+void clear_stroke_services();
 
 // The depth store procedure, installed with the depth mode (null: no depth).
 using impasto_store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
@@ -112,7 +150,6 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
 // "jitter_rgbcolor", "jitter_gradient", "jitter_color_set",
 // "gradation_color"; "jitter_location"), registered by the colour
 // variability code (a null procedure removes the name).
-using location_proc = void (*)(int32_t* position, BrushTrackingState* state);
 void register_color_proc(const char* name, color_modify_proc proc);
 void register_location_proc(const char* name, location_proc proc);
 // The picture update procedure handed to plug-in brushes.

@@ -14,6 +14,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "platform/classic/memory.h"
 #include "resources/progress.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr double kLargestStampRadius = 16000.0;
 
 void stamp_alert() {
-    if (glbFunc.stop_alert) glbFunc.stop_alert(11);
+    EngineStrokeHost::get().stop_alert(11);
 }
 
 // Marks the table as matching no variant, so the next build runs.

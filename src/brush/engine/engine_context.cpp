@@ -8,11 +8,9 @@
 
 host_variables g_host_standins;
 OrvellaGlobalContext glbOrvella;
-OrvellaGlobalFunctions glbFunc;
 
-void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions) {
+void BEInit(const OrvellaGlobalContext& context) {
     glbOrvella = context;
-    glbFunc = functions;
     // The colour mixes now read the context's record; it keeps the mixing
     // tables already loaded when the program has not given it its own.
     BrushStateRec* before = pBSR;

@@ -1,7 +1,7 @@
-// The brush engine's view of the program: the host context and the host
-// function table, both handed over once by BEInit and kept in glbOrvella and
-// glbFunc. The engine reaches the program's brush-related state and services
-// only through these two records.
+// The brush engine's view of the program's state: the host context, handed
+// over once by BEInit and kept in glbOrvella. The engine reaches the
+// program's brush-related state through it, and the program's services
+// through the host interfaces of engine_host.h.
 //
 // The context holds two kinds of fields. The first block is state the engine
 // keeps itself (the brush variant, the brush state, the store procedure, the
@@ -180,7 +180,6 @@ struct OrvellaGlobalContext {
     uint32_t** sample_ramp = &g_host_standins.sample_ramp;         // 4,097 colours or null
     color_modify_proc* standard_colormodifyproc = &g_host_standins.standard_colormodifyproc;
     color_modify_proc* colormodifyproc = &g_host_standins.colormodifyproc;
-    void (*on_color_variability_changed)() = nullptr;              // a function, not an address
     unsigned char** grain_body = &g_host_standins.grain_body;
     picture** clone_source = &::clone_source;
     picture** main_drawing_picture = &::main_drawing_picture;
@@ -194,115 +193,11 @@ struct OrvellaGlobalContext {
     bool* multicore_enabled = &g_host_standins.multicore_enabled;
 };
 
-// A program function whose arguments the engine does not yet use: kept in
-// its slot so the table's order holds; callers give it its type.
-using host_proc = void (*)();
-
-// Calls from the engine into the program, in the program's slot order; every
-// entry may be null (nothing is done, and a question answers no).
-struct OrvellaGlobalFunctions {
-    void (*xqzTouchCanvas)() = nullptr;                    // marks the canvas changed
-    host_proc xqzTouchRect = nullptr;
-    host_proc xqzGetPictureSize = nullptr;
-    host_proc xqzGetPicturePixel = nullptr;
-    host_proc xqzGetPicturePixelInterp = nullptr;
-    host_proc xqzGetPictureRow = nullptr;
-    host_proc xqzPutPictureRow = nullptr;
-    host_proc fc_max_mask_flat = nullptr;
-    host_proc fc_max_mask_norm = nullptr;
-    host_proc fc_max_mask_inv = nullptr;
-    host_proc fc_opacity_mask_flat = nullptr;              // 10
-    host_proc fc_opacity_mask_norm = nullptr;
-    host_proc fc_opacity_mask_inv = nullptr;
-    host_proc load_pixel_layer = nullptr;
-    host_proc load_pixel = nullptr;
-    // 0x00RRGGBB averaged over `radius` (16.16) around (h, v).
-    uint32_t (*load_averaged_pixel)(picture*, int h, int v, int32_t radius) = nullptr;
-    host_proc load_averaged_pixel_alpha = nullptr;
-    host_proc load_averaged_pixel_alpha_pickup_min_alpha = nullptr;
-    int32_t (*load_averaged_pixel_depth)(picture*, int h, int v, int32_t radius) = nullptr;
-    uint32_t (*load_averaged_pixel_composited)(picture*, int h, int v, int32_t radius) = nullptr;
-    host_proc load_pixel_mask = nullptr;                   // 20
-    host_proc load_pixel_composited = nullptr;
-    host_proc load_pixel_composited_below_floater = nullptr;
-    host_proc load_median_dye_pixel = nullptr;
-    host_proc pixel_combine = nullptr;
-    host_proc save_pixel_layer = nullptr;
-    host_proc pb_get_tmap = nullptr;
-    host_proc pb_get_tmap_alpha = nullptr;
-    host_proc pb_get_tmap_composited = nullptr;
-    host_proc pb_get_tmap_composited_below_floater = nullptr;
-    host_proc pb_get_tmap_dd = nullptr;                    // 30
-    host_proc pb_get_cubic_tmap_alpha = nullptr;
-    host_proc pb_get_composited_below_floater = nullptr;
-    host_proc pb_get_tmap_neighborhood = nullptr;
-    host_proc pb_get_composited = nullptr;
-    int (*GetOrgX)(picture*) = nullptr;                    // a layer's origin; null: the current layer
-    int (*GetOrgY)(picture*) = nullptr;
-    host_proc set_arrow_cursor = nullptr;
-    host_proc set_wait_cursor = nullptr;
-    host_proc SetFlowParticlesGhost = nullptr;
-    host_proc SetOrbitParticlesGhost = nullptr;            // 40
-    host_proc SetSpringParticlesGhost = nullptr;
-    host_proc inval_picture_rect = nullptr;
-    host_proc convert_to_global = nullptr;
-    host_proc save_for_undo = nullptr;
-    host_proc save_floating_for_undo = nullptr;
-    void (*done_with_undo)() = nullptr;
-    host_proc rec_dry = nullptr;
-    void (*add_clone_dest_cp)(Point canvas_point) = nullptr; // a clone destination point
-    void (*composite_start)() = nullptr;
-    host_proc set_drawing_buffer = nullptr;                // 50
-    void (*test_update_ramp)() = nullptr;
-    int16_t (*get_methods_category)() = nullptr;          // the current method's category
-    host_proc interpolate_neighborhood = nullptr;
-    host_proc wk_fraction = nullptr;
-    host_proc wk_start = nullptr;
-    host_proc wk_done = nullptr;
-    void (*try_reuse_dab_from_current_variant)() = nullptr;
-    host_proc float_combine_setup = nullptr;
-    void (*start_undo_stroke_start)() = nullptr;           // opens a stroke's undo entry
-    void (*stop_alert)(short alert) = nullptr;             // 60
-    host_proc Paper_GetGrain = nullptr;
-    host_proc FlowMap_GetGrain = nullptr;
-    bool (*Paper_GetDirectionalGrain)() = nullptr;         // the paper has directional grain
-    host_proc touch_tile = nullptr;
-    host_proc error = nullptr;
-    void (*draw_picture)(canvas*, const Rect*) = nullptr;  // redraws a rectangle of a canvas
-    void (*printable_color_check)(brush_state_record*) = nullptr; // may adjust cur_color
-    bool (*get_draw_style_brush_value)() = nullptr;        // the tool draws segmented strokes
-    void (*InvalidateMixerWells)() = nullptr;
-    host_proc GetMixerBrushWells = nullptr;                // 70
-    host_proc CopyToMixerBrushWells = nullptr;
-    host_proc CopyTo2DMixerBrushWells = nullptr;
-    host_proc ChargeWellFromMixer = nullptr;
-    host_proc MixerWellColor = nullptr;
-    host_proc RIP_memory_prep = nullptr;
-    void (*finish_batch_draw)() = nullptr;                 // brings the screen up to date
-    // Queues a touched rectangle (picture coordinates) for redraw.
-    void (*output_point_update)(const Rect*, int16_t flag, bool now) = nullptr;
-    double (*GetMappedTiltHelper)(double tilt) = nullptr;  // a tilt mapped to 0..1
-    float* (*ValueForMaxBrushRadius)() = nullptr;          // the largest brush radius, pixels
-    host_proc getRowVal1 = nullptr;                        // 80
-    host_proc getRowVal2 = nullptr;
-    host_proc getScanBuf = nullptr;
-    host_proc getRowSize = nullptr;
-    host_proc getSoftenBuf = nullptr;
-    host_proc getSoftenBufSize = nullptr;
-    host_proc get_latest_undo = nullptr;
-    host_proc get_latest_redo = nullptr;
-    uint32_t (*getRandomColor)() = nullptr;                // a colour of the current colour set
-    bool (*IsDoingStrokePreview)() = nullptr;
-    bool (*UseJitter)() = nullptr;                         // 90
-};
-static_assert(sizeof(OrvellaGlobalFunctions) == 91 * sizeof(void*),
-              "the program fills the function table slot by slot");
-
 extern OrvellaGlobalContext glbOrvella;
-extern OrvellaGlobalFunctions glbFunc;
-// Hands the engine the program's context and functions (copied); the
-// colour-mixing routines' pBSR then points at the context's brush state.
-void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions);
+// Hands the engine the program's context (copied); the colour-mixing
+// routines' pBSR then points at the context's brush state. The program's
+// functions reach the engine as the host interfaces of engine_host.h.
+void BEInit(const OrvellaGlobalContext& context);
 
 // The brush's own dab transforms from its "base-angle" and "thinness"
 // (16.16 matrices a, b, c, d; a direction (x, y) maps to (a x + c y,

@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
@@ -158,7 +159,7 @@ struct method_procs {
 };
 
 bool directional_grain() {
-    return glbFunc.Paper_GetDirectionalGrain && glbFunc.Paper_GetDirectionalGrain();
+    return EnginePaperHost::get().directional_grain();
 }
 
 store_proc grain_store() {
@@ -360,9 +361,8 @@ method_binding bind_pen_type(const method_binding& installed) {
     m.warp = nullptr;
     m.depth_span = nullptr;
     m.builds_color_ramp = false;
-    const bool pixel_well = g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well();
-    const bool depth_well =
-        g_stroke_services.use_pixel_well_depth && g_stroke_services.use_pixel_well_depth();
+    const bool pixel_well = StrokeDynamics::get().use_pixel_well();
+    const bool depth_well = StrokeDynamics::get().use_pixel_well_depth();
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) {
         // Into a mask: no depth and no eraser override.

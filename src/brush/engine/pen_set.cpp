@@ -10,6 +10,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_geometry.h"
 #include "platform/classic/memory.h"
 #include "picture/memory_info.h"
@@ -18,7 +19,7 @@
 namespace {
 
 void alert(short number) {
-    if (glbFunc.stop_alert) glbFunc.stop_alert(number);
+    EngineStrokeHost::get().stop_alert(number);
 }
 
 // Marks the built set as not matching any variant, so the next comparison
@@ -87,7 +88,7 @@ void dispose_brush() {
 int build_brush(Handle* captured, const wchar_t* progress_title) {
     brush_def_record& b = glbOrvella.bdef;
     if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {
-        if (glbFunc.try_reuse_dab_from_current_variant) glbFunc.try_reuse_dab_from_current_variant();
+        EngineVariantHost::get().try_reuse_dab_from_current_variant();
         alert(292);
         b.dab_type = 0;
     }

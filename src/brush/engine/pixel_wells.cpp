@@ -13,6 +13,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/store_procs.h"
@@ -39,7 +40,7 @@ bool pw_on_layer() {
     return p != nullptr && p != static_cast<picture*>(pw_drawing_canvas());
 }
 
-bool pw_previewing() { return glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview(); }
+bool pw_previewing() { return EngineVariantHost::get().doing_stroke_preview(); }
 
 int pw_rect_width(const Rect& r) { return r.right - r.left; }
 int pw_rect_height(const Rect& r) { return r.bottom - r.top; }
@@ -177,8 +178,7 @@ int method_category(int m) {
 }
 
 int current_method_category() {
-    if (glbFunc.get_methods_category) return glbFunc.get_methods_category();
-    return method_category(glbOrvella.bdef.pen_type);
+    return EngineVariantHost::get().methods_category();
 }
 
 bool use_pixel_well() {
@@ -195,7 +195,7 @@ bool use_multi_color_loading() {
 
 bool use_deformable_brush() {
     if (!(glbOrvella.bdef.behavior_flags & kBehaviorDeformableBrush)) return false;
-    return !(glbFunc.get_draw_style_brush_value && glbFunc.get_draw_style_brush_value());
+    return !(EngineToolHost::get().draws_segmented_strokes());
 }
 
 void multi_color_loading_setup(Point p) {
@@ -404,7 +404,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const Rect D0 = pw_dab_rect_at_origin(dab);
     // A dab the well cannot hold would be painted from outside the block.
     if (!pw_rect_inside(D0, wr)) {
-        if (glbFunc.stop_alert) glbFunc.stop_alert(24);
+        EngineStrokeHost::get().stop_alert(24);
         return;
     }
     const bool cloning = current_method_category() == kCategoryCloning;
@@ -428,7 +428,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     Rect R = D;
     OffsetRect(&R, int16_t(dh), int16_t(dv));
     if (pw_rect_height(R) > glbOrvella.clone_buf_height || pw_rect_width(R) > glbOrvella.clone_buf_width) {
-        if (glbFunc.stop_alert) glbFunc.stop_alert(24);
+        EngineStrokeHost::get().stop_alert(24);
         return;
     }
     const size_t offset =

@@ -5,22 +5,23 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/dab_batch.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/pen_store.h"
 #include "picture/canvas.h"
-#include "picture/neighbours.h"
-#include "picture/picture.h"
+#include "picture/layers_neighbour.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/fix_math.h"
 #include "platform/classic/memory.h"
 #include "utility/hls.h"
 #include "utility/parallel_rows.h"
-#include "brush/engine/brush_engine.h"
-#include "brush/engine/engine_context.h"
 #include "utility/random.h"
 
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
@@ -252,7 +253,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     }
     const int height = dab.bottom - dab.top, width = dab.right - dab.left;
     if (height > buf_height || width > buf_width) {
-        if (glbFunc.stop_alert) glbFunc.stop_alert(24);
+        EngineStrokeHost::get().stop_alert(24);
         ++g_store_report().clone_too_large;
         return false;
     }

@@ -1,5 +1,5 @@
-// The stroke road reaches the dynamics only through its service slots; this
-// is where the engine's own implementations are put into them.
+// The stroke road reaches the dynamics only through IStrokeDynamics; this is
+// the engine's own implementation, installed at start-up.
 #include "brush/engine/stroke_dynamics.h"
 
 #include "brush/engine/animation_fraction.h"
@@ -16,50 +16,73 @@
 
 #include <string>
 
+int32_t EngineStrokeDynamics::animation_fraction(int animator, bool invert, float direction, int treatment,
+                                                 BrushTrackingState* state, int controller) {
+    return get_animation_fraction(animator, invert, direction, treatment, state, controller);
+}
+
+void EngineStrokeDynamics::animation_start() { ::animation_start(); }
+
+bool EngineStrokeDynamics::clone_sample_color(int32_t* position) {
+    BrushSavePnt at;
+    at.x = position[0];
+    at.y = position[1];
+    ::clone_sample_color(&at);
+    return true;
+}
+
+bool EngineStrokeDynamics::use_pixel_well() { return ::use_pixel_well(); }
+bool EngineStrokeDynamics::use_pixel_well_depth() { return ::use_pixel_well_depth(); }
+
+void EngineStrokeDynamics::pixel_well_preproc(int copy, Point at, pen_header* dab) {
+    ::pixel_well_preproc(copy, at, dab);
+}
+void EngineStrokeDynamics::pixel_well_postproc(int copy, Point at, pen_header* dab) {
+    ::pixel_well_postproc(copy, at, dab);
+}
+void EngineStrokeDynamics::pixel_well_depth_preproc(int copy, Point at, pen_header* dab) {
+    ::pixel_well_depth_preproc(copy, at, dab);
+}
+void EngineStrokeDynamics::pixel_well_depth_postproc(int copy, Point at, pen_header* dab) {
+    ::pixel_well_depth_postproc(copy, at, dab);
+}
+
+void EngineStrokeDynamics::well_preproc(Point at, int32_t radius, uint32_t last_color, float resat,
+                                        float resat_alpha, BrushTrackingState* state) {
+    ::well_preproc(at, radius, last_color, resat, resat_alpha, state);
+}
+
+uint32_t EngineStrokeDynamics::well_postproc(BrushTrackingState* state, float& resat_alpha, uint32_t) {
+    return ::well_postproc(state, resat_alpha);
+}
+
+void EngineStrokeDynamics::pixel_well_init(Point at, int offset_h, int offset_v) {
+    ::pixel_well_init(at, offset_h, offset_v);
+}
+void EngineStrokeDynamics::pixel_well_depth_init(Point at, int offset_h, int offset_v) {
+    ::pixel_well_depth_init(at, offset_h, offset_v);
+}
+
+// A dab on a wrap-around pattern is stored at each of its copies in the
+// neighbouring pattern tiles too.
+void EngineStrokeDynamics::enumerate_pattern_symmetries(picture* target, Point at, int32_t* position,
+                                                        int16_t flag, pen_header* dab,
+                                                        symmetric_store_proc store) {
+    Point offsets[9];
+    const int n = wrap_around_visits(target, offsets);
+    const int32_t saved[2] = {position[0], position[1]};
+    for (int i = 0; i < n; ++i) {
+        position[0] = saved[0] + offsets[i].h * 65536;
+        position[1] = saved[1] + offsets[i].v * 65536;
+        store(target, Point{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)}, position, flag, dab);
+    }
+    position[0] = saved[0];
+    position[1] = saved[1];
+}
+
 void install_stroke_dynamics() {
-    stroke_services& s = g_stroke_services;
-    s.animation_fraction = [](int animator, bool invert, float direction, int treatment, BrushTrackingState* state,
-                              int controller) -> int32_t {
-        return get_animation_fraction(animator, invert, direction, treatment, state, controller);
-    };
-    s.animation_start = [] { animation_start(); };
-    s.clone_sample_color = [](int32_t* position) {
-        BrushSavePnt at;
-        at.x = position[0];
-        at.y = position[1];
-        clone_sample_color(&at);
-        return true;
-    };
-    s.well_preproc = [](Point at, int32_t radius, uint32_t last_color, float resat, float resat_alpha,
-                        BrushTrackingState* state) { well_preproc(at, radius, last_color, resat, resat_alpha, state); };
-    s.well_postproc = [](BrushTrackingState* state, float& resat_alpha) { return well_postproc(state, resat_alpha); };
-    s.use_pixel_well = [] { return use_pixel_well(); };
-    s.pixel_well_init = [](Point at, int offset_h, int offset_v) { pixel_well_init(at, offset_h, offset_v); };
-    s.pixel_well_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_preproc(copy, at, dab); };
-    s.pixel_well_postproc = [](int copy, Point at, pen_header* dab) { pixel_well_postproc(copy, at, dab); };
-    s.use_pixel_well_depth = [] { return use_pixel_well_depth(); };
-    s.pixel_well_depth_init = [](Point at, int offset_h, int offset_v) {
-        pixel_well_depth_init(at, offset_h, offset_v);
-    };
-    s.pixel_well_depth_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_depth_preproc(copy, at, dab); };
-    s.pixel_well_depth_postproc = [](int copy, Point at, pen_header* dab) {
-        pixel_well_depth_postproc(copy, at, dab);
-    };
-    // A dab on a wrap-around pattern is stored at each of its copies in the
-    // neighbouring pattern tiles too.
-    s.enumerate_pattern_symmetries = [](picture* target, Point at, int32_t* position, int16_t flag,
-                                        pen_header* dab, symmetric_store_proc store) {
-        Point offsets[9];
-        const int n = wrap_around_visits(target, offsets);
-        const int32_t saved[2] = {position[0], position[1]};
-        for (int i = 0; i < n; ++i) {
-            position[0] = saved[0] + offsets[i].h * 65536;
-            position[1] = saved[1] + offsets[i].v * 65536;
-            store(target, Point{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)}, position, flag, dab);
-        }
-        position[0] = saved[0];
-        position[1] = saved[1];
-    };
+    static EngineStrokeDynamics dynamics;
+    StrokeDynamics::set(&dynamics);
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);

@@ -1,10 +1,35 @@
-// Puts the per-dab dynamics (expressions, the paint well and the pixel wells, colour
-// variability and dab scatter) into the stroke road's service slots.
+// The engine's per-dab dynamics (expressions, the paint well and the pixel
+// wells, colour variability and dab scatter) as the stroke road asks for them.
 #pragma once
 
-// Fills the animation, clone-colour and paint-well slots of
-// g_stroke_services and registers the colour and location procedures by
-// name; engine start-up calls it.
+#include "brush/engine/dab_output.h"
+
+// The engine's own stroke dynamics: animation fractions, the clone colour,
+// the paint and pixel wells, and the wrap-around pattern's positions.
+class EngineStrokeDynamics : public IStrokeDynamics {
+public:
+    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+                               BrushTrackingState* state, int controller) override;
+    void animation_start() override;
+    bool clone_sample_color(int32_t* position) override;
+    bool use_pixel_well() override;
+    bool use_pixel_well_depth() override;
+    void pixel_well_preproc(int copy, Point at, pen_header* dab) override;
+    void pixel_well_postproc(int copy, Point at, pen_header* dab) override;
+    void pixel_well_depth_preproc(int copy, Point at, pen_header* dab) override;
+    void pixel_well_depth_postproc(int copy, Point at, pen_header* dab) override;
+    bool has_paint_well() override { return true; }
+    void well_preproc(Point at, int32_t radius, uint32_t last_color, float resat, float resat_alpha,
+                      BrushTrackingState* state) override;
+    uint32_t well_postproc(BrushTrackingState* state, float& resat_alpha, uint32_t last_color) override;
+    void pixel_well_init(Point at, int offset_h, int offset_v) override;
+    void pixel_well_depth_init(Point at, int offset_h, int offset_v) override;
+    void enumerate_pattern_symmetries(picture* target, Point at, int32_t* position, int16_t flag,
+                                      pen_header* dab, symmetric_store_proc store) override;
+};
+
+// Registers the engine's stroke dynamics and the colour and location
+// procedures by name; engine start-up calls it.
 void install_stroke_dynamics();
 
 // Registers the engine's own stores that move pixels (drop, drop depth,

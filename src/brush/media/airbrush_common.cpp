@@ -9,6 +9,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/spatter_slots.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -17,7 +18,6 @@
 #include "picture/undo_entry.h"
 
 spray_settings spray_def;
-spatter_slot_table spatter_slots;
 
 int spray_fixed_cap(double v) {
     const double f = v * 65536.0;
@@ -32,7 +32,7 @@ SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* s
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) return kSprayMask;
     if (pigment_allowed && target != nullptr && target != static_cast<picture*>(stroke_canvas) &&
-        spatter_slots.is_pigment_layer != nullptr && spatter_slots.is_pigment_layer(target))
+        SpatterMedia::get().is_pigment_layer(target))
         return kSprayPigment;
     return kSprayColor;
 }
@@ -48,8 +48,8 @@ int16_t spray_walk_type(SprayTileKind kind) {
 void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y) {
     x = y = 0;
     if (target == nullptr || target == static_cast<picture*>(stroke_canvas)) return;
-    if (glbFunc.GetOrgX) x = glbFunc.GetOrgX(target);
-    if (glbFunc.GetOrgY) y = glbFunc.GetOrgY(target);
+    x = EngineLayerHost::get().origin_x(target);
+    y = EngineLayerHost::get().origin_y(target);
 }
 
 namespace {
@@ -230,8 +230,8 @@ CPixel spray_clone_color(float x, float y, CPixel fallback) {
     if (!glbOrvella.bdef.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
     if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
-        if (glbFunc.GetOrgX) at[0] += glbFunc.GetOrgX(nullptr) * 65536;
-        if (glbFunc.GetOrgY) at[1] += glbFunc.GetOrgY(nullptr) * 65536;
+        at[0] += EngineLayerHost::get().origin_x(nullptr) * 65536;
+        at[1] += EngineLayerHost::get().origin_y(nullptr) * 65536;
     }
     int mapped[2] = {at[0], at[1]};
     map_clone_fixed(at, mapped);

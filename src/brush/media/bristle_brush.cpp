@@ -13,6 +13,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
@@ -80,7 +81,7 @@ CBristleBrush::CBristleBrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {
 }
 
 CBristleBrush::~CBristleBrush() {
-    if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
+    if (m_line) BristleLines::get().delete_line(m_line);
 }
 
 CBristleBrush* CBristleBrush::Create(CBrushType t, CBrushGlobals* g) {
@@ -287,10 +288,9 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_snapRect.Nullify();
     target_canvas = c;
     mask = m;
-    if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
+    if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;
-    if (t && g_bristle_services.new_line)
-        m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
+    if (t) m_line = BristleLines::get().new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = g_engine_stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = g_engine_stroke().do_color || !m_doDepth;
     m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
@@ -299,11 +299,10 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
         m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
     }
     ink_layer = nullptr;
-    if (bristle_liquid_ink_kind(type) && t && g_bristle_services.is_liquid_ink_layer &&
-        g_bristle_services.is_liquid_ink_layer(t))
+    if (bristle_liquid_ink_kind(type) && t && BristleInk::get().is_liquid_ink_layer(t))
         ink_layer = t;
     if (!m_bristles || !m_vectorization) {
-        if (glbFunc.stop_alert) glbFunc.stop_alert(11);
+        EngineStrokeHost::get().stop_alert(11);
     }
     glbOrvella.BSR.opacity = int(glbOrvella.bdef.opacity * 65536 + 0.5f);
 }
@@ -467,28 +466,25 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen) {
         CRect seg;
         seg.Nullify();
         if (bristle_liquid_ink_kind(type)) {
-            if (g_bristle_services.render_liquid_ink_vector) {
-                TBristlePoint& p = m_bristles[i];
-                OwnedTrackingState s;
-                s.pnt.x = int32_t(p.x * 65536);
-                s.pnt.y = int32_t(p.y * 65536);
-                g_bristle_services.render_liquid_ink_vector(ink_layer, &m_vectorization[i], &s, &p,
-                                                            FeatureSize(), p.colour, seg);
-            }
-        } else if (m_line && g_bristle_services.picture_line_to) {
+            TBristlePoint& p = m_bristles[i];
+            OwnedTrackingState s;
+            s.pnt.x = int32_t(p.x * 65536);
+            s.pnt.y = int32_t(p.y * 65536);
+            BristleInk::get().render_liquid_ink_vector(ink_layer, &m_vectorization[i], &s, &p, FeatureSize(),
+                                                       p.colour, seg);
+        } else if (m_line) {
+            IBristleLines& lines = BristleLines::get();
             if (l.colour) {
-                if (g_bristle_services.set_joint)
-                    g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
-                g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1,
-                                                   l.c1, seg, mode, false, true, false);
+                lines.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+                lines.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1, l.c1, seg, mode, false,
+                                      true, false);
             }
             if (l.depth) {
                 CRect dseg;
                 dseg.Nullify();
-                if (g_bristle_services.set_joint)
-                    g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
-                g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.d0, l.x1, l.y1, l.w1,
-                                                   l.d1, dseg, mode, true, true, false);
+                lines.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+                lines.picture_line_to(m_line, l.x0, l.y0, l.w0, l.d0, l.x1, l.y1, l.w1, l.d1, dseg, mode, true,
+                                      true, false);
                 if (!dseg.IsEmpty()) seg.Add(dseg);
             }
         }
@@ -562,10 +558,9 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const CRect box = StepBox(f);
-    if (m_line && g_bristle_services.preload_tiles) g_bristle_services.preload_tiles(m_line, box, false);
+    if (m_line) BristleLines::get().preload_tiles(m_line, box, false);
     TakeSnapshot(box);
-    if (ink_layer && g_bristle_services.pretouch_tiles)
-        g_bristle_services.pretouch_tiles(ink_layer, box, glbOrvella.bdef.radius);
+    if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, glbOrvella.bdef.radius);
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects);
@@ -576,13 +571,13 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
         m_bristles[i].prevX = m_bristles[i].x;
         m_bristles[i].prevY = m_bristles[i].y;
     }
-    if (m_line && g_bristle_services.unlock_tiles) g_bristle_services.unlock_tiles(m_line);
+    if (m_line) BristleLines::get().unlock_tiles(m_line);
 }
 
 void CBristleBrush::EndStroke(CRect& changed) {
     SetUp();
     changed.Nullify();
-    if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
+    if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;
     m_pending.clear();
 }

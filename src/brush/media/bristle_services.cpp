@@ -11,8 +11,6 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-bristle_services g_bristle_services;
-
 namespace {
 
 // The tile store is read from the painting threads while the calling thread
@@ -155,12 +153,25 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     return true;
 }
 
+// The reference drawer as the bristles' line.
+class ReferenceBristleLines : public IBristleLines {
+public:
+    void* new_line(picture* target, canvas* target_canvas, mask_entry* mask, const CRect& bounds) override {
+        return reference_new_line(target, target_canvas, mask, bounds);
+    }
+    void delete_line(void* line) override { reference_delete_line(line); }
+    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,
+                         uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool preloaded,
+                         bool jitter) override {
+        return reference_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
+    }
+};
+
 } // namespace
 
 void use_reference_bristle_line() {
-    g_bristle_services.new_line = reference_new_line;
-    g_bristle_services.delete_line = reference_delete_line;
-    g_bristle_services.picture_line_to = reference_line_to;
+    static ReferenceBristleLines lines;
+    BristleLines::set(&lines);
 }
 
 uint32_t bristle_read_pixel(picture* target, int x, int y) {

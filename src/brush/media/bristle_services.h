@@ -1,15 +1,16 @@
 // What the bristle family draws with: the one-pixel anti-aliased line and
-// the liquid-ink layer, reached through slots so the tools do not depend on
-// how those are built. An empty line slot makes the bristles move without
-// painting; an empty liquid-ink slot leaves the liquid-ink types unpainted.
-// `use_reference_bristle_line` fills the line slots with a plain drawer that
-// writes straight into the target picture's tiles.
+// the liquid-ink layer, reached through registered interfaces so the tools do
+// not depend on how those are built. Without a line the bristles move without
+// painting; without the liquid-ink layer the liquid-ink types stay unpainted.
+// `use_reference_bristle_line` registers a plain line drawer that writes
+// straight into the target picture's tiles.
 #pragma once
 
 #include <cstdint>
 
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
+#include "platform/core/registered.h"
 #include "utility/rects.h"
 
 class picture;
@@ -18,37 +19,53 @@ struct mask_entry;
 struct TBristlePoint;
 struct TVectorizationState;
 
-struct bristle_services {
-    // A line rasteriser bound to a picture, clipped to `bounds`.
-    void* (*new_line)(picture* target, canvas* target_canvas, mask_entry* mask,
-                      const CRect& bounds) = nullptr;
-    void (*delete_line)(void* line) = nullptr;
+// The line the bristles draw with.
+class IBristleLines {
+public:
+    virtual ~IBristleLines() = default;
+    // A line rasteriser bound to a picture, clipped to `bounds` (null: none,
+    // and the bristles move without painting).
+    virtual void* new_line(picture* /*target*/, canvas* /*target_canvas*/, mask_entry* /*mask*/,
+                           const CRect& /*bounds*/) {
+        return nullptr;
+    }
+    virtual void delete_line(void* /*line*/) {}
     // Makes the tiles under `area` ready for drawing and keeps them until
     // unlock_tiles.
-    void (*preload_tiles)(void* line, const CRect& area, bool depth) = nullptr;
-    void (*unlock_tiles)(void* line) = nullptr;
+    virtual void preload_tiles(void* /*line*/, const CRect& /*area*/, bool /*depth*/) {}
+    virtual void unlock_tiles(void* /*line*/) {}
     // The segment the next line continues from (null: none), so the joint
     // pixels are not covered twice.
-    void (*set_joint)(void* line, const float* segment) = nullptr;
+    virtual void set_joint(void* /*line*/, const float* /*segment*/) {}
     // Draws a segment with opacities w0..w1 (1 full) and colours c0..c1;
     // `changed` receives the pixels touched (empty when none).
-    bool (*picture_line_to)(void* line, float x0, float y0, float w0, uint32_t c0, float x1,
-                            float y1, float w1, uint32_t c1, CRect& changed, BlendMode mode,
-                            bool depth, bool preloaded, bool jitter) = nullptr;
+    virtual bool picture_line_to(void* /*line*/, float /*x0*/, float /*y0*/, float /*w0*/, uint32_t /*c0*/,
+                                 float /*x1*/, float /*y1*/, float /*w1*/, uint32_t /*c1*/,
+                                 CRect& /*changed*/, BlendMode /*mode*/, bool /*depth*/,
+                                 bool /*preloaded*/, bool /*jitter*/) {
+        return false;
+    }
+};
+using BristleLines = Registered<IBristleLines>;
+
+// The liquid-ink layer the liquid-ink bristle types paint into.
+class IBristleInk {
+public:
+    virtual ~IBristleInk() = default;
     // Whether a picture is a liquid-ink layer.
-    bool (*is_liquid_ink_layer)(picture* p) = nullptr;
+    virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
     // The liquid-ink layer's tiles under `area`, grown by the reach of a
     // brush of `radius`, made ready (and saved for undo).
-    void (*pretouch_tiles)(picture* layer, const CRect& area, float radius) = nullptr;
-    // One bristle's step into a liquid-ink layer.
-    void (*render_liquid_ink_vector)(picture* layer, TVectorizationState* vector,
-                                     BrushTrackingState* state, TBristlePoint* bristle,
-                                     float feature, uint32_t color, CRect& changed) = nullptr;
+    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/, float /*radius*/) {}
+    // One bristle's step into a liquid-ink layer (called from the painting
+    // threads).
+    virtual void render_liquid_ink_vector(picture* /*layer*/, TVectorizationState* /*vector*/,
+                                          BrushTrackingState* /*state*/, TBristlePoint* /*bristle*/,
+                                          float /*feature*/, uint32_t /*color*/, CRect& /*changed*/) {}
 };
+using BristleInk = Registered<IBristleInk>;
 
-extern bristle_services g_bristle_services;
-
-// Fills the line slots with the reference drawer: samples every half pixel
+// Registers the reference line drawer: samples every half pixel
 // along the segment, spreads each sample over the two pixels across the
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).

@@ -9,6 +9,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/color_converter.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 
 oil_def_extras oil_bdef;
@@ -129,8 +130,7 @@ void CDigitalOilTool::DoSetUp() {
     float r = glbOrvella.bdef.radius;
     if (r < 1) r = 1;
     float max_radius = BrushToolHost::get().max_brush_radius();
-    if (glbFunc.ValueForMaxBrushRadius)
-        if (const float* v = glbFunc.ValueForMaxBrushRadius()) max_radius = *v;
+    if (const float* v = EngineAppHost::get().max_brush_radius()) max_radius = *v;
     if (r > max_radius) r = max_radius;
     m_profileSize = r < 50 ? 100 : std::min(kOilMaxSamples, 2 * int(TrueRoundReal(1.1f * r)));
     m_profileSizeF = float(m_profileSize);

@@ -8,6 +8,7 @@
 
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 
@@ -18,8 +19,7 @@ namespace {
 Pt as_point(const CStrokeData& d) { return {d.x, d.y, d.pressure, d.tilt, d.bearing}; }
 
 bool draws_straight_lines() {
-    auto query = reinterpret_cast<bool (*)()>(glbFunc.get_draw_style_brush_value);
-    return query && query();
+    return EngineToolHost::get().draws_segmented_strokes();
 }
 
 } // namespace

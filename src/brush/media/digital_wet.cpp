@@ -8,17 +8,17 @@
 #include "brush/engine/color_converter.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "picture/database_handle.h"
-#include "picture/neighbours.h"
-#include "picture/picture.h"
+#include "picture/media_neighbour.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
 
 namespace wet_paint {
 
-hooks g_hooks;
 
 namespace {
 
@@ -268,7 +268,7 @@ void DigitalWet::DryAll(picture* p, int opacity) {
     is_dry = true;
     diffuse_pending = false;
     wet_bounds = {0, 0, 0, 0};
-    if (glbFunc.rec_dry) glbFunc.rec_dry();
+    EngineWetHost::get().rec_dry();
 }
 
 void DigitalWet::DryMarker(picture* p) {
@@ -347,12 +347,20 @@ public:
     DigitalWet* copy_digital_wet(DigitalWet* wet) override { return wet ? new DigitalWet(*wet) : nullptr; }
 };
 
+// The stroke road's calls into digital watercolour: its wet planes made and
+// its marker paint baked.
+class DigitalWetStrokes : public IWetStrokes {
+public:
+    void prepare_wet_database(picture* target, int method) override { prepare_digital_wet(target, method); }
+    void dry_marker(picture* target) override { dry_digital_wet_marker(target); }
+};
+
 } // namespace
 
 void install_digital_wet_services() {
     static DigitalWetOwnership ownership;
     Neighbour<IMediaState>::set(&ownership);
-    g_stroke_services.prepare_wet_database = prepare_digital_wet;
-    g_stroke_services.dry_marker = dry_digital_wet_marker;
+    static DigitalWetStrokes strokes;
+    WetStrokes::set(&strokes);
     install_wet_paint_display();
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 class picture;
 class canvas;
@@ -49,18 +50,21 @@ bool applyWetPaintLayer(uint32_t* pixels, const uint32_t* wet, int count, float 
 // display composition's wet-paint step.
 void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int count, int fringe);
 
-// The paper grain of one picture row for `count` columns from `column`; null
-// gives flat grain. Rows and columns may lie outside the picture.
-using grain_proc = void (*)(int row, int column, int count, uint8_t* out);
-
-struct hooks {
-    grain_proc paper_grain = nullptr;
+// What the diffusion of wet paint asks of the program: the paper grain and
+// the undo of the rectangle it changes. The headless default gives flat
+// grain and uses the picture model's undo directly.
+class IWetDiffusionHost {
+public:
+    virtual ~IWetDiffusionHost() = default;
+    // The paper grain of one picture row for `count` columns from `column`.
+    // Rows and columns may lie outside the picture.
+    virtual void paper_grain(int row, int column, int count, uint8_t* out);
     // Opens and closes an undo entry saving a rectangle of the canvas or of
-    // one of its layers; null uses the picture model's undo directly.
-    bool (*save)(canvas* c, picture* p, Rect* r, int16_t code) = nullptr;
-    void (*done)() = nullptr;
+    // one of its layers.
+    virtual bool save(canvas* c, picture* p, Rect* r, int16_t code);
+    virtual void done();
 };
-extern hooks g_hooks;
+using WetDiffusionHost = Registered<IWetDiffusionHost>;
 
 } // namespace wet_paint
 

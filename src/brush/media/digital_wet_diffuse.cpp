@@ -10,6 +10,7 @@
 
 #include "brush/engine/color_converter.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -19,6 +20,17 @@
 #include "resources/alerts.h"
 
 using namespace wet_paint;
+
+void wet_paint::IWetDiffusionHost::paper_grain(int, int, int count, uint8_t* out) {
+    std::memset(out, 0, size_t(count));
+}
+
+bool wet_paint::IWetDiffusionHost::save(canvas* c, picture* p, Rect* r, int16_t code) {
+    if (p == c) return save_for_undo(c, r, code);
+    return save_floating_for_undo(c, p, r, code);
+}
+
+void wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
 
 namespace {
 
@@ -59,10 +71,7 @@ struct Pass {
         DigitalWet::xpb_get_wet(p, int16_t(y), int16_t(left2), int16_t(w + 4), win.in[slot]);
         std::memcpy(win.out[slot], win.in[slot], size_t(w + 4) * 4);
         DigitalWet::normalize_outside_data(win.in[slot], int16_t(w + 4));
-        if (g_hooks.paper_grain)
-            g_hooks.paper_grain(y, left2, w + 5, win.grain[slot]);
-        else
-            std::memset(win.grain[slot], 0, size_t(w + 5));
+        WetDiffusionHost::get().paper_grain(y, left2, w + 5, win.grain[slot]);
     }
 
     // False when the row could not be written (the paint surface counts it
@@ -147,18 +156,9 @@ struct Pass {
     }
 };
 
-bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) {
-    if (g_hooks.save) return g_hooks.save(c, p, r, code);
-    if (p == c) return save_for_undo(c, r, code);
-    return save_floating_for_undo(c, p, r, code);
-}
+bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusionHost::get().save(c, p, r, code); }
 
-void close_undo() {
-    if (g_hooks.done)
-        g_hooks.done();
-    else
-        done_with_undo();
-}
+void close_undo() { WetDiffusionHost::get().done(); }
 
 int passes_setting() { return int(glbOrvella.bdef.post_diffuse); }
 
@@ -166,7 +166,7 @@ int passes_setting() { return int(glbOrvella.bdef.post_diffuse); }
 
 bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo) {
     if (p == nullptr || r == nullptr || p->digital_wet == nullptr) return true;
-    if (glbFunc.set_wait_cursor) glbFunc.set_wait_cursor();
+    EngineDisplayHost::get().set_wait_cursor();
     const int grow = 2 * std::max<int>(passes, 0);
     Rect area = {int16_t(std::max(0, r->top - grow)), int16_t(std::max(0, r->left - grow)),
                  int16_t(std::min<int>(p->height, r->bottom + grow)),
@@ -228,13 +228,13 @@ void DigitalWet::ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse
         diffuse_pending = false;
     }
     if (use_rect) {
-        if (glbFunc.output_point_update) glbFunc.output_point_update(&work, 0, true);
+        EngineStrokeHost::get().output_point_update(&work, 0, true);
         if (wet_bounds.left == wet_bounds.right)
             wet_bounds = work;
         else
             UnionRect(&wet_bounds, &work, &wet_bounds);
-    } else if (glbFunc.draw_picture) {
-        glbFunc.draw_picture(c, &work);
+    } else {
+        EngineDisplayHost::get().draw_picture(c, &work);
     }
     is_dry = false;
 }
@@ -255,6 +255,6 @@ void DigitalWet::PostDiffuse(picture* p, canvas* c) {
     }
     if (undo_open) close_undo();
     Rect whole = {0, 0, p->height, p->width};
-    if (glbFunc.draw_picture) glbFunc.draw_picture(c, &whole);
+    EngineDisplayHost::get().draw_picture(c, &whole);
     is_dry = false;
 }

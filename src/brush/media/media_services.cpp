@@ -1,5 +1,6 @@
-// The slots of bristle_services.h and spatter_slots.h filled with the
-// anti-aliased line rasteriser and the liquid-ink layer.
+// The bristles' line and liquid-ink layer (bristle_services.h) and the
+// spatter media (spatter_slots.h), registered with the anti-aliased line
+// rasteriser and the liquid-ink layer.
 #include "brush/media/media_services.h"
 
 #include "brush/media/aa_line.h"
@@ -89,27 +90,60 @@ CRect spatter_streak_line(const spatter_streak& s) {
     return changed;
 }
 
+// The bristles' line: the anti-aliased line rasteriser.
+class MediaBristleLines : public IBristleLines {
+public:
+    void* new_line(picture* target, canvas* target_canvas, mask_entry* mask, const CRect& bounds) override {
+        return media_new_line(target, target_canvas, mask, bounds);
+    }
+    void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
+    void preload_tiles(void* line, const CRect& area, bool depth) override {
+        static_cast<CAntiAliasedLine*>(line)->PreloadTiles(area, depth);
+    }
+    void unlock_tiles(void* line) override { static_cast<CAntiAliasedLine*>(line)->UnlockTiles(); }
+    void set_joint(void* line, const float* segment) override {
+        static_cast<CAntiAliasedLine*>(line)->previous_segment = segment;
+    }
+    bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,
+                         uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool preloaded,
+                         bool jitter) override {
+        return media_line_to(line, x0, y0, w0, c0, x1, y1, w1, c1, changed, mode, depth, preloaded, jitter);
+    }
+};
+
+// The bristles' liquid-ink layer.
+class MediaBristleInk : public IBristleInk {
+public:
+    bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
+    void pretouch_tiles(picture* layer, const CRect& area, float radius) override {
+        media_pretouch(layer, area, radius);
+    }
+    void render_liquid_ink_vector(picture* layer, TVectorizationState* vector, BrushTrackingState* state,
+                                  TBristlePoint* bristle, float feature, uint32_t color, CRect& changed) override {
+        media_ink_vector(layer, vector, state, bristle, feature, color, changed);
+    }
+};
+
+// The spatter tools' wet layers, liquid ink and streaks.
+class MediaSpatter : public ISpatterMedia {
+public:
+    bool is_pigment_layer(picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
+    bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
+    CRect render_liquid_ink(picture* layer, float x, float y, float radius, CPixel colour, float opacity) override {
+        return spatter_ink_drop(layer, x, y, radius, colour, opacity);
+    }
+    bool draws_streaks() override { return true; }
+    CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }
+};
+
 } // namespace
 
 void install_media_services() {
-    bristle_services& b = g_bristle_services;
-    b.new_line = media_new_line;
-    b.delete_line = [](void* line) { delete static_cast<CAntiAliasedLine*>(line); };
-    b.preload_tiles = [](void* line, const CRect& area, bool depth) {
-        static_cast<CAntiAliasedLine*>(line)->PreloadTiles(area, depth);
-    };
-    b.unlock_tiles = [](void* line) { static_cast<CAntiAliasedLine*>(line)->UnlockTiles(); };
-    b.set_joint = [](void* line, const float* segment) {
-        static_cast<CAntiAliasedLine*>(line)->previous_segment = segment;
-    };
-    b.picture_line_to = media_line_to;
-    b.is_liquid_ink_layer = [](picture* p) { return ink_of(p) != nullptr; };
-    b.pretouch_tiles = media_pretouch;
-    b.render_liquid_ink_vector = media_ink_vector;
+    static MediaBristleLines lines;
+    BristleLines::set(&lines);
+    static MediaBristleInk ink;
+    BristleInk::set(&ink);
 
-    spatter_slot_table& s = spatter_slots;
-    s.is_pigment_layer = [](picture* p) { return p && p->water_db.valid() && p->wet_db.valid(); };
-    s.is_liquid_ink_layer = [](picture* p) { return ink_of(p) != nullptr; };
-    s.render_liquid_ink = spatter_ink_drop;
-    s.draw_streak = spatter_streak_line;
+    static MediaSpatter spatter;
+    SpatterMedia::set(&spatter);
 }

@@ -12,6 +12,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/paint_well.h"
 #include "brush/media/bristle_brush.h"
@@ -73,13 +74,14 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
     pen_header* dab = nullptr;
     aa_brush_coerce(position, pen, &pixel, &dab);
     float alpha = 1.0f;
-    if (g_stroke_services.well_preproc)
-        g_stroke_services.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
+    IStrokeDynamics& dynamics = StrokeDynamics::get();
+    const bool well = dynamics.has_paint_well();
+    if (well)
+        dynamics.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
     else
         set_brush_state_cur_color(q.wellColour);
     if (dab) store_with_wrap(dab, position, pixel, int16_t(teeth_count()));
-    q.wellColour = g_stroke_services.well_postproc ? g_stroke_services.well_postproc(&st, alpha)
-                                                   : glbOrvella.BSR.cur_color;
+    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : glbOrvella.BSR.cur_color;
     set_brush_state_grain(grain);
     set_brush_state_opacity(opacity);
 }
@@ -176,9 +178,22 @@ bool init_rake_bristles() {
     return true;
 }
 
+namespace {
+// The rake's strokes in place of dab spacing.
+class RakeBrushStrokes : public IRakeStrokes {
+public:
+    void rake_first_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
+        rake_brush_first_point(copy, point, params);
+    }
+    void rake_next_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
+        rake_brush_next_point(copy, point, params);
+    }
+};
+} // namespace
+
 void install_rake_brush() {
-    g_stroke_services.rake_first_point = rake_brush_first_point;
-    g_stroke_services.rake_next_point = rake_brush_next_point;
+    static RakeBrushStrokes strokes;
+    RakeStrokes::set(&strokes);
 }
 
 void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
@@ -186,8 +201,8 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     rake_copy& r = g_rakes[copy];
     const brush_def_record& b = glbOrvella.bdef;
     r.last_dir = r.cur_dir = 0;
-    if (copy == 0 && !params.stroking_selections && glbFunc.start_undo_stroke_start)
-        glbFunc.start_undo_stroke_start();
+    if (copy == 0 && !params.stroking_selections)
+        EngineStrokeHost::get().start_undo_stroke_start();
     int32_t w = int32_t(rake_bdef.bristle_scale * b.radius * 65536 + 0.5f);
     if (rake_bdef.pressure_radius) w = int32_t(p->pressure / 65536.0 * w);
     r.count = teeth_count();

@@ -90,8 +90,7 @@ void CSpatterBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     target_canvas = c;
     mask = m;
     if (type == kLiquidInk)
-        ink_layer = t != nullptr && spatter_slots.is_liquid_ink_layer && spatter_slots.is_liquid_ink_layer(t) ? t
-                                                                                                          : nullptr;
+        ink_layer = t != nullptr && SpatterMedia::get().is_liquid_ink_layer(t) ? t : nullptr;
 }
 
 void CSpatterBrush::EndStroke(CRect& changed) {
@@ -245,7 +244,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             if (sp.draw_depth) PictureRenderPixel(target, target_canvas, hx, hy, colour, o, drop, true);
             break;
         case kStreaks: {
-            if (!line_ready || spatter_slots.draw_streak == nullptr) break;
+            if (!line_ready || !SpatterMedia::get().draws_streaks()) break;
             streak.drop_colour = colour;
             streak.drop_opacity = spray_fixed_cap(o);
             spatter_streak s;
@@ -262,7 +261,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             s.colour_slot = &streak.drop_colour;
             if (sp.draw_color) {
                 s.blend_mode = 1;
-                drop.Add(spatter_slots.draw_streak(s));
+                drop.Add(SpatterMedia::get().draw_streak(s));
             }
             if (sp.draw_depth) {
                 s.first_flag = true;
@@ -270,19 +269,19 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
                     CPixel local = colour;
                     s.blend_mode = 0;
                     s.colour_slot = &local;
-                    drop.Add(spatter_slots.draw_streak(s));
+                    drop.Add(SpatterMedia::get().draw_streak(s));
                     streak.drop_colour = local;
                     s.colour_slot = &streak.drop_colour;
                 }
                 s.blend_mode = 1;
                 s.end_colour = streak.drop_colour;
-                drop.Add(spatter_slots.draw_streak(s));
+                drop.Add(SpatterMedia::get().draw_streak(s));
             }
             break;
         }
         case kLiquidInk:
-            if (ink_layer != nullptr && spatter_slots.render_liquid_ink != nullptr)
-                drop = spatter_slots.render_liquid_ink(ink_layer, hx, hy, particle_radius, colour, o);
+            if (ink_layer != nullptr)
+                drop = SpatterMedia::get().render_liquid_ink(ink_layer, hx, hy, particle_radius, colour, o);
             break;
         default:
             break;

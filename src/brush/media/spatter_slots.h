@@ -1,12 +1,13 @@
 // What the spatter tools use from the wet media and the line rasteriser,
-// reached through slots that those parts fill: which layers keep pigment and
-// wetness buffers, which are liquid-ink layers and how a drop of liquid ink
-// is laid into one, and how a streak is drawn. An empty slot answers no, and
-// what it would draw is left undrawn.
+// reached through an interface those parts register (ISpatterMedia): which
+// layers keep pigment and wetness buffers, which are liquid-ink layers and how
+// a drop of liquid ink is laid into one, and how a streak is drawn. The
+// headless default answers no, and what it would draw is left undrawn.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/core/registered.h"
 #include "utility/pixel.h"
 #include "utility/rects.h"
 
@@ -32,15 +33,28 @@ struct spatter_streak {
     CPixel* colour_slot = nullptr;      // where the line leaves the colour it used
 };
 
-struct spatter_slot_table {
+class ISpatterMedia {
+public:
+    virtual ~ISpatterMedia() = default;
     // Whether the layer keeps pigment (water_db) and wetness (wet_db) buffers.
-    bool (*is_pigment_layer)(picture*) = nullptr;
+    virtual bool is_pigment_layer(picture* /*layer*/) { return false; }
     // Whether the picture is a liquid-ink layer.
-    bool (*is_liquid_ink_layer)(picture*) = nullptr;
+    virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
     // Lays one drop of liquid ink into the layer; answers the changed area.
-    CRect (*render_liquid_ink)(picture* layer, float x, float y, float radius, CPixel colour,
-                               float opacity) = nullptr;
+    virtual CRect render_liquid_ink(picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
+                                    CPixel /*colour*/, float /*opacity*/) {
+        return nothing_changed();
+    }
+    // Whether streaks can be drawn; without, streak drops are skipped.
+    virtual bool draws_streaks() { return false; }
     // Draws one streak; answers the changed area.
-    CRect (*draw_streak)(const spatter_streak& streak) = nullptr;
+    virtual CRect draw_streak(const spatter_streak& /*streak*/) { return nothing_changed(); }
+
+protected:
+    static CRect nothing_changed() {
+        CRect none;
+        none.Nullify();
+        return none;
+    }
 };
-extern spatter_slot_table spatter_slots;
+using SpatterMedia = Registered<ISpatterMedia>;

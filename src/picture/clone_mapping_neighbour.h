@@ -1,0 +1,16 @@
+// The brush engine's clone mapping, as the embedded clone sources steer it.
+// The headless default does nothing and answers "none"; the neighbour
+// registers its own (Neighbour<I>::set).
+#pragma once
+
+#include "picture/neighbour.h"
+
+class picture;
+
+// The brush engine's clone mapping, as the embedded clone sources steer it.
+class ICloneMapping {
+public:
+    virtual ~ICloneMapping() = default;
+    // The mapping's source control points go to the corners of the picture.
+    virtual void set_source_points_to_corners(picture*) {}
+};

@@ -1,0 +1,48 @@
+// What the embedded clone sources and the clone reference document ask of the
+// panels, the thumbnails and the document services around them. The headless
+// default does nothing and answers "none"; the neighbour registers its own
+// (Neighbour<I>::set).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture/neighbour.h"
+#include "platform/strings/kvo_string.h"
+
+class canvas;
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
+// What the embedded clone sources and the clone reference document ask of
+// the panels, the thumbnails and the document services around them.
+class ICloneSourceServices {
+public:
+    virtual ~ICloneSourceServices() = default;
+    // The clone-source panel: its list, its image-or-pattern switch, and its
+    // flags "enable-delete-source", "enable-tracing-paper", "tracing-paper-on".
+    virtual void reload(bool) {}
+    virtual void enableImageSourceUI(bool) {}
+    virtual void setImageSourceUI(bool) {}
+    virtual void set_panel_flag(const std::string& /*name*/, bool) {}
+    // The auto-painting panel and its preview.
+    virtual void autopaint_updateUI() {}
+    virtual void set_autopaint_preview(const Zantiq::Orvella::Utility::ImageBuffer&) {}
+    // A new thumbnail (owned by the caller) of at most `size` pixels of a
+    // canvas, taken afresh from its thumbnail cache; null when none.
+    virtual Zantiq::Orvella::Utility::ImageBuffer* thumbnail(canvas*, int /*size*/) {
+        return nullptr;
+    }
+    // Scales a document in place.
+    virtual void resize_image(canvas*, float /*scale*/, bool) {}
+    // Fills the whole document with a plain colour as the fill command does
+    // (recording undo); the default fills the canvas pixels.
+    virtual void fill_document(canvas*, uint32_t colour);
+    // The next untitled document name, the file type and the Windows menu.
+    virtual TKvoStringUTF8 get_untitled_name() { return TKvoStringUTF8("Untitled"); }
+    virtual void set_file_type(canvas*, int /*type*/) {}
+    virtual void redo_windows_menu() {}
+    // Redraws every document view.
+    virtual void inval_all_buffers() {}
+};

@@ -1,0 +1,53 @@
+// What the picture model asks of the channels, masks and path selections. The
+// headless default does nothing and answers "none"; the neighbour registers
+// its own (Neighbour<I>::set).
+#pragma once
+
+#include "picture/neighbour.h"
+#include "platform/classic/mac_types.h"
+#include "platform/strings/kvo_string.h"
+
+class canvas;
+class cruiser;
+class picture;
+struct layer_mask;
+struct mask_entry;
+struct queue;
+
+// Channels, masks and path selections.
+class IMasks {
+public:
+    virtual ~IMasks() = default;
+    virtual void dispose_mask_params(picture*) {}
+    virtual void init_edges(canvas*) {}
+    virtual void cleanup_edges(canvas*) {}
+    // A channel entry of a kind (0: the selection channel) added to the
+    // canvas's channel list; null when none is made.
+    virtual mask_entry* new_mask(canvas*, picture*, int /*kind*/, const TKvoStringUTF8&) {
+        return nullptr;
+    }
+    virtual void select_mask(canvas*, mask_entry*, bool /*refresh*/) {}
+    virtual void mask_list_reset() {}
+    virtual void layer_mask_cover_oversize(cruiser*, const Rect&, bool) {}
+    // Frees a layer mask that no layer holds any more.
+    virtual void dispose_layer_mask(layer_mask*) {}
+    // Moves every path selection of a list by a 16.16 (h, v) offset.
+    virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
+    // The path-selection drawing mode of the current edit area's canvas
+    // (0 off, 1 and 2 on), and redrawing a picture's path selections.
+    virtual void external_set_pencil(int /*mode*/) {}
+    virtual void render_frisket_queue(picture*, queue*, Rect*) {}
+    // After undo exchanged a picture's path selections: the old marquee
+    // invalidated over a rectangle and a new one traced from the picture's
+    // mask, a picture's rendered path selections cleared over a rectangle,
+    // the path-selection state refreshed, the path selections shown, the
+    // panel's path-selection list rebuilt, and a picture's new path-selection
+    // list taken over.
+    virtual void invalidate_marquee(canvas*, Rect*) {}
+    virtual void trace_marquee(canvas*, picture*) {}
+    virtual void clear_friskets(picture*, Rect*, bool) {}
+    virtual void fri_reset(bool) {}
+    virtual void assure_frisket_display() {}
+    virtual void redo_fri_list() {}
+    virtual void change_friskets(picture*) {}
+};
