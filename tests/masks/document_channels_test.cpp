@@ -1,6 +1,10 @@
 // Channels of the canvas and of layers saved in native documents and read
 // back exactly; channels that cannot be kept are refused with the reason.
 #include "fileio/fileio_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
 #include "masks/channel_list.h"
 #include "masks/channel_services.h"
 #include "masks/native_channels.h"
@@ -64,33 +68,39 @@ protected:
             EXPECT_TRUE(Values(a[k], rows, columns) == Values(b[k], rows, columns));
         }
     }
+
+    // A document with three channels of the canvas (shown and not, selecting
+    // and masking, a long UTF-8 name) and one of a layer.
+    canvas* ThreeChannels(layer** with_channel = nullptr) {
+        canvas* c = Document(30, 41);
+        Channel(c, c, "Sky", 1);
+        user_mask* shown =
+            Channel(c, c, "\xC3\x89tage \xE2\x80\x94 a name longer than sixty-three bytes, kept whole", 2);
+        shown->visible = true;
+        shown->color = 0xFF1020F0u;
+        shown->opacity = 0xFFFF;
+        user_mask* masking = Channel(c, c, "Masking", 3);
+        masking->represents = true;
+        masking->opacity = 7;
+        masking->color = 0xFF00FF00u;
+        layer* l = Layer(c, Rect{4, 6, 20, 26}, 2);
+        Channel(c, l, "On the layer", 4)->represents = true;
+        if (with_channel) *with_channel = l;
+        return c;
+    }
 };
 
 TEST_F(DocumentChannelsTest, ThreeCanvasChannelsAndALayersReopenExactly) {
-    canvas* c = Document(30, 41);
-    user_mask* plain = Channel(c, c, "Sky", 1);
-    user_mask* shown = Channel(c, c, "\xC3\x89tage \xE2\x80\x94 a name longer than sixty-three bytes, kept whole", 2);
-    shown->visible = true;
-    shown->color = 0xFF1020F0u;
-    shown->opacity = 0xFFFF;
-    user_mask* masking = Channel(c, c, "Masking", 3);
-    masking->represents = true;
-    masking->opacity = 7;
-    masking->color = 0xFF00FF00u;
-    (void)plain;
-    layer* l = Layer(c, Rect{4, 6, 20, 26}, 2);
-    user_mask* on_layer = Channel(c, l, "On the layer", 4);
-    on_layer->represents = true;
-
+    layer* l = nullptr;
+    canvas* c = ThreeChannels(&l);
     const std::string bytes = Save(c);
     fileio::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     ExpectSameChannels(c, back.document, 30, 41);
     layer* l_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
     ExpectSameChannels(l, l_back, 16, 20);
-    // Saved again, read and saved once more, the document holds the same bytes.
-    const std::string again = Save(back.document);
-    EXPECT_EQ(again, bytes);
+    // Saved again, the document read back gives the same bytes.
+    EXPECT_EQ(Save(back.document), bytes);
 }
 
 TEST_F(DocumentChannelsTest, ChannelsThatCannotBeKeptAreRefusedWithTheReason) {
@@ -122,6 +132,17 @@ TEST_F(DocumentChannelsTest, ChannelsThatCannotBeKeptAreRefusedWithTheReason) {
         EXPECT_NE(error.find(k.reason), std::string::npos) << error;
         EXPECT_TRUE(emptyqueue(&c->user_masks)) << "nothing is added";
     }
+}
+
+// Writes a saved document with channels as a seed of the native reader's
+// fuzz target (fuzz/corpus/riff_document): run by hand with
+// ORVELLA_RIFF_SEEDS naming the folder, when the format changes.
+TEST_F(DocumentChannelsTest, DISABLED_WriteFuzzSeeds) {
+    const char* folder = std::getenv("ORVELLA_RIFF_SEEDS");
+    ASSERT_NE(folder, nullptr);
+    const std::string bytes = Save(ThreeChannels());
+    std::ofstream(std::string(folder) + "/three_channels", std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 } // namespace
