@@ -1,5 +1,6 @@
-// The program's side of the channel list: the "Mask List" controls and the
-// layers panel when layer-mask editing starts or ends.
+// The program's side of the channel list: the "Mask List" controls, the
+// layers panel when layer-mask editing starts or ends, and channels turning
+// with a rotated picture.
 #include "app/channel_hosts.h"
 
 #include "commands/update_dispatch.h"
@@ -7,6 +8,9 @@
 #include "layerops/panel_mirroring.h"
 #include "masks/channel_list.h"
 #include "masks/channel_services.h"
+#include "masks/channel_transform.h"
+#include "platform/core/registered.h"
+#include "resample/rotate_picture.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -25,12 +29,23 @@ public:
     }
 };
 
+// A rotated picture's channels turn with it; path selections and the layer
+// mask keep the headless default until their areas take them.
+class ChannelRotation : public resample::IRotationCompanions {
+public:
+    void rotate_channels(picture* source, double angle) override {
+        (void)masks::rotate_picture_channels(source, angle);
+    }
+};
+
 } // namespace
 
 void install_channel_hosts() {
     static ProgramChannelListViews views;
+    static ChannelRotation rotation;
     masks::install_channels();
     ChannelListViews::set(&views);
+    Registered<resample::IRotationCompanions>::set(&rotation);
 }
 
 } // namespace Zantiq::Orvella::App

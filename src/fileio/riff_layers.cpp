@@ -880,8 +880,9 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
         if (plane.chunk == kWetChunk) Neighbour<INativeWet>::get().wet_plane_read(l);
     }
     if (!Neighbour<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error)) return false;
-    // Path selections count only with the item-mask bit and their own code.
-    if ((h.flags & kItemMaskBit) && block.read_resource(kPathsType, 0, mData) && mData.size() >= 4 &&
+    // Path selections count with their own code, whatever the item-mask bit
+    // says: the writer stores them for every layer that has them.
+    if (block.read_resource(kPathsType, 0, mData) && mData.size() >= 4 &&
         get_be32(mData.data()) == kPathsType)
         return Neighbour<INativePaths>::get().unpack_paths(mCanvas, l, mData, error);
     return true;

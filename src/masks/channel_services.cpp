@@ -1,14 +1,15 @@
 // What the channels and the marquee register with the areas below them: the
 // picture model's masks neighbour (the channel list of new and reverted
-// canvases, disposal, the marquee's edges) and the channels as undo reaches
-// them.
-#include "picture/masks_neighbour.h"
+// canvases, disposal, the marquee's edges), the channels as undo reaches
+// them and the channels of native documents.
 #include "masks/channel_services.h"
 
+#include "picture/masks_neighbour.h"
 #include "masks/channel_list.h"
 #include "document/edit_area.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
+#include "masks/native_channels.h"
 #include "picture/canvas.h"
 #include "picture/undo_masks.h"
 
@@ -102,6 +103,7 @@ void install_channels() {
     static ChannelsForUndo channels;
     Neighbour<IMasks>::set(&masks);
     Neighbour<IChannels>::set(&channels);
+    Neighbour<fileio::INativeMasks>::set(&NativeChannels::instance());
 }
 
 } // namespace masks

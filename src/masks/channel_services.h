@@ -1,6 +1,6 @@
 // Registers the channels, the channel list and the selection marquee with the
-// areas below (the picture model's masks neighbour and the channels that
-// undo reaches). The program calls it at start-up; tests that need the real
+// areas below (the picture model's masks neighbour, the channels that undo
+// reaches and the channels of native documents). The program calls it at start-up; tests that need the real
 // channel list call it too.
 #pragma once
 

@@ -665,7 +665,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Tools::IReplacementServices", "tools"},
     {"fileio::INativeDocumentRecords", "native documents"},
     {"fileio::INativeLiquidInk", "native documents"},
-    {"fileio::INativeMasks", "native documents"},
     {"fileio::INativePlugins", "native documents"},
     {"fileio::INativeShapes", "native documents"},
     {"fileio::INativeText", "native documents"},
@@ -674,7 +673,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ILayerCopies", "layers model"},
     {"layers::ITextBar", "layers model"},
     {"layers::IVectorLayers", "layers model"},
-    {"resample::IRotationCompanions", "sampling and resampling"},
     {"selection::ISelectionViews", "selections"},
 };
 

@@ -523,8 +523,11 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_EQ(reading.paths[back.document], record);
         EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 0)], record);
-        // A layer's path selections count only with its item-mask bit.
-        EXPECT_EQ(reading.paths.count(Nth<layer>(&back.document->children, 1)), 0u);
+        // A layer's path selections come back whether or not its item mask
+        // is on, and the item mask stays as it was.
+        EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 1)], record);
+        EXPECT_TRUE(Nth<layer>(&back.document->children, 0)->mask_protect);
+        EXPECT_FALSE(Nth<layer>(&back.document->children, 1)->mask_protect);
     }
     const fileio::RiffReadResult headless = Open(bytes);
     EXPECT_EQ(headless.document, nullptr);

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "fileio/native_content.h"
 #include "layers/layers_model.h"
 #include "masks/channel_list.h"
 #include "masks/channel_services.h"
@@ -37,6 +38,7 @@ protected:
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<IMasks>::set(nullptr);
         Neighbour<IChannels>::set(nullptr);
+        Neighbour<fileio::INativeMasks>::set(nullptr);
         Neighbour<ISelections>::set(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
         mStore.end();

@@ -1,5 +1,6 @@
 // Path selections of the canvas and of layers saved in native documents and
-// read back exactly; damaged stored path selections are refused.
+// read back exactly (a layer's whether or not its item mask is on); damaged
+// stored path selections are refused.
 #include "fileio/fileio_fixture.h"
 #include "frisket_fixture.h"
 #include "masks/frisket_pack.h"
@@ -76,6 +77,26 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
     fileio::RiffReadResult twice = Open(again);
     ASSERT_NE(twice.document, nullptr) << twice.error;
     EXPECT_EQ(Save(twice.document), again);
+}
+
+TEST_F(DocumentPathsTest, LayerPathSelectionsReopenWhetherOrNotItsItemMaskIsOn) {
+    canvas* c = Document(24, 24);
+    layer* plain = Layer(c, Rect{2, 2, 18, 18}, 2);
+    plain->mask_protect = false;
+    Add(plain, {square(1, 1, 5), square(8, 8, 3, FRI_INVERTED)});
+    layer* obeying = Layer(c, Rect{0, 0, 10, 10}, 3);
+    obeying->mask_protect = true;
+    Add(obeying, {square(2, 2, 4)});
+
+    fileio::RiffReadResult back = Open(Save(c));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    layer* plain_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
+    layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));
+    ExpectSameQueue(&plain->frisket_queue, &plain_back->frisket_queue, kStoredFlags);
+    ExpectSameQueue(&obeying->frisket_queue, &obeying_back->frisket_queue, kStoredFlags);
+    // The item mask of each layer stays as it was.
+    EXPECT_FALSE(plain_back->mask_protect);
+    EXPECT_TRUE(obeying_back->mask_protect);
 }
 
 TEST_F(DocumentPathsTest, DamagedStoredPathSelectionsAreRefusedWithTheReason) {

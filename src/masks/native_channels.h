@@ -1,0 +1,27 @@
+// Channels in native documents: a picture's channels (the canvas's or a
+// layer's) handed to the native writer with their values, names and display
+// settings, and channels read from a document put back on their picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fileio/native_content.h"
+
+namespace masks {
+
+// Layer masks keep the refusals of the native format's default.
+class NativeChannels : public fileio::INativeMasks {
+public:
+    static NativeChannels& instance();
+    // Every channel in list order, its values over the canvas (for a layer,
+    // over the rectangle its block covers); false with the reason when a run
+    // of values cannot be read.
+    bool channels(picture& holder, std::vector<fileio::ChannelData>& channels, std::string& error) override;
+    // Appends the channels to the picture's list; false with the reason when
+    // they would be too many, do not fit the picture or cannot be made.
+    bool add_channels(canvas& document, picture& holder, std::vector<fileio::ChannelData>&& channels,
+                      std::string& error) override;
+};
+
+} // namespace masks
