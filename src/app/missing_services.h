@@ -151,14 +151,6 @@ public:
     virtual void makeCurrent(canvas* document);
 };
 
-// Path selections: whether the selection a document keeps aside can be
-// brought back. Default: no path selections, so nothing kept can.
-class IPathSelections {
-public:
-    virtual ~IPathSelections() = default;
-    virtual bool canReselect(frisket_backup*) { return false; }
-};
-
 // The brush parameters' jitter switch. Default: jitter on.
 class IBrushUIState {
 public:

@@ -6,6 +6,7 @@
 #include "app/ux_bridge.h"
 #include "picture/canvas.h"
 #include "rip/orvella_rip.h"
+#include "selection/frisket_backup.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -136,7 +137,7 @@ bool proc_change_file(short request, session_channel* channel, token_header* hea
 bool can_reselect() {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return false;
-    if (document->selection_backup) return Missing<IPathSelections>().canReselect(document->selection_backup);
+    if (document->selection_backup) return document->selection_backup->can_reselect();
     return !emptyqueue(&document->frisket_queue) || document->selection_visible;
 }
 

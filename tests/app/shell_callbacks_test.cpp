@@ -3,6 +3,7 @@
 // "change_file" script command, and whether a selection can be brought back.
 #include "app/shell_callbacks.h"
 
+#include "selection/frisket_backup.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/ux_bridge.h"
@@ -151,6 +152,21 @@ TEST_F(ShellCallbacks, ReselectNeedsADocumentWithASelection) {
     EXPECT_TRUE(can_reselect());
     document->selection_visible = false;
     EXPECT_FALSE(AppHandleSpecialKey('a', false, false, false, false));
+}
+
+// A selection put aside answers for itself whether it can come back.
+TEST_F(ShellCallbacks, ReselectAsksTheSelectionPutAside) {
+    canvas* document = OpenDocument("Sky.rif");
+    ASSERT_NE(document, nullptr);
+    canvas::SetCanvasMainBuffer(document);
+    for (bool had_selection : {false, true}) {
+        document->has_mask_selection = had_selection;
+        document->selection_backup = new frisket_backup(document, true);
+        document->has_mask_selection = false;
+        EXPECT_EQ(can_reselect(), had_selection);
+        delete document->selection_backup;
+        document->selection_backup = nullptr;
+    }
 }
 
 } // namespace

@@ -218,6 +218,8 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     EXPECT_FALSE(enabled("MenuSelect|None"));
     EXPECT_EQ(HistoryLength(document), 2);
 
+    // The selection put aside can come back.
+    EXPECT_TRUE(enabled("MenuSelect|Reselect"));
     run("MenuSelect|Reselect");
     EXPECT_TRUE(selection::is_selection(document));
     EXPECT_EQ(marquees(), WindowOutline(*area, whole));
