@@ -1,7 +1,7 @@
-// Clicks on the channel list's rows and eyes as scripts play them, their
-// tokens "select_mask" and "mask_attributes", the Channel Attributes command
-// with its dialog (name, overlay colour and opacity, what the values stand
-// for), and the list's scroll metrics.
+// Row and eye clicks of the channel list, the lines "select_mask" and
+// "mask_attributes", Channel Attributes with its dialog, and the list's
+// scroll metrics. The dialog edits a channel's name, overlay colour and
+// opacity and what its values stand for.
 #pragma once
 
 #include <cstdint>

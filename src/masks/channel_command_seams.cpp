@@ -55,4 +55,16 @@ int IChannelVisibility::set_mask_visibility(canvas* c, mask_entry* entry, bool s
     return ShownChannels(c);
 }
 
-void IChannelVisibility::update_canvas_view_mask() { ChannelListViews::get().update_canvas_view_mask(); }
+// The main canvas's view flags from the channels it shows: none, one (alone
+// or as an overlay) or several (overlays).
+void IChannelVisibility::update_canvas_view_mask() {
+    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+        int n = ShownChannels(c);
+        if (cruiser* l = c->selected_cruiser; l != nullptr && l->mask != nullptr && l->mask->visible)
+            ++n;
+        c->view_mask = n > 0;
+        if (n != 1) c->view_mask_only = false;
+        c->view_mask_overlay = n > 0 && !c->view_mask_only;
+    }
+    ChannelListViews::get().update_canvas_view_mask();
+}

@@ -1,7 +1,7 @@
-// What the channel commands ask of their neighbours: whether a channel-list
-// entry is shown and showing or hiding one, deleting the current layer's
-// layer mask, and running a dialog from its layout. Each has a headless
-// default; the program registers what it has.
+// What the channel commands ask of their neighbours (showing and hiding
+// channel-list entries, deleting the current layer's layer mask, running a
+// dialog from its layout). Each has a headless default; the program
+// registers what it has.
 #pragma once
 
 #include <string>
@@ -24,7 +24,9 @@ public:
     virtual bool mask_is_visible(mask_entry* entry);
     // Answers the number of channels shown on the canvas afterwards.
     virtual int set_mask_visibility(canvas* c, mask_entry* entry, bool show);
-    // Recomputes the canvas's view flags after a channel came or went.
+    // Recomputes the main canvas's view flags after a channel came, went or
+    // was shown: nothing shown clears them, one channel may be shown alone,
+    // several are overlays.
     virtual void update_canvas_view_mask();
 };
 using ChannelVisibility = Registered<IChannelVisibility>;

@@ -1,7 +1,7 @@
-// New, Delete and Duplicate Channel: each with undo, recorded as a script
-// token while recording is on and played back from it; and how a script
-// names a channel (its kind and its place among the entries of that kind in
-// the main canvas's channel list).
+// New, Delete and Duplicate Channel with their undo and script lines, and
+// how a script names a channel. Each command is recorded while recording is
+// on and played back from its token; a script names a channel by its kind and
+// its place among the entries of that kind in the main canvas's list.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The Duplicate Channel dialog: the user copies the current channel into a
-// new channel or over one of the document's channels, chosen in a list that
-// is enabled only for the second choice.
+// The Duplicate Channel dialog, which copies the current channel into a new
+// channel or over one of the document's channels. The list of channels is
+// enabled only for the second choice.
 #pragma once
 
 #include <string>
