@@ -22,6 +22,7 @@
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -328,7 +329,10 @@ bool proc_mask_attributes(short request, session_channel* channel, token_header*
     name.FromUTF8(a.name.c_str());
     if (e->type == mask_channel && e->mask != nullptr) {
         user_mask* m = e->mask;
-        if (!OpenAttributesUndo(c, m, false, nullptr)) return false;
+        if (!OpenAttributesUndo(c, m, false, nullptr)) {
+            aborted = true; // the script stops: nothing may change without undo
+            return false;
+        }
         m->color = a.color;
         m->opacity = uint16_t(a.opacity);
         m->name = name;
@@ -337,7 +341,10 @@ bool proc_mask_attributes(short request, session_channel* channel, token_header*
         m->represents = represents;
         done_with_undo();
     } else if (e->type == mask_layer_mask && e->mask != nullptr) {
-        if (!OpenAttributesUndo(c, e->mask, true, nullptr)) return false;
+        if (!OpenAttributesUndo(c, e->mask, true, nullptr)) {
+            aborted = true; // the script stops: nothing may change without undo
+            return false;
+        }
         e->mask->color = a.color;
         e->mask->opacity = uint16_t(a.opacity);
         done_with_undo();

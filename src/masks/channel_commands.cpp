@@ -20,6 +20,7 @@
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -153,6 +154,13 @@ bool ShortsFace(short request, session_channel* channel, token_header* header, c
     }
     default: return true;
     }
+}
+
+// A line that cannot do what it did when it was recorded stops the script,
+// which then reports that it ended early.
+bool StopScript() {
+    aborted = true;
+    return false;
 }
 
 // Makes an entry current, as a click on its row does without showing it.
@@ -413,7 +421,8 @@ bool proc_new_mask(short request, session_channel* channel, token_header* header
     canvas* c = MainCanvas();
     mask_entry* now = c != nullptr ? c->current_mask : nullptr;
     // The new channel must be the one the script made when it was recorded.
-    return now != nullptr && now->type == v[0] && get_mask_script_index(now) == v[1];
+    if (now == nullptr || now->type != v[0] || get_mask_script_index(now) != v[1]) return StopScript();
+    return true;
 }
 
 bool proc_delete_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -437,14 +446,14 @@ bool proc_copy_mask(short request, session_channel* channel, token_header* heade
     canvas* c = MainCanvas();
     mask_entry* from = get_scripted_mask(v[0], v[1]);
     // A token naming a channel the document does not have fails its line.
-    if (c == nullptr || from == nullptr) return false;
+    if (c == nullptr || from == nullptr) return StopScript();
     MakeCurrent(c, from);
     if (v[3] == 0) {
         do_duplicate_mask(true, nullptr);
         return true;
     }
     mask_entry* to = get_scripted_mask(v[2], v[3]);
-    if (to == nullptr) return false;
+    if (to == nullptr) return StopScript();
     do_duplicate_mask(false, to);
     return true;
 }

@@ -158,7 +158,7 @@ TEST_F(ChannelAttributesTest, WithoutAnUndoStepNothingChanges) {
     EXPECT_EQ(alerts.shown.size(), 1u);
     // Played back, the line stops the script instead of changing the channel unrecorded.
     c->undo_suspended = true;
-    (void)(Play("mask_attributes \"X\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 5 visibility 0 "
+    EXPECT_FALSE(Play("mask_attributes \"X\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 5 visibility 0 "
                       "viewMasked 1 enabled 1\n"));
     c->undo_suspended = false;
     EXPECT_STREQ(a->name.GetUTF8(), "A");

@@ -260,7 +260,7 @@ TEST_F(ChannelCommandsTest, ARecordingPlaysBackToTheSameChannels) {
     EXPECT_EQ(made[0], again);
     // A "new_mask" line that does not make the channel it names stops the
     // script: the line after it does not play.
-    Play("new_mask mask_type 2 index 1\nnew_mask mask_type 2 index 4\n");
+    EXPECT_FALSE(Play("new_mask mask_type 2 index 1\nnew_mask mask_type 2 index 4\n"));
     EXPECT_EQ(Channels(second).size(), made.size() + 1);
 }
 
