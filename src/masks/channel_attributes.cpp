@@ -33,16 +33,20 @@
 namespace {
 
 constexpr short kAttributesUndoAlert = 249;
-constexpr short kEntryKindLabel = 428, kEntryIndexLabel = 429, kColorLabel = 65, kOpacityLabel = 62, kVisibilityLabel = 434,
-                kViewMaskedLabel = 505, kNameLabel = 124;
+constexpr short kEntryKindLabel = 428, kEntryIndexLabel = 429, kColorLabel = 65, kOpacityLabel = 62,
+                kVisibilityLabel = 434, kViewMaskedLabel = 505, kNameLabel = 124;
 // Fields after the header, before the name: kind, index, colour (32-bit),
 // opacity, visibility, viewMasked, enabled.
 constexpr uint32_t kAttributeFieldBytes = 16;
 constexpr uint32_t kNoColor = 0xFFFF0000u;
 
-canvas* ListCanvas() { return canvas::GetCanvasMainBuffer(); }
+canvas* ListCanvas() {
+    return canvas::GetCanvasMainBuffer();
+}
 
-IChannelVisibility& Visibility() { return ChannelVisibility::get(); }
+IChannelVisibility& Visibility() {
+    return ChannelVisibility::get();
+}
 
 // The values "mask_attributes" carries.
 struct Attributes {
@@ -68,10 +72,10 @@ std::string NameOf(const TKvoStringUTF8& name) {
     return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
 }
 
-template <class Put>
-void PutAttributes(Put put, const Attributes& a) {
+template <class Put> void PutAttributes(Put put, const Attributes& a) {
     const std::string name = StoredName(a.name);
-    const token_header h{uint16_t(kMaskAttributesToken), 0, uint32_t(8 + kAttributeFieldBytes + name.size())};
+    const token_header h{uint16_t(kMaskAttributesToken), 0,
+                         uint32_t(8 + kAttributeFieldBytes + name.size())};
     put(reinterpret_cast<const char*>(&h), 8, 6);
     put(reinterpret_cast<const char*>(&a.kind), 2, 1);
     put(reinterpret_cast<const char*>(&a.index), 2, 1);
@@ -85,13 +89,15 @@ void PutAttributes(Put put, const Attributes& a) {
 
 // Reads a token's values (with the session offsets of each for the script
 // editor); false for a token shorter than what it holds.
-bool ReadAttributes(session_channel* channel, token_header* header, Attributes& a, int* offsets = nullptr) {
+bool ReadAttributes(session_channel* channel, token_header* header, Attributes& a,
+                    int* offsets = nullptr) {
     if (header != nullptr && header->length < 8 + kAttributeFieldBytes + 2) return false;
     struct Field {
         void* at;
         short size, code;
-    } const fields[] = {{&a.kind, 2, 1},    {&a.index, 2, 1},      {&a.color, 4, 3},       {&a.opacity, 2, 1},
-                        {&a.visibility, 2, 1}, {&a.view_masked, 2, 1}, {&a.enabled, 2, 1}};
+    } const fields[] = {{&a.kind, 2, 1},    {&a.index, 2, 1},      {&a.color, 4, 3},
+                        {&a.opacity, 2, 1}, {&a.visibility, 2, 1}, {&a.view_masked, 2, 1},
+                        {&a.enabled, 2, 1}};
     int k = 0;
     for (const Field& f : fields) {
         if (offsets != nullptr) offsets[k++] = get_session_offset(channel);
@@ -99,7 +105,8 @@ bool ReadAttributes(session_channel* channel, token_header* header, Attributes& 
     }
     if (offsets != nullptr) offsets[k] = get_session_offset(channel);
     if (session_get_pstring2(channel, a.name) != 0) return false;
-    return header == nullptr || header->length >= 8 + kAttributeFieldBytes + StoredName(a.name).size();
+    return header == nullptr ||
+           header->length >= 8 + kAttributeFieldBytes + StoredName(a.name).size();
 }
 
 Attributes AttributesOf(mask_entry* e) {
@@ -115,7 +122,8 @@ Attributes AttributesOf(mask_entry* e) {
     } else if (e->mask != nullptr && e->type == mask_layer_mask) {
         a.color = e->mask->color;
         a.opacity = int16_t(e->mask->opacity);
-        a.enabled = Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
+        a.enabled =
+            Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
     }
     return a;
 }
@@ -123,11 +131,12 @@ Attributes AttributesOf(mask_entry* e) {
 void WriteAttributes(const Attributes& a) {
     char line[kMaxScriptLine + 64];
     std::snprintf(line, sizeof line,
-                  "mask_attributes \"%s\" mask_type %d index %d red %u green %u blue %u opacity %u visibility %d "
+                  "mask_attributes \"%s\" mask_type %d index %d red %u green %u blue %u opacity %u "
+                  "visibility %d "
                   "viewMasked %d enabled %d\n",
-                  a.name.c_str(), a.kind, a.index, unsigned(a.color >> 16) & 0xFFu, unsigned(a.color >> 8) & 0xFFu,
-                  unsigned(a.color) & 0xFFu, unsigned(uint16_t(a.opacity)), a.visibility ? 1 : 0, a.view_masked,
-                  a.enabled);
+                  a.name.c_str(), a.kind, a.index, unsigned(a.color >> 16) & 0xFFu,
+                  unsigned(a.color >> 8) & 0xFFu, unsigned(a.color) & 0xFFu,
+                  unsigned(uint16_t(a.opacity)), a.visibility ? 1 : 0, a.view_masked, a.enabled);
     script_output(line);
 }
 
@@ -139,9 +148,10 @@ bool ParseAttributes(session_channel* channel, char** text) {
     if (!input_qstring(text, name) || !kw_short(text, "mask_type", &a.kind, 0, 3) ||
         !kw_short(text, "index", &a.index, 0, 32) || !kw_short(text, "red", &red, 0, 255) ||
         !kw_short(text, "green", &green, 0, 255) || !kw_short(text, "blue", &blue, 0, 255) ||
-        !kw_int(text, "opacity", &opacity, 1, 0) || !kw_short(text, "visibility", &visibility, 0, 1) ||
-        !kw_short(text, "viewMasked", &view_masked, 0, 1) || !kw_short(text, "enabled", &enabled, 0, 1) ||
-        !assure_eol(text))
+        !kw_int(text, "opacity", &opacity, 1, 0) ||
+        !kw_short(text, "visibility", &visibility, 0, 1) ||
+        !kw_short(text, "viewMasked", &view_masked, 0, 1) ||
+        !kw_short(text, "enabled", &enabled, 0, 1) || !assure_eol(text))
         return false;
     // The opacity is a 16-bit value, written unsigned; older lines wrote it signed.
     if (opacity < -32768 || opacity > 65535) return script_parse_fail(kErrOutOfRange);
@@ -149,7 +159,8 @@ bool ParseAttributes(session_channel* channel, char** text) {
     a.color = uint32_t(red) * 65536u + uint32_t(green) * 256u + uint32_t(blue);
     a.opacity = int16_t(uint16_t(opacity));
     a.visibility = visibility, a.view_masked = view_masked, a.enabled = enabled;
-    PutAttributes([channel](const char* d, short n, short k) { token_put_inner(channel, d, n, k); }, a);
+    PutAttributes([channel](const char* d, short n, short k) { token_put_inner(channel, d, n, k); },
+                  a);
     return true;
 }
 
@@ -165,7 +176,8 @@ void ListAttributes(const int* offsets, const Attributes& a) {
 
 // Opens a "channel attributes" undo entry holding what the mask has now;
 // false (after alert 249) when none can be had, and nothing may change.
-bool OpenAttributesUndo(canvas* c, user_mask* mask, bool layer_mask_entry, const TKvoStringUTF8* name) {
+bool OpenAttributesUndo(canvas* c, user_mask* mask, bool layer_mask_entry,
+                        const TKvoStringUTF8* name) {
     if (!init_other_undo(c, undo_op::channel_attributes, kMaskAttributesToken, false)) {
         stop_alert(kAttributesUndoAlert);
         return false;
@@ -251,7 +263,8 @@ void rec_mask_attributes(mask_entry* entry) {
 
 // ---------------------------------------------------------------- script handlers
 
-bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text,
+                      bool) {
     int16_t v[2] = {};
     auto read = [&](int* offsets) {
         if (header != nullptr && header->length < 12) return false;
@@ -263,7 +276,8 @@ bool proc_select_mask(short request, session_channel* channel, token_header* hea
     };
     switch (request) {
     case kRequestParse: {
-        if (!kw_short(text, "mask_type", &v[0], 0, 3) || !kw_short(text, "index", &v[1], 0, 32) || !assure_eol(text))
+        if (!kw_short(text, "mask_type", &v[0], 0, 3) || !kw_short(text, "index", &v[1], 0, 32) ||
+            !assure_eol(text))
             return false;
         const token_header h{uint16_t(kSelectMaskToken), 0, 12};
         token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
@@ -296,13 +310,16 @@ bool proc_select_mask(short request, session_channel* channel, token_header* hea
         add_sl_short(kEntryIndexLabel, offsets[1], 0, 32);
         return true;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
-bool proc_mask_attributes(short request, session_channel* channel, token_header* header, char** text, bool) {
+bool proc_mask_attributes(short request, session_channel* channel, token_header* header,
+                          char** text, bool) {
     switch (request) {
-    case kRequestParse: return ParseAttributes(channel, text);
+    case kRequestParse:
+        return ParseAttributes(channel, text);
     case kRequestWrite: {
         Attributes a;
         if (!ReadAttributes(channel, header, a)) return false;
@@ -316,8 +333,10 @@ bool proc_mask_attributes(short request, session_channel* channel, token_header*
         ListAttributes(offsets, a);
         return true;
     }
-    case kRequestReplay: break;
-    default: return true;
+    case kRequestReplay:
+        break;
+    default:
+        return true;
     }
     Attributes a;
     if (!ReadAttributes(channel, header, a)) return false;
@@ -368,13 +387,14 @@ bool do_mask_attr_dialog(TKvoStringUTF8& name, user_mask* channel) {
     canvas* c = ListCanvas();
     if (c == nullptr || channel == nullptr) return false;
     using DataBinding = Zantiq::Orvella::DataBinding::DataSource<std::wstring>;
-    Zantiq::Orvella::DataBinding::DataSource<std::wstring> nameSource(kChannelNameSource, std::wstring(name),
-                                                                      false);
-    Zantiq::Orvella::DataBinding::DataSource<unsigned int> colorSource(kChannelColorSource,
-                                                                       channel->color & 0x00FFFFFFu, false);
-    Zantiq::Orvella::DataBinding::DataSource<float> opacitySource(kChannelOpacitySource,
-                                                                  float(channel->opacity) / 65536.0f, false);
-    DataBinding representsSource(kChannelRepresentsSource, channel->represents ? L"2" : L"1", false);
+    Zantiq::Orvella::DataBinding::DataSource<std::wstring> nameSource(kChannelNameSource,
+                                                                      std::wstring(name), false);
+    Zantiq::Orvella::DataBinding::DataSource<unsigned int> colorSource(
+        kChannelColorSource, channel->color & 0x00FFFFFFu, false);
+    Zantiq::Orvella::DataBinding::DataSource<float> opacitySource(
+        kChannelOpacitySource, float(channel->opacity) / 65536.0f, false);
+    DataBinding representsSource(kChannelRepresentsSource, channel->represents ? L"2" : L"1",
+                                 false);
     if (ChannelDialogs::get().run_dialog(kChannelAttributesLayout) != 1) return false;
     // The attributes change only with an undo step to take them back.
     if (!OpenAttributesUndo(c, channel, false, &name)) return false;
@@ -382,7 +402,8 @@ bool do_mask_attr_dialog(TKvoStringUTF8& name, user_mask* channel) {
     channel->color = colorSource.getValue() & 0x00FFFFFFu;
     const double opacity = double(opacitySource.getValue()) * 65536.0 + 0.5;
     // A value below 0 (or none at all) gives 0, one of 1 or more 65535.
-    channel->opacity = std::isfinite(opacity) ? uint16_t(std::clamp(std::trunc(opacity), 0.0, 65535.0)) : 0;
+    channel->opacity =
+        std::isfinite(opacity) ? uint16_t(std::clamp(std::trunc(opacity), 0.0, 65535.0)) : 0;
     const bool represents = representsSource.getValue() == L"2";
     if (represents != channel->represents) InvertValues(c, channel);
     channel->represents = represents;
@@ -394,7 +415,9 @@ bool do_mask_attr_dialog(TKvoStringUTF8& name, user_mask* channel) {
 void do_mask_options() {
     canvas* c = ListCanvas();
     mask_entry* e = c != nullptr ? c->current_mask : nullptr;
-    if (e == nullptr || (e->type != mask_channel && e->type != mask_layer_channel) || e->mask == nullptr) return;
+    if (e == nullptr || (e->type != mask_channel && e->type != mask_layer_channel) ||
+        e->mask == nullptr)
+        return;
     user_mask* channel = e->mask;
     const bool changed = do_mask_attr_dialog(e->name, channel);
     channel->name = e->name;
@@ -409,7 +432,9 @@ void layer_mask_options() {}
 
 // ---------------------------------------------------------------- scroll metrics
 
-void set_mask_list_height(int16_t pixels) { channel_list_state().list_height = std::max<int16_t>(pixels, 0); }
+void set_mask_list_height(int16_t pixels) {
+    channel_list_state().list_height = std::max<int16_t>(pixels, 0);
+}
 
 int mask_list_rows(int entries) {
     const int height = channel_list_state().list_height;
@@ -418,8 +443,8 @@ int mask_list_rows(int entries) {
     return row > 0 ? height / row : std::max(entries, 0);
 }
 
-void mask_scroll_metrics(scroll_bar_object*, unsigned long* minimum, unsigned long* entries, unsigned long* top,
-                         unsigned long* rows) {
+void mask_scroll_metrics(scroll_bar_object*, unsigned long* minimum, unsigned long* entries,
+                         unsigned long* top, unsigned long* rows) {
     canvas* c = ListCanvas();
     const int n = c != nullptr ? num_masks(c) : 0;
     if (minimum != nullptr) *minimum = 0;

@@ -21,9 +21,10 @@ void handle_item_click(mask_entry* entry, bool eye);
 // Record "select_mask" (on the main canvas only) and "mask_attributes".
 void rec_select_mask(picture* p, mask_entry* entry);
 void rec_mask_attributes(mask_entry* entry);
-bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text, bool alternate);
-bool proc_mask_attributes(short request, session_channel* channel, token_header* header, char** text,
-                          bool alternate);
+bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text,
+                      bool alternate);
+bool proc_mask_attributes(short request, session_channel* channel, token_header* header,
+                          char** text, bool alternate);
 
 // Channel Attributes: the dialog for the current canvas or layer channel.
 void do_mask_options();
@@ -43,8 +44,8 @@ inline constexpr const char* kChannelRepresentsSource = "channel-represents";
 
 // The scroll metrics of the "Mask List": 0, the number of entries, the first
 // row shown and the number of rows the list shows.
-void mask_scroll_metrics(scroll_bar_object*, unsigned long* minimum, unsigned long* entries, unsigned long* top,
-                         unsigned long* rows);
+void mask_scroll_metrics(scroll_bar_object*, unsigned long* minimum, unsigned long* entries,
+                         unsigned long* top, unsigned long* rows);
 // The height in pixels of the list that shows the channels (its panel sets
 // it); until one does, the list counts every entry as shown.
 void set_mask_list_height(int16_t pixels);

@@ -27,8 +27,10 @@ bool IChannelVisibility::mask_is_visible(mask_entry* entry) {
     }
     case mask_channel:
     case mask_layer_channel:
-    case mask_layer_mask: return entry->mask != nullptr && entry->mask->visible;
-    default: return false;
+    case mask_layer_mask:
+        return entry->mask != nullptr && entry->mask->visible;
+    default:
+        return false;
     }
 }
 
@@ -42,7 +44,8 @@ int IChannelVisibility::set_mask_visibility(canvas* c, mask_entry* entry, bool s
             changed = main->view_mask_only == show;
             main->view_mask_only = !show;
         }
-    } else if (entry->mask != nullptr && entry->type >= mask_channel && entry->type <= mask_layer_mask) {
+    } else if (entry->mask != nullptr && entry->type >= mask_channel &&
+               entry->type <= mask_layer_mask) {
         changed = entry->mask->visible != show;
         entry->mask->visible = show;
     }
@@ -60,7 +63,8 @@ int IChannelVisibility::set_mask_visibility(canvas* c, mask_entry* entry, bool s
 void IChannelVisibility::update_canvas_view_mask() {
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
         int n = ShownChannels(c);
-        if (cruiser* l = c->selected_cruiser; l != nullptr && l->mask != nullptr && l->mask->visible)
+        if (cruiser* l = c->selected_cruiser;
+            l != nullptr && l->mask != nullptr && l->mask->visible)
             ++n;
         c->view_mask = n > 0;
         if (n != 1) c->view_mask_only = false;

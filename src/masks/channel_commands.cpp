@@ -37,7 +37,9 @@ constexpr short kKindLabel = 428;
 constexpr short kIndexLabel = 429;
 constexpr int kMostScriptIndex = 32;
 
-canvas* MainCanvas() { return canvas::GetCanvasMainBuffer(); }
+canvas* MainCanvas() {
+    return canvas::GetCanvasMainBuffer();
+}
 
 void WholeCanvasChanged(canvas* c) {
     c->Invalidate();
@@ -57,7 +59,8 @@ void RemoveMadeChannel(canvas* c, user_mask* made, mask_entry* entry) {
 // the layer for a layer channel, the layer mask's full rectangle (at 0, 0)
 // for a layer mask.
 Rect ExtentOf(const mask_entry* e, const canvas* c) {
-    if (e->type == mask_layer_channel && e->owner != nullptr) return Rect{0, 0, e->owner->height, e->owner->width};
+    if (e->type == mask_layer_channel && e->owner != nullptr)
+        return Rect{0, 0, e->owner->height, e->owner->width};
     if (e->type == mask_layer_mask && e->mask != nullptr) {
         const Rect full = static_cast<const layer_mask*>(e->mask)->GetFullRect();
         return Rect{0, 0, int16_t(full.bottom - full.top), int16_t(full.right - full.left)};
@@ -85,19 +88,21 @@ bool OpenChannelAdded(canvas* c, user_mask* made, short token) {
 
 // ---- tokens
 
-template <class Put>
-void PutShorts(Put put, short token, const int16_t* values, int count) {
+template <class Put> void PutShorts(Put put, short token, const int16_t* values, int count) {
     const token_header h{uint16_t(token), 0, uint32_t(8 + 2 * count)};
     put(reinterpret_cast<const char*>(&h), 8, 6);
-    for (int i = 0; i < count; ++i) put(reinterpret_cast<const char*>(&values[i]), 2, 1);
+    for (int i = 0; i < count; ++i)
+        put(reinterpret_cast<const char*>(&values[i]), 2, 1);
 }
 
 // Reads the token's 16-bit fields; false for a token too short to hold them.
-bool ReadShorts(session_channel* channel, token_header* header, int16_t* values, int count, int* offsets = nullptr) {
+bool ReadShorts(session_channel* channel, token_header* header, int16_t* values, int count,
+                int* offsets = nullptr) {
     if (header != nullptr && header->length < uint32_t(8 + 2 * count)) return false;
     for (int i = 0; i < count; ++i) {
         if (offsets != nullptr) offsets[i] = get_session_offset(channel);
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&values[i]), 2, 1) != 0) return false;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&values[i]), 2, 1) != 0)
+            return false;
     }
     return true;
 }
@@ -109,30 +114,37 @@ struct FieldForm {
 
 // Parses "keyword value" pairs clamped into their ranges, then the line end,
 // and writes the token.
-bool ParseShorts(session_channel* channel, char** text, short token, const FieldForm* forms, int count) {
+bool ParseShorts(session_channel* channel, char** text, short token, const FieldForm* forms,
+                 int count) {
     int16_t values[4] = {};
     for (int i = 0; i < count; ++i)
-        if (!kw_short(text, forms[i].keyword, &values[i], forms[i].low, forms[i].high)) return false;
+        if (!kw_short(text, forms[i].keyword, &values[i], forms[i].low, forms[i].high))
+            return false;
     if (!assure_eol(text)) return false;
-    PutShorts([channel](const char* d, short n, short k) { token_put_inner(channel, d, n, k); }, token, values, count);
+    PutShorts([channel](const char* d, short n, short k) { token_put_inner(channel, d, n, k); },
+              token, values, count);
     return true;
 }
 
 void ListShorts(const int* offsets, const FieldForm* forms, int count) {
     for (int i = 0; i < count; ++i)
-        add_sl_short(i % 2 == 0 ? kKindLabel : kIndexLabel, offsets[i], forms[i].low, forms[i].high);
+        add_sl_short(i % 2 == 0 ? kKindLabel : kIndexLabel, offsets[i], forms[i].low,
+                     forms[i].high);
 }
 
 constexpr FieldForm kNewMaskForms[] = {{"mask_type", 2, 3}, {"index", 0, kMostScriptIndex}};
-constexpr FieldForm kCopyMaskForms[] = {
-    {"src_mask_type", 1, 3}, {"index", 0, kMostScriptIndex}, {"dest_mask_type", 1, 3}, {"index", 0, kMostScriptIndex}};
+constexpr FieldForm kCopyMaskForms[] = {{"src_mask_type", 1, 3},
+                                        {"index", 0, kMostScriptIndex},
+                                        {"dest_mask_type", 1, 3},
+                                        {"index", 0, kMostScriptIndex}};
 
 // The common faces of the three handlers: parse, write, list. Playback is
 // each handler's own.
-bool ShortsFace(short request, session_channel* channel, token_header* header, char** text, short token,
-                const char* keyword, const FieldForm* forms, int count) {
+bool ShortsFace(short request, session_channel* channel, token_header* header, char** text,
+                short token, const char* keyword, const FieldForm* forms, int count) {
     switch (request) {
-    case kRequestParse: return ParseShorts(channel, text, token, forms, count);
+    case kRequestParse:
+        return ParseShorts(channel, text, token, forms, count);
     case kRequestWrite: {
         int16_t v[4] = {};
         if (!ReadShorts(channel, header, v, count)) return false;
@@ -140,7 +152,8 @@ bool ShortsFace(short request, session_channel* channel, token_header* header, c
         if (count == 2)
             std::snprintf(line, sizeof line, "%s mask_type %d index %d\n", keyword, v[0], v[1]);
         else
-            std::snprintf(line, sizeof line, "%s src_mask_type %d index %d dest_mask_type %d index %d\n", keyword,
+            std::snprintf(line, sizeof line,
+                          "%s src_mask_type %d index %d dest_mask_type %d index %d\n", keyword,
                           v[0], v[1], v[2], v[3]);
         script_output(line);
         return true;
@@ -152,7 +165,8 @@ bool ShortsFace(short request, session_channel* channel, token_header* header, c
         ListShorts(offsets, forms, count);
         return true;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -240,7 +254,8 @@ void do_delete_this_mask(mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return;
     if (entry->type == mask_layer_mask) {
         cruiser* l = c->selected_cruiser;
-        if (l != nullptr && l->mask != nullptr && ChannelLayerMasks::get().delete_layer_mask(c, l)) menu_update();
+        if (l != nullptr && l->mask != nullptr && ChannelLayerMasks::get().delete_layer_mask(c, l))
+            menu_update();
         return;
     }
     if (entry->type != mask_channel && entry->type != mask_layer_channel) return;
@@ -287,8 +302,9 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
     if (source == nullptr || source->type == mask_composite || source->mask == nullptr) return;
     if (source->type != mask_channel && source->owner == nullptr) return;
     // A copy over a channel needs one that is not the source.
-    if (!new_channel && (destination == nullptr || destination == source || destination->mask == nullptr ||
-                         destination->type < mask_channel || destination->type > mask_layer_mask))
+    if (!new_channel &&
+        (destination == nullptr || destination == source || destination->mask == nullptr ||
+         destination->type < mask_channel || destination->type > mask_layer_mask))
         return;
     const int W = c->width, H = c->height;
     std::vector<uint32_t> row;
@@ -327,7 +343,8 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
                     save_pixels_for_undo(c, owner, nullptr, true);
         } else if (destination->type != mask_layer_channel) {
             Rect all{0, 0, int16_t(H), int16_t(W)};
-            saved = init_undo(c, true, kCopyMaskToken, destination) && background_undo_save(c, &all, true);
+            saved = init_undo(c, true, kCopyMaskToken, destination) &&
+                    background_undo_save(c, &all, true);
         }
         if (saved) saved = init_other_undo(c, undo_op::channel_attributes, kCopyMaskToken, false);
         if (!saved) {
@@ -339,7 +356,8 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
         e->canvas_ = c;
         if (destination->type == mask_layer_mask) {
             e->layer_mask_target = to;
-            e->saved_mask_flag = Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(to));
+            e->saved_mask_flag =
+                Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(to));
         } else {
             e->mask_target = to;
         }
@@ -381,12 +399,14 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
         const Rect to_extent = ExtentOf(to_entry, c), from_extent = ExtentOf(source, c);
         const int top = std::max({int(to_rect.top), int(to_extent.top), from_extent.top - dy});
         const int left = std::max({int(to_rect.left), int(to_extent.left), from_extent.left - dx});
-        const int bottom = std::min({int(to_rect.bottom), int(to_extent.bottom), from_extent.bottom - dy});
-        const int right = std::min({int(to_rect.right), int(to_extent.right), from_extent.right - dx});
+        const int bottom =
+            std::min({int(to_rect.bottom), int(to_extent.bottom), from_extent.bottom - dy});
+        const int right =
+            std::min({int(to_rect.right), int(to_extent.right), from_extent.right - dx});
         bool copied = true;
         for (int y = top; copied && y < bottom && left < right; ++y)
-            copied = get_mask_span(source->mask, short(y + dy), short(left + dx), short(right - left), row.data(),
-                                   3) &&
+            copied = get_mask_span(source->mask, short(y + dy), short(left + dx),
+                                   short(right - left), row.data(), 3) &&
                      put_mask_span(to, short(y), short(left), short(right - left), row.data(), 3);
         if (!copied) stop_alert(kOutOfMemoryAlert);
         to->represents = source->mask->represents;
@@ -398,8 +418,8 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
     const short from_index = get_mask_script_index(source);
     const short to_index = new_channel ? 0 : get_mask_script_index(to_entry);
     if (from_index != -1 && to_index != -1) {
-        const int16_t fields[] = {int16_t(source->type), from_index, int16_t(new_channel ? mask_channel : to_entry->type),
-                                  to_index};
+        const int16_t fields[] = {int16_t(source->type), from_index,
+                                  int16_t(new_channel ? mask_channel : to_entry->type), to_index};
         masks::record_short_token(kCopyMaskToken, fields, 4);
     }
     if (grouped) c->finalizeMetaUndo(true);
@@ -412,22 +432,27 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
 
 // ---------------------------------------------------------------- script handlers
 
-bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text,
+                   bool) {
     if (request != kRequestReplay)
-        return ShortsFace(request, channel, header, text, kNewMaskToken, "new_mask", kNewMaskForms, 2);
+        return ShortsFace(request, channel, header, text, kNewMaskToken, "new_mask", kNewMaskForms,
+                          2);
     int16_t v[2] = {};
     if (!ReadShorts(channel, header, v, 2)) return false;
     do_new_mask();
     canvas* c = MainCanvas();
     mask_entry* now = c != nullptr ? c->current_mask : nullptr;
     // The new channel must be the one the script made when it was recorded.
-    if (now == nullptr || now->type != v[0] || get_mask_script_index(now) != v[1]) return StopScript();
+    if (now == nullptr || now->type != v[0] || get_mask_script_index(now) != v[1])
+        return StopScript();
     return true;
 }
 
-bool proc_delete_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+bool proc_delete_mask(short request, session_channel* channel, token_header* header, char** text,
+                      bool) {
     if (request != kRequestReplay)
-        return ShortsFace(request, channel, header, text, kDeleteMaskToken, "delete_mask", kNewMaskForms, 2);
+        return ShortsFace(request, channel, header, text, kDeleteMaskToken, "delete_mask",
+                          kNewMaskForms, 2);
     int16_t v[2] = {};
     if (!ReadShorts(channel, header, v, 2)) return false;
     canvas* c = MainCanvas();
@@ -438,9 +463,11 @@ bool proc_delete_mask(short request, session_channel* channel, token_header* hea
     return true;
 }
 
-bool proc_copy_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+bool proc_copy_mask(short request, session_channel* channel, token_header* header, char** text,
+                    bool) {
     if (request != kRequestReplay)
-        return ShortsFace(request, channel, header, text, kCopyMaskToken, "copy_mask", kCopyMaskForms, 4);
+        return ShortsFace(request, channel, header, text, kCopyMaskToken, "copy_mask",
+                          kCopyMaskForms, 4);
     int16_t v[4] = {};
     if (!ReadShorts(channel, header, v, 4)) return false;
     canvas* c = MainCanvas();
@@ -468,7 +495,8 @@ void attach_channel_scripts(bool attach) {
     attach_script_handler("proc_mask_attributes", attach ? proc_mask_attributes : nullptr);
     auto& procedures = Zantiq::Orvella::Commands::ControlProcedures::instance();
     if (attach)
-        procedures.add<Zantiq::Orvella::Commands::ScrollMetricsProc>("mask_scroll_metrics", &mask_scroll_metrics);
+        procedures.add<Zantiq::Orvella::Commands::ScrollMetricsProc>("mask_scroll_metrics",
+                                                                     &mask_scroll_metrics);
     else
         procedures.remove("mask_scroll_metrics");
 }

@@ -30,10 +30,12 @@ void do_delete_this_mask(mask_entry* entry);
 void do_duplicate_mask(bool new_channel, mask_entry* destination);
 
 // Script handlers of "new_mask", "delete_mask" and "copy_mask".
-bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text,
+                   bool alternate);
 bool proc_delete_mask(short request, session_channel* channel, token_header* header, char** text,
                       bool alternate);
-bool proc_copy_mask(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_copy_mask(short request, session_channel* channel, token_header* header, char** text,
+                    bool alternate);
 
 // The script tokens of the channel commands (and of the layer-mask deletion
 // they record).

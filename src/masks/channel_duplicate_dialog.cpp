@@ -64,7 +64,9 @@ void ChannelDuplicateDlg::onDestinationOptionsChanged(const DataBinding::IDataSo
         mComboEnabled.setValue(false, nullptr);
 }
 
-void ChannelDuplicateDlg::onComboBoxChanged(short index, std::string) { mComboIndex = index; }
+void ChannelDuplicateDlg::onComboBoxChanged(short index, std::string) {
+    mComboIndex = index;
+}
 
 void ChannelDuplicateDlg::onListSelectionChanged(const DataBinding::IDataSource*) {
     const unsigned long selected = mChannelList.getSelectedIndex();
@@ -80,7 +82,8 @@ void ChannelDuplicateDlg::onOK() {
 }
 
 bool ChannelDuplicateDlg::run() {
-    return ChannelDialogs::get().run_dialog(mLayout.empty() ? kChannelDuplicateLayout : mLayout) == 1;
+    return ChannelDialogs::get().run_dialog(mLayout.empty() ? kChannelDuplicateLayout : mLayout) ==
+           1;
 }
 
 void show_duplicate_channel() {

@@ -16,14 +16,16 @@ namespace program_channel_commands_test {
 
 std::vector<user_mask*> Channels(picture* p) {
     std::vector<user_mask*> all;
-    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next) all.push_back(user_mask::FromLink(q));
+    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+        all.push_back(user_mask::FromLink(q));
     return all;
 }
 
 std::vector<uint8_t> Values(user_mask* m, int rows, int columns) {
     std::vector<uint8_t> all(size_t(rows) * size_t(columns));
     for (int y = 0; y < rows; ++y)
-        EXPECT_TRUE(get_mask_span_packed(m, short(y), 0, short(columns), all.data() + size_t(y) * size_t(columns)));
+        EXPECT_TRUE(get_mask_span_packed(m, short(y), 0, short(columns),
+                                         all.data() + size_t(y) * size_t(columns)));
     return all;
 }
 
@@ -63,16 +65,17 @@ TEST_F(ProgramChannelCommands, NewAndDeleteFromTheMenuAreUndone) {
 
 TEST_F(ProgramChannelCommands, ScriptLinesMakeChannelsThatSaveAndOpenAgain) {
     canvas* doc = canvas::GetCanvasMainBuffer();
-    ASSERT_EQ(Play("channels.txt",
-                   "new_mask mask_type 2 index 1\n"
-                   "mask_attributes \"Sky\" mask_type 2 index 1 red 16 green 32 blue 48 opacity 49152 "
-                   "visibility 1 viewMasked 1 enabled 1\n"
-                   "copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 0\n"
-                   "new_mask mask_type 2 index 3\n"
-                   "mask_attributes \"Ground\" mask_type 2 index 3 red 200 green 100 blue 0 opacity 1000 "
-                   "visibility 0 viewMasked 0 enabled 1\n"
-                   "select_mask mask_type 2 index 2\n"),
-              "");
+    ASSERT_EQ(
+        Play("channels.txt",
+             "new_mask mask_type 2 index 1\n"
+             "mask_attributes \"Sky\" mask_type 2 index 1 red 16 green 32 blue 48 opacity 49152 "
+             "visibility 1 viewMasked 1 enabled 1\n"
+             "copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 0\n"
+             "new_mask mask_type 2 index 3\n"
+             "mask_attributes \"Ground\" mask_type 2 index 3 red 200 green 100 blue 0 opacity 1000 "
+             "visibility 0 viewMasked 0 enabled 1\n"
+             "select_mask mask_type 2 index 2\n"),
+        "");
     const std::vector<user_mask*> made = Channels(doc);
     ASSERT_EQ(made.size(), 3u);
     EXPECT_STREQ(made[0]->name.GetUTF8(), "Sky");
@@ -101,14 +104,16 @@ TEST_F(ProgramChannelCommands, ScriptLinesMakeChannelsThatSaveAndOpenAgain) {
         EXPECT_EQ(again[k]->opacity, made[k]->opacity);
         EXPECT_EQ(again[k]->represents, made[k]->represents);
         EXPECT_EQ(again[k]->visible, made[k]->visible);
-        EXPECT_EQ(Values(again[k], doc->height, doc->width), Values(made[k], doc->height, doc->width));
+        EXPECT_EQ(Values(again[k], doc->height, doc->width),
+                  Values(made[k], doc->height, doc->width));
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 // A line that names a channel the document does not have fails the script.
 TEST_F(ProgramChannelCommands, ALineNamingNoChannelFails) {
-    EXPECT_NE(Play("missing.txt", "copy_mask src_mask_type 2 index 4 dest_mask_type 2 index 0\n"), "");
+    EXPECT_NE(Play("missing.txt", "copy_mask src_mask_type 2 index 4 dest_mask_type 2 index 0\n"),
+              "");
     EXPECT_NE(Play("wrong.txt", "new_mask mask_type 2 index 5\n"), "");
 }
 

@@ -21,7 +21,8 @@ using namespace Zantiq::Orvella;
 
 std::vector<user_mask*> Channels(picture* p) {
     std::vector<user_mask*> all;
-    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next) all.push_back(user_mask::FromLink(q));
+    for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+        all.push_back(user_mask::FromLink(q));
     return all;
 }
 
@@ -119,7 +120,8 @@ TEST_F(ChannelMenus, ChannelsAreMadeCopiedSetAndDeletedFromTheMenus) {
     EXPECT_EQ(Mismatch(), "");
 
     // Back, step by step, to the document without channels.
-    for (int step = 0; step < 5; ++step) Menu("MenuEdit|Undo");
+    for (int step = 0; step < 5; ++step)
+        Menu("MenuEdit|Undo");
     EXPECT_TRUE(Channels(document).empty());
     EXPECT_EQ(num_masks(document), 1);
     EXPECT_EQ(Mismatch(), "");

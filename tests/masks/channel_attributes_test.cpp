@@ -61,7 +61,8 @@ TEST_F(ChannelAttributesTest, ARowClickShowsAHiddenChannelAloneAndTheCompositeBr
     EXPECT_FALSE(c->view_mask_only);
     EXPECT_EQ(c->current_mask, get_nth_mask(c, 0));
     const std::string text = Recorded();
-    EXPECT_NE(text.find("select_mask mask_type 2 index 1\nselect_mask mask_type 0 index 1\n"), std::string::npos)
+    EXPECT_NE(text.find("select_mask mask_type 2 index 1\nselect_mask mask_type 0 index 1\n"),
+              std::string::npos)
         << text;
 }
 
@@ -75,7 +76,8 @@ TEST_F(ChannelAttributesTest, AnEyeClickOnTheCompositeWithTwoShownChannelsOnlyRe
     EXPECT_FALSE(c->view_mask_only);
     const std::string text = Recorded();
     EXPECT_NE(text.find("mask_attributes \""), std::string::npos) << text;
-    EXPECT_NE(text.find("mask_type 0 index 1 red 255 green 0 blue 0 opacity 0 visibility 1 viewMasked -1 enabled 1"),
+    EXPECT_NE(text.find("mask_type 0 index 1 red 255 green 0 blue 0 opacity 0 visibility 1 "
+                        "viewMasked -1 enabled 1"),
               std::string::npos)
         << text;
 }
@@ -94,7 +96,9 @@ TEST_F(ChannelAttributesTest, TheDialogChangesTheChannelInOneUndoStep) {
     };
     for (const Case k : {Case{1.0f, 65535}, Case{0.5f, 32768}, Case{-2.0f, 0}}) {
         dialogs.answer = [&] {
-            EXPECT_EQ(orvella_test::registered_source<std::wstring>(kChannelRepresentsSource)->getValue(), L"1");
+            EXPECT_EQ(
+                orvella_test::registered_source<std::wstring>(kChannelRepresentsSource)->getValue(),
+                L"1");
             Answer<float>(kChannelOpacitySource, k.opacity);
         };
         do_mask_options();
@@ -113,11 +117,14 @@ TEST_F(ChannelAttributesTest, TheDialogChangesTheChannelInOneUndoStep) {
     EXPECT_TRUE(a->represents);
     // Masked areas are the values turned over: the same area is selected.
     const std::vector<uint8_t> inverted = Values(a, c->height, c->width);
-    for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(inverted[i], 255 - values[i]) << i;
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(inverted[i], 255 - values[i]) << i;
     const std::string text = Recorded();
-    EXPECT_NE(text.find("mask_attributes \"Renamed\" mask_type 2 index 1 red 0 green 255 blue 0 opacity 0 "
-                        "visibility 0 viewMasked 1 enabled 1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "mask_attributes \"Renamed\" mask_type 2 index 1 red 0 green 255 blue 0 opacity 0 "
+            "visibility 0 viewMasked 1 enabled 1\n"),
+        std::string::npos)
         << text;
 
     undo(false);
@@ -158,8 +165,9 @@ TEST_F(ChannelAttributesTest, WithoutAnUndoStepNothingChanges) {
     EXPECT_EQ(alerts.shown.size(), 1u);
     // Played back, the line stops the script instead of changing the channel unrecorded.
     c->undo_suspended = true;
-    EXPECT_FALSE(Play("mask_attributes \"X\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 5 visibility 0 "
-                      "viewMasked 1 enabled 1\n"));
+    EXPECT_FALSE(Play(
+        "mask_attributes \"X\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 5 visibility 0 "
+        "viewMasked 1 enabled 1\n"));
     c->undo_suspended = false;
     EXPECT_STREQ(a->name.GetUTF8(), "A");
     EXPECT_FALSE(a->represents);
@@ -167,8 +175,8 @@ TEST_F(ChannelAttributesTest, WithoutAnUndoStepNothingChanges) {
 
 TEST_F(ChannelAttributesTest, TheNameIsStoredPaddedToAnEvenSize) {
     canvas* c = Document();
-    user_mask* odd = Channel(c, "Odd", 1);    // 1 + 3 bytes: even already
-    user_mask* even = Channel(c, "Even", 2);  // 1 + 4 bytes: one zero byte
+    user_mask* odd = Channel(c, "Odd", 1);   // 1 + 3 bytes: even already
+    user_mask* even = Channel(c, "Even", 2); // 1 + 4 bytes: one zero byte
     mask_list_reset();
     for (user_mask* m : {odd, even}) {
         SCOPED_TRACE(m->name.GetUTF8());
@@ -195,7 +203,8 @@ TEST_F(ChannelAttributesTest, PlayedLinesSetAChannelAndOnlyNameAndEyeOfALayerCha
     ASSERT_NE(lc, nullptr);
     mask_list_reset();
     const std::vector<uint8_t> values = Values(a, c->height, c->width);
-    ASSERT_TRUE(Play("mask_attributes \"Sky\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 65535 visibility 1 "
+    ASSERT_TRUE(Play("mask_attributes \"Sky\" mask_type 2 index 1 red 1 green 2 blue 3 opacity "
+                     "65535 visibility 1 "
                      "viewMasked 1 enabled 1\n"));
     EXPECT_STREQ(a->name.GetUTF8(), "Sky");
     EXPECT_EQ(a->color, 0x00010203u);
@@ -209,17 +218,19 @@ TEST_F(ChannelAttributesTest, PlayedLinesSetAChannelAndOnlyNameAndEyeOfALayerCha
     EXPECT_EQ(Values(a, c->height, c->width), values);
 
     const uint32_t color = lc->color;
-    ASSERT_TRUE(Play("mask_attributes \"Other\" mask_type 3 index 1 red 9 green 9 blue 9 opacity 7 visibility 1 "
-                     "viewMasked 0 enabled 1\n"));
+    ASSERT_TRUE(Play(
+        "mask_attributes \"Other\" mask_type 3 index 1 red 9 green 9 blue 9 opacity 7 visibility 1 "
+        "viewMasked 0 enabled 1\n"));
     EXPECT_EQ(lc->color, color);
     EXPECT_TRUE(lc->visible);
     EXPECT_STREQ(find_mask_entry_from_user_mask(lc)->name.GetUTF8(), "Other");
     // A line naming no entry changes nothing.
     EXPECT_TRUE(Play("select_mask mask_type 2 index 9\n"));
-    for (const char* bad : {"mask_attributes mask_type 2 index 1\n",
-                            "mask_attributes \"A\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 70000 "
-                            "visibility 1 viewMasked 1 enabled 1\n",
-                            "select_mask mask_type 2\n"}) {
+    for (const char* bad :
+         {"mask_attributes mask_type 2 index 1\n",
+          "mask_attributes \"A\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 70000 "
+          "visibility 1 viewMasked 1 enabled 1\n",
+          "select_mask mask_type 2\n"}) {
         SCOPED_TRACE(bad);
         bool ok = true;
         orvella_test::session_from_text(bad, &ok);
@@ -229,7 +240,8 @@ TEST_F(ChannelAttributesTest, PlayedLinesSetAChannelAndOnlyNameAndEyeOfALayerCha
 
 TEST_F(ChannelAttributesTest, TheScrollMetricsCountRowsFromTheListsHeight) {
     canvas* c = Document();
-    for (int i = 0; i < 5; ++i) Channel(c, "C", i);
+    for (int i = 0; i < 5; ++i)
+        Channel(c, "C", i);
     mask_list_reset();
     unsigned long minimum = 9, entries = 0, top = 9, rows = 0;
     mask_scroll_metrics(nullptr, &minimum, &entries, &top, &rows);

@@ -39,7 +39,8 @@ protected:
     }
     void TearDown() override {
         if (mRecording != nullptr) session_dispose(mRecording);
-        while (script_playback().global_pbs) playback_stop(true);
+        while (script_playback().global_pbs)
+            playback_stop(true);
         Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
         kill_all_sessions();
         terminate_script_tables();
@@ -65,19 +66,23 @@ protected:
     static void Fill(user_mask* m, int rows, int columns, int seed) {
         std::vector<uint8_t> row(static_cast<size_t>(columns));
         for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < columns; ++x) row[size_t(x)] = uint8_t((x * 3 + y * 7 + x * y * seed + seed) % 256);
-            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()), PixelStatus::done);
+            for (int x = 0; x < columns; ++x)
+                row[size_t(x)] = uint8_t((x * 3 + y * 7 + x * y * seed + seed) % 256);
+            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(columns), row.data()),
+                      PixelStatus::done);
         }
     }
     static std::vector<uint8_t> Values(user_mask* m, int rows, int columns) {
         std::vector<uint8_t> all(size_t(rows) * size_t(columns));
         for (int y = 0; y < rows; ++y)
-            EXPECT_TRUE(get_mask_span_packed(m, short(y), 0, short(columns), all.data() + size_t(y) * size_t(columns)));
+            EXPECT_TRUE(get_mask_span_packed(m, short(y), 0, short(columns),
+                                             all.data() + size_t(y) * size_t(columns)));
         return all;
     }
     static std::vector<user_mask*> Channels(picture* p) {
         std::vector<user_mask*> all;
-        for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next) all.push_back(user_mask::FromLink(q));
+        for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+            all.push_back(user_mask::FromLink(q));
         return all;
     }
     // An image layer of the document at (left, top), made current.

@@ -47,7 +47,8 @@ TEST_F(ChannelCommandsTest, NewChannelIsTheThirdCurrentShownAndUndone) {
     ASSERT_EQ(made.size(), 3u);
     user_mask* third = made[2];
     EXPECT_TRUE(third->visible);
-    EXPECT_EQ(Values(third, c->height, c->width), std::vector<uint8_t>(size_t(c->height) * c->width, 0));
+    EXPECT_EQ(Values(third, c->height, c->width),
+              std::vector<uint8_t>(size_t(c->height) * c->width, 0));
     ASSERT_NE(c->current_mask, nullptr);
     EXPECT_EQ(c->current_mask->mask, third);
     EXPECT_TRUE(c->changes);
@@ -143,7 +144,8 @@ TEST_F(ChannelCommandsTest, DuplicatingIntoANewChannelCopiesValuesAndDisplaySett
     EXPECT_EQ(copy->color, 0x00123456u);
     EXPECT_STRNE(copy->name.GetUTF8(), "A");
     EXPECT_FALSE(std::string(copy->name.GetUTF8()).empty());
-    EXPECT_NE(Recorded().find("copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 0\n"), std::string::npos);
+    EXPECT_NE(Recorded().find("copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 0\n"),
+              std::string::npos);
     undo(false);
     EXPECT_EQ(Channels(c).size(), 1u);
 }
@@ -167,7 +169,8 @@ TEST_F(ChannelCommandsTest, CopyingOverAChannelIsTakenBackWithItsSettings) {
     EXPECT_TRUE(b->represents);
     EXPECT_EQ(b->color, 0x00ABCDEFu);
     EXPECT_STREQ(b->name.GetUTF8(), "B");
-    EXPECT_NE(Recorded().find("copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 2\n"), std::string::npos);
+    EXPECT_NE(Recorded().find("copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 2\n"),
+              std::string::npos);
     undo(false);
     EXPECT_EQ(Values(b, c->height, c->width), b_values);
     EXPECT_FALSE(b->represents);
@@ -223,8 +226,8 @@ TEST_F(ChannelCommandsTest, LinesAreClampedIntoTheirRangesAndWrittenBack) {
         ASSERT_TRUE(ok);
         EXPECT_EQ(orvella_test::session_to_text(bytes), k.written);
     }
-    for (const char* bad : {"new_mask mask_type 2\n", "new_mask mask_type 2 index 1 more\n", "copy_mask index 1\n",
-                            "delete_mask index 1 mask_type 2\n"}) {
+    for (const char* bad : {"new_mask mask_type 2\n", "new_mask mask_type 2 index 1 more\n",
+                            "copy_mask index 1\n", "delete_mask index 1 mask_type 2\n"}) {
         SCOPED_TRACE(bad);
         bool ok = true;
         orvella_test::session_from_text(bad, &ok);
@@ -254,7 +257,8 @@ TEST_F(ChannelCommandsTest, ARecordingPlaysBackToTheSameChannels) {
     const std::vector<user_mask*> made = Channels(second), want = Channels(first);
     ASSERT_EQ(made.size(), want.size());
     for (size_t k = 0; k < made.size(); ++k) {
-        EXPECT_EQ(Values(made[k], second->height, second->width), Values(want[k], first->height, first->width));
+        EXPECT_EQ(Values(made[k], second->height, second->width),
+                  Values(want[k], first->height, first->width));
         EXPECT_EQ(made[k]->visible, want[k]->visible);
     }
     EXPECT_EQ(made[0], again);

@@ -41,12 +41,14 @@ protected:
         ChannelCommandsTest::TearDown();
     }
     static void Destination(const wchar_t* value) {
-        auto* s = orvella_test::registered_source<std::wstring>(Zantiq::Orvella::kDuplicateDestinationSource);
+        auto* s = orvella_test::registered_source<std::wstring>(
+            Zantiq::Orvella::kDuplicateDestinationSource);
         ASSERT_NE(s, nullptr);
         s->setValue(value, nullptr);
     }
     static bool ComboEnabled() {
-        auto* s = orvella_test::registered_source<bool>(Zantiq::Orvella::kDuplicateComboEnabledSource);
+        auto* s =
+            orvella_test::registered_source<bool>(Zantiq::Orvella::kDuplicateComboEnabledSource);
         EXPECT_NE(s, nullptr);
         return s != nullptr && s->getValue();
     }
@@ -61,8 +63,8 @@ TEST_F(DuplicateDialogTest, TheListIsEnabledForAnExistingChannelOnlyAndNotifiesO
     ChannelDuplicateDlg dialog;
     dialog.initialize(Zantiq::Orvella::kChannelDuplicateLayout);
     auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
-        Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(Zantiq::Orvella::kDuplicateChannelListSource,
-                                                                         false));
+        Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(
+            Zantiq::Orvella::kDuplicateChannelListSource, false));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2u);
     EXPECT_EQ(list->getValueAtIndex(1), L"B");
@@ -112,7 +114,8 @@ TEST_F(DuplicateDialogTest, OKCopiesIntoANewChannelOrOverTheOneChosen) {
     EXPECT_EQ(Values(b, c->height, c->width), Values(a, c->height, c->width));
     // The next run starts again with a new channel.
     chooser.choose = [] {
-        EXPECT_EQ(orvella_test::registered_source<std::wstring>(Zantiq::Orvella::kDuplicateDestinationSource)
+        EXPECT_EQ(orvella_test::registered_source<std::wstring>(
+                      Zantiq::Orvella::kDuplicateDestinationSource)
                       ->getValue(),
                   L"0");
         EXPECT_FALSE(ComboEnabled());

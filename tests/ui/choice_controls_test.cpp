@@ -21,10 +21,11 @@ using ChoiceControls = UiTest;
 
 TEST_F(ChoiceControls, RadiosFollowTheirSourceAndAChoiceSetsIt) {
     ScratchFolder folder;
-    folder.write("Palettes/Choices.xml",
-                 "<palette name=\"Choices\"><radio text=\"One\" source=\"test-choice\" value=\"1\"/>"
-                 "<radio text=\"Two\" source=\"test-choice\" value=\"2\"/>"
-                 "<colorbutton source=\"test-colour\"/></palette>");
+    folder.write(
+        "Palettes/Choices.xml",
+        "<palette name=\"Choices\"><radio text=\"One\" source=\"test-choice\" value=\"1\"/>"
+        "<radio text=\"Two\" source=\"test-choice\" value=\"2\"/>"
+        "<colorbutton source=\"test-colour\"/></palette>");
     DataBinding::DataSource<std::wstring> choice("test-choice", L"2", false);
     DataBinding::DataSource<unsigned int> colour("test-colour", 0x00FF8000u, false);
     QtUserExperience& ux = start(folder.path());
@@ -52,9 +53,11 @@ TEST_F(ChoiceControls, RadiosFollowTheirSourceAndAChoiceSetsIt) {
 
     auto* button = palette->findChild<QPushButton*>();
     ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#ff8000"))) << button->styleSheet().toStdString();
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#ff8000")))
+        << button->styleSheet().toStdString();
     colour.setValue(0x00123456u, nullptr);
-    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#123456"))) << button->styleSheet().toStdString();
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("#123456")))
+        << button->styleSheet().toStdString();
     for (const std::string& line : orvella_test::Reports())
         EXPECT_EQ(line.find("Choices"), std::string::npos) << line;
 }
@@ -64,11 +67,14 @@ TEST_F(ChoiceControls, TheChannelDialogsReadAndBadChoicesAreRefused) {
     for (const char* name : {"/Dialogs/Channel Attributes.xml", "/Dialogs/ChannelDuplicate.xml"})
         EXPECT_TRUE(ReadDialogLayout(shippedLayouts() + name, error)) << name << ": " << error;
     ScratchFolder folder;
-    EXPECT_FALSE(ReadDialogLayout(folder.write("a.xml", "<dialog name=\"D\"><radio text=\"A\" source=\"s\"/></dialog>"),
-                                  error));
-    EXPECT_FALSE(ReadDialogLayout(folder.write("b.xml", "<dialog name=\"D\"><radio text=\"A\" value=\"1\"/></dialog>"),
-                                  error));
-    EXPECT_FALSE(ReadDialogLayout(folder.write("c.xml", "<dialog name=\"D\"><colorbutton/></dialog>"), error));
+    EXPECT_FALSE(ReadDialogLayout(
+        folder.write("a.xml", "<dialog name=\"D\"><radio text=\"A\" source=\"s\"/></dialog>"),
+        error));
+    EXPECT_FALSE(ReadDialogLayout(
+        folder.write("b.xml", "<dialog name=\"D\"><radio text=\"A\" value=\"1\"/></dialog>"),
+        error));
+    EXPECT_FALSE(ReadDialogLayout(
+        folder.write("c.xml", "<dialog name=\"D\"><colorbutton/></dialog>"), error));
 }
 
 } // namespace
