@@ -208,6 +208,35 @@ TEST_F(ChannelCommandsTest, ALayerChannelHalfOutsideCopiesOnlyWhatIsInside) {
         }
 }
 
+// A layer wholly outside the canvas gives nothing to copy: a new channel is
+// still made (all 0), recorded and undone; a copy over a channel changes
+// nothing and leaves no undo step.
+TEST_F(ChannelCommandsTest, ALayerWhollyOutsideCopiesNothing) {
+    canvas* c = Document(40, 60);
+    user_mask* kept = Channel(c, "Kept", 2);
+    layer* l = Layer(c, 100, 0, 10, 10);
+    user_mask* lc = new_user_mask(c, l, TKvoStringUTF8("L"));
+    ASSERT_NE(lc, nullptr);
+    Fill(lc, 10, 10, 3);
+    mask_list_reset();
+    select_mask(c, find_mask_entry_from_user_mask(lc), false);
+    const std::vector<uint8_t> values = Values(kept, 40, 60);
+    const int history = countqueue(c->get_undo_stack());
+    do_duplicate_mask(false, find_mask_entry_from_user_mask(kept));
+    EXPECT_EQ(Values(kept, 40, 60), values);
+    EXPECT_EQ(countqueue(c->get_undo_stack()), history);
+
+    Record();
+    select_mask(c, find_mask_entry_from_user_mask(lc), false);
+    do_duplicate_mask(true, nullptr);
+    ASSERT_EQ(Channels(c).size(), 2u);
+    EXPECT_EQ(Values(Channels(c)[1], 40, 60), std::vector<uint8_t>(40 * 60, 0));
+    EXPECT_NE(Recorded().find("copy_mask src_mask_type 3 index 1 dest_mask_type 2 index 0\n"),
+              std::string::npos);
+    undo(false);
+    EXPECT_EQ(Channels(c).size(), 1u);
+}
+
 TEST_F(ChannelCommandsTest, LinesAreClampedIntoTheirRangesAndWrittenBack) {
     struct Case {
         const char* line;
