@@ -1,11 +1,13 @@
 // The program's side of the channel list: the "Mask List" controls, the
-// layers panel when layer-mask editing starts or ends, and channels turning
-// with a rotated picture.
+// layers panel when layer-mask editing starts or ends, the channel commands'
+// dialogs, and channels turning with a rotated picture.
 #include "app/channel_hosts.h"
 
+#include "app/framework_dialogs.h"
 #include "commands/update_dispatch.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
+#include "masks/channel_command_seams.h"
 #include "masks/channel_list.h"
 #include "masks/channel_services.h"
 #include "masks/channel_transform.h"
@@ -29,6 +31,13 @@ public:
     }
 };
 
+// The channel commands' dialogs, made by the user-experience framework from
+// their layouts.
+class ProgramChannelDialogs : public IChannelDialogs {
+public:
+    int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
+};
+
 // A rotated picture's channels turn with it; path selections and the layer
 // mask keep the headless default until their areas take them.
 class ChannelRotation : public resample::IRotationCompanions {
@@ -43,7 +52,9 @@ public:
 void install_channel_hosts() {
     static ProgramChannelListViews views;
     static ChannelRotation rotation;
+    static ProgramChannelDialogs dialogs;
     masks::install_channels();
+    ChannelDialogs::set(&dialogs);
     ChannelListViews::set(&views);
     Registered<resample::IRotationCompanions>::set(&rotation);
 }

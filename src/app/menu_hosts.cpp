@@ -13,6 +13,9 @@
 #include "commands/menu_operations.h"
 #include "commands/palette_dispatch.h"
 #include "document/grid.h"
+#include "masks/channel_attributes.h"
+#include "masks/channel_commands.h"
+#include "masks/channel_duplicate_dialog.h"
 #include "masks/channel_list.h"
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_commands.h"
@@ -146,7 +149,11 @@ public:
         case MenuOp::DropAll:
         case MenuOp::SetDropStoresMask:
         case MenuOp::ToggleLayerMarquee:
-        case MenuOp::NewWatercolourLayer: return true;
+        case MenuOp::NewWatercolourLayer:
+        case MenuOp::NewChannel:
+        case MenuOp::DuplicateChannel:
+        case MenuOp::DeleteChannel:
+        case MenuOp::ChannelAttributes: return true;
         default: return false;
         }
     }
@@ -170,6 +177,10 @@ public:
         case MenuOp::CollapseLayers:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;
+        case MenuOp::NewChannel: do_new_mask(); break;
+        case MenuOp::DuplicateChannel: show_duplicate_channel(); break;
+        case MenuOp::DeleteChannel: do_delete_mask(); break;
+        case MenuOp::ChannelAttributes: do_mask_options(); break;
         case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
         case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
         case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;

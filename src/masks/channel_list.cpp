@@ -2,6 +2,7 @@
 // entries kept in the order composite, layer mask, layer channels, canvas
 // channels, rebuilt from the current layer and the canvas after every change.
 #include "masks/channel_list.h"
+#include "masks/channel_attributes.h"
 
 #include <algorithm>
 #include <string>
@@ -217,8 +218,6 @@ void mask_list_reset() {
     channel_list_settings& state = channel_list_state();
     if (state.dont_reset) return;
     IChannelListViews& views = ChannelListViews::get();
-    const int row_height = views.mask_thumbnail_size() + 6;
-    const int rows = row_height > 0 ? state.list_height / row_height : 0;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c != nullptr) {
         KeptEntry kept(c->current_mask);
@@ -228,6 +227,8 @@ void mask_list_reset() {
         DeleteEntriesOfKinds(c, &IsCanvasChannelEntry);
         AddCanvasEntries(c);
         const int n = num_masks(c);
+        // Until a panel gives the list's height, every entry counts as shown.
+        const int rows = mask_list_rows(n);
         if (n - c->mask_list_top < rows) c->mask_list_top = int16_t(std::max(0, n - rows));
         if (l != nullptr) views.apply_layer_view_flags(c, l);
         views.update_canvas_view_mask();

@@ -5,6 +5,7 @@
 #include "masks/channel_services.h"
 
 #include "picture/masks_neighbour.h"
+#include "masks/channel_commands.h"
 #include "masks/channel_list.h"
 #include "document/edit_area.h"
 #include "masks/marquee_display.h"
@@ -104,6 +105,7 @@ void install_channels() {
     Neighbour<IMasks>::set(&masks);
     Neighbour<IChannels>::set(&channels);
     Neighbour<fileio::INativeMasks>::set(&NativeChannels::instance());
+    attach_channel_scripts(true);
 }
 
 } // namespace masks

@@ -194,6 +194,10 @@ bool save_user_masks_for_undo(canvas* c) {
 
 namespace {
 
+// The picture whose channels an added or deleted channel belongs to: the
+// entry's target (a layer for a layer's channel), else its canvas.
+picture* ChannelOwner(const undo_stack_entry& e) { return e.target != nullptr ? e.target : e.canvas_; }
+
 // Channel added: the added channel leaves the list; the entry holds it.
 void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
@@ -201,10 +205,12 @@ void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     queue* link = added ? channels.user_mask_link(added) : nullptr;
     if (link == nullptr || link->next == nullptr) return;
     queue* before = link->prev;
-    e.channel_predecessor = before == &e.canvas_->user_masks ? nullptr : channels.user_mask_from_link(before);
+    e.channel_predecessor = before == &ChannelOwner(e)->user_masks ? nullptr : channels.user_mask_from_link(before);
     remqueue(link);
     link->next = link->prev = nullptr;
     e.removed_channel = added;
+    // A shown channel that goes changes what the canvas shows.
+    e.canvas_->Invalidate();
     Neighbour<IMasks>::get().mask_list_reset();
     e.op = undo_op::channel_deleted;
 }
@@ -215,7 +221,7 @@ void PutChannelBack(undo_stack_entry& e, const undo_step&) {
     auto* removed = static_cast<user_mask*>(e.removed_channel);
     queue* link = removed ? channels.user_mask_link(removed) : nullptr;
     if (link == nullptr || link->next != nullptr) return;
-    queue* place = &e.canvas_->user_masks;
+    queue* place = &ChannelOwner(e)->user_masks;
     if (e.channel_predecessor) {
         place = channels.user_mask_link(static_cast<user_mask*>(e.channel_predecessor));
         if (place == nullptr || place->next == nullptr) return;
@@ -223,6 +229,7 @@ void PutChannelBack(undo_stack_entry& e, const undo_step&) {
     insqueue(place, link);
     e.channel_predecessor = removed;
     e.removed_channel = nullptr;
+    e.canvas_->Invalidate();
     Neighbour<IMasks>::get().mask_list_reset();
     e.op = undo_op::channel_added;
 }

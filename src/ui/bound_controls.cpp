@@ -15,6 +15,8 @@
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QPixmap>
 #include <QLabel>
@@ -352,6 +354,55 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::ChoiceList:
         made = buildListControl(control, parent);
         break;
+    case Kind::Radio: {
+        // Its own choice: the buttons of one source need not share a parent.
+        auto* button = new QRadioButton(ItemText(control.key), parent);
+        button->setAutoExclusive(false);
+        QPointer<QRadioButton> guard(button);
+        const QString value = QString::fromStdString(control.value);
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard, value](IDataSource* s) {
+            const QSignalBlocker quiet(guard.data());
+            if (guard) guard->setChecked(readText(s) == value);
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(button, &QRadioButton::clicked, [raw, guard, value] {
+            // Chosen again, it stays chosen.
+            if (guard) guard->setChecked(true);
+            IDataSource* s = raw->target();
+            if (auto* w = typed<std::wstring>(s))
+                w->setValue(value.toStdWString(), raw);
+            else if (auto* n = typed<std::string>(s))
+                n->setValue(value.toStdString(), raw);
+        });
+        mListeners.push_back(std::move(binding));
+        made = button;
+        break;
+    }
+    case Kind::ColorButton: {
+        auto* button = new QPushButton(control.key.empty() ? QString() : ItemText(control.key), parent);
+        QPointer<QPushButton> guard(button);
+        auto show = [guard](uint32_t rgb) {
+            if (!guard) return;
+            const QColor colour(QRgb(rgb & 0x00FFFFFFu));
+            guard->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+        };
+        auto binding = std::make_unique<SourceBinding>(control.source, [show](IDataSource* s) {
+            if (auto* word = typed<unsigned int>(s)) show(word->getValue());
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(button, &QPushButton::clicked, [raw, guard, show] {
+            auto* word = typed<unsigned int>(raw->target());
+            if (word == nullptr || !guard) return;
+            const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard);
+            if (!chosen.isValid()) return; // cancelled
+            const uint32_t rgb = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
+            word->setValue(rgb, raw);
+            show(rgb);
+        });
+        mListeners.push_back(std::move(binding));
+        made = button;
+        break;
+    }
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:

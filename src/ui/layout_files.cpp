@@ -244,6 +244,18 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.icons = icons == "true";
         // The event told which row's library item the pointer rests on.
         control.event = node.value("hover");
+    } else if (node.name == "radio") {
+        // One choice of a string source: chosen while the source holds
+        // `value`, and choosing it sets that value.
+        control.kind = ControlLayout::Kind::Radio;
+        control.key = required(node, "text");
+        control.source = required(node, "source");
+        control.value = required(node, "value");
+    } else if (node.name == "colorbutton") {
+        // Shows the RGB colour word of its source; a click asks for a colour.
+        control.kind = ControlLayout::Kind::ColorButton;
+        control.key = node.value("text");
+        control.source = required(node, "source");
     } else if (node.name == "choicelist") {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;

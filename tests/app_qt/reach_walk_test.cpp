@@ -100,6 +100,7 @@
 #include "script/spooler.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_selection.h"
+#include "masks/channel_command_seams.h"
 #include "masks/channel_list.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_to_path.h"
@@ -161,7 +162,10 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Script::IBuiltinSettings", &OnItsDefault<::Zantiq::Orvella::Script::IBuiltinSettings>},
     {"ICanvasDisplay", &OnItsDefault<::ICanvasDisplay>},
     {"Zantiq::Orvella::BrushLibrary::ICategoryIconSource", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::ICategoryIconSource>},
+    {"IChannelDialogs", &OnItsDefault<::IChannelDialogs>},
+    {"IChannelLayerMasks", &OnItsDefault<::IChannelLayerMasks>},
     {"IChannelListViews", &OnItsDefault<::IChannelListViews>},
+    {"IChannelVisibility", &OnItsDefault<::IChannelVisibility>},
     {"IChannels", &OnItsDefault<::IChannels>},
     {"IClassicWatercolor", &OnItsDefault<::IClassicWatercolor>},
     {"ICloneMapping", &OnItsDefault<::ICloneMapping>},
@@ -355,7 +359,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_convert_sel", "shapes"},
     {"proc_convert_to_shape", "shapes"},
     {"proc_copy", "document window"},
-    {"proc_copy_mask", "layer masks"},
     {"proc_copy_mask_to_floater", "layer masks"},
     {"proc_copy_source_selection", "cloning and auto-painting"},
     {"proc_corner_click", "shapes"},
@@ -371,7 +374,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_delete_back", "shapes"},
     {"proc_delete_control_points", "shapes"},
     {"proc_delete_layer_mask", "layer masks"},
-    {"proc_delete_mask", "layer masks"},
     {"proc_depth_method_popup", "brush engine"},
     {"proc_depth_of_field", "effects"},
     {"proc_diffuse_accurate_check_box", "brush engine"},
@@ -456,7 +458,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_make_fractal_texture", "effects"},
     {"proc_make_shape", "shapes"},
     {"proc_marbleize", "effects"},
-    {"proc_mask_attributes", "layer masks"},
     {"proc_mask_color", "layer masks"},
     {"proc_maze", "effects"},
     {"proc_min_flow_slider", "brush engine"},
@@ -474,7 +475,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_new_express_gradation", "effects"},
     {"proc_new_layer_mask", "layer masks"},
     {"proc_new_layer_mask_from_trans", "layer masks"},
-    {"proc_new_mask", "layer masks"},
     {"proc_nozzle_body", "nozzles"},
     {"proc_nozzle_change", "nozzles"},
     {"proc_nozzle_load", "transforms"},
@@ -532,7 +532,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_scale_selection", "sampling and resampling"},
     {"proc_scissors_click", "shapes"},
     {"proc_seed_fill_data", "selections"},
-    {"proc_select_mask", "layer masks"},
     {"proc_set_clone_source", "tools"},
     {"proc_set_default_shape_attributes", "shapes"},
     {"proc_set_duplicate_transform", "transforms"},
@@ -597,6 +596,8 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
 const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
+    {"IChannelLayerMasks", "layer masks"},
+    {"IChannelVisibility", "layer masks"},
     {"IClassicWatercolor", "wet media"},
     {"ICloneMapping", "picture model and undo"},
     {"ICloneReferenceWindows", "picture model and undo"},

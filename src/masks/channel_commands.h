@@ -1,0 +1,58 @@
+// New, Delete and Duplicate Channel with their undo and script lines, and
+// how a script names a channel. Each command is recorded while recording is
+// on and played back from its token; a script names a channel by its kind and
+// its place among the entries of that kind in the main canvas's list.
+#pragma once
+
+#include <cstdint>
+
+struct mask_entry;
+struct session_channel;
+struct token_header;
+
+// The 1-based place of an entry among the entries of its kind in the main
+// canvas's list; -1 when the list does not hold it.
+short get_mask_script_index(mask_entry* entry);
+// The entry a script reference names; null when there is none (an index of
+// 0 or less names nothing).
+mask_entry* get_scripted_mask(short kind, short index);
+
+// New Channel: an all-0 canvas channel with the default name, current and shown.
+void do_new_mask();
+// Delete Channel: the main canvas's current entry.
+void do_delete_mask();
+// Deletes a canvas or layer channel (the undo entry keeps it) or the current
+// layer's layer mask. The composite is never deleted.
+void do_delete_this_mask(mask_entry* entry);
+// Copies the current entry's values into a new canvas channel, or over the
+// destination entry's channel, which then takes the source's display
+// settings (its name stays).
+void do_duplicate_mask(bool new_channel, mask_entry* destination);
+
+// Script handlers of "new_mask", "delete_mask" and "copy_mask".
+bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text,
+                   bool alternate);
+bool proc_delete_mask(short request, session_channel* channel, token_header* header, char** text,
+                      bool alternate);
+bool proc_copy_mask(short request, session_channel* channel, token_header* header, char** text,
+                    bool alternate);
+
+// The script tokens of the channel commands (and of the layer-mask deletion
+// they record).
+inline constexpr short kNewMaskToken = 269;
+inline constexpr short kDeleteMaskToken = 270;
+inline constexpr short kCopyMaskToken = 273;
+inline constexpr short kSelectMaskToken = 282;
+inline constexpr short kMaskAttributesToken = 290;
+inline constexpr short kDeleteLayerMaskToken = 330;
+
+namespace masks {
+
+// Attaches (or detaches) the channel commands' and the channel list's
+// script handlers to the script vocabulary.
+void attach_channel_scripts(bool attach);
+
+// Records a token of 16-bit fields for every recording session.
+void record_short_token(short token, const int16_t* values, int count);
+
+} // namespace masks
