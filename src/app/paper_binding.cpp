@@ -63,18 +63,17 @@ EngineGrainHost& engineGrainHost() {
 }
 
 // The installed paper's grain as a stroke takes it: a snapshot that later
-// paper changes leave alone. A run is read into the calling thread's own
-// buffer.
+// paper changes leave alone. A run (at most 32,767 values) is read into the
+// calling thread's own buffer, made once and aligned to a cache line.
 class PaperGrainRows : public IGrainRows {
 public:
     explicit PaperGrainRows(const Content::PaperState& state) : mGrain(state) {}
     const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
-        thread_local std::vector<unsigned char> run;
+        alignas(64) static thread_local unsigned char run[32768];
         if (count <= 0) return nullptr;
         count = std::min(count, 32767);
-        if (run.size() < std::size_t(count)) run.resize(std::size_t(count));
-        mGrain.GetGrain(short(v), short(h), short(count), run.data(), true, ox, oy);
-        return run.data();
+        mGrain.GetGrain(short(v), short(h), short(count), run, true, ox, oy);
+        return run;
     }
 
 private:
