@@ -7,7 +7,7 @@
 #include "app/ux_bridge.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
-#include "brush/engine/store_procs.h"
+#include "brush/engine/grain_source.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
 #include "content/content_services.h"
@@ -42,7 +42,8 @@ using Content::WeaveLibrary;
 
 // The grain reads see the engine's per-dab grain offsets and the origin of
 // the picture being drawn into; frame-stack playback does not move the grain
-// origin yet.
+// origin yet. A rebuilt paper becomes the engine's grain at once, so that
+// what paints between strokes sees it too.
 class EngineGrainHost : public Content::IGrainHost {
 public:
     void sampleOffset(int32_t& x, int32_t& y) override {
@@ -53,6 +54,7 @@ public:
             y += drawing->v;
         }
     }
+    void grainRebuilt() override { capture_engine_grain(); }
 };
 
 EngineGrainHost& engineGrainHost() {
@@ -60,15 +62,30 @@ EngineGrainHost& engineGrainHost() {
     return host;
 }
 
-// One run of the paper grain for a span, in the calling thread's own buffer.
-const unsigned char* paperGrainRow(int h, int v, int count) {
-    thread_local std::vector<unsigned char> row;
-    if (count <= 0) return nullptr;
-    count = std::min(count, 32767);
-    if (row.size() < std::size_t(count)) row.resize(std::size_t(count));
-    Content::Paper::GetGrain(short(v), short(h), short(count), row.data(), true);
-    return row.data();
-}
+// The installed paper's grain as a stroke takes it: a snapshot that later
+// paper changes leave alone. A run (at most 32,767 values) is read into the
+// calling thread's own buffer, made once and aligned to a cache line.
+class PaperGrainRows : public IGrainRows {
+public:
+    explicit PaperGrainRows(const Content::PaperState& state) : mGrain(state) {}
+    const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
+        alignas(64) static thread_local unsigned char run[32768];
+        if (count <= 0) return nullptr;
+        count = std::min(count, 32767);
+        mGrain.GetGrain(short(v), short(h), short(count), run, true, ox, oy);
+        return run;
+    }
+
+private:
+    const Content::GrainSnapshot mGrain;
+};
+
+class PaperGrainSource : public IGrainSource {
+public:
+    std::shared_ptr<const IGrainRows> capture() override {
+        return std::make_shared<const PaperGrainRows>(Content::Grains().paperState);
+    }
+};
 
 // The display-mode commands of a grain type's panel: small, medium, large, list.
 template <class Library, int Mode> void SetDisplayModeCommand(const CMDParams&) {
@@ -257,8 +274,10 @@ void BindPaperGrain(OrvellaGlobalContext& context) {
     context.grain_body = &paper.body;
     static PaperEngineHost paperHost;
     EnginePaperHost::set(&paperHost);
-    brush_get_grain() = &paperGrainRow;
+    static PaperGrainSource grainSource;
+    GrainSource::set(&grainSource);
     Registered<Content::IGrainHost>::set(&engineGrainHost());
+    capture_engine_grain();
 }
 
 namespace {

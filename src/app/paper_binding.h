@@ -1,7 +1,8 @@
 // The paper grain between the content libraries and the brush engine: the
-// engine is handed the installed paper's grain storage and entry points, the
-// grain reads see the engine's grain offsets and the drawing picture's
-// origin, and the content folders and grain libraries open at start-up.
+// engine is handed the installed paper's grain storage and a source of grain
+// snapshots that strokes take, the grain reads see the engine's grain
+// offsets and the drawing picture's origin, and the content folders and
+// grain libraries open at start-up.
 #pragma once
 
 #include "content/content_folders.h"
@@ -17,8 +18,9 @@ struct OrvellaGlobalContext;
 
 namespace Zantiq::Orvella::App {
 
-// Points the engine's grain variables at the installed paper grain, sets the
-// stroke's grain row read, and registers the grain and paper hosts.
+// Points the engine's grain variables at the installed paper grain,
+// registers the installed paper as the engine's grain source (strokes take a
+// snapshot of it at their start) and the grain and paper hosts.
 void BindPaperGrain(OrvellaGlobalContext& context);
 
 // Sets the content folders from the resources folder and the user's data

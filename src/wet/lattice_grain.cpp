@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/engine/store_procs.h"
+#include "brush/engine/grain_source.h"
 
 void ILatticeGrain::paper_grain(int row, int column, int count, uint8_t* out) {
     if (count <= 0) return;
-    const unsigned char* from =
-        brush_get_grain() ? brush_get_grain()(int(column), int(row), int(count)) : nullptr;
+    const grain_sampler grain = current_grain();
+    const unsigned char* from = grain ? grain(int(column), int(row), int(count)) : nullptr;
     if (from != nullptr)
         std::memcpy(out, from, size_t(count));
     else

@@ -15,6 +15,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dadu.h"
 #include "brush/engine/drop_stores.h"
+#include "brush/engine/grain_source.h"
 #include "brush/engine/mixer_brush_wells.h"
 #include "brush/media/liquid_ink.h"
 #include "brushlib/brush_library_state.h"
@@ -209,6 +210,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"layers::IFloaterTools", &OnItsDefault<::layers::IFloaterTools>},
     {"Zantiq::Orvella::Document::IGhostServices", &OnItsDefault<::Zantiq::Orvella::Document::IGhostServices>},
     {"Zantiq::Orvella::Content::IGrainHost", &OnItsDefault<::Zantiq::Orvella::Content::IGrainHost>},
+    {"IGrainSource", &OnItsDefault<::IGrainSource>},
     {"IGridPaperEffect", &OnItsDefault<::IGridPaperEffect>},
     {"IGuideTools", &OnItsDefault<::IGuideTools>},
     {"IHoseClipHost", &OnItsDefault<::IHoseClipHost>},

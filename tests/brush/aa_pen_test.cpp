@@ -3,6 +3,7 @@
 // thick particle discs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
@@ -86,8 +87,47 @@ TEST_F(AaPenTest, SinglePixelIsFullInEveryPhase) {
     int32_t bytes = 0;
     aa_pen* p = Allocate(2, 3, 1, 1, 4, bytes);
     ASSERT_NE(p, nullptr);
-    make_aa_pen(&p, nullptr, 3 * 65536, 0, 65536, 65536, 4, nullptr, 65536, nullptr, nullptr, false);
+    make_aa_pen(&p, nullptr, 3 * 65536, 0, 65536, 65536, 4, nullptr, 65536, nullptr, nullptr, false,
+                current_pen_fill_inputs());
     for (int k = 0; k < 16; ++k) EXPECT_EQ(dab_bytes(p->dab[k])[0], 255);
+}
+
+// A pen is filled from the inputs it is handed (a pen-set build hands a copy
+// of the variant to its worker threads), not from the engine's variant.
+TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
+    const int32_t f[4] = {65536, 0, 0, 65536};
+    const auto fill = [&](const pen_fill_inputs& inputs) {
+        int32_t bytes = 0;
+        aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
+        EXPECT_NE(p, nullptr);
+        if (p) make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false, inputs);
+        return p;
+    };
+    const auto bytes_of = [](aa_pen* p) {
+        const pen_header h = Head(p, 0);
+        return std::vector<unsigned char>(dab_bytes(p->dab[0]), dab_bytes(p->dab[0]) + h.height * h.width);
+    };
+    glbOrvella.bdef.profile = 1;
+    aa_pen* engines = fill(current_pen_fill_inputs());
+    ASSERT_NE(engines, nullptr);
+    BrushDefinition handed = glbOrvella.bdef;
+    handed.profile = 3;
+    pen_fill_inputs inputs = current_pen_fill_inputs();
+    inputs.variant = &handed;
+    aa_pen* from_handed = fill(inputs);
+    glbOrvella.bdef.profile = 3;
+    aa_pen* from_engine = fill(current_pen_fill_inputs());
+    ASSERT_NE(from_handed, nullptr);
+    ASSERT_NE(from_engine, nullptr);
+    EXPECT_EQ(from_handed->profile, 3);
+    EXPECT_EQ(bytes_of(from_handed), bytes_of(from_engine));
+    EXPECT_NE(bytes_of(from_handed), bytes_of(engines));
+    // Without a variant or a point set nothing is filled.
+    aa_pen* unfilled = fill(pen_fill_inputs{});
+    ASSERT_NE(unfilled, nullptr);
+    EXPECT_EQ(unfilled->profile, 0);
+    const std::vector<unsigned char> zeros = bytes_of(unfilled);
+    EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](unsigned char b) { return b == 0; }));
 }
 
 TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
@@ -96,7 +136,8 @@ TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
     aa_pen* p = Allocate(0, 10, 1, 1, 2, bytes);
     ASSERT_NE(p, nullptr);
     const int32_t f[4] = {65536, 0, 0, 65536};
-    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 2, nullptr, 65536, f, f, false);
+    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 2, nullptr, 65536, f, f, false,
+                current_pen_fill_inputs());
     EXPECT_EQ(p->radius, 10 * 65536);
     EXPECT_EQ(p->profile, 3);
     const pen_header h = Head(p, 0);
@@ -125,7 +166,8 @@ TEST_F(AaPenTest, ThinnessSquashesTheCircularDab) {
     aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
     const int32_t f[4] = {65536, 0, 0, 131072};
-    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false);
+    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false,
+                current_pen_fill_inputs());
     const pen_header h = Head(p, 0);
     const unsigned char* d = dab_bytes(p->dab[0]);
     const int c = h.hot_spot_v;
@@ -140,7 +182,8 @@ TEST_F(AaPenTest, HardComputedEllipticDabIsItsCore) {
     int32_t bytes = 0;
     aa_pen* p = Allocate(1, 5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
-    make_aa_pen(&p, nullptr, 5 * 65536, 0, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false);
+    make_aa_pen(&p, nullptr, 5 * 65536, 0, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
+                current_pen_fill_inputs());
     const pen_header h = Head(p, 0);
     const unsigned char* d = dab_bytes(p->dab[0]);
     const int c = h.width / 2;
@@ -153,7 +196,8 @@ TEST_F(AaPenTest, ThickDiscs) {
     int32_t bytes = 0;
     aa_pen* p = Allocate(49, 0.5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
-    make_aa_pen(&p, nullptr, 32768, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false);
+    make_aa_pen(&p, nullptr, 32768, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
+                current_pen_fill_inputs());
     pen_header h = Head(p, 0);
     const unsigned char* d = dab_bytes(p->dab[0]);
     EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h], 127);
@@ -161,7 +205,8 @@ TEST_F(AaPenTest, ThickDiscs) {
     glbOrvella.bdef.dynamic_stamp_speckle_hard_edge = true;
     aa_pen* q = Allocate(50, 5, 1, 1, 1, bytes);
     ASSERT_NE(q, nullptr);
-    make_aa_pen(&q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false);
+    make_aa_pen(&q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,
+                current_pen_fill_inputs());
     h = Head(q, 0);
     d = dab_bytes(q->dab[0]);
     for (int k = 0; k <= 4; ++k) EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + k], 255) << k;

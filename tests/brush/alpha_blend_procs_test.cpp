@@ -100,6 +100,37 @@ TEST_F(AlphaBlendProcs, PaintsChosenPixels) {
     }
 }
 
+// A state without a table of its own draws the engine's noise: a span of
+// a whole table's length ends where it began, so each pass reads the same
+// entries. The engine's table stays as it was built.
+TEST_F(AlphaBlendProcs, AStateWithoutATableDrawsTheEnginesNoise) {
+    const std::vector<float> engine_before(engine_noise().values, engine_noise().values + kNoiseEntries);
+    const auto paint = [&](bool own_table) {
+        size_rows(kNoiseEntries);
+        for (int i = 0; i < kNoiseEntries; ++i) {
+            dst[size_t(i)] = uint32_t(i) * 2654435761u >> 8;
+            mask[size_t(i)] = uint8_t(1 + i % 255);
+        }
+        const float* table = state().noise;
+        if (!own_table) state().noise = nullptr;
+        run(pen_alpha_blend, 1, kNoiseEntries);
+        state().noise = table;
+        return dst;
+    };
+    state().opacity_u16 = 0xC000;
+    state().grain = 0;
+    state().cur_color = 0x00F08040;
+    paint_canvas(true);
+    set_noise([](int i) { return engine_noise().values[i]; });
+    const std::vector<uint32_t> engines = paint(false);
+    EXPECT_EQ(paint(true), engines);
+    set_noise(0.49f);
+    EXPECT_NE(paint(true), engines);
+    EXPECT_EQ(paint(false), engines);
+    EXPECT_TRUE(std::equal(engine_before.begin(), engine_before.end(), engine_noise().values));
+    EXPECT_EQ(&engine_noise(), &engine_noise());
+}
+
 // No count, or no draw mode: nothing is painted, but the position still
 // moves up to a multiple of 4. A painted pixel draws one value, a group
 // one per lane unless its coverage is all 0, and each call starts from the

@@ -123,7 +123,7 @@ TEST(CBrushHelpers, NoiseScaleMapsClumpinessToAFrequency) {
 
 TEST(CBrushHelpers, RandTableLiesStrictlyWithinHalfAUnitAndVaries) {
     float lo = 1, hi = -1;
-    for (float v : g_rand) {
+    for (float v : engine_noise().values) {
         ASSERT_GT(v, -0.5f);
         ASSERT_LT(v, 0.5f);
         lo = std::min(lo, v);

@@ -25,6 +25,7 @@
 #include "picture/undo_fixture.h"
 #include "support/test_support.h"
 #include "utility/random.h"
+#include "grain_fixture.h"
 
 namespace drop_store_tests {
 
@@ -82,13 +83,13 @@ protected:
         state.opacity_scale_258 = 0;
         StrokeMotionHost::set(&motion);
         BrushHost::set(&clone_host);
-        brush_get_grain() = constant_grain;
+        grain_testing::use_grain(constant_grain);
         g_grain_value = 128;
     }
     void TearDown() override {
         StrokeMotionHost::set(nullptr);
         BrushHost::set(nullptr);
-        brush_get_grain() = nullptr;
+        grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
@@ -388,15 +389,16 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
          },
          [](DropStoreTest& t) { glbOrvella.clone_buf_height = t.saved_height; },
          &store_report::scratch_too_small},
-        {"random without the paper grain", random_store, [](DropStoreTest&) { brush_get_grain() = nullptr; },
-         [](DropStoreTest&) { brush_get_grain() = constant_grain; }, &store_report::no_grain},
+        {"random without the paper grain", random_store,
+         [](DropStoreTest&) { grain_testing::use_grain(nullptr); },
+         [](DropStoreTest&) { grain_testing::use_grain(constant_grain); }, &store_report::no_grain},
         {"grain drop without the paper grain", drop_store,
          [](DropStoreTest&) {
-             brush_get_grain() = nullptr;
+             grain_testing::use_grain(nullptr);
              glbOrvella.bdef.pen_type = 31;
          },
          [](DropStoreTest&) {
-             brush_get_grain() = constant_grain;
+             grain_testing::use_grain(constant_grain);
              glbOrvella.bdef.pen_type = 0;
          },
          &store_report::no_grain},

@@ -191,15 +191,16 @@ TEST(LayerPixels, LoadAndDecode) {
 TEST(AlphaBlendNoise, ValuesInsideTheOpenHalfRangeThenZeros) {
     float lowest = 1.0f, highest = -1.0f;
     for (int i = 0; i < kNoiseEntries; ++i) {
-        ASSERT_GT(g_rand[i], -0.5f) << i;
-        ASSERT_LT(g_rand[i], 0.5f) << i;
-        lowest = std::min(lowest, g_rand[i]);
-        highest = std::max(highest, g_rand[i]);
+        ASSERT_GT(engine_noise().values[i], -0.5f) << i;
+        ASSERT_LT(engine_noise().values[i], 0.5f) << i;
+        lowest = std::min(lowest, engine_noise().values[i]);
+        highest = std::max(highest, engine_noise().values[i]);
     }
     // Spread over the range, not a constant.
     EXPECT_LT(lowest, -0.49f);
     EXPECT_GT(highest, 0.49f);
-    for (int i = kNoiseEntries; i < kNoiseEntries + kNoisePadding; ++i) EXPECT_EQ(g_rand[i], 0.0f) << i;
+    for (int i = kNoiseEntries; i < kNoiseEntries + kNoisePadding; ++i)
+        EXPECT_EQ(engine_noise().values[i], 0.0f) << i;
 }
 
 } // namespace span_contract_test

@@ -30,8 +30,11 @@ protected:
         saved_ring_.assign(beRandomHelper.m_airrand,
                            beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
         saved_cursor_ = beRandomHelper.thread_cursor();
-        saved_noise_.assign(g_rand, g_rand + kNoiseEntries);
         glbOrvella.BSR = brush_state_record{};
+        // The kernels draw from the fixture's copy of the engine's noise,
+        // which the cases may set.
+        noise_.assign(engine_noise().values, engine_noise().values + kNoiseEntries + kNoisePadding);
+        glbOrvella.BSR.noise = noise_.data();
         ASSERT_TRUE(install_colormix_tables(glbOrvella.BSR));
         paint_canvas(true);
     }
@@ -41,7 +44,6 @@ protected:
         main_drawing_buffer = saved_buffer_;
         std::copy(saved_ring_.begin(), saved_ring_.end(), beRandomHelper.m_airrand);
         beRandomHelper.thread_cursor() = saved_cursor_;
-        std::copy(saved_noise_.begin(), saved_noise_.end(), g_rand);
     }
 
     brush_state_record& state() { return glbOrvella.BSR; }
@@ -75,12 +77,12 @@ protected:
     // Noise table entry i set to noise(i) (the padding after it stays 0).
     template <class F>
     static void set_noise(F noise) {
-        for (int i = 0; i < kNoiseEntries; ++i) g_rand[i] = noise(i);
+        for (int i = 0; i < kNoiseEntries; ++i) noise_[size_t(i)] = noise(i);
     }
     // Every noise table entry set to `value` (a plain loop: the table is
     // 65,536 entries and the tests set it once per case).
     static void set_noise(float value) {
-        float* table = g_rand;
+        float* table = noise_.data();
         for (int i = 0; i < kNoiseEntries; ++i) table[i] = value;
     }
     static int cursor() { return int(beRandomHelper.thread_cursor() - beRandomHelper.m_airrand); }
@@ -134,7 +136,7 @@ private:
     canvas* saved_buffer_ = nullptr;
     std::vector<int32_t> saved_ring_;
     int32_t* saved_cursor_ = nullptr;
-    std::vector<float> saved_noise_;
+    static inline std::vector<float> noise_; // with the padding of zeros
     picture layer_;
 };
 

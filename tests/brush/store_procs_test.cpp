@@ -19,6 +19,7 @@
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
+#include "grain_fixture.h"
 
 namespace {
 
@@ -990,7 +991,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     canvas* c = WetTarget();
     static int dw;
     c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
-    brush_get_grain() = pattern_grain;
+    grain_testing::use_grain(pattern_grain);
     vectorproc() = grain_kernel;
     impastovectorproc() = grain_kernel;
     g_clone_source().rect = Rect{0, 0, 240, 240};
@@ -1040,13 +1041,13 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
         EXPECT_TRUE(g_grain_seen.clone_ok);
     }
     // Without grain the grain families paint nothing.
-    brush_get_grain() = nullptr;
+    grain_testing::use_grain(nullptr);
     g_grain_seen = GrainSeen{};
     for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
         proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     // The eraser's third pass removes density from the digital wet plane.
-    brush_get_grain() = pattern_grain;
+    grain_testing::use_grain(pattern_grain);
     eraser_kernels() = eraser_kernel_set{};
     eraser_kernels().digital_wet_remove_density = grain_kernel;
     g_grain_seen = GrainSeen{};
@@ -1062,7 +1063,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
     EXPECT_EQ(g_grain_seen.spans, 0);
     eraser_kernels() = eraser_kernel_set{};
-    brush_get_grain() = nullptr;
+    grain_testing::use_grain(nullptr);
     g_clone_source().colour = nullptr;
     g_expected_wet_tile = nullptr;
     vectorproc() = nullptr;
@@ -1094,7 +1095,7 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
     }
     tileproc() = grain_wet_tile;
     vectorproc() = record_selection_kernel;
-    brush_get_grain() = flat_grain;
+    grain_testing::use_grain(flat_grain);
     host.undo_on = false;
     allocate_store_contexts(); // the per-thread rows the canvas beneath is read into
     // Painting anywhere: every pixel counts as selected.
@@ -1112,5 +1113,5 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
     EXPECT_GT(host.rows_fetched, fetched);
     for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0u); // the pattern beneath has top byte 0
     dispose_store_contexts();
-    brush_get_grain() = nullptr;
+    grain_testing::use_grain(nullptr);
 }

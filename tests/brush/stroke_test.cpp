@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <omp.h>
@@ -31,6 +33,7 @@
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 #include "utility/hls.h"
+#include "grain_fixture.h"
 
 namespace {
 
@@ -325,6 +328,88 @@ TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
 
 // Mirror copies: each copy is the previous one reflected across the next
 // axis; the caller's point comes back unchanged.
+// A grain of one value everywhere that notes the offsets it was read at.
+class NotingGrain : public IGrainRows {
+public:
+    explicit NotingGrain(unsigned char value) : value_(value) {}
+    const unsigned char* row(int, int, int count, int32_t ox, int32_t oy) const override {
+        thread_local std::vector<unsigned char> run;
+        run.assign(size_t(std::max(count, 0)), value_);
+        std::lock_guard<std::mutex> hold(mutex);
+        offsets.emplace_back(ox, oy);
+        return run.data();
+    }
+    static inline std::mutex mutex;
+    static inline std::vector<std::pair<int32_t, int32_t>> offsets;
+
+private:
+    unsigned char value_;
+};
+
+class SwitchableGrainSource : public IGrainSource {
+public:
+    std::shared_ptr<const IGrainRows> grain;
+    std::shared_ptr<const IGrainRows> capture() override { return grain; }
+};
+
+std::mutex g_grain_values_mutex;
+std::vector<int> g_grain_values;
+// Notes the grain of each span's first pixel.
+void grain_noting_kernel(VectorBrushMessage* m, brush_state_record*) {
+    if (m->count < 1 || m->grain == nullptr) return;
+    std::lock_guard<std::mutex> hold(g_grain_values_mutex);
+    g_grain_values.push_back(m->grain[0]);
+}
+
+TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
+    Build();
+    SwitchableGrainSource source;
+    GrainSource::set(&source);
+    source.grain = std::make_shared<const NotingGrain>(10);
+    vectorproc() = grain_noting_kernel;
+    tileproc() = grain_tile;
+    int32_t grain_x = 5, grain_y = -7;
+    int32_t* const saved_x = glbOrvella.grain_x_offset;
+    int32_t* const saved_y = glbOrvella.grain_y_offset;
+    glbOrvella.grain_x_offset = &grain_x;
+    glbOrvella.grain_y_offset = &grain_y;
+    NotingGrain::offsets.clear();
+    g_grain_values.clear();
+    const double centre[2] = {360.0, 360.0};
+    BrushSavePnt p = stroke_point(100, 100);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
+    // The paper changes in the middle of the stroke: the stroke keeps its
+    // grain, and the grain it replaced stays alive while the stroke holds it.
+    source.grain = std::make_shared<const NotingGrain>(20);
+    for (int x : {140, 180, 220}) {
+        p = stroke_point(x, 100);
+        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
+    }
+    BrushEngine_brush_draw_end(0);
+    ASSERT_FALSE(g_grain_values.empty());
+    EXPECT_EQ(std::count(g_grain_values.begin(), g_grain_values.end(), 10), std::ptrdiff_t(g_grain_values.size()));
+    // Each dab reads at the engine's grain offsets (the canvas has its
+    // origin at 0, 0).
+    ASSERT_FALSE(NotingGrain::offsets.empty());
+    for (const auto& [ox, oy] : NotingGrain::offsets) {
+        EXPECT_EQ(ox, 5);
+        EXPECT_EQ(oy, -7);
+    }
+    // The next stroke takes the new grain.
+    g_grain_values.clear();
+    Stroke({stroke_point(100, 300), stroke_point(220, 300)});
+    ASSERT_FALSE(g_grain_values.empty());
+    EXPECT_EQ(std::count(g_grain_values.begin(), g_grain_values.end(), 20), std::ptrdiff_t(g_grain_values.size()));
+    // Without a source a stroke has no grain, and grain tiles paint nothing.
+    GrainSource::set(nullptr);
+    g_grain_values.clear();
+    Stroke({stroke_point(100, 500), stroke_point(220, 500)});
+    EXPECT_TRUE(g_grain_values.empty());
+    EXPECT_FALSE(bool(current_grain()));
+    glbOrvella.grain_x_offset = saved_x;
+    glbOrvella.grain_y_offset = saved_y;
+}
+
 TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
     Build();
     struct Case {
@@ -1357,8 +1442,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     const Case cases[] = {{2, 5.0f}, {2, 10.0f}, {2, 30.0f}, {2, 150.0f}, {5, 10.0f}, {5, 150.0f}};
     const int threads_before = omp_get_max_threads();
     register_engine_procs(); // the real kernels
-    const grain_row_proc grain_before = brush_get_grain();
-    brush_get_grain() = batch_grain_row;
+    grain_testing::use_grain(batch_grain_row);
     colour_proc = batch_colour_walk;
     // A zig-zag with varying pressure over several tiles and back over them.
     std::vector<BrushSavePnt> zigzag;
@@ -1424,7 +1508,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     omp_set_num_threads(threads_before);
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 32768;
-    brush_get_grain() = grain_before;
+    grain_testing::use_grain(nullptr);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
         for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(std::string(f.name) + form, nullptr);

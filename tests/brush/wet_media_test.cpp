@@ -26,6 +26,7 @@
 #include "support/golden_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
+#include "grain_fixture.h"
 
 namespace bristle_testing {
 namespace {
@@ -70,7 +71,7 @@ protected:
         dispose_store_contexts();
         dispose_brush();
         deallocate_brush_buffers();
-        brush_get_grain() = nullptr;
+        grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;
         tileproc() = nullptr;
         main_drawing_buffer = nullptr;
@@ -104,7 +105,7 @@ protected:
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         set_pen_type();
         allocate_store_contexts();
-        brush_get_grain() = wet_paper_grain;
+        grain_testing::use_grain(wet_paper_grain);
         Seed(seed);
         StrokeParams params;
         StructuredCloneParams clone;

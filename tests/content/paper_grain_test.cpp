@@ -201,5 +201,87 @@ TEST(GrainBuild, APaperWhoseDataIsShortOfItsSizeLeavesTheGrainAsItWas) {
     EXPECT_FALSE(damaged.SaveDataToPNG(L"/nonexistent/never.png"));
 }
 
+// The sample offset the engine would hand the grain reads.
+class OffsetHost : public IGrainHost {
+public:
+    int32_t x = 0, y = 0;
+    void sampleOffset(int32_t& ox, int32_t& oy) override {
+        ox = x;
+        oy = y;
+    }
+};
+
+std::vector<unsigned char> SnapshotRun(const GrainSnapshot& snapshot, short v, short h, short count,
+                                       bool interpolate, int32_t ox, int32_t oy) {
+    std::vector<unsigned char> out(std::size_t(count), 0xEE);
+    snapshot.GetGrain(v, h, count, out.data(), interpolate, ox, oy);
+    return out;
+}
+
+TEST(GrainSnapshot, ReadsWhatTheStateReadsAtTheSameOffset) {
+    struct Case {
+        float rotation;
+        bool interpolate;
+        int32_t ox, oy;
+        short v, h, count;
+    };
+    const Case cases[] = {
+        {0.0f, true, 0, 0, 0, 0, 40},        {0.0f, false, 7, -3, 5, 90, 300},
+        {0.0f, true, -1000, 2500, -7, -30, 64}, {0.6f, true, 0, 0, 3, 4, 50},
+        {0.6f, false, 11, 5, -20, 17, 80},   {float(M_PI / 2), true, -9, 40, 100, -100, 33},
+    };
+    GrainPaper p(37, 23, Grain(37, 23, [](int x, int y) { return (unsigned char)(x * 7 + y * 13); }));
+    OffsetHost host;
+    IGrainHost* before = Registered<IGrainHost>::set(&host);
+    for (const Case& c : cases) {
+        StandAlonePaperState state;
+        state.State().CreateGrainBody(&p.paper, 1.0f, c.rotation);
+        const GrainSnapshot snapshot(state.State());
+        host.x = c.ox;
+        host.y = c.oy;
+        EXPECT_EQ(SnapshotRun(snapshot, c.v, c.h, c.count, c.interpolate, c.ox, c.oy),
+                  GrainRun(state.State(), c.v, c.h, c.count, c.interpolate))
+            << "rotation " << c.rotation << " offset " << c.ox << "," << c.oy << " at " << c.v << "," << c.h;
+    }
+    Registered<IGrainHost>::set(before);
+}
+
+TEST(GrainSnapshot, KeepsTheGrainItTookWhenThePaperIsRebuilt) {
+    GrainPaper first(10, 4, Grain(10, 4, [](int x, int y) { return (unsigned char)(x + 10 * y); }));
+    GrainPaper second(6, 6, std::vector<unsigned char>(36, 200));
+    StandAlonePaperState state;
+    state.State().CreateGrainBody(&first.paper, 1.0f, 0.0f);
+    const GrainSnapshot snapshot(state.State());
+    const std::vector<unsigned char> taken = SnapshotRun(snapshot, 1, 8, 5, true, 0, 0);
+    EXPECT_EQ(taken, (std::vector<unsigned char>{18, 19, 10, 11, 12}));
+    // A rebuild with another size, a turn and inversion leaves the snapshot
+    // as it was, while the state reads the new grain.
+    second.paper.mInvert.set(true);
+    state.State().CreateGrainBody(&second.paper, 1.0f, 0.4f);
+    EXPECT_EQ(SnapshotRun(snapshot, 1, 8, 5, true, 0, 0), taken);
+    EXPECT_EQ(GrainRun(state.State(), 1, 8, 2), (std::vector<unsigned char>{200, 200}));
+}
+
+TEST(GrainSnapshot, CopiesABodyTheStateDoesNotOwnAndReadsZerosWithoutOne) {
+    std::vector<unsigned char> outside(3 * 540, 0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 540; ++c) outside[std::size_t(r * 540 + c)] = (unsigned char)(c % 5 + 10 * r);
+    GrainStorage storage;
+    storage.body = outside.data();
+    storage.cols = 5;
+    storage.rows = 3;
+    storage.tiledCols = 540;
+    const PaperState state(storage);
+    const GrainSnapshot snapshot(state);
+    std::fill(outside.begin(), outside.end(), 99); // the owner writes its bytes afterwards
+    EXPECT_EQ(SnapshotRun(snapshot, 2, 3, 4, true, 0, 0), (std::vector<unsigned char>{23, 24, 20, 21}));
+
+    StandAlonePaperState empty;
+    const GrainSnapshot none(empty.State());
+    EXPECT_FALSE(none.HasBody());
+    EXPECT_EQ(SnapshotRun(none, 0, 0, 3, true, 0, 0), (std::vector<unsigned char>(3, 0)));
+    EXPECT_EQ(SnapshotRun(none, 0, 0, 0, true, 0, 0).size(), 0u);
+}
+
 } // namespace
 } // namespace paper_grain_test

@@ -88,9 +88,10 @@ int dab_distance(int32_t uu, int32_t vv) {
 // every S pixels, each inside the radius a small disc of random size. Every
 // fill starts its own sequence from the same seed, so phases, builds and
 // threads all draw alike.
-void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale) {
-    const brush_def_record& b = glbOrvella.bdef;
-    const speckle_set& speckles = g_speckles();
+void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale,
+                   const pen_fill_inputs& in) {
+    const brush_def_record& b = *in.variant;
+    const speckle_set& speckles = *in.speckles;
     const pen_header h = *dab_header(dab);
     unsigned char* out = dab_bytes(dab);
     std::memset(out, 0, size_t(h.height) * size_t(h.width));
@@ -145,7 +146,17 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
 
 void fill_static_bristle_dab(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
                              int32_t scale) {
-    if (dab != nullptr) fill_speckles(dab, radius, phase_x, phase_y, scale);
+    if (dab != nullptr) fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs());
+}
+
+pen_fill_inputs current_pen_fill_inputs() {
+    pen_fill_inputs in;
+    in.variant = &glbOrvella.bdef;
+    in.speckles = &g_speckles();
+    in.angle_steps = glbOrvella.n_ang_steps;
+    in.picture_width = *glbOrvella.pen_picture_width;
+    in.picture_height = *glbOrvella.pen_picture_height;
+    return in;
 }
 
 namespace {
@@ -195,11 +206,13 @@ void dispose_aa_pen(aa_pen* pen) {
     DisposePtr(reinterpret_cast<Ptr>(pen));
 }
 
-void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle,
-                              int32_t x, int32_t /*y*/, int32_t phase_x, int32_t phase_y,
-                              const uint8_t* water, const int32_t forward[4], bool active) {
+namespace {
+
+void circular_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle, int32_t x, int32_t phase_x,
+                  int32_t phase_y, const uint8_t* water, const int32_t forward[4], bool active,
+                  const pen_fill_inputs& in) {
     if (dab == nullptr || radius <= 0) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = *in.variant;
     const pen_header h = *dab_header(dab);
     unsigned char* out = dab_bytes(dab);
     const int N = h.width;
@@ -281,7 +294,7 @@ void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int3
                 // The captured bitmap spans the dab's square: sampled where
                 // both offsets lie within one radius, nothing outside.
                 if (std::abs(int64_t(uu)) > 65536 || std::abs(int64_t(vv)) > 65536) continue;
-                const int64_t bw = *glbOrvella.pen_picture_width, bh = *glbOrvella.pen_picture_height;
+                const int64_t bw = in.picture_width, bh = in.picture_height;
                 const int sx = int(bw * (int64_t(uu) + 65536) / 2);
                 const int sy = int(bh * (int64_t(vv) + 65536) / 2);
                 const int sample = penpic_get_tmap(reinterpret_cast<unsigned char**>(*captured), sx, sy);
@@ -330,9 +343,9 @@ void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int3
     }
 }
 
-void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview) {
+void psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview, const pen_fill_inputs& in) {
     if (dab == nullptr) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = *in.variant;
     const pen_header h = *dab_header(dab);
     unsigned char* out = dab_bytes(dab);
     const double r = radius / 65536.0;
@@ -377,16 +390,31 @@ void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview
         }
 }
 
+} // namespace
+
+void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle,
+                              int32_t x, int32_t /*y*/, int32_t phase_x, int32_t phase_y,
+                              const uint8_t* water, const int32_t forward[4], bool active) {
+    circular_dab(dab, captured, radius, angle, x, phase_x, phase_y, water, forward, active,
+                 current_pen_fill_inputs());
+}
+
+void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview) {
+    psstyle_dab(dab, radius, angle, preview, current_pen_fill_inputs());
+}
+
 void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t angle, int32_t x,
                  int32_t y, int16_t phases, const uint8_t* water, int32_t scale,
-                 const int32_t forward[4], const int32_t inverse[4], bool squeezed) {
+                 const int32_t forward[4], const int32_t inverse[4], bool squeezed,
+                 const pen_fill_inputs& in) {
     if (pen_ref == nullptr || *pen_ref == nullptr || phases < 1 || phases > kMaxPhases) return;
+    if (in.variant == nullptr || in.speckles == nullptr) return;
     aa_pen* pen = *pen_ref;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = *in.variant;
     const int32_t smaller = std::min(x, y);
     pen->radius = smaller == 65536 ? radius : int32_t(std::trunc(smaller / 65536.0 * radius));
     pen->profile = b.profile;
-    if (glbOrvella.n_ang_steps > 1 && inverse) std::memcpy(pen->inverse, inverse, sizeof pen->inverse);
+    if (in.angle_steps > 1 && inverse) std::memcpy(pen->inverse, inverse, sizeof pen->inverse);
     pen->phases = phases;
 
     uint8_t own_water[512];
@@ -402,12 +430,11 @@ void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t ang
             if (dab == nullptr) continue;
             const int32_t px = j * 65536 / phases, py = i * 65536 / phases;
             if (type == 0 || type == 4 || type == 6) {
-                compute_circular_pen_dab(dab, captured, radius, angle, x, y, px, py, water, forward,
-                                         squeezed);
+                circular_dab(dab, captured, radius, angle, x, px, py, water, forward, squeezed, in);
             } else if (type == 1) {
-                compute_psstyle_dab(dab, radius, angle, false);
+                psstyle_dab(dab, radius, angle, false, in);
             } else if (type == 3) {
-                fill_speckles(dab, radius, px, py, scale);
+                fill_speckles(dab, radius, px, py, scale, in);
             } else if (thick_dab_type(type)) {
                 const pen_header h = *dab_header(dab);
                 unsigned char* out = dab_bytes(dab);

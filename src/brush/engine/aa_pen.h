@@ -7,6 +7,9 @@
 
 #include "platform/classic/mac_types.h"
 
+class BrushDefinition;
+struct speckle_set;
+
 // The head of one dab; height x width coverage bytes follow, row by row.
 struct pen_header {
     int16_t height;
@@ -40,14 +43,31 @@ void dispose_aa_pen(aa_pen* pen);
 bool aa_pen_dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
                       pen_header& head);
 
+// What filling pens reads besides its arguments: the variant, the
+// static-bristle point set, the number of angle steps of the set and the
+// size of the captured dab's picture. A pen-set build takes them on the
+// calling thread before its pens are filled on worker threads, and keeps
+// them unchanged while they are.
+struct pen_fill_inputs {
+    const BrushDefinition* variant = nullptr;
+    const speckle_set* speckles = nullptr;
+    int16_t angle_steps = 1;
+    int32_t picture_width = 0, picture_height = 0;
+};
+// The engine's as they are now (the current variant and point set).
+pen_fill_inputs current_pen_fill_inputs();
+
 // Fills an allocated pen: circular and eraser dabs from the brush's profile,
 // computed elliptic dabs, single pixels, static-bristle speckles (`scale`:
 // the pen's size relative to the brush radius) and thick particle discs (where
-// `angle` carries the disc's peak coverage, 255 x 65536 full).
+// `angle` carries the disc's peak coverage, 255 x 65536 full). Reads nothing
+// of the engine but `inputs`.
 void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, int32_t x,
                  int32_t y, int16_t phases, const uint8_t* water, int32_t scale,
-                 const int32_t forward[4], const int32_t inverse[4], bool squeezed);
+                 const int32_t forward[4], const int32_t inverse[4], bool squeezed,
+                 const pen_fill_inputs& inputs);
 
+// The single-dab fills below read the engine's current inputs.
 // One circular dab for the radius, angle, squeezes and phase offsets (16.16).
 void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle,
                               int32_t x, int32_t y, int32_t phase_x, int32_t phase_y,

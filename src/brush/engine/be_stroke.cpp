@@ -393,6 +393,7 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
                                    double angle_offset, const double* centre) {
     stroke_context& stroke = g_engine_stroke();
     bound_entering_point(point, params);
+    capture_engine_grain();
     const picture* target = drawing_picture();
     strokeRandomSeeds().begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     cloneJitterClock().begin_stroke(point->time);

@@ -10,9 +10,11 @@
 #include "brush/engine/structured_clone.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/classic/mac_types.h"
 #include "brush/engine/brush_tracking.h"
+#include "brush/engine/grain_source.h"
 
 class picture;
 
@@ -83,6 +85,9 @@ struct stroke_context {
         void (*next_point)(BrushTrackingState* state) = nullptr;
         void (*end)() = nullptr;
     } plugin;
+    // The paper grain the stroke paints with, taken at its start (and when
+    // the paper is rebuilt between strokes); null: no grain.
+    std::shared_ptr<const IGrainRows> grain;
 };
 stroke_context& g_engine_stroke();
 

@@ -91,6 +91,10 @@ struct brush_state_record : BrushStateRec {
     // The average depth under the current depth dab, set by the depth stores
     // before they walk it: the depth kernels' smoothing pulls toward it.
     int32_t depth_average = 0;
+
+    // The noise table the alpha-blend kernels draw from, with its zero
+    // padding (rand_table.h); null: the engine's own table.
+    const float* noise = nullptr;
 };
 
 #undef ORVELLA_STATE_FIELD

@@ -341,7 +341,8 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {
-        return brush_get_grain() ? brush_get_grain()(h, v, count) : nullptr;
+        const grain_sampler grain = current_grain();
+        return grain ? grain(h, v, count) : nullptr;
     };
     s.get_brush_radius = []() -> int32_t { return *glbOrvella.cur_radius; };
     s.get_stroke_direction = []() -> int32_t { return *glbOrvella.stroke_direc; };

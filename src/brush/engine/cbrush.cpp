@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_registry.h"
@@ -12,19 +13,25 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-float g_rand[kNoiseEntries + kNoisePadding];
+const noise_table& engine_noise() {
+    // Filled from the program-wide stream; the padding stays zero.
+    static const std::unique_ptr<const noise_table> table = [] {
+        auto t = std::make_unique<noise_table>();
+        for (int i = 0; i < kNoiseEntries; ++i) {
+            rnd();
+            t->values[i] = float(0.5 - double(seed) / 2147483647.0);
+        }
+        return std::unique_ptr<const noise_table>(std::move(t));
+    }();
+    return *table;
+}
 
 namespace {
 
-// Filled from the program-wide stream when the program is loaded; the
-// padding stays zero.
-[[maybe_unused]] const bool g_rand_filled = [] {
-    for (int i = 0; i < kNoiseEntries; ++i) {
-        rnd();
-        g_rand[i] = float(0.5 - double(seed) / 2147483647.0);
-    }
-    return true;
-}();
+// The table is built when the program is loaded, so that it takes the same
+// steps of the program-wide stream as it always has, before anything else
+// draws from the stream.
+[[maybe_unused]] const noise_table& g_noise_at_load = engine_noise();
 
 constexpr float kTwoPiF = 6.2831855f;
 

@@ -179,7 +179,7 @@ struct move_record {
     // The variant's method and the paper grain, taken on the calling thread
     // when the dab starts: the rows are walked on worker threads.
     int pen_type = 0;
-    grain_row_proc grain = nullptr;
+    grain_sampler grain;
     bool read_failed = false;
     bool write_failed = false;
 };
@@ -459,7 +459,6 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         r.mode = int16_t(state->span_mode);
         r.state = state;
         r.pen_type = glbOrvella.bdef.pen_type;
-        r.grain = brush_get_grain();
     }
     int32_t direction = 0;
     if (kind != move_kind::random) {
@@ -471,6 +470,9 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
     }
     host.update_clone_offsets(where, false);
     host.update_grain_offsets();
+    // The grain at this dab's offsets, for every thread's rows.
+    const grain_sampler grain = current_grain();
+    for (move_record& r : recs) r.grain = grain;
     Rect rect;
     get_pen_rect(dab, where, &rect);
     // The random store shares one generator between its pixels: it runs on
@@ -511,7 +513,7 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         return;
     }
     if ((kind == move_kind::random || (kind <= move_kind::drop_depth && grain_method(glbOrvella.bdef.pen_type))) &&
-        brush_get_grain() == nullptr) {
+        !grain) {
         ++g_store_report().no_grain;
         return;
     }
@@ -690,6 +692,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         build_grain_direction_kernel(direction, amount);
     host.update_clone_offsets(where, false);
     host.update_grain_offsets();
+    const grain_sampler grain = current_grain();
     Rect dab_rect;
     get_pen_rect(dab, where, &dab_rect);
     const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),
@@ -709,7 +712,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         ++g_store_report().scratch_too_small;
         return;
     }
-    if (brush_get_grain() == nullptr) {
+    if (!grain) {
         ++g_store_report().no_grain;
         return;
     }
@@ -731,7 +734,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     for (int y = 0; y < H + 2; ++y)
         for (int x = 0; x < gw; x += piece) {
             const int n = std::min(piece, gw - x);
-            const unsigned char* g = brush_get_grain()(R.left - 1 + x, R.top - 1 + y, n);
+            const unsigned char* g = grain(R.left - 1 + x, R.top - 1 + y, n);
             std::copy(g, g + n, g1 + size_t(y) * size_t(gw) + size_t(x));
         }
     for (int y = 0; y < H; ++y)

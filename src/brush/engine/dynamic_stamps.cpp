@@ -189,13 +189,17 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
             pens[a * n_size + r] = pen;
         }
 
-    // Fill: the peak coverage rises with the opacity level.
+    // Fill: the peak coverage rises with the opacity level. The pens are
+    // filled from a copy of the variant and the inputs taken here.
+    const brush_def_record variant = glbOrvella.bdef;
+    pen_fill_inputs inputs = current_pen_fill_inputs();
+    inputs.variant = &variant;
     const double opacity_step = 255.0 / n_opacity;
     auto fill = [&](int a, int r) {
         const int32_t peak = int32_t(std::trunc(a * opacity_step + 1)) * 65536;
         aa_pen* pen = pens[a * n_size + r];
         make_aa_pen(&pen, nullptr, size_of(r), peak, 65536, 65536, 1, nullptr, 65536, nullptr,
-                    nullptr, false);
+                    nullptr, false, inputs);
     };
     const float increment = 1.0f / float(n_opacity);
     bool cancelled = false;
@@ -207,8 +211,8 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         const int group = std::max(1, omp_get_max_threads());
         for (int a0 = 0; a0 < n_opacity && !cancelled; a0 += group) {
             const int a1 = std::min(n_opacity, a0 + group);
-            // Each pen is made from its level and size; make_aa_pen also
-            // reads the variant record, still while the build runs.
+            // Each pen is made from its level and size and the inputs taken
+            // above.
 #pragma omp parallel for schedule(dynamic, 1)
             for (int a = a0; a < a1; ++a)
                 for (int r = 0; r < n_size; ++r) fill(a, r);
@@ -216,8 +220,8 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         }
     } else {
         for (int a = 0; a < n_opacity && !cancelled; ++a) {
-            // Each pen is made from its level and size; make_aa_pen also
-            // reads the variant record, still while the build runs.
+            // Each pen is made from its level and size and the inputs taken
+            // above.
 #pragma omp parallel for schedule(dynamic, 1)
             for (int r = 0; r < n_size; ++r) fill(a, r);
             progress += increment;

@@ -21,7 +21,6 @@ wc_line_proc& wc_aalineproc() { return engine().slots.wc_aalineproc; }
 depth_smoothing_proc& processDepthWellSmoothing() { return engine().slots.depth_smoothing; }
 buffer_kernel_proc& openclproc() { return engine().slots.openclproc; }
 update_proc& updateproc() { return engine().slots.updateproc; }
-grain_row_proc& brush_get_grain() { return engine().slots.grain; }
 eraser_kernel_set& eraser_kernels() { return engine().slots.eraser; }
 processor_options& g_processor_options() { return engine().processor; }
 

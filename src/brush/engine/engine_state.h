@@ -32,7 +32,7 @@ class canvas;
 
 struct brush_engine {
     // The procedures the pen store paints with: the method binding in use
-    // (set_pen_type), the paper grain and the eraser's kernels. Stores copy
+    // (set_pen_type) and the eraser's kernels. Stores copy
     // what their walk needs into a dab_procs before they walk a dab.
     struct procedure_slots {
         vector_proc vectorproc = nullptr;
@@ -45,7 +45,6 @@ struct brush_engine {
         depth_smoothing_proc depth_smoothing = nullptr;
         buffer_kernel_proc openclproc = nullptr;
         void (*updateproc)(canvas* target, const Rect* r) = nullptr;
-        grain_row_proc grain = nullptr;
         eraser_kernel_set eraser;
     } slots;
     processor_options processor;

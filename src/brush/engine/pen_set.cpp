@@ -158,7 +158,11 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     }
 
     // Fill pass: one pen per thread at a time; the level with the most
-    // steps is spread over the threads.
+    // steps is spread over the threads. The pens are filled from a copy of
+    // the variant and the inputs taken here.
+    const brush_def_record variant = b;
+    pen_fill_inputs inputs = current_pen_fill_inputs();
+    inputs.variant = &variant;
     const auto base_angle = b.base_angle;
     const double variant_radius = double(b.radius);
     auto fill = [&](int s, int a, int r) {
@@ -170,7 +174,7 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
             int32_t(double(radius) / (variant_radius * 65536.0) * 65536.0);
         aa_pen* pen = pens[index(s, a, r)];
         make_aa_pen(&pen, captured, radius, angle, x, y, int16_t(phases_of(steps, radius, x, y)),
-                    water, scale, forward, inverse, steps.squeeze_active);
+                    water, scale, forward, inverse, steps.squeeze_active, inputs);
     };
     // The angle steps (each with all its sizes) are filled a group at a time,
     // every pen by one thread; between groups the calling thread advances
@@ -186,9 +190,8 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
         const int last = std::min(angle_steps, first + group);
         const int pens_in_group = (last - first) * n_rad;
         // Each pen is made from the steps, the captured shape and the
-        // variant's angle and radius taken above; make_aa_pen also reads the
-        // variant record and the speckle set, which stay still while the
-        // calling thread is in the region (the build runs on it).
+        // inputs taken above (the copy of the variant, the speckle set,
+        // which stays still while the calling thread is in the region).
 #pragma omp parallel for schedule(dynamic, 1)
         for (int k = 0; k < pens_in_group; ++k) {
             const int step = first + k / n_rad;

@@ -321,10 +321,10 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     std::vector<uint8_t> grain;
     for (int y = 0; y < h; ++y)
         if (!surface.read_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
-    if (brush_get_grain()) {
+    if (const grain_sampler from = current_grain()) {
         grain.resize(pixels.size());
         for (int y = 0; y < h; ++y) {
-            const unsigned char* row = brush_get_grain()(r.left, r.top + y, w);
+            const unsigned char* row = from(r.left, r.top + y, w);
             if (row) std::copy(row, row + w, grain.begin() + ptrdiff_t(y) * w);
         }
     }

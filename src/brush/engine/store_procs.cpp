@@ -64,7 +64,7 @@ dab_procs current_dab_procs() {
     p.warp = warpproc();
     p.depth_tile = impastotileproc();
     p.depth_span = impastovectorproc();
-    p.grain = brush_get_grain();
+    p.grain = current_grain();
     p.clone = g_clone_source().colour;
     p.clone_width = g_clone_source().colour_width;
     p.depth_clone = g_clone_source().depth;
@@ -127,7 +127,7 @@ struct regular_span_data {
     uint16_t flags;
     vector_proc kernel;
     brush_state_record* state;
-    grain_row_proc grain = nullptr; // grain families: the paper grain under the span
+    grain_sampler grain; // grain families: the paper grain under the span
     bool depth_as_wet = false; // grain spans on depth targets: `wet` is the depth row's start
     const canvas_beneath_rows* beneath = nullptr;
 };
@@ -167,7 +167,7 @@ struct clone_span_data {
     int tile_left, tile_top;
     uint16_t flags;
     brush_state_record* state;
-    grain_row_proc grain = nullptr;
+    grain_sampler grain;
     vector_proc warp = nullptr; // colour clones: the warp before the kernel
     const canvas_beneath_rows* beneath = nullptr;
 };
@@ -391,7 +391,7 @@ struct mask_span_data {
     uint16_t flags;
     brush_state_record* state;
     vector_proc kernel;
-    grain_row_proc grain = nullptr;
+    grain_sampler grain;
     const canvas_beneath_rows* beneath = nullptr;
 };
 
@@ -423,7 +423,7 @@ struct wet_span_data {
     uint16_t flags;
     brush_state_record* state;
     vector_proc kernel;
-    grain_row_proc grain;
+    grain_sampler grain;
     const canvas_beneath_rows* beneath = nullptr;
 };
 
@@ -460,7 +460,7 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                      brush_state_record* state, const dab_procs& procs, int dest, int wet) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, kPaintCellSize, kPaintCellSize)) return;
-    if (procs.span == nullptr || procs.grain == nullptr || info->words[dest] == nullptr ||
+    if (procs.span == nullptr || !procs.grain || info->words[dest] == nullptr ||
         info->words[wet] == nullptr)
         return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
@@ -526,7 +526,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     if (info->type == 4 && info->words[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
-    if (grain && procs.grain == nullptr) return;
+    if (grain && !procs.grain) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     regular_span_data d{info->words[0],
                         info->type == 4 ? info->words[2] : nullptr,
@@ -537,7 +537,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
                         flags,
                         kernel,
                         state,
-                        grain ? procs.grain : nullptr,
+                        grain ? procs.grain : grain_sampler{},
                         grain};
     d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
@@ -615,7 +615,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
     // A stride and offset that would leave the row are not painted.
     const int stride = state->pixel_stride, offset = state->channel_offset;
     if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kPaintCellSize) return;
-    if (grain && procs.grain == nullptr) return;
+    if (grain && !procs.grain) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     mask_span_data d{reinterpret_cast<unsigned char*>(info->words[0]),
                      4 * kPaintCellSize,
@@ -629,7 +629,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
                      flags,
                      state,
                      procs.span,
-                     grain ? procs.grain : nullptr};
+                     grain ? procs.grain : grain_sampler{}};
     d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
@@ -752,7 +752,7 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     const bool depth = grain && info->type == 4;
     const vector_proc kernel = info->type == 0 ? procs.span : depth ? procs.depth_span : nullptr;
     if (kernel == nullptr || info->words[0] == nullptr || (depth && info->words[2] == nullptr)) return;
-    if (grain && procs.grain == nullptr) return;
+    if (grain && !procs.grain) return;
     const int ct = procs.clone_rect.top - info->top, cl = procs.clone_rect.left - info->left;
     const Rect clip = CloneClip(info, target, procs.clone_rect);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
@@ -770,7 +770,7 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
                       info->top,
                       flags,
                       state,
-                      grain ? procs.grain : nullptr,
+                      grain ? procs.grain : grain_sampler{},
                       procs.warp};
     d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);

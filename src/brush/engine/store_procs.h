@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/engine/grain_source.h"
 #include "platform/classic/mac_types.h"
 
 class IBrushHost;
@@ -63,10 +64,6 @@ struct depth_smear_args {
     uint32_t* averages = nullptr;
     float smoothing = 0.0f;
 };
-// The paper grain under a span: `count` values from (h, v) in the calling
-// thread's own grain buffer.
-using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
-
 // What a dab's tile and span procedures paint with. A store procedure takes
 // it from the procedure slots below on the calling thread just before it
 // walks its dab and hands it down the walk, so the tiles and spans painted on
@@ -93,7 +90,7 @@ struct dab_procs {
     vector_proc warp = nullptr;     // the clone warp, run before `span` on clone spans
     tile_proc depth_tile = nullptr; // the depth pass's tile procedure
     vector_proc depth_span = nullptr;
-    grain_row_proc grain = nullptr; // the paper grain (null: grain tiles paint nothing)
+    grain_sampler grain; // the stroke's paper grain at the dab's offset (empty: grain tiles paint nothing)
     // The clone source under the dab, colour and depth: buffer and row
     // length in pixels, and the dab rectangle in picture coordinates.
     uint32_t* clone = nullptr;
@@ -105,8 +102,8 @@ struct dab_procs {
     // them; none: the destination row stands in).
     canvas_beneath_rows beneath;
 };
-// The procedure slots, the clone source and the per-thread rows as they are
-// now.
+// The procedure slots, the stroke's grain at the current grain offsets, the
+// clone source and the per-thread rows as they are now.
 dab_procs current_dab_procs();
 
 // The kernel of the current method (set by the method table; null: no
@@ -215,9 +212,6 @@ void digital_wet_store(pen_header* pen, Point where, int* ignored, picture* targ
                        brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
-// The paper grain slot, set by the stroke code; null: the grain tile
-// procedures paint nothing.
-grain_row_proc& brush_get_grain();
 // The grain families: as their regular forms, with the grain row in each
 // span (mode flag 0x8000). grain_tile on depth targets also hands the
 // depth row's start as `wet`; grain_clone_tile on depth targets paints

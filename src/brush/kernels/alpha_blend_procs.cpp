@@ -1,7 +1,7 @@
 // The alpha-blend kernels: the paint colour composited in single precision.
 // Every covered pixel's coverage is jittered by up to a sixteenth with the
-// engine's noise table g_rand, scaled by the paper grain and, in draw modes
-// 2 and 3, by the selection. On a layer whose top byte is transparency the
+// noise table (rand_table.h), scaled by the paper grain and, in draw modes 2
+// and 3, by the selection. On a layer whose top byte is transparency the
 // paint goes over the pixel (un-premultiplied over) and the transparency is
 // rewritten; elsewhere the colour moves toward the paint and the top byte
 // stays.
@@ -59,6 +59,7 @@ struct alpha_span {
     float strength; // s, the grain strength
     float grain_scale, grain_base; // f = grain byte * s/255 + (1 - s)
     float paint[3]; // red, green, blue
+    const float* noise; // the noise table, with its padding
 };
 
 alpha_span open_alpha_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
@@ -77,6 +78,7 @@ alpha_span open_alpha_span(const VectorBrushMessage* m, const brush_state_record
     k.paint[0] = float(s->cur_color >> 16 & 255) * kByteScale;
     k.paint[1] = float(s->cur_color >> 8 & 255) * kByteScale;
     k.paint[2] = float(s->cur_color & 255) * kByteScale;
+    k.noise = s->noise ? s->noise : engine_noise().values;
     return k;
 }
 
@@ -120,7 +122,7 @@ inline void canvas_alpha_blend(float v, float sr, float sg, float sb, float& r, 
 inline void alpha_blend_pixel(const alpha_span& k, int i, int32_t& p) {
     const uint32_t cv = k.mask[i];
     if (cv == 0) return;
-    const float n = g_rand[p];
+    const float n = k.noise[p];
     p = (p + 1) & (kNoiseEntries - 1);
     const float c = float(cv) * kByteScale;
     const float a = c + kNoiseAmplitude * c * n;
@@ -165,7 +167,7 @@ ORVELLA_INLINE void alpha_blend_group(const alpha_span& k, int i, int32_t& p) {
     std::memcpy(&raw, k.mask + i, G);
     if (raw == 0) return;
     F n;
-    std::memcpy(&n, g_rand + p, sizeof n); // the padding after the table serves the last group
+    std::memcpy(&n, k.noise + p, sizeof n); // the padding after the table serves the last group
     p = (p + G) & (kNoiseEntries - 1);
     const U cv = widen_bytes<U, G>(k.mask + i);
     const U gb = widen_bytes<U, G>(k.grain + i);

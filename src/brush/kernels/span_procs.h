@@ -77,7 +77,7 @@ void pen_increase_density(VectorBrushMessage* message, brush_state_record* state
 void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state);
 
 // Alpha blend: the paint colour composited in single precision, the
-// coverage jittered by the engine's noise table g_rand (rand_table.h). The
+// coverage jittered by the state's noise table (the engine's, rand_table.h). The
 // forms draw their noise from a position of their own, one per thread, and
 // agree up to the noise each pixel draws and, rarely, one level per channel.
 void pen_alpha_blend(VectorBrushMessage* message, brush_state_record* state);
@@ -157,7 +157,8 @@ void process_depth_well_smoothing_AVX2(const depth_smear_args& smear);
 
 // ---- End of wet media, masks and depth.
 
-// The alpha-blend kernels' noise is the engine's g_rand (rand_table.h).
+// The alpha-blend kernels' noise is the state's noise table, else the
+// engine's (rand_table.h).
 
 // A kernel by name with its forms; a kernel without vector forms has null
 // `sse` and `avx2`.

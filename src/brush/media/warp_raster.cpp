@@ -16,8 +16,6 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
-void (*CBilinearWarpRenderer::paper_grain)(int, int, int, unsigned char*) = nullptr;
-
 namespace {
 
 constexpr int kWarpTile = 240;
@@ -427,7 +425,10 @@ void CBilinearWarpRenderer::StripeBilinear(const TBilinearStripeState& st, bool 
     } else {
         std::fill(grainBuffer, grainBuffer + count, 0);
     }
-    if (paper_grain) paper_grain(st.row + tile_y_, xs + tile_x_, count, grain);
+    if (grain_) {
+        if (const unsigned char* row = grain_(xs + tile_x_, st.row + tile_y_, count))
+            std::copy(row, row + count, grain);
+    }
     const short oxT = short(st.ox - tile_x_), oyT = short(st.oy - tile_y_);
     for (int x = xs; x < xe; ++x) {
         const unsigned char g = grain[x - xs];

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/engine/grain_source.h"
 #include "utility/pixel_blocks.h"
 #include "utility/points.h"
 #include "utility/rects.h"
@@ -88,9 +89,9 @@ public:
     void DoStripeParallel(TBilinearStripeState& state, short& row, short end,
                           const StripeDeltas& deltas, bool depth) const;
 
-    // The paper grain of `count` pixels of a picture row from `column`;
-    // null gives no grain (0).
-    static void (*paper_grain)(int row, int column, int count, unsigned char* out);
+    // The paper grain the pixels are painted with (taken by the owner on the
+    // calling thread; empty: no grain, every pixel gets 0).
+    void SetGrain(const grain_sampler& grain) { grain_ = grain; }
 
     // Number of triangles drawn so far (for the owner's statistics).
     int triangles_drawn() const { return triangles_; }
@@ -113,6 +114,7 @@ private:
     warp_mask_proc mask_proc_ = nullptr;
     void* data_ = nullptr;
     bool multicore_ = true;
+    grain_sampler grain_;
     int triangles_ = 0;
     mutable std::vector<TBilinearStripeState> stripes_;
 };

@@ -218,8 +218,11 @@ void PaperState::UpdateGrainStats() {
     mStorage.median = uint8_t(median);
 }
 
-unsigned char PaperState::Bilinear(int column, int row, float fx, float fy) const {
-    const GrainStorage& g = mStorage;
+namespace {
+
+// The bilinear sample of a grain at whole-number cell (column, row) with
+// weights from the fractions fx, fy (0..1).
+unsigned char BilinearAt(const GrainStorage& g, int column, int row, float fx, float fy) {
     int nextColumn = column + 1;
     if (nextColumn >= g.cols) nextColumn = 0;
     int nextRow = row + 1;
@@ -235,20 +238,12 @@ unsigned char PaperState::Bilinear(int column, int row, float fx, float fy) cons
     return static_cast<unsigned char>(v);
 }
 
-unsigned char PaperState::Interpolate(float column, float row, float x, float y) const {
-    if (!mStorage.body || mStorage.cols <= 0 || mStorage.rows <= 0) return 0;
-    float fx = x - std::trunc(x), fy = y - std::trunc(y);
-    if (fx < 0) fx += 1.0f;
-    if (fy < 0) fy += 1.0f;
-    return Bilinear(WrapInto(int(column), mStorage.cols), WrapInto(int(row), mStorage.rows), fx, fy);
-}
-
-void PaperState::GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
-    const GrainStorage& g = mStorage;
-    if (!g.body || g.cols <= 0 || g.rows <= 0 || count <= 0) return;
-    int32_t ox = 0, oy = 0;
-    GrainHost().sampleOffset(ox, oy);
-    if (!mRotated) {
+// `count` values of a grain with a body for the document positions (v, h)
+// onward, the grain shifted by the sample offset (ox, oy); turned about its
+// centre when `rotated`.
+void SampleRun(const GrainStorage& g, bool rotated, int32_t ox, int32_t oy, short v, short h, short count,
+               unsigned char* out, bool interpolate) {
+    if (!rotated) {
         const int32_t row = WrapInto(oy - g.rowOrg + v, g.rows);
         int32_t column = WrapInto(ox - g.colOrg + h, g.cols);
         const unsigned char* src = g.body + std::size_t(row) * std::size_t(g.tiledCols);
@@ -276,11 +271,33 @@ void PaperState::GetGrain(short v, short h, short count, unsigned char* out, boo
             float fx = px - std::trunc(px), fy = py - std::trunc(py);
             if (fx < 0) fx += 1.0f;
             if (fy < 0) fy += 1.0f;
-            out[i] = Bilinear(column, row, fx, fy);
+            out[i] = BilinearAt(g, column, row, fx, fy);
         }
         px += c;
         py -= s;
     }
+}
+
+} // namespace
+
+unsigned char PaperState::Bilinear(int column, int row, float fx, float fy) const {
+    return BilinearAt(mStorage, column, row, fx, fy);
+}
+
+unsigned char PaperState::Interpolate(float column, float row, float x, float y) const {
+    if (!mStorage.body || mStorage.cols <= 0 || mStorage.rows <= 0) return 0;
+    float fx = x - std::trunc(x), fy = y - std::trunc(y);
+    if (fx < 0) fx += 1.0f;
+    if (fy < 0) fy += 1.0f;
+    return Bilinear(WrapInto(int(column), mStorage.cols), WrapInto(int(row), mStorage.rows), fx, fy);
+}
+
+void PaperState::GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
+    const GrainStorage& g = mStorage;
+    if (!g.body || g.cols <= 0 || g.rows <= 0 || count <= 0) return;
+    int32_t ox = 0, oy = 0;
+    GrainHost().sampleOffset(ox, oy);
+    SampleRun(g, mRotated, ox, oy, v, h, count, out, interpolate);
 }
 
 void PaperState::GetGrainExpanded(short v, short h, short count, unsigned int* out) const {
@@ -323,6 +340,40 @@ void PaperState::GetGrainRotatedExpanded(short v, short h, short count, unsigned
         if (fy < 0) fy += 1.0f;
         out[i] = unsigned(Bilinear(column, row, fx, fy)) * 0x01010101u;
     }
+}
+
+GrainSnapshot::GrainSnapshot(const PaperState& state) : mRotated(state.Rotated()) {
+    const GrainStorage& from = state.Storage();
+    mStorage.cols = from.cols;
+    mStorage.rows = from.rows;
+    mStorage.tiledCols = from.tiledCols;
+    mStorage.rowOrg = from.rowOrg;
+    mStorage.colOrg = from.colOrg;
+    mStorage.rotation = from.rotation;
+    mStorage.min = from.min;
+    mStorage.max = from.max;
+    mStorage.median = from.median;
+    if (!from.body || from.cols <= 0 || from.rows <= 0) return;
+    if (from.owned && from.owned.get() == from.body) {
+        mStorage.owned = from.owned;
+        mStorage.body = from.body;
+        return;
+    }
+    // A body the state does not own may change under it: the snapshot keeps
+    // its own copy.
+    if (from.tiledCols < from.cols) return;
+    mCopy.assign(from.body, from.body + std::size_t(from.rows) * std::size_t(from.tiledCols));
+    mStorage.body = mCopy.data();
+}
+
+void GrainSnapshot::GetGrain(short v, short h, short count, unsigned char* out, bool interpolate, int32_t ox,
+                             int32_t oy) const {
+    if (count <= 0) return;
+    if (!mStorage.body) {
+        std::memset(out, 0, std::size_t(count));
+        return;
+    }
+    SampleRun(mStorage, mRotated, ox, oy, v, h, count, out, interpolate);
 }
 
 StandAlonePaperState::StandAlonePaperState(const GrainStorage& like) : mState(mStorage) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Zantiq::Orvella::Content {
 
@@ -15,7 +16,9 @@ class BasePaper;
 
 // Where one grain lives. The brush engine is handed the addresses of these
 // fields at start-up, so a storage stays at one address for the whole run.
-// Sizes and origins are 32-bit to match the engine's own variables.
+// Sizes and origins are 32-bit to match the engine's own variables. A built
+// body is never written again: a rebuild makes a new one, so a snapshot that
+// shares the old one keeps it unchanged.
 struct GrainStorage {
     unsigned char* body = nullptr;   // rows x tiledCols bytes; null before the first build
     int32_t cols = 0, rows = 0;      // the working grain's size
@@ -23,7 +26,7 @@ struct GrainStorage {
     int32_t rowOrg = 0, colOrg = 0;  // the document position of the grain's first row and column
     float rotation = 0.0f;           // radians
     uint8_t min = 0, max = 255, median = 128;
-    std::unique_ptr<unsigned char[]> owned; // the bytes `body` points into
+    std::shared_ptr<unsigned char[]> owned; // the bytes `body` points into (shared with snapshots)
 };
 
 // What sampling and building read of the program above: the brush engine's
@@ -74,6 +77,28 @@ private:
     unsigned char Bilinear(int column, int row, float fx, float fy) const;
 
     GrainStorage& mStorage;
+    bool mRotated = false;
+};
+
+// A grain as it was when taken: the sizes, origins, turn and body of a
+// state, the body shared with the state (or copied when the state does not
+// own it). Nothing in it changes afterwards, so any thread may sample it.
+class GrainSnapshot {
+public:
+    explicit GrainSnapshot(const PaperState& state);
+    GrainSnapshot(const GrainSnapshot&) = delete;
+    GrainSnapshot& operator=(const GrainSnapshot&) = delete;
+
+    // `count` values for the document positions (v, h) .. (v, h + count - 1)
+    // with the sample offset (ox, oy), as PaperState::GetGrain reads them;
+    // zeros when there is no body.
+    void GetGrain(short v, short h, short count, unsigned char* out, bool interpolate, int32_t ox,
+                  int32_t oy) const;
+    bool HasBody() const { return mStorage.body != nullptr; }
+
+private:
+    GrainStorage mStorage;
+    std::vector<unsigned char> mCopy; // the body when the state did not own it
     bool mRotated = false;
 };
 

@@ -1,0 +1,21 @@
+// Taking the registered source's grain for the engine, and a dab's view of it.
+#include "brush/engine/grain_source.h"
+
+#include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
+#include "picture/picture.h"
+
+void capture_engine_grain() { g_engine_stroke().grain = GrainSource::get().capture(); }
+
+grain_sampler current_grain() {
+    grain_sampler g;
+    g.rows = g_engine_stroke().grain.get();
+    if (g.rows == nullptr) return g;
+    g.ox = *glbOrvella.grain_x_offset;
+    g.oy = *glbOrvella.grain_y_offset;
+    if (picture* drawing = *glbOrvella.main_drawing_picture) {
+        g.ox += drawing->h;
+        g.oy += drawing->v;
+    }
+    return g;
+}
