@@ -2,7 +2,9 @@
 // reach them.
 #include "masks/path_rendering_service.h"
 
+#include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
+#include "masks/path_list.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
@@ -39,6 +41,22 @@ void PathRenderingMasks::clear_friskets(picture* p, Rect* r, bool with_progress)
 }
 
 void PathRenderingMasks::change_friskets(picture* p) { masks::change_friskets(dynamic_cast<canvas*>(p)); }
+
+void PathRenderingMasks::translate_frisket_queue(queue* q, int* offset) {
+    masks::translate_frisket_queue(q, offset);
+}
+
+// The path list refreshed: a canvas left without path selections and pixel
+// selection leaves the drawing mode.
+void PathRenderingMasks::fri_reset(bool refresh) {
+    if (canvas* main = canvas::GetCanvasMainBuffer(); refresh && main != nullptr) ::redo_fri_list(*main);
+    rest().fri_reset(refresh);
+}
+
+void PathRenderingMasks::scale_frisket_queue(queue* q, int32_t factor) {
+    const int32_t origin[2] = {0, 0};
+    masks::scale_frisket_queue(q, origin, factor, factor, origin);
+}
 
 bool MaskSelectionTracer::trace_selection(canvas* c) {
     if (c == nullptr) return false;
