@@ -355,7 +355,13 @@ bool write_selection(session_channel* channel, token_header* header) {
     for_each_frisket(&q, [&](frisket* f) { write_record(out, f); });
     out += "frisket_selection_end\n";
     free_frisket_queue(&q);
-    script_output(out.c_str());
+    // The writer takes one line at a time.
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        script_output(line.c_str());
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
     return true;
 }
 

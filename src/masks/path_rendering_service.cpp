@@ -12,17 +12,6 @@
 
 namespace masks {
 
-namespace {
-
-void select_every_frisket(queue* q) {
-    for_each_frisket(q, [](frisket* f) {
-        f->flags |= FRI_SELECTED;
-        if (f->group) select_every_frisket(&f->subpaths);
-    });
-}
-
-} // namespace
-
 IMasks& PathRenderingMasks::rest() {
     static IMasks headless;
     return mRest ? *mRest : headless;
@@ -66,7 +55,7 @@ bool MaskSelectionTracer::trace_selection(canvas* c) {
     const bool undo_open = save_frisket_only_undo(c, 285);
     g->flags |= FRI_SELECTED | FRI_RENDERED;
     append_frisket(&c->frisket_queue, g);
-    select_every_frisket(&c->frisket_queue);
+    masks::select_all_friskets(c);
     masks::change_friskets(c);
     if (undo_open) done_with_undo();
     selection::SelectionViews::get().set_tool(selection::kToolPathAdjuster);

@@ -21,6 +21,7 @@
 #include "window_fixture.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace widen_window_test {
@@ -52,19 +53,18 @@ protected:
         UI::SetAttendance(UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
         auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
-        auto* seen = new QObject*(nullptr);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending, seen] {
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog == *seen) return;
-            *seen = dialog;
+            if (dialog == nullptr || !dialog->isVisible()) return;
             ++dialogsShown;
             auto work = pending->front();
             pending->erase(pending->begin());
             if (pending->empty()) {
                 timer->stop();
                 timer->deleteLater();
-                delete seen;
             }
+            // Closing the dialog hides it at once: the next tick waits for
+            // the next one.
             work(*dialog);
         });
         timer->start(5);
@@ -84,6 +84,13 @@ protected:
                 dialog.accept();
             else
                 dialog.reject();
+        };
+    }
+    // The warning's message box, closed; its text names the range.
+    static std::function<void(QDialog&)> Warned() {
+        return [](QDialog& box) {
+            EXPECT_NE(box.objectName(), QStringLiteral("Do Widen")) << "the warning was not shown";
+            box.accept();
         };
     }
     uint8_t MaskAt(int x, int y) {
@@ -133,6 +140,7 @@ TEST_F(WidenOnScreen, WidenContractAndBorderChangeTheMaskInOneUndoStepEach) {
         const int shown = dialogsShown;
         WhenDialogsShow({Type(c.pixels)});
         run(c.key);
+        UI::SetAttendance(UI::Attendance::Automatic);
         EXPECT_EQ(dialogsShown, shown + 1);
         EXPECT_EQ(MaskAt(56, 80), c.outside);
         EXPECT_EQ(MaskAt(62, 80), c.inside);
@@ -151,9 +159,11 @@ TEST_F(WidenOnScreen, ADistanceOutOfRangeIsRefusedAndCancelChangesNothing) {
     const int shown = dialogsShown;
     // 0 and a distance beyond the document's shorter side are refused: the
     // dialog comes again, and Cancel leaves everything as it was.
-    WhenDialogsShow({Type(QStringLiteral("0")), Type(QStringLiteral("100000")), Type(QStringLiteral("4"), false)});
+    WhenDialogsShow({Type(QStringLiteral("0")), Warned(), Type(QStringLiteral("100000")), Warned(),
+                     Type(QStringLiteral("4"), false)});
     run("MenuModify|Widen");
-    EXPECT_EQ(dialogsShown, shown + 3);
+    UI::SetAttendance(UI::Attendance::Automatic);
+    EXPECT_EQ(dialogsShown, shown + 5);
     EXPECT_EQ(MaskAt(56, 80), 255);
     EXPECT_EQ(MaskAt(62, 80), 0);
     EXPECT_EQ(masks::widen_state().widen_amount, mSaved.widen_amount) << "a cancelled dialog keeps the distance";

@@ -278,4 +278,20 @@ TEST_F(QueueOpsWithPixels, ALayerGetsOneRenderedRectangleOverItsArea) {
         << "only a layer without path selections";
 }
 
+TEST_F(QueueOpsWithPixels, ClearingLeftOfThePictureChangesNothingAndClipsTheRectangle) {
+    canvas* c = Document(20, 20);
+    Add(c, {square(0, 0, 10, FRI_RENDERED)});
+    masks::change_friskets(c);
+    ASSERT_EQ(MaskAt(c, 2, 2), 0);
+    Rect left_of{2, -30, 8, -5};
+    EXPECT_TRUE(masks::clear_friskets(c, left_of, false));
+    EXPECT_EQ(left_of.left, 0);
+    EXPECT_EQ(left_of.right, -5) << "the caller sees the clipped rectangle";
+    EXPECT_EQ(MaskAt(c, 2, 2), 0);
+    Rect inside{0, 0, 5, 5};
+    EXPECT_TRUE(masks::clear_friskets(c, inside, false));
+    EXPECT_EQ(MaskAt(c, 2, 2), 255);
+    EXPECT_EQ(MaskAt(c, 7, 7), 0);
+}
+
 } // namespace frisket_queue_ops_test
