@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frisket_fixture.h"
+#include "platform/classic/memory.h"
 
 namespace widen_test {
 
@@ -181,6 +182,27 @@ TEST_F(Widen, MembersOfAnOpenGroupTakePartWhenSelected) {
     EXPECT_EQ(members[0]->bounds[0], fx(-1));
     EXPECT_EQ(members[1], b);
     EXPECT_EQ(b->bounds[0], fx(20));
+    free_frisket_queue(&q);
+}
+
+// A widened outline is drawn from its new polygon: an outline traced from
+// the mask is rendered from now on, and old control points (which would
+// rebuild the old shape) go.
+TEST_F(Widen, AWidenedOutlineRendersAndDropsItsOldControlPoints) {
+    masks::widen_state().widen_amount = fx(2);
+    queue q;
+    initqueue(&q);
+    frisket* traced = square(0, 0, 10, FRI_SELECTED | FRI_FROM_MASK | FRI_CONTROL_POINTS);
+    traced->controls = NewHandle(sizeof(frisket_control_point));
+    traced->control_count = 1;
+    append_frisket(&q, traced);
+    masks::widen_queue(&q, false, masks::kWidenModeWiden);
+    const std::vector<frisket*> now = records(&q);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0]->flags & (FRI_FROM_MASK | FRI_CONTROL_POINTS), 0);
+    EXPECT_EQ(now[0]->control_count, 0);
+    EXPECT_EQ(now[0]->controls, nullptr);
+    EXPECT_EQ(now[0]->bounds[0], fx(-2));
     free_frisket_queue(&q);
 }
 
