@@ -26,6 +26,9 @@ constexpr int64_t kCoordinateLimit = 1073741823;
 
 using Points = std::vector<frisket_point>;
 
+bool in_range(int64_t v) { return v <= kCoordinateLimit && v >= -kCoordinateLimit; }
+bool in_range(double v) { return v <= double(kCoordinateLimit) && v >= -double(kCoordinateLimit); }
+
 // A unit vector in 16.16 (or 2.30 with `shift` 30), each component
 // truncated; (0, 0) for a zero vector.
 void unit(int64_t dx, int64_t dy, int shift, int64_t& ux, int64_t& uy) {
@@ -81,16 +84,17 @@ bool offset_vertex(const frisket_point& prev, const frisket_point& cur, const fr
     const int64_t s = (outy * inx) / 65536 - (outx * iny) / 65536;
     const int64_t c = (outx * inx) / 65536 + (outy * iny) / 65536;
     if (s >= -kNearlyInLine && s <= kNearlyInLine) {
-        out.x = int32_t(cur.x + int64_t(std::trunc(d * double(outy))));
-        out.y = int32_t(cur.y - int64_t(std::trunc(d * double(outx))));
+        const int64_t x = cur.x + int64_t(std::trunc(d * double(outy)));
+        const int64_t y = cur.y - int64_t(std::trunc(d * double(outx)));
+        if (!in_range(x) || !in_range(y)) return false;
+        out = frisket_point{int32_t(x), int32_t(y)};
         return true;
     }
     const int64_t m = int64_t(std::trunc(double(c - 65536) / double(s) * 65536.0));
     const int64_t ax = int64_t(std::trunc(d * double(inx))), ay = int64_t(std::trunc(d * double(iny)));
     const int64_t x = cur.x + ay - int64_t(std::trunc(double(ax) * double(m) / 65536.0));
     const int64_t y = cur.y - ax - int64_t(std::trunc(double(ay) * double(m) / 65536.0));
-    if (x > kCoordinateLimit || x < -kCoordinateLimit || y > kCoordinateLimit || y < -kCoordinateLimit)
-        return false;
+    if (!in_range(x) || !in_range(y)) return false;
     out = frisket_point{int32_t(x), int32_t(y)};
     return true;
 }
@@ -150,8 +154,10 @@ Points repair_flipped(Points moved, const std::vector<bool>& flipped) {
         }
         if (!found || f1 < 0 || f2 < 0) continue;
         const frisket_point a = moved[earlier], b = moved[earlier + 1];
-        frisket_point x{int32_t(std::trunc(a.x + (double(b.x) - a.x) * f1)),
-                        int32_t(std::trunc(a.y + (double(b.y) - a.y) * f1))};
+        const double cx = std::trunc(a.x + (double(b.x) - a.x) * f1), cy = std::trunc(a.y + (double(b.y) - a.y) * f1);
+        // A crossing far out (nearly parallel edges) is no repair.
+        if (!in_range(cx) || !in_range(cy)) continue;
+        const frisket_point x{int32_t(cx), int32_t(cy)};
         moved[later] = x;
         if (later == 0) moved[n] = x;
     }
@@ -179,6 +185,8 @@ bool edges_cross(const Points& p, size_t i, size_t j, frisket_point& x, int64_t&
     const double ox = double(b0.x) - a0.x, oy = double(b0.y) - a0.y;
     const double fs = (ox * bdy - oy * bdx) / denominator;
     const double ft = (ox * ady - oy * adx) / denominator;
+    // Far outside either edge: no crossing (and no point to compute).
+    if (fs < -1.0 || fs > 2.0 || ft < -1.0 || ft > 2.0) return false;
     s = int64_t(std::trunc(fs * double(kOne30)));
     t = int64_t(std::trunc(ft * double(kOne30)));
     x = frisket_point{int32_t(std::trunc(a0.x + adx * fs)), int32_t(std::trunc(a0.y + ady * fs))};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -204,6 +205,42 @@ TEST_F(Widen, AWidenedOutlineRendersAndDropsItsOldControlPoints) {
     EXPECT_EQ(now[0]->controls, nullptr);
     EXPECT_EQ(now[0]->bounds[0], fx(-2));
     free_frisket_queue(&q);
+}
+
+// A fine outline (a traced circle) has nearly parallel edges whose lines
+// cross far away: offsetting it must not compute points out of range. Run
+// clockwise, a negative distance contracts it; counter-clockwise (as a hole
+// runs) the same distance moves it outward.
+TEST_F(Widen, AFineCircleMovesByTheDistanceInEitherDirection) {
+    constexpr int n = 2000;
+    for (const double turn : {1.0, -1.0}) {
+        SCOPED_TRACE(turn);
+        frisket* f = new frisket;
+        f->point_count = int16_t(n);
+        f->points = NewHandle(Size((n + 1) * sizeof(frisket_point)));
+        for (int i = 0; i < n; ++i) {
+            const double a = turn * 2 * M_PI * i / n, r = 1000 + (i % 2 ? 0.5 : 0);
+            f->point_array()[i] = {fx(2000 + r * std::cos(a)), fx(2000 + r * std::sin(a))};
+        }
+        f->point_array()[n] = f->point_array()[0];
+        ASSERT_EQ(masks::widen_frisket(f, fx(-20)), masks::kWidenDone);
+        frisket_bounds(f);
+        const double left = f->bounds[0] / 65536.0, right = f->bounds[2] / 65536.0;
+        EXPECT_NEAR(left, 2000 - 1000 + turn * 20, 5);
+        EXPECT_NEAR(right, 2000 + 1000 - turn * 20, 5);
+        freefrisket(f);
+    }
+}
+
+// Two long, nearly parallel sides of a sliver: their lines cross some 50,000
+// pixels away, beyond the 16.16 range. That is no crossing of the outline,
+// and no point is computed there.
+TEST_F(Widen, NearlyParallelSidesDoNotCross) {
+    frisket* sliver = outline({{0, 0}, {1000, 10}, {1000, 10.49}, {0, 0.5}});
+    const Corners before = CornersOf(sliver);
+    masks::trim_self_intersections(sliver);
+    EXPECT_EQ(CornersOf(sliver), before);
+    freefrisket(sliver);
 }
 
 } // namespace widen_test
