@@ -11,6 +11,8 @@
 #include "masks/channel_list.h"
 #include "masks/channel_services.h"
 #include "masks/channel_transform.h"
+#include "masks/frisket_ops.h"
+#include "masks/frisket_queue_ops.h"
 #include "platform/core/registered.h"
 #include "resample/rotate_picture.h"
 
@@ -38,12 +40,20 @@ public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
 };
 
-// A rotated picture's channels turn with it; path selections and the layer
-// mask keep the headless default until their areas take them.
+// A rotated picture's channels and path selections turn with it; the layer
+// mask keeps the headless default until its area takes it.
 class ChannelRotation : public resample::IRotationCompanions {
 public:
     void rotate_channels(picture* source, double angle) override {
         (void)masks::rotate_picture_channels(source, angle);
+    }
+    void rotate_friskets(queue* list, const resample::RotationGeometry& g) override {
+        masks::frisket_matrix m;
+        m.old_x = g.old_center_x, m.old_y = g.old_center_y;
+        m.centre_x = g.center_x, m.centre_y = g.center_y;
+        m.xx = g.xx, m.xy = g.xy, m.yx = g.yx, m.yy = g.yy;
+        masks::rotate_frisket_queue(list, m);
+        frisket_bounds_queue(list, false);
     }
 };
 

@@ -78,6 +78,7 @@ void attach_selection_commands() {
     attach_command("MenuSelect|ShowHide_Marquee", &ToggleSelectionMarquee, nullptr);
     attach_command("MenuSelect|Float", &FloatSelection, nullptr);
     attach_command("MenuSelect|Transform_Selection", &ConvertSelectionToPath, nullptr);
+    attach_widen_commands();
 }
 
 bool selection_marquee_shown(canvas* document) {

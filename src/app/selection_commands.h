@@ -8,6 +8,9 @@ class canvas;
 namespace Zantiq::Orvella::App {
 
 void attach_selection_commands();
+// Widen, Contract and Border (widen_commands.cpp); attach_selection_commands
+// calls it.
+void attach_widen_commands();
 
 // Whether the document shows a selection marquee: a selection is present and
 // its marquee is not hidden.

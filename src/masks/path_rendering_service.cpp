@@ -2,24 +2,15 @@
 // reach them.
 #include "masks/path_rendering_service.h"
 
+#include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
+#include "masks/path_list.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
 #include "selection/selection_marquee.h"
 
 namespace masks {
-
-namespace {
-
-void select_every_frisket(queue* q) {
-    for_each_frisket(q, [](frisket* f) {
-        f->flags |= FRI_SELECTED;
-        if (f->group) select_every_frisket(&f->subpaths);
-    });
-}
-
-} // namespace
 
 IMasks& PathRenderingMasks::rest() {
     static IMasks headless;
@@ -40,6 +31,22 @@ void PathRenderingMasks::clear_friskets(picture* p, Rect* r, bool with_progress)
 
 void PathRenderingMasks::change_friskets(picture* p) { masks::change_friskets(dynamic_cast<canvas*>(p)); }
 
+void PathRenderingMasks::translate_frisket_queue(queue* q, int* offset) {
+    masks::translate_frisket_queue(q, offset);
+}
+
+// The path list refreshed: a canvas left without path selections and pixel
+// selection leaves the drawing mode.
+void PathRenderingMasks::fri_reset(bool refresh) {
+    if (canvas* main = canvas::GetCanvasMainBuffer(); refresh && main != nullptr) ::redo_fri_list(*main);
+    rest().fri_reset(refresh);
+}
+
+void PathRenderingMasks::scale_frisket_queue(queue* q, int32_t factor) {
+    const int32_t origin[2] = {0, 0};
+    masks::scale_frisket_queue(q, origin, factor, factor, origin);
+}
+
 bool MaskSelectionTracer::trace_selection(canvas* c) {
     if (c == nullptr) return false;
     // Traced first: nothing is opened for undo when nothing comes of it.
@@ -48,7 +55,7 @@ bool MaskSelectionTracer::trace_selection(canvas* c) {
     const bool undo_open = save_frisket_only_undo(c, 285);
     g->flags |= FRI_SELECTED | FRI_RENDERED;
     append_frisket(&c->frisket_queue, g);
-    select_every_frisket(&c->frisket_queue);
+    masks::select_all_friskets(c);
     masks::change_friskets(c);
     if (undo_open) done_with_undo();
     selection::SelectionViews::get().set_tool(selection::kToolPathAdjuster);

@@ -24,6 +24,7 @@ public:
     void render_frisket_queue(picture* p, queue* q, Rect* out) override;
     void clear_friskets(picture* p, Rect* r, bool with_progress) override;
     void change_friskets(picture* p) override;
+    void scale_frisket_queue(queue* q, int32_t factor) override;
 
     void dispose_mask_params(picture* p) override { rest().dispose_mask_params(p); }
     void init_edges(canvas* c) override { rest().init_edges(c); }
@@ -37,11 +38,11 @@ public:
         rest().layer_mask_cover_oversize(l, r, b);
     }
     void dispose_layer_mask(layer_mask* m) override { rest().dispose_layer_mask(m); }
-    void translate_frisket_queue(queue* q, int* offset) override { rest().translate_frisket_queue(q, offset); }
+    void translate_frisket_queue(queue* q, int* offset) override;
     void external_set_pencil(int mode) override { rest().external_set_pencil(mode); }
     void invalidate_marquee(canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }
     void trace_marquee(canvas* c, picture* p) override { rest().trace_marquee(c, p); }
-    void fri_reset(bool b) override { rest().fri_reset(b); }
+    void fri_reset(bool refresh) override;
     void assure_frisket_display() override { rest().assure_frisket_display(); }
     void redo_fri_list() override { rest().redo_fri_list(); }
 

@@ -3,6 +3,8 @@
 
 #include "masks/frisket_ops.h"
 #include "masks/native_paths.h"
+#include "masks/frisket_queue_ops.h"
+#include "masks/frisket_selection_script.h"
 #include "masks/path_body_script.h"
 #include "picture/picture.h"
 
@@ -43,7 +45,8 @@ bool paths_init() {
     selection::PathSelections::set(&PathSelections::instance());
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
-    return true;
+    attach_frisket_selection_script(true);
+    return frisket_init();
 }
 
 } // namespace masks

@@ -18,7 +18,8 @@ public:
     void copy_frisket_queue(queue* from, queue* to) override;
 };
 
-// Registers the path selections with the areas below; true (nothing can fail).
+// Registers the path selections with the areas below and makes the entry
+// path selection; false when memory for it runs out.
 bool paths_init();
 
 } // namespace masks

@@ -3,6 +3,8 @@
 // its own (Neighbour<I>::set).
 #pragma once
 
+#include <cstdint>
+
 #include "picture/neighbour.h"
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
@@ -33,6 +35,8 @@ public:
     virtual void dispose_layer_mask(layer_mask*) {}
     // Moves every path selection of a list by a 16.16 (h, v) offset.
     virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
+    // Scales every path selection of a list about (0, 0) by a 16.16 factor.
+    virtual void scale_frisket_queue(queue*, int32_t /*factor*/) {}
     // The path-selection drawing mode of the current edit area's canvas
     // (0 off, 1 and 2 on), and redrawing a picture's path selections.
     virtual void external_set_pencil(int /*mode*/) {}

@@ -1,5 +1,6 @@
 #include "resample/resize_image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
@@ -150,6 +153,12 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
     record->saved_width = int16_t(old_w);
     p->height = int16_t(new_h);
     p->width = int16_t(new_w);
+    // The path selections scale with the pixels; the record keeps them as
+    // they were for undo, which exchanges the two lists.
+    if (p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
+        Neighbour<ISelections>::get().copy_frisket_queue(&p->frisket_queue, &record->friskets);
+        Neighbour<IMasks>::get().scale_frisket_queue(&p->frisket_queue, int32_t(std::trunc(scale * 65536 + 0.5)));
+    }
     return record;
 }
 
@@ -253,6 +262,24 @@ void windowFollowsResize(canvas* c, double scale) {
 
 } // namespace
 
+namespace {
+
+// The rectangle of rendered (or to be rendered) path selections follows the
+// scale, grown by 2 pixels and kept on the canvas; rendered ones are drawn
+// again at the new size.
+void scale_path_selection_bounds(canvas* c, double scale) {
+    if (!c->has_path_selection && !c->has_mask_selection) return;
+    Rect& r = c->selection_bounds;
+    const auto down = [scale](int v) { return int(std::trunc(v * scale)); };
+    const auto up = [scale](int v) { return int(std::trunc(v * scale + 0.5)); };
+    const int top = std::max(down(r.top) - 2, 0), left = std::max(down(r.left) - 2, 0);
+    const int bottom = std::min(up(r.bottom) + 2, int(c->height)), right = std::min(up(r.right) + 2, int(c->width));
+    r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    if (c->has_path_selection) Neighbour<IMasks>::get().change_friskets(c);
+}
+
+} // namespace
+
 bool resize_the_image(double scale) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
@@ -270,6 +297,7 @@ bool resize_the_image(double scale) {
     if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = resolution;
     if (resize_image(c, scale, false)) {
         c->changes = true;
+        scale_path_selection_bounds(c, scale);
         Registered<resample::IResizeRecording>::get().rec_resize_image(scale);
         windowFollowsResize(c, scale);
     } else {

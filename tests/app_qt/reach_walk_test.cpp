@@ -415,7 +415,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_frisket_draw_mode", "layer masks"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
-    {"proc_frisket_selection", "layer masks"},
     {"proc_full_selection_path", "shapes"},
     {"proc_generate_mask", "document window"},
     {"proc_glass_distortion", "effects"},

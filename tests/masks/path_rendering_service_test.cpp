@@ -75,3 +75,25 @@ TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
 }
 
 } // namespace path_rendering_service_test
+
+namespace path_rendering_service_test {
+
+// A layer whose border grows moves its path selections with its pixels, and
+// Resize Image scales them, through the masks neighbour.
+TEST_F(PathRenderingService, PathSelectionsMoveAndScaleThroughTheNeighbour) {
+    IMasks& masks = Neighbour<IMasks>::get();
+    queue q;
+    initqueue(&q);
+    frisket* f = masks_test::square(2, 3, 4, FRI_RENDERED);
+    append_frisket(&q, f);
+    int offset[2] = {64 * 65536, 32 * 65536};
+    masks.translate_frisket_queue(&q, offset);
+    EXPECT_EQ(f->point_array()[0].x, 66 * 65536);
+    EXPECT_EQ(f->point_array()[0].y, 35 * 65536);
+    masks.scale_frisket_queue(&q, 2 * 65536);
+    EXPECT_EQ(f->point_array()[0].x, 132 * 65536);
+    EXPECT_EQ(f->bounds[3], 78 * 65536);
+    free_frisket_queue(&q);
+}
+
+} // namespace path_rendering_service_test

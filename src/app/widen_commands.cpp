@@ -1,0 +1,49 @@
+// Select > Widen, Contract and Border: the menu commands on the selected path
+// selections, and the program's dialog "Do Widen" and its warnings.
+#include "app/selection_commands.h"
+
+#include "app/framework_dialogs.h"
+#include "app/ux_bridge.h"
+#include "commands/command_table.h"
+#include "masks/widen.h"
+#include "masks/widen_command.h"
+#include "picture/canvas.h"
+#include "platform/services/user_experience_facets.h"
+#include "platform/strings/kvo_string.h"
+#include "selection/selection_marquee.h"
+#include "platform/strings/string_conversions.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+constexpr const wchar_t* kDoWidenLayout = L"Do Widen";
+
+class ProgramWidenDialogs : public masks::IWidenDialogs {
+public:
+    int run_do_widen() override { return RunFrameworkDialog(kDoWidenLayout); }
+    void alert(const std::wstring& text) override {
+        if (UXBridge::sInstance == nullptr) return;
+        Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(w_to_utf8(text).c_str()));
+    }
+};
+
+template <short Mode> void WidenSelection(const CMDParams&) { (void)masks::frisket_widen_btn_proc(Mode); }
+
+// Offered while the document has selected path selections.
+bool WidenUpdate(CMDUpdateParams&) {
+    const canvas* document = canvas::GetCanvasMainBuffer();
+    return document != nullptr && selection::PathSelections::get().are_selected_friskets(document);
+}
+
+} // namespace
+
+void attach_widen_commands() {
+    static ProgramWidenDialogs dialogs;
+    masks::WidenDialogs::set(&dialogs);
+    attach_command("MenuModify|Widen", &WidenSelection<masks::kWidenModeWiden>, &WidenUpdate);
+    attach_command("MenuModify|Contract", &WidenSelection<masks::kWidenModeContract>, &WidenUpdate);
+    attach_command("MenuModify|Border", &WidenSelection<masks::kWidenModeBorder>, &WidenUpdate);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,453 @@
+// The "frisket_selection" script line: recording the canvas's path
+// selections, their text form, and playing them back into the canvas.
+#include "masks/frisket_selection_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "masks/frisket_ops.h"
+#include "masks/frisket_pack.h"
+#include "masks/frisket_queue_ops.h"
+#include "masks/frisket_render.h"
+#include "picture/canvas.h"
+#include "picture/masks_neighbour.h"
+#include "picture/undo.h"
+#include "platform/classic/memory.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/geometry_mapping.h"
+#include "script/playback.h"
+#include "script/script_in.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/vocabulary.h"
+#include "selection/selection_state.h"
+
+namespace masks {
+
+namespace {
+
+constexpr short kTokenFrisketSelection = 26;
+// The parser's failure code when memory for the outlines runs out.
+constexpr short kErrNoWorkingBuffer = 21;
+constexpr uint16_t kCreateUndo = 0x100;
+constexpr uint32_t kFixedPart = 20;
+constexpr size_t kPiece = 32000;
+// What one token may carry: far more than any selection the program makes,
+// small enough that a damaged length cannot ask for the machine's memory.
+constexpr uint32_t kLargestData = 64u << 20;
+constexpr int kMostRecords = 32767;
+constexpr int kMostPointsPerRecord = 32767;
+constexpr int kMostHoles = 65535;
+constexpr int kDeepestHoles = 64;
+constexpr short kUndoCode = 240;
+constexpr short kFeatherLabel = 120;
+constexpr int kLineBuffer = 260;
+
+struct selection_token {
+    int16_t rect[4] = {0, 0, 0, 0};
+    int32_t feather = 0;
+    std::vector<uint8_t> data;
+};
+
+void put_token(session_channel* channel, const selection_token& t, bool create_undo) {
+    const token_header header{uint16_t(kTokenFrisketSelection), uint16_t(create_undo ? kCreateUndo : 0),
+                              uint32_t(kFixedPart + t.data.size())};
+    const auto put = [channel](const void* data, size_t n, short kind) {
+        if (channel)
+            token_put_inner(channel, static_cast<const char*>(data), short(n), kind);
+        else
+            token_put(static_cast<const char*>(data), short(n), kind);
+    };
+    put(&header, 8, 6);
+    put(t.rect, 8, 1);
+    put(&t.feather, 4, 3);
+    for (size_t at = 0; at < t.data.size(); at += kPiece) put(t.data.data() + at, std::min(kPiece, t.data.size() - at), 0);
+}
+
+// Reads the token after its header; the data length is checked against the
+// header before anything is allocated.
+bool read_token(session_channel* channel, const token_header* header, selection_token& t, bool with_data,
+                int* feather_offset = nullptr) {
+    if (header == nullptr || header->length < kFixedPart) return false;
+    const uint32_t n = header->length - kFixedPart;
+    if (n > kLargestData) return false;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(t.rect), 8, 1) != 0) return false;
+    if (feather_offset) *feather_offset = get_session_offset(channel);
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&t.feather), 4, 3) != 0) return false;
+    if (!with_data) return true;
+    try {
+        t.data.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (uint32_t done = 0; done < n; done += uint32_t(kPiece)) {
+        const short piece = short(std::min<uint32_t>(uint32_t(kPiece), n - done));
+        if (session_get_bytes(channel, reinterpret_cast<char*>(t.data.data() + done), piece, 0) != 0) return false;
+    }
+    return true;
+}
+
+// ---- text form
+
+void append_line(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append_line(std::string& out, const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    out += line;
+}
+
+double pixels(int32_t v) { return v / 65536.0; }
+
+void write_record(std::string& out, const frisket* f) {
+    const bool polygon = f->has_points() && !f->group;
+    const int holes = countqueue(const_cast<queue*>(&f->subpaths));
+    const int count = f->group ? 0 : polygon ? f->point_count : (f->has_controls() ? f->control_count : 0);
+    append_line(out, "frisket %s %d holes %d", polygon || f->group || count == 0 ? "points" : "cpoints", count,
+                holes);
+    if (f->grouplevel != 0) append_line(out, " grouplevel %d", f->grouplevel);
+    if (f->opacity != 65535) append_line(out, " opacity %d", f->opacity);
+    if (f->feather_radius != 0) append_line(out, " feather_radius %d", f->feather_radius);
+    const char* name = f->name.GetUTF8();
+    if (name != nullptr && *name != 0) {
+        std::string kept(name);
+        // The text form carries at most 63 bytes of a name; quotes would end it.
+        kept = kept.substr(0, 63);
+        std::replace(kept.begin(), kept.end(), '"', '\'');
+        out += " name \"" + kept + "\"";
+    }
+    if (f->flags & FRI_INVERTED) out += " inverted";
+    if (f->open) out += " open";
+    if (f->group) out += " group";
+    if (f->flags & FRI_BEZIER_CLOSED) out += " bezier_closed";
+    if (f->flags & FRI_CONTROL_POINTS) out += " control_points";
+    if (f->flags & FRI_WINDING) out += " winding";
+    out += "\nfrisket_start_points\n";
+    if (polygon) {
+        const frisket_point* p = f->point_array();
+        for (int i = 0; i < count; ++i) append_line(out, "  fpnt x %7.2f y %7.2f\n", pixels(p[i].x), pixels(p[i].y));
+    } else if (count > 0) {
+        const frisket_control_point* c = f->control_array();
+        for (int i = 0; i < count; ++i)
+            append_line(out, "cpt fl %d x %8.3f y %8.3f c1x %8.3f c1y %8.3f c2x %8.3f c2y %8.3f\n", c[i].fl,
+                        pixels(c[i].x), pixels(c[i].y), pixels(c[i].c1x), pixels(c[i].c1y), pixels(c[i].c2x),
+                        pixels(c[i].c2y));
+    }
+    out += "frisket_end_points\n";
+    int i = 0;
+    for_each_frisket(const_cast<queue*>(&f->subpaths), [&](frisket* hole) {
+        append_line(out, "frisket_hole %d\n", i);
+        write_record(out, hole);
+        append_line(out, "frisket_end_hole %d\n", i);
+        ++i;
+    });
+    out += "end_frisket\n";
+}
+
+// The next script line must be exactly `keyword` (with `number` after it
+// when not negative).
+bool keyword_line(const char* keyword, int number = -1) {
+    char buffer[kLineBuffer];
+    char* cursor = nullptr;
+    if (!continuation_line(&cursor, buffer, keyword)) return false;
+    if (number >= 0) {
+        int read = 0;
+        if (!kw_int(&cursor, nullptr, &read, INT32_MIN, INT32_MAX)) return false;
+        if (read != number) return script_parse_fail(kErrOutOfRange);
+    }
+    return assure_eol(&cursor);
+}
+
+bool coordinate(char** cursor, const char* keyword, int32_t& out) {
+    double value = 0;
+    if (!kw_double(cursor, keyword, &value, -32767.0, 32767.0)) return false;
+    out = int32_t(std::trunc(value * 65536.0 + 0.5));
+    return true;
+}
+
+} // namespace
+
+std::string frisket_to_text(const frisket* f) {
+    std::string out;
+    if (f != nullptr) write_record(out, f);
+    return out;
+}
+
+frisket* parse_a_frisket(char** cursor, int depth) {
+    if (depth > kDeepestHoles) {
+        script_parse_fail(kErrOutOfRange);
+        return nullptr;
+    }
+    bool polygon = true;
+    if (kw_optional(cursor, "points")) {
+        polygon = true;
+    } else if (kw_optional(cursor, "cpoints")) {
+        polygon = false;
+    } else {
+        script_parse_fail(bad_kw("points"));
+        return nullptr;
+    }
+    int count = 0, holes = 0;
+    if (!kw_int(cursor, nullptr, &count, 0, kMostPointsPerRecord) || !kw_int(cursor, "holes", &holes, 0, kMostHoles))
+        return nullptr;
+    std::unique_ptr<frisket, void (*)(frisket*)> f(new (std::nothrow) frisket, [](frisket* r) {
+        if (r) freefrisket(r);
+    });
+    if (!f) {
+        script_parse_fail(kErrNoWorkingBuffer);
+        return nullptr;
+    }
+    f->opacity = 65535;
+    // The optional items, each at most once and in this order.
+    int value = 0;
+    if (kw_optional(cursor, "grouplevel")) {
+        if (!kw_int(cursor, nullptr, &value, -32768, 32767)) return nullptr;
+        f->grouplevel = int16_t(value);
+    }
+    if (kw_optional(cursor, "opacity")) {
+        if (!kw_int(cursor, nullptr, &value, 0, 65535)) return nullptr;
+        f->opacity = uint16_t(value);
+    }
+    if (kw_optional(cursor, "feather_radius")) {
+        if (!kw_long(cursor, nullptr, &value, 0, INT32_MAX)) return nullptr;
+        f->feather_radius = value;
+    }
+    if (kw_optional(cursor, "name")) {
+        std::string name;
+        if (!input_qstring(cursor, name)) return nullptr;
+        f->name = TKvoStringUTF8(name.substr(0, 63).c_str());
+    }
+    static const struct {
+        const char* keyword;
+        uint16_t flag;
+    } kFlags[] = {{"inverted", FRI_INVERTED}, {"open", 0}, {"group", 0},
+                  {"bezier_closed", FRI_BEZIER_CLOSED}, {"control_points", FRI_CONTROL_POINTS},
+                  {"winding", FRI_WINDING}};
+    for (const auto& flag : kFlags) {
+        if (!kw_optional(cursor, flag.keyword)) continue;
+        f->flags |= flag.flag;
+        if (std::strcmp(flag.keyword, "open") == 0) f->open = true;
+        if (std::strcmp(flag.keyword, "group") == 0) f->group = true;
+    }
+    if (!assure_eol(cursor) || !keyword_line("frisket_start_points")) return nullptr;
+    if (count > 0) {
+        const Size bytes = Size(polygon ? (count + 1) * sizeof(frisket_point) : count * sizeof(frisket_control_point));
+        Handle h = NewHandle(bytes);
+        if (h == nullptr) {
+            script_parse_fail(kErrNoWorkingBuffer);
+            return nullptr;
+        }
+        (polygon ? f->points : f->controls) = h;
+        for (int i = 0; i < count; ++i) {
+            char buffer[kLineBuffer];
+            char* line = nullptr;
+            if (polygon) {
+                frisket_point& p = f->point_array()[i];
+                if (!continuation_line(&line, buffer, "fpnt") || !coordinate(&line, "x", p.x) ||
+                    !coordinate(&line, "y", p.y) || !assure_eol(&line))
+                    return nullptr;
+            } else {
+                frisket_control_point& c = f->control_array()[i];
+                if (!continuation_line(&line, buffer, "cpt") || !kw_long(&line, "fl", &c.fl, INT32_MIN, INT32_MAX) ||
+                    !coordinate(&line, "x", c.x) || !coordinate(&line, "y", c.y) || !coordinate(&line, "c1x", c.c1x) ||
+                    !coordinate(&line, "c1y", c.c1y) || !coordinate(&line, "c2x", c.c2x) ||
+                    !coordinate(&line, "c2y", c.c2y) || !assure_eol(&line))
+                    return nullptr;
+            }
+        }
+        if (polygon) {
+            f->point_count = int16_t(count);
+            f->point_array()[count] = f->point_array()[0];
+        } else {
+            f->control_count = int16_t(count);
+        }
+    }
+    if (!keyword_line("frisket_end_points")) return nullptr;
+    for (int i = 0; i < holes; ++i) {
+        if (!keyword_line("frisket_hole", i)) return nullptr;
+        char buffer[kLineBuffer];
+        char* line = nullptr;
+        if (!continuation_line(&line, buffer, "frisket")) return nullptr;
+        frisket* hole = parse_a_frisket(&line, depth + 1);
+        if (hole == nullptr) return nullptr;
+        append_frisket(&f->subpaths, hole);
+        if (!keyword_line("frisket_end_hole", i)) return nullptr;
+    }
+    if (!keyword_line("end_frisket")) return nullptr;
+    frisket_bounds(f.get());
+    return f.release();
+}
+
+void rec_frisket_selection(bool create_undo) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    selection_token t;
+    std::string error;
+    if (!pack_frisket_queue(&c->frisket_queue, 0, false, t.data, error)) return;
+    t.rect[0] = c->selection_bounds.top;
+    t.rect[1] = c->selection_bounds.left;
+    t.rect[2] = c->selection_bounds.bottom;
+    t.rect[3] = c->selection_bounds.right;
+    t.feather = c->feathered ? c->feather : 0;
+    put_token(nullptr, t, create_undo);
+}
+
+namespace {
+
+bool parse_selection(session_channel* channel, char** text) {
+    selection_token t;
+    const bool create_undo = kw_optional(text, "create_undo");
+    static const char* const kSides[] = {"top", "left", "bottom", "right"};
+    for (int i = 0; i < 4; ++i) {
+        int side = 0;
+        if (!kw_int(text, kSides[i], &side, -32767, 32767)) return false;
+        t.rect[i] = int16_t(side);
+    }
+    int count = 0;
+    if (!kw_int(text, "count", &count, 0, kMostRecords) ||
+        !kw_fixed(text, "feather", &t.feather, 0.0, 50.0) || !assure_eol(text))
+        return false;
+    queue q;
+    initqueue(&q);
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i) {
+        char buffer[kLineBuffer];
+        char* line = nullptr;
+        frisket* f = continuation_line(&line, buffer, "frisket") ? parse_a_frisket(&line) : nullptr;
+        if (f == nullptr) {
+            ok = false;
+            break;
+        }
+        append_frisket(&q, f);
+    }
+    ok = ok && keyword_line("frisket_selection_end");
+    std::string error;
+    if (ok && !pack_frisket_queue(&q, 0, false, t.data, error)) ok = script_parse_fail(kErrOutOfRange);
+    free_frisket_queue(&q);
+    if (ok) put_token(channel, t, create_undo);
+    return ok;
+}
+
+bool write_selection(session_channel* channel, token_header* header) {
+    selection_token t;
+    if (!read_token(channel, header, t, true)) return false;
+    queue q;
+    initqueue(&q);
+    if (!unpack_frisket_queue(&q, t.data.data(), t.data.size(), false, nullptr)) {
+        free_frisket_queue(&q);
+        return false;
+    }
+    std::string out;
+    append_line(out, "%s top %d left %d bottom %d right %d count %d feather %7.2f\n",
+                header->flags & kCreateUndo ? "frisket_selection create_undo" : "frisket_selection", t.rect[0],
+                t.rect[1], t.rect[2], t.rect[3], countqueue(&q), t.feather / 65536.0);
+    for_each_frisket(&q, [&](frisket* f) { write_record(out, f); });
+    out += "frisket_selection_end\n";
+    free_frisket_queue(&q);
+    // The writer takes one line at a time.
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        script_output(line.c_str());
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return true;
+}
+
+// Playback: the canvas's selection replaced by the token's path selections,
+// rendered into the mask; one undo step when the token asks for it.
+bool play_selection(session_channel* channel, token_header* header) {
+    selection_token t;
+    if (!read_token(channel, header, t, true)) return false;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // The bytes are read before the canvas changes: a damaged token leaves it.
+    queue q;
+    initqueue(&q);
+    if (!unpack_frisket_queue(&q, t.data.data(), t.data.size(), true, nullptr)) {
+        free_frisket_queue(&q);
+        return false;
+    }
+    const bool undo_open = (header->flags & kCreateUndo) && save_frisket_only_undo(c, kUndoCode);
+    c->feather = t.feather;
+    c->feathered = t.feather > 0;
+    (void)selection::clear_selection(c);
+    if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
+    for_each_frisket(&q, [&](frisket* f) {
+        remqueue(f);
+        append_frisket(&c->frisket_queue, f);
+    });
+    if (playback_state* pbs = script_playback().global_pbs; pbs != nullptr && pbs->mapped) {
+        for_each_frisket(&c->frisket_queue, [pbs](frisket* f) {
+            process_frisket(f, [pbs](int32_t& x, int32_t& y) {
+                x = xform_fixed_h(*pbs, x);
+                y = xform_fixed_v(*pbs, y);
+            });
+        });
+        frisket_bounds_queue(&c->frisket_queue, false);
+        c->feather = int32_t(std::trunc(double(pbs->scale_h) * double(c->feather) / 65536.0));
+        c->feathered = c->feather > 0;
+    }
+    // Inverted outlines render last, so they take their area from all others.
+    std::vector<frisket*> inverted;
+    for (frisket* f = last_frisket(&c->frisket_queue); f != nullptr; f = prev_frisket(&c->frisket_queue, f))
+        if (f->flags & FRI_INVERTED) inverted.push_back(f);
+    for (frisket* f : inverted) {
+        remqueue(f);
+        append_frisket(&c->frisket_queue, f);
+    }
+    lock_frisket_queue(&c->frisket_queue);
+    Rect out;
+    render_frisket_queue(c, &c->frisket_queue, out);
+    unlock_frisket_queue(&c->frisket_queue);
+    c->selection_bounds = out;
+    c->has_path_selection = true;
+    c->has_mask_selection = false;
+    c->changes = true;
+    c->selection_rect = c->selection_bounds;
+    selection::activate(c);
+    c->Invalidate(c->selection_bounds);
+    if (undo_open) done_with_undo();
+    rec_frisket_selection((header->flags & kCreateUndo) != 0);
+    Neighbour<IMasks>::get().fri_reset(true);
+    return true;
+}
+
+} // namespace
+
+bool proc_frisket_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        return parse_selection(channel, text);
+    case kRequestWrite:
+        return write_selection(channel, header);
+    case kRequestReplay:
+        return play_selection(channel, header);
+    case kRequestList: {
+        selection_token t;
+        int at = 0;
+        if (!read_token(channel, header, t, false, &at)) return false;
+        add_sl_slider_fixed(kFeatherLabel, at, 0, 1000 * 65536, 32768, 2);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void attach_frisket_selection_script(bool attach) {
+    attach_script_handler("proc_frisket_selection", attach ? proc_frisket_selection : nullptr);
+}
+
+} // namespace masks

@@ -1,0 +1,35 @@
+// The script line "frisket_selection": the canvas's whole set of path
+// selections with the selection rectangle and feather, written as text one
+// outline at a time and played back by replacing the canvas's selection.
+// Commands that change path selections (widen, contract, border, clearing
+// selected paths) record their result this way.
+#pragma once
+
+#include <string>
+
+#include "masks/frisket.h"
+
+struct session_channel;
+struct token_header;
+
+namespace masks {
+
+// Records the main canvas's path selections as token 26 into the current
+// recording; `create_undo` asks the playback for an undo step.
+void rec_frisket_selection(bool create_undo);
+
+// Token 26: frisket_selection [create_undo] top T left L bottom B right R
+// count N feather F, then N outlines, then frisket_selection_end.
+bool proc_frisket_selection(short request, session_channel* channel, token_header* header, char** text,
+                            bool alternate);
+void attach_frisket_selection_script(bool attach);
+
+// The text form of one path selection (from the line "frisket ..." to
+// "end_frisket"), holes and group members as its sub-records.
+std::string frisket_to_text(const frisket* f);
+// Reads one path selection from the script text: `cursor` stands after the
+// leading "frisket" of its first line, following lines come from the
+// script reader. Null, with the parser's error set, when the text is wrong.
+frisket* parse_a_frisket(char** cursor, int depth = 0);
+
+} // namespace masks

@@ -1,0 +1,185 @@
+// Widen, Contract and Border in the started program: the menu commands with
+// the distance answered in their dialog, one undo step each, the
+// frisket_selection line they record, and that line played from a script.
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
+#include "masks/frisket.h"
+#include "masks/widen.h"
+#include "masks/widen_command.h"
+#include "picture/canvas.h"
+#include "support/session_text.h"
+#include "selection/selection_state.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace widen_selection_test {
+
+namespace DB = Zantiq::Orvella::DataBinding;
+
+// The dialog answered as a person would: the distance typed, then OK (or
+// Cancel once the answers run out); warnings are kept.
+class AnsweringDialogs : public masks::IWidenDialogs {
+public:
+    int run_do_widen() override {
+        ++shown;
+        if (answers.empty()) return 0;
+        auto* amount = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find("do-widen-float", false));
+        if (amount == nullptr) return 0;
+        offered.push_back(amount->getValue());
+        amount->setValue(answers.front(), nullptr);
+        answers.erase(answers.begin());
+        return 1;
+    }
+    void alert(const std::wstring& text) override { alerts.push_back(text); }
+    std::vector<float> answers, offered;
+    std::vector<std::wstring> alerts;
+    int shown = 0;
+};
+
+class WidenSelection : public app_test::ShellProgramTest {
+protected:
+    void SetUp() override {
+        ShellProgramTest::SetUp();
+        mSaved = masks::widen_state();
+        ASSERT_TRUE(shell->launch({}));
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        mProgramDialogs = masks::WidenDialogs::set(&dialogs);
+    }
+    void TearDown() override {
+        masks::WidenDialogs::set(mProgramDialogs);
+        masks::widen_state() = mSaved;
+        ShellProgramTest::TearDown();
+    }
+    std::string Play(const std::string& name, const std::string& lines) {
+        return shell->handle(
+            {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
+    }
+    // A 40 x 40 square at (60, 60) as a selected path selection.
+    void SelectSquare() {
+        ASSERT_EQ(Play("square.txt", "rectangle_selection top 60 left 60 bottom 100 right 100\n"
+                                     "transform_selection\n"),
+                  "");
+        ASSERT_FALSE(emptyqueue(&document->frisket_queue));
+    }
+    int MaskAt(int x, int y) {
+        uint8_t value = 0;
+        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        return value;
+    }
+    static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
+
+    canvas* document = nullptr;
+    AnsweringDialogs dialogs;
+    masks::IWidenDialogs* mProgramDialogs = nullptr;
+    masks::widen_settings mSaved;
+};
+
+TEST_F(WidenSelection, TheMenuCommandsChangeTheMaskAndUndoGivesItBack) {
+    SelectSquare();
+    struct Case {
+        const char* key;
+        float pixels;
+        int outside, inside; // at (56, 80) and (62, 80)
+    } const cases[] = {
+        {"MenuModify|Widen", 5, 0, 0},
+        {"MenuModify|Contract", 3, 255, 255},
+        {"MenuModify|Border", 6, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        dialogs.answers = {c.pixels};
+        ASSERT_TRUE(Run(c.key));
+        EXPECT_EQ(MaskAt(56, 80), c.outside);
+        EXPECT_EQ(MaskAt(62, 80), c.inside);
+        ASSERT_TRUE(Run("MenuEdit|Undo"));
+        EXPECT_EQ(MaskAt(56, 80), 255);
+        EXPECT_EQ(MaskAt(62, 80), 0);
+        EXPECT_EQ(MaskAt(80, 80), 0);
+    }
+    // The dialog opens with the last widen distance in every mode.
+    EXPECT_EQ(dialogs.offered, (std::vector<float>{10, 5, 5}));
+}
+
+TEST_F(WidenSelection, DistancesOutOfRangeAreRefusedAndTheDialogAsksAgain) {
+    SelectSquare();
+    dialogs.answers = {0, float(document->width) + 1, 4};
+    ASSERT_TRUE(Run("MenuModify|Widen"));
+    EXPECT_EQ(dialogs.shown, 3);
+    EXPECT_EQ(dialogs.alerts.size(), 2u);
+    EXPECT_EQ(masks::widen_state().widen_amount, 4 * 65536);
+    EXPECT_EQ(MaskAt(57, 80), 0);
+    EXPECT_EQ(MaskAt(55, 80), 255);
+
+    // Cancelled: nothing changes.
+    dialogs.answers.clear();
+    ASSERT_TRUE(Run("MenuModify|Contract"));
+    EXPECT_EQ(MaskAt(57, 80), 0);
+}
+
+// What the command records plays back on another document to the same mask.
+TEST_F(WidenSelection, TheRecordedLinePlaysBackToTheSameSelection) {
+    SelectSquare();
+    std::string text;
+    {
+        orvella_test::RecordingChannel recording;
+        dialogs.answers = {7};
+        ASSERT_TRUE(Run("MenuModify|Widen"));
+        text = recording.text();
+    }
+    EXPECT_NE(text.find("frisket_selection create_undo top"), std::string::npos) << text;
+    std::vector<int> widened;
+    for (int x = 40; x < 120; ++x) widened.push_back(MaskAt(x, 80));
+
+    ASSERT_EQ(Play("clear.txt", "rectangle_selection top 0 left 0 bottom 10 right 10\n"), "");
+    ASSERT_EQ(MaskAt(56, 80), 255);
+    ASSERT_EQ(Play("recorded.txt", text), "");
+    std::vector<int> played;
+    for (int x = 40; x < 120; ++x) played.push_back(MaskAt(x, 80));
+    // The text keeps outlines to a hundredth of a pixel: an anti-aliased
+    // edge pixel may change by one coverage step (a quarter), nothing else.
+    ASSERT_EQ(played.size(), widened.size());
+    for (size_t i = 0; i < played.size(); ++i) EXPECT_NEAR(played[i], widened[i], 64) << "at x " << 40 + i;
+    EXPECT_EQ(played[size_t(80 - 40)], 0);
+    EXPECT_EQ(MaskAt(5, 5), 255) << "the played line replaces the selection";
+    // The played line is one undo step.
+    ASSERT_TRUE(Run("MenuEdit|Undo"));
+    EXPECT_EQ(MaskAt(56, 80), 255);
+}
+
+// Resize Image takes the path selections along: their outlines scale with
+// the pixels, the mask is drawn again from them, and undo gives both back.
+TEST_F(WidenSelection, PathSelectionsFollowResizeImageAndItsUndo) {
+    SelectSquare();
+    const auto leftOf = [this] {
+        int32_t left = INT32_MAX;
+        for_each_frisket(&document->frisket_queue, [&](frisket* f) { left = std::min(left, f->bounds[0]); });
+        return left;
+    };
+    // The traced outline lies within a hundredth of a pixel of the square.
+    const int32_t before = leftOf();
+    ASSERT_NEAR(before, 60 * 65536, 65536 / 100);
+    ASSERT_EQ(Play("resize.txt", "resize_image scale 2\n"), "");
+    EXPECT_NEAR(leftOf(), 2 * before, 1);
+    EXPECT_EQ(MaskAt(121, 160), 0);
+    EXPECT_EQ(MaskAt(118, 160), 255);
+    EXPECT_EQ(MaskAt(198, 160), 0);
+
+    ASSERT_TRUE(Run("MenuEdit|Undo"));
+    EXPECT_EQ(leftOf(), before);
+    EXPECT_EQ(MaskAt(61, 80), 0);
+    EXPECT_EQ(MaskAt(58, 80), 255);
+    ASSERT_TRUE(Run("MenuEdit|Redo"));
+    EXPECT_NEAR(leftOf(), 2 * before, 1);
+}
+
+} // namespace widen_selection_test

@@ -1,0 +1,120 @@
+// The "frisket_selection" script line: the text form of path selections
+// (polygons, control points, holes, names and flags) read and written back,
+// and lines that must be refused.
+#include "masks/frisket_selection_script.h"
+
+#include "frisket_fixture.h"
+#include "masks/frisket_pack.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+
+#include <string>
+
+namespace {
+
+using masks_test::PathsTest;
+using masks_test::square;
+using masks_test::with_holes;
+
+class FrisketSelectionScript : public PathsTest {
+protected:
+    void SetUp() override {
+        PathsTest::SetUp();
+        reset_session_channels();
+        script_sessions().session_storage_type = 0;
+        ASSERT_TRUE(initialize_scripts());
+        masks::attach_frisket_selection_script(true);
+    }
+    void TearDown() override {
+        kill_all_sessions();
+        terminate_script_tables();
+        PathsTest::TearDown();
+    }
+    static std::string Read(const std::string& text, bool* ok) {
+        const std::vector<unsigned char> session = orvella_test::session_from_text(text, ok);
+        return *ok ? orvella_test::session_to_text(session) : std::string();
+    }
+};
+
+const char* const kWindow =
+    "frisket_selection create_undo top 2 left 3 bottom 40 right 41 count 2 feather    1.50\n"
+    "frisket points 4 holes 1 opacity 30000 name \"Window\" winding\n"
+    "frisket_start_points\n"
+    "  fpnt x    3.00 y    2.00\n"
+    "  fpnt x   41.00 y    2.00\n"
+    "  fpnt x   41.00 y   40.25\n"
+    "  fpnt x    3.00 y   40.25\n"
+    "frisket_end_points\n"
+    "frisket_hole 0\n"
+    "frisket points 3 holes 0 inverted\n"
+    "frisket_start_points\n"
+    "  fpnt x   10.00 y   10.00\n"
+    "  fpnt x   20.00 y   10.00\n"
+    "  fpnt x   15.00 y   20.00\n"
+    "frisket_end_points\n"
+    "end_frisket\n"
+    "frisket_end_hole 0\n"
+    "end_frisket\n"
+    "frisket cpoints 1 holes 0 bezier_closed control_points\n"
+    "frisket_start_points\n"
+    "cpt fl 3 x    1.000 y    2.000 c1x    3.000 c1y    4.500 c2x    5.000 c2y    6.125\n"
+    "frisket_end_points\n"
+    "end_frisket\n"
+    "frisket_selection_end\n";
+
+TEST_F(FrisketSelectionScript, TheTextFormReadsAndWritesBackTheSameLines) {
+    bool ok = false;
+    EXPECT_EQ(Read(kWindow, &ok), kWindow);
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(FrisketSelectionScript, AWrittenRecordReadsBackToTheSameOutline) {
+    frisket* f = with_holes(square(1.25, 2.5, 30), {square(5, 5, 2)});
+    f->name = TKvoStringUTF8("Door");
+    f->feather_radius = 65536 * 3;
+    f->opacity = 65535;
+    const std::string text = "frisket_selection top 0 left 0 bottom 10 right 10 count 1 feather    0.00\n" +
+                             masks::frisket_to_text(f) + "frisket_selection_end\n";
+    freefrisket(f);
+    bool ok = false;
+    EXPECT_EQ(Read(text, &ok), text);
+    EXPECT_TRUE(ok) << text;
+}
+
+TEST_F(FrisketSelectionScript, WrongLinesAreRefused) {
+    const std::string good = kWindow;
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string cases[] = {
+        replaced("frisket_hole 0", "frisket_hole 1"),
+        replaced("opacity 30000 name \"Window\"", "name \"Window\" opacity 30000"),
+        replaced("count 2", "count 3"),
+        replaced("frisket_selection_end\n", ""),
+        replaced("  fpnt x   41.00 y    2.00\n", ""),
+        replaced("frisket points 3", "frisket dots 3"),
+        replaced("feather    1.50", "feather    1.50 more"),
+    };
+    for (const std::string& text : cases) {
+        bool ok = true;
+        Read(text, &ok);
+        EXPECT_FALSE(ok) << text;
+    }
+}
+
+TEST_F(FrisketSelectionScript, ValuesOutOfRangeAreBroughtIntoIt) {
+    const std::string text = "frisket_selection top -40000 left 0 bottom 10 right 10 count 0 feather 80\n"
+                             "frisket_selection_end\n";
+    bool ok = false;
+    EXPECT_EQ(Read(text, &ok),
+              "frisket_selection top -32767 left 0 bottom 10 right 10 count 0 feather   50.00\n"
+              "frisket_selection_end\n");
+    EXPECT_TRUE(ok);
+}
+
+} // namespace
