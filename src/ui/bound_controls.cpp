@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -125,6 +126,7 @@ QString numberText(double number, int decimals) {
 QString readText(IDataSource* source) {
     if (auto* w = typed<std::wstring>(source)) return QString::fromStdWString(w->getValue());
     if (auto* s = typed<std::string>(source)) return QString::fromStdString(s->getValue());
+    if (auto* k = typed<TKvoStringUTF8>(source)) return QString::fromUtf8(k->getValue().GetUTF8());
     if (auto* b = typed<bool>(source))
         return b->getValue() ? QStringLiteral("1") : QStringLiteral("0");
     double number = 0;
@@ -295,6 +297,33 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         made = button;
         break;
     }
+    case Kind::Radio: {
+        // Radio buttons of one source exclude each other through the source,
+        // not through a shared parent.
+        auto* button = new QRadioButton(ItemText(control.key), parent);
+        button->setAutoExclusive(false);
+        QPointer<QRadioButton> guard(button);
+        const QString value = QString::fromStdString(control.target);
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard, value](IDataSource* s) {
+            const QSignalBlocker quiet(guard.data());
+            if (guard) guard->setChecked(readText(s) == value);
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(button, &QRadioButton::clicked, [raw, guard, value] {
+            IDataSource* s = raw->target();
+            if (auto* w = typed<std::wstring>(s))
+                w->setValue(value.toStdWString(), nullptr);
+            else if (auto* n = typed<std::string>(s))
+                n->setValue(value.toStdString(), nullptr);
+            else if (auto* k = typed<TKvoStringUTF8>(s))
+                k->setValue(TKvoStringUTF8(value.toStdWString()), nullptr);
+            // A click on the chosen button leaves it on.
+            if (guard && s != nullptr) raw->onSourceChanged(s);
+        });
+        mListeners.push_back(std::move(binding));
+        made = button;
+        break;
+    }
     case Kind::TextField: {
         auto* field = new QLineEdit(parent);
         if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
@@ -303,7 +332,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals](IDataSource* s) {
             double number = 0;
             if (!guard) return;
-            if (typed<std::wstring>(s) || typed<std::string>(s))
+            if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
                 guard->setText(readText(s));
             else if (readNumber(s, number))
                 guard->setText(numberText(number, decimals));
@@ -315,6 +344,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 w->setValue(text.toStdWString(), raw);
             else if (auto* n = typed<std::string>(s))
                 n->setValue(text.toStdString(), raw);
+            else if (auto* k = typed<TKvoStringUTF8>(s))
+                k->setValue(TKvoStringUTF8(text.toStdWString()), raw);
         });
         // A number is taken when the line is done: what it is while typed
         // (an empty line, "1" on the way to "1200") is no value yet. Text

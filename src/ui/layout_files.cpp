@@ -248,6 +248,13 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;
         control.source = required(node, "source");
+    } else if (node.name == "radio") {
+        // One button of a group that shares a text source: it is on while the
+        // source holds its value, and choosing it writes that value.
+        control.kind = ControlLayout::Kind::Radio;
+        control.key = required(node, "text");
+        control.source = required(node, "source");
+        control.target = required(node, "value");
     } else {
         fault(node, "<" + node.name + "> is not a control");
     }

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -29,7 +29,8 @@ struct ControlLayout {
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
                           // (a context menu's <list> shows the entries of `source`, a pick selects one)
     std::string function; // the control function its changes go to ("Set Brush Opacity")
-    std::string target;   // a colour swatch: the bool source a click sets to targetValue
+    std::string target;   // a colour swatch: the bool source a click sets to targetValue;
+                          // a radio button: the text it writes to its source when chosen
     bool targetValue = true;
     std::string enable;   // a bool source the control is enabled by (always enabled without one)
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
