@@ -125,9 +125,11 @@ mask_entry* FindPlayedEntry(canvas* main, short kind, short index) {
     return nullptr;
 }
 
-bool ParseKindIndexOp(char** text, Fields& f) {
+// A save records -1 for a channel that was not in the list; its line reads
+// back as recorded (and plays as no entry) rather than as a new channel.
+bool ParseKindIndexOp(char** text, Fields& f, short lowest_index) {
     return kw_short(text, "mask_type", &f.kind, kFirstScriptMaskKind, kLastScriptMaskKind) &&
-           kw_short(text, "index", &f.index, 0, kLargestScriptMaskIndex) && kw_short(text, "op", &f.op, 0, 3);
+           kw_short(text, "index", &f.index, lowest_index, kLargestScriptMaskIndex) && kw_short(text, "op", &f.op, 0, 3);
 }
 
 bool ValidPlayed(const Fields& f) {
@@ -181,7 +183,7 @@ bool proc_load_selection(short request, session_channel* channel, token_header* 
     switch (request) {
     case kRequestParse: {
         Fields f;
-        if (!ParseKindIndexOp(text, f) || !assure_eol(text)) return false;
+        if (!ParseKindIndexOp(text, f, 0) || !assure_eol(text)) return false;
         PutLoad(channel, f);
         return true;
     }
@@ -215,7 +217,7 @@ bool proc_save_selection(short request, session_channel* channel, token_header* 
     switch (request) {
     case kRequestParse: {
         Fields f;
-        if (!ParseKindIndexOp(text, f) || !kw_short(text, "record_name_code", &f.with_name, 0, 1)) return false;
+        if (!ParseKindIndexOp(text, f, -1) || !kw_short(text, "record_name_code", &f.with_name, 0, 1)) return false;
         std::string bytes;
         if (f.with_name) {
             TKvoStringUTF8 name;

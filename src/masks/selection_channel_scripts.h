@@ -18,7 +18,8 @@ namespace masks {
 // the recorder writes them.
 inline constexpr short kFirstScriptMaskKind = 2;
 inline constexpr short kLastScriptMaskKind = 4;
-// The largest index a line may give.
+// The largest index a line may give; a save line may also give -1, which
+// the recorder writes for a channel that was not in the list.
 inline constexpr short kLargestScriptMaskIndex = 32;
 
 // Recorders of the three tokens. A name is recorded as a length byte and

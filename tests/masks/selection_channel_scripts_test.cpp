@@ -64,6 +64,9 @@ TEST_F(SelectionChannelScripts, LinesReadAndWriteBackWithTheirTokenLengths) {
         {"save_selection mask_type 9 index 1 op 0 record_name_code 0\n",
          "save_selection mask_type 4 index 1 op 0 record_name_code 0\n", 16},
         {"load_selection mask_type 1 index 1 op 0\n", "load_selection mask_type 2 index 1 op 0\n", 14},
+        // A save into a channel outside the list keeps its -1; a load has none.
+        {"save_selection mask_type 2 index -1 op 1 record_name_code 0\n", nullptr, 16},
+        {"load_selection mask_type 2 index -1 op 1\n", "load_selection mask_type 2 index 0 op 1\n", 14},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
@@ -129,6 +132,8 @@ TEST_F(SelectionChannelScripts, PlayingLinesSavesAndLoads) {
     const int channels = countqueue(&c->user_masks);
     EXPECT_FALSE(Replay(Session("load_selection mask_type 2 index 9 op 0\n"), masks::proc_load_selection));
     EXPECT_FALSE(Replay(Session("save_selection mask_type 3 index 1 op 0 record_name_code 0\n"),
+                        masks::proc_save_selection));
+    EXPECT_FALSE(Replay(Session("save_selection mask_type 2 index -1 op 0 record_name_code 0\n"),
                         masks::proc_save_selection));
     EXPECT_TRUE(Selection(c) == kept);
     EXPECT_EQ(countqueue(&c->user_masks), channels);

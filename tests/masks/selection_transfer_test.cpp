@@ -172,6 +172,12 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
                 ASSERT_EQ(values[size_t(y - full.top) * size_t(full.right - full.left) + size_t(x - full.left)],
                           before[size_t(y) * 60 + size_t(x)])
                     << x << "," << y;
+        // Undone, the mask is as it was; redone, as saved.
+        undo(false);
+        const MaskBytes undone = Read(m, full.bottom - full.top, full.right - full.left);
+        EXPECT_TRUE(std::all_of(undone.begin(), undone.end(), [](uint8_t v) { return v == 0; }));
+        redo();
+        EXPECT_TRUE(Read(m, full.bottom - full.top, full.right - full.left) == values);
         Pattern(c, 2);
         // Whatever the operation, a layer mask replaces the selection.
         ASSERT_TRUE(masks::load_mask_to_selection(c, entry, masks::op_intersect));
