@@ -1,5 +1,6 @@
-// Save Selection and Load Selection run from the Select menu: each opens its
-// dialog over the document in front and redraws its window afterwards.
+// Save Selection and Load Selection run from the Select menu (each opens its
+// dialog over the document in front) and Selection From Layer Mask from the
+// Layers menu; the window is redrawn afterwards.
 #include "app/selection_channel_commands.h"
 
 #include "app/framework_dialogs.h"
@@ -8,6 +9,7 @@
 #include "document/edit_area.h"
 #include "masks/save_load_channel_dialog.h"
 #include "masks/selection_channel_scripts.h"
+#include "masks/selection_transfer.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 
@@ -29,6 +31,15 @@ template <void (*Command)(canvas*)> void RunOnDocument(const CMDParams&) {
         Neighbour<IDocumentWindows>::get().invalidate(area);
 }
 
+void LoadLayerMask(canvas*) { (void)masks::layer_mask_to_selection(); }
+
+// Offered while the current layer has a layer mask.
+bool LayerMaskToSelectionUpdate(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    canvas* document = canvas::GetCanvasMainBuffer();
+    return document != nullptr && document->selected_cruiser != nullptr && document->selected_cruiser->mask != nullptr;
+}
+
 } // namespace
 
 void install_selection_channel_commands() {
@@ -37,6 +48,7 @@ void install_selection_channel_commands() {
     masks::attach_selection_channel_scripts(true);
     attach_command("MenuSelect|Save_Selection", &RunOnDocument<&masks::do_save_selection>, &CMDNoDocumentUpdate);
     attach_command("MenuSelect|Load_Selection", &RunOnDocument<&masks::do_load_selection>, &CMDLoadSelectionUpdate);
+    attach_command("MenuLayers|Selection_From_Layer_Mask", &RunOnDocument<&LoadLayerMask>, &LayerMaskToSelectionUpdate);
 }
 
 } // namespace Zantiq::Orvella::App

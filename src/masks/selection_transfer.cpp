@@ -42,7 +42,11 @@ constexpr int kMaskRowValues = kMaskTileSpan; // values a mask tile row holds
 
 // ---------------------------------------------------------------- the rules
 
-int RoundedProduct(int a, int b) { return (a * b + 127) / 255; }
+// (a * b + 127) div 255 for values of 0 to 255, without a division.
+inline int RoundedProduct(int a, int b) {
+    const int t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
 
 // The new channel value from the old one `d` and the selection byte `s`.
 template <mask_operation Op> uint8_t SaveRule(uint8_t d, uint8_t s, bool represents) {
@@ -68,19 +72,37 @@ template <mask_operation Op> uint8_t LoadRule(uint8_t s, uint8_t m, bool represe
 
 // ---------------------------------------------------------------- the pieces
 
+// The loops over a piece's rows, one build for each value of the flag so
+// that the inner loop has no branch and the compiler can vectorise it.
+template <mask_operation Op, bool Represents>
+void SaveRows(uint32_t* pixels, uint8_t* values, int rows, int columns) {
+    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues)
+        for (int x = 0; x < columns; ++x) values[x] = SaveRule<Op>(values[x], uint8_t(pixels[x] >> 24), Represents);
+}
+
+template <mask_operation Op, bool Represents>
+void LoadRows(uint32_t* pixels, const uint8_t* values, int rows, int columns) {
+    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues)
+        for (int x = 0; x < columns; ++x) {
+            const uint8_t s = LoadRule<Op>(uint8_t(pixels[x] >> 24), values[x], Represents);
+            pixels[x] = (pixels[x] & 0x00FFFFFFu) | uint32_t(s) << 24;
+        }
+}
+
 template <mask_operation Op> void SavePiece(uint32_t* pixels, uint8_t* values, const Rect* size, bool represents) {
     const int rows = size->bottom - size->top, columns = size->right - size->left;
-    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues)
-        for (int x = 0; x < columns; ++x) values[x] = SaveRule<Op>(values[x], uint8_t(pixels[x] >> 24), represents);
+    if (represents)
+        SaveRows<Op, true>(pixels, values, rows, columns);
+    else
+        SaveRows<Op, false>(pixels, values, rows, columns);
 }
 
 template <mask_operation Op> void LoadPiece(uint32_t* pixels, uint8_t* values, const Rect* size, bool represents) {
     const int rows = size->bottom - size->top, columns = size->right - size->left;
-    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues)
-        for (int x = 0; x < columns; ++x) {
-            const uint8_t s = LoadRule<Op>(uint8_t(pixels[x] >> 24), values[x], represents);
-            pixels[x] = (pixels[x] & 0x00FFFFFFu) | uint32_t(s) << 24;
-        }
+    if (represents)
+        LoadRows<Op, true>(pixels, values, rows, columns);
+    else
+        LoadRows<Op, false>(pixels, values, rows, columns);
 }
 
 constexpr transfer_proc kSaveProcs[4] = {&save_tile_replace, &save_tile_add, &save_tile_subtract,

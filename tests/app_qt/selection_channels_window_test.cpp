@@ -239,4 +239,40 @@ TEST_F(SelectionChannels, LoadSelectionOffersTheCurrentLayersTransparency) {
     EXPECT_EQ(Mismatch(), "");
 }
 
+// Layers > Selection From Layer Mask: offered while the current layer has a
+// layer mask, it replaces the selection with the mask at its place.
+TEST_F(SelectionChannels, SelectionFromLayerMaskLoadsTheMaskAtItsPlace) {
+    MakeTwoLayers();
+    cruiser* sky = document->selected_cruiser;
+    ASSERT_NE(sky, nullptr);
+    window().refreshCommandStates();
+    EXPECT_FALSE(window().action("MenuLayers|Selection_From_Layer_Mask")->isEnabled());
+    auto* mask = new layer_mask;
+    mask->represents = true;
+    mask->layer_rect = sky->bounds;
+    const Rect full{5, 8, 45, 68};
+    mask->extent = full;
+    OffsetRect(&mask->extent, int16_t(-sky->bounds.left), int16_t(-sky->bounds.top));
+    picture_database::new_database(mask->database, dynamic_cast<picture*>(sky), short((60 + 3) / 4), 40,
+                                   0xFFFFFFFFu, tile_data_pixels, false, 0.0, 0.0);
+    ASSERT_TRUE(mask->database.valid());
+    std::vector<uint8_t> open(10, 0);
+    for (int y = 0; y < 10; ++y)
+        ASSERT_EQ(mask->database->pb_put_mask_packed(short(y), 0, 10, open.data()), PixelStatus::done);
+    sky->mask = mask;
+    mask_list_reset();
+    Menu("MenuLayers|Selection_From_Layer_Mask");
+    const std::vector<uint8_t> s = SelectionBytes();
+    for (int y = 0; y < document->height; ++y)
+        for (int x = 0; x < document->width; ++x) {
+            const bool open_part = y >= 5 && y < 15 && x >= 8 && x < 18;
+            ASSERT_EQ(s[size_t(y) * size_t(document->width) + size_t(x)], open_part ? 0 : 255) << x << "," << y;
+        }
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    sky->mask = nullptr;
+    mask_list_reset();
+    dispose_user_mask(mask);
+}
+
 } // namespace
