@@ -4,6 +4,8 @@
 // and what is recorded.
 #include "transfer_fixture.h"
 
+#include "resources/common_routines.h"
+
 #include <algorithm>
 
 namespace {
@@ -259,6 +261,26 @@ TEST_F(SelectionTransfer, TransfersAreRecordedByTheEntrysPlaceAmongItsKind) {
     mCanvases.push_back(other);
     EXPECT_FALSE(masks::save_mask_from_selection(other, nullptr, masks::op_replace, TKvoStringUTF8()));
     EXPECT_EQ(countqueue(&other->user_masks), 0);
+    EXPECT_EQ(recording.text(), "");
+}
+
+// A save whose undo was cut short (the user stopped it) leaves the channel
+// as it was, keeps no undo entry and clears the stop.
+TEST_F(SelectionTransfer, AStoppedUndoSaveLeavesTheChannel) {
+    canvas* c = Document(20, 30);
+    user_mask* channel = new_user_mask(c, c, TKvoStringUTF8("Kept"));
+    ASSERT_NE(channel, nullptr);
+    mask_list_reset();
+    Fill(channel, 20, 30, 90);
+    SetMask(c, Rect{0, 0, 20, 30}, 0);
+    const int entries = UndoCount(c);
+    aborted = true;
+    orvella_test::RecordingChannel recording;
+    EXPECT_FALSE(masks::save_mask_from_selection(c, EntryOf(c, channel), masks::op_replace, TKvoStringUTF8()));
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ(UndoCount(c), entries);
+    const MaskBytes values = Read(channel, 20, 30);
+    EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](uint8_t v) { return v == 90; }));
     EXPECT_EQ(recording.text(), "");
 }
 
