@@ -127,6 +127,7 @@ QString numberText(double number, int decimals) {
 QString readText(IDataSource* source) {
     if (auto* w = typed<std::wstring>(source)) return QString::fromStdWString(w->getValue());
     if (auto* s = typed<std::string>(source)) return QString::fromStdString(s->getValue());
+    if (auto* k = typed<TKvoStringUTF8>(source)) return QString::fromUtf8(k->getValue().GetUTF8());
     if (auto* b = typed<bool>(source))
         return b->getValue() ? QStringLiteral("1") : QStringLiteral("0");
     double number = 0;
@@ -305,7 +306,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals](IDataSource* s) {
             double number = 0;
             if (!guard) return;
-            if (typed<std::wstring>(s) || typed<std::string>(s))
+            if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
                 guard->setText(readText(s));
             else if (readNumber(s, number))
                 guard->setText(numberText(number, decimals));
@@ -317,6 +318,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 w->setValue(text.toStdWString(), raw);
             else if (auto* n = typed<std::string>(s))
                 n->setValue(text.toStdString(), raw);
+            else if (auto* k = typed<TKvoStringUTF8>(s))
+                k->setValue(TKvoStringUTF8(text.toStdWString()), raw);
         });
         // A number is taken when the line is done: what it is while typed
         // (an empty line, "1" on the way to "1200") is no value yet. Text
@@ -373,6 +376,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 w->setValue(value.toStdWString(), raw);
             else if (auto* n = typed<std::string>(s))
                 n->setValue(value.toStdString(), raw);
+            else if (auto* k = typed<TKvoStringUTF8>(s))
+                k->setValue(TKvoStringUTF8(value.toStdWString()), raw);
         });
         mListeners.push_back(std::move(binding));
         made = button;

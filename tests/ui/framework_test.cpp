@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -493,6 +494,46 @@ TEST_F(FrameworkUi, DialogLinesEditNumbersAndFollowTheirEnablingSource) {
         EXPECT_EQ(steps.getValue(), c.steps);
         EXPECT_EQ(c.line->text(), QString::fromLatin1(c.shown));
     }
+    dialog->release();
+}
+
+// Radio buttons over one text source: the one whose value the source holds
+// is on; choosing another writes its value and turns the first off. A line
+// edits a string source of the program's own string type.
+TEST_F(FrameworkUi, RadioButtonsShareTheirSourceAndLinesEditProgramStrings) {
+    ScratchFolder folder;
+    folder.write("Dialogs/Choice.xml",
+                 "<dialog name=\"Choice\"><radio text=\"A|one\" source=\"ui-test-choice\" value=\"0\"/>"
+                 "<radio text=\"A|two\" source=\"ui-test-choice\" value=\"1\" enable=\"ui-test-open\"/>"
+                 "<textfield source=\"ui-test-label\"/></dialog>");
+    QtUserExperience& ux = start(folder.path());
+    DataBinding::DataSource<std::wstring> choice("ui-test-choice", L"0", false);
+    DataBinding::DataSource<bool> open("ui-test-open", true, false);
+    DataBinding::DataSource<TKvoStringUTF8> label("ui-test-label", TKvoStringUTF8("Sky"), false);
+    Framework::IDialog* dialog = ux.openDialog(L"Choice", 0);
+    ASSERT_NE(dialog, nullptr);
+    auto* widget = ux.mainWindow().findChild<QDialog*>(QStringLiteral("Choice"));
+    ASSERT_NE(widget, nullptr);
+    const QList<QRadioButton*> buttons = widget->findChildren<QRadioButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    buttons[1]->click();
+    EXPECT_EQ(choice.getValue(), L"1");
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_TRUE(buttons[1]->isChecked());
+    buttons[1]->click();
+    EXPECT_TRUE(buttons[1]->isChecked()) << "choosing the chosen one keeps it";
+    choice.setValue(L"0", nullptr);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    open.setValue(false, nullptr);
+    EXPECT_FALSE(buttons[1]->isEnabled());
+    auto* line = widget->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("Sky"));
+    line->setText(QStringLiteral("Lake"));
+    EXPECT_STREQ(label.getValue().GetUTF8(), "Lake");
     dialog->release();
 }
 

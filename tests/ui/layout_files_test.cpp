@@ -143,6 +143,9 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         {"too many decimals", "<dialog name=\"D\"><textfield source=\"s\" decimals=\"7\"/></dialog>", 1, false},
         {"decimals no number", "<dialog name=\"D\"><textfield source=\"s\" decimals=\"x\"/></dialog>", 1,
          false},
+        {"radio button", "<dialog name=\"D\"><radio text=\"A|b\" source=\"s\" value=\"2\"/></dialog>", 1, true},
+        {"radio without value", "<dialog name=\"D\"><radio text=\"A|b\" source=\"s\"/></dialog>", 1, false},
+        {"radio without source", "<dialog name=\"D\"><radio text=\"A|b\" value=\"1\"/></dialog>", 1, false},
         {"workspaces",
          "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" x=\"5\" "
          "y=\"6\"/></layout></layouts>",

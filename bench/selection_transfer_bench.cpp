@@ -1,0 +1,115 @@
+// Load Selection with intersect from a channel on one core, per megapixel:
+// a 4000 x 3000 document's selection intersected with a channel tile by tile,
+// beside pixman compositing the same two A8 planes with PIXMAN_OP_IN. Ours
+// and theirs run back to back in each iteration; the ratio is their time
+// over ours.
+#include <benchmark/benchmark.h>
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "masks/channel_list.h"
+#include "masks/selection_transfer.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+using TransferClock = std::chrono::steady_clock;
+
+constexpr int kTransferWidth = 4000, kTransferHeight = 3000;
+
+double transfer_seconds(TransferClock::time_point a, TransferClock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The selection byte and the channel value of (x, y): two overlapping ramps,
+// the same on every run.
+uint8_t SelectionByte(int x, int y) { return uint8_t((x * 255 / kTransferWidth + y / 40) & 0xFF); }
+uint8_t ChannelValue(int x, int y) { return uint8_t((y * 255 / kTransferHeight) ^ (x / 50)); }
+
+void LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kTransferHeight, kTransferWidth, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(nullptr);
+    user_mask* channel = new_user_mask(doc, doc, TKvoStringUTF8("Bench"));
+    if (channel == nullptr) {
+        dispose_picture(doc);
+        state.SkipWithError("channel not made");
+        return;
+    }
+    // The same planes for pixman: amounts, 255 fully selected.
+    const int stride = kTransferWidth;
+    std::vector<uint8_t> selection_plane(size_t(stride) * kTransferHeight), channel_plane(selection_plane.size());
+    std::vector<uint32_t> row(kTransferWidth);
+    std::vector<uint8_t> values(kTransferWidth);
+    for (int y = 0; y < kTransferHeight; ++y) {
+        for (int x = 0; x < kTransferWidth; ++x) {
+            const uint8_t s = SelectionByte(x, y), m = ChannelValue(x, y);
+            row[size_t(x)] = 0x00FFFFFFu | uint32_t(s) << 24;
+            values[size_t(x)] = m;
+            selection_plane[size_t(y) * stride + size_t(x)] = uint8_t(255 - s);
+            channel_plane[size_t(y) * stride + size_t(x)] = m;
+        }
+        if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kTransferWidth, row.data()) ||
+            channel->database->pb_put_mask_packed(short(y), 0, short(kTransferWidth), values.data()) !=
+                PixelStatus::done) {
+            state.SkipWithError("planes not written");
+            dispose_picture(doc);
+            return;
+        }
+    }
+    std::vector<uint8_t> target(selection_plane.size());
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8, kTransferWidth, kTransferHeight,
+                                                      reinterpret_cast<uint32_t*>(channel_plane.data()), stride);
+    pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8, kTransferWidth, kTransferHeight,
+                                                    reinterpret_cast<uint32_t*>(target.data()), stride);
+    const Rect whole{0, 0, kTransferHeight, kTransferWidth};
+    masks::choose_load_proc(masks::op_intersect);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        // Each run starts from the same selection: ours is written back
+        // outside the timing, theirs copied.
+        state.PauseTiming();
+        for (int y = 0; y < kTransferHeight; ++y) {
+            for (int x = 0; x < kTransferWidth; ++x) row[size_t(x)] = 0x00FFFFFFu | uint32_t(SelectionByte(x, y)) << 24;
+            (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kTransferWidth, row.data());
+        }
+        target = selection_plane;
+        state.ResumeTiming();
+        const auto t0 = TransferClock::now();
+        if (!masks::load_user_mask(doc, channel, &whole)) {
+            state.SkipWithError("channel not loaded");
+            break;
+        }
+        const auto t1 = TransferClock::now();
+        pixman_image_composite32(PIXMAN_OP_IN, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kTransferWidth,
+                                 kTransferHeight);
+        const auto t2 = TransferClock::now();
+        benchmark::ClobberMemory();
+        ours += transfer_seconds(t0, t1);
+        theirs += transfer_seconds(t1, t2);
+        state.SetIterationTime(transfer_seconds(t0, t1));
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    const double megapixels = double(kTransferWidth) * kTransferHeight / 1e6;
+    state.counters["ours_ms_per_MP"] = 1000 * ours / n / megapixels;
+    state.counters["pixman_ms_per_MP"] = 1000 * theirs / n / megapixels;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
+    pixman_image_unref(source);
+    pixman_image_unref(dest);
+    dispose_picture(doc);
+}
+BENCHMARK(LoadSelectionIntersectVsPixmanIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
