@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr short kOutOfMemoryAlert = 11;
 constexpr short kNoUndoAlert = 249;
 constexpr short kKindLabel = 428;
 constexpr short kIndexLabel = 429;

@@ -16,7 +16,6 @@ namespace masks {
 
 namespace {
 
-constexpr short kTransformNoMemoryAlert = 11;
 
 short transform_store_columns(int width) { return short(std::max((width + 3) / 4, 1)); }
 
@@ -249,7 +248,7 @@ template <class Build> bool transform_every_channel(picture* holder, Build build
     for (size_t k = 0; k < all.size(); ++k) {
         if (!build(all[k], results[k])) {
             for (picture_database& db : results) drop_transform_result(db);
-            (void)stop_alert(kTransformNoMemoryAlert);
+            (void)stop_alert(kOutOfMemoryAlert);
             return false;
         }
     }
@@ -296,7 +295,7 @@ bool rotate_picture_channels(picture* holder, double angle, ChannelDatabaseMaker
     if (main == nullptr || holder == nullptr) return false;
     ChannelShears plan;
     if (!plan_channel_shears(angle, main->width, main->height, plan)) {
-        if (!emptyqueue(&holder->user_masks)) (void)stop_alert(kTransformNoMemoryAlert);
+        if (!emptyqueue(&holder->user_masks)) (void)stop_alert(kOutOfMemoryAlert);
         return emptyqueue(&holder->user_masks);
     }
     return transform_every_channel(holder, [&](user_mask* channel, picture_database& result) {

@@ -238,19 +238,19 @@ FeatherResult feather_mask_plane(MaskPlane& plane, Rect& rect, int32_t radius) {
         work.allocate();
         work.set_table(radii.r1);
     } catch (const std::bad_alloc&) {
-        stop_alert(11);
+        stop_alert(kOutOfMemoryAlert);
         return FeatherResult::no_memory;
     }
     if (!work.load()) {
         // The store could not give the tiles: the same report as no room.
-        stop_alert(11);
+        stop_alert(kOutOfMemoryAlert);
         return FeatherResult::store_failed;
     }
     try {
         // Kept to put the mask back should a write fail part way.
         before = work.values;
     } catch (const std::bad_alloc&) {
-        stop_alert(11);
+        stop_alert(kOutOfMemoryAlert);
         return FeatherResult::no_memory;
     }
 
@@ -283,14 +283,14 @@ FeatherResult feather_mask_plane(MaskPlane& plane, Rect& rect, int32_t radius) {
                 columns(c.left, c.right, c.top, c.bottom, radii.r2);
             }
         } catch (const std::bad_alloc&) {
-            stop_alert(11);
+            stop_alert(kOutOfMemoryAlert);
             return FeatherResult::no_memory;
         }
     }
     rect = touched;
     if (cancelled) return FeatherResult::cancelled;
     if (work.store(before)) return FeatherResult::done;
-    stop_alert(11);
+    stop_alert(kOutOfMemoryAlert);
     return FeatherResult::store_failed;
 }
 

@@ -17,7 +17,6 @@ namespace masks {
 namespace {
 
 constexpr int32_t kHalf = 0x8000;
-constexpr short kNoMemoryAlert = 11;
 
 // The pieces of each corner code, as pairs of the points C, T, B, L, R.
 enum CornerPoint : uint8_t { kC, kT, kB, kL, kR };
@@ -73,7 +72,7 @@ bool marquee_edge_list::add_edge(int32_t px, int32_t py, int32_t qx, int32_t qy)
     } catch (const std::bad_alloc&) {
         mEdges.clear();
         mEdges.shrink_to_fit();
-        stop_alert(kNoMemoryAlert);
+        stop_alert(kOutOfMemoryAlert);
         return false;
     }
     return true;

@@ -83,7 +83,7 @@ void restore_layer_paths(picture* p) {
     p->has_mask_selection = false;
     // The whole layer, in the layer's own coordinates.
     Rect whole{0, 0, short(p->height), short(p->width)};
-    if (!clear_friskets(p, whole, false)) stop_alert(11);
+    if (!clear_friskets(p, whole, false)) stop_alert(kOutOfMemoryAlert);
     Neighbour<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 

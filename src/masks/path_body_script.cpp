@@ -136,7 +136,7 @@ bool proc_frisket_body(short request, session_channel* channel, token_header* he
         try {
             body.bytes.reserve(size_t(size));
         } catch (const std::bad_alloc&) {
-            stop_alert(11);
+            stop_alert(kOutOfMemoryAlert);
             return false;
         }
         if (!parse_hex_lines(body.bytes, size_t(size))) return false;

@@ -35,7 +35,6 @@ namespace {
 constexpr short kLoadSelectionCode = 271;
 constexpr short kSaveSelectionCode = 272;
 constexpr short kNewChannelCode = 269;
-constexpr short kNoMemoryAlert = 11;
 constexpr short kNoUndoAlert = 249;
 constexpr int kPixelRowWords = kTileSize;    // words a pixel tile row holds
 constexpr int kMaskRowValues = kMaskTileSpan; // values a mask tile row holds
@@ -397,7 +396,7 @@ bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
         FinishSelection(c);
         select_mask(c, FirstEntry(c), false);
         CloseUndo(c);
-        if (!ok) stop_alert(kNoMemoryAlert);
+        if (!ok) stop_alert(kOutOfMemoryAlert);
         loaded = true;
         break;
     }
@@ -410,7 +409,7 @@ bool load_mask_to_selection(canvas* c, mask_entry* entry, short op) {
         if (region.right - region.left != l->width || region.bottom - region.top != l->height) return false;
         choose_load_proc(op);
         // The channel becomes the layer's transparency; the selection stays.
-        if (!TileWalk(l, entry->mask, region, Direction::load, transfer_state().load)) stop_alert(kNoMemoryAlert);
+        if (!TileWalk(l, entry->mask, region, Direction::load, transfer_state().load)) stop_alert(kOutOfMemoryAlert);
         inval_picture_rect(c, nullptr);
         c->changes = true;
         loaded = true;
@@ -471,7 +470,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
                 }
                 aborted = false;
                 update_save_undo_redo_state();
-                if (!saved) stop_alert(kNoMemoryAlert);
+                if (!saved) stop_alert(kOutOfMemoryAlert);
                 return false;
             }
         }
@@ -507,7 +506,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
             ok = owner != nullptr && store_user_mask(owner, entry->mask, &region);
         }
     }
-    if (!ok) stop_alert(kNoMemoryAlert);
+    if (!ok) stop_alert(kOutOfMemoryAlert);
     if (entry->mask->visible) c->Invalidate();
     c->changes = true;
     IChannelListViews& views = ChannelListViews::get();
@@ -530,7 +529,7 @@ user_mask* create_alpha_from_selection(canvas* c) {
     if (entry == nullptr) return nullptr;
     choose_save_proc(op_replace);
     const Rect whole{0, 0, c->height, c->width};
-    if (!store_user_mask(c, entry->mask, &whole)) stop_alert(kNoMemoryAlert);
+    if (!store_user_mask(c, entry->mask, &whole)) stop_alert(kOutOfMemoryAlert);
     return entry->mask;
 }
 
@@ -540,7 +539,7 @@ bool load_layer_to_selection(canvas* c, picture* l, short op) {
     if (c == nullptr || l == nullptr || !ValidOperation(op)) return false;
     std::vector<uint32_t> row, layer_row;
     if (!RowBuffer(row, c->width) || !RowBuffer(layer_row, c->width)) {
-        stop_alert(kNoMemoryAlert);
+        stop_alert(kOutOfMemoryAlert);
         return false;
     }
     const Rect b = l->bounds;
@@ -580,7 +579,7 @@ bool load_layer_to_selection(canvas* c, picture* l, short op) {
     FinishSelection(c);
     rec_load_selection_from_layer(op);
     CloseUndo(c);
-    if (!ok) stop_alert(kNoMemoryAlert);
+    if (!ok) stop_alert(kOutOfMemoryAlert);
     return true;
 }
 

@@ -55,6 +55,9 @@ extern TKvoStringUTF8 gAlertLogPathName;
 void _ParamText(const TKvoStringUTF8& p0, const TKvoStringUTF8& p1, const TKvoStringUTF8& p2,
                 const TKvoStringUTF8& p3);
 
+// Alert 11 of list 1 says there was not enough memory for what was asked.
+constexpr short kOutOfMemoryAlert = 11;
+
 // Stop alert `index` of list 1.
 short stop_alert(short index);
 // An empty text takes entry index of the list; an entry missing from the
