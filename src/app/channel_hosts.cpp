@@ -3,6 +3,8 @@
 // with a rotated picture.
 #include "app/channel_hosts.h"
 
+#include "app/layer_mask_hosts.h"
+
 #include "commands/update_dispatch.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
@@ -44,6 +46,7 @@ void install_channel_hosts() {
     static ProgramChannelListViews views;
     static ChannelRotation rotation;
     masks::install_channels();
+    install_layer_mask_hosts();
     ChannelListViews::set(&views);
     Registered<resample::IRotationCompanions>::set(&rotation);
 }

@@ -6,6 +6,8 @@
 
 #include "picture/masks_neighbour.h"
 #include "masks/channel_list.h"
+#include "masks/channel_view.h"
+#include "masks/layer_mask.h"
 #include "document/edit_area.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
@@ -21,7 +23,11 @@ namespace {
 // operations keep their defaults here.
 class ChannelMasks : public IMasks {
 public:
-    void dispose_mask_params(picture* p) override { ::dispose_mask_params(p); }
+    // A picture going away takes its channels and its layer mask with it.
+    void dispose_mask_params(picture* p) override {
+        ::dispose_mask_params(p);
+        ::dispose_layer_mask(static_cast<cruiser*>(p));
+    }
     void init_edges(canvas* c) override { masks::init_edges(c); }
     void cleanup_edges(canvas* c) override { masks::cleanup_edges(c); }
     mask_entry* new_mask(canvas* c, picture* owner, int kind, const TKvoStringUTF8& name) override {
@@ -30,7 +36,7 @@ public:
     }
     void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
     void mask_list_reset() override { ::mask_list_reset(); }
-    void dispose_layer_mask(layer_mask* mask) override { dispose_user_mask(mask); }
+    void dispose_layer_mask(layer_mask* mask) override { ::dispose_layer_mask(mask); }
     // The window redraws where the dropped marquee was.
     void invalidate_marquee(canvas* c, Rect*) override {
         RedrawMarqueeArea(c);
@@ -76,6 +82,13 @@ public:
     queue* user_mask_link(user_mask* m) override { return m != nullptr ? &m->link : nullptr; }
     user_mask* user_mask_from_link(queue* q) override { return q != nullptr ? user_mask::FromLink(q) : nullptr; }
     void dispose_user_mask(user_mask* m) override { ::dispose_user_mask(m); }
+    bool layer_mask_flag(layer_mask* m) override { return m != nullptr && m->enabled; }
+    void set_layer_mask_flag(layer_mask* m, bool on) override {
+        if (m != nullptr) m->enabled = on;
+    }
+    void SetCacheDirty(cruiser* item, bool dirty) override {
+        if (item != nullptr) item->cache_dirty = dirty;
+    }
     mask_parameters_to_save mask_parameters(void* mask) override {
         mask_parameters_to_save saved;
         if (auto* m = static_cast<user_mask*>(mask)) {
@@ -104,6 +117,7 @@ void install_channels() {
     Neighbour<IMasks>::set(&masks);
     Neighbour<IChannels>::set(&channels);
     Neighbour<fileio::INativeMasks>::set(&NativeChannels::instance());
+    install_channel_display();
 }
 
 } // namespace masks
