@@ -78,6 +78,18 @@ struct layer_mask : user_mask {
     // Whether the canvas's current channel entry is this layer's mask.
     static bool IsLayerMaskSelected(cruiser* layer, canvas* c);
     static void layer_mask_trans_rect(Rect& r, short dv, short dh, bool add);
+
+    // Mirrors about canvas column `axis` (column c goes to 2 axis - 1 - c);
+    // the part of the new extent the mirror image does not reach holds 255.
+    // False, the mask unchanged, when the new database cannot be made.
+    bool FlipHorizontal(short axis);
+    // Mirrors about canvas row `axis`; rows the mirror image does not reach
+    // hold the database's fill value.
+    bool FlipVertical(short axis);
+    // Resamples the values by the factors, then scales the rectangles.
+    bool Resample(float sx, float sy);
+    // Scales the rectangles only.
+    void scale(float sx, float sy);
 };
 
 // An entry of a canvas's channel list. It owns neither its layer nor its

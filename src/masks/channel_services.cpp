@@ -8,6 +8,7 @@
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "masks/layer_mask.h"
+#include "masks/layer_mask_fit.h"
 #include "document/edit_area.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
@@ -37,6 +38,10 @@ public:
     void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
     void mask_list_reset() override { ::mask_list_reset(); }
     void dispose_layer_mask(layer_mask* mask) override { ::dispose_layer_mask(mask); }
+    // A layer's mask follows the layer's new bounds and keeps covering `cover`.
+    void layer_mask_cover_oversize(cruiser* l, const Rect& cover, bool force) override {
+        if (l != nullptr && l->mask != nullptr) (void)::layer_mask_cover_oversize(l, cover, force);
+    }
     // The window redraws where the dropped marquee was.
     void invalidate_marquee(canvas* c, Rect*) override {
         RedrawMarqueeArea(c);

@@ -100,6 +100,7 @@
 #include "script/spooler.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_selection.h"
+#include "masks/layer_mask.h"
 #include "masks/channel_list.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_to_path.h"
@@ -217,6 +218,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"ILayerDragView", &OnItsDefault<::ILayerDragView>},
     {"Zantiq::Orvella::Tools::ILayerHandles", &OnItsDefault<::Zantiq::Orvella::Tools::ILayerHandles>},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
+    {"masks::ILayerMaskCreation", &OnItsDefault<::masks::ILayerMaskCreation>},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
@@ -653,7 +655,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::IBrushSubstitutionState", "brush parameters"},
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::IShapeMaker", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
