@@ -91,6 +91,14 @@ public:
     void set_layer_mask_flag(layer_mask* m, bool on) override {
         if (m != nullptr) m->enabled = on;
     }
+    // The layer's opacity moves into a new mask over the layer and the canvas.
+    void new_layer_mask_from_trans(cruiser* item) override {
+        auto* p = dynamic_cast<picture*>(item);
+        canvas* c = canvas::GetCanvasMainBuffer();
+        const Rect all = c != nullptr ? Rect{0, 0, c->height, c->width} : Rect{0, 0, 0, 0};
+        if (p != nullptr) (void)copy_transparency_to_layer_mask(p, p, all, true);
+    }
+    void apply_layer_mask(cruiser* item) override { (void)::apply_layer_mask(item); }
     void SetCacheDirty(cruiser* item, bool dirty) override {
         if (item != nullptr) item->cache_dirty = dirty;
     }

@@ -151,6 +151,12 @@ user_mask* get_visible_user_mask(picture* p) {
     return nullptr;
 }
 
+int edited_mask_kind(const canvas* c) {
+    if (c == nullptr || c->current_mask == nullptr) return 0;
+    const mask_type t = c->current_mask->type;
+    return t >= mask_channel && t <= mask_layer_mask ? int(t) : 0;
+}
+
 // ---------------------------------------------------------------- the display
 
 namespace {

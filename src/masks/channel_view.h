@@ -40,6 +40,11 @@ bool is_layer_mask_visible(picture* p);
 // layer's, or the first shown channel of an image layer or canvas; null for none.
 user_mask* get_visible_user_mask(picture* p);
 
+// The kind of the channel being edited instead of the pixels (the edit
+// commands' mask kind): the main canvas's current entry's kind when it is a
+// channel, a layer's channel or a layer mask (2 to 4), else 0.
+int edited_mask_kind(const canvas* c);
+
 // Puts the channel display in front of the canvas display registered now
 // (once; later calls do nothing).
 void install_channel_display();

@@ -80,3 +80,16 @@ short GetOrgY(cruiser* layer, const mask_entry* drawing_mask);
 // outside the mask's rectangle the outside value. False when the store could
 // not serve a run (the values are then the outside value there).
 bool layer_mask_row(const layer_mask* m, int row, int left, int count, uint8_t* out);
+
+// ---- pixels and masks
+// Multiplies the coverage of the layer's pixels by its mask, row by row over
+// the layer's bounds (the mask stays). A vector layer's mask-cache picture is
+// changed in its place. False without a layer, a mask or row memory, or when
+// a row cannot be read or written (rows before it stay changed).
+bool apply_layer_mask(cruiser* layer);
+// Gives `to` a mask made of `from`'s opacity (255 - transparency) over
+// `from`'s bounds, covering `cover` too (fill 0); the same layer's mask is
+// reused. With `clear`, the pixels that gave any opacity become opaque, so
+// the look stays while the opacity moves into the mask. False on missing
+// arguments or memory, or a row the store cannot serve.
+bool copy_transparency_to_layer_mask(picture* from, picture* to, Rect cover, bool clear);

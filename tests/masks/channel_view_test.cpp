@@ -156,10 +156,15 @@ TEST_F(ChannelViewTest, TheDisplayReadsTheFlagsAndTheChannels) {
     EXPECT_FALSE(display.layer_mask_in_use(l));
     EXPECT_FALSE(display.layer_mask_visible(l));
     EXPECT_FALSE(display.layer_mask_is_current(c, l));
+    EXPECT_EQ(masks::edited_mask_kind(c), 0) << "the composite: the pixels are edited";
     select_mask(c, EntryOf(c, l->mask, mask_layer_mask), true);
+    EXPECT_EQ(masks::edited_mask_kind(c), 4);
     EXPECT_TRUE(display.layer_mask_is_current(c, l));
     EXPECT_TRUE(layer_mask::IsLayerMaskSelected(l, c));
     EXPECT_FALSE(layer_mask::IsLayerMaskSelected(l, nullptr));
+    select_mask(c, EntryOf(c, b, mask_channel), true);
+    EXPECT_EQ(masks::edited_mask_kind(c), 2);
+    EXPECT_EQ(masks::edited_mask_kind(nullptr), 0);
 }
 
 } // namespace

@@ -230,4 +230,45 @@ TEST_F(LayerMaskTest, TheDrawingOriginFollowsThePaintedEntry) {
     EXPECT_TRUE(Same(r, Rect{1, 2, 3, 4}));
 }
 
+// Opacity moves from the pixels into a new mask and the document looks the
+// same; applied back, the mask scales the pixels and stays.
+TEST_F(LayerMaskTest, TransparencyBecomesTheMaskAndTheMaskAppliesToPixels) {
+    canvas* c = Document(20, 30);
+    layer* l = Layer(c, Rect{2, 3, 12, 23}, 0x00123456u);
+    std::vector<uint32_t> row(20);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) row[size_t(x)] = uint32_t((x * 13 + y * 7) % 256) << 24 | 0x123456u;
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 20, row.data()));
+    }
+    ASSERT_TRUE(copy_transparency_to_layer_mask(l, l, Rect{0, 0, 20, 30}, true));
+    ASSERT_NE(l->mask, nullptr);
+    EXPECT_TRUE(Same(l->mask->GetFullRect(), Rect{0, 0, 20, 30}));
+    for (int y = 0; y < 10; ++y) {
+        ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, 20, row.data()));
+        for (int x = 0; x < 20; ++x) {
+            const uint32_t t = uint32_t((x * 13 + y * 7) % 256);
+            EXPECT_EQ(ValueAt(l->mask, x + 3, y + 2), 255 - t) << x << "," << y;
+            EXPECT_EQ(row[size_t(x)] >> 24, t == 255 ? 255u : 0u) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(ValueAt(l->mask, 0, 0), 0) << "outside the layer the fill, 0";
+    // Applied, the pixels take the mask's coverage back (the rule's rounding
+    // aside) and the mask stays.
+    ASSERT_TRUE(apply_layer_mask(l));
+    ASSERT_NE(l->mask, nullptr);
+    for (int y = 0; y < 10; ++y) {
+        ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, 20, row.data()));
+        for (int x = 0; x < 20; ++x) {
+            const uint32_t t = uint32_t((x * 13 + y * 7) % 256);
+            const uint32_t expected = t == 255 ? 255u : 255u - (((255u - t) * 255u) >> 8);
+            EXPECT_EQ(row[size_t(x)] >> 24, expected) << x << "," << y;
+            EXPECT_EQ(row[size_t(x)] & 0xFFFFFFu, 0x123456u);
+        }
+    }
+    layer* bare = Layer(c, Rect{0, 0, 2, 2});
+    EXPECT_FALSE(apply_layer_mask(bare));
+    EXPECT_FALSE(apply_layer_mask(nullptr));
+    EXPECT_FALSE(copy_transparency_to_layer_mask(nullptr, l, Rect{}, false));
+}
+
 } // namespace
