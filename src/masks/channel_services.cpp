@@ -99,6 +99,15 @@ public:
         if (p != nullptr) (void)copy_transparency_to_layer_mask(p, p, all, true);
     }
     void apply_layer_mask(cruiser* item) override { (void)::apply_layer_mask(item); }
+    // The layers panel hears of a layer-mask change that undo made: the
+    // layer's view flags follow and the panel redraws the layer's mask.
+    void LayerMaskOperation(canvas* c, cruiser* item, int) override {
+        if (item == nullptr) return;
+        set_floater_mask_visibility(item);
+        item->cache_dirty = true;
+        ChannelListViews::get().layer_mask_editing_changed(c, item);
+        if (c != nullptr) c->Invalidate();
+    }
     void SetCacheDirty(cruiser* item, bool dirty) override {
         if (item != nullptr) item->cache_dirty = dirty;
     }

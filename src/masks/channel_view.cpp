@@ -184,8 +184,9 @@ public:
             mShown.erase(p);
             return nullptr;
         }
-        // Bounded: pictures that no longer show a channel leave the map.
-        if (mShown.size() > 256) mShown.clear();
+        // Pictures that no longer show a channel leave the map; an answer
+        // stays valid while the display draws (it may hold the canvas's and a
+        // layer's at once).
         display_channel& d = mShown[p];
         d = AsDisplayed(m);
         return &d;

@@ -205,6 +205,8 @@ void dispose_layer_mask(cruiser* layer) {
     layer_mask* m = layer->mask;
     layer->mask = nullptr;
     layer->cache_dirty = true;
+    // The layer's mask cache only borrowed the mask.
+    if (layer->lm_cache != nullptr && layer->lm_cache->mask == m) layer->lm_cache->mask = nullptr;
     dispose_layer_mask(m);
 }
 

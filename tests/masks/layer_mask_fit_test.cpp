@@ -205,4 +205,34 @@ TEST_F(LayerMaskFitTest, ResamplingAndScaling) {
     EXPECT_TRUE(SameRect(m->layer_rect, Rect{0, 0, 30, 16})) << RectText(m->layer_rect);
 }
 
+// A transform whose database cannot be made (here: wider or taller than the
+// store allows) answers false and leaves the mask as it was.
+TEST_F(LayerMaskFitTest, TransformsThatCannotBeMadeChangeNothing) {
+    layer* l = Masked(Rect{0, 0, 10, 40}, Rect{0, 0, 10, 40});
+    layer_mask* m = l->mask;
+    const std::vector<uint8_t> values = Values(m, Rect{0, 0, 10, 40});
+    const Rect extent = m->extent;
+    struct Case {
+        const char* what;
+        bool (*run)(layer_mask*);
+    };
+    const Case cases[] = {
+        {"flip about a far column", [](layer_mask* k) { return k->FlipHorizontal(30000); }},
+        {"flip about a far row", [](layer_mask* k) { return k->FlipVertical(-30000); }},
+        {"resample past the largest size", [](layer_mask* k) { return k->Resample(2000.0f, 1.0f); }},
+    };
+    NearestRows nearest;
+    Neighbour<IResampling>::set(&nearest);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_FALSE(k.run(m));
+        EXPECT_TRUE(SameRect(m->extent, extent)) << RectText(m->extent);
+        EXPECT_TRUE(Values(m, Rect{0, 0, 10, 40}) == values);
+    }
+    Rect grown{-32760, -32760, 10, 40};
+    EXPECT_FALSE(layer_mask_update_pixel_database_size_to_the_left(m, grown, Rect{0, 0, 10, 40}));
+    EXPECT_TRUE(SameRect(grown, Rect{0, 0, 10, 40})) << "the wanted area falls back to the old one";
+    EXPECT_TRUE(Values(m, Rect{0, 0, 10, 40}) == values);
+}
+
 } // namespace
