@@ -18,7 +18,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
-namespace {
+namespace layer_mask_bench {
 
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
 
@@ -94,4 +94,4 @@ BENCHMARK(BM_composite_ten_layers_unmasked)->Unit(benchmark::kMicrosecond)->MinT
 void BM_composite_ten_layers_half_masked(benchmark::State& state) { Composite(state, true); }
 BENCHMARK(BM_composite_ten_layers_half_masked)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-} // namespace
+} // namespace layer_mask_bench

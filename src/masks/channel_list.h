@@ -109,7 +109,8 @@ inline constexpr int kMaxUserMasks = 32;
 
 // What the channel list tells the program around it: the channels panel, the
 // controls that follow the list, the colour squares and the layers panel, the
-// thumbnail size. Headless: nothing is shown.
+// thumbnail size, and the view flags of channels shown on the canvas (made
+// with the channel view commands). Headless: nothing is shown.
 class IChannelListViews {
 public:
     virtual ~IChannelListViews() = default;
@@ -127,6 +128,9 @@ public:
     // The layers panel redraws the layer's mask indicator (a layer-mask
     // operation that only reports).
     virtual void layer_mask_editing_changed(canvas*, cruiser*) {}
+    // The view flags of the layer and then of the canvas follow the rebuilt list.
+    virtual void apply_layer_view_flags(canvas*, cruiser*) {}
+    virtual void update_canvas_view_mask() {}
 };
 using ChannelListViews = Registered<IChannelListViews>;
 
