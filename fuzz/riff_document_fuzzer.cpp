@@ -1,12 +1,10 @@
 // The native document reader: any bytes read as a native document. A file
 // it accepts must come back as a document; whatever it refuses must say why.
-// Seeds are real saved documents. Channels are put on their pictures by the
-// masks area's own reader; layer masks are taken by one that accepts them, so
-// their records are decoded to the end.
+// Seeds are real saved documents. Channels and layer masks are put on their
+// pictures by the masks area's own reader.
 #include "fileio/native_content.h"
 #include "fileio/riff_document.h"
 #include "masks/channel_services.h"
-#include "masks/native_channels.h"
 #include "rip/tile_manager.h"
 
 #include "fuzz_support.h"
@@ -16,21 +14,10 @@
 #include <sstream>
 #include <string>
 
-namespace {
-
-class AcceptingMasks final : public masks::NativeChannels {
-public:
-    bool attach_layer_mask(canvas&, cruiser&, fileio::LayerMaskData&&, std::string&) override { return true; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static AcceptingMasks masks;
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
         masks::install_channels();
-        Neighbour<fileio::INativeMasks>::set(&masks);
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();

@@ -4,6 +4,7 @@
 #include "app/channel_hosts.h"
 
 #include "app/framework_dialogs.h"
+#include "app/layer_mask_hosts.h"
 #include "commands/update_dispatch.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
@@ -65,6 +66,7 @@ void install_channel_hosts() {
     static ProgramChannelDialogs dialogs;
     masks::install_channels();
     ChannelDialogs::set(&dialogs);
+    install_layer_mask_hosts();
     ChannelListViews::set(&views);
     Registered<resample::IRotationCompanions>::set(&rotation);
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "layers/surface_light.h"
 #include "picture/canvas.h"
@@ -65,6 +66,19 @@ void apply_layer_mask(cruiser* item, picture* p, int row, int column, int count,
                       picture* companion) {
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     if (item == nullptr || p == nullptr || !svc.layer_mask_in_use(item)) return;
+    // One row of mask values when the masks area serves rows; else the tiles.
+    thread_local std::vector<uint8_t> values;
+    if (count > 0 && values.size() < size_t(count)) values.resize(size_t(count));
+    if (count > 0 && svc.layer_mask_row(p, p->v + row, p->h + column, count, values.data(), companion)) {
+        for (int i = 0; i < count; ++i) {
+            uint32_t& px = pixels[i];
+            const uint32_t t = px >> 24;
+            if (t == 255) continue;
+            const uint32_t coverage = (uint32_t(values[size_t(i)]) * (255 - t)) >> 8;
+            px = (px & 0x00FFFFFFu) | (255 - coverage) << 24;
+        }
+        return;
+    }
     int done = 0;
     while (done < count) {
         const int x = column + done;

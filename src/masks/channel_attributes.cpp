@@ -14,6 +14,7 @@
 #include "masks/channel_command_seams.h"
 #include "masks/channel_commands.h"
 #include "masks/channel_list.h"
+#include "masks/channel_view.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"
 #include "picture/picture.h"
@@ -42,10 +43,6 @@ constexpr uint32_t kNoColor = 0xFFFF0000u;
 
 canvas* ListCanvas() {
     return canvas::GetCanvasMainBuffer();
-}
-
-IChannelVisibility& Visibility() {
-    return ChannelVisibility::get();
 }
 
 // The values "mask_attributes" carries.
@@ -113,7 +110,7 @@ Attributes AttributesOf(mask_entry* e) {
     Attributes a;
     a.kind = e->type;
     a.index = get_mask_script_index(e);
-    a.visibility = Visibility().mask_is_visible(e) ? 1 : 0;
+    a.visibility = masks::mask_is_visible(e) ? 1 : 0;
     a.name = NameOf(e->name);
     if (e->mask != nullptr && e->type == mask_channel) {
         a.color = e->mask->color;
@@ -222,24 +219,23 @@ void InvalidateCanvas(canvas* c) {
 void handle_item_click(mask_entry* entry, bool eye) {
     canvas* c = ListCanvas();
     if (c == nullptr || entry == nullptr) return;
-    IChannelVisibility& visibility = Visibility();
     if (eye) {
-        visibility.set_mask_visibility(c, entry, !visibility.mask_is_visible(entry));
+        masks::set_mask_visibility(c, entry, !masks::mask_is_visible(entry));
         rec_mask_attributes(entry);
         return;
     }
     if (entry->selected) return;
-    if (!visibility.mask_is_visible(entry)) {
+    if (!masks::mask_is_visible(entry)) {
         if (entry->type == mask_composite || entry->type == mask_channel)
             for (queue* q = c->channels.next; q != &c->channels; q = q->next)
                 if (mask_entry* e = mask_entry::FromLink(q); e->type == mask_channel)
-                    visibility.set_mask_visibility(c, e, false);
+                    masks::set_mask_visibility(c, e, false);
         if (entry->type == mask_channel) {
             // The channel is shown alone.
-            visibility.set_mask_visibility(c, entry, true);
-            visibility.set_mask_visibility(c, get_nth_mask(c, 0), false);
+            masks::set_mask_visibility(c, entry, true);
+            masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
         } else if (entry->type == mask_layer_channel || entry->type == mask_layer_mask) {
-            visibility.set_mask_visibility(c, entry, true);
+            masks::set_mask_visibility(c, entry, true);
         }
     }
     select_mask(c, entry, false);
@@ -343,7 +339,7 @@ bool proc_mask_attributes(short request, session_channel* channel, token_header*
     canvas* c = ListCanvas();
     mask_entry* e = get_scripted_mask(a.kind, a.index);
     if (c == nullptr || e == nullptr) return true;
-    if ((a.visibility != 0) != Visibility().mask_is_visible(e)) handle_item_click(e, true);
+    if ((a.visibility != 0) != masks::mask_is_visible(e)) handle_item_click(e, true);
     TKvoStringUTF8 name;
     name.FromUTF8(a.name.c_str());
     if (e->type == mask_channel && e->mask != nullptr) {

@@ -13,6 +13,7 @@
 #include "masks/channel_attributes.h"
 #include "masks/channel_command_seams.h"
 #include "masks/channel_list.h"
+#include "masks/channel_view.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"
 #include "picture/picture.h"
@@ -236,7 +237,7 @@ void do_new_mask() {
     }
     WholeCanvasChanged(c);
     select_mask(c, e, false);
-    ChannelVisibility::get().set_mask_visibility(c, e, true);
+    masks::set_mask_visibility(c, e, true);
     mask_list_reset();
     c->changes = true;
     done_with_undo();
@@ -287,7 +288,7 @@ void do_delete_this_mask(mask_entry* entry) {
         Rect r{0, 0, c->height, c->width};
         inval_picture_rect(c, &r);
     }
-    ChannelVisibility::get().update_canvas_view_mask();
+    masks::update_canvas_view_mask();
     mask_list_reset();
     c->changes = true;
     done_with_undo();

@@ -3,6 +3,7 @@
 // channels, rebuilt from the current layer and the canvas after every change.
 #include "masks/channel_list.h"
 #include "masks/channel_attributes.h"
+#include "masks/channel_view.h"
 
 #include <algorithm>
 #include <string>
@@ -230,8 +231,8 @@ void mask_list_reset() {
         // Until a panel gives the list's height, every entry counts as shown.
         const int rows = mask_list_rows(n);
         if (n - c->mask_list_top < rows) c->mask_list_top = int16_t(std::max(0, n - rows));
-        if (l != nullptr) views.apply_layer_view_flags(c, l);
-        views.update_canvas_view_mask();
+        if (l != nullptr) masks::set_floater_mask_visibility(l);
+        masks::update_canvas_view_mask();
         reselect_mask(c, &kept.copy);
     }
     views.mask_list_changed();

@@ -45,13 +45,51 @@ struct user_mask : base_cruiser {
     picture_database database;
 };
 
-// A layer's mask: a channel placed on the canvas. Only what the channel
-// list reads is here; the layer-mask operations add the rest.
+// A layer's mask: a channel placed on the canvas (layer_mask.h has its
+// operations).
 struct layer_mask : user_mask {
+    layer_mask() = default;
+    // Releases the database handle; the apply buffers go with
+    // dispose_layer_mask.
+    ~layer_mask() override = default;
+
+    uint8_t position_flag = 0;      // 1 for every mask made here; kept for foreign formats
+    bool enabled = false;           // clear: drawn and sampled as if there were no mask
+    uint8_t outside_value = 0;      // the value outside the database's area
     Rect layer_rect = {0, 0, 0, 0}; // the layer's bounds when the mask was made
     Rect extent = {0, 0, 0, 0};     // the database's area relative to layer_rect's corner
+    int32_t apxApplyCacheCount = 0;
+    uint8_t** apxApplyCache = nullptr; // one apply tile a thread
+
     // The canvas rectangle the database covers.
     Rect GetFullRect() const;
+    // The layer's rectangle in database coordinates.
+    Rect GetUpdateRect() const;
+    // The calling thread's apply tile filled for the window whose top-left
+    // canvas corner is (top, left): 240 rows of 960 values. The values come
+    // from `source`'s mask when it has one. Null when no buffer can be had.
+    uint8_t* GetApplyTile(short top, short left, cruiser* source);
+    // The calling thread's buffer, unfilled; null when it has none.
+    uint8_t* get_apxApplyCache();
+    // One buffer per thread the program may run; false when memory is short.
+    bool initialize_apxApplyCache();
+    void dispose_apxApplyCache();
+    picture* getOwnerPicture() const { return database.owner; }
+    // Whether the canvas's current channel entry is this layer's mask.
+    static bool IsLayerMaskSelected(cruiser* layer, canvas* c);
+    static void layer_mask_trans_rect(Rect& r, short dv, short dh, bool add);
+
+    // Mirrors about canvas column `axis` (column c goes to 2 axis - 1 - c);
+    // the part of the new extent the mirror image does not reach holds 255.
+    // False, the mask unchanged, when the new database cannot be made.
+    bool FlipHorizontal(short axis);
+    // Mirrors about canvas row `axis`; rows the mirror image does not reach
+    // hold the database's fill value.
+    bool FlipVertical(short axis);
+    // Resamples the values by the factors, then scales the rectangles.
+    bool Resample(float sx, float sy);
+    // Scales the rectangles only.
+    void scale(float sx, float sy);
 };
 
 // An entry of a canvas's channel list. It owns neither its layer nor its

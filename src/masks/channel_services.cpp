@@ -7,6 +7,9 @@
 #include "picture/masks_neighbour.h"
 #include "masks/channel_commands.h"
 #include "masks/channel_list.h"
+#include "masks/channel_view.h"
+#include "masks/layer_mask.h"
+#include "masks/layer_mask_fit.h"
 #include "document/edit_area.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
@@ -22,7 +25,11 @@ namespace {
 // operations keep their defaults here.
 class ChannelMasks : public IMasks {
 public:
-    void dispose_mask_params(picture* p) override { ::dispose_mask_params(p); }
+    // A picture going away takes its channels and its layer mask with it.
+    void dispose_mask_params(picture* p) override {
+        ::dispose_mask_params(p);
+        ::dispose_layer_mask(static_cast<cruiser*>(p));
+    }
     void init_edges(canvas* c) override { masks::init_edges(c); }
     void cleanup_edges(canvas* c) override { masks::cleanup_edges(c); }
     mask_entry* new_mask(canvas* c, picture* owner, int kind, const TKvoStringUTF8& name) override {
@@ -31,7 +38,11 @@ public:
     }
     void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
     void mask_list_reset() override { ::mask_list_reset(); }
-    void dispose_layer_mask(layer_mask* mask) override { dispose_user_mask(mask); }
+    void dispose_layer_mask(layer_mask* mask) override { ::dispose_layer_mask(mask); }
+    // A layer's mask follows the layer's new bounds and keeps covering `cover`.
+    void layer_mask_cover_oversize(cruiser* l, const Rect& cover, bool force) override {
+        if (l != nullptr && l->mask != nullptr) (void)::layer_mask_cover_oversize(l, cover, force);
+    }
     // The window redraws where the dropped marquee was.
     void invalidate_marquee(canvas* c, Rect*) override {
         RedrawMarqueeArea(c);
@@ -77,6 +88,30 @@ public:
     queue* user_mask_link(user_mask* m) override { return m != nullptr ? &m->link : nullptr; }
     user_mask* user_mask_from_link(queue* q) override { return q != nullptr ? user_mask::FromLink(q) : nullptr; }
     void dispose_user_mask(user_mask* m) override { ::dispose_user_mask(m); }
+    bool layer_mask_flag(layer_mask* m) override { return m != nullptr && m->enabled; }
+    void set_layer_mask_flag(layer_mask* m, bool on) override {
+        if (m != nullptr) m->enabled = on;
+    }
+    // The layer's opacity moves into a new mask over the layer and the canvas.
+    void new_layer_mask_from_trans(cruiser* item) override {
+        auto* p = dynamic_cast<picture*>(item);
+        canvas* c = canvas::GetCanvasMainBuffer();
+        const Rect all = c != nullptr ? Rect{0, 0, c->height, c->width} : Rect{0, 0, 0, 0};
+        if (p != nullptr) (void)copy_transparency_to_layer_mask(p, p, all, true);
+    }
+    void apply_layer_mask(cruiser* item) override { (void)::apply_layer_mask(item); }
+    // The layers panel hears of a layer-mask change that undo made: the
+    // layer's view flags follow and the panel redraws the layer's mask.
+    void LayerMaskOperation(canvas* c, cruiser* item, int) override {
+        if (item == nullptr) return;
+        set_floater_mask_visibility(item);
+        item->cache_dirty = true;
+        ChannelListViews::get().layer_mask_editing_changed(c, item);
+        if (c != nullptr) c->Invalidate();
+    }
+    void SetCacheDirty(cruiser* item, bool dirty) override {
+        if (item != nullptr) item->cache_dirty = dirty;
+    }
     mask_parameters_to_save mask_parameters(void* mask) override {
         mask_parameters_to_save saved;
         if (auto* m = static_cast<user_mask*>(mask)) {
@@ -106,6 +141,7 @@ void install_channels() {
     Neighbour<IChannels>::set(&channels);
     Neighbour<fileio::INativeMasks>::set(&NativeChannels::instance());
     attach_channel_scripts(true);
+    install_channel_display();
 }
 
 } // namespace masks

@@ -10,7 +10,8 @@
 
 namespace masks {
 
-// Layer masks keep the refusals of the native format's default.
+// Layer masks are written with their rectangle, outside value, flags and
+// values (native_layer_masks.cpp).
 class NativeChannels : public fileio::INativeMasks {
 public:
     static NativeChannels& instance();
@@ -22,6 +23,14 @@ public:
     // they would be too many, do not fit the picture or cannot be made.
     bool add_channels(canvas& document, picture& holder, std::vector<fileio::ChannelData>&& channels,
                       std::string& error) override;
+    // A layer's mask: its full rectangle, outside value, position and enable
+    // flags and every value; false with the reason when a run cannot be read.
+    bool get_layer_mask(cruiser& item, fileio::LayerMaskData& mask, std::string& error) override;
+    // Makes the item's mask from a block read: its rectangle and values as
+    // stored. False with the reason (nothing attached) when the item already
+    // has a mask, the values do not fill the rectangle or the mask cannot be made.
+    bool attach_layer_mask(canvas& document, cruiser& item, fileio::LayerMaskData&& mask,
+                           std::string& error) override;
 };
 
 } // namespace masks

@@ -77,6 +77,13 @@ public:
     virtual uint8_t* layer_mask_apply_tile(cruiser*, int /*top*/, int /*left*/, picture*) {
         return nullptr;
     }
+    // The mask values of a layer for `count` canvas columns from (row, left),
+    // read from `source`'s mask when it has one; false when the layer has no
+    // mask to read (the caller then falls back to the apply tiles).
+    virtual bool layer_mask_row(cruiser*, int /*row*/, int /*left*/, int /*count*/, uint8_t* /*out*/,
+                                picture* /*source*/) {
+        return false;
+    }
     // The layer-mask cache a non-pixel layer with a mask in use is drawn
     // through, rebuilt when dirty; null to draw the layer itself.
     virtual picture* layer_mask_cache(cruiser*) { return nullptr; }

@@ -102,6 +102,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_selection.h"
 #include "masks/channel_command_seams.h"
+#include "masks/layer_mask.h"
 #include "masks/channel_list.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_to_path.h"
@@ -166,7 +167,6 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IChannelDialogs", &OnItsDefault<::IChannelDialogs>},
     {"IChannelLayerMasks", &OnItsDefault<::IChannelLayerMasks>},
     {"IChannelListViews", &OnItsDefault<::IChannelListViews>},
-    {"IChannelVisibility", &OnItsDefault<::IChannelVisibility>},
     {"IChannels", &OnItsDefault<::IChannels>},
     {"IClassicWatercolor", &OnItsDefault<::IClassicWatercolor>},
     {"ICloneMapping", &OnItsDefault<::ICloneMapping>},
@@ -223,6 +223,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"ILayerDragView", &OnItsDefault<::ILayerDragView>},
     {"Zantiq::Orvella::Tools::ILayerHandles", &OnItsDefault<::Zantiq::Orvella::Tools::ILayerHandles>},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
+    {"masks::ILayerMaskCreation", &OnItsDefault<::masks::ILayerMaskCreation>},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
@@ -595,7 +596,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
     {"IChannelLayerMasks", "layer masks"},
-    {"IChannelVisibility", "layer masks"},
     {"IClassicWatercolor", "wet media"},
     {"ICloneMapping", "picture model and undo"},
     {"ICloneReferenceWindows", "picture model and undo"},
@@ -650,7 +650,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::IBrushSubstitutionState", "brush parameters"},
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::IShapeMaker", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},

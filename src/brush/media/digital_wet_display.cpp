@@ -43,6 +43,9 @@ public:
     uint8_t* layer_mask_apply_tile(cruiser* c, int top, int left, picture* p) override {
         return next().layer_mask_apply_tile(c, top, left, p);
     }
+    bool layer_mask_row(cruiser* c, int row, int left, int count, uint8_t* out, picture* p) override {
+        return next().layer_mask_row(c, row, left, count, out, p);
+    }
     picture* layer_mask_cache(cruiser* c) override { return next().layer_mask_cache(c); }
     bool is_dragging(canvas* c, cruiser* l) override { return next().is_dragging(c, l); }
     Point drag_delta() override { return next().drag_delta(); }

@@ -1,0 +1,301 @@
+// Channel visibility and the view flags the canvas display reads, and the
+// channel side of the canvas display: which channels are shown, layer masks
+// in use, the apply tiles and rows of layer masks and the layer-mask caches of
+// vector layers. Everything else the display asks passes to the display
+// registered before.
+#include "masks/channel_view.h"
+
+#include <map>
+
+#include "layers/layer_mask_cache.h"
+#include "masks/layer_mask.h"
+#include "picture/canvas.h"
+#include "picture/display_services.h"
+#include "picture/picture.h"
+#include "picture/picture_fill.h"
+
+namespace masks {
+
+namespace {
+
+bool save_view_mask_only = false;
+
+bool Shown(const user_mask* m) { return m != nullptr && m->visible; }
+
+bool LayerMaskShown(const cruiser* l) { return l != nullptr && Shown(l->mask); }
+
+bool IsLayerOwnMask(mask_type t) { return t == mask_layer_channel || t == mask_layer_mask; }
+
+// The view rule's n on a canvas.
+int ShownCount(canvas* c) {
+    if (c == nullptr) return 0;
+    int n = 0;
+    for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next) n += Shown(user_mask::FromLink(q));
+    if (LayerMaskShown(c->selected_cruiser)) ++n;
+    return n;
+}
+
+void ApplyViewRule(canvas* main, int n) {
+    if (main == nullptr) return;
+    if (n == 0) {
+        main->view_mask = main->view_mask_only = main->view_mask_overlay = false;
+    } else if (n == 1) {
+        main->view_mask = true;
+        main->view_mask_overlay = !main->view_mask_only;
+    } else {
+        main->view_mask = true;
+        main->view_mask_only = false;
+        main->view_mask_overlay = true;
+    }
+}
+
+} // namespace
+
+bool mask_is_visible(const mask_entry* entry) {
+    if (entry == nullptr) return false;
+    switch (entry->type) {
+    case mask_composite: {
+        canvas* main = canvas::GetCanvasMainBuffer();
+        return main != nullptr && !main->view_mask_only;
+    }
+    case mask_channel:
+    case mask_layer_channel:
+    case mask_layer_mask: return Shown(entry->mask);
+    default: return false;
+    }
+}
+
+int update_canvas_view_mask() {
+    canvas* main = canvas::GetCanvasMainBuffer();
+    const int n = ShownCount(main);
+    ApplyViewRule(main, n);
+    return n;
+}
+
+void set_floater_mask_visibility(cruiser* l) {
+    if (l == nullptr) return;
+    l->view_mask = l->view_mask_only = l->view_mask_overlay = false;
+    bool shows = LayerMaskShown(l);
+    if (!shows && l->kind == kCruiserImage) {
+        if (auto* p = dynamic_cast<picture*>(l))
+            for (queue* q = p->user_masks.next; q != &p->user_masks && !shows; q = q->next)
+                shows = Shown(user_mask::FromLink(q));
+    }
+    if (shows) l->view_mask = l->view_mask_only = true;
+}
+
+int set_mask_visibility(canvas* c, mask_entry* entry, bool show) {
+    canvas* main = canvas::GetCanvasMainBuffer();
+    if (entry == nullptr) return update_canvas_view_mask();
+    if (entry->type == mask_composite) {
+        const bool changed = show != mask_is_visible(entry);
+        const int n = ShownCount(c);
+        if (!show && n != 1) return n;
+        if (main != nullptr) main->view_mask_only = !show;
+        const int shown = update_canvas_view_mask();
+        if (changed && main != nullptr) main->Invalidate();
+        return shown;
+    }
+    if (entry->type != mask_channel && !IsLayerOwnMask(entry->type)) return update_canvas_view_mask();
+    user_mask* m = entry->mask;
+    if (m == nullptr) return update_canvas_view_mask();
+    const bool changed = show != m->visible;
+    m->visible = show;
+    if (show && IsLayerOwnMask(entry->type) && c != nullptr)
+        for (queue* q = c->channels.next; q != &c->channels; q = q->next) {
+            mask_entry* other = mask_entry::FromLink(q);
+            if (other != entry && IsLayerOwnMask(other->type) && other->mask != nullptr && other->mask != m)
+                other->mask->visible = false;
+        }
+    if (IsLayerOwnMask(entry->type)) set_floater_mask_visibility(entry->owner);
+    const int n = update_canvas_view_mask();
+    if (changed && c != nullptr) {
+        if (IsLayerOwnMask(entry->type)) {
+            Rect whole{0, 0, c->height, c->width};
+            inval_picture_rect(c, &whole);
+        } else {
+            c->Invalidate();
+        }
+    }
+    return n;
+}
+
+void temp_view_mask(bool on) {
+    canvas* main = canvas::GetCanvasMainBuffer();
+    if (main == nullptr) return;
+    if (on) {
+        save_view_mask_only = main->view_mask_only;
+        main->view_mask = main->view_mask_only = true;
+        main->view_mask_overlay = false;
+    } else {
+        main->view_mask_only = save_view_mask_only;
+        update_canvas_view_mask();
+    }
+}
+
+bool is_layer_mask_visible(picture* p) {
+    if (p == nullptr) return false;
+    if (LayerMaskShown(p)) return true;
+    auto* c = dynamic_cast<canvas*>(p);
+    return c != nullptr && LayerMaskShown(c->selected_cruiser);
+}
+
+user_mask* get_visible_user_mask(picture* p) {
+    if (p == nullptr) return nullptr;
+    if (LayerMaskShown(p)) return p->mask;
+    if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && LayerMaskShown(c->selected_cruiser))
+        return c->selected_cruiser->mask;
+    if (p->kind == kCruiserImage)
+        for (queue* q = p->user_masks.next; q != &p->user_masks; q = q->next)
+            if (Shown(user_mask::FromLink(q))) return user_mask::FromLink(q);
+    return nullptr;
+}
+
+int edited_mask_kind(const canvas* c) {
+    if (c == nullptr || c->current_mask == nullptr) return 0;
+    const mask_type t = c->current_mask->type;
+    return t >= mask_channel && t <= mask_layer_mask ? int(t) : 0;
+}
+
+// ---------------------------------------------------------------- the display
+
+namespace {
+
+display_channel AsDisplayed(const user_mask* m) {
+    display_channel d;
+    d.tiles = m->database.valid() ? m->database.get() : nullptr;
+    d.colour = m->color & 0x00FFFFFFu;
+    d.opacity = m->opacity;
+    d.visible = m->visible && d.tiles != nullptr;
+    return d;
+}
+
+class ChannelDisplay final : public ICanvasDisplay {
+public:
+    ICanvasDisplay* behind = nullptr;
+
+    channel_view_flags view_flags(canvas* c) override {
+        if (c == nullptr) return {};
+        return {c->view_mask, c->view_mask_only, c->view_mask_overlay};
+    }
+    const display_channel* visible_user_mask(picture* p) override {
+        user_mask* m = get_visible_user_mask(p);
+        if (m == nullptr || !m->database.valid()) {
+            mShown.erase(p);
+            return nullptr;
+        }
+        // Pictures that no longer show a channel leave the map; an answer
+        // stays valid while the display draws (it may hold the canvas's and a
+        // layer's at once).
+        display_channel& d = mShown[p];
+        d = AsDisplayed(m);
+        return &d;
+    }
+    std::vector<display_channel> channels(canvas* c) override {
+        std::vector<display_channel> list;
+        if (c == nullptr) return list;
+        for (queue* q = c->user_masks.next; q != &c->user_masks; q = q->next)
+            list.push_back(AsDisplayed(user_mask::FromLink(q)));
+        return list;
+    }
+    bool is_layer_mask_visible(canvas* c) override { return masks::is_layer_mask_visible(c); }
+    bool layer_mask_in_use(cruiser* item) override {
+        return item != nullptr && item->mask != nullptr && item->mask->enabled;
+    }
+    bool layer_mask_visible(cruiser* item) override { return item != nullptr && Shown(item->mask); }
+    bool layer_mask_is_current(canvas* c, cruiser* item) override {
+        return layer_mask::IsLayerMaskSelected(item, c);
+    }
+    uint8_t* layer_mask_apply_tile(cruiser* item, int top, int left, picture* source) override {
+        if (item == nullptr || item->mask == nullptr) return nullptr;
+        return item->mask->GetApplyTile(short(top), short(left), source);
+    }
+    bool layer_mask_row(cruiser* item, int row, int left, int count, uint8_t* out, picture* source) override {
+        if (item == nullptr || item->mask == nullptr) return false;
+        const layer_mask* m = source != nullptr && source->mask != nullptr ? source->mask : item->mask;
+        (void)layer_mask_row_values(m, item->mask, row, left, count, out);
+        return true;
+    }
+    picture* layer_mask_cache(cruiser* item) override {
+        if (item == nullptr || item->mask == nullptr) return nullptr;
+        if (item->lm_cache == nullptr || item->cache_dirty) {
+            picture* cache = layers::CreateLMCache(item);
+            if (cache == nullptr || cache == item) return nullptr;
+        }
+        // The cache is drawn through the item's own mask, lent to it.
+        item->lm_cache->mask = item->mask;
+        return item->lm_cache;
+    }
+
+    // ---- the rest as the display behind answers it
+    void float_combine_setup(cruiser* item, bool companion, bool flag) override {
+        next().float_combine_setup(item, companion, flag);
+    }
+    bool set_mask_selected(cruiser* c, bool on) override { return next().set_mask_selected(c, on); }
+    bool wet_rect(picture* p, Rect& r) override { return next().wet_rect(p, r); }
+    void apply_wet_paint(picture* p, bool layer, uint32_t* row, const uint32_t* wet, int count,
+                         int fringe) override {
+        next().apply_wet_paint(p, layer, row, wet, count, fringe);
+    }
+    int global_wet_fringe() override { return next().global_wet_fringe(); }
+    bool is_dragging(canvas* c, cruiser* l) override { return next().is_dragging(c, l); }
+    Point drag_delta() override { return next().drag_delta(); }
+    void screen_render_shape(shape* s, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
+                             const Rect& r, bool pass) override {
+        next().screen_render_shape(s, m, buffer, rows, columns, r, pass);
+    }
+    void render_text(CText* t, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
+                     const Rect& r) override {
+        next().render_text(t, m, buffer, rows, columns, r);
+    }
+    bool is_movie_onion_skinning_enabled(multiframe_file* f) override {
+        return next().is_movie_onion_skinning_enabled(f);
+    }
+    bool autopainting_running() override { return next().autopainting_running(); }
+    bool threads_follow_load() override { return next().threads_follow_load(); }
+    const emap_impasto* impasto_lighting(canvas* c) override { return next().impasto_lighting(c); }
+
+private:
+    // Values of mask `from` at the positions of mask `at` (a source layer's
+    // mask read where this layer's mask lies).
+    static bool layer_mask_row_values(const layer_mask* from, const layer_mask* at, int row, int left,
+                                      int count, uint8_t* out) {
+        if (from == at) return ::layer_mask_row(at, row, left, count, out);
+        // The source's values at this mask's positions, this mask's outside
+        // value beyond this mask's rectangle.
+        const Rect full = at->GetFullRect();
+        std::fill(out, out + count, at->outside_value);
+        if (row < full.top || row >= full.bottom) return true;
+        const int cs = std::max(left, int(full.left)), ce = std::min(left + count, int(full.right));
+        if (ce <= cs) return true;
+        IPictureDatabase* db = from->database.get();
+        if (db == nullptr || !from->database.valid()) return false;
+        return db->pb_get_mask_packed(short(row - full.top), short(cs - full.left), short(ce - cs),
+                                      out + (cs - left), false) == PixelStatus::done;
+    }
+
+    ICanvasDisplay& next() {
+        static ICanvasDisplay headless;
+        return behind ? *behind : headless;
+    }
+    std::map<const picture*, display_channel> mShown;
+};
+
+ChannelDisplay g_channel_display;
+bool g_channel_installed = false;
+
+} // namespace
+
+void install_channel_display() {
+    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
+    Neighbour<ICanvasDisplay>::set(current);
+    // Nothing registered: the chain was reset (or never built).
+    if (current == nullptr) g_channel_installed = false;
+    // Already in front, or somewhere behind the display in front.
+    if (current == &g_channel_display || g_channel_installed) return;
+    g_channel_display.behind = current;
+    Neighbour<ICanvasDisplay>::set(&g_channel_display);
+    g_channel_installed = true;
+}
+
+} // namespace masks

@@ -1,0 +1,261 @@
+// Layer masks: making a mask for a layer, copying and disposing of it, the
+// per-thread apply tiles that compositing reads, and reading a mask row for
+// the row composite.
+#include "masks/layer_mask.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/picture.h"
+
+namespace masks {
+
+namespace {
+
+bool EmptyRect(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+// Stand-in buffer for a thread the mask keeps none for (the thread count grew
+// after the mask was made).
+uint8_t* SpareApplyTile() {
+    thread_local std::unique_ptr<uint8_t[]> spare;
+    if (!spare) spare.reset(new (std::nothrow) uint8_t[kApplyTileBytes]);
+    return spare.get();
+}
+
+} // namespace
+
+Rect union_rect(const Rect& a, const Rect& b) {
+    if (EmptyRect(a)) return b;
+    if (EmptyRect(b)) return a;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) {
+    if (layer == nullptr || layer->mask != nullptr || EmptyRect(full)) return false;
+    const int width = full.right - full.left, height = full.bottom - full.top;
+    auto* m = new (std::nothrow) layer_mask;
+    if (m == nullptr) return false;
+    picture_database::new_database(m->database, dynamic_cast<picture*>(layer), short((width + 3) / 4),
+                                   short(height), uint32_t(fill) * 0x01010101u, tile_data_pixels, false,
+                                   0.0, 0.0);
+    if (!m->database.valid() || !m->initialize_apxApplyCache()) {
+        m->dispose_apxApplyCache();
+        if (m->database.valid()) m->database.dispose();
+        delete m;
+        return false;
+    }
+    m->database.owner = dynamic_cast<picture*>(layer);
+    m->represents = true;
+    m->visible = false;
+    m->opacity = 0x8000;
+    m->color = 0xFFFF0000u;
+    m->position_flag = 1;
+    m->enabled = true;
+    m->outside_value = fill;
+    m->layer_rect = layer->bounds;
+    m->extent = full;
+    OffsetRect(&m->extent, int16_t(-layer->bounds.left), int16_t(-layer->bounds.top));
+    layer->mask = m;
+    layer->cache_dirty = true;
+    return true;
+}
+
+bool ILayerMaskCreation::create(canvas*, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) {
+    return create_layer_mask(layer, union_rect(a, b), fill);
+}
+
+} // namespace masks
+
+// ---------------------------------------------------------------- the class
+
+Rect layer_mask::GetUpdateRect() const {
+    const int height = layer_rect.bottom - layer_rect.top, width = layer_rect.right - layer_rect.left;
+    return Rect{int16_t(-extent.top), int16_t(-extent.left), int16_t(height - extent.top),
+                int16_t(width - extent.left)};
+}
+
+bool layer_mask::initialize_apxApplyCache() {
+    dispose_apxApplyCache();
+    const int count = std::max(1, omp_get_max_threads());
+    apxApplyCache = new (std::nothrow) uint8_t*[size_t(count)];
+    if (apxApplyCache == nullptr) return false;
+    std::fill_n(apxApplyCache, count, nullptr);
+    apxApplyCacheCount = count;
+    for (int i = 0; i < count; ++i) {
+        apxApplyCache[i] = new (std::nothrow) uint8_t[masks::kApplyTileBytes];
+        if (apxApplyCache[i] == nullptr) {
+            dispose_apxApplyCache();
+            return false;
+        }
+    }
+    return true;
+}
+
+void layer_mask::dispose_apxApplyCache() {
+    if (apxApplyCache != nullptr) {
+        for (int i = 0; i < apxApplyCacheCount; ++i) delete[] apxApplyCache[i];
+        delete[] apxApplyCache;
+    }
+    apxApplyCache = nullptr;
+    apxApplyCacheCount = 0;
+}
+
+uint8_t* layer_mask::get_apxApplyCache() {
+    const int thread = omp_get_thread_num();
+    if (apxApplyCache != nullptr && thread >= 0 && thread < apxApplyCacheCount && apxApplyCache[thread] != nullptr)
+        return apxApplyCache[thread];
+    return masks::SpareApplyTile();
+}
+
+uint8_t* layer_mask::GetApplyTile(short top, short left, cruiser* source) {
+    uint8_t* buffer = get_apxApplyCache();
+    if (buffer == nullptr) return nullptr;
+    std::memset(buffer, outside_value, masks::kApplyTileBytes);
+    const Rect full = GetFullRect();
+    const int height = full.bottom - full.top, width = full.right - full.left;
+    const int ro = top - full.top, co = left - full.left;
+    const int rs = std::max(ro, 0), re = std::min(ro + masks::kApplyTileRows, height);
+    const int cs = std::max(co, 0), ce = std::min(co + masks::kApplyTileColumns, width);
+    const int n = std::min(ce - cs, masks::kApplyTileColumns - (cs - co));
+    if (n <= 0) return buffer;
+    const layer_mask* from = source != nullptr && source->mask != nullptr ? source->mask : this;
+    IPictureDatabase* db = from->database.get();
+    if (db == nullptr || !from->database.valid()) return buffer;
+    for (int r = rs; r < re; ++r) {
+        uint8_t* at = buffer + size_t(r - ro) * masks::kApplyTileColumns + size_t(cs - co);
+        if (db->pb_get_mask_packed(short(r), short(cs), short(n), at, false) != PixelStatus::done)
+            std::memset(at, outside_value, size_t(n));
+    }
+    return buffer;
+}
+
+bool layer_mask::IsLayerMaskSelected(cruiser* layer, canvas* c) {
+    if (layer == nullptr || layer->mask == nullptr || c == nullptr || c->current_mask == nullptr) return false;
+    return c->current_mask->mask == layer->mask;
+}
+
+void layer_mask::layer_mask_trans_rect(Rect& r, short dv, short dh, bool add) {
+    const int sign = add ? 1 : -1;
+    r.top = int16_t(r.top + sign * dv);
+    r.bottom = int16_t(r.bottom + sign * dv);
+    r.left = int16_t(r.left + sign * dh);
+    r.right = int16_t(r.right + sign * dh);
+}
+
+// ---------------------------------------------------------------- free functions
+
+bool new_layer_mask(cruiser* layer, Rect r, unsigned char fill) {
+    if (layer == nullptr) return false;
+    return initialize_layer_mask(canvas::GetCanvasMainBuffer(), layer, layer->bounds, r, fill);
+}
+
+bool initialize_layer_mask(canvas* c, cruiser* layer, Rect a, Rect b, unsigned char fill) {
+    if (layer == nullptr || layer->mask != nullptr) return false;
+    return masks::LayerMaskCreation::get().create(c, layer, a, b, fill) && layer->mask != nullptr;
+}
+
+bool copy_layer_mask(canvas* c, cruiser* from, cruiser* to, Rect r) {
+    if (from == nullptr || to == nullptr || from->mask == nullptr) return false;
+    if (from->mask == to->mask) return true;
+    layer_mask* source = from->mask;
+    if (to->mask != nullptr) dispose_layer_mask(to);
+    if (to->lm_cache != nullptr) to->cache_dirty = true;
+    const Rect full = source->GetFullRect();
+    if (!initialize_layer_mask(c, to, full, r, source->outside_value)) return false;
+    layer_mask* copy = to->mask;
+    // The copy's database may be larger than the source's; only the source's
+    // area is read once its extent is given to the copy.
+    const int width = full.right - full.left, height = full.bottom - full.top;
+    std::vector<uint8_t> row;
+    try {
+        row.resize(size_t(width));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    IPictureDatabase* src = source->database.get();
+    IPictureDatabase* dst = copy->database.get();
+    bool ok = src != nullptr && dst != nullptr;
+    for (int y = 0; ok && y < height; ++y)
+        ok = src->pb_get_mask_packed(short(y), 0, short(width), row.data(), false) == PixelStatus::done &&
+             dst->pb_put_mask_packed(short(y), 0, short(width), row.data()) == PixelStatus::done;
+    copy->position_flag = source->position_flag;
+    copy->enabled = source->enabled;
+    copy->outside_value = source->outside_value;
+    copy->layer_rect = source->layer_rect;
+    copy->extent = source->extent;
+    return ok;
+}
+
+void dispose_layer_mask(layer_mask* m) {
+    if (m == nullptr) return;
+    if (m->database.valid()) m->database.dispose();
+    m->dispose_apxApplyCache();
+    delete m;
+}
+
+void dispose_layer_mask(cruiser* layer) {
+    if (layer == nullptr) return;
+    layer_mask* m = layer->mask;
+    layer->mask = nullptr;
+    layer->cache_dirty = true;
+    // The layer's mask cache only borrowed the mask.
+    if (layer->lm_cache != nullptr && layer->lm_cache->mask == m) layer->lm_cache->mask = nullptr;
+    dispose_layer_mask(m);
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace {
+
+cruiser* DrawingLayer(cruiser* layer) { return layer != nullptr ? layer : main_drawing_picture; }
+
+bool PaintsMask(cruiser* layer, const mask_entry* drawing_mask) {
+    return drawing_mask != nullptr && drawing_mask->type == mask_layer_mask && layer->mask != nullptr;
+}
+
+} // namespace
+
+short GetOrgX(cruiser* layer, const mask_entry* drawing_mask) {
+    layer = DrawingLayer(layer);
+    if (layer == nullptr) return 0;
+    return PaintsMask(layer, drawing_mask) ? layer->mask->GetFullRect().left : layer->h;
+}
+
+short GetOrgY(cruiser* layer, const mask_entry* drawing_mask) {
+    layer = DrawingLayer(layer);
+    if (layer == nullptr) return 0;
+    return PaintsMask(layer, drawing_mask) ? layer->mask->GetFullRect().top : layer->v;
+}
+
+// ---------------------------------------------------------------- rows
+
+bool layer_mask_row(const layer_mask* m, int row, int left, int count, uint8_t* out) {
+    if (m == nullptr || out == nullptr || count <= 0) return count <= 0;
+    std::memset(out, m->outside_value, size_t(count));
+    const Rect full = m->GetFullRect();
+    if (row < full.top || row >= full.bottom) return true;
+    const int cs = std::max(left, int(full.left)), ce = std::min(left + count, int(full.right));
+    if (ce <= cs) return true;
+    IPictureDatabase* db = m->database.get();
+    if (db == nullptr || !m->database.valid()) return false;
+    uint8_t* at = out + (cs - left);
+    // The store takes runs of up to 32767 values.
+    for (int x = cs; x < ce;) {
+        const int n = std::min(ce - x, 16384);
+        if (db->pb_get_mask_packed(short(row - full.top), short(x - full.left), short(n), at, false) !=
+            PixelStatus::done) {
+            std::memset(at, m->outside_value, size_t(n));
+            return false;
+        }
+        at += n;
+        x += n;
+    }
+    return true;
+}
