@@ -58,7 +58,7 @@ protected:
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         saved.assign(rows, rows + count);
-        Zantiq::Orvella::Commands::RegisterCommandHost(&host);
+        Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
         in_modal_menu_state = false;
     }
@@ -66,7 +66,7 @@ protected:
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         std::copy(saved.begin(), saved.end(), rows);
-        Zantiq::Orvella::Commands::RegisterCommandHost(nullptr);
+        Zantiq::Orvella::Commands::CommandHostSlot::set(nullptr);
         in_modal_menu_state = false;
         UndoTest::TearDown();
     }

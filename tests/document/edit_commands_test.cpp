@@ -384,11 +384,11 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         attach_document_script_handlers();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);

@@ -224,11 +224,11 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         Zantiq::Orvella::Document::attach_document_script_handlers();
         GridPaperEffect::set(&effect);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         GridPaperEffect::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();

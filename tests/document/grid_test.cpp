@@ -269,12 +269,12 @@ class GridToggleTest : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        before = set_grid_host(&host);
+        before = GridHost::set(&host);
         grid_tracing = false;
         global_grid_data().perspective_on = false;
     }
     void TearDown() override {
-        set_grid_host(before);
+        GridHost::set(before);
         GridTest::TearDown();
     }
     using Calls = std::vector<std::string>;

@@ -279,12 +279,12 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         attach_layer_create_tokens();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&mHost);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
     }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         LayerConvertTest::TearDown();
     }
     static std::vector<cruiser*> Order(cruiser_group* g) {

@@ -16,9 +16,11 @@ public:
     }
 
 private:
+    // Never destroyed, so that calls made while static objects are torn down
+    // at exit still find it.
     static Interface& fallback() {
-        static Interface headless;
-        return headless;
+        static Interface* const headless = new Interface;
+        return *headless;
     }
     static inline Interface* current = nullptr;
 };
