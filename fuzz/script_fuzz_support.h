@@ -43,7 +43,7 @@ inline void setUpOnce() {
     // The script store and any script file live in the run's scratch folder.
     orvella_fuzz::ScratchFolder();
     static QuietAlerts quiet;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&quiet);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&quiet);
     static FuzzSimpleParams params;
     SimpleParamSet::set(&params);
     initialize_scripts();

@@ -92,12 +92,12 @@ class RequestCapture : public IShellReporter, public Framework::IAlertPresenter 
 public:
     RequestCapture()
         : mReporter(Registered<IShellReporter>::set(this)), mPresenter(Framework::AlertPresenter()) {
-        Framework::RegisterAlertPresenter(this);
+        Framework::AlertPresenterSlot::set(this);
         Missing<IAttendance>().beginUnattended();
     }
     ~RequestCapture() override {
         Missing<IAttendance>().endUnattended();
-        Framework::RegisterAlertPresenter(mPresenter);
+        Framework::AlertPresenterSlot::set(mPresenter);
         Registered<IShellReporter>::set(mReporter);
         for (const std::string& line : mLines) Missing<IShellReporter>().report(line);
         if (mAlerts.empty()) return;

@@ -152,13 +152,13 @@ Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* s
         return nullptr;
     }
     gFramework = new QtUserExperience(services, resolveLayoutFolder());
-    Framework::RegisterAlertPresenter(gFramework);
+    Framework::AlertPresenterSlot::set(gFramework);
     return gFramework;
 }
 
 void EndUserExperience() {
     if (gFramework) {
-        Framework::RegisterAlertPresenter(nullptr);
+        Framework::AlertPresenterSlot::set(nullptr);
         delete gFramework;
         gFramework = nullptr;
     }

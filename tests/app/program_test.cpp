@@ -199,11 +199,11 @@ class Program : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
+        Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         shell.reset();
-        Framework::RegisterAlertPresenter(nullptr);
+        Framework::AlertPresenterSlot::set(nullptr);
         Registered<IStartupSubsystems>::set(nullptr);
         ProgramTest::TearDown();
     }

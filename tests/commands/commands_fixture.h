@@ -81,7 +81,7 @@ protected:
         UIITEM_DATA* rows = command_table_rows(&count);
         saved.assign(rows, rows + count);
         Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
         SetNoAlerts(false);
         in_modal_menu_state = false;
         tearing_off_menu = false;
@@ -93,7 +93,7 @@ protected:
         UIITEM_DATA* rows = command_table_rows(&count);
         std::copy(saved.begin(), saved.end(), rows);
         Zantiq::Orvella::Commands::CommandHostSlot::set(nullptr);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         in_modal_menu_state = false;
         tearing_off_menu = false;
         MenuTearOffPick::set(nullptr);

@@ -219,7 +219,7 @@ public:
 class GridPaperScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         Zantiq::Orvella::Document::attach_document_script_handlers();
@@ -232,7 +232,7 @@ protected:
         GridPaperEffect::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     }
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     Alerts alerts;

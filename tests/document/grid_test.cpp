@@ -218,7 +218,7 @@ public:
 
 TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
     MemoryStore store;
-    orvella_test::ScopedRegistration restorePresetRecordStore(fw::RegisterPresetRecordStore, &store);
+    orvella_test::ScopedSlot<fw::PresetRecordStoreSlot> restorePresetRecordStore(&store);
     EXPECT_EQ(restore_grid_settings(), guide_record_status::unknown_type); // nothing saved yet
 
     global_grid_data().h_spacing = 33.0f;

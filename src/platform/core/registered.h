@@ -14,6 +14,8 @@ public:
         current = implementation;
         return before;
     }
+    // Whether an implementation is registered (rather than the default answering).
+    static bool isRegistered() { return current != nullptr; }
 
 private:
     // Never destroyed, so that calls made while static objects are torn down
