@@ -108,8 +108,8 @@ void StrokeScriptPlayback(benchmark::State& state) {
     PlaybackBenchHost host;
     host.doc = doc;
     StrokeTokenPlayer player;
-    Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
-    Zantiq::Orvella::Script::RegisterStrokePlayer(&player);
+    Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
+    Zantiq::Orvella::Script::StrokePlayback::set(&player);
     const std::vector<unsigned char> bytes = playbackSession(playbackScriptText());
 
     if (doc == nullptr || build_brush(nullptr, nullptr) != kBuildDone) {
@@ -129,8 +129,8 @@ void StrokeScriptPlayback(benchmark::State& state) {
         state.counters["strokes_played"] = double(player.strokes_played());
     }
 
-    Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
-    Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+    Zantiq::Orvella::Script::StrokePlayback::set(nullptr);
+    Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
     clear_drawing_buffer();
     dispose_brush();
     deallocate_brush_buffers();

@@ -32,6 +32,9 @@ inline void registerParams() {
     RegisterSimpleParam(new SimpleBoolParam(202, "wet_fringe", [](bool) {}));
     RegisterSimpleParam(new SimpleWStringParam(203, "flow_name", [](std::wstring) {}));
 }
+struct FuzzSimpleParams : ISimpleParamSet {
+    void register_simple_params() override { registerParams(); }
+};
 
 inline void setUpOnce() {
     static bool done = false;
@@ -40,8 +43,9 @@ inline void setUpOnce() {
     // The script store and any script file live in the run's scratch folder.
     orvella_fuzz::ScratchFolder();
     static QuietAlerts quiet;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&quiet);
-    set_simple_param_initializer(registerParams);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&quiet);
+    static FuzzSimpleParams params;
+    SimpleParamSet::set(&params);
     initialize_scripts();
     static Zantiq::Orvella::Content::ScriptLibrary library;
     Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&library);

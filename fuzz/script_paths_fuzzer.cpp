@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     if (size == 0) return 0;
     static TreeLayers layers;
-    Zantiq::Orvella::Script::RegisterScriptLayers(&layers);
+    Zantiq::Orvella::Script::ScriptLayersSlot::set(&layers);
     static const std::string root = [] {
         const std::string r = fs::weakly_canonical(orvella_fuzz::ScratchFolder() + "/allowed").string();
         fs::create_directories(r + "/sub");
@@ -111,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     }
-    Zantiq::Orvella::Script::RegisterScriptLayers(nullptr);
+    Zantiq::Orvella::Script::ScriptLayersSlot::set(nullptr);
     return 0;
 }

@@ -86,14 +86,21 @@ def main():
                 interfaces.add(short(iface))
     interfaces |= set(aliases.values())
 
-    # Where each interface's class is defined (a header with its body).
-    declared = {}
+    # Where each interface's class is defined (a header with its body). When
+    # classes of one name live in several namespaces, the header that also
+    # names the slot (Registered<...> or its alias) is the interface's.
+    candidates = {}
     for path, text in files.items():
         if not path.endswith(".h"):
             continue
         for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{", text):
             if m.group(1) in interfaces:
-                declared.setdefault(m.group(1), path)
+                candidates.setdefault(m.group(1), []).append(path)
+    declared = {}
+    for iface, paths in candidates.items():
+        slot = re.compile(r"(?:Registered|Neighbour|Missing)\s*<\s*(?:[\w:]*::)?" + re.escape(iface) + r"\s*>")
+        naming = [p for p in paths if slot.search(files[p])]
+        declared[iface] = (naming or paths)[0]
 
     # Out-of-line default methods (Interface::method defined in a source file).
     defaults = {}

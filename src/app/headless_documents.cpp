@@ -264,8 +264,8 @@ bool InstallHeadlessPlayback() {
     if (gPlayback) return true;
     if (!initialize_scripts()) return false;
     gPlayback = std::make_unique<HeadlessPlayback>();
-    Script::RegisterStrokePlayer(&gPlayback->player);
-    Script::RegisterPlaybackHost(&gPlayback->host);
+    Script::StrokePlayback::set(&gPlayback->player);
+    Script::PlaybackHostSlot::set(&gPlayback->host);
     return true;
 }
 
@@ -273,8 +273,8 @@ void RemoveHeadlessPlayback() {
     if (!gPlayback) return;
     while (script_playback().global_pbs) playback_stop(true);
     if (gPlayback->windowScript) endWindowScript();
-    Script::RegisterPlaybackHost(nullptr);
-    Script::RegisterStrokePlayer(nullptr);
+    Script::PlaybackHostSlot::set(nullptr);
+    Script::StrokePlayback::set(nullptr);
     gPlayback.reset();
     terminate_script_tables();
 }

@@ -258,7 +258,7 @@ std::wstring ContentFolderPath(Content::ContentDomain domain) {
 
 void RegisterGrainRecordingHost() {
     static GrainRecordingHost host;
-    Script::RegisterRecordingHost(&host);
+    Script::RecordingHostSlot::set(&host);
 }
 
 void BindPaperGrain(OrvellaGlobalContext& context) {

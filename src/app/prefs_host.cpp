@@ -50,7 +50,7 @@ AppPrefsDialogHost gPrefsHost;
 } // namespace
 
 void RegisterAppPrefsDialogHost() {
-    PrefsDialog::RegisterPrefsDialogHost(&gPrefsHost);
+    PrefsDialog::PrefsDialogHostSlot::set(&gPrefsHost);
     // The dialog edits the shell's own records, which the program reads.
     static_assert(kPrefsRecordSize == UserPreferences::kLegacyPrefsRecordSize);
     static_assert(kShapePrefsSize == PrefsDialog::kShapePrefsRecordSize);

@@ -92,12 +92,12 @@ class RequestCapture : public IShellReporter, public Framework::IAlertPresenter 
 public:
     RequestCapture()
         : mReporter(Registered<IShellReporter>::set(this)), mPresenter(Framework::AlertPresenter()) {
-        Framework::RegisterAlertPresenter(this);
+        Framework::AlertPresenterSlot::set(this);
         Missing<IAttendance>().beginUnattended();
     }
     ~RequestCapture() override {
         Missing<IAttendance>().endUnattended();
-        Framework::RegisterAlertPresenter(mPresenter);
+        Framework::AlertPresenterSlot::set(mPresenter);
         Registered<IShellReporter>::set(mReporter);
         for (const std::string& line : mLines) Missing<IShellReporter>().report(line);
         if (mAlerts.empty()) return;
@@ -166,10 +166,10 @@ Shell::Shell(std::function<void()> terminate)
                                                                       &Shell::pauseScript);
     mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this,
                                                                      &Shell::stopScript);
-    Commands::RegisterCommandHost(&gCommandHost);
+    Commands::CommandHostSlot::set(&gCommandHost);
     // Palette objects and proxies reach the update table, the category names
     // and the palette function dispatcher.
-    DataBinding::RegisterCommandServices(&Commands::DispatchServices());
+    DataBinding::CommandServiceSlot::set(&Commands::DispatchServices());
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
     AttachFileCommands();
@@ -182,7 +182,7 @@ Shell::~Shell() {
     mPauseScript.reset();
     mStopScript.reset();
     terminated();
-    Commands::RegisterCommandHost(nullptr);
+    Commands::CommandHostSlot::set(nullptr);
     if (&Registered<IApplicationTermination>::get() == &mTermination) Registered<IApplicationTermination>::set(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "picture/canvas.h"
 #include "rip/orvella_rip.h"
 #include "selection/frisket_backup.h"
+#include "rip/rip_host.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -40,13 +41,20 @@ std::string fileNameOf(const canvas* document) {
     return name ? std::string(name) : std::string();
 }
 
+// The raster store shows its errors and converts its paths through the shell.
+class ShellRipHost : public IRipShellHost {
+public:
+    void ReportRipError(short code) override { ReportError(code); }
+    void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) override { ::GivenFSRefReturnUnicodeChar(file, buffer); }
+};
+
 } // namespace
 
 namespace Zantiq::Orvella::App {
 
 void InstallShellCallbacks() {
-    RIP_SetReportRipErrorCallback(&ReportError);
-    RIP_SetGivenFSRefReturnUnicodeCharCallback(&GivenFSRefReturnUnicodeChar);
+    static ShellRipHost ripHost;
+    RipShellHost::set(&ripHost);
     attach_script_handler("proc_change_file", &proc_change_file);
     InstallResizeImageScript();
     InstallToolServices();
@@ -75,18 +83,6 @@ void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) {
     if (status == pathTooLongErr)
         Missing<IShellReporter>().report("a path of the picture's tile store is longer than " +
                                          std::to_string(kRasterStorePathBufferSize - 1) + " bytes");
-}
-
-void RIP_SetFreeMemoryRequestCallback(bool (*callback)()) {
-    IRIP::SetFreeMemoryRequestCallback(callback);
-}
-
-void RIP_SetReportRipErrorCallback(void (*callback)(short)) {
-    IRIP::SetReportRipErrorCallback(callback);
-}
-
-void RIP_SetGivenFSRefReturnUnicodeCharCallback(void (*callback)(FSRef&, char*)) {
-    IRIP::SetGivenFSRefReturnUnicodeCharCallback(callback);
 }
 
 bool RIP_init() {

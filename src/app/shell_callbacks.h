@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::App {
 // writes into.
 inline constexpr unsigned kRasterStorePathBufferSize = 2048;
 
-// Hands the shell's callbacks to the raster store (error report and path
+// Registers the shell's answers to the raster store (error report and path
 // conversion) and attaches the "change_file" script command.
 void InstallShellCallbacks();
 
@@ -27,9 +27,6 @@ void ReportError(short code);
 // buffer (kRasterStorePathBufferSize bytes); a path that does not fit is
 // reported and leaves an empty string.
 void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer);
-void RIP_SetFreeMemoryRequestCallback(bool (*callback)());
-void RIP_SetReportRipErrorCallback(void (*callback)(short));
-void RIP_SetGivenFSRefReturnUnicodeCharCallback(void (*callback)(FSRef&, char*));
 bool RIP_init();
 
 // The script command "change_file" (token 59): makes the first open document

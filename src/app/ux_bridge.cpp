@@ -61,51 +61,33 @@ public:
     void show(const TKvoStringUTF8& text) override { Missing<IShellReporter>().report(text.GetUTF8() ? text.GetUTF8() : ""); }
 };
 
-IUserExperience* createHeadless(ICombinedServices*) {
-    return new HeadlessExperience;
-}
-
-void endHeadless() {}
-
-UXBridge::CreateFunction gCreate = nullptr;
-UXBridge::EndFunction gEnd = nullptr;
-// The object the headless entry point made, deleted by ShutdownGantry; an
-// installed framework ends its own object in its end entry point.
-bool gHeadlessLoaded = false;
-
 } // namespace
 
 Framework::IUserExperience* UXBridge::sInstance = nullptr;
 
-void UXBridge::SetEntryPoints(CreateFunction create, EndFunction end) {
-    gCreate = create;
-    gEnd = create ? end : nullptr;
+IUserExperience* IUserExperienceEntry::Create(ICombinedServices*) {
+    return new HeadlessExperience;
+}
+
+void IUserExperienceEntry::End(IUserExperience* made) {
+    delete made;
 }
 
 bool UXBridge::LoadGantry() {
-    const bool headless = gCreate == nullptr;
-    CreateFunction create = headless ? &createHeadless : gCreate;
-    sInstance = create(_AppServices());
-    gHeadlessLoaded = headless && sInstance != nullptr;
+    sInstance = UserExperienceEntry::get().Create(_AppServices());
     if (sInstance == nullptr)
         Missing<IShellReporter>().report("the user-interface framework could not be created");
     return sInstance != nullptr;
 }
 
 bool UXBridge::OnScreen() {
-    return sInstance != nullptr && !gHeadlessLoaded;
+    return sInstance != nullptr && UserExperienceEntry::get().Installed();
 }
 
 void UXBridge::ShutdownGantry() {
     IUserExperience* instance = sInstance;
     sInstance = nullptr;
-    if (gHeadlessLoaded) {
-        gHeadlessLoaded = false;
-        delete instance;
-        endHeadless();
-    } else if (gEnd) {
-        gEnd();
-    }
+    UserExperienceEntry::get().End(instance);
 }
 
 namespace {

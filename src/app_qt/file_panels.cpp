@@ -206,7 +206,7 @@ void RegisterOnScreenFilePanels() {
     static OnScreenFilePanels panels;
     static OnScreenScriptPanels scriptPanels;
     FilePanels::set(&panels);
-    Script::RegisterScriptCommandHost(&scriptPanels);
+    Script::ScriptCommandHostSlot::set(&scriptPanels);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -241,28 +241,50 @@ private:
     QPointer<UI::LayersPanel> mPanel;
 };
 
+// The framework on screen: the Qt main window, palettes and dialogs.
+class OnScreenFramework : public IUserExperienceEntry {
+public:
+    Framework::IUserExperience* Create(Framework::ICombinedServices* services) override {
+        return UI::CreateUserExperience(services);
+    }
+    void End(Framework::IUserExperience*) override { UI::EndUserExperience(); }
+    bool Installed() const override { return true; }
+};
+
+// A context click opens the current tool's menu; a change of pixels reaches
+// the layers panel's thumbnails.
+class OnScreenEditAreaHost : public Document::QtUi::IEditAreaHost {
+public:
+    void ContextClick(const Document::DocEvent& event) override {
+        if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
+    }
+    void PixelsChanged(canvas* document) override { mThumbnails.pixelsChanged(document); }
+
+private:
+    ThumbnailFollower mThumbnails;
+};
+
 } // namespace
 
 void RegisterOnScreenParts() {
     // The current colours, their scripts and commands (headless too).
     Color::RegisterColorArea();
     // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
-    UXBridge::SetEntryPoints(&UI::CreateUserExperience, &UI::EndUserExperience);
+    static OnScreenFramework framework;
+    UserExperienceEntry::set(&framework);
     // Controls bound by update category reach the update table and its cache.
-    DataBinding::RegisterCommandServices(&Commands::DispatchServices());
+    DataBinding::CommandServiceSlot::set(&Commands::DispatchServices());
     // Document windows, the pen and mouse samples they take, and the tools
     // their events reach.
     Document::DocumentTool::set(&Tools::g_Tool());
     // A right or control click in the picture opens the current tool's menu
     // (unless a stroke or the tool's own drag is under way).
-    Document::QtUi::EditArea::contextMenuHandler = [](const Document::DocEvent& event) {
-        if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
-    };
+    // The layers panel's thumbnails follow the document's pixels.
+    static OnScreenEditAreaHost editAreaHost;
+    Document::QtUi::EditAreaHost::set(&editAreaHost);
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
-    Document::SetGhostLookup(&Document::QtUi::EditArea::GhostOf);
-    static ThumbnailFollower thumbnails;
-    Document::QtUi::EditArea::pixelsChangedHandler = [](canvas* document) { thumbnails.pixelsChanged(document); };
+    Document::QtUi::EditArea::RegisterGhosts();
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);

@@ -88,8 +88,8 @@ void ProgressWindow::letPaint() {
 
 void RegisterProgressWindow() {
     static ProgressWindow window;
-    Framework::RegisterProgressPanel(&window);
-    Framework::RegisterProgressHost(&window);
+    Framework::ProgressPanel::set(&window);
+    Framework::ProgressHost::set(&window);
 }
 
 } // namespace Zantiq::Orvella::App

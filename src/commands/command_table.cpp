@@ -13,16 +13,7 @@ using Zantiq::Orvella::Commands::CommandHost;
 using Zantiq::Orvella::Utility::String::Table;
 
 namespace Zantiq::Orvella::Commands {
-namespace {
-ICommandHost gDefaultHost;
-ICommandHost* gHost = &gDefaultHost;
-} // namespace
-
 void ICommandHost::Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-void RegisterCommandHost(ICommandHost* host) { gHost = host ? host : &gDefaultHost; }
-ICommandHost& CommandHost() { return *gHost; }
-
 } // namespace Zantiq::Orvella::Commands
 
 CMDParams::CMDParams(short menuId_, short itemIndex_, std::string guid_, const std::string& context_,
@@ -125,7 +116,7 @@ bool execute_command(const std::string& name, const CMDParams& params) {
     if (UIITEM_DATA* row = findRow(name)) {
         if (tearing_off_menu) {
             tear_off_menu_guid = row->guid;
-            if (pSelectMenuCallBack) pSelectMenuCallBack();
+            MenuTearOffPick::get().SelectMenuCallBack();
             ran = true;
         } else if (row->handler == &CMDNotAvailable) {
             // Reached by name (a script, a shortcut): said plainly, refused.

@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+#include "platform/core/registered.h"
+
 struct CMDParams {
     CMDParams() = default;
     CMDParams(short menuId, short itemIndex, std::string guid, const std::string& context,
@@ -100,9 +102,9 @@ public:
     // update table could not take). Default: standard error.
     virtual void Report(const std::string& line);
 };
-// Installs the host (null restores the default); the caller keeps ownership.
-void RegisterCommandHost(ICommandHost* host);
-ICommandHost& CommandHost();
+// The shell registers its host; the caller keeps ownership.
+using CommandHostSlot = Registered<ICommandHost>;
+inline ICommandHost& CommandHost() { return CommandHostSlot::get(); }
 
 } // namespace Zantiq::Orvella::Commands
 

@@ -3,7 +3,6 @@
 bool in_modal_menu_state = false;
 bool tearing_off_menu = false;
 std::string tear_off_menu_guid;
-void (*pSelectMenuCallBack)() = nullptr;
 
 bool isTearOffMenuMode() { return tearing_off_menu; }
 

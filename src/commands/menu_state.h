@@ -5,13 +5,23 @@
 
 #include <string>
 
+#include "platform/core/registered.h"
+
 extern bool in_modal_menu_state;
 extern bool tearing_off_menu;
 extern std::string tear_off_menu_guid;
-// Called when an item is chosen during a tear-off; may be null.
-extern void (*pSelectMenuCallBack)();
 
 bool isTearOffMenuMode();
+
+// Told when an item is chosen during a tear-off (its key is then in
+// tear_off_menu_guid); the dialog that adds commands to a custom palette
+// registers it. By default nothing is told.
+class IMenuTearOffPick {
+public:
+    virtual ~IMenuTearOffPick() = default;
+    virtual void SelectMenuCallBack() {}
+};
+using MenuTearOffPick = Registered<IMenuTearOffPick>;
 
 // Refreshes are suppressed (the stroke driver sets it around its work).
 extern bool no_menu_update;

@@ -87,7 +87,7 @@ public:
     int getFixedValue(short category) const override;
     TKvoStringUTF8 getStringValue(short category) const override;
 };
-// The one instance, to be installed with DataBinding::RegisterCommandServices.
+// The one instance, to be registered as DataBinding::CommandServiceSlot.
 UpdateDispatchServices& DispatchServices();
 
 } // namespace Commands

@@ -41,6 +41,12 @@ IEventResponder* proxyEventFallback(const std::string& name) {
     return ProxyEvents::instance()->create(name);
 }
 
+// The legacy links come from the stored link files.
+class StoredLegacyLinks : public ILegacyLinkSource {
+public:
+    std::vector<std::shared_ptr<LegacyDataSourceLinker>> load() override { return LegacyLinks::loadForRegistry(); }
+};
+
 } // namespace
 
 void InstallBindingFactories() {
@@ -48,7 +54,8 @@ void InstallBindingFactories() {
         DataSourceRegistry::addLookupFallback(&automaticFallback);
         DataSourceRegistry::addLookupFallback(&proxyFallback);
         EventResponderRegistry::addLookupFallback(&proxyEventFallback);
-        DataSourceRegistry::setLegacyLinkLoader(&LegacyLinks::loadForRegistry);
+        static StoredLegacyLinks links;
+        LegacyLinkSource::set(&links);
         return true;
     }();
     (void)installed;

@@ -59,7 +59,7 @@ bool installServices() {
     static RegistryServices* const services = [] {
         auto* made = new RegistryServices;
         Framework::RegisterBindingServices(made, made);
-        Framework::RegisterDataFactory(new DataSourceFactory);
+        Framework::DataFactorySlot::set(new DataSourceFactory);
         InstallBindingFactories();
         return made;
     }();

@@ -27,36 +27,22 @@ std::wstring DecodeSeparator(const std::string& bytes, bool utf8) {
     return wide;
 }
 
+} // namespace
+
 // The user's setting as the environment gives it (LC_ALL, LC_NUMERIC, LANG),
 // read without touching the process's own C locale (that locale is opened
 // once per setting). When it is not installed, the C library's current
 // numeric convention answers.
-class SystemNumberFormat final : public IUserNumberFormat {
-public:
-    std::wstring decimalSeparator() override {
-        const locale_t user = Platform::UserLocale(LC_NUMERIC_MASK | LC_CTYPE_MASK);
-        if (user == locale_t(0)) {
-            const lconv* conv = std::localeconv();
-            return DecodeSeparator(conv && conv->decimal_point ? conv->decimal_point : "", false);
-        }
-        const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
-        const char* codeset = ::nl_langinfo_l(CODESET, user);
-        const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0);
-        return DecodeSeparator(radix ? radix : "", utf8);
+std::wstring IUserNumberFormat::decimalSeparator() {
+    const locale_t user = Platform::UserLocale(LC_NUMERIC_MASK | LC_CTYPE_MASK);
+    if (user == locale_t(0)) {
+        const lconv* conv = std::localeconv();
+        return DecodeSeparator(conv && conv->decimal_point ? conv->decimal_point : "", false);
     }
-};
-
-SystemNumberFormat gSystemNumberFormat;
-IUserNumberFormat* gUserNumberFormat = nullptr;
-
-} // namespace
-
-void RegisterUserNumberFormat(IUserNumberFormat* format) {
-    gUserNumberFormat = format;
-}
-
-IUserNumberFormat* UserNumberFormat() {
-    return gUserNumberFormat ? gUserNumberFormat : &gSystemNumberFormat;
+    const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
+    const char* codeset = ::nl_langinfo_l(CODESET, user);
+    const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0);
+    return DecodeSeparator(radix ? radix : "", utf8);
 }
 
 } // namespace Zantiq::Orvella::Framework

@@ -4,6 +4,7 @@
 // replaceable source so that the shell (or a test) can say what it is.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "platform/strings/decimal_locale.h"
 
 #include <locale>
@@ -11,20 +12,18 @@
 
 namespace Zantiq::Orvella::Framework {
 
-// Where the user's current number format comes from.
+// Where the user's current number format comes from; the default reads the
+// system's setting, a test registers its own.
 class IUserNumberFormat {
 public:
     virtual ~IUserNumberFormat() = default;
     // The user's decimal separator as text (normally one character; empty
     // when the system gives none).
-    virtual std::wstring decimalSeparator() = 0;
+    virtual std::wstring decimalSeparator();
 };
-
-// Installs the source of the user's number format (null restores the
-// system's). The caller keeps ownership.
-void RegisterUserNumberFormat(IUserNumberFormat* format);
-// The installed source; never null.
-IUserNumberFormat* UserNumberFormat();
+using UserNumberFormatSlot = Registered<IUserNumberFormat>;
+// The registered source or the system's; never null.
+inline IUserNumberFormat* UserNumberFormat() { return &UserNumberFormatSlot::get(); }
 
 } // namespace Zantiq::Orvella::Framework
 

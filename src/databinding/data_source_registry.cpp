@@ -19,8 +19,6 @@ std::vector<DataSourceRegistry::LookupFallback>& lookupFallbacks() {
     return *fallbacks;
 }
 
-DataSourceRegistry::LegacyLinkLoader gLegacyLinkLoader = nullptr;
-
 } // namespace
 
 DataSourceRegistry* DataSourceRegistry::mpInstance = nullptr;
@@ -82,10 +80,8 @@ void DataSourceRegistry::initialize() {
         if (live == mSources.end() || live->second != source) continue;
         initializeSource(source);
     }
-    if (gLegacyLinkLoader) {
-        for (std::shared_ptr<LegacyDataSourceLinker>& link : gLegacyLinkLoader())
-            mLegacyLinks.push_back(std::move(link));
-    }
+    for (std::shared_ptr<LegacyDataSourceLinker>& link : LegacyLinkSource::get().load())
+        mLegacyLinks.push_back(std::move(link));
 }
 
 void DataSourceRegistry::finalize() {
@@ -104,10 +100,6 @@ void DataSourceRegistry::finalize() {
 
 void DataSourceRegistry::addLookupFallback(LookupFallback fallback) {
     if (fallback) lookupFallbacks().push_back(fallback);
-}
-
-void DataSourceRegistry::setLegacyLinkLoader(LegacyLinkLoader loader) {
-    gLegacyLinkLoader = loader;
 }
 
 void DataSourceRegistry::forgetListener(const IDataListener* listener) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/binding/data_binding_sources.h"
+#include "platform/core/registered.h"
 
 #include <map>
 #include <memory>
@@ -16,12 +17,19 @@ namespace Zantiq::Orvella::DataBinding {
 class IDataListener;
 class LegacyDataSourceLinker;
 
+// Makes the legacy links at the end of the start-up pass; the binding
+// factories register the stored links. By default there are none.
+class ILegacyLinkSource {
+public:
+    virtual ~ILegacyLinkSource() = default;
+    virtual std::vector<std::shared_ptr<LegacyDataSourceLinker>> load() { return {}; }
+};
+using LegacyLinkSource = Registered<ILegacyLinkSource>;
+
 class DataSourceRegistry {
 public:
     // Makes a data source for a name that nobody registered, or answers null.
     using LookupFallback = IDataSource* (*)(const std::string& name);
-    // Makes the legacy links at the end of the start-up pass.
-    using LegacyLinkLoader = std::vector<std::shared_ptr<LegacyDataSourceLinker>> (*)();
 
     // The registry, made on first use (empty, not initialized).
     static DataSourceRegistry* instance();
@@ -57,7 +65,6 @@ public:
     // Lookup fallbacks, tried in the order they were added (the automatic
     // data sources first, then the proxies).
     static void addLookupFallback(LookupFallback fallback);
-    static void setLegacyLinkLoader(LegacyLinkLoader loader);
 
     // A listener going away leaves the waiting list of the live registry (if
     // any); it is never made for this.

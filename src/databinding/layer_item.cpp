@@ -123,7 +123,7 @@ int LayerListItem::GetItemIndentationLevel() const {
 }
 
 Utility::ImageBuffer* LayerListItem::GetThumbnail(bool mask) const {
-    ILayerServices& services = LayerServices();
+    ILayerItemServices& services = LayerServices();
     return mask ? services.getLayerMaskPreview(mLayer) : services.getCruiserPreview(mLayer);
 }
 

@@ -1,11 +1,13 @@
 // What the layers panel's items read of the document's layer tree and ask of
-// the layer services, as two narrow interfaces: the layers library and the
-// application register their implementations; until then headless defaults
-// answer as for a program without documents.
+// the layer services, as two narrow registered interfaces: the layer
+// operations register their implementations; until then the defaults answer
+// as for a program without documents.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/core/registered.h"
 
 // A layer of the document's layer tree and a layer group; defined by the
 // layers model. The binding library only passes pointers to them around.
@@ -31,41 +33,39 @@ struct LayerFields {
     bool hasMask = false; // the layer mask pointer is set
 };
 
-// The layers model as the items see it: reading a live layer's fields.
-class ILayersModel {
+// The layers model as the items see it: reading a live layer's fields. The
+// default reads every layer as an unnamed, visible, unlocked top-level layer.
+// The layers library calls LayerListItem::LayerGone for every layer it destroys.
+class ILayerFields {
 public:
-    virtual ~ILayersModel() = default;
-    virtual LayerFields readLayer(const cruiser& layer) const = 0;
+    virtual ~ILayerFields() = default;
+    virtual LayerFields readLayer(const cruiser&) const { return {}; }
 };
 
 // The layer services of the application; every operation receives the layer,
-// which may be null.
-class ILayerServices {
+// which may be null. The default answers kind 0, no thumbnails, no focused
+// mask, a disabled mask and no floating picture.
+class ILayerItemServices {
 public:
-    virtual ~ILayerServices() = default;
+    virtual ~ILayerItemServices() = default;
     // The layers-panel kind code of the layer.
-    virtual int getCruiserType(cruiser* layer) = 0;
+    virtual int getCruiserType(cruiser*) { return 0; }
     // The layer's thumbnail (not owned), or null.
-    virtual Utility::ImageBuffer* getCruiserPreview(cruiser* layer) = 0;
+    virtual Utility::ImageBuffer* getCruiserPreview(cruiser*) { return nullptr; }
     // The thumbnail of the layer's mask (not owned), or null.
-    virtual Utility::ImageBuffer* getLayerMaskPreview(cruiser* layer) = 0;
-    virtual bool isLayerMaskFocused(cruiser* layer) = 0;
+    virtual Utility::ImageBuffer* getLayerMaskPreview(cruiser*) { return nullptr; }
+    virtual bool isLayerMaskFocused(cruiser*) { return false; }
     // Moves the editing target to the current layer's mask or to the image.
-    virtual void setFocusedItem(cruiser* layer, bool mask) = 0;
-    virtual bool isLayerMaskDisabled(cruiser* layer) = 0;
-    virtual bool isFloatingPicture(cruiser* layer) = 0;
+    virtual void setFocusedItem(cruiser*, bool) {}
+    virtual bool isLayerMaskDisabled(cruiser*) { return true; }
+    virtual bool isFloatingPicture(cruiser*) { return false; }
 };
 
-// Installs an implementation (not owned); null restores the default. The
-// layers library calls LayerListItem::LayerGone for every layer it destroys.
-void RegisterLayersModel(ILayersModel* model);
-void RegisterLayerServices(ILayerServices* services);
+using LayerFieldsSlot = Registered<ILayerFields>;
+using LayerItemServices = Registered<ILayerItemServices>;
 
-// The installed implementation or the default; never null. The default model
-// reads every layer as an unnamed, visible, unlocked top-level layer; the default
-// services answer kind 0, no thumbnails, no focused mask, a disabled mask and
-// no floating picture.
-ILayersModel& LayersModel();
-ILayerServices& LayerServices();
+// The registered implementation or the default; never null.
+inline ILayerFields& LayersModel() { return LayerFieldsSlot::get(); }
+inline ILayerItemServices& LayerServices() { return LayerItemServices::get(); }
 
 } // namespace Zantiq::Orvella::DataBinding

@@ -1,15 +1,9 @@
-// The headless command services and the registration of the real ones.
+// The headless command services.
 #include "databinding/palette_command_services.h"
 
 #include "platform/strings/kvo_string.h"
 
 namespace Zantiq::Orvella::DataBinding {
-namespace {
-
-ICommandServices* gRegistered = nullptr;
-
-} // namespace
-
 short ICommandServices::NameToCategory(const char*) { return -1; }
 void ICommandServices::function_dispatcher(const unsigned char*, IPaletteObject*, int, short) {}
 void ICommandServices::update_table_manager(bool, short, IPaletteObject*) {}
@@ -22,14 +16,5 @@ short ICommandServices::getShortValue(short) const { return 0; }
 int ICommandServices::getFixedValue(short) const { return 0; }
 TKvoStringUTF8 ICommandServices::getStringValue(short) const { return TKvoStringUTF8(); }
 short ICommandServices::getCurrentKeyModifiers() { return 0; }
-
-ICommandServices* CommandServices() {
-    // Never destroyed: proxies may leave the update table from static
-    // objects at exit.
-    static ICommandServices* const headless = new ICommandServices;
-    return gRegistered ? gRegistered : headless;
-}
-
-void RegisterCommandServices(ICommandServices* services) { gRegistered = services; }
 
 } // namespace Zantiq::Orvella::DataBinding

@@ -5,6 +5,8 @@
 // in tests that register nothing) a headless default answers.
 #pragma once
 
+#include "platform/core/registered.h"
+
 class TKvoStringUTF8;
 
 namespace Zantiq::Orvella::DataBinding {
@@ -41,10 +43,10 @@ public:
     virtual short getCurrentKeyModifiers();
 };
 
+// The command dispatch registers its services; the caller keeps ownership
+// and unregisters them before they go.
+using CommandServiceSlot = Registered<ICommandServices>;
 // The registered command services, or the headless default; never null.
-ICommandServices* CommandServices();
-// Installs the command services (null restores the default); the caller
-// keeps ownership and unregisters them before they go.
-void RegisterCommandServices(ICommandServices* services);
+inline ICommandServices* CommandServices() { return &CommandServiceSlot::get(); }
 
 } // namespace Zantiq::Orvella::DataBinding

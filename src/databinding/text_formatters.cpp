@@ -14,22 +14,6 @@ using DataBinding::TypedDataSource;
 
 namespace {
 
-// Linux has no display names of its own: every component shows as itself,
-// so an existing path loses only its trailing separators.
-class PlainPathDisplay final : public IPathDisplayServices {
-public:
-    std::wstring getLocalizedPath(const std::wstring& path) override {
-        if (path.empty() || !_AppServices()->FileExists(TKvoStringUTF8(path))) return path;
-        std::wstring shown = path;
-        while (shown.size() > 1 && shown.back() == L'/')
-            shown.pop_back();
-        return shown;
-    }
-};
-
-PlainPathDisplay gPlainPathDisplay;
-IPathDisplayServices* gPathDisplay = nullptr;
-
 // The text of a wide-string or UTF-8 string source; false for other sources.
 bool ReadText(const IDataSource* source, std::wstring& text) {
     if (auto* wide = dynamic_cast<const TypedDataSource<std::wstring>*>(source)) {
@@ -53,12 +37,12 @@ void WriteText(IDataSource* source, const std::wstring& text) {
 
 } // namespace
 
-void RegisterPathDisplayServices(IPathDisplayServices* services) {
-    gPathDisplay = services;
-}
-
-IPathDisplayServices* PathDisplayServices() {
-    return gPathDisplay ? gPathDisplay : &gPlainPathDisplay;
+std::wstring IPathDisplayServices::getLocalizedPath(const std::wstring& path) {
+    if (path.empty() || !_AppServices()->FileExists(TKvoStringUTF8(path))) return path;
+    std::wstring shown = path;
+    while (shown.size() > 1 && shown.back() == L'/')
+        shown.pop_back();
+    return shown;
 }
 
 // ---- StringDataFormatter ----

@@ -4,26 +4,26 @@
 #pragma once
 
 #include "databinding/data_formatter.h"
+#include "platform/core/registered.h"
 
 #include <string>
 
 namespace Zantiq::Orvella::Framework {
 
-// The display form of paths; implemented by the application shell.
+// The display form of paths; the application shell may register its own.
 class IPathDisplayServices {
 public:
     virtual ~IPathDisplayServices() = default;
     // The path as the user sees it: each component of an existing path by its
     // display name, a trailing separator ignored; a path that names nothing on
-    // disk comes back unchanged.
-    virtual std::wstring getLocalizedPath(const std::wstring& path) = 0;
+    // disk comes back unchanged. The default shows every component by its own
+    // name (this system has no display names), so an existing path loses only
+    // its trailing separators.
+    virtual std::wstring getLocalizedPath(const std::wstring& path);
 };
-
-// Installs the path display service (null restores the default, in which
-// every component is shown by its own name). The caller keeps ownership.
-void RegisterPathDisplayServices(IPathDisplayServices* services);
-// The installed service; never null.
-IPathDisplayServices* PathDisplayServices();
+using PathDisplaySlot = Registered<IPathDisplayServices>;
+// The registered service or the default; never null.
+inline IPathDisplayServices* PathDisplayServices() { return &PathDisplaySlot::get(); }
 
 // An edit field that can say whether a text fits and whether it wants long
 // paths shortened; implemented by the interface framework.

@@ -28,8 +28,6 @@ float current_view_scale() {
 
 int at_least_one(double v) { return std::max(1, static_cast<int>(v)); }
 
-GhostLookup sLookup = nullptr;
-
 } // namespace
 
 double IGhostServices::now() {
@@ -484,9 +482,7 @@ void CEnhancedBrushGhost::estimateWindowSize(int& width, int& height) {
     }
 }
 
-void SetGhostLookup(GhostLookup lookup) { sLookup = lookup; }
-
-CBrushGhost* GetAreaGhost(EditArea* area) { return area && sLookup ? sLookup(area) : nullptr; }
+CBrushGhost* GetAreaGhost(EditArea* area) { return area ? AreaGhosts::get().GhostOf(area) : nullptr; }
 
 void draw_brush_ghost(IOverlayContext& context, EditArea& area) {
     if (CBrushGhost* ghost = GetAreaGhost(&area))

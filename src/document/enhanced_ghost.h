@@ -226,10 +226,17 @@ private:
     void pullCenterTowards(float px, float py);
 };
 
+// The ghost each edit area on screen owns; the on-screen edit areas register
+// it. By default an area has none.
+class IAreaGhosts {
+public:
+    virtual ~IAreaGhosts() = default;
+    virtual CBrushGhost* GhostOf(EditArea*) { return nullptr; }
+};
+using AreaGhosts = Registered<IAreaGhosts>;
+
 // The host callbacks the particle brushes report through: each reaches the
 // current edit area's ghost, when there is one.
-using GhostLookup = CBrushGhost* (*)(EditArea*);
-void SetGhostLookup(GhostLookup lookup);
 // The edit area's own ghost, or null.
 CBrushGhost* GetAreaGhost(EditArea* area);
 // Draws the edit area's ghost, when it has one, in its overlay.

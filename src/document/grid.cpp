@@ -206,8 +206,6 @@ guide_record_status restore_grid_settings() {
 }
 
 namespace {
-IGridHost* gGridHost = nullptr;
-
 // Menus, every document redrawn, and tracing paper off under a shown grid.
 void GridShownChanged(bool category91) {
     IGridHost& host = grid_host();
@@ -217,17 +215,6 @@ void GridShownChanged(bool category91) {
     if (grid_tracing && host.tracingPaperOn()) host.turnTracingPaperOff();
 }
 } // namespace
-
-IGridHost& grid_host() {
-    static IGridHost headless;
-    return gGridHost ? *gGridHost : headless;
-}
-
-IGridHost* set_grid_host(IGridHost* host) {
-    IGridHost* before = gGridHost;
-    gGridHost = host;
-    return before;
-}
 
 void toggle_grid() {
     if (!grid_host().hasCurrentEditArea()) return;

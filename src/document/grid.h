@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "picture/guide_overlay.h"
+#include "platform/core/registered.h"
 #include "picture/guide_settings.h"
 
 struct grid_extra_settings {
@@ -105,9 +106,9 @@ public:
     // The perspective bar shows a line set's colour.
     virtual void perspectiveColorShown(bool /*horizontal*/, uint32_t /*colour*/) {}
 };
-IGridHost& grid_host();
-// Installs the host (null: the headless one); returns the one before.
-IGridHost* set_grid_host(IGridHost* host);
+// The program registers its host; by default the headless one answers.
+using GridHost = Registered<IGridHost>;
+inline IGridHost& grid_host() { return GridHost::get(); }
 
 constexpr int kPerspectiveGridTool = 25;
 

@@ -95,7 +95,7 @@ void DocWindowWidget::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (DocWindow::inModalMenuState && DocWindow::inModalMenuState()) {
+    if (DocWindowQuestions::get().inModalMenuState()) {
         e->ignore();
         return;
     }
@@ -311,14 +311,17 @@ bool DocWindow::CheckForCancelOperation() {
     return escape || commandPeriod;
 }
 
+uint64_t IDocWindowQuestions::cancelClockMilliseconds() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
 bool DocWindow::CheckForUserCancel() {
     static bool answered = false;
     static bool last = false;
     static uint64_t lastPoll = 0;
-    const uint64_t now = cancelClock ? cancelClock()
-                                     : uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::steady_clock::now().time_since_epoch())
-                                                    .count());
+    const uint64_t now = DocWindowQuestions::get().cancelClockMilliseconds();
     if (!answered || now < lastPoll || now - lastPoll >= 15) {
         last = CheckForCancelOperation();
         lastPoll = now;

@@ -15,6 +15,7 @@
 #include "document/doc_event.h"
 #include "document/doc_window.h"
 #include "document/documents.h"
+#include "platform/core/registered.h"
 #include "platform/ui/ui_geometry.h"
 
 class canvas;
@@ -22,6 +23,18 @@ class canvas;
 namespace Zantiq::Orvella::Document::QtUi {
 
 class DocWindow;
+
+// What a document window on screen asks of the program above it: the clock
+// in milliseconds by which the cancel keys are polled (the steady clock by
+// default) and whether a modal menu state holds close requests back (while
+// it does, a close is refused without asking to save; by default never).
+class IDocWindowQuestions {
+public:
+    virtual ~IDocWindowQuestions() = default;
+    virtual uint64_t cancelClockMilliseconds();
+    virtual bool inModalMenuState() { return false; }
+};
+using DocWindowQuestions = Registered<IDocWindowQuestions>;
 
 // The platform window: drops input while disabled and closes through the
 // document.
@@ -93,11 +106,8 @@ public:
     static bool CheckForCancelOperation();
     // The same, read at most every 15 ms; between reads the last answer.
     static bool CheckForUserCancel();
-    static inline std::function<uint64_t()> cancelClock; // milliseconds; null: the steady clock
     // The document under the event's point: 3 with both set, else 0 with both null.
     static int FindWindowRef(const DocEvent& event, void*& window, canvas*& c);
-    // While true, a close request is refused without asking to save.
-    static inline std::function<bool()> inModalMenuState;
     // The screen (index into QGuiApplication::screens()) that takes a content
     // rectangle: the primary one unless another overlaps it strictly more.
     static int ChooseScreen(const QRect& content);

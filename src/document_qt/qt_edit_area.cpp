@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/enhanced_ghost.h"
 #include "document/ghost_choice.h"
 #include "document_qt/edit_area_view.h"
 #include "document_qt/idle_work.h"
@@ -50,9 +51,17 @@ CBrushGhost* EditArea::ghost() {
     return mGhost.get();
 }
 
-CBrushGhost* EditArea::GhostOf(Document::EditArea* area) {
-    auto* own = dynamic_cast<EditArea*>(area);
-    return own ? own->ghost() : nullptr;
+void EditArea::RegisterGhosts() {
+    // Each edit area on screen owns its ghost; another kind of area has none.
+    class OwnGhosts : public IAreaGhosts {
+    public:
+        CBrushGhost* GhostOf(Document::EditArea* area) override {
+            auto* own = dynamic_cast<EditArea*>(area);
+            return own ? own->ghost() : nullptr;
+        }
+    };
+    static OwnGhosts ghosts;
+    AreaGhosts::set(&ghosts);
 }
 
 void EditArea::create() {
@@ -108,7 +117,7 @@ void EditArea::drawPicture(Rect* pictureRect, bool) {
                 Zantiq::Neutral::CNRect(float(r.x()), float(r.y()), float(r.width()), float(r.height())));
         mPending += r;
     }
-    if (!g_bItsJustAPaint && pixelsChangedHandler) pixelsChangedHandler(GetCanvas());
+    if (!g_bItsJustAPaint) EditAreaHost::get().PixelsChanged(GetCanvas());
     forceDrawIfNeeded();
 }
 
@@ -129,7 +138,7 @@ void EditArea::invalidateOverlaySynchronous(const Rect& r) {
 }
 
 void EditArea::ContextClick(const DocEvent& event) {
-    if (contextMenuHandler) contextMenuHandler(event);
+    EditAreaHost::get().ContextClick(event);
 }
 
 void EditArea::onBoundsChanged() {

@@ -14,10 +14,24 @@
 #include "document/doc_window.h"
 #include "document/edit_area.h"
 #include "document/neutral/neutral_cache.h"
+#include "platform/core/registered.h"
 
 class QScrollBar;
 
 namespace Zantiq::Orvella::Document::QtUi {
+
+// What an edit area on screen tells the program above it: a context click
+// (the tool's menu) and a redraw that follows a change of the document's
+// pixels (a stroke's dabs, an undo, a fill) rather than only repainting the
+// window, so that the program's other views of the document follow it. By
+// default neither goes anywhere.
+class IEditAreaHost {
+public:
+    virtual ~IEditAreaHost() = default;
+    virtual void ContextClick(const DocEvent&) {}
+    virtual void PixelsChanged(canvas*) {}
+};
+using EditAreaHost = Registered<IEditAreaHost>;
 
 class EditAreaView;
 
@@ -44,18 +58,14 @@ public:
     void forceDrawIfNeeded();
     // The widget's size changed by (dw, dh): the document window follows.
     void onBoundsChanged();
-    // A control-click or right click: the tool's context menu.
+    // A control-click or right click: the tool's context menu, through the
+    // registered edit-area host.
     void ContextClick(const DocEvent& event);
-    static inline std::function<void(const DocEvent&)> contextMenuHandler;
-    // Told when a redraw follows a change of the document's pixels (a
-    // stroke's dabs, an undo, a fill) rather than only repainting the window,
-    // so that the program's other views of the document follow it.
-    static inline std::function<void(canvas*)> pixelsChangedHandler;
     // The area's brush ghost, made at the first demand and made again when
     // the preferred kind of ghost changes.
     CBrushGhost* ghost();
-    // The lookup that hands the tools and the brushes an area's ghost.
-    static CBrushGhost* GhostOf(Document::EditArea* area);
+    // Registers the lookup that hands the tools and the brushes an area's ghost.
+    static void RegisterGhosts();
 
     Zantiq::Neutral::DisplayCache::CNDisplayCache& displayCache() { return mDisplayCache; }
     // The picture's rectangle in window coordinates (clipped to the image area).

@@ -112,7 +112,7 @@ TabletBridge& TabletBridge::Install() {
         g_watch = new ProximityWatch();
         QCoreApplication::instance()->installEventFilter(g_watch);
     }
-    Script::RegisterSpoolerHost(g_bridge);
+    Script::SpoolerHostSlot::set(g_bridge);
     Tools::StrokeSamples::set(g_bridge);
     return *g_bridge;
 }
@@ -124,7 +124,7 @@ void TabletBridge::Uninstall() {
         g_watch = nullptr;
     }
     if (g_bridge == nullptr) return;
-    Script::RegisterSpoolerHost(nullptr);
+    Script::SpoolerHostSlot::set(nullptr);
     Tools::StrokeSamples::set(nullptr);
     delete g_bridge;
     g_bridge = nullptr;

@@ -60,8 +60,7 @@ std::wstring CommonFileDialog::getLabelFromParams(const Params& params) {
 bool CommonFileDialog::doModal(IFrameworkObject*) { return false; }
 
 bool CommonFileDialog::run(bool save, std::vector<std::wstring>* chosen) {
-    IFileDialogPanel* panel = FileDialogPanel();
-    if (panel == nullptr) return false;
+    IFileDialogPanel& panel = FileDialogPanel::get();
     FileDialogRequest request;
     request.save = save;
     request.title = mTitle;
@@ -71,7 +70,7 @@ bool CommonFileDialog::run(bool save, std::vector<std::wstring>* chosen) {
     request.types = mTypes;
     request.defaultType = mDefault;
     FileDialogAnswer answer;
-    if (!panel->run(request, answer)) return false;
+    if (!panel.run(request, answer)) return false;
     mLocation = answer.location;
     if (!mLocation.empty() && mLocation.back() != L'/') mLocation += L'/';
     mFileName = answer.fileName;

@@ -35,7 +35,7 @@ namespace Zantiq::Orvella::LayerOperations {
 namespace {
 
 // What the panel's rows read of a live layer.
-class LayerFieldsReader final : public DataBinding::ILayersModel {
+class LayerFieldsReader final : public DataBinding::ILayerFields {
 public:
     DataBinding::LayerFields readLayer(const cruiser& item) const override {
         DataBinding::LayerFields fields;
@@ -53,7 +53,7 @@ public:
 
 // The layer services the rows ask. A thumbnail is made afresh at every
 // request from the layer's pixels and kept until the next request for it.
-class RowServices final : public DataBinding::ILayerServices {
+class RowServices final : public DataBinding::ILayerItemServices {
 public:
     int getCruiserType(cruiser* item) override { return GetCruiserType(item); }
     Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
@@ -204,9 +204,9 @@ void layerops_init() {
     LayerPanel& panel = Panel();
     static Installed installed;
     InstallPanel(&panel);
-    DataBinding::RegisterLayersModel(&installed.fields);
-    DataBinding::RegisterLayerServices(&installed.services);
-    Script::RegisterScriptLayers(&installed.tree);
+    DataBinding::LayerFieldsSlot::set(&installed.fields);
+    DataBinding::LayerItemServices::set(&installed.services);
+    Script::ScriptLayersSlot::set(&installed.tree);
     Panel().AttachResponders();
     Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();

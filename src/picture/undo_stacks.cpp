@@ -13,6 +13,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
+#include "rip/rip_host.h"
 
 int16_t max_undo_vector[1] = {5};
 
@@ -322,7 +323,14 @@ bool dispose_oldest_undo() {
 }
 
 namespace {
-bool FreeMemoryRequest() { return dispose_oldest_undo(); }
+// The tile store asks for memory back: the oldest idle undo level goes.
+class UndoMemoryHost : public IRipMemoryHost {
+public:
+    bool FreeMemoryRequest() override { return dispose_oldest_undo(); }
+};
 } // namespace
 
-void install_undo_memory_callback() { IRIP::SetFreeMemoryRequestCallback(FreeMemoryRequest); }
+void install_undo_memory_callback() {
+    static UndoMemoryHost host;
+    RipMemoryHost::set(&host);
+}

@@ -14,13 +14,6 @@
 namespace PrefsDialog {
 namespace {
 
-IPrefsDialogHost* g_host = nullptr;
-
-IPrefsDialogHost& headlessHost() {
-    static IPrefsDialogHost* const host = new IPrefsDialogHost;
-    return *host;
-}
-
 unsigned char* g_shapeRecord = nullptr;
 
 // Stores the bytes as the settings store's record of that type and id.
@@ -72,14 +65,6 @@ void MakeNewShapePrefsRecord(unsigned char* record) {
     setField<UInt32>(record, ShapeField::wing_bezier_color, 0x6060FF);
     setField<SInt32>(record, ShapeField::brush_path_tolerance, 20 * 65536);
     record[ShapeField::paint_hidden_shapes] = 0;
-}
-
-void RegisterPrefsDialogHost(IPrefsDialogHost* host) {
-    g_host = host;
-}
-
-IPrefsDialogHost* Host() {
-    return g_host ? g_host : &headlessHost();
 }
 
 // ---- headless defaults ----

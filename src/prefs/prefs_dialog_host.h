@@ -8,6 +8,7 @@
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 #include <cmath>
@@ -215,10 +216,9 @@ private:
     SInt16 mMaxUndoVector = 5;
 };
 
-// Installs the host (null restores the headless default); the caller keeps
-// ownership.
-void RegisterPrefsDialogHost(IPrefsDialogHost* host);
+// The application registers its host; the caller keeps ownership.
+using PrefsDialogHostSlot = Registered<IPrefsDialogHost>;
 // The registered host or the headless default; never null.
-IPrefsDialogHost* Host();
+inline IPrefsDialogHost* Host() { return &PrefsDialogHostSlot::get(); }
 
 } // namespace PrefsDialog

@@ -1,5 +1,4 @@
-// The default workspace folder and store file names, and the registration of
-// the object that answers them.
+// The default workspace folder and store file names.
 #include "prefs/record_store_locations.h"
 
 #include "platform/linux/lnx_file_ops.h"
@@ -11,8 +10,6 @@
 namespace Zantiq::Orvella::Prefs {
 
 namespace {
-
-IWorkspaceContent* g_content = nullptr;
 
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -45,7 +42,7 @@ TKvoStringUTF8 listedOrFixed(short index, const char* fixed) {
 
 } // namespace
 
-TKvoStringUTF8 DefaultWorkspaceContent::GetUserFolderPath() {
+TKvoStringUTF8 IWorkspaceContent::GetUserFolderPath() {
     const std::string data = dataFolder();
     if (data.empty()) return {};
     const std::string folder = data + "/Orvella/Workspaces/Default";
@@ -55,7 +52,7 @@ TKvoStringUTF8 DefaultWorkspaceContent::GetUserFolderPath() {
     return path;
 }
 
-TKvoStringUTF8 DefaultWorkspaceContent::GetDefaultFileName(int contentType, int platformType) {
+TKvoStringUTF8 IWorkspaceContent::GetDefaultFileName(int contentType, int platformType) {
     switch (contentType) {
     case kSettingsContentType:
         return listedOrFixed(7, "Orvella Settings.sqlite");
@@ -64,15 +61,6 @@ TKvoStringUTF8 DefaultWorkspaceContent::GetDefaultFileName(int contentType, int 
     default:
         return {};
     }
-}
-
-void RegisterWorkspaceContent(IWorkspaceContent* content) {
-    g_content = content;
-}
-
-IWorkspaceContent* WorkspaceContent() {
-    static DefaultWorkspaceContent fallback;
-    return g_content ? g_content : &fallback;
 }
 
 } // namespace Zantiq::Orvella::Prefs

@@ -4,6 +4,7 @@
 // until then a default keeps one workspace in the user's data folder.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 namespace Zantiq::Orvella::Prefs {
@@ -14,34 +15,26 @@ enum : int {
     kPresetsContentType = 17,
 };
 
-class IWorkspaceContent {
-public:
-    virtual ~IWorkspaceContent() = default;
-    // The folder of the current workspace, ending with "/"; empty when there
-    // is none.
-    virtual TKvoStringUTF8 GetUserFolderPath() = 0;
-    // The default file name of a content type on a platform type (0 here);
-    // empty when the type has none.
-    virtual TKvoStringUTF8 GetDefaultFileName(int contentType, int platformType) = 0;
-};
-
-// The default answers:
+// The content library framework registers its answers; the default ones are:
 // - the workspace folder is $XDG_DATA_HOME/Orvella/Workspaces/Default/ (or
 //   ~/.local/share/... when XDG_DATA_HOME is unset, empty or relative), made
 //   on demand, readable by the user only;
 // - the settings and presets file names are entries 7 and 77 (76 for
 //   platform type 1) of string list 3 when the string table has them, else
 //   "Orvella Settings.sqlite" and "Orvella Presets.sqlite".
-class DefaultWorkspaceContent : public IWorkspaceContent {
+class IWorkspaceContent {
 public:
-    TKvoStringUTF8 GetUserFolderPath() override;
-    TKvoStringUTF8 GetDefaultFileName(int contentType, int platformType) override;
+    virtual ~IWorkspaceContent() = default;
+    // The folder of the current workspace, ending with "/"; empty when there
+    // is none.
+    virtual TKvoStringUTF8 GetUserFolderPath();
+    // The default file name of a content type on a platform type (0 here);
+    // empty when the type has none.
+    virtual TKvoStringUTF8 GetDefaultFileName(int contentType, int platformType);
 };
+using WorkspaceContentSlot = Registered<IWorkspaceContent>;
 
-// Installs the object the stores ask (null restores the default). The caller
-// keeps ownership.
-void RegisterWorkspaceContent(IWorkspaceContent* content);
 // The object the stores ask; never null.
-IWorkspaceContent* WorkspaceContent();
+inline IWorkspaceContent* WorkspaceContent() { return &WorkspaceContentSlot::get(); }
 
 } // namespace Zantiq::Orvella::Prefs

@@ -16,21 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace Zantiq::Orvella::Framework {
-namespace {
-IAlertPresenter* g_presenter = nullptr;
-} // namespace
-
-void RegisterAlertPresenter(IAlertPresenter* presenter) {
-    g_presenter = presenter;
-}
-
-IAlertPresenter* AlertPresenter() {
-    return g_presenter;
-}
-
-} // namespace Zantiq::Orvella::Framework
-
 const char* const CParamText::kPlaceholder = "{9BC6E721-A464-489C-98BC-050823E13038}";
 
 CParamText g_Params;
@@ -38,7 +23,7 @@ TKvoStringUTF8 gAlertLogPathName;
 
 namespace {
 
-using Zantiq::Orvella::Framework::AlertPresenter;
+using Zantiq::Orvella::Framework::AlertPresenterSlot;
 using Zantiq::Orvella::Utility::String::Table;
 
 TKvoStringUTF8 fromUTF8(const char* text) {
@@ -101,21 +86,14 @@ void logText(const TKvoStringUTF8& text) {
     LogAlertMessage(static_cast<std::wstring>(text));
 }
 
-// The text form of the message box; without a presenter the text is logged
-// and the first button taken.
+// The text form of the message box.
 short showText(const TKvoStringUTF8& text, int style) {
-    if (auto* presenter = AlertPresenter())
-        return static_cast<short>(presenter->showMessage(static_cast<std::wstring>(text), style));
-    logText(text);
-    return 1;
+    return static_cast<short>(AlertPresenterSlot::get().showMessage(static_cast<std::wstring>(text), style));
 }
 
-// The keyed form; without a presenter the key's text is logged as it stands.
+// The keyed form.
 short showKeyed(const std::string& key, int style, const char* b1, const char* b2, const char* b3) {
-    if (auto* presenter = AlertPresenter())
-        return static_cast<short>(presenter->showKeyedMessage(key, style, b1, b2, b3));
-    LogAlertMessage(Table::instance()->getString(L"Str#", utf8_to_w(key)));
-    return 1;
+    return static_cast<short>(AlertPresenterSlot::get().showKeyedMessage(key, style, b1, b2, b3));
 }
 
 // Styles of the one-button and choice kinds shared by stop and caution alerts.
@@ -349,4 +327,18 @@ int log_alert_message(const char* text) {
 
 void LogAlertMessage(const std::wstring& text) {
     log_alert_message(w_to_mb(text).c_str());
+}
+
+// Without a presenter the text is logged and the first button taken.
+signed char Zantiq::Orvella::Framework::IAlertPresenter::showMessage(const std::wstring& text, int) {
+    LogAlertMessage(text);
+    return 1;
+}
+
+// Without a presenter the key's text is logged as it stands.
+signed char Zantiq::Orvella::Framework::IAlertPresenter::showKeyedMessage(const std::string& key, int,
+                                                                         const std::string&, const std::string&,
+                                                                         const std::string&) {
+    LogAlertMessage(Table::instance()->getString(L"Str#", utf8_to_w(key)));
+    return 1;
 }

@@ -4,33 +4,34 @@
 // the text goes to the alert log instead and the answer is 1.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 #include <string>
 
 namespace Zantiq::Orvella::Framework {
 
-// The message box that shows alerts, supplied by the user-interface layer
-// (tests register their own). Answers are 1-based button numbers.
+// The message box that shows alerts, registered by the user-interface layer
+// (tests register their own). Answers are 1-based button numbers. The default
+// writes each alert to the alert log and answers 1, as when alerts are off.
 class IAlertPresenter {
 public:
     virtual ~IAlertPresenter() = default;
     // Shows a finished text in a box of the given style (1: one
     // acknowledgement; 2 and 5: a choice, 1 being the affirmative button; 9:
     // three buttons).
-    virtual signed char showMessage(const std::wstring& text, int style) = 0;
+    virtual signed char showMessage(const std::wstring& text, int style);
     // Shows the text of a "Str#" key ("222_3") with three button keys (an
     // empty key for no button); the box fetches the texts itself.
     virtual signed char showKeyedMessage(const std::string& key, int style,
                                          const std::string& button1, const std::string& button2,
-                                         const std::string& button3) = 0;
+                                         const std::string& button3);
 };
-
-// Installs the presenter (null removes it); the caller keeps ownership.
-// Without one, an alert that would be shown is written to the alert log and
-// answered with 1, as when alerts are off.
-void RegisterAlertPresenter(IAlertPresenter* presenter);
-IAlertPresenter* AlertPresenter();
+using AlertPresenterSlot = Registered<IAlertPresenter>;
+// The registered presenter, or null while the default logs the alerts.
+inline IAlertPresenter* AlertPresenter() {
+    return AlertPresenterSlot::isRegistered() ? &AlertPresenterSlot::get() : nullptr;
+}
 
 } // namespace Zantiq::Orvella::Framework
 

@@ -19,16 +19,13 @@
 
 namespace Zantiq::Orvella::Framework {
 
-namespace {
-ICanvasFiles* gCanvasFiles = nullptr;
-IBrushSelection* gBrushes = nullptr;
-} // namespace
-
-void RegisterCanvasFiles(ICanvasFiles* files) { gCanvasFiles = files; }
-void RegisterBrushSelection(IBrushSelection* brushes) { gBrushes = brushes; }
-
-ICanvasFiles* canvasFilesService() { return gCanvasFiles; }
-IBrushSelection* brushSelectionService() { return gBrushes; }
+// The registered services, or null while their defaults answer.
+ICanvasFiles* canvasFilesService() {
+    return CanvasFilesSlot::isRegistered() ? &CanvasFilesSlot::get() : nullptr;
+}
+IBrushSelection* brushSelectionService() {
+    return BrushSelectionSlot::isRegistered() ? &BrushSelectionSlot::get() : nullptr;
+}
 
 } // namespace Zantiq::Orvella::Framework
 

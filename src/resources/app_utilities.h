@@ -8,6 +8,7 @@
 #include "platform/classic/file_manager.h"
 #include "platform/classic/mac_types.h"
 #include "platform/classic/pixmap.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 #include <string>
@@ -18,36 +19,36 @@ class CBrushStateHelper;
 
 namespace Zantiq::Orvella::Framework {
 
-// The document's files as the picture layer knows them.
+// The document's files as the picture layer knows them; the picture layer
+// registers them. Until it does, a document has no file.
 class ICanvasFiles {
 public:
     virtual ~ICanvasFiles() = default;
     // The full path of the file behind the document.
-    virtual TKvoStringUTF8 fullPath(const canvas& document) = 0;
+    virtual TKvoStringUTF8 fullPath(const canvas&) { return TKvoStringUTF8(); }
     // The path of the folder holding that file.
-    virtual TKvoStringUTF8 folderPath(const canvas& document) = 0;
+    virtual TKvoStringUTF8 folderPath(const canvas&) { return TKvoStringUTF8(); }
 };
+using CanvasFilesSlot = Registered<ICanvasFiles>;
 
-// The current brush as the brush library keeps it.
+// The current brush as the brush library keeps it; the brush library
+// registers it. Until it does, no brush can be selected.
 class IBrushSelection {
 public:
     virtual ~IBrushSelection() = default;
     // A copy of the current brush definition's bytes.
-    virtual std::vector<unsigned char> currentDefinition() = 0;
-    virtual std::wstring categoryKey() = 0;
-    virtual std::wstring variantKey() = 0;
-    virtual std::wstring libraryName() = 0;
+    virtual std::vector<unsigned char> currentDefinition() { return {}; }
+    virtual std::wstring categoryKey() { return {}; }
+    virtual std::wstring variantKey() { return {}; }
+    virtual std::wstring libraryName() { return {}; }
     // Selects by keys (an empty variant keeps the category's choice); false when none.
-    virtual bool gotoBrushByKey(const TKvoStringUTF8& category, const TKvoStringUTF8& variant) = 0;
+    virtual bool gotoBrushByKey(const TKvoStringUTF8&, const TKvoStringUTF8&) { return false; }
     // Stores the size (maximum radius) of the current brush definition.
-    virtual void setCurrentSize(float size) = 0;
-    virtual void updateBrushGlobals() = 0;
-    virtual void buildCurrentVariant(bool first, bool second) = 0;
+    virtual void setCurrentSize(float) {}
+    virtual void updateBrushGlobals() {}
+    virtual void buildCurrentVariant(bool, bool) {}
 };
-
-// Install (null removes) each service; the caller keeps ownership.
-void RegisterCanvasFiles(ICanvasFiles* files);
-void RegisterBrushSelection(IBrushSelection* brushes);
+using BrushSelectionSlot = Registered<IBrushSelection>;
 
 } // namespace Zantiq::Orvella::Framework
 

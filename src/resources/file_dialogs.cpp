@@ -8,17 +8,6 @@
 
 #include <algorithm>
 
-namespace Zantiq::Orvella::Framework {
-
-namespace {
-IFileDialogPanel* gPanel = nullptr;
-} // namespace
-
-void RegisterFileDialogPanel(IFileDialogPanel* panel) { gPanel = panel; }
-IFileDialogPanel* FileDialogPanel() { return gPanel; }
-
-} // namespace Zantiq::Orvella::Framework
-
 const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1] = {
     {FourCC("RIFF"), L"RIF", L"RIFF"},
     {FourCC("TIFF"), L"TIF", L"TIFF"},
@@ -182,9 +171,8 @@ bool POpenFileDialogEx(TKvoStringUTF8& path, unsigned int& type, const TKvoStrin
     request.location = locations.get();
     request.dataSource = locations.dataSource();
 
-    auto* panel = FileDialogPanel();
     FileDialogAnswer answer;
-    if (panel == nullptr || !panel->run(request, answer))
+    if (!FileDialogPanel::get().run(request, answer))
         return false;
 
     // The dialog settles on the file's own type, else the type of its name, else the
@@ -213,9 +201,8 @@ bool PSaveFileDialogEx(TKvoStringUTF8& path, const TKvoStringUTF8& title,
     request.location = locations.get();
     request.dataSource = locations.dataSource();
 
-    auto* panel = FileDialogPanel();
     FileDialogAnswer answer;
-    if (panel == nullptr || !panel->run(request, answer))
+    if (!FileDialogPanel::get().run(request, answer))
         return false;
     path = chosenPath(answer);
     locations.set(answer.location);

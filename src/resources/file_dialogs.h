@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/classic/file_manager.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 #include <string>
@@ -47,13 +48,11 @@ struct FileDialogAnswer {
 class IFileDialogPanel {
 public:
     virtual ~IFileDialogPanel() = default;
-    virtual bool run(const FileDialogRequest& request, FileDialogAnswer& answer) = 0;
+    // False: cancelled (the default, a program without panels, cancels every dialog).
+    virtual bool run(const FileDialogRequest&, FileDialogAnswer&) { return false; }
 };
-
-// Installs the panel (null removes it); the caller keeps ownership. Without a panel
-// every dialog counts as cancelled.
-void RegisterFileDialogPanel(IFileDialogPanel* panel);
-IFileDialogPanel* FileDialogPanel();
+// The panel the user-interface layer registers; tests register their own.
+using FileDialogPanel = Registered<IFileDialogPanel>;
 
 } // namespace Zantiq::Orvella::Framework
 

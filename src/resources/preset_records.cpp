@@ -10,20 +10,12 @@
 
 namespace Zantiq::Orvella::Framework {
 
-namespace {
-IPresetRecordStore* gStore = nullptr;
-INameDialog* gNameDialog = nullptr;
-IPopupControls* gPopups = nullptr;
-} // namespace
-
-void RegisterPresetRecordStore(IPresetRecordStore* store) { gStore = store; }
-void RegisterNameDialog(INameDialog* dialog) { gNameDialog = dialog; }
-void RegisterPopupControls(IPopupControls* controls) { gPopups = controls; }
-
 namespace detail {
-IPresetRecordStore* store() { return gStore; }
-INameDialog* nameDialog() { return gNameDialog; }
-IPopupControls* popups() { return gPopups; }
+// The registered services, or null while their defaults answer.
+template <class Slot> auto* registeredOrNull() { return Slot::isRegistered() ? &Slot::get() : nullptr; }
+IPresetRecordStore* store() { return registeredOrNull<PresetRecordStoreSlot>(); }
+INameDialog* nameDialog() { return registeredOrNull<NameDialogSlot>(); }
+IPopupControls* popups() { return registeredOrNull<PopupControlsSlot>(); }
 } // namespace detail
 
 } // namespace Zantiq::Orvella::Framework

@@ -3,6 +3,8 @@
 // shown in a popup back into stored names.
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/reverse_lookup.h"
@@ -16,12 +18,12 @@ namespace Zantiq::Orvella::Framework {
 class IPresetRecordStore {
 public:
     virtual ~IPresetRecordStore() = default;
-    virtual bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) = 0;
+    virtual bool DoesPresetExist(unsigned int, const TKvoStringUTF8&) { return false; }
     // A new block with the record's data (the caller disposes of it), or null.
-    virtual char** GetByOstAndName(unsigned int type, const TKvoStringUTF8& name) = 0;
+    virtual char** GetByOstAndName(unsigned int, const TKvoStringUTF8&) { return nullptr; }
     // Adds a record holding a copy of the block's bytes under a new id.
-    virtual void AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) = 0;
-    virtual void DeletePreset(unsigned int type, const TKvoStringUTF8& name) = 0;
+    virtual void AddUniquIdPreset(char**, unsigned int, const TKvoStringUTF8&) {}
+    virtual void DeletePreset(unsigned int, const TKvoStringUTF8&) {}
 };
 
 // The name dialog of the message box: two string-table references ("category|key")
@@ -29,8 +31,7 @@ public:
 class INameDialog {
 public:
     virtual ~INameDialog() = default;
-    virtual std::wstring askName(const std::string& promptRef, const std::string& titleRef,
-                                 const std::wstring& initial) = 0;
+    virtual std::wstring askName(const std::string&, const std::string&, const std::wstring&) { return {}; }
 };
 
 // The popup controls of the control-update table: the selected value of the popup
@@ -38,15 +39,15 @@ public:
 class IPopupControls {
 public:
     virtual ~IPopupControls() = default;
-    virtual bool selectedValue(short item, short& value) = 0;
+    virtual bool selectedValue(short, short&) { return false; }
 };
 
-// Install (null removes) each service; the caller keeps ownership. Without a store
-// nothing is saved or found; without a name dialog every request counts as cancelled;
-// without popup controls no popup is found.
-void RegisterPresetRecordStore(IPresetRecordStore* store);
-void RegisterNameDialog(INameDialog* dialog);
-void RegisterPopupControls(IPopupControls* controls);
+// The layers above register each service; the caller keeps ownership. Until they do
+// nothing is saved or found, every name request counts as cancelled and no popup is
+// found.
+using PresetRecordStoreSlot = Registered<IPresetRecordStore>;
+using NameDialogSlot = Registered<INameDialog>;
+using PopupControlsSlot = Registered<IPopupControls>;
 
 } // namespace Zantiq::Orvella::Framework
 

@@ -27,22 +27,9 @@ bool g_abortOperationIsAllowed = true;
 bool g_lastOperationWasAborted = false;
 bool g_modalStateChanged = false;
 
-namespace Zantiq::Orvella::Framework {
-
-namespace {
-IProgressPanel* gProgressPanel = nullptr;
-IProgressHost* gHost = nullptr;
-} // namespace
-
-void RegisterProgressPanel(IProgressPanel* panel) { gProgressPanel = panel; }
-IProgressPanel* ProgressPanel() { return gProgressPanel; }
-void RegisterProgressHost(IProgressHost* host) { gHost = host; }
-IProgressHost* ProgressHost() { return gHost; }
-
-} // namespace Zantiq::Orvella::Framework
-
 namespace {
 
+using Zantiq::Orvella::Framework::IProgressHost;
 using Zantiq::Orvella::Framework::ProgressHost;
 using Zantiq::Orvella::Framework::ProgressPanel;
 
@@ -55,8 +42,7 @@ constexpr int kBarWidth = 201;
 UInt32 now() { return EventClock::get().ticks(); }
 
 void setCursor(int number) {
-    if (auto* host = ProgressHost())
-        host->setCursor(number);
+    ProgressHost::get().setCursor(number);
 }
 
 ProgressEntry currentState() {
@@ -78,14 +64,12 @@ void restoreState(const ProgressEntry& e) {
 void showPanel() {
     if (pg_bar_stack == 0)
         return;
-    if (auto* panel = ProgressPanel())
-        panel->show(wk_string);
+    ProgressPanel::get().show(wk_string);
     wk_show = 1;
-    auto* host = ProgressHost();
-    if (host == nullptr || !host->inModalMenuState()) {
+    IProgressHost& host = ProgressHost::get();
+    if (!host.inModalMenuState()) {
         g_modalStateChanged = true;
-        if (host != nullptr)
-            host->setModalMenuState(true);
+        host.setModalMenuState(true);
     }
 }
 
@@ -151,8 +135,7 @@ bool report(float fraction, bool testCancel) {
     const SInt16 x = SInt16(wk_frac * kBarWidth);
     if (x == wk_x || wk_show == 0 || pg_bar_stack == 0)
         return false;
-    if (auto* panel = ProgressPanel())
-        panel->setFraction(wk_frac);
+    ProgressPanel::get().setFraction(wk_frac);
     wk_x = x;
     return false;
 }
@@ -170,8 +153,7 @@ void pop() {
     restoreState(progress_stack[size_t(pg_bar_stack)]);
     progress_stack[size_t(pg_bar_stack)] = ProgressEntry();
     --pg_bar_stack;
-    if (auto* panel = ProgressPanel())
-        panel->setTitle(wk_string);
+    ProgressPanel::get().setTitle(wk_string);
 }
 
 } // namespace
@@ -222,24 +204,20 @@ void wk_done() {
     if (wk_show == 1) {
         report(1.0f, true);
         wk_show = 0;
-        if (auto* panel = ProgressPanel())
-            panel->hide();
+        ProgressPanel::get().hide();
         if (g_modalStateChanged) {
-            if (auto* host = ProgressHost())
-                host->setModalMenuState(false);
+            ProgressHost::get().setModalMenuState(false);
             g_modalStateChanged = false;
         }
     }
     pop();
     if (pg_bar_stack == 0)
-        if (auto* host = ProgressHost())
-            host->finished();
+        ProgressHost::get().finished();
 }
 
 void wk_draw(OpaqueDialogPtr*, short) {
     if (pg_bar_stack == 0)
         return;
-    if (auto* panel = ProgressPanel())
-        panel->setFraction(wk_frac);
+    ProgressPanel::get().setFraction(wk_frac);
     wk_x = SInt16(wk_frac * kBarWidth);
 }

@@ -5,41 +5,39 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 #include <string>
 #include <vector>
 
 namespace Zantiq::Orvella::Framework {
 
-// The progress panel of the user-interface layer (or a headless sink).
+// The progress panel of the user-interface layer; by default nothing is shown.
 class IProgressPanel {
 public:
     virtual ~IProgressPanel() = default;
-    virtual void show(const std::wstring& title) = 0;
-    virtual void setFraction(float fraction) = 0;  // 0 to 1
-    virtual void setTitle(const std::wstring& title) = 0;
-    virtual void hide() = 0;
+    virtual void show(const std::wstring&) {}
+    virtual void setFraction(float) {}  // 0 to 1
+    virtual void setTitle(const std::wstring&) {}
+    virtual void hide() {}
 };
 
 // What progress reports ask of the layers above: the numbered busy cursor (frames 300
-// to 307) and the menus' modal state.
+// to 307) and the menus' modal state. By default the cursor is left alone and the
+// menus count as not modal.
 class IProgressHost {
 public:
     virtual ~IProgressHost() = default;
-    virtual void setCursor(int number) = 0;
-    virtual bool inModalMenuState() const = 0;
-    virtual void setModalMenuState(bool on) = 0;
+    virtual void setCursor(int) {}
+    virtual bool inModalMenuState() const { return false; }
+    virtual void setModalMenuState(bool) {}
     // The outermost report has closed: the busy cursor goes.
     virtual void finished() {}
 };
 
-// Install (null removes) the panel and the host; the caller keeps ownership. Without
-// a panel nothing is shown; without a host the cursor is left alone and the menus
-// count as not modal.
-void RegisterProgressPanel(IProgressPanel* panel);
-IProgressPanel* ProgressPanel();
-void RegisterProgressHost(IProgressHost* host);
-IProgressHost* ProgressHost();
+// The program's progress window registers both; tests and scripts register their own.
+using ProgressPanel = Registered<IProgressPanel>;
+using ProgressHost = Registered<IProgressHost>;
 
 } // namespace Zantiq::Orvella::Framework
 

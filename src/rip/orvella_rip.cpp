@@ -1,4 +1,4 @@
-// The raster store's entry object: start-up, host callbacks and tables, and the forwards to the
+// The raster store's entry object: start-up, the saved-tile measure, the tables, and the forwards to the
 // tile manager, the random data and the view procedures.
 #include "rip/orvella_rip.h"
 
@@ -9,6 +9,14 @@
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
 #include "utility/umbral_mix_tables.h"
+
+namespace {
+// Saved tiles have their data bounds measured by the picture databases.
+class PictureTileBounds : public ITileBoundsMeasure {
+public:
+    void MeasureSavedTile(ITile* tile) override { RIP_measure_saved_tile(tile); }
+};
+} // namespace
 
 IRIP* RIP_instance() {
     static IRIP store;
@@ -21,21 +29,10 @@ bool IRIP::init() {
     // own, the drawing core's tables serve so that no null table is read.
     if (!HostInfoStorage::absorption_table || !HostInfoStorage::density_table)
         SetAbsorbtionDensityTables(Umbral::getAbsorptionTable(), Umbral::getDensityTable());
-    ITileManager::tile_bounds_proc = RIP_measure_saved_tile;
+    static PictureTileBounds bounds;
+    TileBoundsMeasure::set(&bounds);
     RIP::RRandomData::instance();
     return RIP_setup_transfer_tables();
-}
-
-void IRIP::SetFreeMemoryRequestCallback(bool (*callback)()) {
-    HostInfoStorage::pfnAppFreeMemCallback = callback;
-}
-
-void IRIP::SetReportRipErrorCallback(void (*callback)(short)) {
-    HostInfoStorage::pfnAppStopAlertCallback = callback;
-}
-
-void IRIP::SetGivenFSRefReturnUnicodeCharCallback(void (*callback)(FSRef&, char*)) {
-    HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = callback;
 }
 
 void IRIP::SetAbsorbtionDensityTables(short* absorption, unsigned char* density) {

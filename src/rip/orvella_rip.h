@@ -1,5 +1,5 @@
 // The one entry object of the raster store, IRIP, returned by RIP_instance(): start-up and
-// shut-down, the callbacks and tables the host hands over, and the way in to the tile manager,
+// shut-down, the tables the host hands over, and the way in to the tile manager,
 // picture databases, composite procedures, view procedures and airbrush random data.
 #pragma once
 
@@ -13,7 +13,6 @@
 // tile_manager.h, random_data.h); this one names them only. The classic
 // file-system records the host passes by reference come from the platform's
 // classic headers, which callers that fill them include.
-struct FSRef;
 struct HFSUniStr255;
 struct RIPInfo;
 class IPictureDatabase;
@@ -32,12 +31,6 @@ public:
     // first), creates the random data and sets up the transfer tables; true.
     static bool init();
 
-    // Host callbacks; each may be null (then it is never called). Installed once at start-up,
-    // before the store is used from worker threads.
-    static void SetFreeMemoryRequestCallback(bool (*callback)());
-    static void SetReportRipErrorCallback(void (*callback)(short code));
-    static void SetGivenFSRefReturnUnicodeCharCallback(void (*callback)(FSRef& file,
-                                                                        char* buffer));
     // The host's absorption (256 entries) and density tables, kept as given: the host keeps
     // them alive for the life of the store.
     static void SetAbsorbtionDensityTables(short* absorption, unsigned char* density);

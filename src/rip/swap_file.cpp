@@ -19,6 +19,7 @@
 #include "platform/classic/file_manager.h"
 #include "platform/classic/hfs_unistr.h"
 #include "platform/strings/text_encoding.h"
+#include "rip/rip_host.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
@@ -157,11 +158,11 @@ bool ITileManager::generate_mac_swap_file_path() {
 }
 
 char* ITileManager::getSwapFilePath() {
-    if (generate_mac_swap_file_path() && HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar) {
+    if (generate_mac_swap_file_path()) {
         FSRef ref{};
         if (FSPathMakeRef(reinterpret_cast<const UInt8*>(swap_file_path.c_str()), &ref, nullptr) != noErr)
             std::memset(&ref, 0, sizeof ref);
-        HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar(ref, swap_path_buffer);
+        RipShellHost::get().GivenFSRefReturnUnicodeChar(ref, swap_path_buffer);
     }
     return swap_path_buffer;
 }
@@ -273,8 +274,7 @@ bool ITileManager::TakeSlot(ITileControl* control) {
 
 bool ITileManager::AskHostForSlots() {
     // Discarded undo levels release slots.
-    return !showSwapFileError && HostInfoStorage::pfnAppFreeMemCallback &&
-           HostInfoStorage::pfnAppFreeMemCallback();
+    return !showSwapFileError && RipMemoryHost::get().FreeMemoryRequest();
 }
 
 bool ITileManager::allocate_tile_in_temp_file(ITileControl* control) {
@@ -320,12 +320,12 @@ ITileManager::SaveOutcome ITileManager::SaveTile(ITile* tile, ITileControl* cont
         tile->const_value = v;
         tile->flags = (tile->flags & ~TILE_DIRTY) | TILE_CONST;
         UpdateConstiness(tile);
-        if (tile_bounds_proc) tile_bounds_proc(tile);
+        TileBoundsMeasure::get().MeasureSavedTile(tile);
         free_tile_in_temp_file(control);
         return SaveOutcome::saved;
     }
 
-    if (tile_bounds_proc) tile_bounds_proc(tile);
+    TileBoundsMeasure::get().MeasureSavedTile(tile);
     // Without a slot the content stays in the tile, still dirty, rather than
     // being given up.
     if (!(control->flags & CTL_SLOT) && !TakeSlot(control)) return SaveOutcome::no_slot;
@@ -508,6 +508,5 @@ void ITileControl::cleanse_undo_tile() {
 }
 
 void ITileControl::checkTempFileError() {
-    if (showSwapFileError.exchange(false) && HostInfoStorage::pfnAppStopAlertCallback)
-        HostInfoStorage::pfnAppStopAlertCallback(kSwapFileErrorCode);
+    if (showSwapFileError.exchange(false)) RipShellHost::get().ReportRipError(kSwapFileErrorCode);
 }

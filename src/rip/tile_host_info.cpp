@@ -1,4 +1,4 @@
-// The process-wide settings and host callbacks of the tile store.
+// The process-wide settings of the tile store.
 #include "rip/tile_host_info.h"
 
 #include <cstring>
@@ -8,9 +8,6 @@ namespace HostInfoStorage {
 int gSystemReservedMemory = 0;
 bool gTileServerIPCMemSwapPossible = false;
 bool gTileServerIPCMemSwapOn = true;
-bool (*pfnAppFreeMemCallback)() = nullptr;
-void (*pfnAppStopAlertCallback)(short) = nullptr;
-void (*pfnAppGivenFSRefReturnUnicodeChar)(FSRef&, char*) = nullptr;
 char tempFileLocation[256] = {};
 
 void SetTempFileLocation(const char* volume) {

@@ -15,7 +15,6 @@
 #include "rip/tile_server.h"
 
 ITileManager* ITileManager::m_instance = nullptr;
-void (*ITileManager::tile_bounds_proc)(ITile*) = nullptr;
 
 namespace {
 
@@ -103,7 +102,7 @@ ITileManager* ITileManager::instance() {
         if (m_instance == nullptr) {
             ITileManager* created = new ITileManager();
             __atomic_store_n(&m_instance, created, __ATOMIC_RELEASE);
-            Zantiq::Orvella::Utility::RegisterTileManager(created);
+            Zantiq::Orvella::Utility::TileMemoryPreparer::set(created);
         }
         manager = m_instance;
     }
@@ -134,8 +133,10 @@ void ITileManager::finalize() {
     TileServerController::finalize();
     ITileManager* manager = m_instance;
     if (manager == nullptr) return;
-    if (Zantiq::Orvella::Utility::RegisteredTileManager() == manager)
-        Zantiq::Orvella::Utility::RegisterTileManager(nullptr);
+    // Unregistered unless another preparer took its place meanwhile.
+    using Zantiq::Orvella::Utility::TileMemoryPreparer;
+    if (Zantiq::Orvella::Utility::IMemoryPreparer* registered = TileMemoryPreparer::set(nullptr); registered != manager)
+        TileMemoryPreparer::set(registered);
     // Cleared first so that the tiles destroyed with the manager no longer
     // reach it.
     __atomic_store_n(&m_instance, static_cast<ITileManager*>(nullptr), __ATOMIC_RELEASE);

@@ -11,11 +11,22 @@
 
 #include <sys/types.h>
 
+#include "platform/core/registered.h"
 #include "rip/tile.h"
 #include "rip/tile_arena.h"
 #include "utility/tile_memory.h"
 
 struct HFSUniStr255;
+
+// Measures a tile's data bounds into its control when it is saved. The store's
+// start-up registers the picture databases' measure; the default leaves the
+// bounds alone.
+class ITileBoundsMeasure {
+public:
+    virtual ~ITileBoundsMeasure() = default;
+    virtual void MeasureSavedTile(ITile*) {}
+};
+using TileBoundsMeasure = Registered<ITileBoundsMeasure>;
 
 // Budget charged for one tile: its pixel buffer and its record.
 constexpr long long kTileBudgetBytes = 230504;
@@ -93,9 +104,6 @@ public:
     void SetDiskError(bool value) { disk_error = value; }
     void cleanupTiles();
 
-    // Measures a tile's data bounds into its control when it is saved; set by
-    // the picture database layer (null: the bounds are left alone).
-    static void (*tile_bounds_proc)(ITile* tile);
 
 private:
     // The store's own classes work the pool and the swap file directly; tests

@@ -16,7 +16,6 @@
 
 namespace Zantiq::Orvella::Script {
 
-void RegisterAutoPlaybackHost(IAutoPlaybackHost* host) { Registered<IAutoPlaybackHost>::set(host); }
 IAutoPlaybackHost& AutoPlaybackHost() { return Registered<IAutoPlaybackHost>::get(); }
 
 BrushFamily classify_brush(const auto_brush& b) {

@@ -6,6 +6,8 @@
 // two mode flags set here (held with the recorded stroke).
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include "platform/classic/mac_types.h"
 #include "script/recorded_stroke.h"
 #include "script/vocabulary.h"
@@ -99,7 +101,8 @@ public:
     virtual bool TestCancel() { return false; }
 };
 
-void RegisterAutoPlaybackHost(IAutoPlaybackHost* host);
+// Registered by the library that implements it; tests register their own.
+using AutoPlaybackHostSlot = Registered<IAutoPlaybackHost>;
 IAutoPlaybackHost& AutoPlaybackHost();
 
 } // namespace Zantiq::Orvella::Script

@@ -9,7 +9,6 @@
 
 namespace Zantiq::Orvella::Script {
 
-void RegisterScriptLayers(IScriptLayers* layers) { Registered<IScriptLayers>::set(layers); }
 IScriptLayers& ScriptLayers() { return Registered<IScriptLayers>::get(); }
 
 int layer_position_index(int count, long position) {

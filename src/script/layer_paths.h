@@ -4,6 +4,8 @@
 // towards its first, 1, 2, 3, ..., except that the first element is 0.
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include <string>
 
 namespace Zantiq::Orvella::Script {
@@ -34,7 +36,8 @@ public:
     virtual void ResetMasksAndFloaters() {}
 };
 
-void RegisterScriptLayers(IScriptLayers* layers);
+// Registered by the library that implements it; tests register their own.
+using ScriptLayersSlot = Registered<IScriptLayers>;
 IScriptLayers& ScriptLayers();
 
 // The list index named by a position in a list of `count` elements, or -1.

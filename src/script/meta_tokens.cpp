@@ -18,31 +18,6 @@
 #include <cstring>
 #include <string>
 
-namespace Zantiq::Orvella::Script {
-namespace {
-class LocalSeed : public IBrushSeed {
-public:
-    void set_new_brush_seed(int s) override { value = s; }
-    int get_new_brush_seed() override { return value; }
-    int value = 0;
-};
-// The registered seed, or the script area's own until one is registered.
-struct brush_seed_slot {
-    LocalSeed local;
-    IBrushSeed* registered = nullptr;
-};
-brush_seed_slot& brush_seed_slot_instance() {
-    static brush_seed_slot slot;
-    return slot;
-}
-} // namespace
-void RegisterBrushSeed(IBrushSeed* seed) { brush_seed_slot_instance().registered = seed; }
-IBrushSeed& BrushSeed() {
-    brush_seed_slot& slot = brush_seed_slot_instance();
-    return slot.registered ? *slot.registered : slot.local;
-}
-} // namespace Zantiq::Orvella::Script
-
 using Zantiq::Orvella::Script::BrushSeed;
 using Zantiq::Orvella::Script::PlaybackHost;
 

@@ -2,6 +2,7 @@
 // rectangle, view rotation, instruction text, random seeds and version marks.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "script/vocabulary.h"
 
 bool proc_start_time(short, session_channel*, token_header*, char**, bool);
@@ -21,11 +22,14 @@ namespace Zantiq::Orvella::Script {
 class IBrushSeed {
 public:
     virtual ~IBrushSeed() = default;
-    virtual void set_new_brush_seed(int seed) = 0;
-    virtual int get_new_brush_seed() = 0;
+    virtual void set_new_brush_seed(int seed) { mSeed = seed; }
+    virtual int get_new_brush_seed() { return mSeed; }
+
+private:
+    int mSeed = 0;
 };
-void RegisterBrushSeed(IBrushSeed* seed);
-IBrushSeed& BrushSeed();
+using BrushSeedSlot = Registered<IBrushSeed>;
+inline IBrushSeed& BrushSeed() { return BrushSeedSlot::get(); }
 } // namespace Zantiq::Orvella::Script
 
 // Nested playbacks allowed on the stack.

@@ -22,7 +22,6 @@ bool IPlaybackHost::UndoQueueNotEmpty() {
     canvas* document = ActiveDocument();
     return document != nullptr && !emptyqueue(document->get_undo_stack());
 }
-void RegisterPlaybackHost(IPlaybackHost* host) { Registered<IPlaybackHost>::set(host); }
 IPlaybackHost& PlaybackHost() { return Registered<IPlaybackHost>::get(); }
 
 } // namespace Zantiq::Orvella::Script
@@ -63,7 +62,7 @@ bool pushState(session_channel* channel, short mode, const unsigned char* name) 
     pb.global_pbs = state;
     aborted = false;
     pb.full_playback = true;
-    if (pb.rec_playback) pb.rec_playback(name);
+    PlaybackStarts::get().rec_playback(name);
     state->saved_suspend = pb.playback_suspend_broadcasting;
     pb.playback_suspend_broadcasting = true;
     state->last_frame_ticks = host.Ticks();
@@ -92,8 +91,6 @@ bool skipAndReturn(session_channel* c, token_header* h) {
 }
 
 } // namespace
-
-void set_rec_playback_hook(void (*hook)(const unsigned char*)) { script_playback().rec_playback = hook; }
 
 bool playback_init(short script_no, short mode) {
     auto* lib = Zantiq::Orvella::Content::ScriptLibrary::Current();

@@ -5,6 +5,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
 #include "resources/common_routines.h"
 #include "script/session_channel.h"
 
@@ -49,8 +50,8 @@ public:
     virtual UInt32 Ticks();
 };
 
-// Installs the host (null restores the default); the caller keeps ownership.
-void RegisterPlaybackHost(IPlaybackHost* host);
+// Registered by the library that implements it; tests register their own.
+using PlaybackHostSlot = Registered<IPlaybackHost>;
 IPlaybackHost& PlaybackHost();
 
 } // namespace Zantiq::Orvella::Script
@@ -95,8 +96,6 @@ struct script_playback_state {
     int frame_time_delta = 60;
     // The version new scripts carry: 1 until start-up sets the major version.
     int script_version = 1;
-    // Told the name of every playback that starts; null for none.
-    void (*rec_playback)(const unsigned char* name) = nullptr;
 };
 
 // The program's playback session.
@@ -120,6 +119,11 @@ bool session_options_get_RecordInitialState();
 int GetScriptVersionNumber();
 void SetScriptVersionNumber(int version);
 
-// Told the name of every playback that starts (the recorder records it when
-// it records nested playbacks); null for none.
-void set_rec_playback_hook(void (*hook)(const unsigned char* name));
+// Told the name (a length-prefixed string) of every playback that starts, so
+// that a recorder of nested playbacks records it; by default nobody is told.
+class IPlaybackStarts {
+public:
+    virtual ~IPlaybackStarts() = default;
+    virtual void rec_playback(const unsigned char*) {}
+};
+using PlaybackStarts = Registered<IPlaybackStarts>;

@@ -29,7 +29,6 @@ using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
 
 namespace Zantiq::Orvella::Script {
-void RegisterRecordingHost(IRecordingHost* host) { Registered<IRecordingHost>::set(host); }
 IRecordingHost& RecordingHost() { return Registered<IRecordingHost>::get(); }
 } // namespace Zantiq::Orvella::Script
 

@@ -4,6 +4,8 @@
 // lets playback rebuild the conditions of the recording.
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include "platform/classic/quickdraw.h"
 #include "script/session_channel.h"
 
@@ -37,7 +39,8 @@ public:
     virtual void ShowMessage(const std::wstring&) {}
     virtual void CaptureThumbnail(short) {}
 };
-void RegisterRecordingHost(IRecordingHost* host);
+// Registered by the library that implements it; tests register their own.
+using RecordingHostSlot = Registered<IRecordingHost>;
 IRecordingHost& RecordingHost();
 
 // The current main and background colours a full recording opens with, so

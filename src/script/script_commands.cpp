@@ -25,12 +25,8 @@ using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::DataBinding::DataSource;
 
 namespace Zantiq::Orvella::Script {
-void RegisterScriptCommandHost(IScriptCommandHost* host) { Registered<IScriptCommandHost>::set(host); }
 IScriptCommandHost& ScriptCommandHost() { return Registered<IScriptCommandHost>::get(); }
 void IScriptCommandHost::SessionBegin() { session_begin(); }
-void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter) {
-    Registered<ILegacyScriptConverter>::set(converter);
-}
 ILegacyScriptConverter& LegacyScriptConverter() { return Registered<ILegacyScriptConverter>::get(); }
 } // namespace Zantiq::Orvella::Script
 

@@ -4,6 +4,8 @@
 // dialogs own their data sources; the user interface shows them.
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include <string>
 
 namespace Zantiq::Orvella::Script {
@@ -43,7 +45,8 @@ public:
     virtual std::string ScriptsFolder() { return std::string(); }
     virtual void SetScriptsFolder(const std::string&) {}
 };
-void RegisterScriptCommandHost(IScriptCommandHost* host);
+// Registered by the library that implements it; tests register their own.
+using ScriptCommandHostSlot = Registered<IScriptCommandHost>;
 IScriptCommandHost& ScriptCommandHost();
 
 // Turns an old-format script library into a file of the current format; the
@@ -54,7 +57,8 @@ public:
     // The path of the converted library, or empty when it could not convert.
     virtual std::string Convertv11Scripts(const std::string&) { return std::string(); }
 };
-void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter);
+// Registered by the library that implements it; tests register their own.
+using LegacyScriptConverterSlot = Registered<ILegacyScriptConverter>;
 ILegacyScriptConverter& LegacyScriptConverter();
 
 } // namespace Zantiq::Orvella::Script

@@ -17,7 +17,6 @@ using Zantiq::Orvella::Utility::Kvo::TKvoScaledTabletPacket;
 using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
 
 namespace Zantiq::Orvella::Script {
-void RegisterSpoolerHost(ISpoolerHost* host) { Registered<ISpoolerHost>::set(host); }
 ISpoolerHost& SpoolerHost() { return Registered<ISpoolerHost>::get(); }
 } // namespace Zantiq::Orvella::Script
 

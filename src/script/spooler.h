@@ -4,6 +4,8 @@
 // tracking's response table.
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include "platform/classic/mac_types.h"
 
 #include <cstdint>
@@ -51,7 +53,8 @@ public:
     // Sends every pending raw modifier-key event to the event dispatcher.
     virtual void DispatchModifierKeyEvents() {}
 };
-void RegisterSpoolerHost(ISpoolerHost* host);
+// Registered by the library that implements it; tests register their own.
+using SpoolerHostSlot = Registered<ISpoolerHost>;
 ISpoolerHost& SpoolerHost();
 
 } // namespace Zantiq::Orvella::Script

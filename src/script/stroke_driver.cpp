@@ -29,14 +29,6 @@ constexpr short kDriverUndoErrorsAlert = 249;
 // read, written or saved for undo, so those parts were left unpainted.
 constexpr short kDriverLostPaintAlert = 662;
 
-void strokeDefaultRedraw(canvas* c, const Rect& r) {
-    if (c != nullptr) c->Invalidate(r);
-}
-uint32_t strokeDefaultTicks() { return TickCount(); }
-bool strokeNeverCancelled() { return false; }
-
-stroke_display_hooks g_strokeHooks{strokeDefaultRedraw, strokeDefaultTicks, strokeNeverCancelled};
-
 Rect strokeUnion(const Rect& a, const Rect& b) {
     return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
                 std::max(a.right, b.right)};
@@ -92,12 +84,12 @@ void strokeRedrawPending() {
         if (grown.bottom > grown.top && grown.right > grown.left)
             l->bounds = empty ? grown : strokeUnion(l->bounds, grown);
     }
-    g_strokeHooks.redraw(main_drawing_buffer, r);
+    StrokeDisplay::get().redraw(main_drawing_buffer, r);
     g_stroke.global_extents =
         g_stroke.global_extents_virgin ? g_stroke.draw_extents : strokeUnion(g_stroke.global_extents, g_stroke.draw_extents);
     g_stroke.global_extents_virgin = false;
     g_stroke.draw_extents_virgin = true;
-    g_stroke.draw_extents_timestamp = g_strokeHooks.ticks();
+    g_stroke.draw_extents_timestamp = StrokeDisplay::get().ticks();
 }
 
 // The clone source is the current one for the duration of a call.
@@ -119,11 +111,11 @@ StrokeParams stroke_params_from_state() {
     return s;
 }
 
-void set_stroke_display_hooks(const stroke_display_hooks& hooks) {
-    g_strokeHooks.redraw = hooks.redraw ? hooks.redraw : strokeDefaultRedraw;
-    g_strokeHooks.ticks = hooks.ticks ? hooks.ticks : strokeDefaultTicks;
-    g_strokeHooks.cancelled = hooks.cancelled ? hooks.cancelled : strokeNeverCancelled;
+void IStrokeDisplay::redraw(canvas* document, const Rect& area) {
+    if (document != nullptr) document->Invalidate(area);
 }
+
+uint32_t IStrokeDisplay::ticks() { return TickCount(); }
 
 namespace {
 
@@ -219,7 +211,7 @@ void draw_next_point(BrushSavePnt* p) {
         recorded.stroke_array[recorded.nstroke++] = *p;
     if (g_stroke.recording_for_multi) return;
     if (g_stroke.stroke_aborted || !g_stroke.stroke_running) return;
-    if (g_strokeHooks.cancelled()) {
+    if (StrokeDisplay::get().cancelled()) {
         g_stroke.stroke_aborted = true;
         return;
     }
@@ -299,7 +291,7 @@ void output_point_update(const Rect* r, int16_t, bool force) {
     ++g_stroke.draw_extents_counter;
     // Redrawing after every dab would dominate the stroke: at most one
     // redraw every two ticks unless forced.
-    if (!force && g_strokeHooks.ticks() <= g_stroke.draw_extents_timestamp + 1) return;
+    if (!force && StrokeDisplay::get().ticks() <= g_stroke.draw_extents_timestamp + 1) return;
     strokeRedrawPending();
     g_stroke.draw_extents_counter = 0;
 }
@@ -312,10 +304,10 @@ void reset_stroke_extents(bool replaying) {
     g_stroke.draw_extents_virgin = true;
     g_stroke.global_extents_virgin = true;
     g_stroke.stroke_extents_virgin = true;
-    g_stroke.draw_extents_timestamp = g_strokeHooks.ticks();
+    g_stroke.draw_extents_timestamp = StrokeDisplay::get().ticks();
     g_stroke.stroke_aborted = false;
 }
 
 void redraw_pending_extents() { strokeRedrawPending(); }
-uint32_t stroke_ticks() { return g_strokeHooks.ticks(); }
-bool stroke_user_cancelled() { return g_strokeHooks.cancelled(); }
+uint32_t stroke_ticks() { return StrokeDisplay::get().ticks(); }
+bool stroke_user_cancelled() { return StrokeDisplay::get().cancelled(); }

@@ -52,14 +52,17 @@ void fill_stroke_host(OrvellaGlobalContext& context);
 
 // Screen redraws of the driver: `redraw` gets the canvas and a rectangle in
 // canvas coordinates; `ticks` is the 1/60 s clock the redraw rate is held to;
-// `cancelled` says the user asked to stop the stroke. Null restores the
-// default (invalidate the canvas; the system tick count; never cancelled).
-struct stroke_display_hooks {
-    void (*redraw)(canvas*, const Rect&) = nullptr;
-    uint32_t (*ticks)() = nullptr;
-    bool (*cancelled)() = nullptr;
+// `cancelled` says the user asked to stop the stroke. The default invalidates
+// the canvas, reads the system tick count and is never cancelled; a test
+// registers its own.
+class IStrokeDisplay {
+public:
+    virtual ~IStrokeDisplay() = default;
+    virtual void redraw(canvas* document, const Rect& area);
+    virtual uint32_t ticks();
+    virtual bool cancelled() { return false; }
 };
-void set_stroke_display_hooks(const stroke_display_hooks& hooks);
+using StrokeDisplay = Registered<IStrokeDisplay>;
 
 // Shared with the replays of the recorded stroke: the stroke state as a
 // stroke start leaves it, the redraw of the pending extents, the clock and

@@ -15,13 +15,6 @@ stroke_point_queue& recorded_points() {
     return queue;
 }
 
-namespace Zantiq::Orvella::Script {
-namespace {
-IStrokePlayer* g_player = nullptr;
-}
-void RegisterStrokePlayer(IStrokePlayer* player) { g_player = player; }
-IStrokePlayer* StrokePlayer() { return g_player; }
-} // namespace Zantiq::Orvella::Script
 
 namespace {
 
@@ -165,8 +158,8 @@ bool deliver(short request, const BrushSavePnt& p, char** text) {
         return true;
     }
     if (request == kRequestReplay) {
-        if (auto* player = Zantiq::Orvella::Script::StrokePlayer())
-            return player->StrokePoint(text ? reinterpret_cast<playback_state*>(*text) : nullptr, p);
+        return Zantiq::Orvella::Script::StrokePlayback::get().StrokePoint(
+            text ? reinterpret_cast<playback_state*>(*text) : nullptr, p);
     }
     return true;
 }
@@ -326,9 +319,8 @@ bool proc_stroke_start(short r, session_channel* c, token_header*, char** t, boo
         script_output("stroke_start\n");
         return true;
     case kRequestReplay:
-        if (auto* player = Zantiq::Orvella::Script::StrokePlayer())
-            return player->StrokeStart(t ? reinterpret_cast<playback_state*>(*t) : nullptr);
-        return true;
+        return Zantiq::Orvella::Script::StrokePlayback::get().StrokeStart(
+            t ? reinterpret_cast<playback_state*>(*t) : nullptr);
     default:
         return true;
     }
@@ -350,9 +342,8 @@ bool proc_stroke_end(short r, session_channel* c, token_header*, char** t, bool)
         script_output("stroke_end\n");
         return true;
     case kRequestReplay:
-        if (auto* player = Zantiq::Orvella::Script::StrokePlayer())
-            return player->StrokeEnd(t ? reinterpret_cast<playback_state*>(*t) : nullptr);
-        return true;
+        return Zantiq::Orvella::Script::StrokePlayback::get().StrokeEnd(
+            t ? reinterpret_cast<playback_state*>(*t) : nullptr);
     default:
         return true;
     }

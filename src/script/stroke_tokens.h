@@ -2,6 +2,7 @@
 // to twenty at a time into delta-coded multipoint tokens, and an end token.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "script/vocabulary.h"
 #include "utility/stroke_point.h"
 
@@ -46,14 +47,15 @@ bool proc_stroke_multipoint_9(short, session_channel*, token_header*, char**, bo
 void register_stroke_script_handlers();
 
 namespace Zantiq::Orvella::Script {
-// What replaying stroke tokens does on the document: the stroke driver
-// registers itself; without it the tokens are read and nothing is painted.
+// What replaying stroke tokens does on the document: the program's playback
+// registers the stroke driver's player; by default the tokens are read and
+// nothing is painted.
 class IStrokePlayer {
 public:
     virtual ~IStrokePlayer() = default;
-    virtual bool StrokeStart(playback_state* state) = 0;
-    virtual bool StrokePoint(playback_state* state, const BrushSavePnt& point) = 0;
-    virtual bool StrokeEnd(playback_state* state) = 0;
+    virtual bool StrokeStart(playback_state*) { return true; }
+    virtual bool StrokePoint(playback_state*, const BrushSavePnt&) { return true; }
+    virtual bool StrokeEnd(playback_state*) { return true; }
 };
-void RegisterStrokePlayer(IStrokePlayer* player);
+using StrokePlayback = Registered<IStrokePlayer>;
 } // namespace Zantiq::Orvella::Script

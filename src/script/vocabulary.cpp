@@ -41,7 +41,7 @@ void add_script_handler(script_handler handler) {
     if (handler) script_vocabulary().extra_handlers.push_back(handler);
 }
 
-void set_simple_param_initializer(void (*initializer)()) { script_vocabulary().simple_params = initializer; }
+void ISimpleParamSet::register_simple_params() { register_builtin_simple_params(); }
 
 void terminate_script_tables() {
     script_vocabulary_tables& tables = script_vocabulary();
@@ -72,10 +72,7 @@ bool initialize_scripts() {
     register_builtin_script_handlers();
     attach_undo_recorder();
     for (script_handler h : tables.extra_handlers) h(kRequestRegister, nullptr, nullptr, nullptr, false);
-    if (tables.simple_params)
-        tables.simple_params();
-    else
-        register_builtin_simple_params();
+    SimpleParamSet::get().register_simple_params();
     return true;
 }
 

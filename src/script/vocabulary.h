@@ -3,6 +3,7 @@
 // describes it. Filled once at start-up by initialize_scripts.
 #pragma once
 
+#include "platform/core/registered.h"
 #include "script/session_channel.h"
 
 #include <cstdint>
@@ -56,15 +57,13 @@ constexpr int kParameterTableSize = 305;
 constexpr int kKeywordTableSize = 500;
 
 // The vocabulary tables (null until initialize_scripts makes them), the
-// handlers added for tokens outside the program's own vocabulary and the
-// simple parameters' initializer.
+// handlers added for tokens outside the program's own vocabulary.
 struct script_vocabulary_tables {
     token_table_entry* to_table = nullptr;
     parameter_table_entry* pn_table = nullptr;
     kw_table_entry* kw_table = nullptr;
     short n_kw_table = 0;
     std::vector<script_handler> extra_handlers;
-    void (*simple_params)() = nullptr;
 };
 
 // The program's vocabulary.
@@ -82,8 +81,13 @@ void register_keyword_alternate(const char* keyword, script_handler handler, boo
 // that implements a token of that vocabulary attaches its handler there by
 // name instead; registering the token again would be refused.
 void add_script_handler(script_handler handler);
-// Called by initialize_scripts after the handlers, to register the simple
-// parameters; null (the default) creates the program's own.
-void set_simple_param_initializer(void (*initializer)());
+// Registers the simple parameters; initialize_scripts calls it after the
+// handlers. The default creates the program's own.
+class ISimpleParamSet {
+public:
+    virtual ~ISimpleParamSet() = default;
+    virtual void register_simple_params();
+};
+using SimpleParamSet = Registered<ISimpleParamSet>;
 // Frees the tables (process end and tests).
 void terminate_script_tables();

@@ -25,7 +25,6 @@ namespace {
 QtUserExperience* gFramework = nullptr;
 QApplication* gOwnApplication = nullptr;
 Attendance gAttendance = Attendance::Automatic;
-ReportFunction gReport = nullptr;
 std::string gLayoutFolderOverride;
 
 // A file name made from a name the program passes: a plain name, never a
@@ -113,15 +112,12 @@ bool IsUnattended() {
            platform == QLatin1String("minimal");
 }
 
-void SetReportFunction(ReportFunction report) {
-    gReport = report;
+void IFrameworkReport::Report(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void Report(const std::string& line) {
-    if (gReport)
-        gReport(line);
-    else
-        std::fprintf(stderr, "%s\n", line.c_str());
+    FrameworkReport::get().Report(line);
 }
 
 void SetLayoutFolder(const std::string& folder) {
@@ -156,13 +152,13 @@ Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* s
         return nullptr;
     }
     gFramework = new QtUserExperience(services, resolveLayoutFolder());
-    Framework::RegisterAlertPresenter(gFramework);
+    Framework::AlertPresenterSlot::set(gFramework);
     return gFramework;
 }
 
 void EndUserExperience() {
     if (gFramework) {
-        Framework::RegisterAlertPresenter(nullptr);
+        Framework::AlertPresenterSlot::set(nullptr);
         delete gFramework;
         gFramework = nullptr;
     }

@@ -1,6 +1,6 @@
 // The on-screen user-experience framework on Qt 6 Widgets, as the rest of the
 // program sees it (no Qt header needed): the entry points the executable
-// hands to UXBridge::SetEntryPoints, the hook through which document windows
+// registers with the shell (its UserExperienceEntry), the hook through which document windows
 // enter the main window, the switch that tells whether a person can answer
 // questions, and where the framework reports the problems it recovered from.
 //
@@ -14,6 +14,7 @@
 // is used (a dialog without a usable file does not open).
 #pragma once
 
+#include "platform/core/registered.h"
 #include "platform/services/user_experience_facets.h"
 
 #include <cstddef>
@@ -59,11 +60,16 @@ void SetAttendance(Attendance attendance);
 Attendance CurrentAttendance();
 bool IsUnattended();
 
-// One line about a problem the framework recovered from (a refused layout
-// file, a message nobody could see). The default writes it to standard
-// error; null restores that.
-using ReportFunction = void (*)(const std::string& line);
-void SetReportFunction(ReportFunction report);
+// Where the lines about problems the framework recovered from go (a refused
+// layout file, a message nobody could see). The default writes each to
+// standard error; a test registers its own.
+class IFrameworkReport {
+public:
+    virtual ~IFrameworkReport() = default;
+    virtual void Report(const std::string& line);
+};
+using FrameworkReport = Registered<IFrameworkReport>;
+// One such line, to the registered report.
 void Report(const std::string& line);
 
 // The layouts folder; empty (the default) means "Framework/Layouts" of the

@@ -68,8 +68,6 @@ TmpFileHolder gTempFileTracker;
 FSRef g_applicationBundleRef{};
 FSRef g_applicationInBundleRef{};
 
-Zantiq::Orvella::Utility::IUserContentFolder* gUserContentFolder = nullptr;
-
 } // namespace
 
 bool FileExists(const TKvoStringUTF8& path) {
@@ -180,8 +178,7 @@ TKvoStringUTF8 GetTempFilePath() {
 }
 
 TKvoStringUTF8 GetUserFolderFile(const TKvoStringUTF8& name) {
-    const IKvoFile* folder =
-        gUserContentFolder != nullptr ? gUserContentFolder->UserContentFolder() : nullptr;
+    const IKvoFile* folder = Zantiq::Orvella::Utility::UserContentFolderSlot::get().UserContentFolder();
     if (folder == nullptr) return TKvoStringUTF8();
     TKvoStringUTF8 path;
     folder->GetFileFullPathName(path);
@@ -264,11 +261,3 @@ TmpFileHolder::~TmpFileHolder() {
 void TmpFileHolder::Add(const TKvoStringUTF8& path) {
     if (!path.IsEmpty()) mPaths.emplace_back(path.StrGet());
 }
-
-namespace Zantiq::Orvella::Utility {
-
-void RegisterUserContentFolder(IUserContentFolder* source) {
-    gUserContentFolder = source;
-}
-
-} // namespace Zantiq::Orvella::Utility

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/classic/file_manager.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 class IKvoFile;
@@ -88,12 +89,9 @@ namespace Zantiq::Orvella::Utility {
 class IUserContentFolder {
 public:
     virtual ~IUserContentFolder() = default;
-    // Null while the folder is not known.
-    virtual const IKvoFile* UserContentFolder() const = 0;
+    // Null while the folder is not known (always, by default).
+    virtual const IKvoFile* UserContentFolder() const { return nullptr; }
 };
-
-// Installs the source of the content folder (null removes it); the caller
-// keeps ownership.
-void RegisterUserContentFolder(IUserContentFolder* source);
+using UserContentFolderSlot = Registered<IUserContentFolder>;
 
 } // namespace Zantiq::Orvella::Utility

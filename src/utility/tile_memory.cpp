@@ -1,18 +1,10 @@
-// The process-wide registration of the tile manager used by the allocators.
+// The allocators' request for room to the registered tile manager.
 #include "utility/tile_memory.h"
 
 namespace Zantiq::Orvella::Utility {
 
-namespace {
-IMemoryPreparer* g_tileManager = nullptr;
-}
-
-void RegisterTileManager(IMemoryPreparer* manager) { g_tileManager = manager; }
-
-IMemoryPreparer* RegisteredTileManager() { return g_tileManager; }
-
 bool TileMemoryPrep(unsigned long long bytes) {
-    return g_tileManager ? g_tileManager->memory_prep(bytes) : true;
+    return TileMemoryPreparer::get().memory_prep(bytes);
 }
 
 } // namespace Zantiq::Orvella::Utility

@@ -1,7 +1,9 @@
-// The hook through which allocations outside the raster store first ask the
-// tile manager to make room. The raster store registers its tile manager at
-// start-up; with none registered every request is answered at once.
+// The registered interface through which allocations outside the raster store
+// first ask the tile manager to make room. The raster store registers its tile
+// manager when it makes it; with none registered every request is answered at once.
 #pragma once
+
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Utility {
 
@@ -13,13 +15,11 @@ public:
     virtual ~IMemoryPreparer() = default;
     // Makes room for an allocation of the given size before it is made;
     // answers whether the room is there. Allocates nothing itself.
-    virtual bool memory_prep(unsigned long long bytes) = 0;
+    // The default makes no room and answers that it is there.
+    virtual bool memory_prep(unsigned long long) { return true; }
 };
-
-// Installs the process-wide tile manager (null removes it). The caller keeps
-// ownership and unregisters it before destroying it.
-void RegisterTileManager(IMemoryPreparer* manager);
-IMemoryPreparer* RegisteredTileManager();
+// The process-wide tile manager; its owner unregisters it before destroying it.
+using TileMemoryPreparer = Registered<IMemoryPreparer>;
 
 // Asks the registered tile manager to make room; true when none is registered.
 bool TileMemoryPrep(unsigned long long bytes);

@@ -4,6 +4,7 @@
 // latest-undo accessor answers; the engine reads the program's preference
 // bytes live.
 #include "app/engine_binding.h"
+#include "support/stroke_display.h"
 
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
@@ -50,7 +51,7 @@ protected:
         ITileManager::finalize();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = pBSR;
-        set_stroke_display_hooks({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::App::InitBrushEngine(rsrc);
@@ -69,7 +70,7 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
-        set_stroke_display_hooks({});
+        orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         ITileManager::finalize();
         prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 0;
@@ -191,7 +192,7 @@ std::vector<Rect>& RedrawnAreas() {
 TEST_F(EngineBinding, MediaBrushPaintingIsRedrawnWhereItPaints) {
     NewDocument(64);
     RedrawnAreas().clear();
-    set_stroke_display_hooks({[](canvas*, const Rect& r) { RedrawnAreas().push_back(r); },
+    orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { RedrawnAreas().push_back(r); },
                               [] { return uint32_t(1000); }, nullptr});
     reset_stroke_extents(false);
     const Rect painted{5, 6, 20, 30};

@@ -78,7 +78,7 @@ class FileCommandsTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
+        Framework::AlertPresenterSlot::set(&alerts);
         FilePanels::set(&panels);
         shell = std::make_unique<Shell>([] {});
         ASSERT_TRUE(shell->launch({{"play", kFileStrokes}}));
@@ -90,7 +90,7 @@ protected:
         Script::ReplayPaths().UseDefaultRoots();
         shell.reset();
         FilePanels::set(nullptr);
-        Framework::RegisterAlertPresenter(nullptr);
+        Framework::AlertPresenterSlot::set(nullptr);
         ProgramTest::TearDown();
     }
 

@@ -34,13 +34,13 @@ class LibraryServices : public app_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
+        Framework::AlertPresenterSlot::set(&alerts);
         shell = std::make_unique<Shell>([] {});
         ASSERT_TRUE(shell->launch({}));
     }
     void TearDown() override {
         shell.reset();
-        Framework::RegisterAlertPresenter(nullptr);
+        Framework::AlertPresenterSlot::set(nullptr);
         ProgramTest::TearDown();
     }
     AppServicesImpl& services() { return *AppServicesImpl::instance(); }

@@ -68,13 +68,13 @@ class Dispatcher : public ::testing::Test {
 protected:
     void SetUp() override {
         Registered<IEventTargets>::set(&targets);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         ResetAppleEventState();
     }
     void TearDown() override {
         if (document) canvas::SetCanvasMainBuffer(nullptr);
         Registered<IEventTargets>::set(nullptr);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         UninstallAppleEventHandlers();
         ResetAppleEventState();
         MainDispatcher::finalize();

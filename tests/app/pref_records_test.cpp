@@ -212,7 +212,7 @@ TEST_F(PrefRecords, UndoLevelIsReadBackOr32) {
 TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
     const int16_t saved = max_undo_vector[0];
     orvella_test::AtScopeExit restore([saved] {
-        PrefsDialog::RegisterPrefsDialogHost(nullptr);
+        PrefsDialog::PrefsDialogHostSlot::set(nullptr);
         max_undo_vector[0] = saved;
     });
     RegisterAppPrefsDialogHost();

@@ -82,12 +82,12 @@ class ShellProgramTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         shell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
     }
     void TearDown() override {
         shell.reset();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ProgramTest::TearDown();
     }
     RecordingAlerts alerts;

@@ -199,11 +199,11 @@ class Program : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::RegisterAlertPresenter(&alerts);
+        Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         shell.reset();
-        Framework::RegisterAlertPresenter(nullptr);
+        Framework::AlertPresenterSlot::set(nullptr);
         Registered<IStartupSubsystems>::set(nullptr);
         ProgramTest::TearDown();
     }
@@ -713,10 +713,10 @@ struct InputSteps : IStartupSubsystems, Script::ISpoolerHost {
         tablets.push_back({packetRate, bufferPoints});
         tableBeforeOpen = CSpooler::getInstance()->tableLastIndex();
         tablet.reset(Utility::Kvo::TKvoTablet::Create(packetRate, bufferPoints));
-        Script::RegisterSpoolerHost(this);
+        Script::SpoolerHostSlot::set(this);
     }
     Utility::Kvo::TKvoTablet* Tablet() override { return tablet.get(); }
-    ~InputSteps() override { Script::RegisterSpoolerHost(nullptr); }
+    ~InputSteps() override { Script::SpoolerHostSlot::set(nullptr); }
     std::vector<bool> textureMapSSE2;
     std::vector<std::pair<int, int>> tablets;
     int tableBeforeOpen = 0;
@@ -831,6 +831,13 @@ struct RecordingFramework : Framework::IUserExperience,
         return current;
     }
     static void End() { ++ends; }
+    // The entry points that make and end the recording framework.
+    struct Entry : IUserExperienceEntry {
+        Framework::IUserExperience* Create(Framework::ICombinedServices* s) override { return RecordingFramework::Create(s); }
+        void End(Framework::IUserExperience*) override { RecordingFramework::End(); }
+        bool Installed() const override { return true; }
+    };
+    static inline Entry entry;
 
     Framework::IItemFactory& itemFactory() override { return *this; }
     Framework::IAnimation& animation() override { return *this; }
@@ -908,10 +915,10 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     RecordingFramework framework;
     RecordingFramework::current = &framework;
     RecordingFramework::ends = 0;
-    UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
+    UserExperienceEntry::set(&RecordingFramework::entry);
     Registered<IStartupSubsystems>::set(&framework);
     orvella_test::ScopedSlot<Registered<IEventTargets>> targets(&framework);
-    orvella_test::AtScopeExit entryPoints([] { UXBridge::SetEntryPoints(nullptr, nullptr); });
+    orvella_test::AtScopeExit entryPoints([] { UserExperienceEntry::set(nullptr); });
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     EXPECT_EQ(RecordingFramework::services, _AppServices());
@@ -957,10 +964,10 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
 TEST_F(Program, StartUpWithoutAnUpdaterAsksNothingAboutUpdates) {
     RecordingFramework framework;
     RecordingFramework::current = &framework;
-    UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
+    UserExperienceEntry::set(&RecordingFramework::entry);
     Registered<IStartupSubsystems>::set(&framework);
     orvella_test::AtScopeExit entryPoints([] {
-        UXBridge::SetEntryPoints(nullptr, nullptr);
+        UserExperienceEntry::set(nullptr);
         Registered<IStartupSubsystems>::set(nullptr);
     });
     MakeShell();
@@ -972,10 +979,10 @@ TEST_F(Program, StartUpWithoutAnUpdaterAsksNothingAboutUpdates) {
 
 TEST_F(Program, MissingFrameworkEndsStartUpWithoutAnAlert) {
     RecordingFramework::current = nullptr;
-    UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
+    UserExperienceEntry::set(&RecordingFramework::entry);
     MakeShell();
     EXPECT_FALSE(shell->launch({{"play", kStrokes}}));
-    UXBridge::SetEntryPoints(nullptr, nullptr);
+    UserExperienceEntry::set(nullptr);
     EXPECT_EQ(terminations, 1);
     EXPECT_TRUE(alerts.texts.empty());
     EXPECT_FALSE(reporter.lines.empty());
@@ -2256,8 +2263,8 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
     ASSERT_TRUE(shell->launch({}));
     LibraryExchangeAnswers answers;
     orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>> dialogs(&answers);
-    Framework::RegisterFileDialogPanel(&answers);
-    orvella_test::AtScopeExit unregister([] { Framework::RegisterFileDialogPanel(nullptr); });
+    Framework::FileDialogPanel::set(&answers);
+    orvella_test::AtScopeExit unregister([] { Framework::FileDialogPanel::set(nullptr); });
     answers.folder = utf8_to_w(scratch.folder("exchange") + "/");
 
     struct Type {

@@ -10,7 +10,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
-#include "rip/tile_host_info.h"
+#include "rip/rip_host.h"
 #include "rip/tile_manager.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
@@ -78,8 +78,13 @@ TEST_F(ShellCallbacks, RasterStoreErrorsShowTheirKeyedMessage) {
     ASSERT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(reporter.lines[0], "message Str#|1_-108");
 
+    // Once installed, the raster store's own reports reach the same message.
     InstallShellCallbacks();
-    EXPECT_EQ(HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar, &GivenFSRefReturnUnicodeChar);
+    orvella_test::AtScopeExit unregister([] { RipShellHost::set(nullptr); });
+    reporter.lines.clear();
+    RipShellHost::get().ReportRipError(603);
+    ASSERT_EQ(reporter.lines.size(), 1u);
+    EXPECT_EQ(reporter.lines[0], "message Str#|1_603");
 }
 
 TEST_F(ShellCallbacks, PathsNeverPassTheRasterStoresBuffer) {

@@ -243,7 +243,10 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
     run("MenuSelect|All");
     ASSERT_TRUE(selection::is_selection(document));
     static std::vector<std::string> shown;
-    UI::SetReportFunction([](const std::string& line) { shown.push_back(line); });
+    struct : UI::IFrameworkReport {
+        void Report(const std::string& line) override { shown.push_back(line); }
+    } collect;
+    UI::FrameworkReport::set(&collect);
     UI::SetAttendance(UI::Attendance::Unattended);
     for (const char* key : {"MenuSelect|None", "MenuSelect|Invert"}) {
         SCOPED_TRACE(key);
@@ -258,7 +261,7 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
         ASSERT_EQ(shown.size(), 1u) << "the user is told";
         EXPECT_NE(shown[0].find("memory"), std::string::npos) << shown[0];
     }
-    UI::SetReportFunction(nullptr);
+    UI::FrameworkReport::set(nullptr);
     UI::SetAttendance(UI::Attendance::Automatic);
 }
 
@@ -482,13 +485,13 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     ChosenFiles chosen;
     chosen.exportTo = scratch.path() + "/recorded.txt";
     chosen.open = chosen.exportTo;
-    Script::RegisterScriptCommandHost(&chosen);
+    Script::ScriptCommandHostSlot::set(&chosen);
     FilePanels::set(&chosen);
     run("MenuScriptsPal|ExportScript");
     canvas* opened = blankDocument();
     run("MenuFile|Open");
     FinishWindowScript();
-    Script::RegisterScriptCommandHost(nullptr);
+    Script::ScriptCommandHostSlot::set(nullptr);
     FilePanels::set(nullptr);
     EXPECT_TRUE(chosen.told.empty()) << (chosen.told.empty() ? "" : chosen.told.front());
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), opened);

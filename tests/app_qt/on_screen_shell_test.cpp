@@ -648,12 +648,15 @@ TEST_F(OnScreenShell, NextAndPreviousDocumentSwitchTabs) {
 TEST_F(OnScreenShell, HelpWithoutANetworkSaysSo) {
     static std::vector<std::string> reported;
     reported.clear();
-    UI::SetReportFunction([](const std::string& line) { reported.push_back(line); });
+    struct : UI::IFrameworkReport {
+        void Report(const std::string& line) override { reported.push_back(line); }
+    } collect;
+    UI::FrameworkReport::set(&collect);
     UI::SetAttendance(UI::Attendance::Unattended);
     QAction* help = window().action("MenuHelp|HelpTopics");
     ASSERT_NE(help, nullptr);
     help->trigger();
-    UI::SetReportFunction(nullptr);
+    UI::FrameworkReport::set(nullptr);
     ASSERT_FALSE(reported.empty());
     EXPECT_NE(reported.back().find("network"), std::string::npos) << reported.back();
 }
@@ -725,7 +728,7 @@ TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
-    auto* progress = dynamic_cast<ProgressWindow*>(Framework::ProgressHost());
+    auto* progress = dynamic_cast<ProgressWindow*>(&Framework::ProgressHost::get());
     ASSERT_NE(progress, nullptr) << "the on-screen parts show progress";
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);

@@ -148,16 +148,17 @@ protected:
     }
 
     // The messages the program shows meanwhile, as lines of the report.
-    struct ShownMessages {
+    struct ShownMessages : UI::IFrameworkReport {
         ShownMessages() {
             lines().clear();
-            UI::SetReportFunction([](const std::string& line) { lines().push_back(line); });
+            UI::FrameworkReport::set(this);
             UI::SetAttendance(UI::Attendance::Unattended);
         }
-        ~ShownMessages() {
-            UI::SetReportFunction(nullptr);
+        ~ShownMessages() override {
+            UI::FrameworkReport::set(nullptr);
             UI::SetAttendance(UI::Attendance::Automatic);
         }
+        void Report(const std::string& line) override { lines().push_back(line); }
         static std::vector<std::string>& lines() {
             static std::vector<std::string> kept;
             return kept;

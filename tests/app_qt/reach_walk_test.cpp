@@ -8,6 +8,7 @@
 #include "app/file_commands.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
+#include "app/ux_bridge.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
@@ -28,18 +29,22 @@
 #include "color/color_neighbours.h"
 #include "color/color_sets.h"
 #include "commands/brush_keys.h"
+#include "commands/command_table.h"
 #include "commands/control_groups.h"
 #include "commands/help_links.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_gantry.h"
 #include "commands/menu_operations.h"
+#include "commands/menu_state.h"
 #include "commands/palette_dispatch.h"
 #include "content/content_folders.h"
 #include "content/content_services.h"
 #include "content/types/color_set_library.h"
 #include "content/types/paper.h"
 #include "content/types/paper_grain.h"
+#include "databinding/data_source_registry.h"
 #include "databinding/layers_model.h"
+#include "databinding/palette_command_services.h"
 #include "document/brush_adjustment.h"
 #include "document/document_host.h"
 #include "document/documents.h"
@@ -55,6 +60,8 @@
 #include "document/pointer_entry.h"
 #include "document/zoom.h"
 #include "document_qt/idle_work.h"
+#include "document_qt/qt_doc_window.h"
+#include "document_qt/qt_edit_area.h"
 #include "fileio/native_content.h"
 #include "fileio/open_dispatch.h"
 #include "layerops/brush_text_merge_modes.h"
@@ -69,6 +76,7 @@
 #include "layers/layer_create.h"
 #include "layers/layer_view.h"
 #include "layers/vector_layers.h"
+#include "masks/channel_list.h"
 #include "picture/clone_mapping_neighbour.h"
 #include "picture/clone_reference_neighbour.h"
 #include "picture/clone_source_neighbour.h"
@@ -90,8 +98,12 @@
 #include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/services/data_factory_services.h"
+#include "prefs/prefs_dialog_host.h"
 #include "resample/resize_image.h"
 #include "resample/rotate_picture.h"
+#include "resources/progress.h"
+#include "rip/rip_host.h"
+#include "rip/tile_manager.h"
 #include "script/auto_playback.h"
 #include "script/builtin_vocabulary.h"
 #include "script/layer_paths.h"
@@ -104,6 +116,7 @@
 #include "masks/channel_command_seams.h"
 #include "masks/layer_mask.h"
 #include "masks/channel_list.h"
+#include "script/stroke_tokens.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_to_path.h"
 #include "tools/adjuster_tool.h"
@@ -116,6 +129,7 @@
 #include "tools/tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "utility/tile_memory.h"
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
 #include "window_fixture.h"
@@ -144,6 +158,22 @@ struct InterfaceSlot {
 
 // Every interface a lower layer calls through a registered slot.
 const InterfaceSlot kInterfaceSlots[] = {
+    {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", &OnItsDefault<::Zantiq::Orvella::Document::QtUi::IDocWindowQuestions>},
+    {"IRipMemoryHost", &OnItsDefault<::IRipMemoryHost>},
+    {"IRipShellHost", &OnItsDefault<::IRipShellHost>},
+    {"ITileBoundsMeasure", &OnItsDefault<::ITileBoundsMeasure>},
+    {"Zantiq::Orvella::Utility::IMemoryPreparer", &OnItsDefault<::Zantiq::Orvella::Utility::IMemoryPreparer>},
+    {"Zantiq::Orvella::DataBinding::ILegacyLinkSource", &OnItsDefault<::Zantiq::Orvella::DataBinding::ILegacyLinkSource>},
+    {"Zantiq::Orvella::DataBinding::ICommandServices", &OnItsDefault<::Zantiq::Orvella::DataBinding::ICommandServices>},
+    {"Zantiq::Orvella::Document::IAreaGhosts", &OnItsDefault<::Zantiq::Orvella::Document::IAreaGhosts>},
+    {"Zantiq::Orvella::Document::QtUi::IEditAreaHost", &OnItsDefault<::Zantiq::Orvella::Document::QtUi::IEditAreaHost>},
+    {"Zantiq::Orvella::App::IUserExperienceEntry", &OnItsDefault<::Zantiq::Orvella::App::IUserExperienceEntry>},
+    {"Zantiq::Orvella::Framework::IProgressPanel", &OnItsDefault<::Zantiq::Orvella::Framework::IProgressPanel>},
+    {"Zantiq::Orvella::Framework::IProgressHost", &OnItsDefault<::Zantiq::Orvella::Framework::IProgressHost>},
+    {"Zantiq::Orvella::Script::IStrokePlayer", &OnItsDefault<::Zantiq::Orvella::Script::IStrokePlayer>},
+    {"Zantiq::Orvella::Commands::ICommandHost", &OnItsDefault<::Zantiq::Orvella::Commands::ICommandHost>},
+    {"PrefsDialog::IPrefsDialogHost", &OnItsDefault<::PrefsDialog::IPrefsDialogHost>},
+    {"IMenuTearOffPick", &OnItsDefault<::IMenuTearOffPick>},
     {"Zantiq::Orvella::Document::IAdjustmentHost", &OnItsDefault<::Zantiq::Orvella::Document::IAdjustmentHost>},
     {"Zantiq::Orvella::App::IApplicationTermination", &OnItsDefault<::Zantiq::Orvella::App::IApplicationTermination>},
     {"Zantiq::Orvella::App::IAttendance", &OnItsDefault<::Zantiq::Orvella::App::IAttendance>},
@@ -228,7 +258,8 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
     {"ILayersModel", &OnItsDefault<::ILayersModel>},
-    {"Zantiq::Orvella::DataBinding::ILayersModel", &OnItsDefault<::Zantiq::Orvella::DataBinding::ILayersModel>},
+    {"Zantiq::Orvella::DataBinding::ILayerFields", &OnItsDefault<::Zantiq::Orvella::DataBinding::ILayerFields>},
+    {"Zantiq::Orvella::DataBinding::ILayerItemServices", &OnItsDefault<::Zantiq::Orvella::DataBinding::ILayerItemServices>},
     {"Zantiq::Orvella::Script::ILegacyScriptConverter", &OnItsDefault<::Zantiq::Orvella::Script::ILegacyScriptConverter>},
     {"Zantiq::Orvella::Content::ILibraryDialogs", &OnItsDefault<::Zantiq::Orvella::Content::ILibraryDialogs>},
     {"Zantiq::Orvella::Commands::ILinkOpener", &OnItsDefault<::Zantiq::Orvella::Commands::ILinkOpener>},
@@ -593,6 +624,8 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
 // Interfaces still on their headless default in the started program, with
 // the area that owns them.
 const std::map<std::string, std::string> kInterfacesNotBuilt = {
+    {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
+    {"IMenuTearOffPick", "workspaces"},
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
     {"IChannelLayerMasks", "layer masks"},
@@ -641,7 +674,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Content::IContentPanels", "content libraries"},
     {"Zantiq::Orvella::Content::IContentReporter", "content libraries"},
     {"Zantiq::Orvella::Content::IWorkspaceFolders", "content libraries"},
-    {"Zantiq::Orvella::DataBinding::ILayersModel", "data binding"},
     {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
     {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},
     {"Zantiq::Orvella::Document::IDocumentDialogs", "document window"},
@@ -658,6 +690,7 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Script::IAutoPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::ILegacyScriptConverter", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
+    {"Zantiq::Orvella::Script::IStrokePlayer", "strokes and scripts"},
     {"Zantiq::Orvella::Tools::IReplacementServices", "tools"},
     {"fileio::INativeDocumentRecords", "native documents"},
     {"fileio::INativeLiquidInk", "native documents"},

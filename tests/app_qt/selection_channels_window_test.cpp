@@ -169,10 +169,10 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
 
     ExportPanels panels;
     panels.exportTo = scratch.path() + "/transfers.txt";
-    Zantiq::Orvella::Script::RegisterScriptCommandHost(&panels);
+    Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&panels);
     Zantiq::Orvella::App::FilePanels::set(&panels);
     Menu("MenuScriptsPal|ExportScript");
-    Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
+    Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
     Zantiq::Orvella::App::FilePanels::set(nullptr);
     const std::string text = orvella_test::ScratchFolder::read(panels.exportTo);
     for (const char* line : {"save_selection mask_type 2 index 0 op 0 record_name_code 1 \"Window\"\n",

@@ -29,7 +29,7 @@ class VariantTokens : public BrushLibraryTest {
 protected:
     void SetUp() override {
         BrushLibraryTest::SetUp();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         script_sessions().session_storage_type = 0;
         scripts = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
@@ -56,7 +56,7 @@ protected:
         terminate_script_tables();
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
         scripts.reset();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         aborted = false;
         BrushLibraryTest::TearDown();
     }

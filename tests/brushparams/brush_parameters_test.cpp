@@ -510,9 +510,9 @@ TEST_F(BrushParamScripts, ReplayedSizeFollowsThePlayersScale) {
     };
     for (const auto& c : cases) {
         MarqueeDocumentHost host(c.marquee, c.has_marquee);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
         EXPECT_TRUE(Play(std::string("playback_reference_rectangle top 0 left 0 bottom 100 right 100\n") + c.size));
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         EXPECT_NEAR(glbOrvella.bdef.radius, c.radius, 0.01f) << c.marquee.right << " " << c.has_marquee;
     }
 }

@@ -39,10 +39,10 @@ protected:
     void SetUp() override {
         ColorTest::SetUp();
         ResetSets();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ResetSets();
         ColorTest::TearDown();
     }

@@ -33,12 +33,12 @@ class PrintableColorsMode : public ColorTest {
 protected:
     void SetUp() override {
         ColorTest::SetUp();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         attach_printable_color_check();
     }
     void TearDown() override {
         PrintableColors::instance().set(false);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ColorTest::TearDown();
     }
     orvella_test::RecordingAlertPresenter alerts;

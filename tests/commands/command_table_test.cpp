@@ -280,14 +280,16 @@ TEST_F(CommandTable, LongAliasChainEnds) {
 // ---- tear-off, unknown and unavailable commands
 
 int gCallbacks = 0;
-void selectCallback() { ++gCallbacks; }
+struct CountingTearOffPick : IMenuTearOffPick {
+    void SelectMenuCallBack() override { ++gCallbacks; }
+} gCountingPick;
 
 TEST_F(CommandTable, TearOffRecordsTheKey) {
     gCallbacks = 0;
     record("MenuEdit|Copy");
     host.aliases["Ui|CopyButton"] = "MenuEdit|Copy";
     tearing_off_menu = true;
-    pSelectMenuCallBack = &selectCallback;
+    MenuTearOffPick::set(&gCountingPick);
     in_modal_menu_state = true;
     EXPECT_TRUE(is_command_enabled("MenuEdit|Undo", ""));
     EXPECT_TRUE(execute_command(std::string("Ui|CopyButton"), CMDParams()));
@@ -295,7 +297,7 @@ TEST_F(CommandTable, TearOffRecordsTheKey) {
     EXPECT_EQ(tear_off_menu_guid, "MenuEdit|Copy");
     EXPECT_EQ(gCallbacks, 1);
     EXPECT_EQ(host.events, 1);
-    pSelectMenuCallBack = nullptr;
+    MenuTearOffPick::set(nullptr);
     EXPECT_TRUE(execute_command(std::string("MenuEdit|Paste"), CMDParams()));
     EXPECT_EQ(tear_off_menu_guid, "MenuEdit|Paste");
 }

@@ -80,23 +80,23 @@ protected:
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         saved.assign(rows, rows + count);
-        Zantiq::Orvella::Commands::RegisterCommandHost(&host);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+        Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
         SetNoAlerts(false);
         in_modal_menu_state = false;
         tearing_off_menu = false;
         tear_off_menu_guid.clear();
-        pSelectMenuCallBack = nullptr;
+        MenuTearOffPick::set(nullptr);
     }
     void TearDown() override {
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         std::copy(saved.begin(), saved.end(), rows);
-        Zantiq::Orvella::Commands::RegisterCommandHost(nullptr);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Commands::CommandHostSlot::set(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         in_modal_menu_state = false;
         tearing_off_menu = false;
-        pSelectMenuCallBack = nullptr;
+        MenuTearOffPick::set(nullptr);
     }
 
     ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};

@@ -204,7 +204,7 @@ public:
 // whole call and the host is told the name.
 TEST(ItemNames, AddedCommandRowsAreFoundAndConflictsAreRefused) {
     ReportingHost host;
-    Zantiq::Orvella::Commands::RegisterCommandHost(&host);
+    Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
     const ItemNames::NameNumber colour[] = {{"Swap Colors", 508}, {"HLS", 347}};
     EXPECT_TRUE(ItemNames::AddCommandNames(colour));
     const size_t size = ItemNames::CommandNames().size();
@@ -227,7 +227,7 @@ TEST(ItemNames, AddedCommandRowsAreFoundAndConflictsAreRefused) {
             << host.lines[0];
     }
     EXPECT_EQ(NameToCommand("Zoom In"), 610);
-    Zantiq::Orvella::Commands::RegisterCommandHost(nullptr);
+    Zantiq::Orvella::Commands::CommandHostSlot::set(nullptr);
 }
 
 TEST(ItemNames, LengthPrefixedNames) {

@@ -58,15 +58,15 @@ protected:
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         saved.assign(rows, rows + count);
-        Zantiq::Orvella::Commands::RegisterCommandHost(&host);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+        Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
         in_modal_menu_state = false;
     }
     void TearDown() override {
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         std::copy(saved.begin(), saved.end(), rows);
-        Zantiq::Orvella::Commands::RegisterCommandHost(nullptr);
+        Zantiq::Orvella::Commands::CommandHostSlot::set(nullptr);
         in_modal_menu_state = false;
         UndoTest::TearDown();
     }

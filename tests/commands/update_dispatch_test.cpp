@@ -252,7 +252,7 @@ TEST_F(UpdateDispatch, CategoriesByName) {
 // keeps the controls it has.
 TEST_F(UpdateDispatch, FullCategoryReportsTheRefusal) {
     orvella_test::RecordingHost host;
-    Commands::RegisterCommandHost(&host);
+    Commands::CommandHostSlot::set(&host);
     // Lives for the process: the category keeps its slots (the table never shrinks).
     static RecordingObject* const filler = new RecordingObject("filler", new std::vector<std::string>);
     const short category = 543;
@@ -260,7 +260,7 @@ TEST_F(UpdateDispatch, FullCategoryReportsTheRefusal) {
         ASSERT_TRUE(update_table_manager(true, category, filler));
     RecordingObject& late = control("late");
     EXPECT_FALSE(update_table_manager(true, category, &late));
-    Commands::RegisterCommandHost(nullptr);
+    Commands::CommandHostSlot::set(nullptr);
     ASSERT_EQ(host.reports.size(), 1u);
     EXPECT_NE(host.reports[0].find("543"), std::string::npos);
     const auto& slots = Commands::registered_objects(category);
@@ -338,7 +338,7 @@ TEST_F(UpdateDispatch, ProxiesStartFromTheCacheAndReceivePushes) {
     namespace DB = Zantiq::Orvella::DataBinding;
     // A proxy data source for a category never pushed starts enabled; one for
     // a bool category starts from the cached value and follows later pushes.
-    orvella_test::ScopedRegistration restoreCommandServices(DB::RegisterCommandServices, &Commands::DispatchServices());
+    orvella_test::ScopedSlot<DB::CommandServiceSlot> restoreCommandServices(&Commands::DispatchServices());
     update_bool_dispatcher(80, true, false);
     EXPECT_TRUE(DB::CommandServices()->getBoolValue(80));
     EXPECT_FALSE(DB::CommandServices()->hasEnableValue(81));
@@ -357,7 +357,7 @@ TEST_F(UpdateDispatch, ProxiesStartFromTheCacheAndReceivePushes) {
 // slot only, so none is left behind when it goes.
 TEST_F(UpdateDispatch, ReregisteredProxyLeavesNoSlotBehind) {
     namespace DB = Zantiq::Orvella::DataBinding;
-    orvella_test::ScopedRegistration restoreCommandServices(DB::RegisterCommandServices, &Commands::DispatchServices());
+    orvella_test::ScopedSlot<DB::CommandServiceSlot> restoreCommandServices(&Commands::DispatchServices());
     DB::DataSource<bool> source("", false, false);
     {
         DB::_PaletteObjectProxy proxy(&source, DB::_PaletteObjectProxy::kBoolProxy, "");

@@ -301,7 +301,7 @@ protected:
         ASSERT_GE(script, 0);
         library->SetSelected(script);
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
     }
     void TearDown() override {
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
@@ -322,11 +322,11 @@ TEST_F(DeleteScriptTest, AsksAndKeepsTheScriptUnlessConfirmed) {
     EXPECT_EQ(presenter.asked.size(), 1u);
     EXPECT_TRUE(library->HasScript(script)) << "declined";
 
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     run();
     EXPECT_TRUE(library->HasScript(script)) << "nobody to ask: the script stays";
 
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
     presenter.answer = 1;
     run();
     EXPECT_FALSE(library->HasScript(script));

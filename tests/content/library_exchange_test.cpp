@@ -172,8 +172,8 @@ struct Exchange : Papers {
     AnsweringPanel panel;
     Locations locations;
     CollectedReports reports;
-    Exchange() { Framework::RegisterFileDialogPanel(&panel); }
-    ~Exchange() { Framework::RegisterFileDialogPanel(nullptr); }
+    Exchange() { Framework::FileDialogPanel::set(&panel); }
+    ~Exchange() { Framework::FileDialogPanel::set(nullptr); }
     std::string workspace() const { return scratch.path() + "/data/Orvella/Content/Default/"; }
     // A user library K in its own workspace folder, committed to disk.
     PaperLibrary* CommittedLibrary(const wchar_t* key, std::initializer_list<const wchar_t*> items) {

@@ -477,7 +477,7 @@ TEST(DataFormatterLocale, PlainNumbersCarryNoGroupingEvenUnderAGroupingGlobalLoc
 
 TEST(DataFormatterLocale, HelperLocalesPunctuation) {
     Testing::FixedNumberFormat user;
-    orvella_test::ScopedRegistration restoreUserNumberFormat(RegisterUserNumberFormat, &user);
+    orvella_test::ScopedSlot<UserNumberFormatSlot> restoreUserNumberFormat(&user);
     const auto punct = [](const std::locale& l) -> const std::numpunct<wchar_t>& {
         return std::use_facet<std::numpunct<wchar_t>>(l);
     };
@@ -501,7 +501,7 @@ TEST(DataFormatterLocale, HelperLocalesPunctuation) {
     out.precision(2);
     out << 1234.5;
     EXPECT_EQ(out.str(), L"1234,50");
-    RegisterUserNumberFormat(nullptr);
+    UserNumberFormatSlot::set(nullptr);
 
     EXPECT_EQ(punct(CLocaleHelper<wchar_t>::getNoThousandsSepLocaleW()).decimal_point(), L'.');
     EXPECT_EQ(punct(CLocaleHelper<wchar_t>::getNoThousandsSepLocaleW()).grouping(), "");

@@ -99,13 +99,13 @@ class FactoryTest : public BindingTest {
 protected:
     void SetUp() override {
         BindingTest::SetUp();
-        RegisterCommandServices(&commands);
+        CommandServiceSlot::set(&commands);
     }
     void TearDown() override {
         AutomaticDataSources::finalize();
         ProxyEvents::finalize();
         ProxyDataSources::finalize();
-        RegisterCommandServices(nullptr);
+        CommandServiceSlot::set(nullptr);
         BindingTest::TearDown();
     }
 

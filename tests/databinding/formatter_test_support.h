@@ -60,10 +60,10 @@ protected:
         std::remove(file);
         ASSERT_TRUE(loaded);
         RegisterAppServices(&services);
-        RegisterUserNumberFormat(&numberFormat);
+        UserNumberFormatSlot::set(&numberFormat);
     }
     void TearDown() override {
-        RegisterUserNumberFormat(nullptr);
+        UserNumberFormatSlot::set(nullptr);
         RegisterAppServices(nullptr);
     }
 

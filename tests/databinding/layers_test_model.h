@@ -45,15 +45,15 @@ public:
 namespace Zantiq::Orvella::DataBinding::Testing {
 
 // The tree, the model and the layer services; installs itself while alive.
-class MemoryLayers : public ILayersModel, public ILayerServices {
+class MemoryLayers : public ILayerFields, public ILayerItemServices {
 public:
     MemoryLayers() {
-        RegisterLayersModel(this);
-        RegisterLayerServices(this);
+        LayerFieldsSlot::set(this);
+        LayerItemServices::set(this);
     }
     ~MemoryLayers() override {
-        RegisterLayersModel(nullptr);
-        RegisterLayerServices(nullptr);
+        LayerFieldsSlot::set(nullptr);
+        LayerItemServices::set(nullptr);
         // Layers go the way the layers model lets them go.
         for (auto& layer : mOwned)
             LayerListItem::LayerGone(layer.get());

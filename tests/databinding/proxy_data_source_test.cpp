@@ -239,7 +239,7 @@ TEST_F(Proxy, AProxyEventAndItsButtonMayGoInEitherOrder) {
 TEST_F(Proxy, CommandServicesLeavingFirstAreNotCalledAfterwards) {
     find("proxy<short>: update-category='Grad Type';");
     Testing::FakeCommands* gone = &commands;
-    RegisterCommandServices(nullptr); // the headless default answers now
+    CommandServiceSlot::set(nullptr); // the headless default answers now
     ProxyDataSources::finalize();
     EXPECT_EQ(gone->objectsIn(7), 1u); // no call reached the old services
 }

@@ -181,7 +181,7 @@ TEST(PathDataFormatterText, NewFormatterWritesTheEmptyPath) {
 
 TEST(PathDataFormatterText, ShowsTheDisplayFormButKeepsTheRealPath) {
     UpperCaseDisplay display;
-    orvella_test::ScopedRegistration restorePathDisplayServices(RegisterPathDisplayServices, &display);
+    orvella_test::ScopedSlot<PathDisplaySlot> restorePathDisplayServices(&display);
     PathDataFormatter f;
     TypedDataSource<TKvoStringUTF8> source{TKvoStringUTF8(std::string("/tmp/Cat.png"))};
     EXPECT_EQ(f.represent(&source, nullptr), L"/TMP/CAT.PNG");

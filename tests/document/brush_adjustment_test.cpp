@@ -338,7 +338,10 @@ TEST_F(AdjustmentTest, TrackingHidesTheAreasGhostAndDrawingReachesIt) {
     static HidingGhost* own = nullptr;
     HidingGhost ghost(area);
     own = &ghost;
-    SetGhostLookup([](EditArea*) -> CBrushGhost* { return own; });
+    struct : IAreaGhosts {
+        CBrushGhost* GhostOf(EditArea*) override { return own; }
+    } ghosts;
+    AreaGhosts::set(&ghosts);
     BrushAdjustment a(false);
     EXPECT_TRUE(a.trackCursor(*area));
     EXPECT_EQ(ghost.hides, 1);
@@ -353,7 +356,7 @@ TEST_F(AdjustmentTest, TrackingHidesTheAreasGhostAndDrawingReachesIt) {
     RecordingContext after;
     draw_brush_ghost(after, *area);
     EXPECT_FALSE(after.polys.empty());
-    SetGhostLookup(nullptr);
+    AreaGhosts::set(nullptr);
     own = nullptr;
 }
 

@@ -357,7 +357,10 @@ TEST_F(GhostTest, ParticleListsAreShownByTheirFamilyAndCapped) {
 
 TEST_F(GhostTest, ParticleCallbacksReachTheCurrentAreasGhost) {
     static TestGhost* target = nullptr;
-    SetGhostLookup([](EditArea*) -> CBrushGhost* { return target; });
+    struct : IAreaGhosts {
+        CBrushGhost* GhostOf(EditArea*) override { return target; }
+    } ghosts;
+    AreaGhosts::set(&ghosts);
     FlowParticle particles[4];
     TestGhost ghost(nullptr);
     target = &ghost;
@@ -374,7 +377,7 @@ TEST_F(GhostTest, ParticleCallbacksReachTheCurrentAreasGhost) {
     EXPECT_EQ(ghost.getOrbitCount(), 2u);
     target = nullptr;
     SetOrbitParticlesGhost(3, nullptr); // the area has no ghost
-    SetGhostLookup(nullptr);
+    AreaGhosts::set(nullptr);
 }
 
 TEST_F(GhostTest, ParticleWindowAndOpacity) {

@@ -380,18 +380,18 @@ class EditScriptsTest : public EditCommandsTest {
 protected:
     void SetUp() override {
         EditCommandsTest::SetUp();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         attach_document_script_handlers();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         EditCommandsTest::TearDown();
     }
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};

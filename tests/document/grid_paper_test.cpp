@@ -219,20 +219,20 @@ public:
 class GridPaperScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         Zantiq::Orvella::Document::attach_document_script_handlers();
         GridPaperEffect::set(&effect);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         GridPaperEffect::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     }
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     Alerts alerts;

@@ -218,7 +218,7 @@ public:
 
 TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
     MemoryStore store;
-    orvella_test::ScopedRegistration restorePresetRecordStore(fw::RegisterPresetRecordStore, &store);
+    orvella_test::ScopedSlot<fw::PresetRecordStoreSlot> restorePresetRecordStore(&store);
     EXPECT_EQ(restore_grid_settings(), guide_record_status::unknown_type); // nothing saved yet
 
     global_grid_data().h_spacing = 33.0f;
@@ -269,12 +269,12 @@ class GridToggleTest : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        before = set_grid_host(&host);
+        before = GridHost::set(&host);
         grid_tracing = false;
         global_grid_data().perspective_on = false;
     }
     void TearDown() override {
-        set_grid_host(before);
+        GridHost::set(before);
         GridTest::TearDown();
     }
     using Calls = std::vector<std::string>;

@@ -4,6 +4,7 @@
 // state, closing, the throttled overlay redraws, the grey surround and the
 // idle handlers.
 #include "qt_fixture.h"
+#include "support/stroke_display.h"
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -15,6 +16,7 @@
 #include "document/overlay.h"
 #include "document/picture_link.h"
 #include "document_qt/idle_work.h"
+#include "support/test_support.h"
 #include "document/zoom.h"
 #include "picture/memory_info.h"
 #include "picture/undo.h"
@@ -33,7 +35,7 @@ protected:
     void SetUp() override {
         QtDocumentTest::SetUp();
         // Strokes redraw the document through the window, as in the program.
-        set_stroke_display_hooks({});
+        orvella_test::SetStrokeDisplay({});
         InstallDocumentWindowsLink(true);
     }
     void TearDown() override {
@@ -199,8 +201,12 @@ TEST_F(DocumentWindow, PenPressureReachesTheBrushThroughTheRingAndSpooler) {
 
 TEST_F(DocumentWindow, ControlClickAndRightClickOpenTheContextMenuInsteadOfPainting) {
     OpenDocument(80, 80);
-    int menus = 0;
-    QtUi::EditArea::contextMenuHandler = [&](const DocEvent&) { ++menus; };
+    struct CountingHost : QtUi::IEditAreaHost {
+        int menus = 0;
+        void ContextClick(const DocEvent&) override { ++menus; }
+    } host;
+    orvella_test::ScopedSlot<QtUi::EditAreaHost> registered(&host);
+    const int& menus = host.menus;
     const int undoBefore = UndoEntries();
     QTest::mouseClick(view(), Qt::LeftButton, Qt::MetaModifier, QPoint(40, 40));
     QTest::mouseClick(view(), Qt::RightButton, {}, QPoint(40, 40));
@@ -378,10 +384,14 @@ TEST_F(DocumentWindow, ClosingAskedThroughTheDocumentAndRefusedInAModalMenu) {
     const size_t idleBefore = Zantiq::Orvella::Platform::ZelvIdleTable::globalIdleTable().activeCount() +
                               Zantiq::Orvella::Platform::ZelvIdleTable::globalIdleTable().parkedCount();
 
-    QtUi::DocWindow::inModalMenuState = [] { return true; };
-    EXPECT_FALSE(widget->close());
-    EXPECT_EQ(window_of(c), w);
-    QtUi::DocWindow::inModalMenuState = nullptr;
+    {
+        struct : QtUi::IDocWindowQuestions {
+            bool inModalMenuState() override { return true; }
+        } modal;
+        orvella_test::ScopedSlot<QtUi::DocWindowQuestions> registered(&modal);
+        EXPECT_FALSE(widget->close());
+        EXPECT_EQ(window_of(c), w);
+    }
 
     EXPECT_TRUE(widget->close());
     EXPECT_EQ(window_of(c), nullptr);
@@ -444,8 +454,12 @@ TEST_F(DocumentWindow, LocalAndGlobalPointsRoundTrip) {
 
 TEST_F(DocumentWindow, CancelKeysAreReadAtMostEvery15Milliseconds) {
     OpenDocument(60, 60);
-    uint64_t now = 1000;
-    QtUi::DocWindow::cancelClock = [&] { return now; };
+    struct Clock : QtUi::IDocWindowQuestions {
+        uint64_t now = 1000;
+        uint64_t cancelClockMilliseconds() override { return now; }
+    } clock;
+    orvella_test::ScopedSlot<QtUi::DocWindowQuestions> registered(&clock);
+    uint64_t& now = clock.now;
     const bool start = QtUi::DocWindow::CheckForUserCancel();
     EXPECT_FALSE(start);
     QTest::keyPress(view(), Qt::Key_Escape);
@@ -457,7 +471,6 @@ TEST_F(DocumentWindow, CancelKeysAreReadAtMostEvery15Milliseconds) {
     QTest::keyRelease(view(), Qt::Key_Escape);
     now += 15;
     EXPECT_FALSE(QtUi::DocWindow::CheckForUserCancel());
-    QtUi::DocWindow::cancelClock = nullptr;
 }
 
 TEST(TabletProximity, ProximityChangesAsTheToolsReceiveThem) {

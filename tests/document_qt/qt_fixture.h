@@ -44,7 +44,6 @@ protected:
         qwin.reset();
         QtUi::TabletBridge::Uninstall();
         QtUi::QtDocWindowFactory::Uninstall();
-        QtUi::EditArea::contextMenuHandler = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ToolTest::TearDown();
     }

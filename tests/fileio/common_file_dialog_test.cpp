@@ -52,7 +52,7 @@ TEST(CommonFileDialog, TypesFiltersAndCaptions) {
 
 TEST(CommonFileDialog, RunsThroughTheRegisteredPanel) {
     AnsweringPanel panel;
-    orvella_test::ScopedRegistration<IFileDialogPanel*> registered(RegisterFileDialogPanel, &panel);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> registered(&panel);
     FileOpenDialog dialog;
     dialog.addType(fileio::FourCharCode("????"));
     dialog.addType(fileio::FourCharCode("RIFF"));

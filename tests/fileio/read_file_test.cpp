@@ -70,8 +70,7 @@ TEST_F(ReadFileTest, TheOpenDialogChoosesTheFileAndItsFolderIsRemembered) {
     ChoosingPanel panel;
     panel.folder = wide(mStore.root());
     panel.file = L"doc.rif";
-    orvella_test::ScopedRegistration<IFileDialogPanel*> registered(Zantiq::Orvella::Framework::RegisterFileDialogPanel,
-                                                                     &panel);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> registered(&panel);
     fileio::ReadFileRequest request;
     request.title = L"Open a picture";
     const fileio::ReadFileOutcome out = fileio::read_file("", request);

@@ -177,8 +177,8 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
     Layer(c, Rect{10, 10, 190, 290}, 4)->name.FromUTF8("one");
     Layer(c, Rect{0, 0, 200, 300}, 7)->name.FromUTF8("two");
     SeenProgress seen;
-    Zantiq::Orvella::Framework::RegisterProgressPanel(&seen);
-    Zantiq::Orvella::Framework::RegisterProgressHost(&seen);
+    Zantiq::Orvella::Framework::ProgressPanel::set(&seen);
+    Zantiq::Orvella::Framework::ProgressHost::set(&seen);
     static FastProgressClock fast_clock;
     EventClock::set(&fast_clock);
     const struct {
@@ -204,6 +204,6 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
         EXPECT_EQ(pg_bar_stack, 0);
     }
     EventClock::set(nullptr);
-    Zantiq::Orvella::Framework::RegisterProgressPanel(nullptr);
-    Zantiq::Orvella::Framework::RegisterProgressHost(nullptr);
+    Zantiq::Orvella::Framework::ProgressPanel::set(nullptr);
+    Zantiq::Orvella::Framework::ProgressHost::set(nullptr);
 }

@@ -196,7 +196,7 @@ namespace {
 TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     layer* l = nullptr;
     canvas* c = WithPatch(&l);
     const int entries = countqueue(&c->undo_queue);
@@ -209,7 +209,7 @@ TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace
@@ -232,7 +232,7 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     Ops::LayerPaths::set(&paths);
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     layer* l = nullptr;
     canvas* c = WithPatch(&l);
     l->has_mask_selection = true;
@@ -259,7 +259,7 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_359")) << alerts.shown.back();
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     Ops::LayerPaths::set(nullptr);
 }
 

@@ -239,7 +239,7 @@ TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndo
 TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     canvas* c = Shown(8, 8);
     layer* l = Layer(c);
     l->feather = 0x8000;
@@ -264,7 +264,7 @@ TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
         ASSERT_FALSE(alerts.shown.empty());
         EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_348")) << alerts.shown.back();
     }
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndReplays) {
@@ -303,7 +303,7 @@ TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndRepl
 
 TEST_F(LayerControlsTest, FeatherAndLineWidthValuesOutsideTheirRangesAreRefusedWithTheirLine) {
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     for (const char* text : {"floating_feather 1\nfloating_feather 50.5\n", "floating_feather 1\nfloating_feather -1\n",
                              "shape_linewidth 1\nshape_linewidth 100.5\n", "shape_linewidth 1\nshape_linewidth -2\n"}) {
         alerts.shown.clear();
@@ -319,7 +319,7 @@ TEST_F(LayerControlsTest, FeatherAndLineWidthValuesOutsideTheirRangesAreRefusedW
         EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
         EXPECT_TRUE(ok);
     }
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

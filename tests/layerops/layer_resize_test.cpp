@@ -122,7 +122,7 @@ TEST_F(LayerResizeTest, ATrimThatDoesNotApplyLeavesNoStepAndRecordsNothing) {
 TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     layer* l = nullptr;
     canvas* c = WithSquare(&l);
     const LayerShape before = ShapeOf(l);
@@ -134,7 +134,7 @@ TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
     EXPECT_EQ(ShapeOf(l), before);
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_249")) << alerts.shown.back();
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 TEST_F(LayerResizeTest, ExpandingGrowsTheLayerInOneUndoStep) {

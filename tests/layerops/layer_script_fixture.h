@@ -34,12 +34,12 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         Ops::layerops_init(); // the script's view of the layer tree and the handlers
         selection::attach_selection_script_handlers(); // float_move_delta
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         LayerOpsTest::TearDown();
     }
     // Plays script text; what the playback recorded again comes back as text.

@@ -102,8 +102,7 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
     }
     // A shape that can't be drawn is left out after alert 11; the rest merges.
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedRegistration<Zantiq::Orvella::Framework::IAlertPresenter*> presenter(
-        &Zantiq::Orvella::Framework::RegisterAlertPresenter, &alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
     vectors.fail = true;
     vectors.shadow_behind = true;
     layer* without = collapse_group_2(g);
@@ -279,12 +278,12 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         attach_layer_create_tokens();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&mHost);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
     }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         LayerConvertTest::TearDown();
     }
     static std::vector<cruiser*> Order(cruiser_group* g) {
@@ -419,8 +418,7 @@ TEST_F(LayerTokensTest, ALayerThatCannotBeConvertedStays) {
     s->selected = true;
     model->set_floating_picture(c, s, false, false);
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedRegistration<Zantiq::Orvella::Framework::IAlertPresenter*> presenter(
-        &Zantiq::Orvella::Framework::RegisterAlertPresenter, &alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
     convert_run run;
     convert_to_floater_proc(*model, s, run);
     EXPECT_TRUE(run.undo_going);

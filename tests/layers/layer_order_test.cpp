@@ -32,12 +32,12 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         attach_layer_order_script_handlers();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&mHost);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
     }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         LayersTest::TearDown();
     }
     // Bottom to top.

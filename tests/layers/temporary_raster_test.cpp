@@ -70,8 +70,7 @@ TEST_F(TemporaryRasterTest, ShapesAreDrawnIntoRenderingsKeptUntilReleased) {
     FillOnly vectors;
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedRegistration<Zantiq::Orvella::Framework::IAlertPresenter*> presenter(
-        &Zantiq::Orvella::Framework::RegisterAlertPresenter, &alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
     canvas* c = Document(40, 40);
     cruiser_group* g = Group(c);
     shape* drawn = Opaque(g, Rect{0, 0, 4, 4});

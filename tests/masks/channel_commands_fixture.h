@@ -31,17 +31,17 @@ class ChannelCommandsTest : public ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         masks::attach_channel_scripts(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
     }
     void TearDown() override {
         if (mRecording != nullptr) session_dispose(mRecording);
         while (script_playback().global_pbs)
             playback_stop(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
         for (canvas* c : mCanvases) {
@@ -52,7 +52,7 @@ protected:
                 dispose_cruiser(cruiser::FromLink(first));
             }
         }
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ChannelsTest::TearDown();
     }
 

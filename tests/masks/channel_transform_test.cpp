@@ -199,7 +199,7 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
     const Values before = Read(m, 16, 20);
     IPictureDatabase* database = m->database.get();
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     // Refused at each of the rotation's three databases, and the flip's one.
     for (int refuse_at = 1; refuse_at <= 3; ++refuse_at) {
         SCOPED_TRACE(refuse_at);
@@ -241,7 +241,7 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
     ASSERT_TRUE(masks::flip_picture_channels(c, false));
     EXPECT_EQ(Read(m, 16, 20)[0], before[15]);
     EXPECT_EQ(Read(second, 16, 20)[15], before[0]);
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

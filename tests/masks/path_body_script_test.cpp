@@ -97,7 +97,7 @@ TEST_F(PathBodyScriptTest, BodiesThatAreNotReadablePathSelectionsAreRefused) {
         {"a size beyond the largest", "path_body \"a\" \"b\" size 1000001\n"},
     };
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         alerts.shown.clear();
@@ -107,7 +107,7 @@ TEST_F(PathBodyScriptTest, BodiesThatAreNotReadablePathSelectionsAreRefused) {
         EXPECT_FALSE(alerts.shown.empty()) << "the reader says why";
         EXPECT_EQ(orvella_test::session_to_text(session), "") << "no token is written";
     }
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

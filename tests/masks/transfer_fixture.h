@@ -35,12 +35,12 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         masks::attach_selection_channel_scripts(true);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&mHost);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
     }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         for (canvas* c : mCanvases) {
             c->set_selected_cruiser(nullptr);
             while (c->undo_queue.next != nullptr && !emptyqueue(&c->undo_queue))

@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         mStore.start();
         mRoot = mStore.root();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         Neighbour<ILayersModel>::set(&layers);
         Neighbour<IDocumentWindows>::set(&windows);
     }
@@ -97,7 +97,7 @@ protected:
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
         Neighbour<IDocumentWindows>::set(nullptr);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "picture/media_neighbour.h"
+#include "rip/rip_host.h"
 #include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
@@ -140,7 +141,7 @@ TEST_F(UndoStacksTest, MemoryCallbackIsSafeUnderParallelTileDemand) {
     update_save_undo_redo_state();
     undo(false);
     EXPECT_EQ(Rows(c), before_stroke);
-    IRIP::SetFreeMemoryRequestCallback(nullptr);
+    RipMemoryHost::set(nullptr);
 }
 
 TEST_F(UndoStacksTest, GroupUndoesAndRedoesAsOneAndNestsUnderTheOutermostName) {

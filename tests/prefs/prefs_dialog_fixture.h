@@ -151,7 +151,7 @@ class PrefsDialogTest : public PrefsTest {
 protected:
     void SetUp() override {
         PrefsTest::SetUp();
-        PD::RegisterPrefsDialogHost(&host);
+        PD::PrefsDialogHostSlot::set(&host);
         PD::MakeNewShapePrefsRecord(shapes);
         PD::RegisterShapePrefsRecord(shapes);
         makeNewPrefsRecord();
@@ -161,7 +161,7 @@ protected:
     void TearDown() override {
         restoreGlobals();
         PD::RegisterShapePrefsRecord(nullptr);
-        PD::RegisterPrefsDialogHost(nullptr);
+        PD::PrefsDialogHostSlot::set(nullptr);
         PrefsTest::TearDown();
     }
 

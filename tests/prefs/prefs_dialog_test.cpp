@@ -273,11 +273,11 @@ std::string settingsRecord(UInt32 type, SInt16 id) {
 
 TEST_F(PrefsDialogTest, HeadlessServicesKeepRecordsInTheSettingsStore) {
     FolderWorkspace workspace(mFolder);
-    Zantiq::Orvella::Prefs::RegisterWorkspaceContent(&workspace);
+    Zantiq::Orvella::Prefs::WorkspaceContentSlot::set(&workspace);
     struct Unregister {
-        ~Unregister() { Zantiq::Orvella::Prefs::RegisterWorkspaceContent(nullptr); }
+        ~Unregister() { Zantiq::Orvella::Prefs::WorkspaceContentSlot::set(nullptr); }
     } unregister;
-    PD::RegisterPrefsDialogHost(nullptr);
+    PD::PrefsDialogHostSlot::set(nullptr);
     PD::IPrefsDialogHost* headless = PD::Host();
 
     palettes_settings settings{};

@@ -172,13 +172,13 @@ public:
 
 TEST_F(SettingsStoreTest, NoWorkspaceFolderMeansNoStore) {
     NoWorkspace none;
-    orvella_test::ScopedRegistration restoreWorkspaceContent(Zantiq::Orvella::Prefs::RegisterWorkspaceContent, &none);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Prefs::WorkspaceContentSlot> restoreWorkspaceContent(&none);
     EXPECT_TRUE(OrvellaSettings::getPathToSettingsFileInUtf8().empty());
     EXPECT_EQ(OrvellaSettings::GetByOstAndId(kZORE, 2), nullptr);
     EXPECT_EQ(OrvellaSettings::GetUniquId(kZORE), 0);
     EXPECT_FALSE(update(kZORE, 2, "prefs", "data"));
     EXPECT_TRUE(OrvellaSettings::DeleteByOstAndId(kZORE, 2));
-    Zantiq::Orvella::Prefs::RegisterWorkspaceContent(nullptr);
+    Zantiq::Orvella::Prefs::WorkspaceContentSlot::set(nullptr);
     EXPECT_FALSE(OrvellaSettings::getPathToSettingsFileInUtf8().empty());
 }
 

@@ -36,12 +36,12 @@ class ResizeImageTest : public SamplingTest {
 protected:
     void SetUp() override {
         SamplingTest::SetUp();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&messages);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&messages);
         Registered<resample::IResizeRecording>::set(&recorded);
     }
     void TearDown() override {
         Registered<resample::IResizeRecording>::set(nullptr);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         SamplingTest::TearDown();
     }
     KeptMessages messages;

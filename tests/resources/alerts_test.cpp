@@ -17,7 +17,7 @@ namespace {
 
 using namespace orvella_test;
 using Zantiq::Orvella::Framework::IAlertPresenter;
-using Zantiq::Orvella::Framework::RegisterAlertPresenter;
+using Zantiq::Orvella::Framework::AlertPresenterSlot;
 
 const std::string kPlaceholder = CParamText::kPlaceholder;
 
@@ -57,10 +57,10 @@ protected:
         setParams("", "", "", "");
         SetNoAlerts(false);
         ResetAlertLogPathName();
-        RegisterAlertPresenter(&presenter);
+        AlertPresenterSlot::set(&presenter);
     }
     void TearDown() override {
-        RegisterAlertPresenter(nullptr);
+        AlertPresenterSlot::set(nullptr);
         SetNoAlerts(false);
         setParams("", "", "", "");
         ResetAlertLogPathName();
@@ -338,7 +338,7 @@ TEST_F(Alerts, LogKeepsEarlierLines) {
 }
 
 TEST_F(Alerts, WithoutPresenterAlertsAreLogged) {
-    RegisterAlertPresenter(nullptr);
+    AlertPresenterSlot::set(nullptr);
     EXPECT_EQ(stop_alert(11), 1);
     EXPECT_EQ(caution_alert(222, 3, TKvoStringUTF8(), 4), 1);
     EXPECT_EQ(log(), "Alert: There is not enough memory to complete this operation.\n"

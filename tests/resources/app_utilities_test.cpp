@@ -76,7 +76,7 @@ TEST(AppUtilities, TypedNumbers) {
     orvella_test::AtScopeExit freshTable([] { Zantiq::Orvella::Utility::String::Table::finalize(); });
     RecordingBox box;
     SetNoAlerts(false);
-    orvella_test::ScopedRegistration restoreAlertPresenter(RegisterAlertPresenter, &box);
+    orvella_test::ScopedSlot<AlertPresenterSlot> restoreAlertPresenter(&box);
     struct Case {
         const char* text;
         double min, max;
@@ -209,7 +209,7 @@ TEST(AppUtilities, BrushStateHelperRecordsAndSelects) {
 
     CBrushStateHelper helper;
     EXPECT_FALSE(helper.setBrush("Pens", "Fine", 4));  // no brush library
-    orvella_test::ScopedRegistration restoreBrushSelection(RegisterBrushSelection, &brushes);
+    orvella_test::ScopedSlot<BrushSelectionSlot> restoreBrushSelection(&brushes);
     EXPECT_TRUE(helper.setBrush("Pens", "Fine", 4));
     EXPECT_EQ((std::vector<unsigned char>{1, 2, 3}), helper.mDefinition);
     EXPECT_EQ(L"Oils", helper.mCategoryKey);
@@ -244,7 +244,7 @@ TEST(AppUtilities, CanvasFiles) {
         fs::path path;
     } files;
     files.path = file;
-    orvella_test::ScopedRegistration restoreCanvasFiles(RegisterCanvasFiles, &files);
+    orvella_test::ScopedSlot<CanvasFilesSlot> restoreCanvasFiles(&files);
     const canvas& doc = *reinterpret_cast<const canvas*>(&files);  // only passed through
 
     ASSERT_EQ(noErr, getCanvasFSRef(&doc, &ref));
@@ -257,7 +257,7 @@ TEST(AppUtilities, CanvasFiles) {
     EXPECT_FALSE(fs::exists(file));
     EXPECT_NE(noErr, getCanvasFSRef(&doc, &ref));
     delete_canvas_file(const_cast<canvas&>(doc));  // nothing left: nothing happens
-    RegisterCanvasFiles(nullptr);
+    CanvasFilesSlot::set(nullptr);
     fs::remove_all(dir);
 }
 

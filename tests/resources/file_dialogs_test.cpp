@@ -42,8 +42,8 @@ public:
 
 class FileDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterFileDialogPanel(&panel); }
-    void TearDown() override { RegisterFileDialogPanel(nullptr); }
+    void SetUp() override { FileDialogPanel::set(&panel); }
+    void TearDown() override { FileDialogPanel::set(nullptr); }
     ScriptedPanel panel;
     Locations locations;
 };
@@ -198,7 +198,7 @@ TEST_F(FileDialogTest, SaveDialog) {
 }
 
 TEST_F(FileDialogTest, WithoutAPanelEveryDialogIsCancelled) {
-    RegisterFileDialogPanel(nullptr);
+    FileDialogPanel::set(nullptr);
     TKvoStringUTF8 path;
     unsigned int type = 0;
     EXPECT_FALSE(POpenFileDialogEx(path, type, TKvoStringUTF8("T"), 0, nullptr, locations));

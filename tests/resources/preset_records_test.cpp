@@ -88,17 +88,17 @@ class PresetRecords : public ::testing::Test {
 protected:
     void SetUp() override {
         SetNoAlerts(false);
-        RegisterPresetRecordStore(&store);
-        RegisterAlertPresenter(&box);
-        RegisterNameDialog(&names);
+        PresetRecordStoreSlot::set(&store);
+        AlertPresenterSlot::set(&box);
+        NameDialogSlot::set(&names);
         gUnpacked.clear();
         gUnpackCalls = 0;
     }
     void TearDown() override {
-        RegisterPresetRecordStore(nullptr);
-        RegisterAlertPresenter(nullptr);
-        RegisterNameDialog(nullptr);
-        RegisterPopupControls(nullptr);
+        PresetRecordStoreSlot::set(nullptr);
+        AlertPresenterSlot::set(nullptr);
+        NameDialogSlot::set(nullptr);
+        PopupControlsSlot::set(nullptr);
     }
     MemoryStore store;
     ScriptedBox box;
@@ -139,7 +139,7 @@ TEST_F(PresetRecords, FailedSaveKeepsTheOldRecord) {
     store.records[{UPPS, "Kept"}] = "old";
     EXPECT_FALSE(save_resource(UPPS, TKvoStringUTF8("Kept"), -1, pack, false));
     EXPECT_EQ("old", (store.records[{UPPS, "Kept"}]));
-    RegisterPresetRecordStore(nullptr);
+    PresetRecordStoreSlot::set(nullptr);
     EXPECT_FALSE(save_resource(UPPS, TKvoStringUTF8("Kept"), 4, pack, false));
     EXPECT_FALSE(remove_resource(UPPS, TKvoStringUTF8("Kept")));
     restore_resource(UPPS, TKvoStringUTF8("Kept"), unpack, false);
@@ -207,7 +207,7 @@ TEST_F(PresetRecords, PopupSelection) {
             return true;
         }
     } popups;
-    orvella_test::ScopedRegistration restorePopups(RegisterPopupControls, &popups);
+    orvella_test::ScopedSlot<PopupControlsSlot> restorePopups(&popups);
     EXPECT_EQ(3, get_cur_menu_selection(12));
     EXPECT_EQ(-1, get_cur_menu_selection(13));
 }

@@ -62,7 +62,7 @@ TEST_F(RipInstanceTest, InitBuildsOneClearedSlotPerThread) {
         ASSERT_NE(RIP::RRandomData::m_instance, nullptr);
         EXPECT_EQ(IRIP::GetRandomData(), RIP::RRandomData::m_instance);
         // The bounds of saved tiles are measured from now on.
-        EXPECT_EQ(ITileManager::tile_bounds_proc, RIP_measure_saved_tile);
+        EXPECT_NE(&TileBoundsMeasure::get(), static_cast<ITileBoundsMeasure*>(&StoreHosts()));
         // Every thread of a parallel region finds its own slot.
         int found = 0;
 #pragma omp parallel reduction(+ : found)
@@ -77,25 +77,25 @@ TEST_F(RipInstanceTest, InitBuildsOneClearedSlotPerThread) {
     EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
 }
 
-TEST_F(RipInstanceTest, ErrorReportInstalledThroughTheStore) {
+TEST_F(RipInstanceTest, ErrorReportReachesTheRegisteredHost) {
     // Without a host nothing is called and the pending error is still cleared.
     showSwapFileError = true;
     ITileControl::checkTempFileError();
     EXPECT_FALSE(showSwapFileError);
 
     gReports.clear();
-    RIP_instance()->SetReportRipErrorCallback([](short code) { gReports.push_back(code); });
+    StoreHosts().report = [](short code) { gReports.push_back(code); };
     showSwapFileError = true;
     ITileControl::checkTempFileError();
     ITileControl::checkTempFileError();
     EXPECT_EQ(gReports, std::vector<short>{603}); // once per pending error
-    RIP_instance()->SetReportRipErrorCallback(nullptr);
+    StoreHosts().report = nullptr;
     showSwapFileError = true;
     ITileControl::checkTempFileError();
     EXPECT_EQ(gReports.size(), 1u);
 }
 
-TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
+TEST_F(RipInstanceTest, FreeMemoryRequestReachesTheRegisteredHost) {
     TileStoreProbe manager = StartedManager(8);
     std::vector<ITileControl> controls(251);
     for (ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
@@ -109,13 +109,13 @@ TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
     static ITileControl* toRelease;
     toRelease = &controls[7];
     gFreeMemoryAsked = 0;
-    RIP_instance()->SetFreeMemoryRequestCallback([] {
+    StoreHosts().freeMemory = [] {
         ++gFreeMemoryAsked;
         if (toRelease == nullptr) return false;
         TileStoreProbe(ITileManager::instance())->free_tile_in_temp_file(toRelease);
         toRelease = nullptr;
         return true;
-    });
+    };
     EXPECT_TRUE(manager->allocate_tile_in_temp_file(&extra));
     EXPECT_EQ(gFreeMemoryAsked, 1);
     EXPECT_EQ(extra.SwapPos(), 8LL * kTileBytes);
@@ -124,7 +124,7 @@ TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
     EXPECT_EQ(gFreeMemoryAsked, 2);
 }
 
-TEST_F(RipInstanceTest, PathCallbackInstalledThroughTheStore) {
+TEST_F(RipInstanceTest, PathComesFromTheRegisteredHost) {
     TileStoreProbe manager = StartedManager(8);
     // Without a host the buffer stays as it was.
     char* buffer = manager->getSwapFilePath();
@@ -132,10 +132,10 @@ TEST_F(RipInstanceTest, PathCallbackInstalledThroughTheStore) {
     EXPECT_STREQ(buffer, "");
 
     gPathSeen.clear();
-    RIP_instance()->SetGivenFSRefReturnUnicodeCharCallback([](FSRef& file, char* out) {
+    StoreHosts().path = [](FSRef& file, char* out) {
         gPathSeen = reinterpret_cast<const char*>(file.hidden);
         std::strcpy(out, "/host/path");
-    });
+    };
     EXPECT_STREQ(manager->getSwapFilePath(), "/host/path");
     EXPECT_EQ(gPathSeen, manager->SwapFilePath());
 }
@@ -170,11 +170,10 @@ TEST_F(RipInstanceTest, InitInstallsDefaultMixTablesAndKeepsTheHosts) {
 }
 
 TEST_F(RipInstanceTest, TileManagerAnswersTheMemoryHook) {
-    using Zantiq::Orvella::Utility::RegisteredTileManager;
     TileStoreProbe manager = RIP_instance()->GetTileManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager, ITileManager::instance());
-    EXPECT_EQ(RegisteredTileManager(), manager);
+    EXPECT_EQ(RegisteredTileManager(), static_cast<Zantiq::Orvella::Utility::IMemoryPreparer*>(manager));
     EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(1024));
     RIP_terminate();
     EXPECT_EQ(RegisteredTileManager(), nullptr);

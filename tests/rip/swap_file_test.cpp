@@ -117,7 +117,7 @@ TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {
     GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella/Swap"), name);
     EXPECT_EQ(name.length, 12);
     static std::string given;
-    HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = [](FSRef& ref, char* buffer) {
+    StoreHosts().path = [](FSRef& ref, char* buffer) {
         given = reinterpret_cast<const char*>(ref.hidden);
         std::strcpy(buffer, "/given/path");
     };
@@ -149,7 +149,7 @@ TEST_F(SwapFileTest, NameWithASpaceNamesTheFileAndItsStaleFiles) {
     ASSERT_EQ(name.length, 12);
     static std::string given;
     given.clear();
-    HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = [](FSRef& ref, char* buffer) {
+    StoreHosts().path = [](FSRef& ref, char* buffer) {
         given = reinterpret_cast<const char*>(ref.hidden);
         std::strcpy(buffer, "/given");
     };
@@ -312,7 +312,7 @@ TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
 
 TEST_F(SwapFileTest, SavedBoundsAreMeasuredThroughTheDatabaseHook) {
     static int measured = 0;
-    ITileManager::tile_bounds_proc = [](ITile* tile) {
+    StoreHosts().bounds = [](ITile* tile) {
         ++measured;
         TileTestAccess::bounds(tile->Control())[1] = 0x01020304;
     };
@@ -458,7 +458,7 @@ TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
     static int asked;
     toRelease = &controls[40];
     asked = 0;
-    HostInfoStorage::pfnAppFreeMemCallback = [] {
+    StoreHosts().freeMemory = [] {
         ++asked;
         if (toRelease == nullptr) return false;
         TileStoreProbe(ITileManager::instance())->free_tile_in_temp_file(toRelease);
@@ -489,7 +489,7 @@ TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
     std::ofstream(blocker) << "x";
     ScopedEnv cache("XDG_CACHE_HOME", (blocker + "/cache").c_str());
     gReported.clear();
-    HostInfoStorage::pfnAppStopAlertCallback = RecordReport;
+    StoreHosts().report = RecordReport;
 
     TileStoreProbe manager = StartedManager(1);
     EXPECT_TRUE(manager->SwapFilePath().empty());

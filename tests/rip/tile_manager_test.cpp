@@ -195,13 +195,13 @@ TEST_F(TileManagerTest, MemoryPrep) {
 
 TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
     TileStoreProbe manager = ITileManager::instance();
-    EXPECT_EQ(Zantiq::Orvella::Utility::RegisteredTileManager(), manager);
+    EXPECT_EQ(RegisteredTileManager(), static_cast<Zantiq::Orvella::Utility::IMemoryPreparer*>(manager));
     std::vector<ITileControl> controls(8);
     for (ITileControl& control : controls) Attach(manager, control);
     EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(3 * 230504));
     EXPECT_EQ(manager->get_n_tiles(), 5u);
     ITileManager::finalize();
-    EXPECT_EQ(Zantiq::Orvella::Utility::RegisteredTileManager(), nullptr);
+    EXPECT_EQ(RegisteredTileManager(), nullptr);
     for (ITileControl& control : controls) TileTestAccess::tile(control) = nullptr;
 }
 

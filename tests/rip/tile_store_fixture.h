@@ -7,20 +7,56 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "rip/tile.h"
 #include "support/test_support.h"
+#include "rip/rip_host.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
+#include "utility/tile_memory.h"
 #include "utility/word_fill.h"
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
 
 using orvella_test::ScopedEnv;
+
+// The program's answers to the store as a test sets them; an empty one gives
+// the default answer (nothing freed, shown, written or measured).
+struct TestStoreHosts : IRipMemoryHost, IRipShellHost, ITileBoundsMeasure {
+    std::function<bool()> freeMemory;
+    std::function<void(short)> report;
+    std::function<void(FSRef&, char*)> path;
+    std::function<void(ITile*)> bounds;
+
+    bool FreeMemoryRequest() override { return freeMemory && freeMemory(); }
+    void ReportRipError(short code) override {
+        if (report) report(code);
+    }
+    void GivenFSRefReturnUnicodeChar(FSRef& file, char* buffer) override {
+        if (path) path(file, buffer);
+    }
+    void MeasureSavedTile(ITile* tile) override {
+        if (bounds) bounds(tile);
+    }
+};
+
+// The preparer registered with the utility library, or null when its default answers.
+inline Zantiq::Orvella::Utility::IMemoryPreparer* RegisteredTileManager() {
+    using Zantiq::Orvella::Utility::TileMemoryPreparer;
+    Zantiq::Orvella::Utility::IMemoryPreparer* registered = TileMemoryPreparer::set(nullptr);
+    TileMemoryPreparer::set(registered);
+    return registered;
+}
+
+inline TestStoreHosts& StoreHosts() {
+    static TestStoreHosts hosts;
+    return hosts;
+}
 
 class TileStoreTest : public ::testing::Test {
 protected:
@@ -40,11 +76,14 @@ protected:
 
     static void ResetStore() {
         ITileManager::finalize();
-        HostInfoStorage::pfnAppFreeMemCallback = nullptr;
-        HostInfoStorage::pfnAppStopAlertCallback = nullptr;
-        HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = nullptr;
+        StoreHosts().freeMemory = nullptr;
+        StoreHosts().report = nullptr;
+        StoreHosts().path = nullptr;
+        StoreHosts().bounds = nullptr;
+        RipMemoryHost::set(&StoreHosts());
+        RipShellHost::set(&StoreHosts());
+        TileBoundsMeasure::set(&StoreHosts());
         HostInfoStorage::gSystemReservedMemory = 0;
-        ITileManager::tile_bounds_proc = nullptr;
         showSwapFileError = false;
     }
 

@@ -18,7 +18,7 @@ using Zantiq::Orvella::Script::auto_brush;
 using Zantiq::Orvella::Script::BrushFamily;
 using Zantiq::Orvella::Script::classify_brush;
 using Zantiq::Orvella::Script::IAutoPlaybackHost;
-using Zantiq::Orvella::Script::RegisterAutoPlaybackHost;
+using Zantiq::Orvella::Script::AutoPlaybackHostSlot;
 
 struct Played {
     Fixed x, y;
@@ -117,14 +117,14 @@ class AutoPlayback : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        RegisterAutoPlaybackHost(&host);
+        AutoPlaybackHostSlot::set(&host);
         recorded_stroke().stroke_record = false;
         recorded_stroke().stroke_playback = false;
         seed = 4242;
         random_going = true;
     }
     void TearDown() override {
-        RegisterAutoPlaybackHost(nullptr);
+        AutoPlaybackHostSlot::set(nullptr);
         recorded_stroke().stroke_record = false;
         recorded_stroke().stroke_playback = false;
         ScriptText::TearDown();
@@ -291,7 +291,7 @@ TEST_F(AutoPlayback, NewRunsStopWhereTheyShould) {
     };
     for (const auto& k : cases) {
         FakeAutoHost h;
-        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, &h, &host);
+        orvella_test::ScopedSlot<AutoPlaybackHostSlot> restoreHost(&h);
         h.wanted = k.wanted;
         h.failAt = k.failAt;
         h.cancelAt = k.cancelAt;
@@ -337,7 +337,7 @@ TEST_F(AutoPlayback, NothingIsPaintedWhenTheChecksStopIt) {
     for (const auto& k : cases) {
         FakeAutoHost h;
         k.arrange(h);
-        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, &h, &host);
+        orvella_test::ScopedSlot<AutoPlaybackHostSlot> restoreHost(&h);
         alerts.shown.clear();
         session_channel* c = recordingMemoryChannel();
         const bool ran = do_auto_playback();
@@ -384,7 +384,7 @@ TEST_F(AutoPlayback, TargetsAndLayersMadeForTheBrush) {
     for (const auto& k : cases) {
         FakeAutoHost h;
         k.arrange(h);
-        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, &h, &host);
+        orvella_test::ScopedSlot<AutoPlaybackHostSlot> restoreHost(&h);
         EXPECT_TRUE(do_auto_playback()) << k.what;
         EXPECT_EQ(h.log, k.log) << k.what;
         EXPECT_EQ(h.undoTarget != nullptr, k.intoLayer) << k.what;
@@ -426,7 +426,7 @@ TEST_F(AutoPlayback, AHoseWithoutANozzleAsksFirst) {
 
 TEST_F(AutoPlayback, WithoutAHostNothingHappens) {
     {
-        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, nullptr, &host);
+        orvella_test::ScopedSlot<AutoPlaybackHostSlot> restoreHost(nullptr);
         EXPECT_FALSE(do_auto_playback());
         EXPECT_TRUE(replayCount(3)); // the replay still succeeds
     }

@@ -18,7 +18,7 @@ namespace {
 
 using Zantiq::Orvella::Script::IBuiltinSettings;
 using Zantiq::Orvella::Script::IPlaybackHost;
-using Zantiq::Orvella::Script::RegisterPlaybackHost;
+using Zantiq::Orvella::Script::PlaybackHostSlot;
 
 class OpenDocumentHost : public IPlaybackHost {
 public:
@@ -30,14 +30,14 @@ protected:
     const script_vocabulary_tables& vocab = script_vocabulary();
     void SetUp() override {
         ScriptTest::SetUp();
-        set_simple_param_initializer(nullptr); // the program's own
+        SimpleParamSet::set(nullptr); // the program's own
         ASSERT_TRUE(initialize_scripts());
         alerts.shown.clear();
-        RegisterPlaybackHost(&host);
+        PlaybackHostSlot::set(&host);
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
-        RegisterPlaybackHost(nullptr);
+        PlaybackHostSlot::set(nullptr);
         ScriptText::TearDown();
     }
     static std::vector<builtin_handler_entry> table() {

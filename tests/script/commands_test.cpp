@@ -75,15 +75,15 @@ class Commands : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
-        Zantiq::Orvella::Script::RegisterRecordingHost(&host);
+        Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
+        Zantiq::Orvella::Script::RecordingHostSlot::set(&host);
         script_steps().current_script = -1;
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
         release_always_recording_setting();
-        Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
-        Zantiq::Orvella::Script::RegisterRecordingHost(nullptr);
+        Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
+        Zantiq::Orvella::Script::RecordingHostSlot::set(nullptr);
         ScriptText::TearDown();
     }
     short named(const char* name, std::initializer_list<short> tokens = {200}) {
@@ -237,7 +237,7 @@ public:
 TEST_F(Commands, OldLibrariesAreConvertedThenOpened) {
     using Zantiq::Orvella::Content::ScriptLibrary;
     FakeConverter converter;
-    orvella_test::ScopedRegistration restoreLegacyScriptConverter(Zantiq::Orvella::Script::RegisterLegacyScriptConverter, &converter);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Script::LegacyScriptConverterSlot> restoreLegacyScriptConverter(&converter);
     host.openPath = data.write("Old Scripts", "old bytes");
     // Without a converted file nothing changes.
     import_legacy_script_library();
@@ -254,7 +254,7 @@ TEST_F(Commands, OldLibrariesAreConvertedThenOpened) {
     ASSERT_TRUE(create_script_file(converter.result));
     import_legacy_script_library();
     EXPECT_NE(ScriptLibrary::Current(), library.get());
-    Zantiq::Orvella::Script::RegisterLegacyScriptConverter(nullptr);
+    Zantiq::Orvella::Script::LegacyScriptConverterSlot::set(nullptr);
     ScriptLibrary::SetCurrent(library.get());
 }
 

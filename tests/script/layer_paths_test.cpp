@@ -10,7 +10,7 @@ namespace {
 
 using Zantiq::Orvella::Script::IScriptLayers;
 using Zantiq::Orvella::Script::layer_position_index;
-using Zantiq::Orvella::Script::RegisterScriptLayers;
+using Zantiq::Orvella::Script::ScriptLayersSlot;
 
 // Layers named by letters; a group holds its children first to last.
 struct FakeLayer {
@@ -52,10 +52,10 @@ protected:
         g.group = true;
         g.children = {&x, &y, &z};
         layers.top = {&a, &g, &c};
-        RegisterScriptLayers(&layers);
+        ScriptLayersSlot::set(&layers);
     }
     void TearDown() override {
-        RegisterScriptLayers(nullptr);
+        ScriptLayersSlot::set(nullptr);
         ScriptTest::TearDown();
     }
     FakeLayer a{"A", {}}, g{"G", {}}, c{"C", {}}, x{"X", {}}, y{"Y", {}}, z{"Z", {}};
@@ -133,7 +133,7 @@ TEST_F(LayerPaths, InsideAGroupThePathMustStartWithASlash) {
 }
 
 TEST_F(LayerPaths, WithoutADocumentEveryPositionIsMissing) {
-    RegisterScriptLayers(nullptr); // the default: no document
+    ScriptLayersSlot::set(nullptr); // the default: no document
     EXPECT_TRUE(set_float_path(""));
     EXPECT_FALSE(set_float_path("/0"));
     ASSERT_EQ(alerts.shown.size(), 1u);

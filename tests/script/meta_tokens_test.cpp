@@ -82,7 +82,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
         int get_new_brush_seed() override { return value; }
         int value = 99;
     } probe;
-    orvella_test::ScopedRegistration restoreBrushSeed(Zantiq::Orvella::Script::RegisterBrushSeed, &probe);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
     auto one = fromText("start_random 5\n");
     EXPECT_EQ(seed, 5);
     EXPECT_TRUE(random_going);
@@ -109,7 +109,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
         EXPECT_EQ(jitterRandomHelper.thread_cursor(), jitterRandomHelper.m_airrand);
         EXPECT_EQ(eng_seed, 77);
     }
-    Zantiq::Orvella::Script::RegisterBrushSeed(nullptr);
+    Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);
 }
 
 TEST_F(MetaTokens, ListElements) {

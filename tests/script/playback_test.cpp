@@ -12,7 +12,7 @@ namespace script_test {
 namespace {
 
 using Zantiq::Orvella::Script::IPlaybackHost;
-using Zantiq::Orvella::Script::RegisterPlaybackHost;
+using Zantiq::Orvella::Script::PlaybackHostSlot;
 
 // A document that is open or not, with a marquee selection when asked.
 class TestHost : public IPlaybackHost {
@@ -60,7 +60,7 @@ class Playback : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        RegisterPlaybackHost(&host);
+        PlaybackHostSlot::set(&host);
         for (short t = 200; t <= 204; ++t) vacate_token(t);
         vacate_parameter(10);
         register_token(200, playToken, 0);
@@ -77,7 +77,7 @@ protected:
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
         script_playback().save_frames_on_playback = false;
-        RegisterPlaybackHost(nullptr);
+        PlaybackHostSlot::set(nullptr);
         ScriptText::TearDown();
     }
     // A library script of the given bare tokens.

@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         ScriptText::SetUp();
         script_vocabulary().to_table[kPlainCommand] = token_table_entry{plain_command, 0, 0};
-        Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
+        Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
         script_recording().full_recording = false;
         script_recording().rec_chan = nullptr;
         script_playback().play_paused = false;
@@ -67,7 +67,7 @@ protected:
         playback_stop(true);
         setFullPlayback(false);
         script_playback().play_paused = false;
-        Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
+        Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
         ScriptText::TearDown();
     }
     // A named library script of a few tokens, made the current script.

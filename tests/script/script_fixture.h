@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         CStringSubstitution::shutdown();
         Zantiq::Orvella::Utility::String::Table::finalize();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         ResetAlertLogPathName();
         reset_session_channels();
         script_sessions().always_recording_channel = nullptr;
@@ -46,7 +46,7 @@ protected:
         set_session_block_limit(0);
         Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
         library.reset();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ResetAlertLogPathName();
         CStringSubstitution::shutdown();
         Zantiq::Orvella::Utility::String::Table::finalize();

@@ -113,7 +113,7 @@ protected:
         ScriptText::SetUp();
         for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd})
             script_vocabulary().to_table[t].handler = test_handler;
-        Zantiq::Orvella::Script::RegisterScriptCommandHost(&host);
+        Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
         script_steps().current_script = -1;
         script_steps().scr_playback_last_index = -1;
         g_lines.clear();
@@ -121,7 +121,7 @@ protected:
     void TearDown() override {
         script_playback().global_pbs = nullptr;
         script_steps().current_script = -1;
-        Zantiq::Orvella::Script::RegisterScriptCommandHost(nullptr);
+        Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
         ScriptText::TearDown();
     }
     // Stores the bytes as a new script of the library and lists it.

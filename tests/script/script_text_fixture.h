@@ -32,6 +32,11 @@ inline void registerTestSimpleParams() {
     RegisterSimpleParam(new SimpleBoolParam(202, "wet_fringe", [](bool v) { g_simple.wet = v; }));
     RegisterSimpleParam(new SimpleWStringParam(203, "flow_name", [](std::wstring v) { g_simple.name = v; }));
 }
+// The test's simple parameters in place of the program's.
+struct TestSimpleParams : ISimpleParamSet {
+    void register_simple_params() override { registerTestSimpleParams(); }
+};
+inline TestSimpleParams g_testSimpleParams;
 
 // Empties a slot that the program's vocabulary fills, so that a test handler
 // can take it.
@@ -42,14 +47,14 @@ class ScriptText : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        set_simple_param_initializer(registerTestSimpleParams);
+        SimpleParamSet::set(&g_testSimpleParams);
         ASSERT_TRUE(initialize_scripts());
         g_simple = SimpleValues();
         alerts.shown.clear();
     }
     void TearDown() override {
         TerminateSimpleParams();
-        set_simple_param_initializer(nullptr);
+        SimpleParamSet::set(nullptr);
         terminate_script_tables();
         ScriptTest::TearDown();
     }

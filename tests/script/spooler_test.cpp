@@ -67,12 +67,12 @@ public:
 class Spooler : public ::testing::Test {
 protected:
     void SetUp() override {
-        Zantiq::Orvella::Script::RegisterSpoolerHost(&host);
+        Zantiq::Orvella::Script::SpoolerHostSlot::set(&host);
         CSpooler::dispose();
     }
     void TearDown() override {
         CSpooler::dispose();
-        Zantiq::Orvella::Script::RegisterSpoolerHost(nullptr);
+        Zantiq::Orvella::Script::SpoolerHostSlot::set(nullptr);
     }
     Host host;
 };

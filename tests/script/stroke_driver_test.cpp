@@ -3,6 +3,7 @@
 // and the tile store; the driver's redraw rate, its refusal of a clone brush
 // without a source, and strokes over tile corners painted by several
 // threads.
+#include "support/stroke_display.h"
 #include "support/test_support.h"
 #include "script_text_fixture.h"
 
@@ -67,7 +68,7 @@ protected:
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         saved_pbsr = pBSR;
         g_clock = DriverClock{};
-        set_stroke_display_hooks({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
+        orvella_test::SetStrokeDisplay({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
@@ -76,12 +77,12 @@ protected:
         context.main_rsrcid = rsrc;
         BEInit(context);
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
-        Zantiq::Orvella::Script::RegisterStrokePlayer(&player);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+        Zantiq::Orvella::Script::StrokePlayback::set(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }
     void TearDown() override {
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
-        Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
+        Zantiq::Orvella::Script::StrokePlayback::set(nullptr);
         clear_drawing_buffer();
         if (doc) {
             doc->dispose_undo_redo();
@@ -95,7 +96,7 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
-        set_stroke_display_hooks({});
+        orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
         ITileManager::finalize();
         ScriptText::TearDown();

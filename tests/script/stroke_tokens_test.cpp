@@ -37,13 +37,13 @@ protected:
             bool StrokeEnd(playback_state*) override { return true; }
             std::vector<BrushSavePnt> points;
         } collector;
-        Zantiq::Orvella::Script::RegisterStrokePlayer(&collector);
+        Zantiq::Orvella::Script::StrokePlayback::set(&collector);
         session_channel* r = session_init(1, bytes.data(), bytes.size());
         token_header h;
         while (session_get_header(r, &h) == 0)
             EXPECT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestReplay, r, &h, nullptr, false));
         session_dispose(r);
-        Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
+        Zantiq::Orvella::Script::StrokePlayback::set(nullptr);
         return collector.points;
     }
     static BrushSavePnt point(int32_t x, int32_t y = 0, int32_t time = 0) {

@@ -326,7 +326,7 @@ TEST_F(SelectionCommands, UnwritableMaskRowsLeaveTheSelectionAsItWas) {
 // again once the store takes the rows.
 TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     for (const bool refuse_copy : {false, true}) {
         SCOPED_TRACE(refuse_copy ? "the entry's copy" : "the canvas");
         canvas* c = Document();
@@ -356,7 +356,7 @@ TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
         redo();
         EXPECT_TRUE(StateOf(c) == done);
     }
-    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 // Clearing a layer through the selection whose rows cannot all be written

@@ -56,7 +56,7 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         ASSERT_TRUE(selection::selection_init());
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&mHost);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
         selection::Selections::instance().set_antialias(true);
     }
 
@@ -71,7 +71,7 @@ protected:
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         for (canvas* c : mCanvases) dispose_picture(c);
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<ISelections>::set(nullptr);

@@ -462,11 +462,14 @@ TEST_F(BrushTool, TheGhostFollowsThePointerOnlyWhereAPressWouldPaint) {
     static PointerGhost* ghost = nullptr;
     PointerGhost own;
     ghost = &own;
-    SetGhostLookup([](EditArea*) -> CBrushGhost* { return ghost; });
+    struct : IAreaGhosts {
+        CBrushGhost* GhostOf(EditArea*) override { return ghost; }
+    } ghosts;
+    AreaGhosts::set(&ghosts);
     GhostPreference preference;
     ToolEnvironment::set(&preference);
     orvella_test::AtScopeExit restore([] {
-        SetGhostLookup(nullptr);
+        AreaGhosts::set(nullptr);
         ToolEnvironment::set(nullptr);
     });
 

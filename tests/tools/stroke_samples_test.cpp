@@ -57,7 +57,7 @@ public:
 
 TEST(StrokeSamples, HeldPenWithNothingNewEndsTheBatch) {
     Host host;
-    orvella_test::ScopedRegistration restoreSpoolerHost(Zantiq::Orvella::Script::RegisterSpoolerHost, &host);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Script::SpoolerHostSlot> restoreSpoolerHost(&host);
     CSpooler::dispose();
     IStrokeSamples samples;
     const DocEvent none{};

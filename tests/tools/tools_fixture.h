@@ -4,6 +4,7 @@
 // samples fed by the test, and the alerts the tools show recorded.
 #pragma once
 
+#include "support/stroke_display.h"
 #include "support/test_support.h"
 #include <deque>
 #include <string>
@@ -90,7 +91,7 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         saved_pbsr = pBSR;
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         OrvellaGlobalContext context;
@@ -98,7 +99,7 @@ protected:
         context.main_rsrcid = rsrc;
         BEInit(context);
         ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
-        set_stroke_display_hooks({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        orvella_test::SetStrokeDisplay({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
         g_driver.clear();
         DrawPointProcessor::SetSink(DrawPointSink{
             [](BrushSavePnt* p) {
@@ -141,9 +142,9 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
-        set_stroke_display_hooks({});
+        orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         DocumentTest::TearDown();
     }
 
@@ -223,14 +224,14 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         attach_tool_script_handlers();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
         savedVersion = GetScriptVersionNumber();
         SetScriptVersionNumber(20); // the reader takes versions up to the program's own
     }
     void TearDown() override {
         while (script_playback().global_pbs) playback_stop(true);
         SetScriptVersionNumber(savedVersion);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
         ToolTest::TearDown();

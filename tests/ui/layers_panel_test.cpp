@@ -18,7 +18,7 @@ using namespace Zantiq::Orvella;
 using DataBinding::LayerFields;
 
 // Reads the names and flags straight from the layers of the test.
-struct FieldsReader : DataBinding::ILayersModel {
+struct FieldsReader : DataBinding::ILayerFields {
     LayerFields readLayer(const cruiser& item) const override {
         LayerFields fields;
         fields.name = item.name.GetUTF8();
@@ -45,7 +45,7 @@ struct RequestWatch : DataBinding::EventResponder {
 class LayersPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataBinding::RegisterLayersModel(&reader);
+        DataBinding::LayerFieldsSlot::set(&reader);
         group.name.FromUTF8("Group 1");
         group.kind = kCruiserGroup;
         group.is_open = true;
@@ -63,7 +63,7 @@ protected:
             return std::vector<DataBinding::LayerRow>{{topItem.get(), 0}, {groupItem.get(), 0}, {innerItem.get(), 1}};
         });
     }
-    void TearDown() override { DataBinding::RegisterLayersModel(nullptr); }
+    void TearDown() override { DataBinding::LayerFieldsSlot::set(nullptr); }
 
     FieldsReader reader;
     DataBinding::LayersDataSource source{false};

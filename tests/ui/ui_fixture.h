@@ -22,8 +22,13 @@ inline std::vector<std::string>& Reports() {
     static std::vector<std::string> reports;
     return reports;
 }
-inline void CollectReport(const std::string& line) {
-    Reports().push_back(line);
+// The framework's report lines go to Reports().
+struct CollectingReport : Zantiq::Orvella::UI::IFrameworkReport {
+    void Report(const std::string& line) override { Reports().push_back(line); }
+};
+inline CollectingReport& CollectReport() {
+    static CollectingReport report;
+    return report;
 }
 
 class UiTest : public ::testing::Test {
@@ -33,13 +38,13 @@ protected:
         UIITEM_DATA* rows = command_table_rows(&count);
         savedRows.assign(rows, rows + count);
         Reports().clear();
-        Zantiq::Orvella::UI::SetReportFunction(&CollectReport);
+        Zantiq::Orvella::UI::FrameworkReport::set(&CollectReport());
         Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
     }
     void TearDown() override {
         Zantiq::Orvella::UI::EndUserExperience();
         Zantiq::Orvella::UI::SetLayoutFolder({});
-        Zantiq::Orvella::UI::SetReportFunction(nullptr);
+        Zantiq::Orvella::UI::FrameworkReport::set(nullptr);
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
         std::copy(savedRows.begin(), savedRows.end(), rows);

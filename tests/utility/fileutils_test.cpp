@@ -352,12 +352,12 @@ public:
 TEST_F(FileUtilsTest, UserFolderFilesFollowTheRegisteredContentFolder) {
     EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty());
     TestContentFolder content;
-    orvella_test::ScopedRegistration restoreUserContentFolder(Zantiq::Orvella::Utility::RegisterUserContentFolder, &content);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Utility::UserContentFolderSlot> restoreUserContentFolder(&content);
     EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty()); // folder not known yet
     TKvoFile::Create(&content.folder);
     content.folder->SetWithFullPathName(U(At("Content/2")), true);
     EXPECT_EQ(S(GetUserFolderFile(U("x.xml"))), At("Content/2/x.xml"));
-    Zantiq::Orvella::Utility::RegisterUserContentFolder(nullptr);
+    Zantiq::Orvella::Utility::UserContentFolderSlot::set(nullptr);
     EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty());
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 using Zantiq::Orvella::Utility::IMemoryPreparer;
-using Zantiq::Orvella::Utility::RegisterTileManager;
+using Zantiq::Orvella::Utility::TileMemoryPreparer;
 
 namespace {
 
@@ -29,8 +29,8 @@ public:
 
 class MemoryBlocks : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterTileManager(&manager); }
-    void TearDown() override { RegisterTileManager(nullptr); }
+    void SetUp() override { TileMemoryPreparer::set(&manager); }
+    void TearDown() override { TileMemoryPreparer::set(nullptr); }
     RecordingTileManager manager;
 };
 
@@ -120,7 +120,7 @@ TEST_F(MemoryBlocks, FullNewPtrAndHandleAskForTheirSize) {
 }
 
 TEST(TileMemoryPrep, AnswersTrueWithNothingRegistered) {
-    RegisterTileManager(nullptr);
+    TileMemoryPreparer::set(nullptr);
     EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(1ull << 40));
     char* p = SMmalloc(8);
     EXPECT_NE(p, nullptr);

@@ -28,7 +28,7 @@ class WetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(&mAlerts);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&mAlerts);
         wet::wet_init();
         mSavedBrush = glbOrvella.bdef;
         LatticeBrush();
@@ -37,7 +37,7 @@ protected:
     void TearDown() override {
         DisposeDocument();
         glbOrvella.bdef = mSavedBrush;
-        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
 

@@ -63,21 +63,10 @@ OSErr AEGetParamPtr(const AppleEvent& event, AEKeyword key, DescType desiredType
     return noErr;
 }
 
-namespace {
-IAppleEventTransport* gTransport = nullptr;
-}
-
-IAppleEventTransport* AESetTransport(IAppleEventTransport* transport) {
-    IAppleEventTransport* previous = gTransport;
-    gTransport = transport;
-    return previous;
-}
-
 OSErr AESend(const AppleEvent& event, AppleEvent* reply, AESendMode sendMode, AESendPriority priority,
              SInt32 timeOutInTicks) {
     AppleEvent scratch;
     AppleEvent& answer = reply != nullptr ? *reply : scratch;
     answer = AppleEvent{};
-    if (gTransport == nullptr) return procNotFound;
-    return gTransport->Deliver(event, answer, sendMode, priority, timeOutInTicks);
+    return AppleEventTransport::get().Deliver(event, answer, sendMode, priority, timeOutInTicks);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 #include <cstddef>
 #include <utility>
@@ -125,14 +126,14 @@ OSErr AEGetParamPtr(const AppleEvent& event, AEKeyword key, DescType desiredType
 class IAppleEventTransport {
 public:
     virtual ~IAppleEventTransport() = default;
-    // Delivers event; on success fills reply and answers noErr.
-    virtual OSErr Deliver(const AppleEvent& event, AppleEvent& reply, AESendMode sendMode,
-                          AESendPriority priority, SInt32 timeOutInTicks) = 0;
+    // Delivers event; on success fills reply and answers noErr. The default
+    // has no receiver: procNotFound.
+    virtual OSErr Deliver(const AppleEvent&, AppleEvent&, AESendMode, AESendPriority, SInt32) {
+        return procNotFound;
+    }
 };
-
-// Installs the process-wide transport (null: no receiver). The caller keeps
-// ownership. Returns the one installed before.
-IAppleEventTransport* AESetTransport(IAppleEventTransport* transport);
+// The process-wide transport; the caller keeps ownership.
+using AppleEventTransport = Registered<IAppleEventTransport>;
 
 // Sends event through the installed transport; reply starts empty. Without a
 // transport answers procNotFound.

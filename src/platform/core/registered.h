@@ -14,11 +14,15 @@ public:
         current = implementation;
         return before;
     }
+    // Whether an implementation is registered (rather than the default answering).
+    static bool isRegistered() { return current != nullptr; }
 
 private:
+    // Never destroyed, so that calls made while static objects are torn down
+    // at exit still find it.
     static Interface& fallback() {
-        static Interface headless;
-        return headless;
+        static Interface* const headless = new Interface;
+        return *headless;
     }
     static inline Interface* current = nullptr;
 };

@@ -16,7 +16,6 @@ IDataFactoryServices* factoryBehind(const IDataFactoryServices* caller) {
 
 } // namespace
 
-void RegisterDataFactory(IDataFactoryServices* factory) { Registered<IDataFactoryServices>::set(factory); }
 
 IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const wchar_t* value, bool persistent) {
     IDataFactoryServices* factory = factoryBehind(this);

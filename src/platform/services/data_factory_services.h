@@ -1,9 +1,11 @@
 // The data-source factory of the application-services object: the user-
 // interface framework creates the value holders its controls bind to, owned
 // by the caller or shared under their name, and list and formatter sources.
-// The data-binding library registers the factory (RegisterDataFactory); until
+// The data-binding library registers the factory (DataFactorySlot); until
 // it does, nothing is made (null and empty answers).
 #pragma once
+
+#include "platform/core/registered.h"
 
 #include <memory>
 #include <string>
@@ -63,8 +65,7 @@ public:
     virtual Source* createFormatterDataSource(const std::string& name, IDataFormatter* formatter);
 };
 
-// Installs the factory behind every services object's default (null removes
-// it); the caller keeps ownership.
-void RegisterDataFactory(IDataFactoryServices* factory);
+// Registered by the library that implements it; tests register their own.
+using DataFactorySlot = Registered<IDataFactoryServices>;
 
 } // namespace Zantiq::Orvella::Framework

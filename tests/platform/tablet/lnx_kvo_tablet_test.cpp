@@ -106,7 +106,7 @@ protected:
     }
     void TearDown() override {
         tablet.reset();
-        AESetTransport(nullptr);
+        AppleEventTransport::set(nullptr);
         TLNX_KvoTablet::ResetSharedState();
     }
     // Delivers one event now, as a source would.
@@ -387,7 +387,7 @@ TEST_F(LnxTablet, UnexpectedDeviceAsksDriverToResendProximity) {
     // record up to date and the sample is kept.
     FakeDriver driver;
     driver.onResend = [this] { Send(ProximityEvent(Proximity(kWacomVendorID, 8, true))); };
-    AESetTransport(&driver);
+    AppleEventTransport::set(&driver);
     Send(PenEvent(kEventMouseDragged, 2, 2, 8));
     ASSERT_EQ(driver.requests.size(), 1u);
     EXPECT_EQ(driver.requests[0].eventClass, kTabletDriverEventClass);
@@ -401,7 +401,7 @@ TEST_F(LnxTablet, UnexpectedDeviceAsksDriverToResendProximity) {
 TEST_F(LnxTablet, OtherDeviceOnNonWacomTabletIsKept) {
     EnterPen(Proximity(0x1234, 7, true));
     FakeDriver driver;
-    AESetTransport(&driver);
+    AppleEventTransport::set(&driver);
     Send(PenEvent(kEventMouseDragged, 1, 1, 8));
     EXPECT_TRUE(driver.requests.empty());
     EXPECT_EQ(tablet->GetRingBuffer()->UnreadCount(), 1u);
@@ -409,7 +409,7 @@ TEST_F(LnxTablet, OtherDeviceOnNonWacomTabletIsKept) {
 
 TEST_F(LnxTablet, AppActivationAsksWacomDriverOnly) {
     FakeDriver driver;
-    AESetTransport(&driver);
+    AppleEventTransport::set(&driver);
     TLNX_InputEvent activated;
     activated.eventClass = kEventClassApplication;
     activated.kind = kEventAppActivated;

@@ -58,8 +58,8 @@ std::vector<std::pair<UInt32, UInt32>> Chain(const AEDesc* spec) {
 
 class TabletDriverRequests : public ::testing::Test {
 protected:
-    void SetUp() override { AESetTransport(&driver); }
-    void TearDown() override { AESetTransport(nullptr); }
+    void SetUp() override { AppleEventTransport::set(&driver); }
+    void TearDown() override { AppleEventTransport::set(nullptr); }
     void ReplyWith(DescType type, UInt32 value) {
         driver.reply = AppleEvent{};
         driver.reply.PutParam(keyDirectObject, AEMakeUInt32Desc(type, value));
@@ -78,7 +78,7 @@ TEST(TabletDriverTarget, AddressesTheDriverSignature) {
 }
 
 TEST(TabletDriverAbsent, EveryRequestFailsCleanly) {
-    AESetTransport(nullptr);
+    AppleEventTransport::set(nullptr);
     unsigned int id = 77, count = 5;
     char buffer[4] = {1, 2, 3, 4};
     TAEObject tablet{kTabletClassTablet, 1, 0, 0, 0};
