@@ -104,6 +104,29 @@ TEST(ScanConverter, SubPixelShapesHaveTheirExactArea) {
     }
 }
 
+TEST(ScanConverter, SlopedEdgesAcrossColumnsFollowTheColumnWalk) {
+    // Row 0 of ramps one pixel high and four wide: the first partial column,
+    // the running value of the whole columns and the row's bottom forms of
+    // the walk give the exact areas 7/8, 5/8, 3/8 and 1/8 (or the mirror).
+    struct Case {
+        const char* name;
+        std::vector<Pt> poly;
+        bool nonzero;
+        int row0[5];
+    } cases[] = {
+        {"falling to the left", {{0, 0}, {4, 0}, {0, 1}}, true, {57344, 40960, 24576, 8192, 0}},
+        {"rising to the right", {{0, 0}, {4, 0}, {4, 1}}, true, {8192, 24576, 40960, 57344, 0}},
+        {"falling, even-odd", {{0, 0}, {4, 0}, {0, 1}}, false, {57344, 40960, 24576, 8192, 0}},
+        {"two rows high", {{0, 0}, {4, 0}, {0, 2}}, true, {65536, 65536, 49152, 16384, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = NewConverter();
+        const CoverageGrid g = RenderPolygons(*sc, {c.poly}, c.nonzero, 5, 3);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(g.at(x, 0), c.row0[x]) << x;
+    }
+}
+
 // Every pixel of a polygon within a few 1/65536 of the exact area inside it.
 void ExpectExactAreas(const std::vector<Pt>& poly, bool nonzero, int w, int h, int tolerance) {
     auto sc = NewConverter();
