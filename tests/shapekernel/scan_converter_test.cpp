@@ -330,6 +330,31 @@ TEST(ScanConverter, ARenderStartedFromInsideAScanProcedureIsRefused) {
     EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
 }
 
+TEST(ScanConverter, EdgesAnywhereInTheFixedRangeRenderWithoutFault) {
+    // Coordinates from the whole 16.16 range, extremes included, in every
+    // combination a small generator picks: nothing overflows (the sanitizers
+    // watch) and every render completes.
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -0x7FFF0000, -0x10000, -1, 0, 1, 0x8000, 0x10000,
+                            50 * 0x10000, 0x7FFF0000, INT_MAX - 1, INT_MAX};
+    uint32_t seed = 79;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto sc = NewConverter();
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(sc->StartRender(round % 2 == 0, 64, 64));
+        for (int e = 0; e < 60; ++e) {
+            int c[4];
+            for (int& v : c) v = next() % 3 == 0 ? extremes[next() % 13] : int(next() % (80 << 16)) - (8 << 16);
+            sc->AddEdge(c[0], c[1], c[2], c[3]);
+        }
+        std::vector<RenderedRow> rows;
+        sc->Render(&rows, CollectRow);
+        EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+    }
+}
+
 TEST(ScanConverter, EachThreadHasItsOwnConverter) {
     CScanConverterBase* mine = the_scan_converter();
     ASSERT_NE(mine, nullptr);
