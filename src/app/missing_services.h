@@ -175,7 +175,8 @@ public:
     virtual void showSplash() {}
     virtual void disposeSplash() {}
     virtual void prepareColorPicker() {}
-    virtual bool initObjectProcs() { return true; }
+    // The shape kernel's scan converter and Bezier evaluators (init_object_procs).
+    virtual bool initObjectProcs();
     // The compositing buffers and the layers model (layers::composite_init).
     virtual bool initComposite();
     virtual void initPerformanceDataSources() {}

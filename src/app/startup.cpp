@@ -2,6 +2,7 @@
 #include "app/shell_folders.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
+#include "shapekernel/kernel_startup.h"
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -165,6 +166,8 @@ void askUpdaterSetting() {
 }
 
 } // namespace
+
+bool Zantiq::Orvella::App::IStartupSubsystems::initObjectProcs() { return init_object_procs(); }
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     // Documents copy through the native format from here on; file dialogs

@@ -1,0 +1,510 @@
+// The scan converter's edge table, row walk and exact-area coverage: edges
+// are kept in 17.15 in per-row buckets, and every row adds the signed area
+// between each boundary piece and the row's bottom plus full-height runs
+// between paired crossings of the row's top line.
+#include "shapekernel/scan_converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "utility/fixed.h"
+
+namespace {
+
+constexpr uint32_t kNoSegment = 0xFFFFFFFFu;
+constexpr int32_t kRowUnit = 0x8000; // one row or column in 17.15
+
+// The array control words: proportional growth capped near 128 KB a step,
+// zero-filled, owned.
+constexpr UInt32 kSegmentArrayControl = 0xB0000AAA;
+constexpr UInt32 kCrossingArrayControl = 0xB0004000;
+constexpr UInt32 kBucketArrayControl = 0xB0002000;
+constexpr UInt32 kCoverageArrayControl = 0xB0008000;
+
+inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
+inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
+
+// a / b as 16.16 rounded to nearest (ties to even), as ZFixDiv does; false
+// when the quotient does not fit.
+bool SlopeRatio(int64_t a, int64_t b, int32_t& out) {
+    const double q = double(a) / double(b) * 65536.0;
+    if (!(q > -2147483648.0 && q < 2147483647.0)) return false;
+    out = RoundToFixed(double(a) / double(b));
+    return true;
+}
+
+} // namespace
+
+CScanConverterBase* CScanConverter::Create() { return new (std::nothrow) CScanConverter; }
+
+CScanConverter::CScanConverter()
+    : fSegments(kSegmentArrayControl), fCrossings(kCrossingArrayControl), fBuckets(kBucketArrayControl),
+      fCoverage(kCoverageArrayControl) {}
+
+// ---- starting a render ----
+
+void CScanConverter::ResetBuckets(int from, int to) {
+    from = std::max(from, 0);
+    to = std::min<int>(to, int(fBuckets.GetElemCount()));
+    for (int r = from; r < to; ++r) fBuckets[UInt32(r)] = TBucket{kNoSegment, 0};
+}
+
+bool CScanConverter::AllocBuckets(int height, int width) {
+    const UInt32 oldBuckets = fBuckets.GetElemSpace();
+    if (UInt32(height) > oldBuckets) {
+        if (!fBuckets.SetElemSpace(UInt32(height))) return false;
+        for (UInt32 r = oldBuckets; r < UInt32(height); ++r) fBuckets[r] = TBucket{kNoSegment, 0};
+    }
+    fBuckets.SetElemCount(UInt32(height));
+    fFirstRow = 0x7FFFFFFF;
+    fEndRow = INT32_MIN;
+    int* coverage = fCoverage.GetData();
+    if (coverage != nullptr)
+        for (int c = std::max(fDirtyStart, 0); c < std::min<int>(fDirtyEnd, int(fCoverage.GetElemCount())); ++c)
+            coverage[c] = 0;
+    const UInt32 oldCount = fCoverage.GetElemCount();
+    if (UInt32(width) > fCoverage.GetElemSpace() && !fCoverage.SetElemSpace(UInt32(width))) return false;
+    fCoverage.SetElemCount(UInt32(width));
+    for (UInt32 c = oldCount; c < UInt32(width); ++c) fCoverage[c] = 0;
+    fDirtyStart = width;
+    fDirtyEnd = 0;
+    return true;
+}
+
+bool CScanConverter::StartRender(bool nonzero, int width, int height) {
+    if (fRendering) {
+        fStatus = ScanStatus::kReentered;
+        return false;
+    }
+    // Buckets a render left before its last row (one that was abandoned, or
+    // never rendered) are made clean first, so that no stale link survives.
+    if (fFirstRow <= fEndRow) ResetBuckets(fStarted ? fCurrentRow : fFirstRow, fEndRow);
+    fStatus = ScanStatus::kOk;
+    fNonzero = nonzero;
+    fSegments.SetElemCount(0);
+    fCrossings.SetElemCount(0);
+    fStarted = false;
+    fActive = kNoSegment;
+    if (width < 0 || height < 0 || width > 32767 || height > 32767) {
+        fHeight = fWidth = 0;
+        fFirstRow = 0x7FFFFFFF;
+        fEndRow = INT32_MIN;
+        return false;
+    }
+    if (!AllocBuckets(height, width)) {
+        fHeight = fWidth = 0;
+        fStatus = ScanStatus::kOutOfMemory;
+        return false;
+    }
+    fHeight = height;
+    fWidth = width;
+    return true;
+}
+
+// ---- adding an edge ----
+
+bool CScanConverter::AddEdge(float x0, float y0, float x1, float y1) {
+    const float v[4] = {x0, y0, x1, y1};
+    int32_t f[4];
+    for (int i = 0; i < 4; ++i) {
+        const double d = std::nearbyint(double(v[i]) * 65536.0);
+        if (!(d >= -2147483648.0 && d <= 2147483647.0)) {
+            if (!fRendering) fStatus = ScanStatus::kInvalidEdge;
+            return false;
+        }
+        f[i] = int32_t(d);
+    }
+    return AddEdge(f[0], f[1], f[2], f[3]);
+}
+
+bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
+    if (fRendering || fStarted) {
+        fStatus = fRendering ? ScanStatus::kReentered : fStatus;
+        return false;
+    }
+    x0 >>= 1;
+    y0 >>= 1;
+    x1 >>= 1;
+    y1 >>= 1;
+    _ssegment s{};
+    if (y1 < y0) {
+        s.tx = x1, s.ty = y1, s.bx = x0, s.by = y0, s.direction = 0;
+    } else {
+        s.tx = x0, s.ty = y0, s.bx = x1, s.by = y1, s.direction = 1;
+    }
+    s.topRow = s.ty >> 15;
+    s.bottomRow = s.by >> 15;
+    if (s.bottomRow < 0 || s.topRow >= fHeight) return false;
+    const int32_t r0 = std::max(s.topRow, 0);
+    fFirstRow = std::min(fFirstRow, r0);
+    fEndRow = std::max(fEndRow, std::min(s.bottomRow + 1, fHeight));
+
+    if (fStatus != ScanStatus::kOk) return false;
+    const UInt32 index = fSegments.GetElemCount();
+    if ((fStorageLimit != 0 && size_t(index + 1) * (sizeof(_ssegment) + sizeof(uint32_t)) > fStorageLimit) ||
+        index >= kNoSegment - 1) {
+        fStatus = ScanStatus::kOutOfMemory;
+        return false;
+    }
+
+    const int64_t dx = int64_t(s.bx) - s.tx, dy = int64_t(s.by) - s.ty;
+    int32_t ratio;
+    if (dy == 0) {
+        s.dxdy = 0;
+        s.rowx = s.tx;
+    } else if (SlopeRatio(dx, dy, ratio)) {
+        s.dxdy = ratio >> 1;
+        const double m = 2.0 * double(s.dxdy);
+        const int64_t along = int64_t(std::trunc(m * double((int64_t(r0) << 16) - 2 * int64_t(s.ty)) / 65536.0));
+        const int64_t rowx = int64_t(s.tx) + (along >> 1);
+        if (rowx >= INT32_MIN && rowx <= INT32_MAX) {
+            s.rowx = int32_t(rowx);
+        } else {
+            s.flatX = 1;
+        }
+    } else {
+        // So nearly horizontal that its x advance per row does not fit: its
+        // x at a row line is taken from its ends instead of accumulated.
+        s.flatX = 1;
+    }
+    if (s.flatX) {
+        s.dxdy = 0;
+        s.rowx = XOnLine(s, int64_t(r0) << 15);
+    }
+    if (dx == 0) {
+        s.dydx = 0;
+    } else if (SlopeRatio(dy, dx, ratio)) {
+        s.dydx = ratio >> 1;
+    } else {
+        s.dydx = dx > 0 ? INT32_MAX / 2 : INT32_MIN / 2;
+        s.steepY = 1;
+    }
+
+    TBucket& bucket = fBuckets[UInt32(r0)];
+    s.next = bucket.head;
+    if (!fSegments.AppendElem(s)) {
+        fStatus = ScanStatus::kOutOfMemory;
+        return false;
+    }
+    bucket.head = index;
+    bucket.flag = 1;
+    if (s.bottomRow < fHeight) fBuckets[UInt32(s.bottomRow)].flag = 1;
+    return true;
+}
+
+// The x of a segment's line at height y (17.15, absolute), kept between its ends.
+int32_t CScanConverter::XOnLine(const _ssegment& s, int64_t y) const {
+    const int32_t lo = std::min(s.tx, s.bx), hi = std::max(s.tx, s.bx);
+    if (s.by == s.ty) return s.tx;
+    const double x = double(s.tx) + double(y - s.ty) * (double(int64_t(s.bx) - s.tx) / double(int64_t(s.by) - s.ty));
+    if (!(x > lo)) return lo;
+    if (!(x < hi)) return hi;
+    return int32_t(x);
+}
+
+int32_t CScanConverter::XAtRowBottom(const _ssegment& s) const {
+    if (s.flatX) return XOnLine(s, int64_t(fCurrentRow + 1) << 15);
+    return int32_t(int64_t(s.rowx) + s.dxdy);
+}
+
+// ---- coverage of a row ----
+
+void CScanConverter::Touch(int from, int to) {
+    if (from < fDirtyStart) fDirtyStart = from;
+    if (to > fDirtyEnd) fDirtyEnd = to;
+}
+
+void CScanConverter::AddCoverage(int column, int64_t value) {
+    if (column < 0 || column >= fWidth) return;
+    fCoverage[UInt32(column)] += int(value);
+    Touch(column, column + 1);
+}
+
+// A piece of a segment inside the current row that crosses column lines,
+// traversed from (xs, ys) to (xe, ye), y measured down from the row's top:
+// walked column by column from its left end.
+void CScanConverter::AccountSpan(int32_t xs, int32_t ys, int32_t xe, int32_t ye, const _ssegment& seg) {
+    const bool rightward = xe > xs;
+    const int64_t sign = rightward ? 1 : -1;
+    const int32_t xl = rightward ? xs : xe, yl = rightward ? ys : ye;
+    const int32_t xr = rightward ? xe : xs, yr = rightward ? ye : ys;
+    const int64_t s = seg.dydx;
+    const int32_t ylo = std::min(yl, yr), yhi = std::max(yl, yr);
+    const auto keep = [&](int64_t y) -> int64_t {
+        // A slope too steep for 17.15 keeps the walked height between the ends.
+        if (!seg.steepY) return y;
+        return std::clamp<int64_t>(y, ylo, yhi);
+    };
+    const int cl = Column15(xl), cr = Column15(xr);
+    const int64_t w = kRowUnit - Frac15(xl);
+    const int64_t yb = keep(yl + ((s * w) >> 15));
+    const int64_t first = yl == kRowUnit ? (w * (kRowUnit - yb)) >> 16 : (w * (kRowUnit - ((yl + yb) >> 1))) >> 15;
+    AddCoverage(cl, sign * first);
+    // Whole columns: 0x8000 - y_entry - s/2, less s for every next column.
+    const int64_t half = s >> 1;
+    int c = std::max(cl + 1, 0);
+    const int cEnd = std::min(cr, fWidth);
+    int* coverage = fCoverage.GetData();
+    if (c < cEnd) {
+        int64_t entry = keep(yb + int64_t(c - (cl + 1)) * s);
+        if (seg.steepY) {
+            for (; c < cEnd; ++c) {
+                coverage[c] += int(sign * (kRowUnit - entry - half));
+                entry = keep(entry + s);
+            }
+        } else {
+            int64_t running = kRowUnit - entry - half;
+            for (; c < cEnd; ++c) {
+                coverage[c] += int(sign * running);
+                running -= s;
+            }
+        }
+        Touch(std::max(cl + 1, 0), cEnd);
+    }
+    const int64_t fr = Frac15(xr);
+    if (fr > 0) {
+        const int64_t entry = keep(yb + int64_t(cr - cl - 1) * s);
+        const int64_t last =
+            yr == kRowUnit ? (fr * (kRowUnit - entry)) >> 16 : (fr * (kRowUnit - ((entry + yr) >> 1))) >> 15;
+        AddCoverage(cr, sign * last);
+    }
+}
+
+void CScanConverter::AccountSlice(_ssegment& s) {
+    const int32_t xt = s.rowx, xb = XAtRowBottom(s);
+    if (Column15(xt) == Column15(xb)) {
+        if (xt == xb) return;
+        const int64_t v = (int64_t(xb) - xt) >> 1;
+        AddCoverage(Column15(xt), s.direction == 1 ? v : -v);
+    } else if (s.direction == 1) {
+        AccountSpan(xt, 0, xb, kRowUnit, s);
+    } else {
+        AccountSpan(xb, kRowUnit, xt, 0, s);
+    }
+}
+
+void CScanConverter::AccountEdgeIntercept(_ssegment& s) {
+    if (s.state == 1) {
+        // From the top point to the row's bottom.
+        const int32_t xb = XAtRowBottom(s);
+        if (Column15(s.tx) == Column15(xb)) {
+            if (s.tx == xb) return;
+            const int64_t v = ((int64_t(Frac15(xb)) - Frac15(s.tx)) * (kRowUnit - Frac15(s.ty))) >> 16;
+            AddCoverage(Column15(xb), s.direction == 1 ? v : -v);
+        } else if (s.direction == 1) {
+            AccountSpan(s.tx, Frac15(s.ty), xb, kRowUnit, s);
+        } else {
+            AccountSpan(xb, kRowUnit, s.tx, Frac15(s.ty), s);
+        }
+    } else {
+        // From the row's top to the bottom point.
+        const int32_t xt = s.rowx;
+        if (Column15(xt) == Column15(s.bx)) {
+            if (xt == s.bx) return;
+            const int64_t v = ((int64_t(Frac15(xt)) - Frac15(s.bx)) * (kRowUnit - (Frac15(s.by) >> 1))) >> 15;
+            AddCoverage(Column15(xt), s.direction == 1 ? -v : v);
+        } else if (s.direction == 1) {
+            AccountSpan(xt, 0, s.bx, Frac15(s.by), s);
+        } else {
+            AccountSpan(s.bx, Frac15(s.by), xt, 0, s);
+        }
+    }
+}
+
+void CScanConverter::AccountMiddleEdge(_ssegment& s) {
+    const bool down = s.direction == 1;
+    const int32_t sx = down ? s.tx : s.bx, sy = down ? s.ty : s.by;
+    const int32_t ex = down ? s.bx : s.tx, ey = down ? s.by : s.ty;
+    if (Column15(sx) == Column15(ex)) {
+        if (sx == ex) return;
+        const int64_t v = ((int64_t(Frac15(ex)) - Frac15(sx)) * (kRowUnit - ((Frac15(sy) + Frac15(ey)) >> 1))) >> 15;
+        AddCoverage(Column15(sx), v);
+    } else {
+        AccountSpan(sx, Frac15(sy), ex, Frac15(ey), s);
+    }
+}
+
+// ---- pairing and filling ----
+
+void CScanConverter::RenderInside(const _ssegment& a, const _ssegment& b) {
+    const int32_t xa = a.rowx, xb = b.rowx;
+    if (xa > xb) return;
+    const int pa = Column15(xa), pb = Column15(xb);
+    if (pa >= fWidth || pb < 0) return;
+    int* coverage = fCoverage.GetData();
+    if (pa == pb) {
+        if (xa == xb) return;
+        coverage[pa] += Frac15(xb) - Frac15(xa);
+        Touch(pa, pa + 1);
+        return;
+    }
+    if (pa >= 0) coverage[pa] += kRowUnit - Frac15(xa);
+    const int from = std::max(pa + 1, 0), to = std::min(pb, fWidth);
+    for (int c = from; c < to; ++c) coverage[c] += kRowUnit;
+    // The column of the right crossing is touched only when the run reaches into it.
+    int end = to;
+    if (pb < fWidth && Frac15(xb) != 0) {
+        coverage[pb] += Frac15(xb);
+        end = pb + 1;
+    }
+    Touch(std::max(pa, 0), end);
+}
+
+void CScanConverter::FindSpans() {
+    const UInt32 n = fCrossings.GetElemCount();
+    uint32_t* crossings = fCrossings.GetData();
+    _ssegment* segs = fSegments.GetData();
+    if (n == 2) {
+        if (segs[crossings[1]].rowx < segs[crossings[0]].rowx) std::swap(crossings[0], crossings[1]);
+    } else if (n > 2) {
+        std::sort(crossings, crossings + n,
+                  [segs](uint32_t a, uint32_t b) { return segs[a].rowx < segs[b].rowx; });
+    }
+    int w = 0;
+    UInt32 i = 0;
+    while (i < n) {
+        const _ssegment& a = segs[crossings[i]];
+        int wp = a.direction == 0 ? w + 1 : w - 1;
+        ++i;
+        if (fNonzero) {
+            while (i < n) {
+                const _ssegment& s = segs[crossings[i]];
+                if (s.direction == 0) {
+                    if (wp == -1) break;
+                    ++wp;
+                } else {
+                    if (wp == 1) break;
+                    --wp;
+                }
+                ++i;
+            }
+        }
+        if (i >= n) break;
+        const _ssegment& b = segs[crossings[i]];
+        RenderInside(a, b);
+        w = b.direction == 0 ? wp + 1 : wp - 1;
+        ++i;
+    }
+}
+
+// ---- producing rows ----
+
+bool CScanConverter::StartRows() {
+    fStarted = true;
+    fActive = kNoSegment;
+    fCurrentRow = fFirstRow;
+    // Every row's crossings fit in room for all the edges, reserved here so
+    // that no crossing can be lost to a failed allocation halfway down.
+    const UInt32 n = fSegments.GetElemCount();
+    if (n > fCrossings.GetElemSpace() && !fCrossings.SetElemSpace(n)) {
+        fStatus = ScanStatus::kOutOfMemory;
+        return false;
+    }
+    return true;
+}
+
+bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
+    if (fStatus != ScanStatus::kOk) return false;
+    if (!fStarted && !StartRows()) {
+        ResetBuckets(fFirstRow, fEndRow);
+        fFirstRow = 0x7FFFFFFF;
+        fEndRow = INT32_MIN;
+        return false;
+    }
+    if (fCurrentRow >= fEndRow) return false;
+    int* cov = fCoverage.GetData();
+    for (int c = fDirtyStart; c < fDirtyEnd; ++c) cov[c] = 0;
+    fDirtyStart = fWidth;
+    fDirtyEnd = 0;
+    fCrossings.SetElemCount(0);
+    _ssegment* segs = fSegments.GetData();
+    TBucket& bucket = fBuckets[UInt32(fCurrentRow)];
+    const bool flagged = bucket.flag != 0;
+    if (flagged) {
+        if (bucket.head != kNoSegment) {
+            uint32_t tail = bucket.head;
+            while (segs[tail].next != kNoSegment) tail = segs[tail].next;
+            segs[tail].next = fActive;
+            fActive = bucket.head;
+        }
+        bucket = TBucket{kNoSegment, 0};
+        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
+            _ssegment& s = segs[k];
+            s.state = int16_t((fCurrentRow == s.topRow ? 1 : 0) + (fCurrentRow == s.bottomRow ? 2 : 0));
+            switch (s.state) {
+            case 0:
+                AccountSlice(s);
+                fCrossings.AppendElem(k);
+                break;
+            case 1:
+                AccountEdgeIntercept(s);
+                break;
+            case 2:
+                AccountEdgeIntercept(s);
+                fCrossings.AppendElem(k);
+                break;
+            default:
+                AccountMiddleEdge(s);
+                break;
+            }
+        }
+    } else {
+        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
+            segs[k].state = 0;
+            AccountSlice(segs[k]);
+            fCrossings.AppendElem(k);
+        }
+    }
+    if (fCrossings.GetElemCount() & 1) fCrossings.SetElemCount(fCrossings.GetElemCount() - 1);
+    if (fActive != kNoSegment && fCrossings.GetElemCount() > 0) FindSpans();
+    if (flagged) {
+        uint32_t* link = &fActive;
+        while (*link != kNoSegment) {
+            _ssegment& s = segs[*link];
+            if (s.bottomRow <= fCurrentRow)
+                *link = s.next;
+            else
+                link = &s.next;
+        }
+    }
+    for (int c = fDirtyStart; c < fDirtyEnd; ++c) cov[c] *= 2;
+    for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
+        _ssegment& s = segs[k];
+        s.rowx = s.flatX ? XOnLine(s, int64_t(fCurrentRow + 1) << 15) : int32_t(int64_t(s.rowx) + s.dxdy);
+    }
+    ++fCurrentRow;
+    x0 = int16_t(fDirtyStart);
+    x1 = int16_t(fDirtyEnd);
+    coverage = cov;
+    return true;
+}
+
+bool CScanConverter::Render(void* context, ScanProc scanproc) {
+    if (fRendering) {
+        fStatus = ScanStatus::kReentered;
+        return false;
+    }
+    if (fStatus != ScanStatus::kOk || fSegments.GetElemCount() < 2) {
+        // Nothing is drawn: a single edge covers nothing, and a render that
+        // lost an edge would draw a wrong picture.
+        ResetBuckets(fFirstRow, fEndRow);
+        fFirstRow = 0x7FFFFFFF;
+        fEndRow = INT32_MIN;
+        return false;
+    }
+    fRendering = true;
+    int16_t x0, x1;
+    int* coverage;
+    while (GetScan(x0, x1, coverage))
+        if (x0 < x1) scanproc(context, fCurrentRow - 1, x0, x1 - x0, coverage + x0);
+    fRendering = false;
+    return fStatus == ScanStatus::kOk;
+}
+
+CScanConverterBase* the_scan_converter() {
+    thread_local std::unique_ptr<CScanConverterBase> converter;
+    if (!converter) converter.reset(CScanConverter::Create());
+    return converter.get();
+}

@@ -1,0 +1,119 @@
+// Turns directed straight edges into exact-area anti-aliased coverage, one
+// pixel row at a time under the nonzero or even-odd rule, handed to a
+// caller's scan procedure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/kvo_array.h"
+
+// Hands one row to its consumer: the row and first column (relative to the
+// top left of the render area), the number of columns and their coverage,
+// where 0x10000 is full (values may slightly undershoot 0 or overshoot
+// 0x10000; consumers clamp). The coverage belongs to the converter.
+using ScanProc = void (*)(void* context, int row, int x, int count, int* coverage);
+
+// Why the last render cannot be trusted, if it cannot.
+enum class ScanStatus : uint8_t {
+    kOk,
+    kOutOfMemory,  // an edge or the rendering scratch could not be stored
+    kInvalidEdge,  // an edge with a coordinate that is not a finite number in range
+    kReentered,    // a render was started or fed from inside a scan procedure
+};
+
+class CScanConverterBase {
+public:
+    virtual bool StartRender(bool nonzero, int width, int height) = 0;
+    // One directed edge in 16.16 pixels. False when it lies wholly above or
+    // below the area (nothing stored; the render goes on) and when it cannot
+    // be stored (Status() then says why and the render fails).
+    virtual bool AddEdge(int x0, int y0, int x1, int y1) = 0;
+    // The same in float pixels, each rounded to the nearest 1/65536.
+    virtual bool AddEdge(float x0, float y0, float x1, float y1) = 0;
+    // Produces every row; false when fewer than two edges were stored or
+    // the render failed (Status()), and then no row is handed out.
+    virtual bool Render(void* context, ScanProc scanproc) = 0;
+    virtual ~CScanConverterBase() = default;
+
+    virtual ScanStatus Status() const = 0;
+};
+
+class CScanConverter : public CScanConverterBase {
+public:
+    static CScanConverterBase* Create();
+    CScanConverter();
+    ~CScanConverter() override = default;
+
+    bool StartRender(bool nonzero, int width, int height) override;
+    bool AddEdge(int x0, int y0, int x1, int y1) override;
+    bool AddEdge(float x0, float y0, float x1, float y1) override;
+    bool Render(void* context, ScanProc scanproc) override;
+    ScanStatus Status() const override { return fStatus; }
+
+    // The next row: its touched columns [x0, x1) and the coverage array
+    // (indexed by column); false when there is none.
+    bool GetScan(int16_t& x0, int16_t& x1, int*& coverage);
+    // The row GetScan produced last.
+    int LastRow() const { return fCurrentRow - 1; }
+
+    // Bounds the bytes the edges and their row crossings may take; an edge
+    // beyond it fails the render as a failed allocation would. 0: no bound.
+    void SetStorageLimit(size_t bytes) { fStorageLimit = bytes; }
+
+    struct _ssegment {
+        uint32_t next;      // next segment of the bucket, then of the active list
+        int32_t topRow;     // row of the upper end (may be negative)
+        int32_t bottomRow;  // row of the lower end (may lie beyond the area)
+        int16_t direction;  // 1: given top to bottom, 0: bottom to top
+        int16_t state;      // bit 0: starts in the current row, bit 1: ends in it
+        int32_t tx, ty;     // upper end, 17.15
+        int32_t bx, by;     // lower end, 17.15
+        int32_t dxdy;       // x advance per row, 17.15
+        int32_t dydx;       // y advance per column, 17.15
+        int32_t rowx;       // x of the line at the top of the current row, 17.15
+        uint8_t flatX;      // x advance too large for 17.15: x taken from the ends
+        uint8_t steepY;     // y advance too large for 17.15: y kept between the ends
+    };
+    struct TBucket {
+        uint32_t head; // first segment whose clamped top row is this row
+        uint32_t flag; // an edge starts or ends in this row
+    };
+
+private:
+    bool AllocBuckets(int height, int width);
+    bool StartRows();
+    void ResetBuckets(int from, int to);
+    void AccountSlice(_ssegment& s);
+    void AccountEdgeIntercept(_ssegment& s);
+    void AccountMiddleEdge(_ssegment& s);
+    void AccountSpan(int32_t xs, int32_t ys, int32_t xe, int32_t ye, const _ssegment& s);
+    void FindSpans();
+    void RenderInside(const _ssegment& a, const _ssegment& b);
+    void AddCoverage(int column, int64_t value);
+    void Touch(int from, int to);
+    int32_t XAtRowBottom(const _ssegment& s) const;
+    int32_t XOnLine(const _ssegment& s, int64_t y) const;
+
+    TKvoArray<_ssegment> fSegments;
+    TKvoArray<uint32_t> fCrossings;
+    TKvoArray<TBucket> fBuckets;
+    int32_t fFirstRow = 0x7FFFFFFF;
+    int32_t fEndRow = INT32_MIN;
+    int32_t fCurrentRow = 0;
+    uint32_t fActive = 0;
+    TKvoArray<int> fCoverage;
+    int32_t fHeight = 0;
+    int32_t fWidth = 0;
+    bool fNonzero = true;
+    bool fStarted = false;
+    bool fRendering = false;
+    int32_t fDirtyStart = 1;
+    int32_t fDirtyEnd = 0;
+    ScanStatus fStatus = ScanStatus::kOk;
+    size_t fStorageLimit = 0;
+};
+
+// The scan converter every render of the kernel goes through: one per
+// thread, made on first use; null when it cannot be made.
+CScanConverterBase* the_scan_converter();

@@ -1,0 +1,375 @@
+// The scan converter: exact-area coverage of squares, triangles and stars
+// under both fill rules, rows and spans as handed out, clipping to the area,
+// and renders that must fail rather than draw a wrong picture (lost edges,
+// bad coordinates, a render started from inside a scan procedure).
+#include "scan_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace scan_tests;
+
+namespace {
+
+std::unique_ptr<CScanConverterBase> NewConverter() { return std::unique_ptr<CScanConverterBase>(CScanConverter::Create()); }
+
+const std::vector<Pt> kSquare = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+
+std::vector<RenderedRow> RenderRows(CScanConverterBase& sc, const std::vector<std::vector<Pt>>& polys, bool nonzero,
+                                    int w = 40, int h = 40) {
+    std::vector<RenderedRow> rows;
+    sc.StartRender(nonzero, w, h);
+    for (const auto& p : polys) AddPolygon(sc, p);
+    sc.Render(&rows, CollectRow);
+    return rows;
+}
+
+TEST(ScanConverter, ClockwiseSquareCoversItsPixelsAndItsBottomRowCancels) {
+    auto sc = NewConverter();
+    const auto rows = RenderRows(*sc, {kSquare}, true);
+    ASSERT_EQ(rows.size(), 11u);
+    for (int r = 0; r <= 10; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rows[r].row, 10 + r);
+        EXPECT_EQ(rows[r].x, 10);
+        ASSERT_EQ(rows[r].coverage.size(), 10u);
+        for (int v : rows[r].coverage) EXPECT_EQ(v, r < 10 ? 0x10000 : 0);
+    }
+}
+
+TEST(ScanConverter, HalfPixelShiftHalvesTheSideColumns) {
+    auto sc = NewConverter();
+    std::vector<Pt> shifted = kSquare;
+    for (Pt& p : shifted) p.x += 0.5;
+    const CoverageGrid g = RenderPolygons(*sc, {shifted}, true, 40, 40);
+    for (int y = 10; y < 20; ++y) {
+        EXPECT_EQ(g.at(10, y), 0x8000);
+        EXPECT_EQ(g.at(20, y), 0x8000);
+        for (int x = 11; x < 20; ++x) EXPECT_EQ(g.at(x, y), 0x10000);
+    }
+}
+
+TEST(ScanConverter, SquareGivenTheOtherWayIsMisCoveredAlongItsHorizontalEdges) {
+    auto sc = NewConverter();
+    std::vector<Pt> reversed(kSquare.rbegin(), kSquare.rend());
+    const CoverageGrid g = RenderPolygons(*sc, {reversed}, true, 40, 40);
+    for (int x = 10; x < 20; ++x) {
+        EXPECT_EQ(g.at(x, 10), -0x10000);
+        EXPECT_EQ(g.at(x, 15), 0x10000);
+        EXPECT_EQ(g.at(x, 20), 0x20000);
+    }
+}
+
+TEST(ScanConverter, OverlappingSquaresUnderEachRule) {
+    const std::vector<Pt> second = {{15, 10}, {25, 10}, {25, 20}, {15, 20}};
+    struct Case {
+        bool nonzero;
+        int overlap; // columns 15..19 inside rows 11..19
+    } cases[] = {{true, 0x10000}, {false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nonzero);
+        auto sc = NewConverter();
+        const CoverageGrid g = RenderPolygons(*sc, {kSquare, second}, c.nonzero, 40, 40);
+        for (int x = 10; x < 25; ++x) {
+            const bool both = x >= 15 && x < 20;
+            EXPECT_EQ(g.at(x, 14), both ? c.overlap : 0x10000) << x;
+            // The common top row adds both top edges.
+            EXPECT_EQ(g.at(x, 10), both ? 0x20000 : 0x10000) << x;
+        }
+    }
+}
+
+TEST(ScanConverter, SubPixelShapesHaveTheirExactArea) {
+    // Pixel (0, 0) of each shape, in 1/65536 of a pixel.
+    struct Case {
+        const char* name;
+        std::vector<Pt> poly;
+        int coverage;
+    } cases[] = {
+        {"half pixel triangle", {{0, 0}, {1, 0}, {1, 1}}, 0x8000},
+        {"quarter pixel square", {{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}}, 0x4000},
+        {"left half", {{0, 0}, {0.5, 0}, {0.5, 1}, {0, 1}}, 0x8000},
+        {"top half", {{0, 0}, {1, 0}, {1, 0.5}, {0, 0.5}}, 0x8000},
+        {"eighth triangle", {{0, 0}, {0.5, 0}, {0.5, 0.5}}, 0x2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = NewConverter();
+        const CoverageGrid g = RenderPolygons(*sc, {c.poly}, true, 4, 4);
+        EXPECT_EQ(g.at(0, 0), c.coverage);
+        EXPECT_EQ(g.at(1, 0), 0);
+        EXPECT_EQ(g.at(0, 1), 0);
+    }
+}
+
+TEST(ScanConverter, SlopedEdgesAcrossColumnsFollowTheColumnWalk) {
+    // Row 0 of ramps one pixel high and four wide: the first partial column,
+    // the running value of the whole columns and the row's bottom forms of
+    // the walk give the exact areas 7/8, 5/8, 3/8 and 1/8 (or the mirror).
+    struct Case {
+        const char* name;
+        std::vector<Pt> poly;
+        bool nonzero;
+        int row0[5];
+    } cases[] = {
+        {"falling to the left", {{0, 0}, {4, 0}, {0, 1}}, true, {57344, 40960, 24576, 8192, 0}},
+        {"rising to the right", {{0, 0}, {4, 0}, {4, 1}}, true, {8192, 24576, 40960, 57344, 0}},
+        {"falling, even-odd", {{0, 0}, {4, 0}, {0, 1}}, false, {57344, 40960, 24576, 8192, 0}},
+        {"two rows high", {{0, 0}, {4, 0}, {0, 2}}, true, {65536, 65536, 49152, 16384, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = NewConverter();
+        const CoverageGrid g = RenderPolygons(*sc, {c.poly}, c.nonzero, 5, 3);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(g.at(x, 0), c.row0[x]) << x;
+    }
+}
+
+// Every pixel of a polygon within a few 1/65536 of the exact area inside it.
+void ExpectExactAreas(const std::vector<Pt>& poly, bool nonzero, int w, int h, int tolerance) {
+    auto sc = NewConverter();
+    const CoverageGrid g = RenderPolygons(*sc, {Clockwise(poly)}, nonzero, w, h);
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int want = int(std::lround(PixelArea(poly, x, y) * 65536.0));
+            worst = std::max(worst, std::abs(g.at(x, y) - want));
+            ASSERT_NEAR(g.at(x, y), want, tolerance) << "pixel " << x << ", " << y;
+        }
+    ::testing::Test::RecordProperty("worst", worst);
+}
+
+TEST(ScanConverter, PolygonsMatchTheirExactPixelAreas) {
+    struct Case {
+        const char* name;
+        std::vector<Pt> poly;
+    } cases[] = {
+        {"triangle", {{1.3, 2.7}, {17.9, 5.1}, {6.2, 19.4}}},
+        {"thin sliver", {{0.5, 1.25}, {19.5, 1.5}, {19.5, 1.75}}},
+        {"vertex on row lines", {{10, 2}, {18, 10}, {10, 18}, {2, 10}}},
+        {"steep", {{5.01, 0.3}, {5.2, 19.7}, {4.9, 19.9}}},
+        {"wide flat", {{0.1, 9.9}, {19.9, 10.05}, {0.2, 10.3}}},
+        {"pentagon", {{10, 0.5}, {19.5, 7.4}, {15.9, 18.6}, {4.1, 18.6}, {0.5, 7.4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectExactAreas(c.poly, true, 20, 20, 24);
+        ExpectExactAreas(c.poly, false, 20, 20, 24);
+    }
+}
+
+TEST(ScanConverter, NearlyHorizontalEdgesAcrossARowLineStayExact) {
+    // Edges whose x advance per row does not fit in 17.15: they cross row
+    // line 10 within 1/32768 of a pixel.
+    const double e = 1.0 / 32768;
+    const std::vector<Pt> cases[] = {
+        {{0, 10 - e}, {300, 10 + e}, {0, 14}},
+        {{0, 10 + e}, {300, 10 - e}, {300, 4}},
+    };
+    // The long shallow sides walk 50 columns a row on a rounded slope, which
+    // the tolerance allows for; a wrapped slope would be off by whole pixels.
+    for (const auto& poly : cases) ExpectExactAreas(poly, true, 310, 20, 128);
+}
+
+TEST(ScanConverter, GeometryOutsideTheColumnsLeavesTheInteriorExact) {
+    auto sc = NewConverter();
+    const std::vector<Pt> wide = {{-5.5, 2}, {30.5, 2}, {30.5, 6}, {-5.5, 6}};
+    const CoverageGrid g = RenderPolygons(*sc, {wide}, true, 20, 10);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 0; x < 20; ++x) EXPECT_EQ(g.at(x, y), 0x10000);
+    // A shape wholly left of the area writes nothing.
+    const CoverageGrid left = RenderPolygons(*sc, {{{-9, 2}, {-3, 2}, {-3, 6}, {-9, 6}}}, true, 20, 10);
+    for (int v : left.values) EXPECT_EQ(v, 0);
+}
+
+TEST(ScanConverter, EdgesAboveOrBelowTheAreaAreNotStoredAndTheRenderGoesOn) {
+    auto sc = NewConverter();
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_FALSE(sc->AddEdge(Fix(0), Fix(-5), Fix(10), Fix(-1)));
+    EXPECT_FALSE(sc->AddEdge(Fix(0), Fix(45), Fix(10), Fix(41)));
+    EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+    AddPolygon(*sc, kSquare);
+    std::vector<RenderedRow> rows;
+    EXPECT_TRUE(sc->Render(&rows, CollectRow));
+    EXPECT_EQ(rows.size(), 11u);
+}
+
+TEST(ScanConverter, ASingleEdgeOrAHorizontalOneCoversNoRowsOfItsOwn) {
+    auto sc = NewConverter();
+    std::vector<RenderedRow> rows;
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    ASSERT_TRUE(sc->AddEdge(Fix(1), Fix(1), Fix(5), Fix(9)));
+    EXPECT_FALSE(sc->Render(&rows, CollectRow));
+    EXPECT_TRUE(rows.empty());
+    // A horizontal edge adds area to its own row only.
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    ASSERT_TRUE(sc->AddEdge(Fix(2), Fix(3), Fix(6), Fix(3)));
+    ASSERT_TRUE(sc->AddEdge(Fix(2), Fix(8), Fix(6), Fix(8)));
+    EXPECT_TRUE(sc->Render(&rows, CollectRow));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].row, 3);
+    EXPECT_EQ(rows[1].row, 8);
+}
+
+TEST(ScanConverter, ALargerAreaAfterARenderStartsClean) {
+    auto sc = NewConverter();
+    RenderRows(*sc, {kSquare}, true, 30, 30);
+    const auto rows = RenderRows(*sc, {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}}, true, 200, 30);
+    CoverageGrid g(200, 30);
+    g.take(rows);
+    long total = 0;
+    for (int v : g.values) total += v;
+    EXPECT_EQ(total, 4L * 0x10000);
+}
+
+TEST(ScanConverter, AnAbandonedRenderLeavesNoEdgeBehind) {
+    auto sc = NewConverter();
+    const CoverageGrid fresh = RenderPolygons(*NewConverter(), {kSquare}, true, 40, 40);
+    // Edges added and never rendered, then a render stopped after its first row.
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    AddPolygon(*sc, {{2, 25}, {30, 25}, {30, 35}, {2, 35}});
+    auto* converter = static_cast<CScanConverter*>(sc.get());
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    AddPolygon(*sc, {{2, 5}, {30, 5}, {30, 35}, {2, 35}});
+    int16_t x0, x1;
+    int* coverage;
+    ASSERT_TRUE(converter->GetScan(x0, x1, coverage));
+    const CoverageGrid after = RenderPolygons(*sc, {kSquare}, true, 40, 40);
+    EXPECT_EQ(after.values, fresh.values);
+}
+
+TEST(ScanConverter, SameInputGivesTheSamePixelsEveryTime) {
+    auto sc = NewConverter();
+    std::vector<Pt> star;
+    for (int i = 0; i < 40; ++i) {
+        const double a = i * 2 * M_PI / 40, r = (i % 2) ? 30 : 95;
+        star.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+    }
+    const CoverageGrid first = RenderPolygons(*sc, {Clockwise(star)}, true, 200, 200);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(RenderPolygons(*NewConverter(), {Clockwise(star)}, true, 200, 200).values, first.values);
+    EXPECT_EQ(RenderPolygons(*sc, {Clockwise(star)}, true, 200, 200).values, first.values);
+}
+
+TEST(ScanConverter, AnEdgeThatCannotBeStoredFailsTheRender) {
+    auto sc = NewConverter();
+    static_cast<CScanConverter*>(sc.get())->SetStorageLimit(3 * (sizeof(CScanConverter::_ssegment) + 4));
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_TRUE(sc->AddEdge(Fix(10), Fix(10), Fix(20), Fix(10)));
+    EXPECT_TRUE(sc->AddEdge(Fix(20), Fix(10), Fix(20), Fix(20)));
+    EXPECT_TRUE(sc->AddEdge(Fix(20), Fix(20), Fix(10), Fix(20)));
+    // Refused for memory, not for lying outside: the two are told apart.
+    EXPECT_FALSE(sc->AddEdge(Fix(10), Fix(20), Fix(10), Fix(10)));
+    EXPECT_EQ(sc->Status(), ScanStatus::kOutOfMemory);
+    std::vector<RenderedRow> rows;
+    EXPECT_FALSE(sc->Render(&rows, CollectRow));
+    EXPECT_TRUE(rows.empty());
+    // The next render starts afresh.
+    static_cast<CScanConverter*>(sc.get())->SetStorageLimit(0);
+    EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
+    EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+}
+
+TEST(ScanConverter, CoordinatesThatAreNotFiniteNumbersFailTheRender) {
+    const float bad[] = {NAN, INFINITY, -INFINITY, 1e9f};
+    for (float b : bad) {
+        SCOPED_TRACE(b);
+        auto sc = NewConverter();
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        EXPECT_TRUE(sc->AddEdge(10.0f, 10.0f, 20.0f, 10.0f));
+        EXPECT_TRUE(sc->AddEdge(20.0f, 10.0f, 20.0f, 20.0f));
+        EXPECT_FALSE(sc->AddEdge(20.0f, 20.0f, b, 20.0f));
+        EXPECT_EQ(sc->Status(), ScanStatus::kInvalidEdge);
+        std::vector<RenderedRow> rows;
+        EXPECT_FALSE(sc->Render(&rows, CollectRow));
+        EXPECT_TRUE(rows.empty());
+    }
+}
+
+TEST(ScanConverter, FloatEdgesRoundToTheNearestSixtyFourThousandth) {
+    auto a = NewConverter(), b = NewConverter();
+    std::vector<RenderedRow> ra, rb;
+    a->StartRender(true, 10, 10);
+    b->StartRender(true, 10, 10);
+    const float pts[][2] = {{1.3f, 1.1f}, {7.7f, 2.2f}, {4.4f, 8.9f}};
+    for (int i = 0; i < 3; ++i) {
+        const float* p = pts[i];
+        const float* q = pts[(i + 1) % 3];
+        a->AddEdge(p[0], p[1], q[0], q[1]);
+        b->AddEdge(int(std::nearbyint(double(p[0]) * 65536)), int(std::nearbyint(double(p[1]) * 65536)),
+                   int(std::nearbyint(double(q[0]) * 65536)), int(std::nearbyint(double(q[1]) * 65536)));
+    }
+    a->Render(&ra, CollectRow);
+    b->Render(&rb, CollectRow);
+    ASSERT_EQ(ra.size(), rb.size());
+    for (size_t i = 0; i < ra.size(); ++i) EXPECT_EQ(ra[i].coverage, rb[i].coverage);
+}
+
+struct Reenter {
+    CScanConverterBase* sc;
+    bool started = true;
+    int rows = 0;
+};
+
+TEST(ScanConverter, ARenderStartedFromInsideAScanProcedureIsRefused) {
+    auto sc = NewConverter();
+    Reenter r{sc.get()};
+    sc->StartRender(true, 40, 40);
+    AddPolygon(*sc, kSquare);
+    const bool ok = sc->Render(&r, [](void* c, int, int, int, int*) {
+        auto* re = static_cast<Reenter*>(c);
+        ++re->rows;
+        re->started = re->sc->StartRender(true, 10, 10);
+    });
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(r.rows, 1);
+    EXPECT_EQ(sc->Status(), ScanStatus::kReentered);
+    // The converter is usable again afterwards.
+    EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
+}
+
+TEST(ScanConverter, EdgesAnywhereInTheFixedRangeRenderWithoutFault) {
+    // Coordinates from the whole 16.16 range, extremes included, in every
+    // combination a small generator picks: nothing overflows (the sanitizers
+    // watch) and every render completes.
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -0x7FFF0000, -0x10000, -1, 0, 1, 0x8000, 0x10000,
+                            50 * 0x10000, 0x7FFF0000, INT_MAX - 1, INT_MAX};
+    uint32_t seed = 79;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto sc = NewConverter();
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(sc->StartRender(round % 2 == 0, 64, 64));
+        for (int e = 0; e < 60; ++e) {
+            int c[4];
+            for (int& v : c) v = next() % 3 == 0 ? extremes[next() % 13] : int(next() % (80 << 16)) - (8 << 16);
+            sc->AddEdge(c[0], c[1], c[2], c[3]);
+        }
+        std::vector<RenderedRow> rows;
+        sc->Render(&rows, CollectRow);
+        EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+    }
+}
+
+TEST(ScanConverter, EachThreadHasItsOwnConverter) {
+    CScanConverterBase* mine = the_scan_converter();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(the_scan_converter(), mine);
+    CScanConverterBase* other = nullptr;
+    std::thread t([&] { other = the_scan_converter(); });
+    t.join();
+    EXPECT_NE(other, mine);
+}
+
+TEST(ScanConverter, AreasBeyondSixteenBitsAreRefused) {
+    auto sc = NewConverter();
+    EXPECT_FALSE(sc->StartRender(true, 40000, 10));
+    EXPECT_FALSE(sc->StartRender(true, 10, -1));
+    EXPECT_TRUE(sc->StartRender(true, 32767, 10));
+}
+
+} // namespace
