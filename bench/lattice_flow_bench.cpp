@@ -11,7 +11,9 @@
 // against the one-thread run's, the serial milliseconds of a pass (outside
 // its parallel regions) and the milliseconds the first thread spent holding
 // and merging tiles inside them; and a plain parallel loop that touches no
-// memory gives the ratio the machine allows at the moment.
+// memory gives the ratio the machine allows at the moment. The first pass of
+// a step, which copies every tile it changes into the step on the first
+// thread, is reported apart (first_pass_ms, first_pass_holding_ms).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -104,9 +106,16 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     l->dry = 0;
     l->lattice_unfinalized = 1;
     l->wet_rect = Rect{0, 0, int16_t(side - 1), int16_t(side - 1)};
-    // Two passes outside the timing: the undo copies of the first touch.
+    // Two passes outside the timing: the undo copies of the first touch. The
+    // first pass's wall time and the part the first thread spent holding tiles
+    // (copying them into the step) are reported on their own.
     Rect r;
+    const double first_holding_before = e->m_PassTimes.holding;
+    const auto first_start = std::chrono::steady_clock::now();
     e->DoFlow(l, &r, true);
+    const double first_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_start).count();
+    state.counters["first_pass_ms"] = first_seconds * 1e3;
+    state.counters["first_pass_holding_ms"] = (e->m_PassTimes.holding - first_holding_before) * 1e3;
     e->DoFlow(l, &r, true);
     const uint64_t passes_before = e->m_PassCount;
     const LBM_Watercolor::PassTimes times_before = e->m_PassTimes;
