@@ -3,11 +3,25 @@
 // second, the six-thread rate over the one-thread rate, and the bytes a cell
 // update moves at least (its lattice, pigment, grain and layer words read and
 // written) as a rate beside a plain copy of memory.
+//
+// On a shared machine the six threads may get fewer than six processors. So
+// that a poor ratio can be told apart from a pass that does not scale, the
+// benchmark also reports the processor time the program used over the wall
+// time (how many processors it had), the cell updates per processor second
+// against the one-thread run's, the serial milliseconds of a pass (outside
+// its parallel regions) and the milliseconds the first thread spent holding
+// and merging tiles inside them; and a plain parallel loop that touches no
+// memory gives the ratio the machine allows at the moment. The first pass of
+// a step, which copies every tile it changes into the step on the first
+// thread, is reported apart (first_pass_ms, first_pass_holding_ms).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <time.h>
+
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +44,17 @@ namespace {
 // each; neighbours come from the cache.
 constexpr int64_t kBytesPerCellUpdate = 4 * (3 + 2 + 2 + 3 + 2 + 3 + 2 + 2);
 
-// The one-thread rate, which the six-thread run is set against.
+// The one-thread rates (per wall second and per processor second), which the
+// six-thread run is set against.
 double gLatticeOneThreadRate = 0.0;
+double gLatticeOneThreadCpuRate = 0.0;
+
+// Processor seconds the whole program has used.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void LatticeWaterPassD2Q9(benchmark::State& state) {
     const int threads = int(state.range(0));
@@ -83,10 +106,20 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     l->dry = 0;
     l->lattice_unfinalized = 1;
     l->wet_rect = Rect{0, 0, int16_t(side - 1), int16_t(side - 1)};
-    // Two passes outside the timing: the undo copies of the first touch.
+    // Two passes outside the timing: the undo copies of the first touch. The
+    // first pass's wall time and the part the first thread spent holding tiles
+    // (copying them into the step) are reported on their own.
     Rect r;
+    const double first_holding_before = e->m_PassTimes.holding;
+    const auto first_start = std::chrono::steady_clock::now();
     e->DoFlow(l, &r, true);
+    const double first_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_start).count();
+    state.counters["first_pass_ms"] = first_seconds * 1e3;
+    state.counters["first_pass_holding_ms"] = (e->m_PassTimes.holding - first_holding_before) * 1e3;
     e->DoFlow(l, &r, true);
+    const uint64_t passes_before = e->m_PassCount;
+    const LBM_Watercolor::PassTimes times_before = e->m_PassTimes;
+    const double cpu_start = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (l->dry) {
@@ -96,11 +129,27 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
         e->DoFlow(l, &r, true);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu_seconds = ProcessCpuSeconds() - cpu_start;
     const int64_t cells = int64_t(side) * side;
     const double rate = seconds > 0.0 ? double(state.iterations() * cells) / seconds : 0.0;
+    const double cpu_rate = cpu_seconds > 0.0 ? double(state.iterations() * cells) / cpu_seconds : 0.0;
     state.counters["threads"] = double(threads);
-    if (threads == 1) gLatticeOneThreadRate = rate;
-    else if (gLatticeOneThreadRate > 0.0) state.counters["over_one_thread"] = rate / gLatticeOneThreadRate;
+    if (threads == 1) {
+        gLatticeOneThreadRate = rate;
+        gLatticeOneThreadCpuRate = cpu_rate;
+    } else {
+        if (gLatticeOneThreadRate > 0.0) state.counters["over_one_thread"] = rate / gLatticeOneThreadRate;
+        // Below 1 when the threads spend processor time waiting or contend
+        // for memory: the share of the processors' work that updated cells.
+        if (gLatticeOneThreadCpuRate > 0.0) state.counters["cpu_efficiency"] = cpu_rate / gLatticeOneThreadCpuRate;
+    }
+    if (seconds > 0.0) state.counters["cpu_over_wall"] = cpu_seconds / seconds;
+    const double passes = double(e->m_PassCount - passes_before);
+    if (passes > 0.0) {
+        const double regions = e->m_PassTimes.regions - times_before.regions;
+        state.counters["serial_ms"] = (seconds - regions) * 1e3 / passes;
+        state.counters["holding_ms"] = (e->m_PassTimes.holding - times_before.holding) * 1e3 / passes;
+    }
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * cells * kBytesPerCellUpdate);
     state.counters["bytes_per_update"] = double(kBytesPerCellUpdate);
@@ -110,8 +159,42 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(c);
 }
-// One thread first: the six-thread run reports its rate over it.
-BENCHMARK(LatticeWaterPassD2Q9)->ArgName("threads")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One thread first: the six-thread run reports its rate over it. Several
+// passes each, so that a moment without a processor weighs less.
+BENCHMARK(LatticeWaterPassD2Q9)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(6)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The ratio the machine allows at the moment: a loop of arithmetic on one
+// thread and on six, each thread the same work, no memory touched.
+double gPlainLoopOneThreadRate = 0.0;
+
+void PlainParallelLoop(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    constexpr uint64_t kStepsPerThread = uint64_t(1) << 24;
+    uint64_t sink = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+#pragma omp parallel num_threads(threads) reduction(^ : sink)
+        {
+            uint64_t x = uint64_t(omp_get_thread_num()) + 1;
+            for (uint64_t i = 0; i < kStepsPerThread; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+            sink ^= x;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double steps = double(state.iterations()) * double(kStepsPerThread) * threads;
+    const double rate = seconds > 0.0 ? steps / seconds : 0.0;
+    state.counters["threads"] = double(threads);
+    if (threads == 1) gPlainLoopOneThreadRate = rate;
+    else if (gPlainLoopOneThreadRate > 0.0) state.counters["over_one_thread"] = rate / gPlainLoopOneThreadRate;
+}
+BENCHMARK(PlainParallelLoop)->ArgName("threads")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The memory bandwidth the pass is measured against: a plain copy of 64 MB.
 void PlainMemoryCopy(benchmark::State& state) {

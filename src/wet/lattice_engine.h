@@ -266,6 +266,16 @@ public:
     // Passes run by the flow steps since the engine was built (tests and
     // the benchmark read it).
     uint64_t m_PassCount = 0;
+    // Where the passes' time went since the engine was built, in wall-clock
+    // seconds of the calling thread: inside the parallel regions, and the part
+    // of them the first thread spent choosing, holding and merging tiles
+    // instead of updating cells. The rest of a pass is serial; the benchmark
+    // reports them to tell serial work from a lack of processors.
+    struct PassTimes {
+        double regions = 0.0;
+        double holding = 0.0;
+    };
+    PassTimes m_PassTimes;
 
 private:
     // Whether a tile needs the pass: 1 yes, 0 no, -1 not known yet because

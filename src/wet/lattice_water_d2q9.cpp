@@ -6,6 +6,7 @@
 // does not depend on how the rows are shared among the threads.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -861,6 +862,9 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
     // the first thread merges the batch before, then chooses and holds the
     // next one. The first thread's steps keep the order of a pass that merges
     // each batch before it chooses the one after the next.
+    using Clock = std::chrono::steady_clock;
+    auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    double region_seconds = 0.0, holding_seconds = 0.0;
     LatticeBatch previous, current, next;
     choose(current, {}, kLatticeTilesFirstBatch);
     hold(current);
@@ -869,10 +873,12 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
         for (const LatticeBatch::Place& t : current.tiles) in_flight.push_back(t.index);
         float max_density = -1.0f;
         const int run_count = int(current.runs.size());
+        const Clock::time_point region_start = Clock::now();
 #pragma omp parallel reduction(max : max_density)
         {
 #pragma omp master
             {
+                const Clock::time_point holding_start = Clock::now();
                 if (!previous.tiles.empty()) {
                     finish(previous);
                     // Releasing may have unlocked a tile this batch holds too.
@@ -880,6 +886,7 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
                 }
                 choose(next, in_flight, kLatticeTilesPerBatch);
                 hold(next);
+                holding_seconds += seconds_since(holding_start);
             }
             DecodedRing ring;
 #pragma omp for schedule(dynamic, 1) nowait
@@ -889,6 +896,7 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
                                                                    run.y1, spanMode, src, layer_height, ring));
             }
         }
+        region_seconds += seconds_since(region_start);
         maxDensity = std::max(maxDensity, max_density);
         std::swap(previous, current);
         std::swap(current, next);
@@ -900,4 +908,6 @@ void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns,
         }
     }
     m_LockedNeighborTiles.clear();
+    m_PassTimes.regions += region_seconds;
+    m_PassTimes.holding += holding_seconds;
 }

@@ -155,4 +155,60 @@ TEST_P(LatticePassRepeatTest, PassesGivePinnedBytesOnAnyThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LatticePassRepeatTest, ::testing::ValuesIn(kCases));
 
+// A pass over a hundred tiles (two rows of fifty) runs them in several batches (a
+// small first one, a full one, then the rest; with only the wet tiles and
+// their neighbours flowing, a batch also ends at a tile whose need rests on
+// one still running), each batch's rows shared among the threads while the
+// batch before is merged. Six threads leave the bytes one thread leaves, and
+// both the pinned ones.
+struct ManyTilesCase {
+    const char* name;
+    bool delayed;
+    int every;  // a drop in every this many tiles (1: one band across them all)
+    int passes;
+    uint64_t hash;
+};
+
+const ManyTilesCase kManyTiles[] = {
+    {"a band across every tile", false, 1, 3, 0x2ed5d7fc579b12ecull},
+    {"drops in every third tile, only wet tiles and their neighbours flow", true, 3, 3, 0xbd649a6581490f91ull},
+};
+
+class LatticeManyTilesTest : public LatticePassRepeatTest {};
+
+TEST_F(LatticeManyTilesTest, SixThreadsGiveTheBytesOfOneOverManyBatches) {
+    constexpr int kHeight = 2 * kTileSize, kTilesAcross = 50, kWidth = kTilesAcross * kTileSize;
+    const int before = omp_get_max_threads();
+    for (const ManyTilesCase& m : kManyTiles) {
+        const PassCase k = {m.name, kHeight, kWidth, {{Rect{0, 0, 0, 0}, 0.0f, 0}, {Rect{0, 0, 0, 0}, 0.0f, 0}},
+                            0.4f, 0.3f, 1.0f, 0.25f, 0.2f, 0.95f, m.delayed, m.passes, 0};
+        uint64_t hashes[2] = {};
+        const int threads[2] = {1, 6};
+        for (int n = 0; n < 2; ++n) {
+            omp_set_num_threads(threads[n]);
+            water_color_layer* l = Layer(kHeight, kWidth);
+            ASSERT_NE(l, nullptr);
+            if (m.every == 1) {
+                // Across the border of the two rows of tiles.
+                Wet(l, Rect{232, 0, 248, int16_t(kWidth)}, 1.5f, 300u << 20 | 600u << 10 | 200u);
+            } else {
+                for (int column = 0; column < kTilesAcross; column += m.every) {
+                    const int left = column * kTileSize + 90 + column % 7 * 5;
+                    Wet(l, Rect{int16_t(220 + column % 5 * 4), int16_t(left), 260, int16_t(left + 60)},
+                        0.5f + float(column % 4), 800u << 20 | 100u << 10 | 500u);
+                }
+            }
+            hashes[n] = RunCase(k, l);
+            DisposeDocument();
+            LatticeBrush();
+        }
+        omp_set_num_threads(before);
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(hashes[0]));
+        EXPECT_EQ(hashes[1], hashes[0]) << m.name << ": six threads differ from one";
+        EXPECT_EQ(hashes[0], m.hash) << m.name << ": " << text;
+    }
+    omp_set_num_threads(before);
+}
+
 } // namespace
