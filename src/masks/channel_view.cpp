@@ -170,10 +170,8 @@ display_channel AsDisplayed(const user_mask* m) {
     return d;
 }
 
-class ChannelDisplay final : public ICanvasDisplay {
+class ChannelDisplay final : public ForwardingCanvasDisplay {
 public:
-    ICanvasDisplay* behind = nullptr;
-
     channel_view_flags view_flags(canvas* c) override {
         if (c == nullptr) return {};
         return {c->view_mask, c->view_mask_only, c->view_mask_overlay};
@@ -227,34 +225,6 @@ public:
         return item->lm_cache;
     }
 
-    // ---- the rest as the display behind answers it
-    void float_combine_setup(cruiser* item, bool companion, bool flag) override {
-        next().float_combine_setup(item, companion, flag);
-    }
-    bool set_mask_selected(cruiser* c, bool on) override { return next().set_mask_selected(c, on); }
-    bool wet_rect(picture* p, Rect& r) override { return next().wet_rect(p, r); }
-    void apply_wet_paint(picture* p, bool layer, uint32_t* row, const uint32_t* wet, int count,
-                         int fringe) override {
-        next().apply_wet_paint(p, layer, row, wet, count, fringe);
-    }
-    int global_wet_fringe() override { return next().global_wet_fringe(); }
-    bool is_dragging(canvas* c, cruiser* l) override { return next().is_dragging(c, l); }
-    Point drag_delta() override { return next().drag_delta(); }
-    void screen_render_shape(shape* s, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
-                             const Rect& r, bool pass) override {
-        next().screen_render_shape(s, m, buffer, rows, columns, r, pass);
-    }
-    void render_text(CText* t, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
-                     const Rect& r) override {
-        next().render_text(t, m, buffer, rows, columns, r);
-    }
-    bool is_movie_onion_skinning_enabled(multiframe_file* f) override {
-        return next().is_movie_onion_skinning_enabled(f);
-    }
-    bool autopainting_running() override { return next().autopainting_running(); }
-    bool threads_follow_load() override { return next().threads_follow_load(); }
-    const emap_impasto* impasto_lighting(canvas* c) override { return next().impasto_lighting(c); }
-
 private:
     // Values of mask `from` at the positions of mask `at` (a source layer's
     // mask read where this layer's mask lies).
@@ -274,10 +244,6 @@ private:
                                       out + (cs - left), false) == PixelStatus::done;
     }
 
-    ICanvasDisplay& next() {
-        static ICanvasDisplay headless;
-        return behind ? *behind : headless;
-    }
     std::map<const picture*, display_channel> mShown;
 };
 

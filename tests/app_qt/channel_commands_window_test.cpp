@@ -28,25 +28,10 @@ std::vector<user_mask*> Channels(picture* p) {
 
 class ChannelMenus : public window_test::WindowTest {
 protected:
-    // Works the next modal dialog with `work` once it shows.
-    void WhenDialogShows(std::function<void(QDialog&)> work) {
-        UI::SetAttendance(UI::Attendance::Attended);
-        auto* timer = new QTimer(&window());
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            ++dialogsShown;
-            timer->stop();
-            timer->deleteLater();
-            work(*dialog);
-        });
-        timer->start(5);
-    }
     static QRadioButton* Radio(QDialog& dialog, int k) {
         const QList<QRadioButton*> radios = dialog.findChildren<QRadioButton*>();
         return k < radios.size() ? radios[k] : nullptr;
     }
-    int dialogsShown = 0;
 };
 
 TEST_F(ChannelMenus, ChannelsAreMadeCopiedSetAndDeletedFromTheMenus) {

@@ -50,17 +50,6 @@ using namespace Zantiq::Orvella::App;
 
 class MenuItemsOnScreen : public window_test::WindowTest {
 protected:
-    // The item's state as the menu shows it when it opens.
-    bool enabled(const char* key) {
-        window().refreshCommandStates();
-        QAction* action = window().action(key);
-        EXPECT_NE(action, nullptr) << key;
-        return action != nullptr && action->isEnabled();
-    }
-    void run(const char* key) {
-        ASSERT_TRUE(enabled(key)) << key;
-        window().action(key)->trigger();
-    }
     static Document::QtUi::EditArea* areaOf(canvas* document) {
         auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
         return doc == nullptr ? nullptr : static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
@@ -79,21 +68,6 @@ protected:
         return value;
     }
 
-    // Works the next modal dialog with `work` once it shows (someone is
-    // there to answer it from now on).
-    void WhenDialogShows(std::function<void(QDialog&)> work) {
-        UI::SetAttendance(UI::Attendance::Attended);
-        auto* timer = new QTimer(&window());
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            ++dialogsShown;
-            timer->stop();
-            timer->deleteLater();
-            work(*dialog);
-        });
-        timer->start(5);
-    }
     // Types a value into a line of the dialog as a person would: the line is
     // done when they leave it.
     static void Enter(QLineEdit* field, const QString& text) {
@@ -121,7 +95,6 @@ protected:
         EXPECT_FALSE(WindowScriptBusy());
     }
 
-    int dialogsShown = 0;
 };
 
 // The panels a person would answer: where a script is exported to and which
@@ -190,7 +163,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
         EXPECT_FALSE(enabled(key)) << key;
     EXPECT_TRUE(marquees().empty());
 
-    run("MenuSelect|All");
+    Menu("MenuSelect|All");
     bool rectangle = false;
     ASSERT_TRUE(selection::is_selection(document, &rectangle));
     EXPECT_TRUE(rectangle);
@@ -205,14 +178,14 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     // The marquee hides and shows again; the item says what it will do.
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Hide Marquee"));
-    run("MenuSelect|ShowHide_Marquee");
+    Menu("MenuSelect|ShowHide_Marquee");
     EXPECT_TRUE(marquees().empty());
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Show Marquee"));
-    run("MenuSelect|ShowHide_Marquee");
+    Menu("MenuSelect|ShowHide_Marquee");
     EXPECT_EQ(marquees(), WindowOutline(*area, whole));
 
-    run("MenuSelect|None");
+    Menu("MenuSelect|None");
     EXPECT_FALSE(selection::is_selection(document));
     EXPECT_TRUE(marquees().empty());
     EXPECT_FALSE(enabled("MenuSelect|None"));
@@ -220,17 +193,17 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
 
     // The selection put aside can come back.
     EXPECT_TRUE(enabled("MenuSelect|Reselect"));
-    run("MenuSelect|Reselect");
+    Menu("MenuSelect|Reselect");
     EXPECT_TRUE(selection::is_selection(document));
     EXPECT_EQ(marquees(), WindowOutline(*area, whole));
     EXPECT_EQ(HistoryLength(document), 3);
 
     // Undo takes the steps back one by one.
-    run("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
     EXPECT_FALSE(selection::is_selection(document));
-    run("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
     EXPECT_TRUE(selection::is_selection(document));
-    run("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
     EXPECT_FALSE(selection::is_selection(document));
     EXPECT_FALSE(enabled("MenuSelect|None"));
 }
@@ -240,7 +213,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
 TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
-    run("MenuSelect|All");
+    Menu("MenuSelect|All");
     ASSERT_TRUE(selection::is_selection(document));
     static std::vector<std::string> shown;
     struct : UI::IFrameworkReport {
@@ -253,7 +226,7 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
         shown.clear();
         const int history = HistoryLength(document);
         document->undo_suspended = true; // no undo entry can be opened
-        run(key);
+        Menu(key);
         document->undo_suspended = false;
         EXPECT_TRUE(selection::is_selection(document)) << "the selection stays";
         EXPECT_EQ(MaskAt(document, document->width - 1, document->height - 1), 0) << "and stays as it was";
@@ -270,12 +243,12 @@ TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 40}, selection::kNew, true));
     const int before = HistoryLength(document);
-    run("MenuSelect|Invert");
+    Menu("MenuSelect|Invert");
     EXPECT_TRUE(selection::is_selection(document));
     EXPECT_EQ(MaskAt(document, 20, 20), 255); // inside the old rectangle
     EXPECT_EQ(MaskAt(document, 5, 5), 0);
     EXPECT_EQ(HistoryLength(document), before + 1);
-    run("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
     EXPECT_EQ(MaskAt(document, 20, 20), 0);
     EXPECT_EQ(MaskAt(document, 5, 5), 255);
 }
@@ -300,7 +273,7 @@ TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
     ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 50}, selection::kNew, true));
     const int before = HistoryLength(document);
 
-    run("MenuSelect|Float");
+    Menu("MenuSelect|Float");
     cruiser* lifted = document->selected_cruiser;
     ASSERT_NE(lifted, nullptr);
     EXPECT_EQ(lifted->kind, kCruiserImage);
@@ -313,7 +286,7 @@ TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
     EXPECT_EQ(layerPixel & 0x00FFFFFFu, kRed);
     EXPECT_EQ(HistoryLength(document), before + 1);
 
-    run("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
     EXPECT_EQ(document->selected_cruiser, nullptr);
     EXPECT_EQ(canvasPixel(20, 20), kRed);
 }
@@ -326,7 +299,7 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     ASSERT_NE(document, nullptr);
     // At actual pixels (a window on a small screen starts with the whole
     // picture in view, where the centre moves only by the view's margin).
-    run("MenuWindow|Zoom_to_Actual_Pixels");
+    Menu("MenuWindow|Zoom_to_Actual_Pixels");
     const int width = document->width, height = document->height;
     const float resolution = document->resolution;
     const int before = HistoryLength(document);
@@ -368,7 +341,7 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
                 dialog.reject();
         });
         const int shown = dialogsShown;
-        run("MenuCanvas|Resize");
+        Menu("MenuCanvas|Resize");
         ASSERT_EQ(dialogsShown, shown + 1);
         EXPECT_EQ(widthEditable, !c.constrain);
         if (!c.newWidth.isEmpty()) EXPECT_EQ(shownHeight, QString::number(height / 2));
@@ -383,7 +356,7 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     }
     // Only the resample is an undo step; undoing it gives the pixels back.
     EXPECT_EQ(HistoryLength(document), before + 1);
-    run("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
     EXPECT_EQ(document->width, width);
     EXPECT_EQ(document->height, height);
     EXPECT_NEAR(ViewCentre(document).h, centre.h, 1);
@@ -431,7 +404,7 @@ TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
         });
         const float before = increment();
         const int shown = dialogsShown;
-        run("MenuPreferences|General");
+        Menu("MenuPreferences|General");
         ASSERT_EQ(dialogsShown, shown + 1);
         EXPECT_EQ(shownIncrement, QString::number(before, 'f', 1));
         EXPECT_FLOAT_EQ(increment(), c.expectedIncrement);
@@ -454,7 +427,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     ASSERT_NE(window().action("MenuScriptsPal|Record_Script"), nullptr);
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
-    run("MenuScriptsPal|Record_Script");
+    Menu("MenuScriptsPal|Record_Script");
     ASSERT_TRUE(script_recording().full_recording);
     window().refreshCommandStates();
     EXPECT_NE(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
@@ -467,7 +440,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     const std::vector<uint32_t> painted = PixelsOf(recorded);
     ASSERT_NE(painted, blank);
     // Nobody is asked for a name here: the one offered is kept.
-    run("MenuScriptsPal|Record_Script");
+    Menu("MenuScriptsPal|Record_Script");
     EXPECT_FALSE(script_recording().full_recording);
 
     const auto blankDocument = [&] {
@@ -478,7 +451,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
         return document;
     };
     canvas* replayed = blankDocument();
-    run("MenuScriptsPal|Playback_Script");
+    Menu("MenuScriptsPal|Playback_Script");
     FinishWindowScript();
     EXPECT_EQ(PixelsOf(replayed), painted);
 
@@ -487,9 +460,9 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     chosen.open = chosen.exportTo;
     Script::ScriptCommandHostSlot::set(&chosen);
     FilePanels::set(&chosen);
-    run("MenuScriptsPal|ExportScript");
+    Menu("MenuScriptsPal|ExportScript");
     canvas* opened = blankDocument();
-    run("MenuFile|Open");
+    Menu("MenuFile|Open");
     FinishWindowScript();
     Script::ScriptCommandHostSlot::set(nullptr);
     FilePanels::set(nullptr);

@@ -38,16 +38,6 @@ protected:
         masks::widen_state() = mSaved;
         WindowTest::TearDown();
     }
-    bool enabled(const char* key) {
-        window().refreshCommandStates();
-        QAction* action = window().action(key);
-        EXPECT_NE(action, nullptr) << key;
-        return action != nullptr && action->isEnabled();
-    }
-    void run(const char* key) {
-        ASSERT_TRUE(enabled(key)) << key;
-        window().action(key)->trigger();
-    }
     // Answers the next modal dialogs in turn, each with its own work.
     void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
         UI::SetAttendance(UI::Attendance::Attended);
@@ -108,7 +98,6 @@ protected:
         ASSERT_EQ(MaskAt(62, 62), 0);
         ASSERT_EQ(MaskAt(56, 80), 255);
     }
-    int dialogsShown = 0;
     masks::widen_settings mSaved;
 };
 
@@ -139,7 +128,7 @@ TEST_F(WidenOnScreen, WidenContractAndBorderChangeTheMaskInOneUndoStepEach) {
         SCOPED_TRACE(c.key);
         const int shown = dialogsShown;
         WhenDialogsShow({Type(c.pixels)});
-        run(c.key);
+        Menu(c.key);
         UI::SetAttendance(UI::Attendance::Automatic);
         EXPECT_EQ(dialogsShown, shown + 1);
         EXPECT_EQ(MaskAt(56, 80), c.outside);
@@ -161,7 +150,7 @@ TEST_F(WidenOnScreen, ADistanceOutOfRangeIsRefusedAndCancelChangesNothing) {
     // dialog comes again, and Cancel leaves everything as it was.
     WhenDialogsShow({Type(QStringLiteral("0")), Warned(), Type(QStringLiteral("100000")), Warned(),
                      Type(QStringLiteral("4"), false)});
-    run("MenuModify|Widen");
+    Menu("MenuModify|Widen");
     UI::SetAttendance(UI::Attendance::Automatic);
     EXPECT_EQ(dialogsShown, shown + 5);
     EXPECT_EQ(MaskAt(56, 80), 255);

@@ -17,12 +17,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +64,28 @@ protected:
 
     Orvella::UI::MainWindow& window() { return Orvella::UI::CurrentFramework()->mainWindow(); }
 
+    // The item's state as the menu shows it when it opens.
+    bool enabled(const std::string& key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action != nullptr && action->isEnabled();
+    }
+    // Works the next modal dialog with `work` once it shows (someone is
+    // there to answer it from now on).
+    void WhenDialogShows(std::function<void(QDialog&)> work) {
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
+        auto* timer = new QTimer(&window());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            ++dialogsShown;
+            timer->stop();
+            timer->deleteLater();
+            work(*dialog);
+        });
+        timer->start(5);
+    }
     // Triggers a menu item's action as a click on it does.
     void Menu(const std::string& key) {
         window().refreshCommandStates();
@@ -112,6 +137,7 @@ protected:
 
     std::unique_ptr<Orvella::App::Shell> shell;
     int terminations = 0;
+    int dialogsShown = 0;
     canvas* document = nullptr;
     Orvella::UI::LayersPanel* panel = nullptr;
     QWidget* view = nullptr;
