@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "composite_rows.h"
 #include "layers/layers_model.h"
 #include "masks/channel_services.h"
 #include "masks/layer_mask.h"
@@ -68,24 +69,7 @@ MaskedDocument& document(bool masked) {
 void Composite(benchmark::State& state, bool masked) {
     omp_set_num_threads(1);
     MaskedDocument& d = document(masked);
-    if (d.doc == nullptr) {
-        state.SkipWithError("the document could not be made");
-        return;
-    }
-    layers::LayersModel* model = layers::installed_model();
-    std::vector<unsigned int> out(kWidth);
-    int row = 0;
-    model->composite_start();
-    for (auto _ : state) {
-        if (!model->pb_get_composited(d.doc, row, 0, kWidth, out.data())) {
-            state.SkipWithError("a row could not be composited");
-            return;
-        }
-        benchmark::DoNotOptimize(out.data());
-        row = row + 1 == kHeight ? 0 : row + 1;
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetItemsProcessed(state.iterations() * kWidth);
+    CompositeRows(state, d.doc, kWidth, kHeight);
 }
 
 void BM_composite_ten_layers_unmasked(benchmark::State& state) { Composite(state, false); }

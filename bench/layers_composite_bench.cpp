@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "composite_rows.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -65,24 +66,7 @@ TenLayerDocument& document() {
 
 void BM_composite_ten_layers(benchmark::State& state) {
     TenLayerDocument& d = document();
-    if (d.doc == nullptr) {
-        state.SkipWithError("the document could not be made");
-        return;
-    }
-    layers::LayersModel* model = layers::installed_model();
-    std::vector<unsigned int> out(kWidth);
-    int row = 0;
-    model->composite_start();
-    for (auto _ : state) {
-        if (!model->pb_get_composited(d.doc, row, 0, kWidth, out.data())) {
-            state.SkipWithError("a row could not be composited");
-            return;
-        }
-        benchmark::DoNotOptimize(out.data());
-        row = row + 1 == kHeight ? 0 : row + 1;
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetItemsProcessed(state.iterations() * kWidth);
+    CompositeRows(state, d.doc, kWidth, kHeight);
 }
 BENCHMARK(BM_composite_ten_layers)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
