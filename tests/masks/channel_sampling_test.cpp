@@ -41,6 +41,8 @@ TEST_F(ChannelSamplingTest, WholePixelReadsClampOrWrap) {
         {true, 2, 10, 0, 4, 4},   {true, 2, 10, 0, -1, 32},
         // Columns of tiles shifted downwards.
         {true, 3, 1, 6, 0, 10},   {true, 3, 1, -1, 0, 35},
+        // Other pattern kinds read where asked: outside the picture is 0.
+        {true, 4, 0, 2, 3, 32},   {true, 4, 0, -1, -1, 0},  {true, 7, 3, 30000, -30000, 0},
     };
     for (const Case& k : cases) {
         c->is_pattern = k.pattern;
