@@ -85,22 +85,22 @@ protected:
             return true;
         }
         if (size_t(n) > SIZE_MAX / sizeof(T)) return false;
-        T* slots = static_cast<T*>(std::malloc(size_t(n) * sizeof(T)));
-        if (!slots) return false;
+        T* grown = static_cast<T*>(std::malloc(size_t(n) * sizeof(T)));
+        if (!grown) return false;
         const UInt32 kept = fSpace < n ? fSpace : n;
         if constexpr (std::is_trivially_copyable_v<T>) {
-            if (kept) std::memcpy(static_cast<void*>(slots), static_cast<const void*>(fData), size_t(kept) * sizeof(T));
+            if (kept) std::memcpy(static_cast<void*>(grown), static_cast<const void*>(fData), size_t(kept) * sizeof(T));
         } else {
             const UInt32 live = fCount < kept ? fCount : kept;
             for (UInt32 i = 0; i < live; ++i) {
-                ::new (static_cast<void*>(slots + i)) T(std::move(fData[i]));
+                ::new (static_cast<void*>(grown + i)) T(std::move(fData[i]));
                 fData[i].~T();
             }
         }
         if (zeroNew && n > fSpace)
-            std::memset(static_cast<void*>(slots + fSpace), 0, size_t(n - fSpace) * sizeof(T));
+            std::memset(static_cast<void*>(grown + fSpace), 0, size_t(n - fSpace) * sizeof(T));
         std::free(fData);
-        fData = slots;
+        fData = grown;
         fSpace = n;
         return true;
     }
@@ -224,10 +224,10 @@ public:
 
     // Uses caller memory of capacity slots as fixed storage (never freed by
     // the array); any owned storage is freed first.
-    void AttachFixedStorage(T* slots, UInt32 capacity) {
+    void AttachFixedStorage(T* storage, UInt32 capacity) {
         ArrayFree();
-        this->fData = slots;
-        this->fSpace = slots ? capacity : 0;
+        this->fData = storage;
+        this->fSpace = storage ? capacity : 0;
         this->fCount = 0;
         this->fControl = (this->fControl & ~kKvoArrayOwnsStorage) | kKvoArrayFixedStorage;
     }
