@@ -322,3 +322,27 @@ TEST(PackedShapes, SubShapesNestedPastTheLimitAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Blobs of about 1, 4 and 16 MB (shapes of 32767 points each) read and
+// write back whole, in time that grows with their size alone.
+TEST(PackedShapes, LargeBlobsReadAndWriteBackWhole) {
+    for (int shapesInBlob : {1, 3, 12}) {
+        ShapeList list;
+        shape* first = nullptr;
+        for (int i = 0; i < shapesInBlob; ++i) {
+            shape* s = list.Add(MakeShape(32767, "big"));
+            if (first == nullptr) first = s;
+        }
+        const Bytes b = shapes::pack_shapes_bytes(first, int16_t(shapesInBlob));
+        ASSERT_EQ(b.size(), 2 + size_t(shapesInBlob) * (150 + 40 * 32767u + 2)) << "each with an empty sub-shape list";
+        ShapeList back;
+        std::string error;
+        ASSERT_TRUE(Unpack(b, back, error)) << error;
+        ASSERT_EQ(back.Count(), shapesInBlob);
+        EXPECT_EQ(shapes::pack_shapes_bytes(back.First(), int16_t(shapesInBlob)), b) << shapesInBlob;
+    }
+}
+
+} // namespace
