@@ -1,5 +1,6 @@
 #include "shapes/native_shapes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/classic/memory.h"

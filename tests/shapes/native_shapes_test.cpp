@@ -3,6 +3,9 @@
 // of shapes opened and saved again is the same file.
 #include "fileio/fileio_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/classic/memory.h"
 #include "shapes/native_shapes.h"
 #include "shapes/packed_shapes.h"
