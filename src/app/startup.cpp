@@ -3,6 +3,7 @@
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
+#include "shapes/native_shapes.h"
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -175,7 +176,10 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     fileio::RegisterDefaultFolderFinder([](bool pictures) {
         return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
     });
-    return layers::composite_init() && fileio::install_native_documents();
+    if (!layers::composite_init() || !fileio::install_native_documents()) return false;
+    // Shapes in native documents open as document shapes.
+    shapes::install_native_shapes();
+    return true;
 }
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {

@@ -11,11 +11,18 @@ namespace fileio {
 
 namespace {
 
-// Offsets inside a shape's stored form.
-constexpr size_t kFormPoints = 2;
+// Offsets inside a shape's stored form, the shape area's 108-byte record of
+// version 2: its own length, the version, the sub-shape count (32-bit), the
+// nesting depth, the name field and the point count.
+constexpr size_t kFormVersion = 2;
 constexpr size_t kFormMembers = 4;
-constexpr size_t kFormDepth = 6;
-constexpr size_t kFormName = 8;
+constexpr size_t kFormKind = 8;
+constexpr size_t kFormDepth = 10;
+constexpr size_t kFormName = 26;
+constexpr size_t kFormNameMost = 37; // the field's 38 bytes less the length byte
+constexpr size_t kFormAttributes = 64;
+constexpr size_t kFormPoints = 86;
+constexpr uint16_t kShapeFormVersion = 2;
 // The smallest shape record: its form, the point data of no points and the
 // note count.
 constexpr size_t kShapeRecordLeast = kShapeFormLeast + 40 + 2;
@@ -60,21 +67,32 @@ bool unpackShapeAt(const uint8_t* data, size_t size, size_t& position, ShapeReco
     }
     const uint8_t* p = data + position;
     const size_t length = get_be16(p);
-    if (length < kShapeFormLeast || length > kShapeFormMost || length > left) {
-        error = "a shape's stored form is " + std::to_string(length) + " bytes long (" +
-                std::to_string(kShapeFormLeast) + " to " + std::to_string(kShapeFormMost) + " are possible)";
+    if (length > kShapeFormMost || length > left) {
+        error = "a shape's stored form is " + std::to_string(length) + " bytes long (at most " +
+                std::to_string(kShapeFormMost) + " and what is left are possible)";
         return false;
     }
-    if (size_t(p[kFormName]) + kFormName + 1 > length) {
-        error = "a shape's name is longer than its stored form";
+    if (length != kShapeFormLeast || get_be16(p + kFormVersion) != kShapeFormVersion) {
+        error = "a shape's stored form is " + std::to_string(length) + " bytes of version " +
+                std::to_string(int16_t(get_be16(p + kFormVersion))) + " (" + std::to_string(kShapeFormLeast) +
+                " bytes of version " + std::to_string(kShapeFormVersion) + " are read)";
+        return false;
+    }
+    if (size_t(p[kFormName]) > kFormNameMost) {
+        error = "a shape's name is longer than its field";
         return false;
     }
     const int16_t count = int16_t(get_be16(p + kFormPoints));
-    const int16_t members = int16_t(get_be16(p + kFormMembers));
-    if (count < 0 || members < 0) {
+    const int32_t storedMembers = int32_t(get_be32(p + kFormMembers));
+    if (count < 0 || storedMembers < 0) {
         error = "a shape declares a negative count";
         return false;
     }
+    if (storedMembers > 32767) {
+        error = "a shape declares " + std::to_string(storedMembers) + " sub-shapes, more than its record holds";
+        return false;
+    }
+    const int members = int(storedMembers);
     // Everything the counts promise must fit in what is left of the record.
     const size_t points = pointBytes(count);
     if (points + 2 > left - length ||
@@ -118,39 +136,38 @@ bool unpackShapeAt(const uint8_t* data, size_t size, size_t& position, ShapeReco
 
 int ShapeRecord::point_count() const { return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormPoints])) : 0; }
 int ShapeRecord::member_count() const {
-    return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormMembers])) : 0;
+    return form.size() >= kShapeFormLeast ? int32_t(get_be32(&form[kFormMembers])) : 0;
 }
 int ShapeRecord::depth() const { return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormDepth])) : 1; }
 void ShapeRecord::set_depth(int d) {
     if (form.size() >= kShapeFormLeast) put_be16(&form[kFormDepth], uint16_t(d));
 }
 std::string ShapeRecord::name() const {
-    if (form.size() < kShapeFormLeast || form[kFormName] + kFormName + 1 > form.size()) return {};
+    if (form.size() < kShapeFormLeast || form[kFormName] > kFormNameMost) return {};
     return std::string(reinterpret_cast<const char*>(&form[kFormName + 1]), form[kFormName]);
 }
 
 bool make_shape_form(const std::string& name, int depth, int point_count, int member_count,
                      const std::vector<uint8_t>& attributes, std::vector<uint8_t>& form) {
-    const size_t length = kFormName + 1 + name.size() + attributes.size();
-    const size_t stored = std::max(length, kShapeFormLeast);
-    if (name.size() > 255 || stored > kShapeFormMost || point_count < 0 || point_count > 32767 ||
-        member_count < 0 || member_count > 32767)
+    if (name.size() > 32 || attributes.size() > kFormPoints - kFormAttributes || point_count < 0 ||
+        point_count > 32767 || member_count < 0 || member_count > 32767)
         return false;
-    form.clear();
-    putBe16(form, uint16_t(stored));
-    putBe16(form, uint16_t(point_count));
-    putBe16(form, uint16_t(member_count));
-    putBe16(form, uint16_t(depth));
-    form.push_back(uint8_t(name.size()));
-    putBytes(form, name.data(), name.size());
-    putBytes(form, attributes.data(), attributes.size());
-    form.resize(stored, 0);
+    form.assign(kShapeFormLeast, 0);
+    put_be16(&form[0], uint16_t(kShapeFormLeast));
+    put_be16(&form[kFormVersion], kShapeFormVersion);
+    put_be32(&form[kFormMembers], uint32_t(member_count));
+    put_be16(&form[kFormKind], 2);
+    put_be16(&form[kFormDepth], uint16_t(depth));
+    form[kFormName] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), form.begin() + kFormName + 1);
+    std::copy(attributes.begin(), attributes.end(), form.begin() + kFormAttributes);
+    put_be16(&form[kFormPoints], uint16_t(point_count));
     return true;
 }
 
 bool check_shape_record(const ShapeRecord& record, std::string& error) {
-    if (record.form.size() < kShapeFormLeast || record.form.size() > kShapeFormMost ||
-        get_be16(record.form.data()) != record.form.size()) {
+    if (record.form.size() != kShapeFormLeast || get_be16(record.form.data()) != record.form.size() ||
+        get_be16(&record.form[kFormVersion]) != kShapeFormVersion) {
         error = "a shape's stored form has a wrong length";
         return false;
     }
@@ -162,8 +179,8 @@ bool check_shape_record(const ShapeRecord& record, std::string& error) {
         error = "a shape's sub-shapes do not match its count";
         return false;
     }
-    if (record.note.size() > 254) {
-        error = "a shape's note is longer than 254 bytes";
+    if (record.note.size() > 255) {
+        error = "a shape's note is longer than 255 bytes";
         return false;
     }
     for (const ShapeRecord& m : record.members)

@@ -21,14 +21,15 @@ namespace fileio {
 
 // One shape and its sub-shapes as a shape record stores them.
 //
-// The stored form: a 16-bit length (the whole form, 10 to 512 bytes), the
-// point count, the number of sub-shapes and the nesting depth (16-bit
-// each), the name as a length-prefixed string, then the shape area's own
-// attributes. All multi-byte values big-endian.
+// The stored form is the shape area's 108-byte shape record of version 2,
+// whose first 16 bits are its own length; the reader frames a shape by the
+// fields it holds: the sub-shape count (32-bit at 4), the nesting depth (at
+// 10), the name (a length-prefixed string at 26) and the point count (at
+// 86). All multi-byte values big-endian.
 struct ShapeRecord {
     std::vector<uint8_t> form;     // the stored form, its length field included
     std::vector<uint32_t> points;  // point count x 10 + 10 words
-    std::string note;              // 8-bit text, at most 254 bytes
+    std::string note;              // 8-bit text, at most 255 bytes
     std::vector<ShapeRecord> members;
 
     int point_count() const;
@@ -38,13 +39,16 @@ struct ShapeRecord {
     std::string name() const;
 };
 
-constexpr size_t kShapeFormLeast = 10;
+// The one stored form read (108 bytes), and the longest a length field may
+// name before the record is refused as damaged.
+constexpr size_t kShapeFormLeast = 108;
 constexpr size_t kShapeFormMost = 512;
 // Nesting a record may have; deeper is refused as damaged.
 constexpr int kShapeDepthMost = 64;
 
-// A stored form from its fields; false when it cannot be (name or
-// attributes too long, counts out of range).
+// A stored form from its fields, with `attributes` at offset 64 (at most 22
+// bytes); false when it cannot be (name over 32 bytes, attributes too long,
+// counts out of range).
 bool make_shape_form(const std::string& name, int depth, int point_count, int member_count,
                      const std::vector<uint8_t>& attributes, std::vector<uint8_t>& form);
 // Checks that a record's counts agree with its form, recursively.

@@ -721,7 +721,9 @@ bool LayerReader::readShape(RiffReader& block, std::string& error) {
     const int depth = record.depth();
     cruiser* s = Neighbour<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
     if (s == nullptr) return false;
-    s->bounds = Rect{h.top, h.left, h.top, h.left};
+    // A shape made by the shapes area has its bounds from its record; a kept
+    // one stands at the block's corner.
+    if (dynamic_cast<kept_shape*>(s) != nullptr) s->bounds = Rect{h.top, h.left, h.top, h.left};
     placeLeaf(s, h.flags, depth);
     return true;
 }

@@ -129,10 +129,15 @@ public:
     uint8_t plugin_extra3[8] = {};
 };
 
+// A document vector shape: one contour of point_count + 1 control-point
+// records of kControlPointBytes (the last closes a closed path), its further
+// contours as sub-shapes in `children`, and its fill and stroke attributes.
 class shape : public cruiser {
 public:
     shape();
     ~shape() override;
+
+    static constexpr int kControlPointBytes = 40;
 
     int16_t shape_kind = 0;
     void* shape_link = nullptr;
@@ -140,17 +145,20 @@ public:
     bool shape_flag2 = false;
     uint32_t fill_color = 0;
     uint32_t stroke_color = 0;
-    int32_t stroke_width = 0;
-    int32_t shape_value = 0;
-    int16_t shape_short = 0;
+    int32_t stroke_width = 0;     // 16.16
+    int32_t shape_value = 0;      // miter limit, 16.16
+    int16_t shape_short = 0;      // flatness, whole pixels
+    uint8_t cap_join = 0;         // low nibble line cap, high nibble line join
+    uint8_t attributes = 0;       // a further attribute byte, carried unchanged
     int16_t point_count = 0;
     Handle points = nullptr;
     queue children;
+    // The bounds of the whole shape in 16.16: minimum x, minimum y, maximum x, maximum y.
     int32_t shape_param1 = 0;
     int32_t shape_param2 = 0;
     int32_t shape_param3 = 0;
     int32_t shape_param4 = 0;
-    int16_t fill_opacity = 0;
+    int16_t fill_opacity = 0;     // fraction of 65536 as its 16 bits; -1 (65535) opaque
     int16_t stroke_opacity = 0;
     layer* fill_layer = nullptr;
     layer* stroke_layer = nullptr;

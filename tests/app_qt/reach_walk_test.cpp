@@ -695,7 +695,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"fileio::INativeDocumentRecords", "native documents"},
     {"fileio::INativeLiquidInk", "native documents"},
     {"fileio::INativePlugins", "native documents"},
-    {"fileio::INativeShapes", "native documents"},
     {"fileio::INativeText", "native documents"},
     {"fileio::INativeWet", "native documents"},
     {"layers::ICommitConfirmation", "layers model"},

@@ -123,7 +123,7 @@ TEST_F(RiffHostileTest, DamagedContentRecordsAreRefusedWithTheReason) {
     const std::vector<Case> cases = {
         {"shape form longer than 512", [&](std::string& b) { patch16(b, blockAt(b, 2) + 64, 600); }, "stored form"},
         {"shape with more points than its block",
-         [&](std::string& b) { patch16(b, blockAt(b, 2) + 66, 20000); }, "more than"},
+         [&](std::string& b) { patch16(b, blockAt(b, 2) + 64 + 86, 20000); }, "more than"},
         {"plug-in data longer than its record",
          [&](std::string& b) { patch32(b, resourceAt(b, "PGFL") + 18 + 12, 0x7FFFFFF0u); }, "more than it holds"},
         {"plug-in record missing", [&](std::string& b) { b[resourceAt(b, "PGFL") + 4 + 3] = 'X'; }, "PGFL"},

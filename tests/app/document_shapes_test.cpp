@@ -1,0 +1,51 @@
+// Shapes in native documents opened by the started program: they become
+// document shapes with their sub-shapes and notes, and saving the document
+// from the request line writes the same file.
+#include "fileio/native_content.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "program_fixture.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace app_test {
+namespace {
+
+const std::string kShapesDocument = orvella_test::test_data_path("documents/shapes.rif");
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DocumentShapesTest : public ShellProgramTest {};
+
+TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameFile) {
+    ASSERT_TRUE(shell->launch({{"open", kShapesDocument}}));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    std::vector<shape*> shapes;
+    for (queue* q = document->children.next; q != &document->children; q = q->next)
+        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) shapes.push_back(s);
+    ASSERT_EQ(shapes.size(), 3u);
+    for (shape* s : shapes) EXPECT_EQ(dynamic_cast<fileio::kept_shape*>(s), nullptr) << s->name.GetUTF8();
+    EXPECT_STREQ(shapes[0]->note.GetUTF8(), "a shape with a hole");
+    EXPECT_EQ(countqueue(&shapes[0]->children), 1);
+    EXPECT_STREQ(shapes[2]->name.GetUTF8(), "Nested");
+    ASSERT_EQ(countqueue(&shapes[2]->children), 1);
+    auto* ring = static_cast<shape*>(cruiser::FromLink(shapes[2]->children.next));
+    EXPECT_EQ(countqueue(&ring->children), 1);
+
+    orvella_test::ScratchFolder scratch;
+    const std::string saved = scratch / "again.rif";
+    EXPECT_EQ(shell->handle({"save", saved}), "");
+    EXPECT_EQ(orvella_test::ScratchFolder::read(saved), ReadFile(kShapesDocument));
+}
+
+} // namespace
+} // namespace app_test
