@@ -108,6 +108,9 @@ protected:
         m.depth = depth.data() + at;
         m.h = span_h + at;
         m.v = span_v;
+        // The wet kernels' factors as a store takes them from the variant.
+        const wet_media_factors media = current_wet_media();
+        m.wet_media = &media;
         proc(&m, &state());
     }
 

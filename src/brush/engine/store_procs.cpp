@@ -57,6 +57,11 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
 
 void reset_store_report() { g_store_report() = store_report{}; }
 
+wet_media_factors current_wet_media() {
+    const brush_def_record& b = glbOrvella.bdef;
+    return {b.wetness, b.opacity, b.grain, b.lbm_wetness, b.concentration};
+}
+
 dab_procs current_dab_procs() {
     dab_procs p;
     p.tile = tileproc();
@@ -74,6 +79,7 @@ dab_procs current_dab_procs() {
     p.beneath.threads = frisket_tile_row() ? g_max_num_threads() : 0;
     p.beneath.layer = main_drawing_picture;
     p.beneath.host = &BrushHost::get();
+    p.wet_media = current_wet_media();
     return p;
 }
 
@@ -424,7 +430,9 @@ struct wet_span_data {
     brush_state_record* state;
     vector_proc kernel;
     grain_sampler grain;
-    const canvas_beneath_rows* beneath = nullptr;
+    const canvas_beneath_rows* beneath;
+    // Required: every wet span carries the factors its store took.
+    const wet_media_factors& wet_media;
 };
 
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -452,6 +460,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     msg.grain = d->grain(msg.h, msg.v, count);
+    msg.wet_media = &d->wet_media;
     d->kernel(&msg, d->state);
 }
 
@@ -474,8 +483,9 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                     span_flags(state, kSpanGrain | kSpanWet),
                     state,
                     procs.span,
-                    procs.grain};
-    d.beneath = &procs.beneath;
+                    procs.grain,
+                    &procs.beneath,
+                    procs.wet_media};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
