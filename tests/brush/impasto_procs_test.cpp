@@ -29,7 +29,7 @@ protected:
         SpanKernelTest::TearDown();
     }
     void run_depth(vector_proc proc, int mode, int count) {
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanGrain | kSpanClone);
         m.count = count;
         m.depth = depth.data();

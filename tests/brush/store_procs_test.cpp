@@ -1169,3 +1169,35 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
     for (const wet_media_factors& f : g_wet_media_seen) ASSERT_TRUE(same_factors(f, taken));
     grain_testing::use_grain(nullptr);
 }
+
+namespace {
+std::vector<span_target> g_targets_seen;
+void record_target_kernel(VectorBrushMessage* m, brush_state_record*) { g_targets_seen.push_back(m->target); }
+} // namespace
+
+// The spans tell the canvas from a layer as the store found it on the
+// calling thread: a picture the main thread switches to while the dab's
+// tiles are painted does not reach them.
+TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
+    canvas* c = Target();
+    static picture layer;
+    tileinfo info;
+    info.width = info.height = 240;
+    info.database[0] = c->pixel_db.get();
+    info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], 0, 0));
+    ASSERT_NE(info.words[0], nullptr);
+    vectorproc() = record_target_kernel;
+    state.draw_mode = 2;
+    for (bool on_canvas : {true, false}) {
+        SCOPED_TRACE(on_canvas ? "canvas" : "layer");
+        main_drawing_picture = on_canvas ? static_cast<picture*>(c) : &layer;
+        const dab_procs procs = current_dab_procs();
+        main_drawing_picture = on_canvas ? &layer : static_cast<picture*>(c);
+        g_targets_seen.clear();
+        regular_tile(dab, Point{10, 20}, &info, c, &state, procs);
+        ASSERT_EQ(int(g_targets_seen.size()), dab->height);
+        for (span_target t : g_targets_seen)
+            ASSERT_EQ(t, on_canvas ? span_target::canvas : span_target::other);
+    }
+    main_drawing_picture = c;
+}

@@ -42,7 +42,7 @@ protected:
         run_wet_with(proc, mode, count, &media);
     }
     void run_wet_with(vector_proc proc, int mode, int count, const wet_media_factors* media) {
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanWet | kSpanGrain);
         m.count = count;
         m.dst = dst.data();

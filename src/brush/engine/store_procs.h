@@ -20,11 +20,22 @@ struct contextinfo;
 struct pen_header;
 struct tileinfo;
 
+// Whether the picture a span paints is the canvas's drawing buffer (where
+// the draw modes that obey the selection read it from the pixel's own top
+// byte) or another picture.
+enum class span_target : uint8_t { canvas, other };
+// The target as the engine's drawing picture and drawing buffer say now;
+// taken on the calling thread, before any worker paints.
+span_target current_span_target();
+
 // One span of a dab: the part of one dab row that falls into one tile row.
 // The store procedures fill one per span and hand it with the brush state to
 // the kernel in `vectorproc`, which composites the span's pixels in place.
-// Every row holds `count` entries.
+// Every row holds `count` entries. Its target must be given: the builder
+// passes on what its store took on the calling thread.
 struct VectorBrushMessage {
+    explicit VectorBrushMessage(span_target painted) : target(painted) {}
+    span_target target;
     // Bits 0-3: the draw mode (1 anywhere, 2 inside the selection, 3 outside
     // it; kernels do nothing for other values); kSpanWet, kSpanClone and
     // kSpanGrain tell which extra rows the span carries.
@@ -129,6 +140,8 @@ struct dab_procs {
     canvas_beneath_rows beneath;
     // The variant's factors for the wet kernels.
     wet_media_factors wet_media;
+    // The picture being painted, as its spans are to see it.
+    span_target target = span_target::other;
 };
 // The procedure slots, the stroke's grain at the current grain offsets, the
 // clone source and the per-thread rows as they are now.
