@@ -71,9 +71,11 @@ struct span_set {
     }
 
     void paint(vector_proc proc) {
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = 1 | kSpanGrain | kSpanClone;
         m.count = length;
+        const wet_media_factors media = current_wet_media();
+        m.wet_media = &media;
         for (int at = 0; at + length <= kKernelBenchPixels; at += length) {
             m.dst = dst.data() + at;
             m.mask = mask.data() + at;

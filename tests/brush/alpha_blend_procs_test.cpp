@@ -225,7 +225,7 @@ TEST_F(AlphaBlendProcs, NoisePositionIsPerThread) {
         const auto paint_pixel = [&] {
             uint32_t pixel = 0;
             uint8_t coverage = 255;
-            VectorBrushMessage m;
+            VectorBrushMessage m(current_span_target());
             m.flags = 1;
             m.count = 1;
             m.dst = &pixel;

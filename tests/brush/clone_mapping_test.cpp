@@ -375,7 +375,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     for (bool pattern : {false, true}) {
         SCOPED_TRACE(pattern);
         source->is_pattern = pattern;
-        VectorBrushMessage msg;
+        VectorBrushMessage msg(current_span_target());
         msg.count = 12;
         msg.dst = dest.data();
         msg.clone_src = clone.data();
@@ -393,7 +393,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     // Without a clone source the destination is copied and nothing sampled.
     host.source = nullptr;
     std::fill(clone.begin(), clone.end(), 0u);
-    VectorBrushMessage msg;
+    VectorBrushMessage msg(current_span_target());
     msg.count = 12;
     msg.dst = dest.data();
     msg.clone_src = clone.data();
@@ -415,7 +415,7 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         std::copy(src, src + 8, control.clone_src);
         refigure_clone_mapping();
         std::vector<uint32_t> row(20, 0x00ABCDEFu), clone(20);
-        VectorBrushMessage msg;
+        VectorBrushMessage msg(current_span_target());
         msg.count = 20;
         msg.dst = row.data();
         msg.clone_src = clone.data();

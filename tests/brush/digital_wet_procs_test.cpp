@@ -20,7 +20,7 @@ protected:
         state().no_post_diffuse = 0;
     }
     void run_cells(vector_proc proc, int mode, int count, int at = 0) {
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanWet | kSpanGrain);
         m.count = count;
         m.dst = dst.data() + at;

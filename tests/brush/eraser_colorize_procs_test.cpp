@@ -32,7 +32,7 @@ protected:
         grain[0] = grain_byte;
         sel[0] = sel_top << 24;
         wet_row_ = {wet_pixel};
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanGrain);
         m.count = 1;
         m.dst = dst.data();

@@ -29,7 +29,7 @@ protected:
         SpanKernelTest::TearDown();
     }
     void run_depth(vector_proc proc, int mode, int count) {
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanGrain | kSpanClone);
         m.count = count;
         m.depth = depth.data();
@@ -181,11 +181,12 @@ TEST_F(ImpastoProcs, WellResaturation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.before));
-        state().depth = c.depth;
-        glbOrvella.bdef.z_drawing_type = c.type;
-        glbOrvella.bdef.z_drawing_mask = c.mask;
+        depth_resat_args args;
+        args.depth = c.depth;
+        args.z_drawing_type = int16_t(c.type);
+        args.z_drawing_mask = int16_t(c.mask);
         uint32_t row[3] = {c.before, c.before, 77};
-        process_depth_well_resat(row, 5, 9, 2);
+        process_depth_well_resat(row, 5, 9, 2, args);
         EXPECT_EQ(row[0], c.want);
         EXPECT_EQ(row[1], c.want);
         EXPECT_EQ(row[2], 77u);

@@ -25,7 +25,7 @@ protected:
         plane.assign(8, 0);
     }
     void run_plane(vector_proc proc, int mode, int count, uint8_t* first) {
-        VectorBrushMessage m;
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanGrain);
         m.count = count;
         m.dst = first;

@@ -466,6 +466,7 @@ struct smoothing_call {
 };
 std::vector<smoothing_call>* g_smoothing_calls = nullptr;
 int g_resat_rows = 0;
+depth_resat_args g_resat_args;
 
 class DepthWellTest : public PixelWellTest {
 protected:
@@ -483,7 +484,10 @@ protected:
             while (k < kWellSlots && reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]) != a.averages) ++k;
             g_smoothing_calls->push_back({k, a.rows, a.cols, a.dv, a.dh});
         };
-        register_depth_resat_proc([](uint32_t*, int, int, int) { ++g_resat_rows; });
+        register_depth_resat_proc([](uint32_t*, int, int, int, const depth_resat_args& args) {
+            ++g_resat_rows;
+            g_resat_args = args;
+        });
     }
     void TearDown() override {
         processDepthWellSmoothing() = saved_smoothing;
@@ -532,10 +536,18 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(Well(0, -3, 2, g_brush_buffers().wellbuf_depth), 0xAB0000u | (301u * 50u));
     pen_header* dab = Dab();
     const int rows = dab->height, cols = dab->width;
+    // The resaturation is handed the dab's depth and the variant's draw type
+    // and mask as they are when the dab is prepared.
+    glbOrvella.BSR.depth = 0x23456;
+    glbOrvella.bdef.z_drawing_type = 2;
+    glbOrvella.bdef.z_drawing_mask = kZDrawDepth | 8;
     pixel_well_depth_preproc(0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(g_depth_wells().fresh[0]);
     EXPECT_EQ(g_resat_rows, rows);
+    EXPECT_EQ(g_resat_args.depth, 0x23456);
+    EXPECT_EQ(g_resat_args.z_drawing_type, 2);
+    EXPECT_EQ(g_resat_args.z_drawing_mask, kZDrawDepth | 8);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
     EXPECT_EQ(g_clone_source().depth, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]) +

@@ -57,6 +57,42 @@ TEST_F(SpanContract, CountsBelowOneAndUnknownDrawModesDoNothing) {
     }
 }
 
+// Each kernel takes the picture it paints (the canvas or another) from its
+// span, as the store took it before the workers started: pictures the main
+// thread switches afterwards do not reach the span.
+TEST_F(SpanContract, KernelsTakeTheCanvasOrLayerChoiceFromTheirSpan) {
+    // A flat noise table, so that both runs of a span draw the same noise.
+    std::vector<float> flat_noise(kNoiseEntries + kNoisePadding, 0.25f);
+    state().noise = flat_noise.data();
+    int kernels_that_tell = 0;
+    for (const auto& [name, proc] : runnable_forms()) {
+        for (int mode = 2; mode <= 3; ++mode) {
+            std::vector<uint32_t> painted[2];
+            for (int on_canvas : {1, 0}) {
+                SCOPED_TRACE(name + " mode " + std::to_string(mode) + (on_canvas ? " canvas" : " layer"));
+                const span_target target = on_canvas ? span_target::canvas : span_target::other;
+                // What the span paints while the engine's pictures agree.
+                size_rows(16);
+                fill_span(dst, mask, grain, clone, sel);
+                paint_canvas(on_canvas != 0);
+                ASSERT_EQ(current_span_target(), target);
+                set_cursor(5);
+                run(proc, mode, 16);
+                painted[on_canvas] = dst;
+                // The same span after the main thread switched pictures.
+                size_rows(16);
+                fill_span(dst, mask, grain, clone, sel);
+                paint_canvas(on_canvas == 0);
+                set_cursor(5);
+                run_as(target, proc, mode, 16);
+                EXPECT_EQ(dst, painted[on_canvas]);
+            }
+            if (painted[0] != painted[1]) ++kernels_that_tell;
+        }
+    }
+    EXPECT_GT(kernels_that_tell, 10);
+}
+
 TEST_F(SpanContract, PixelsWithoutCoverageAreNeverWritten) {
     for (const auto& [name, proc] : runnable_forms()) {
         for (int mode = 1; mode <= 3; ++mode) {

@@ -96,7 +96,11 @@ protected:
 
     // Runs `proc` over `count` pixels from `at` of the fixture's rows.
     void run(vector_proc proc, int mode, int count, int at = 0, uint16_t rows = 0) {
-        VectorBrushMessage m;
+        run_as(current_span_target(), proc, mode, count, at, rows);
+    }
+    // The same with the span's target given, whatever the engine's pictures say.
+    void run_as(span_target target, vector_proc proc, int mode, int count, int at = 0, uint16_t rows = 0) {
+        VectorBrushMessage m(target);
         m.flags = uint16_t(mode | rows);
         m.count = count;
         m.dst = dst.data() + at;
@@ -108,6 +112,9 @@ protected:
         m.depth = depth.data() + at;
         m.h = span_h + at;
         m.v = span_v;
+        // The wet kernels' factors as a store takes them from the variant.
+        const wet_media_factors media = current_wet_media();
+        m.wet_media = &media;
         proc(&m, &state());
     }
 

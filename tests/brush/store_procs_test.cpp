@@ -1115,3 +1115,89 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
     dispose_store_contexts();
     grain_testing::use_grain(nullptr);
 }
+
+namespace {
+std::vector<wet_media_factors> g_wet_media_seen;
+void record_wet_media_kernel(VectorBrushMessage* m, brush_state_record*) {
+    g_wet_media_seen.push_back(m->wet_media ? *m->wet_media : wet_media_factors{-1, -1, -1, -1, -1});
+}
+bool same_factors(const wet_media_factors& a, const wet_media_factors& b) {
+    return a.wetness == b.wetness && a.opacity == b.opacity && a.grain == b.grain &&
+           a.lbm_wetness == b.lbm_wetness && a.concentration == b.concentration;
+}
+} // namespace
+
+// The wet spans carry the variant's factors as the store took them on the
+// calling thread: a change the main thread makes afterwards (while workers
+// paint the dab's tiles) does not reach them.
+TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
+    canvas* c = WetTarget();
+    c->kind = kCruiserWaterColor;
+    grain_testing::use_grain(flat_grain);
+    vectorproc() = record_wet_media_kernel;
+    const wet_media_factors taken{0.75f, 0.6f, 0.5f, 0.8f, 0.7f};
+    auto use = [](const wet_media_factors& f) {
+        glbOrvella.bdef.wetness = f.wetness;
+        glbOrvella.bdef.opacity = f.opacity;
+        glbOrvella.bdef.grain = f.grain;
+        glbOrvella.bdef.lbm_wetness = f.lbm_wetness;
+        glbOrvella.bdef.concentration = f.concentration;
+    };
+    use(taken);
+    const dab_procs procs = current_dab_procs();
+    use(wet_media_factors{0.2f, 0.3f, 0.9f, 0.25f, 0.35f});
+    tileinfo info;
+    info.width = info.height = 240;
+    picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
+    for (int i = 0; i < 4; ++i) {
+        info.database[i] = planes[i]->get();
+        info.words[i] = tile_store::tile_pixels(tile_store::load_tile(info.database[i], 0, 0));
+        ASSERT_NE(info.words[i], nullptr);
+    }
+    state.draw_mode = 1;
+    g_wet_media_seen.clear();
+    grain_wet_tile(dab, Point{10, 20}, &info, c, &state, procs);
+    ASSERT_EQ(int(g_wet_media_seen.size()), dab->height);
+    for (const wet_media_factors& f : g_wet_media_seen) ASSERT_TRUE(same_factors(f, taken));
+    // The store itself takes the variant's factors as they are when it runs.
+    tileproc() = grain_wet_tile;
+    host.undo_on = false;
+    use(taken);
+    g_wet_media_seen.clear();
+    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    ASSERT_FALSE(g_wet_media_seen.empty());
+    for (const wet_media_factors& f : g_wet_media_seen) ASSERT_TRUE(same_factors(f, taken));
+    grain_testing::use_grain(nullptr);
+}
+
+namespace {
+std::vector<span_target> g_targets_seen;
+void record_target_kernel(VectorBrushMessage* m, brush_state_record*) { g_targets_seen.push_back(m->target); }
+} // namespace
+
+// The spans tell the canvas from a layer as the store found it on the
+// calling thread: a picture the main thread switches to while the dab's
+// tiles are painted does not reach them.
+TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
+    canvas* c = Target();
+    static picture layer;
+    tileinfo info;
+    info.width = info.height = 240;
+    info.database[0] = c->pixel_db.get();
+    info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], 0, 0));
+    ASSERT_NE(info.words[0], nullptr);
+    vectorproc() = record_target_kernel;
+    state.draw_mode = 2;
+    for (bool on_canvas : {true, false}) {
+        SCOPED_TRACE(on_canvas ? "canvas" : "layer");
+        main_drawing_picture = on_canvas ? static_cast<picture*>(c) : &layer;
+        const dab_procs procs = current_dab_procs();
+        main_drawing_picture = on_canvas ? &layer : static_cast<picture*>(c);
+        g_targets_seen.clear();
+        regular_tile(dab, Point{10, 20}, &info, c, &state, procs);
+        ASSERT_EQ(int(g_targets_seen.size()), dab->height);
+        for (span_target t : g_targets_seen)
+            ASSERT_EQ(t, on_canvas ? span_target::canvas : span_target::other);
+    }
+    main_drawing_picture = c;
+}

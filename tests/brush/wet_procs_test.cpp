@@ -38,7 +38,11 @@ protected:
         SpanKernelTest::TearDown();
     }
     void run_wet(vector_proc proc, int mode, int count) {
-        VectorBrushMessage m;
+        const wet_media_factors media = current_wet_media();
+        run_wet_with(proc, mode, count, &media);
+    }
+    void run_wet_with(vector_proc proc, int mode, int count, const wet_media_factors* media) {
+        VectorBrushMessage m(current_span_target());
         m.flags = uint16_t(mode | kSpanWet | kSpanGrain);
         m.count = count;
         m.dst = dst.data();
@@ -46,6 +50,7 @@ protected:
         m.mask = mask.data();
         m.grain = grain.data();
         m.sel = sel.data();
+        m.wet_media = media;
         proc(&m, &state());
     }
     // Paint whose three densities are those of byte value v.
@@ -341,6 +346,68 @@ TEST_F(WetProcs, SpansThatPaintNothing) {
         run_wet(proc, 1, 4);
         EXPECT_EQ(dst, cells);
         EXPECT_EQ(wet, waters);
+    }
+}
+
+// The kernels paint with the factors their span carries: a variant changed
+// after the store took them (as the main thread may while workers paint)
+// does not reach the span, and a span without factors paints nothing.
+TEST_F(WetProcs, KernelsPaintWithTheSpansFactorsNotTheVariantsLaterOnes) {
+    const struct {
+        const char* name;
+        vector_proc proc;
+    } kernels[] = {
+        {"grain_wet_subtractive", grain_wet_subtractive}, {"wet_subtractive", wet_subtractive},
+        {"wet_LBM_buildup", wet_LBM_buildup},             {"wet_LBM_cover", wet_LBM_cover},
+        {"wet_LBM_replace", wet_LBM_replace},             {"wet_LBM_add_dried_buildup", wet_LBM_add_dried_buildup},
+        {"wet_LBM_add_dried_cover", wet_LBM_add_dried_cover}, {"wet_LBM_oil", wet_LBM_oil},
+    };
+    const wet_media_factors taken{0.75f, 0.6f, 0.5f, 0.8f, 0.7f};
+    const wet_media_factors later{0.2f, 0.3f, 0.9f, 0.25f, 0.35f};
+    auto use = [](const wet_media_factors& f) {
+        glbOrvella.bdef.wetness = f.wetness;
+        glbOrvella.bdef.opacity = f.opacity;
+        glbOrvella.bdef.grain = f.grain;
+        glbOrvella.bdef.lbm_wetness = f.lbm_wetness;
+        glbOrvella.bdef.concentration = f.concentration;
+    };
+    const uint8_t grains[4] = {0, 60, 200, 255};
+    auto fill = [&] {
+        for (int i = 0; i < 4; ++i) {
+            dst[i] = cell(100 + 50 * i, 300, 900 - 100 * i);
+            wet[i] = water(0.5f * float(i));
+            mask[i] = uint8_t(64 * i + 63);
+            grain[i] = grains[i];
+            sel[i] = 0xFF000000u;
+        }
+    };
+    paint_value(40);
+    for (const auto& k : kernels) {
+        SCOPED_TRACE(k.name);
+        for (int mode : {1, 2}) {
+            // What the taken factors paint when the variant still has them.
+            use(taken);
+            fill();
+            run_wet(k.proc, mode, 4);
+            const auto want_cells = dst, want_water = wet;
+            // The same span after the variant changed.
+            use(later);
+            fill();
+            run_wet_with(k.proc, mode, 4, &taken);
+            EXPECT_EQ(dst, want_cells);
+            EXPECT_EQ(wet, want_water);
+            // With the later factors the kernel paints otherwise, so the
+            // comparison above tells them apart.
+            fill();
+            run_wet(k.proc, mode, 4);
+            EXPECT_TRUE(dst != want_cells || wet != want_water);
+            // No factors: nothing painted.
+            fill();
+            const auto before_cells = dst, before_water = wet;
+            run_wet_with(k.proc, mode, 4, nullptr);
+            EXPECT_EQ(dst, before_cells);
+            EXPECT_EQ(wet, before_water);
+        }
     }
 }
 

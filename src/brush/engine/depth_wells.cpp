@@ -98,10 +98,15 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
     g_clone_source().depth = well + offset;
     const int rows = R.bottom - R.top, cols = R.right - R.left;
-    if (engine().depth_resat)
+    if (engine().depth_resat) {
+        depth_resat_args resat;
+        resat.depth = glbOrvella.BSR.depth;
+        resat.z_drawing_type = glbOrvella.bdef.z_drawing_type;
+        resat.z_drawing_mask = glbOrvella.bdef.z_drawing_mask;
         for (int r = 0; r < rows; ++r)
             engine().depth_resat(g_clone_source().depth + size_t(r) * size_t(width), R.top + r, R.left,
-                          cols);
+                          cols, resat);
+    }
     if (g_depth_wells().fresh[k]) {
         g_depth_wells().fresh[k] = false;
     } else if (processDepthWellSmoothing()) {

@@ -763,8 +763,9 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     const unsigned char* coverage = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
     const unsigned char* pen_row = coverage + size_t(R.top - dab_rect.top) * size_t(dab->width) +
                                    size_t(R.left - dab_rect.left);
+    const span_target painted = current_span_target();
     for (int y = 0; y < H; ++y) {
-        VectorBrushMessage msg;
+        VectorBrushMessage msg(painted);
         msg.flags = uint16_t(state->span_mode | kSpanGrain);
         msg.count = W;
         msg.dst = buffer + size_t(y) * size_t(W);

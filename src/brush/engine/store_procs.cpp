@@ -57,6 +57,16 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
 
 void reset_store_report() { g_store_report() = store_report{}; }
 
+span_target current_span_target() {
+    return main_drawing_picture == static_cast<picture*>(main_drawing_buffer) ? span_target::canvas
+                                                                              : span_target::other;
+}
+
+wet_media_factors current_wet_media() {
+    const brush_def_record& b = glbOrvella.bdef;
+    return {b.wetness, b.opacity, b.grain, b.lbm_wetness, b.concentration};
+}
+
 dab_procs current_dab_procs() {
     dab_procs p;
     p.tile = tileproc();
@@ -74,6 +84,8 @@ dab_procs current_dab_procs() {
     p.beneath.threads = frisket_tile_row() ? g_max_num_threads() : 0;
     p.beneath.layer = main_drawing_picture;
     p.beneath.host = &BrushHost::get();
+    p.wet_media = current_wet_media();
+    p.target = current_span_target();
     return p;
 }
 
@@ -127,6 +139,7 @@ struct regular_span_data {
     uint16_t flags;
     vector_proc kernel;
     brush_state_record* state;
+    span_target target; // as the store took it
     grain_sampler grain; // grain families: the paper grain under the span
     bool depth_as_wet = false; // grain spans on depth targets: `wet` is the depth row's start
     const canvas_beneath_rows* beneath = nullptr;
@@ -135,7 +148,7 @@ struct regular_span_data {
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<regular_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg;
+    VectorBrushMessage msg(d->target);
     msg.flags = d->flags;
     msg.count = count;
     uint32_t* dest_row = d->pixels + r * kPaintCellSize;
@@ -167,6 +180,7 @@ struct clone_span_data {
     int tile_left, tile_top;
     uint16_t flags;
     brush_state_record* state;
+    span_target target; // as the store took it
     grain_sampler grain;
     vector_proc warp = nullptr; // colour clones: the warp before the kernel
     const canvas_beneath_rows* beneath = nullptr;
@@ -175,7 +189,7 @@ struct clone_span_data {
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<clone_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg;
+    VectorBrushMessage msg(d->target);
     msg.flags = d->flags;
     msg.count = count;
     uint32_t* dest_row = d->pixels + r * kPaintCellSize;
@@ -390,6 +404,7 @@ struct mask_span_data {
     int tile_left, tile_top, tile_width;
     uint16_t flags;
     brush_state_record* state;
+    span_target target; // as the store took it
     vector_proc kernel;
     grain_sampler grain;
     const canvas_beneath_rows* beneath = nullptr;
@@ -398,7 +413,7 @@ struct mask_span_data {
 void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<mask_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg;
+    VectorBrushMessage msg(d->target);
     msg.flags = d->flags;
     msg.count = count;
     msg.dst = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
@@ -422,15 +437,18 @@ struct wet_span_data {
     int tile_left, tile_top;
     uint16_t flags;
     brush_state_record* state;
+    span_target target; // as the store took it
     vector_proc kernel;
     grain_sampler grain;
-    const canvas_beneath_rows* beneath = nullptr;
+    const canvas_beneath_rows* beneath;
+    // Required: every wet span carries the factors its store took.
+    const wet_media_factors& wet_media;
 };
 
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<wet_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg;
+    VectorBrushMessage msg(d->target);
     msg.flags = d->flags;
     msg.count = count;
     uint32_t* dest_row = d->dest_pixels + r * kPaintCellSize;
@@ -452,6 +470,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     msg.grain = d->grain(msg.h, msg.v, count);
+    msg.wet_media = &d->wet_media;
     d->kernel(&msg, d->state);
 }
 
@@ -473,9 +492,11 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                     info->top,
                     span_flags(state, kSpanGrain | kSpanWet),
                     state,
+                    procs.target,
                     procs.span,
-                    procs.grain};
-    d.beneath = &procs.beneath;
+                    procs.grain,
+                    &procs.beneath,
+                    procs.wet_media};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
@@ -537,6 +558,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
                         flags,
                         kernel,
                         state,
+                        procs.target,
                         grain ? procs.grain : grain_sampler{},
                         grain};
     d.beneath = &procs.beneath;
@@ -628,6 +650,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
                      info->width,
                      flags,
                      state,
+                     procs.target,
                      procs.span,
                      grain ? procs.grain : grain_sampler{}};
     d.beneath = &procs.beneath;
@@ -770,6 +793,7 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
                       info->top,
                       flags,
                       state,
+                      procs.target,
                       grain ? procs.grain : grain_sampler{},
                       procs.warp};
     d.beneath = &procs.beneath;
@@ -1002,7 +1026,8 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
                       info->left,
                       info->top,
                       span_flags(state, kSpanClone),
-                      state};
+                      state,
+                      procs.target};
     d.beneath = &procs.beneath;
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }

@@ -14,16 +14,28 @@
 
 class IBrushHost;
 class picture;
+struct wet_media_factors;
 struct brush_state_record;
 struct contextinfo;
 struct pen_header;
 struct tileinfo;
 
+// Whether the picture a span paints is the canvas's drawing buffer (where
+// the draw modes that obey the selection read it from the pixel's own top
+// byte) or another picture.
+enum class span_target : uint8_t { canvas, other };
+// The target as the engine's drawing picture and drawing buffer say now;
+// taken on the calling thread, before any worker paints.
+span_target current_span_target();
+
 // One span of a dab: the part of one dab row that falls into one tile row.
 // The store procedures fill one per span and hand it with the brush state to
 // the kernel in `vectorproc`, which composites the span's pixels in place.
-// Every row holds `count` entries.
+// Every row holds `count` entries. Its target must be given: the builder
+// passes on what its store took on the calling thread.
 struct VectorBrushMessage {
+    explicit VectorBrushMessage(span_target painted) : target(painted) {}
+    span_target target;
     // Bits 0-3: the draw mode (1 anywhere, 2 inside the selection, 3 outside
     // it; kernels do nothing for other values); kSpanWet, kSpanClone and
     // kSpanGrain tell which extra rows the span carries.
@@ -43,7 +55,23 @@ struct VectorBrushMessage {
     // is set.
     const uint32_t* sel = nullptr;
     int32_t h = 0, v = 0; // document column of the first pixel, and row
+    // The variant's watercolour factors for the wet kernels (wet spans), as
+    // the store took them on the calling thread; a wet kernel handed none
+    // paints nothing.
+    const wet_media_factors* wet_media = nullptr;
 };
+
+// What the watercolour and lattice kernels take from the variant: its
+// wetness, opacity and grain, and its lattice wetness and concentration.
+struct wet_media_factors {
+    float wetness = 0.0f;
+    float opacity = 0.0f;
+    float grain = 0.0f;
+    float lbm_wetness = 0.0f;
+    float concentration = 0.0f;
+};
+// The current variant's factors (read on the calling thread).
+wet_media_factors current_wet_media();
 
 constexpr uint16_t kSpanDrawModeMask = 0x000F;
 constexpr uint16_t kSpanWet = 0x2000;
@@ -51,6 +79,15 @@ constexpr uint16_t kSpanClone = 0x4000;
 constexpr uint16_t kSpanGrain = 0x8000;
 
 using vector_proc = void (*)(VectorBrushMessage*, brush_state_record*);
+
+// What a depth well's resaturation adds: the dab's depth (16.16) and the
+// variant's "z-drawing-type" and "z-drawing-mask", taken by the well's
+// preprocedure for each dab. Everything the resaturation reads comes in here.
+struct depth_resat_args {
+    int32_t depth = 0;
+    int16_t z_drawing_type = 0;
+    int16_t z_drawing_mask = 0;
+};
 
 // One smear of a depth well: the well under a dab of rows x cols words from
 // `org` (rows `stride` words apart) smeared along the dab's movement
@@ -101,6 +138,10 @@ struct dab_procs {
     // The canvas rows beneath the target layer (spans whose state asks for
     // them; none: the destination row stands in).
     canvas_beneath_rows beneath;
+    // The variant's factors for the wet kernels.
+    wet_media_factors wet_media;
+    // The picture being painted, as its spans are to see it.
+    span_target target = span_target::other;
 };
 // The procedure slots, the stroke's grain at the current grain offsets, the
 // clone source and the per-thread rows as they are now.

@@ -65,7 +65,7 @@ struct alpha_span {
 alpha_span open_alpha_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
     alpha_span k{};
     k.mode = mode;
-    k.canvas = mode != 1 && painting_canvas();
+    k.canvas = mode != 1 && painting_canvas(m);
     k.layer = s->transparent_target != 0 && !k.canvas;
     k.dst = static_cast<uint32_t*>(m->dst);
     k.mask = m->mask;

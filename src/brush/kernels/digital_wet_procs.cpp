@@ -27,8 +27,8 @@ struct wet_span {
     uint32_t no_post_diffuse;
 };
 
-inline wet_span open_wet_span(const brush_state_record& s, int mode) {
-    wet_span w{mode, !painting_canvas() && s.transparent_target == 0, s.atab, s.dtab, {}, s.no_post_diffuse};
+inline wet_span open_wet_span(const VectorBrushMessage* m, const brush_state_record& s, int mode) {
+    wet_span w{mode, !painting_canvas(m) && s.transparent_target == 0, s.atab, s.dtab, {}, s.no_post_diffuse};
     for (int ch = 0; ch < 3; ++ch) w.density[ch] = s.atab[(s.cur_color >> (8 * ch)) & 255];
     return w;
 }
@@ -113,7 +113,7 @@ using namespace digital_wet_cells;
 void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
-    const wet_span w = open_wet_span(*state, mode);
+    const wet_span w = open_wet_span(message, *state, mode);
     const moved_factors f = open_moved(*state);
     for (int i = 0; i < message->count; ++i) moved_cell(w, f, message, i);
 }
@@ -126,7 +126,7 @@ void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_reco
 ORVELLA_TARGET_AVX2 void grain_digital_wet_subtractive_AVX2(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
-    const wet_span w = open_wet_span(*state, mode);
+    const wet_span w = open_wet_span(message, *state, mode);
     const moved_factors f = open_moved(*state);
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     const int whole = message->count & ~7;
@@ -243,7 +243,7 @@ void digital_wet_diffuse_subtractive(VectorBrushMessage* message, brush_state_re
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
     const brush_state_record& s = *state;
-    const wet_span w = open_wet_span(s, mode);
+    const wet_span w = open_wet_span(message, s, mode);
     for (int i = 0; i < message->count; ++i) {
         if (message->mask[i] == 0) continue;
         const int32_t sel = cell_selection(mode, message->sel, i);

@@ -31,7 +31,7 @@ struct tone_span {
 };
 
 tone_span open_tone_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
-    return {mode, mode != 1 && painting_canvas(), static_cast<uint32_t*>(m->dst), m->mask, m->grain, m->sel, s};
+    return {mode, mode != 1 && painting_canvas(m), static_cast<uint32_t*>(m->dst), m->mask, m->grain, m->sel, s};
 }
 
 // The selection byte of pixel i: its own top byte on the canvas, the sel
@@ -179,7 +179,7 @@ void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state
                                  uint32_t(atab[s.cur_color & 255])};
     // Marker paint does not start on the clear pixels of a layer whose
     // transparency is not kept.
-    const bool guard_clear = !painting_canvas() && s.transparent_target == 0 && picture != nullptr;
+    const bool guard_clear = !painting_canvas(message) && s.transparent_target == 0 && picture != nullptr;
     for (int i = 0; i < message->count; ++i) {
         const uint32_t cv = mask[i];
         if (cv == 0) continue;

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "brush/engine/brush_engine.h"
-#include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
@@ -118,19 +117,18 @@ void vp_weaving(VectorBrushMessage* message, brush_state_record* state) {
     });
 }
 
-void process_depth_well_resat(uint32_t* row, int, int, int n) {
-    const int32_t depth = glbOrvella.BSR.depth;
+void process_depth_well_resat(uint32_t* row, int, int, int n, const depth_resat_args& args) {
+    const int32_t depth = args.depth;
     if (depth <= 0 || row == nullptr) return;
     const int32_t a = depth >> 12;
-    const brush_def_record& b = glbOrvella.bdef;
-    if (b.z_drawing_type == 2) {
+    if (args.z_drawing_type == 2) {
         for (int i = 0; i < n; ++i) {
             const int32_t d = int32_t(row[i] & 0xFFFF);
             row[i] = uint32_t(d <= 32768 ? std::min(d + a, 32768) : std::max(d - a, 32768));
         }
         return;
     }
-    const int32_t e = (b.z_drawing_mask & kDrawToSubtract) ? -a : a;
+    const int32_t e = (args.z_drawing_mask & kDrawToSubtract) ? -a : a;
     for (int i = 0; i < n; ++i) row[i] = uint32_t(std::clamp(int32_t(row[i] & 0xFFFF) + e, 0, kDepthMax));
 }
 

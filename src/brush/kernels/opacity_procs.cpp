@@ -42,7 +42,7 @@ void clone_flat_overwrite(VectorBrushMessage* message, brush_state_record* state
     // Copying the source's selection keeps draw mode 1 off the layer path;
     // modes 2 and 3 still take it on a transparent layer.
     span_context c = make_context(message, state, mode, true);
-    if (mode != 1) c.path = choose_path(mode, state->transparent_target != 0);
+    if (mode != 1) c.path = choose_path(message, mode, state->transparent_target != 0);
     const brush_state_record& s = *state;
     for (int i = 0; i < message->count; ++i) {
         if (c.mask[i] == 0) continue;

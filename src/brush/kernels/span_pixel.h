@@ -36,17 +36,16 @@ inline int span_draw_mode(const VectorBrushMessage* m) {
     return (m->count >= 1 && mode >= 1 && mode <= 3) ? mode : 0;
 }
 
-// Whether the picture being painted is the canvas's drawing buffer.
-inline bool painting_canvas() {
-    return main_drawing_picture == static_cast<picture*>(main_drawing_buffer);
-}
+// Whether the span paints the canvas's drawing buffer (its store took the
+// target on the calling thread).
+inline bool painting_canvas(const VectorBrushMessage* m) { return m->target == span_target::canvas; }
 
 // Draw mode 1 never looks at the selection; modes 2 and 3 take the canvas
 // path on the canvas whatever the target says. `layer_allowed` is the
 // state's transparent_target (the clone kernels that copy the source's
 // selection never take the layer path).
-inline span_path choose_path(int mode, bool layer_allowed) {
-    if (mode != 1 && painting_canvas()) return span_path::canvas;
+inline span_path choose_path(const VectorBrushMessage* m, int mode, bool layer_allowed) {
+    if (mode != 1 && painting_canvas(m)) return span_path::canvas;
     return layer_allowed ? span_path::layer : span_path::plain;
 }
 
@@ -206,7 +205,7 @@ inline span_context make_context(const VectorBrushMessage* m, const brush_state_
         c.obey_source_selection = (s->clone_flags & kCloneObeySourceSelection) != 0;
         c.copy_source_selection = (s->clone_flags & kCloneCopySourceSelection) != 0;
     }
-    c.path = choose_path(mode, s->transparent_target != 0 && !c.copy_source_selection);
+    c.path = choose_path(m, mode, s->transparent_target != 0 && !c.copy_source_selection);
     return c;
 }
 

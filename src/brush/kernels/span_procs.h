@@ -139,10 +139,11 @@ void vp_pen_limit(VectorBrushMessage* message, brush_state_record* state);
 void vp_pen_grain(VectorBrushMessage* message, brush_state_record* state);
 void vp_clone(VectorBrushMessage* message, brush_state_record* state);
 void vp_weaving(VectorBrushMessage* message, brush_state_record* state);
-// The depth well: the brush's depth added to (or, with subtract, taken from)
-// n well words, or moved toward 32768 for the limit type; each word is
-// rewritten whole. `v` and `h` (the row's place) are not read.
-void process_depth_well_resat(uint32_t* row, int v, int h, int n);
+// The depth well: the dab's depth added to (or, with subtract, taken from)
+// n well words, or moved toward 32768 for the limit type, as `args` says;
+// each word is rewritten whole. `v` and `h` (the row's place) are not read.
+// It reads only its arguments.
+void process_depth_well_resat(uint32_t* row, int v, int h, int n, const depth_resat_args& args);
 // The well of `smear` smeared along the dab's movement; nothing when the
 // dab did not move, the smoothing is below 0.001 or a buffer is missing.
 // It reads only its argument. The AVX2 form
@@ -153,7 +154,8 @@ void process_depth_well_smoothing(const depth_smear_args& smear);
 void process_depth_well_smoothing_AVX2(const depth_smear_args& smear);
 
 // The watercolour kernels read the variant's opacity, grain, wetness and
-// its lattice wetness and concentration from glbOrvella.bdef.
+// its lattice wetness and concentration from the span's `wet_media`, which
+// the store took on the calling thread; without it they paint nothing.
 
 // ---- End of wet media, masks and depth.
 

@@ -26,7 +26,7 @@ struct subtractive_span {
 
 subtractive_span open_span(const VectorBrushMessage* m, const brush_state_record* s, int mode) {
     subtractive_span k{mode,
-                       choose_path(mode, s->transparent_target != 0),
+                       choose_path(m, mode, s->transparent_target != 0),
                        static_cast<uint32_t*>(m->dst),
                        m->mask,
                        m->grain,

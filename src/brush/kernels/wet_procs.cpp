@@ -13,7 +13,6 @@
 #include <bit>
 #include <cmath>
 
-#include "brush/engine/engine_context.h"
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
@@ -56,8 +55,10 @@ inline void paint_densities(const brush_state_record& s, int32_t d[3]) {
     for (int ch = 0; ch < 3; ++ch) d[ch] = s.atab[(s.cur_color >> (8 * ch)) & 255];
 }
 
+// The span's draw mode, or 0 (nothing painted) without the colour tables or
+// the variant's factors.
 int wet_mode(const VectorBrushMessage* m, const brush_state_record* s) {
-    return s->atab != nullptr && s->dtab != nullptr ? span_draw_mode(m) : 0;
+    return s->atab != nullptr && s->dtab != nullptr && m->wet_media != nullptr ? span_draw_mode(m) : 0;
 }
 
 // Methods 22 and 24: the paint moved into (or added to) the pigment fields
@@ -71,8 +72,9 @@ void watercolour_span(VectorBrushMessage* message, brush_state_record* state) {
     uint32_t* water = message->wet;
     int32_t paint[3];
     paint_densities(s, paint);
-    const float w1 = 0.0039215689f * glbOrvella.bdef.wetness * glbOrvella.bdef.opacity;
-    const float w2 = 1.5379e-5f * glbOrvella.bdef.wetness * glbOrvella.bdef.opacity;
+    const wet_media_factors& v = *message->wet_media;
+    const float w1 = 0.0039215689f * v.wetness * v.opacity;
+    const float w2 = 1.5379e-5f * v.wetness * v.opacity;
     const int32_t grain_257 = s.grain_257;
     const int32_t opacity_257 = s.opacity_257;
     for (int i = 0; i < message->count; ++i) {
@@ -109,16 +111,16 @@ constexpr float kLattice255 = 0.0039215684f;
 constexpr float kLattice65025 = 1.5378699e-5f;
 constexpr float kFieldFraction = 0.0009775171f;
 
-lattice_call open_lattice(const brush_state_record& s, bool with_paint) {
+lattice_call open_lattice(const brush_state_record& s, const wet_media_factors& v, bool with_paint) {
     lattice_call c{};
     c.o = float(s.opacity_u16) * 1.5259e-5f;
-    c.grain = glbOrvella.bdef.grain * kLattice255;
-    c.grain_offset = 1.0f - glbOrvella.bdef.grain;
+    c.grain = v.grain * kLattice255;
+    c.grain_offset = 1.0f - v.grain;
     if (with_paint) {
         int32_t d[3];
         paint_densities(s, d);
         for (int ch = 0; ch < 3; ++ch)
-            c.paint[ch] = float(d[ch]) * c.o * glbOrvella.bdef.concentration * kFieldFraction;
+            c.paint[ch] = float(d[ch]) * c.o * v.concentration * kFieldFraction;
     }
     return c;
 }
@@ -159,8 +161,9 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
     const brush_state_record& s = *state;
-    const lattice_call c = open_lattice(s, kKind != lattice_kind::oil);
-    const float ow = c.o * glbOrvella.bdef.lbm_wetness;
+    const wet_media_factors& v = *message->wet_media;
+    const lattice_call c = open_lattice(s, v, kKind != lattice_kind::oil);
+    const float ow = c.o * v.lbm_wetness;
     // The water factor of the draw mode; nothing at all is painted when it
     // is 0 (no wetness or no opacity).
     float water_factor;
@@ -171,7 +174,7 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
     else
         water_factor = ow * kLattice65025;
     if (!(water_factor > 0.0f)) return;
-    const float concentration = glbOrvella.bdef.concentration;
+    const float concentration = v.concentration;
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     uint32_t* water = message->wet;
     for (int i = 0; i < message->count; ++i) {
@@ -231,8 +234,9 @@ void dried_span(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = wet_mode(message, state);
     if (mode == 0) return;
     const brush_state_record& s = *state;
-    const lattice_call c = open_lattice(s, false);
-    const float concentration = glbOrvella.bdef.concentration;
+    const wet_media_factors& v = *message->wet_media;
+    const lattice_call c = open_lattice(s, v, false);
+    const float concentration = v.concentration;
     const float k = c.o * concentration * concentration;
     int32_t d[3];
     paint_densities(s, d);

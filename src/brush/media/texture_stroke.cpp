@@ -253,6 +253,7 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
 void CMappedStroke::TakePaintInputs() {
     paint_.state = glbOrvella.BSR;
     paint_.span = vectorproc();
+    paint_.target = current_span_target();
     paint_.do_color = g_engine_stroke().do_color;
     paint_.do_depth = g_engine_stroke().do_depth;
     paint_.brush_source = glbOrvella.bdef.brush_source;
@@ -329,7 +330,7 @@ void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char 
     // on worker threads never share a colour being written.
     brush_state_record state = paint_.state;
     state.cur_color = colour & 0x00FFFFFFu;
-    VectorBrushMessage msg;
+    VectorBrushMessage msg(paint_.target);
     msg.flags = uint16_t((state.draw_mode & kSpanDrawModeMask) | kSpanGrain);
     msg.count = 1;
     msg.dst = dst;

@@ -57,6 +57,7 @@ struct TMappedStrokeState {
 struct TMappedPaint {
     brush_state_record state;  // the brush state as the render began
     vector_proc span = nullptr; // the span kernel of pattern-masked ribbons
+    span_target target = span_target::other; // the picture the spans paint
     bool do_color = true;
     bool do_depth = false;
     int brush_source = 0;
