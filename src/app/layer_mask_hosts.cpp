@@ -4,12 +4,17 @@
 // selection leaving a mask that goes and for the canvas's layer-mask entry.
 #include "app/layer_mask_hosts.h"
 
+#include "commands/command_table.h"
+#include "commands/menu_commands.h"
+#include "document/edit_area.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "masks/layer_mask.h"
+#include "masks/layer_mask_commands.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -50,13 +55,73 @@ public:
     }
 };
 
+// A mask taken off through the layers panel's remove operation, so that the
+// panel drops the layer's mask thumbnail.
+class PanelLayerMaskRemoval : public masks::ILayerMaskRemoval {
+public:
+    layer_mask* remove(canvas* c, cruiser* layer) override {
+        if (c == nullptr || layer == nullptr || layer->mask == nullptr) return nullptr;
+        LayerOperations::LayerMaskOperation take(c, layer, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
+                                                 LayerOperations::MaskAction::remove);
+        (void)LayerOperations::OrvellaLayersDataSource()->PerformOperation(take);
+        return take.detached();
+    }
+};
+
+template <void (*Command)()> void RunOnDocument(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return;
+    Command();
+    // The layer shows through its mask (or without it) at once.
+    if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
+        Neighbour<IDocumentWindows>::get().invalidate(area);
+}
+
+void NewFromTransparency() { new_layer_mask_from_trans(nullptr); }
+
+cruiser* CurrentLayer() {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    return document != nullptr ? document->selected_cruiser : nullptr;
+}
+
+// Add is offered for a layer without a mask, from transparency for an image
+// layer (whose mask, if any, is made again), the others for a layer with one.
+bool WithoutMask(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    const cruiser* l = CurrentLayer();
+    return l != nullptr && l->mask == nullptr;
+}
+bool ImageLayer(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    const cruiser* l = CurrentLayer();
+    return l != nullptr && l->kind == kCruiserImage;
+}
+bool WithMask(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    const cruiser* l = CurrentLayer();
+    return l != nullptr && l->mask != nullptr;
+}
+bool EnableUpdate(CMDUpdateParams& params) {
+    if (!WithMask(params)) return false;
+    params.checkState = CurrentLayer()->mask->enabled ? 1 : 2;
+    return true;
+}
+
 } // namespace
 
 void install_layer_mask_hosts() {
     static PanelLayerMaskCreation creation;
     static MasksForLayerOperations maker;
+    static PanelLayerMaskRemoval removal;
     masks::LayerMaskCreation::set(&creation);
+    masks::LayerMaskRemoval::set(&removal);
     LayerOperations::LayerMaskMaker::set(&maker);
+    masks::attach_layer_mask_commands(true);
+    attach_command("MenuLayers|Create_Layer_Mask", &RunOnDocument<&new_layer_mask>, &WithoutMask);
+    attach_command("MenuLayers|Create_LM_From_Transp", &RunOnDocument<&NewFromTransparency>, &ImageLayer);
+    attach_command("MenuLayers|Enable_Layer_Mask", &RunOnDocument<&layer_mask_enable>, &EnableUpdate);
+    attach_command("MenuLayers|Apply_Layer_Mask", &RunOnDocument<&layer_mask_apply>, &WithMask);
+    attach_command("MenuLayers|Delete_Layer_Mask", &RunOnDocument<&layer_mask_delete>, &WithMask);
 }
 
 } // namespace Zantiq::Orvella::App
