@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_commands.h"
 #include "document/edit_area.h"
+#include "platform/binding/data_binding_events.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
 #include "masks/channel_list.h"
@@ -46,6 +47,14 @@ public:
             select_mask(c, composite, false);
         }
         masks::update_canvas_view_mask();
+    }
+    bool delete_current_layer_mask(canvas* c) override {
+        cruiser* l = c != nullptr ? c->selected_cruiser : nullptr;
+        if (l == nullptr || l->mask == nullptr || c != canvas::GetCanvasMainBuffer() ||
+            !layer_mask::IsLayerMaskSelected(l, c))
+            return false;
+        layer_mask_delete();
+        return true;
     }
     mask_entry* layer_mask_channel(canvas* c) override {
         if (c == nullptr) return nullptr;
@@ -107,6 +116,19 @@ bool EnableUpdate(CMDUpdateParams& params) {
     return true;
 }
 
+// A mask button below the layers panel's list runs its menu command.
+class MaskButton : public DataBinding::EventResponder {
+public:
+    MaskButton(const std::string& name, void (*run)(const CMDParams&)) : EventResponder(name), mRun(run) {}
+    ~MaskButton() override { clear(); }
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override {
+        mRun(CMDParams(0, 0, "", "", ""));
+    }
+
+private:
+    void (*mRun)(const CMDParams&);
+};
+
 } // namespace
 
 void install_layer_mask_hosts() {
@@ -122,6 +144,11 @@ void install_layer_mask_hosts() {
     attach_command("MenuLayers|Enable_Layer_Mask", &RunOnDocument<&layer_mask_enable>, &EnableUpdate);
     attach_command("MenuLayers|Apply_Layer_Mask", &RunOnDocument<&layer_mask_apply>, &WithMask);
     attach_command("MenuLayers|Delete_Layer_Mask", &RunOnDocument<&layer_mask_delete>, &WithMask);
+    // The layers panel's mask buttons (its layout names their events).
+    static MaskButton add("layers-mask-new", &RunOnDocument<&new_layer_mask>);
+    static MaskButton enable("layers-mask-enable", &RunOnDocument<&layer_mask_enable>);
+    static MaskButton apply("layers-mask-apply", &RunOnDocument<&layer_mask_apply>);
+    static MaskButton remove("layers-mask-delete", &RunOnDocument<&layer_mask_delete>);
 }
 
 } // namespace Zantiq::Orvella::App

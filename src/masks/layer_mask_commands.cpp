@@ -198,10 +198,16 @@ void new_layer_mask_from_trans(cruiser* given) {
     canvas* c = MaskCommandCanvas();
     cruiser* l = given != nullptr ? given : MaskCommandLayer(c);
     if (c == nullptr || l == nullptr || l->kind != kCruiserImage) return;
-    auto* p = dynamic_cast<picture*>(l);
+    auto* p = dynamic_cast<layer*>(l);
     if (p == nullptr) return;
-    if (!OpenLayerMaskChannelEntry(c, l, undo_op::layer_mask_from_transparency, kFromTransparencyToken, nullptr)) return;
+    // The entry keeps the layer's pixels and its mask as they were, so undo
+    // gives both back exactly (moving the opacity back out of the mask would
+    // round: an opaque pixel would come back at transparency 1).
+    if (!init_layer_mask_undo(c, p, kFromTransparencyToken)) return;
+    if (undo_stack_entry* e = newest_undo_entry(c)) e->canvas_ = c;
     rec_token(kFromTransparencyToken);
+    // A mask the layer had is the entry's now; the new one is made afresh.
+    if (l->mask != nullptr) (void)masks::LayerMaskRemoval::get().remove(c, l);
     if (!copy_transparency_to_layer_mask(p, p, CanvasRectOf(c), true)) stop_alert(kLayerMaskMemoryAlert);
     LayerMaskCommandTail(c, l, true);
     done_with_undo();
@@ -267,7 +273,7 @@ void do_copy_to_floater_mask() {
         return;
     }
     Rect local{int16_t(top - p->v), int16_t(left - p->h), int16_t(bottom - p->v), int16_t(right - p->h)};
-    if (!save_floating_for_undo_inner(c, &local, false, kCopyToLayerToken)) return;
+    if (!save_floating_for_undo_inner(c, l, &local, false, kCopyToLayerToken)) return;
     IPictureDatabase* db = p->pixel_db.get();
     bool whole = true;
     for (int y = top; y < bottom && whole; ++y) {

@@ -169,7 +169,8 @@ TEST_F(LayerMaskMenus, AddSwitchApplyAndDeleteFromTheLayersMenuWithUndo) {
 }
 
 // From transparency: the opacity moves into the mask, the look stays (up to
-// the mask rule's rounding); a half-transparent pixel gives mask 127.
+// the mask rule's rounding); a half-transparent pixel gives mask 127; undo
+// and redo are exact.
 TEST_F(LayerMaskMenus, AMaskFromTheLayersTransparencyKeepsItsLook) {
     auto* p = dynamic_cast<picture*>(sky);
     ASSERT_NE(p, nullptr);
@@ -201,8 +202,15 @@ TEST_F(LayerMaskMenus, AMaskFromTheLayersTransparencyKeepsItsLook) {
         for (int shift : {0, 8, 16})
             ASSERT_LE(std::abs(int((now[i] >> shift) & 255) - int((look[i] >> shift) & 255)), 2) << i;
     EXPECT_EQ(Shown(), "");
+    // Undo gives the pixels back exactly, and the layer has no mask again.
     Menu("MenuEdit|Undo");
     EXPECT_EQ(sky->mask, nullptr);
+    EXPECT_EQ(Pixels(sky), before);
+    EXPECT_EQ(screen_check::Composite(document), look);
+    EXPECT_EQ(Shown(), "");
+    Menu("MenuEdit|Redo");
+    ASSERT_NE(sky->mask, nullptr);
+    EXPECT_EQ(Pixels(sky), after);
     EXPECT_EQ(Shown(), "");
 }
 
@@ -258,6 +266,84 @@ TEST_F(LayerMaskMenus, TheCommandsAreRecordedPlayedBackAndRunFromTheSocket) {
     EXPECT_NE(sky->mask, nullptr);
     EXPECT_EQ(Shown(), "");
     (void)look;
+}
+
+// The buttons below the layers panel's list run the same commands.
+TEST_F(LayerMaskMenus, TheLayersPanelsMaskButtonsRunTheCommands) {
+    const std::vector<uint32_t> unmasked = screen_check::Composite(document);
+    Button(QStringLiteral("Create Layer Mask"));
+    ASSERT_NE(sky->mask, nullptr);
+    HideLeftHalf();
+    EXPECT_EQ(Shown(), "");
+    const std::vector<uint32_t> masked = screen_check::Composite(document);
+    Button(QStringLiteral("Enable Layer Mask"));
+    EXPECT_FALSE(sky->mask->enabled);
+    EXPECT_EQ(screen_check::Composite(document), unmasked);
+    EXPECT_EQ(Shown(), "");
+    Button(QStringLiteral("Enable Layer Mask"));
+    Button(QStringLiteral("Apply Layer Mask"));
+    EXPECT_EQ(sky->mask, nullptr);
+    EXPECT_EQ(screen_check::Composite(document), masked);
+    EXPECT_EQ(Shown(), "");
+    Menu("MenuEdit|Undo");
+    ASSERT_NE(sky->mask, nullptr);
+    Button(QStringLiteral("Delete Layer Mask"));
+    EXPECT_EQ(sky->mask, nullptr);
+    EXPECT_EQ(screen_check::Composite(document), unmasked);
+    EXPECT_EQ(Shown(), "");
+}
+
+// While the mask's channel is current, Delete Layer deletes the mask and
+// keeps the layer; with the composite current it deletes the layer.
+TEST_F(LayerMaskMenus, DeleteLayerTakesTheMaskWhileTheMaskIsBeingWorkedOn) {
+    Menu("MenuLayers|Create_Layer_Mask");
+    ASSERT_NE(sky->mask, nullptr);
+    ASSERT_EQ(document->current_mask->type, mask_layer_mask);
+    Menu("MenuLayers|Delete_Layer");
+    EXPECT_EQ(document->selected_cruiser, sky) << "the layer stays";
+    EXPECT_EQ(sky->mask, nullptr);
+    EXPECT_EQ(Shown(), "");
+    Menu("MenuEdit|Undo");
+    ASSERT_NE(sky->mask, nullptr);
+    select_mask(document, get_nth_mask(document, 0), false);
+    int before = 0, after = 0;
+    layers::for_all_floaters_in_group(document, [&](cruiser*) { ++before; });
+    Menu("MenuLayers|Delete_Layer");
+    layers::for_all_floaters_in_group(document, [&](cruiser*) { ++after; });
+    EXPECT_EQ(after, before - 1);
+    EXPECT_EQ(Shown(), "");
+}
+
+// "copy_mask_to_floater": the current channel's values become the layer's
+// transparency bytes (a channel of 0 makes the layer opaque), undoably.
+TEST_F(LayerMaskMenus, AChannelLinePlaysIntoTheLayersTransparency) {
+    user_mask* channel = new_user_mask(document, document, TKvoStringUTF8("Clear"));
+    ASSERT_NE(channel, nullptr);
+    mask_list_reset();
+    mask_entry* entry = find_mask_entry_from_user_mask(channel);
+    ASSERT_NE(entry, nullptr);
+    select_mask(document, entry, false);
+    document->set_selected_cruiser(sky);
+    const std::vector<uint32_t> before = Pixels(sky);
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](uint32_t p) { return (p >> 24) != 0; }));
+    EXPECT_EQ(Play("copy_mask_to_floater\n"), "");
+    FinishWindowScript();
+    const std::vector<uint32_t> after = Pixels(sky);
+    ASSERT_EQ(after.size(), before.size());
+    auto* p = dynamic_cast<picture*>(sky);
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x) {
+            const size_t i = size_t(y) * size_t(p->width) + size_t(x);
+            const int cy = y + p->v, cx = x + p->h;
+            const bool inside = cy >= sky->bounds.top && cy < sky->bounds.bottom && cx >= sky->bounds.left &&
+                                cx < sky->bounds.right && cy >= 0 && cx >= 0 && cy < document->height &&
+                                cx < document->width;
+            ASSERT_EQ(after[i], inside ? (before[i] & 0xFFFFFFu) : before[i]) << x << "," << y;
+        }
+    EXPECT_EQ(Shown(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(Pixels(sky), before);
+    EXPECT_EQ(Shown(), "");
 }
 
 // A switched-off mask is saved switched off and opens so.
