@@ -14,6 +14,7 @@
 #include "masks/channel_transform.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_queue_ops.h"
+#include "masks/layer_mask_rotation.h"
 #include "platform/core/registered.h"
 #include "resample/rotate_picture.h"
 
@@ -41,12 +42,19 @@ public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
 };
 
-// A rotated picture's channels and path selections turn with it; the layer
-// mask keeps the headless default until its area takes it.
+// The picture that carries a layer mask's values, turned as its layer was.
+picture* TurnMaskStandIn(picture* stand_in, double angle) {
+    return resample::rotate_picture(stand_in, angle, true);
+}
+
+// A rotated picture's channels, path selections and layer mask turn with it.
 class ChannelRotation : public resample::IRotationCompanions {
 public:
     void rotate_channels(picture* source, double angle) override {
         (void)masks::rotate_picture_channels(source, angle);
+    }
+    void rotate_layer_mask(picture* source, picture* result, double angle) override {
+        (void)masks::rotate_layer_mask(source, result, angle, &TurnMaskStandIn);
     }
     void rotate_friskets(queue* list, const resample::RotationGeometry& g) override {
         masks::frisket_matrix m;

@@ -4,12 +4,18 @@
 // selection leaving a mask that goes and for the canvas's layer-mask entry.
 #include "app/layer_mask_hosts.h"
 
+#include "commands/command_table.h"
+#include "commands/menu_commands.h"
+#include "document/edit_area.h"
+#include "platform/binding/data_binding_events.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "masks/layer_mask.h"
+#include "masks/layer_mask_commands.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -42,6 +48,14 @@ public:
         }
         masks::update_canvas_view_mask();
     }
+    bool delete_current_layer_mask(canvas* c) override {
+        cruiser* l = c != nullptr ? c->selected_cruiser : nullptr;
+        if (l == nullptr || l->mask == nullptr || c != canvas::GetCanvasMainBuffer() ||
+            !layer_mask::IsLayerMaskSelected(l, c))
+            return false;
+        layer_mask_delete();
+        return true;
+    }
     mask_entry* layer_mask_channel(canvas* c) override {
         if (c == nullptr) return nullptr;
         for (queue* q = c->channels.next; q != &c->channels; q = q->next)
@@ -50,13 +64,91 @@ public:
     }
 };
 
+// A mask taken off through the layers panel's remove operation, so that the
+// panel drops the layer's mask thumbnail.
+class PanelLayerMaskRemoval : public masks::ILayerMaskRemoval {
+public:
+    layer_mask* remove(canvas* c, cruiser* layer) override {
+        if (c == nullptr || layer == nullptr || layer->mask == nullptr) return nullptr;
+        LayerOperations::LayerMaskOperation take(c, layer, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
+                                                 LayerOperations::MaskAction::remove);
+        (void)LayerOperations::OrvellaLayersDataSource()->PerformOperation(take);
+        return take.detached();
+    }
+};
+
+template <void (*Command)()> void RunOnDocument(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return;
+    Command();
+    // The layer shows through its mask (or without it) at once.
+    if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
+        Neighbour<IDocumentWindows>::get().invalidate(area);
+}
+
+void NewFromTransparency() { new_layer_mask_from_trans(nullptr); }
+
+cruiser* CurrentLayer() {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    return document != nullptr ? document->selected_cruiser : nullptr;
+}
+
+// Add is offered for a layer without a mask, from transparency for an image
+// layer (whose mask, if any, is made again), the others for a layer with one.
+bool WithoutMask(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    const cruiser* l = CurrentLayer();
+    return l != nullptr && l->mask == nullptr;
+}
+bool ImageLayer(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    const cruiser* l = CurrentLayer();
+    return l != nullptr && l->kind == kCruiserImage;
+}
+bool WithMask(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    const cruiser* l = CurrentLayer();
+    return l != nullptr && l->mask != nullptr;
+}
+bool EnableUpdate(CMDUpdateParams& params) {
+    if (!WithMask(params)) return false;
+    params.checkState = CurrentLayer()->mask->enabled ? 1 : 2;
+    return true;
+}
+
+// A mask button below the layers panel's list runs its menu command.
+class MaskButton : public DataBinding::EventResponder {
+public:
+    MaskButton(const std::string& name, void (*run)(const CMDParams&)) : EventResponder(name), mRun(run) {}
+    ~MaskButton() override { clear(); }
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override {
+        mRun(CMDParams(0, 0, "", "", ""));
+    }
+
+private:
+    void (*mRun)(const CMDParams&);
+};
+
 } // namespace
 
 void install_layer_mask_hosts() {
     static PanelLayerMaskCreation creation;
     static MasksForLayerOperations maker;
+    static PanelLayerMaskRemoval removal;
     masks::LayerMaskCreation::set(&creation);
+    masks::LayerMaskRemoval::set(&removal);
     LayerOperations::LayerMaskMaker::set(&maker);
+    masks::attach_layer_mask_commands(true);
+    attach_command("MenuLayers|Create_Layer_Mask", &RunOnDocument<&new_layer_mask>, &WithoutMask);
+    attach_command("MenuLayers|Create_LM_From_Transp", &RunOnDocument<&NewFromTransparency>, &ImageLayer);
+    attach_command("MenuLayers|Enable_Layer_Mask", &RunOnDocument<&layer_mask_enable>, &EnableUpdate);
+    attach_command("MenuLayers|Apply_Layer_Mask", &RunOnDocument<&layer_mask_apply>, &WithMask);
+    attach_command("MenuLayers|Delete_Layer_Mask", &RunOnDocument<&layer_mask_delete>, &WithMask);
+    // The layers panel's mask buttons (its layout names their events).
+    static MaskButton add("layers-mask-new", &RunOnDocument<&new_layer_mask>);
+    static MaskButton enable("layers-mask-enable", &RunOnDocument<&layer_mask_enable>);
+    static MaskButton apply("layers-mask-apply", &RunOnDocument<&layer_mask_apply>);
+    static MaskButton remove("layers-mask-delete", &RunOnDocument<&layer_mask_delete>);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,5 +1,6 @@
 // Linking in, deleting and moving layers as layer operations.
 #include "layerops/list_operations.h"
+#include "layerops/panel_mirroring.h"
 
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_tokens.h"
@@ -105,6 +106,9 @@ OperationChangeDescription CreateLayer::operator()(LayersDataSource* source) {
 
 OperationChangeDescription DeleteLayer::operator()(LayersDataSource* source) {
     if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
+    // The user is working on the layer's mask: that is what goes, the layer
+    // stays (and its deletion is reported as not done).
+    if (LayerMaskMaker::get().delete_current_layer_mask(mCanvas)) return {};
     const bool recording = temp_suspend_broadcasting();
     redraw_selected_layers(mCanvas);
     // Without the undo entry nothing is deleted: the layers would be lost.

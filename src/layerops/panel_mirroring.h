@@ -42,6 +42,10 @@ public:
     // Shows the layers panel's layer-mask context menu for the panel item
     // that asked; false when no menu was shown (headless: none).
     virtual bool show_layer_mask_menu(const DataBinding::IEventSender*) { return false; }
+    // While the current layer's mask is the current channel, Delete Layer
+    // deletes that mask instead (undoably): true when it did. Headless: no
+    // channel is ever current, so never.
+    virtual bool delete_current_layer_mask(canvas*) { return false; }
 };
 
 // The layer operations' named events: "onLayerMaskMenu", which the layers

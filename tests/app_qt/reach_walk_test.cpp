@@ -115,6 +115,7 @@
 #include "script/stroke_selection.h"
 #include "masks/channel_command_seams.h"
 #include "masks/layer_mask.h"
+#include "masks/layer_mask_commands.h"
 #include "masks/channel_list.h"
 #include "script/stroke_tokens.h"
 #include "selection/selection_marquee.h"
@@ -254,6 +255,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::ILayerHandles", &OnItsDefault<::Zantiq::Orvella::Tools::ILayerHandles>},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
     {"masks::ILayerMaskCreation", &OnItsDefault<::masks::ILayerMaskCreation>},
+    {"masks::ILayerMaskRemoval", &OnItsDefault<::masks::ILayerMaskRemoval>},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
@@ -349,7 +351,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_adjust_selected_color", "effects"},
     {"proc_adjust_shape_handles", "shapes"},
     {"proc_alloc_fd", "effects"},
-    {"proc_apply_layer_mask", "layer masks"},
     {"proc_apply_screen", "effects"},
     {"proc_auto_clone", "cloning and auto-painting"},
     {"proc_auto_quorrin", "cloning and auto-painting"},
@@ -393,7 +394,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_convert_sel", "shapes"},
     {"proc_convert_to_shape", "shapes"},
     {"proc_copy", "document window"},
-    {"proc_copy_mask_to_floater", "layer masks"},
     {"proc_copy_source_selection", "cloning and auto-painting"},
     {"proc_corner_click", "shapes"},
     {"proc_correction", "effects"},
@@ -407,7 +407,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_delayed_diffuse_check_box", "brush engine"},
     {"proc_delete_back", "shapes"},
     {"proc_delete_control_points", "shapes"},
-    {"proc_delete_layer_mask", "layer masks"},
     {"proc_depth_method_popup", "brush engine"},
     {"proc_depth_of_field", "effects"},
     {"proc_diffuse_accurate_check_box", "brush engine"},
@@ -504,8 +503,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_new_apply_surface_texture", "effects"},
     {"proc_new_color_set", "colour selection"},
     {"proc_new_express_gradation", "effects"},
-    {"proc_new_layer_mask", "layer masks"},
-    {"proc_new_layer_mask_from_trans", "layer masks"},
     {"proc_nozzle_body", "nozzles"},
     {"proc_nozzle_change", "nozzles"},
     {"proc_nozzle_load", "transforms"},
@@ -628,7 +625,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IMenuTearOffPick", "workspaces"},
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
-    {"IChannelLayerMasks", "layer masks"},
     {"IClassicWatercolor", "wet media"},
     {"ICloneMapping", "picture model and undo"},
     {"ICloneReferenceWindows", "picture model and undo"},

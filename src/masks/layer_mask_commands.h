@@ -1,0 +1,49 @@
+// Adding, making from transparency, applying, deleting and switching the
+// current layer's mask, and copying a channel into its transparency, with
+// undo and script lines. Each command but the switch opens an undo entry and
+// records its line; the lines play back as the commands.
+#pragma once
+
+#include "platform/core/registered.h"
+
+class canvas;
+class cruiser;
+struct layer_mask;
+struct session_channel;
+struct token_header;
+
+namespace masks {
+
+// Takes a layer's mask off it so that the layers panel hears of it. The
+// caller (an undo entry) owns the mask returned; null when the layer has
+// none. Headless: the mask leaves the channel list and the layer directly.
+class ILayerMaskRemoval {
+public:
+    virtual ~ILayerMaskRemoval() = default;
+    virtual layer_mask* remove(canvas*, cruiser* layer);
+};
+using LayerMaskRemoval = Registered<ILayerMaskRemoval>;
+
+// Attaches (or detaches) the five script lines and registers the layer-mask
+// side of Delete Channel.
+void attach_layer_mask_commands(bool attach);
+
+} // namespace masks
+
+// ---- the commands, on the main canvas's current layer
+// Nothing happens without a canvas, a current layer or (where needed) a mask.
+void new_layer_mask();
+// A null layer means the current layer; only image layers qualify.
+void new_layer_mask_from_trans(cruiser* layer);
+// Image and watercolour layers only: other kinds keep their mask.
+void layer_mask_apply();
+void layer_mask_delete();
+// Flips the mask's enabled flag; no undo entry and no script line.
+void layer_mask_enable();
+void do_copy_to_floater_mask();
+
+bool proc_new_layer_mask(short request, session_channel*, token_header*, char** text, bool);
+bool proc_delete_layer_mask(short request, session_channel*, token_header*, char** text, bool);
+bool proc_apply_layer_mask(short request, session_channel*, token_header*, char** text, bool);
+bool proc_new_layer_mask_from_trans(short request, session_channel*, token_header*, char** text, bool);
+bool proc_copy_mask_to_floater(short request, session_channel*, token_header*, char** text, bool);
