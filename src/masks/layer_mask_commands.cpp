@@ -17,6 +17,7 @@
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "masks/layer_mask.h"
+#include "masks/row_buffer.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
@@ -95,16 +96,6 @@ void LayerMaskCommandTail(canvas* c, cruiser* l, bool select) {
         }
     }
     ChannelListViews::get().layer_mask_editing_changed(c, l);
-}
-
-template <class T>
-bool LayerMaskRow(std::vector<T>& row, int size) {
-    try {
-        row.assign(size_t(std::max(size, 1)), T{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
 }
 
 // Removes the layer's mask with an entry of its own and records it.
@@ -268,7 +259,7 @@ void do_copy_to_floater_mask() {
     const int w = right - left;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!LayerMaskRow(pixels, w) || !LayerMaskRow(values, w)) {
+    if (!masks::sized_row(pixels, w) || !masks::sized_row(values, w)) {
         stop_alert(kLayerMaskMemoryAlert);
         return;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "masks/layer_mask.h"
+#include "masks/row_buffer.h"
 #include "picture/cruiser.h"
 #include "picture/resampling_neighbour.h"
 #include "rip/picture_database.h"
@@ -28,16 +29,6 @@ Rect Shifted(Rect r, int dv, int dh) {
     return Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
 }
 bool Live(const layer_mask* m) { return m != nullptr && m->database.valid(); }
-
-// A row buffer, or none when memory is short.
-bool Buffer(std::vector<uint8_t>& buffer, int size) {
-    try {
-        buffer.assign(size_t(std::max(size, 1)), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
 
 // A database shaped like the mask's own (kind and fill) of `width` values by
 // `height` rows; false when the size is out of range or it cannot be made.
@@ -79,7 +70,7 @@ bool CopyOverlap(IPictureDatabase* old, const Rect& from, IPictureDatabase* made
     const int left = std::max(from.left, to.left), right = std::min(from.right, to.right);
     if (bottom <= top || right <= left) return true;
     const int n = right - left;
-    if (int(row.size()) < n && !Buffer(row, n)) return false;
+    if (int(row.size()) < n && !masks::sized_row(row, n)) return false;
     for (int y = top; y < bottom; ++y) {
         if (old->pb_get_mask_packed(short(y - from.top), short(left - from.left), short(n), row.data(), false) !=
                 PixelStatus::done ||
@@ -99,7 +90,7 @@ bool Recover(layer_mask* m, const Rect& from, const Rect& to) {
         return false;
     }
     std::vector<uint8_t> row;
-    if (!Buffer(row, Width(from)) || !CopyOverlap(m->database.get(), from, made.get(), to, row)) {
+    if (!masks::sized_row(row, Width(from)) || !CopyOverlap(m->database.get(), from, made.get(), to, row)) {
         Drop(made);
         return false;
     }
@@ -187,7 +178,7 @@ bool layer_mask::FlipHorizontal(short axis) {
     const int nw = farRight ? 2 * a : 2 * (w - a);
     picture_database made;
     std::vector<uint8_t> in, out;
-    if (!MakeLike(this, made, nw, h) || !Buffer(in, w) || !Buffer(out, nw)) {
+    if (!MakeLike(this, made, nw, h) || !masks::sized_row(in, w) || !masks::sized_row(out, nw)) {
         Drop(made);
         return false;
     }
@@ -221,7 +212,7 @@ bool layer_mask::FlipVertical(short axis) {
     const int nh = farDown ? 2 * b : 2 * (h - b);
     picture_database made;
     std::vector<uint8_t> row;
-    if (!MakeLike(this, made, w, nh) || !Buffer(row, w)) {
+    if (!MakeLike(this, made, w, nh) || !masks::sized_row(row, w)) {
         Drop(made);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "masks/row_buffer.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -20,16 +21,6 @@ bool PlaneSpan(const picture* p, int& left, int& right, int& top, int& bottom) {
     top = std::max<int>(p->bounds.top, p->v);
     bottom = std::min<int>(p->bounds.bottom, p->v + p->height);
     return right > left && bottom > top;
-}
-
-template <class T>
-bool Row(std::vector<T>& row, int size) {
-    try {
-        row.assign(size_t(std::max(size, 1)), T{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -49,7 +40,7 @@ bool apply_layer_mask(cruiser* layer) {
     const int w = right - left;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!Row(pixels, w) || !Row(values, w)) return false;
+    if (!masks::sized_row(pixels, w) || !masks::sized_row(values, w)) return false;
     IPictureDatabase* db = target->pixel_db.get();
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(db, y - target->v, left - target->h, w, pixels.data()) ||
@@ -75,7 +66,7 @@ bool copy_transparency_to_layer_mask(picture* from, picture* to, Rect cover, boo
     const int w = right - left;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!Row(pixels, w) || !Row(values, w)) return false;
+    if (!masks::sized_row(pixels, w) || !masks::sized_row(values, w)) return false;
     IPictureDatabase* src = from->pixel_db.get();
     IPictureDatabase* dst = m->database.get();
     for (int y = top; y < bottom; ++y) {

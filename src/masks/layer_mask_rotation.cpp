@@ -9,6 +9,7 @@
 
 #include "masks/channel_list.h"
 #include "masks/layer_mask.h"
+#include "masks/row_buffer.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
@@ -44,16 +45,6 @@ picture* MaskStandIn(picture* source, std::vector<uint32_t>& pixels, std::vector
     return stand_in;
 }
 
-template <class T>
-bool SizedRow(std::vector<T>& row, int size) {
-    try {
-        row.assign(size_t(std::max(size, 1)), T{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTurn turn) {
@@ -65,7 +56,7 @@ bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTu
     if (b.right <= b.left || b.bottom <= b.top || w <= 0 || h <= 0) return false;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!SizedRow(pixels, std::max(w, b.right - b.left)) || !SizedRow(values, std::max(w, b.right - b.left))) {
+    if (!masks::sized_row(pixels, std::max(w, b.right - b.left)) || !masks::sized_row(values, std::max(w, b.right - b.left))) {
         stop_alert(kRotatedMaskMemoryAlert);
         return false;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "masks/channel_list.h"
+#include "masks/row_buffer.h"
 #include "masks/selection_channel_scripts.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -208,16 +209,6 @@ mask_entry* FirstEntry(canvas* c) {
     return mask_entry::FromLink(c->channels.next);
 }
 
-// Canvas row buffers of the layer-mask and transparency transfers.
-bool RowBuffer(std::vector<uint32_t>& words, int width) {
-    try {
-        words.assign(size_t(std::max(width, 1)), 0u);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 // The part of a canvas row that a layer mask's database covers at its
 // placement, in canvas columns; empty when the row lies outside it.
 struct CoveredRun {
@@ -244,7 +235,7 @@ CoveredRun CoveredPart(const canvas* c, const user_mask* mask, const Rect& place
 // does not cover ends outside the selection.
 bool CopyLayerMask(canvas* c, user_mask* mask) {
     std::vector<uint32_t> row;
-    if (!RowBuffer(row, c->width)) return false;
+    if (!masks::sized_row(row, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
     IPictureDatabase* db = mask->database.get();
     bool ok = true;
@@ -268,7 +259,7 @@ bool CopyLayerMask(canvas* c, user_mask* mask) {
 // The selection into a layer mask at its placement, with the chosen rule.
 bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
     std::vector<uint32_t> pixels, values;
-    if (!RowBuffer(pixels, c->width) || !RowBuffer(values, c->width)) return false;
+    if (!masks::sized_row(pixels, c->width) || !masks::sized_row(values, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
     IPictureDatabase* db = mask->database.get();
     const value_rule rule = kSaveRules[op];
@@ -538,7 +529,7 @@ user_mask* create_alpha_from_selection(canvas* c) {
 bool load_layer_to_selection(canvas* c, picture* l, short op) {
     if (c == nullptr || l == nullptr || !ValidOperation(op)) return false;
     std::vector<uint32_t> row, layer_row;
-    if (!RowBuffer(row, c->width) || !RowBuffer(layer_row, c->width)) {
+    if (!masks::sized_row(row, c->width) || !masks::sized_row(layer_row, c->width)) {
         stop_alert(kOutOfMemoryAlert);
         return false;
     }
