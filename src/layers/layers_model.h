@@ -9,6 +9,8 @@
 #include "layers/row_composite.h"
 #include "picture/layers_neighbour.h"
 
+class cruiser_group;
+struct queue;
 struct undo_moved_layer;
 
 namespace layers {

@@ -11,6 +11,7 @@
 
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
+#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/undo_masks.h"
 #include "platform/strings/kvo_string.h"

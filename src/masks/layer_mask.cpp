@@ -13,6 +13,7 @@
 
 #include "picture/canvas.h"
 #include "picture/picture.h"
+#include "platform/classic/quickdraw.h"
 
 namespace masks {
 

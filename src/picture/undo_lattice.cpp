@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "picture/canvas.h"
+#include "picture/neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 

@@ -2,6 +2,7 @@
 // the change records of text put into or taken out of a layer (types 9 and
 // 10) and of its parameters (11, 12), their adders, replay and freeing.
 #include "picture/undo_kinds.h"
+#include "picture/neighbour.h"
 #include "picture/undo_records.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/masks_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo_neighbour.h"

@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "picture/masks_neighbour.h"
 #include "picture/paint_surface.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"

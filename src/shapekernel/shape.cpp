@@ -4,6 +4,7 @@
 #include "shapekernel/shape.h"
 
 #include <cstring>
+#include <new>
 
 #include "shapekernel/bezier_evaluator.h"
 #include "utility/memory_blocks.h"

@@ -11,6 +11,7 @@
 #include "resources/event_clock.h"
 #include "masks/feather.h"
 #include "picture/canvas.h"
+#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo_masks.h"

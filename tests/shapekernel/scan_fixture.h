@@ -3,6 +3,7 @@
 // comparison.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>

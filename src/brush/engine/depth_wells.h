@@ -17,6 +17,7 @@
 #include "brush/engine/brush_engine.h"
 #include "platform/classic/mac_types.h"
 
+struct depth_resat_args;
 struct pen_header;
 
 // The bit of "z-drawing-mask" that paints depth.
