@@ -103,11 +103,11 @@ function(orvella_add_tests area)
   if(TARGET orvella_test_pch)
     target_precompile_headers(${exe} REUSE_FROM orvella_test_pch)
   endif()
-  # One CTest entry per test source file, listed after each build of the program.
+  # The CTest entries (per file, and grouped), listed after each build of the program.
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   add_custom_command(TARGET ${exe} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DOUT=${ctest_file}
-            -DAREA=${area} -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+            -DAREA=${area} -DCOSTS=${PROJECT_SOURCE_DIR}/tests/entry_costs.txt -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
   file(WRITE ${include_file}

@@ -8,6 +8,7 @@
 #include "commands/menu_state.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
+#include "support/alert_recorder.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ protected:
         MenuTearOffPick::set(nullptr);
     }
 
-    ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    orvella_test::ShippedStrings resources; // the shipped texts, read afresh
     ScopedEnv lang{"LANG", "en_US.UTF-8"};
     RecordingHost host;
     MessagePresenter presenter;

@@ -81,7 +81,7 @@ protected:
         return l;
     }
 
-    ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    orvella_test::ShippedStrings resources; // the shipped texts, read afresh
     ScopedEnv lang{"LANG", "en_US.UTF-8"};
     RecordingHost host;
     MessagePresenter presenter;

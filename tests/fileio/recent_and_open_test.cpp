@@ -212,18 +212,21 @@ TEST(DialogLocations, EachKindRemembersItsOwnFolder) {
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path() + "/config");
     auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
     if (!registry->isInitialized()) registry->initialize();
-    auto* open = fileio::FileLocation(fileio::DialogLocation::FileOpen);
-    auto* movies = fileio::FileLocation(fileio::DialogLocation::Movies);
-    EXPECT_EQ(open->dataSource(), "Orvella/FileIO/IOLocations/FileOpen");
-    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::FileOpen), open); // one object per kind
-    // Fresh records start in the user's Pictures and Documents folders.
+    auto* shared = fileio::FileLocation(fileio::DialogLocation::FileOpen);
+    EXPECT_EQ(shared->dataSource(), "Orvella/FileIO/IOLocations/FileOpen");
+    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::FileOpen), shared); // one object per kind
+    // Fresh records (names no earlier test of the process made) start in the
+    // user's Pictures and Documents folders.
+    using Start = fileio::FileDialogLocation::Start;
+    fileio::FileDialogLocation open("FreshPictures", "101", Start::Pictures);
+    fileio::FileDialogLocation movies("FreshDocuments", "102", Start::Documents);
     const std::wstring homeFolder(scratch.path().begin(), scratch.path().end());
-    EXPECT_EQ(open->get(), homeFolder + L"/Pictures");
-    EXPECT_EQ(movies->get(), homeFolder + L"/Documents");
-    open->set(L"/chosen/folder");
-    movies->set(L"/movies/folder");
-    EXPECT_EQ(open->get(), L"/chosen/folder");
-    EXPECT_EQ(movies->get(), L"/movies/folder");
+    EXPECT_EQ(open.get(), homeFolder + L"/Pictures");
+    EXPECT_EQ(movies.get(), homeFolder + L"/Documents");
+    open.set(L"/chosen/folder");
+    movies.set(L"/movies/folder");
+    EXPECT_EQ(open.get(), L"/chosen/folder");
+    EXPECT_EQ(movies.get(), L"/movies/folder");
     auto* colors = fileio::FileLocation(fileio::DialogLocation::ColorSets);
     const std::wstring fixed = colors->get();
     colors->set(L"/elsewhere");

@@ -8,6 +8,8 @@
 
 #include "tools/pen_ends.h"
 
+#include "support/alert_recorder.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -68,7 +70,7 @@ protected:
         CSubstitutedBrushTool::GenerateBrushXMLPath(name, ContentChoice::User, path);
         return orvella_test::ScratchFolder::read(path);
     }
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    orvella_test::ShippedStrings resources; // the shipped texts, read afresh
     BrushFolders folders;
 };
 
