@@ -7,12 +7,12 @@
 namespace {
 
 // Records per growth step: as many as fit in 128 KiB.
-constexpr UInt32 kHandleStep = 131072 / sizeof(DTEditHandle::Handle);
+constexpr UInt32 kEditHandleStep = 131072 / sizeof(DTEditHandle::Handle);
 
 // The tolerance in document pixels: trunc(tolerance x scale), at least 1
 // when that is 0. A scale that is not a number counts as 0; products past
 // the 32-bit range are held at its ends.
-int32_t DocumentTolerance(int32_t tolerance, float scale) {
+int32_t EditHandleTolerance(int32_t tolerance, float scale) {
     const float product = float(tolerance) * scale;
     int32_t t = 0;
     if (product >= 2147483520.0f)
@@ -27,7 +27,7 @@ int32_t DocumentTolerance(int32_t tolerance, float scale) {
 } // namespace
 
 DTEditHandle::DTEditHandle()
-    : handles(kKvoArrayProportionalGrowth | kKvoArrayOwnsStorage | kKvoArrayZeroNewSlots | kHandleStep) {}
+    : handles(kKvoArrayProportionalGrowth | kKvoArrayOwnsStorage | kKvoArrayZeroNewSlots | kEditHandleStep) {}
 
 DTEditHandle::~DTEditHandle() = default;
 
@@ -36,7 +36,7 @@ bool DTEditHandle::AddHandle(int id, const Point& position, int kind) {
 }
 
 int DTEditHandle::FindHandle(const Point& point) const {
-    const int64_t t = DocumentTolerance(tolerance, scale);
+    const int64_t t = EditHandleTolerance(tolerance, scale);
     for (UInt32 i = handles.GetElemCount(); i-- > 0;) {
         const Handle& handle = handles[i];
         if (std::llabs(int64_t(point.h) - handle.position.h) <= t &&

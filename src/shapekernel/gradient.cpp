@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr CPixel kBlack = CPixel(0x00000000u);
+constexpr CPixel kGradientBlack = CPixel(0x00000000u);
 
 template <class T>
 T* GradientAllocate(int count) {
@@ -94,7 +94,7 @@ CPixel CGradient::InternalLookup(float x) const {
     if (x != x) x = 0.0f;
     x = GradientRepeat(repeat, x);
     if (kind == kEvenColours) {
-        if (colours == nullptr || count < 1) return kBlack;
+        if (colours == nullptr || count < 1) return kGradientBlack;
         const int16_t last = int16_t(count - 1);
         const float y = x * float(last);
         const int16_t i = truefloor(y);
@@ -104,7 +104,7 @@ CPixel CGradient::InternalLookup(float x) const {
         return Blend(colours[i], colours[i + 1], y - float(i));
     }
     if (kind == kColourStops) {
-        if (stops == nullptr || count < 1) return kBlack;
+        if (stops == nullptr || count < 1) return kGradientBlack;
         int i = 0;
         while (i < count - 1 && x >= stops[i + 1].position) ++i;
         if (x <= stops[i].position || i == count - 1) return stops[i].colour;
@@ -120,10 +120,10 @@ CPixel CGradient::InternalLookup(float x) const {
         case kMixRGB: return Blend(s.colour, n.colour, t);
         case kMixHueUp: return MixHSVColors(s.colour, n.colour, t, false);
         case kMixHueDown: return MixHSVColors(s.colour, n.colour, t, true);
-        default: return kBlack;
+        default: return kGradientBlack;
         }
     }
-    return kBlack;
+    return kGradientBlack;
 }
 
 void CGradient::Prep() {

@@ -65,6 +65,12 @@ public:
     CPixel Lookup(float x);
     // Makes the table, or makes it again after the ramp changed.
     void Prep();
+    // The sampled table (kTableSize colours), made first when there is none;
+    // null when it cannot be made.
+    const CPixel* Table() {
+        if (table == nullptr) Prep();
+        return table;
+    }
     // The colour at x computed from the ramp itself.
     CPixel InternalLookup(float x) const;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace edit_handle_test {
 
 // An owner that records every move it is asked for.
 class Owner : public DTEditHandle {
@@ -156,4 +156,4 @@ TEST(DTEditHandle, ManyHandlesKeepTheirOrder) {
     EXPECT_EQ(owner.FindHandle(At(0, 0)), 0);
 }
 
-} // namespace
+} // namespace edit_handle_test

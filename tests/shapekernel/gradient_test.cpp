@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace gradient_test {
 
 constexpr uint32_t Rgb(int r, int g, int b, int mask = 0) {
     return uint32_t(mask) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
@@ -224,6 +224,29 @@ TEST(CGradientFill, LinearAndRadialPositions) {
     }
 }
 
+TEST(CGradientFill, SpansAgreeWithSingleLookups) {
+    // Whole rows of both fills over a ramp with every kind of transition,
+    // against the gradient's own lookup of each pixel's position.
+    const CGradient::Stop stops[] = {MakeStop(0.0f, Rgb(230, 40, 20, 5)), MakeStop(0.3f, Rgb(30, 90, 220), 1),
+                                     MakeStop(0.6f, Rgb(250, 240, 120), 0, 1, 0.5f),
+                                     MakeStop(0.9f, Rgb(10, 10, 10), 2)};
+    for (int32_t repeat : {CGradient::kPlain, CGradient::kMirrored, CGradient::kReversedDoubled}) {
+        CGradient g;
+        ASSERT_TRUE(g.SetStops(stops, 4));
+        g.SetRepeat(repeat);
+        CGradientFill fills[] = {CGradientFill::Linear(g, 3.3f, -2.1f, 57.9f, 40.2f),
+                                 CGradientFill::Radial(g, 20.7f, 31.1f, 44.4f)};
+        for (CGradientFill& fill : fills)
+            for (int y : {-3, 0, 17, 63}) {
+                CPixel span[80];
+                fill.Span(y, -8, 80, span);
+                for (int i = 0; i < 80; ++i)
+                    ASSERT_EQ(span[i].value, g.Lookup(fill.Position(i - 8, y)).value)
+                        << "repeat " << repeat << " at " << i - 8 << "," << y;
+            }
+    }
+}
+
 TEST(CGradientFill, FillsTheRectangleInsideThePicture) {
     CRect bounds(0, 0, 32, 32);
     CPicture picture(&bounds);
@@ -256,4 +279,4 @@ TEST(CGradientFill, FillsTheRectangleInsideThePicture) {
         for (int x = 0; x < 32; ++x) ASSERT_EQ(second.Row(y)[x].value, picture.Row(y)[x].value);
 }
 
-} // namespace
+} // namespace gradient_test

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace aa_line_test {
 
 constexpr uint32_t kPaper = 0x12FFFFFF; // white colour bytes, a mask byte to keep
 
@@ -259,4 +259,4 @@ TEST(CAALine, BottomUpPicturesAreAddressedFromTheTopRow) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(memory[i], i >= 12 ? 0x12FF0000u : kPaper) << i;
 }
 
-} // namespace
+} // namespace aa_line_test
