@@ -27,43 +27,6 @@ void GuideLine(guide_draw_context& context, guide_line_proc proc, double x1, dou
     proc(context, p1, p2, colour, width);
 }
 
-uint32_t GuideBlend(uint32_t under, uint32_t colour, unsigned alpha) {
-    uint32_t out = under & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = int((under >> shift) & 0xFF), s = int((colour >> shift) & 0xFF);
-        const int mixed = d + ((s - d) * int(alpha) + (s >= d ? 127 : -127)) / 255;
-        out |= uint32_t(mixed) << shift;
-    }
-    return out;
-}
-
-// Clips the segment to the box (Liang-Barsky); false when nothing is left.
-bool GuideClipSegment(double& x1, double& y1, double& x2, double& y2, double lo_x, double lo_y,
-                 double hi_x, double hi_y) {
-    const double dx = x2 - x1, dy = y2 - y1;
-    double t0 = 0.0, t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    const double sx = x1, sy = y1;
-    x1 = sx + t0 * dx;
-    y1 = sy + t0 * dy;
-    x2 = sx + t1 * dx;
-    y2 = sy + t1 * dy;
-    return true;
-}
-
 } // namespace
 
 // ---- the grid record
@@ -80,73 +43,6 @@ grid_record& GuideGridRecord() {
 const grid_record& global_grid_read() { return GuideGridRecord(); }
 grid_record& global_grid_data() { return GuideGridRecord(); }
 
-// ---- the rasteriser
-
-void CAALine::LineTo(float fx1, float fy1, float fx2, float fy2, float fwidth, uint32_t colour) {
-    double x1 = fx1, y1 = fy1, x2 = fx2, y2 = fy2;
-    const double width = double(fwidth) / 65536.0;
-    if (!(width > 0.0) || pixels == nullptr || w <= 0 || h <= 0) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
-        !std::isfinite(width))
-        return;
-    const double strength = std::min(width, 1.0);
-    // Pixels whose centres lie within `reach` of the segment get some colour.
-    const double half = std::max(width, 1.0) / 2.0;
-    const double reach = half + 0.5;
-    const double reach2 = reach * reach;
-    if (!GuideClipSegment(x1, y1, x2, y2, -reach - 1.0, -reach - 1.0, w + reach + 1.0, h + reach + 1.0))
-        return;
-    // The segment as clipped keeps its direction; its ends beyond the box are
-    // more than `reach` away from every pixel, so cutting them changes nothing.
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double length2 = dx * dx + dy * dy;
-    const double inverse_length2 = length2 > 0.0 ? 1.0 / length2 : 0.0;
-    auto cover = [&](int px, int py) {
-        const double cx = px + 0.5, cy = py + 0.5;
-        double t = ((cx - x1) * dx + (cy - y1) * dy) * inverse_length2;
-        t = std::clamp(t, 0.0, 1.0);
-        const double ex = cx - (x1 + t * dx), ey = cy - (y1 + t * dy);
-        const double distance2 = ex * ex + ey * ey;
-        // Most pixels of the band lie beyond reach: no root for them.
-        if (distance2 >= reach2) return;
-        const double distance = std::sqrt(distance2);
-        const double c = std::clamp(reach - distance, 0.0, 1.0) * strength;
-        const unsigned alpha = unsigned(c * 255.0 + 0.5);
-        if (alpha == 0) return;
-        uint32_t& pixel = pixels[size_t(py) * size_t(w) + size_t(px)];
-        pixel = GuideBlend(pixel, colour, alpha);
-    };
-    const bool along_x = std::fabs(dx) >= std::fabs(dy);
-    // Walk the major axis; across it, the pixels a stroke of `reach` can touch.
-    const double major1 = along_x ? std::min(x1, x2) : std::min(y1, y2);
-    const double major2 = along_x ? std::max(x1, x2) : std::max(y1, y2);
-    const int major_limit = along_x ? w : h, minor_limit = along_x ? h : w;
-    const int first = std::max(0, int(std::floor(major1 - reach)));
-    const int last = std::min(major_limit - 1, int(std::floor(major2 + reach)));
-    const double length = std::sqrt(length2);
-    const double slope = length2 > 0.0 ? (along_x ? dy / dx : dx / dy) : 0.0;
-    const double spread =
-        length2 > 0.0 ? reach * length / std::fabs(along_x ? dx : dy) + 1.0 : reach + 1.0;
-    for (int m = first; m <= last; ++m) {
-        const double centre = m + 0.5;
-        double across;
-        if (length2 > 0.0) {
-            const double cm = std::clamp(centre, major1, major2);
-            across = along_x ? y1 + (cm - x1) * slope : x1 + (cm - y1) * slope;
-        } else {
-            across = along_x ? y1 : x1;
-        }
-        const int lo = std::max(0, int(std::floor(across - spread)));
-        const int hi = std::min(minor_limit - 1, int(std::floor(across + spread)));
-        for (int n = lo; n <= hi; ++n) {
-            if (along_x)
-                cover(m, n);
-            else
-                cover(n, m);
-        }
-    }
-}
-
 // ---- line procedures
 
 namespace {
@@ -160,8 +56,19 @@ void GuideDrawMapped(guide_draw_context& context, double x1, double y1, double x
     y1 -= top;
     y2 -= top;
     if (x1 == x2 && y1 == y2) x2 += width;
-    context.line->LineTo(float(x1 / 65536.0), float(y1 / 65536.0), float(x2 / 65536.0),
-                         float(y2 / 65536.0), float(width), colour);
+    // A guide's points are the centres of the line; the line rasteriser
+    // centres a line half a pixel past the coordinate it is given across the
+    // line, so that coordinate moves back by half a pixel: a guide through
+    // the centres of a row of pixels covers that row.
+    double fx1 = x1 / 65536.0, fy1 = y1 / 65536.0, fx2 = x2 / 65536.0, fy2 = y2 / 65536.0;
+    if (std::fabs(float(fx1) - float(fx2)) > std::fabs(float(fy1) - float(fy2))) {
+        fy1 -= 0.5;
+        fy2 -= 0.5;
+    } else {
+        fx1 -= 0.5;
+        fx2 -= 0.5;
+    }
+    context.line->LineTo(float(fx1), float(fy1), float(fx2), float(fy2), float(width), colour);
 }
 
 } // namespace
@@ -189,7 +96,21 @@ void render_line_proc_prgrid(guide_draw_context& context, const int32_t* p1, con
 void render_grid(const canvas& area, uint32_t* pixels, const Rect& rect) {
     const int w = rect.right - rect.left, h = std::abs(rect.bottom - rect.top);
     if (pixels == nullptr || w <= 0 || h <= 0) return;
-    CAALine line(pixels, w, h);
+    // The span's buffer as a top-down picture, all of it writable.
+    TKvoPixelBucket view{};
+    view.pixels = pixels;
+    view.width = w;
+    view.height = h;
+    view.rowBytes = view.rowContentBytes = view.rowStep = w * 4;
+    view.bitsPerPixel = view.depth = 32;
+    view.bytesPerPixel = 4;
+    view.topDown = 1;
+    view.valid = 1;
+    CPicture picture(&view);
+    CRect clip(0, 0, h, w);
+    CAALine line;
+    line.picture = &picture;
+    line.clip = &clip;
     Rect in_view;
     area.transforms.window_rect_to_picture_rect(&rect, &in_view);
     const Rect whole = {0, 0, area.height, area.width};

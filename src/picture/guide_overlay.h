@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "utility/aa_line.h"
 
 class canvas;
 
@@ -44,26 +45,6 @@ grid_record& global_grid_data();
 // Whether the grid is shown.
 extern bool grid_tracing;
 
-// Anti-aliased lines of a given width into a buffer of 32-bit pixels, clipped
-// to the buffer. A line's pixels are covered by how far their centres lie
-// from the segment (round ends): full colour within half the width, fading
-// over one pixel beyond it; a line thinner than one pixel is drawn one pixel
-// wide with its colour weakened in proportion, so a faint guide reads as a
-// thin one.
-class CAALine {
-public:
-    CAALine(uint32_t* pixels, int width, int height) : pixels(pixels), w(width), h(height) {}
-    // Coordinates in buffer pixels (pixel (0, 0) covers 0..1 both ways);
-    // `width` is a 16.16 number as a float (65536.0 is one pixel). Lines of
-    // width 0 or less, with coordinates that are not numbers, or wholly
-    // outside the buffer draw nothing.
-    void LineTo(float x1, float y1, float x2, float y2, float width, uint32_t colour);
-
-private:
-    uint32_t* pixels;
-    int w, h;
-};
-
 // What the line procedures draw with.
 struct guide_draw_context {
     const canvas* area;
@@ -73,7 +54,8 @@ struct guide_draw_context {
 };
 
 // A line procedure: two points (x then y, 16.16 picture coordinates), colour
-// 0x00RRGGBB and a 16.16 width (0x10000 one pixel). Both ends on one point
+// 0x00RRGGBB and a 16.16 width, which the one-pixel line draws as its
+// strength (0x10000 full colour, less a fainter line). Both ends on one point
 // draw a dash of the line's width.
 using guide_line_proc = void (*)(guide_draw_context& context, const int32_t* p1,
                                  const int32_t* p2, uint32_t colour, int32_t width);

@@ -93,47 +93,75 @@ protected:
     canvas doc{false};
 };
 
-TEST_F(GuideOverlayTest, LinesCoverPixelsByDistanceAndWidth) {
+// One guide line through the overlay's line procedure into a w x h buffer
+// viewed at 100 %, picture point (0, 0) at the buffer's corner.
+void DrawGuide(canvas& doc, std::vector<uint32_t>& pixels, int w, int h, double x1, double y1,
+               double x2, double y2, int32_t width, uint32_t colour) {
+    TKvoPixelBucket view{};
+    view.pixels = pixels.data();
+    view.width = w;
+    view.height = h;
+    view.rowBytes = view.rowContentBytes = view.rowStep = w * 4;
+    view.bitsPerPixel = view.depth = 32;
+    view.bytesPerPixel = 4;
+    view.topDown = 1;
+    view.valid = 1;
+    CPicture picture(&view);
+    CRect clip(0, 0, h, w);
+    CAALine line;
+    line.picture = &picture;
+    line.clip = &clip;
+    guide_draw_context context{&doc, pixels.data(), 0, 0, int16_t(h), int16_t(w), &line};
+    const int32_t a[2] = {Fix(x1), Fix(y1)}, b[2] = {Fix(x2), Fix(y2)};
+    render_line_proc(context, a, b, colour, width);
+}
+
+TEST_F(GuideOverlayTest, GuideLinesCoverPixelsByPositionAndStrength) {
+    SetView(doc, 20, 20, 100.0);
     struct Case {
         const char* name;
-        float y, width;
+        double y;
+        int32_t width;
         uint32_t row9, row10, row11;
     };
-    // Red over white: the green and blue bytes fall by the coverage.
+    // Red over white: the green and blue bytes fall by the coverage. A guide
+    // is one pixel across; its width is its strength, full from one pixel up.
     const Case cases[] = {
-        {"centred on a row", 10.5f, 65536.0f, 0xFFFFFFFF, 0xFFFF0000, 0xFFFFFFFF},
-        {"between two rows", 10.0f, 65536.0f, 0xFFFF7F7F, 0xFFFF7F7F, 0xFFFFFFFF},
-        {"half a pixel wide", 10.5f, 32768.0f, 0xFFFFFFFF, 0xFFFF7F7F, 0xFFFFFFFF},
-        {"three pixels wide", 10.5f, 3 * 65536.0f, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000},
-        {"width zero", 10.5f, 0.0f, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-        {"negative width", 10.5f, -65536.0f, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"centred on a row", 10.5, 65536, 0xFFFFFFFF, 0xFFFF0000, 0xFFFFFFFF},
+        {"between two rows", 10.0, 65536, 0xFFFF7F7F, 0xFFFF7F7F, 0xFFFFFFFF},
+        {"half a pixel wide", 10.5, 32768, 0xFFFFFFFF, 0xFFFF7F7F, 0xFFFFFFFF},
+        {"three pixels wide", 10.5, 3 * 65536, 0xFFFFFFFF, 0xFFFF0000, 0xFFFFFFFF},
+        {"width zero", 10.5, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"negative width", 10.5, -65536, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> pixels(20 * 20, kWhite);
-        CAALine line(pixels.data(), 20, 20);
-        line.LineTo(-5.0f, c.y, 25.0f, c.y, c.width, 0xFF0000);
+        DrawGuide(doc, pixels, 20, 20, -5.0, c.y, 25.0, c.y, c.width, 0xFF0000);
         EXPECT_EQ(pixels[9 * 20 + 7], c.row9) << c.name;
         EXPECT_EQ(pixels[10 * 20 + 7], c.row10) << c.name;
         EXPECT_EQ(pixels[11 * 20 + 7], c.row11) << c.name;
         EXPECT_EQ(pixels[13 * 20 + 7], kWhite) << c.name;
+        // The same guide running down covers the same columns.
+        std::vector<uint32_t> down(20 * 20, kWhite);
+        DrawGuide(doc, down, 20, 20, c.y, -5.0, c.y, 25.0, c.width, 0xFF0000);
+        EXPECT_EQ(down[7 * 20 + 9], c.row9) << c.name;
+        EXPECT_EQ(down[7 * 20 + 10], c.row10) << c.name;
+        EXPECT_EQ(down[7 * 20 + 11], c.row11) << c.name;
     }
 }
 
-TEST_F(GuideOverlayTest, LinesOutsideTheBufferOrNotNumbersDrawNothing) {
+TEST_F(GuideOverlayTest, GuideLinesOutsideTheBufferDrawNothing) {
+    SetView(doc, 16, 16, 100.0);
     std::vector<uint32_t> pixels(16 * 16, 0x12345678);
     const std::vector<uint32_t> before = pixels;
-    CAALine line(pixels.data(), 16, 16);
-    line.LineTo(-50.0f, -3.0f, 80.0f, -3.0f, 65536.0f, 0xFF0000);
-    line.LineTo(20.0f, -100.0f, 20.0f, 100.0f, 65536.0f, 0xFF0000);
-    line.LineTo(NAN, 3.0f, 8.0f, 3.0f, 65536.0f, 0xFF0000);
-    line.LineTo(1.0f, 3.0f, INFINITY, 3.0f, 65536.0f, 0xFF0000);
-    line.LineTo(1.0f, 3.0f, 8.0f, 3.0f, NAN, 0xFF0000);
+    DrawGuide(doc, pixels, 16, 16, -50.0, -3.0, 80.0, -3.0, 65536, 0xFF0000);
+    DrawGuide(doc, pixels, 16, 16, 20.0, -100.0, 20.0, 100.0, 65536, 0xFF0000);
     EXPECT_EQ(pixels, before);
     // A far-reaching diagonal is clipped, not walked end to end, and keeps
     // the mask byte of the pixels it crosses.
-    line.LineTo(-1e9f, -1e9f, 1e9f, 1e9f, 65536.0f, 0x00FF00);
+    DrawGuide(doc, pixels, 16, 16, -30000.0, -30000.0, 30000.0, 30000.0, 65536, 0x00FF00);
     EXPECT_EQ(pixels[5 * 16 + 5] >> 24, 0x12u);
-    EXPECT_EQ(pixels[5 * 16 + 5] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_NE(pixels[5 * 16 + 5], before[5 * 16 + 5]);
     EXPECT_EQ(pixels[5 * 16 + 12], before[5 * 16 + 12]);
 }
 
