@@ -534,6 +534,26 @@ bool IsShapeInDistance(shape* s, const CFixedPoint2* point, int32_t distance, bo
     return std::trunc(zoom / 65536.0 * best) < double(distance);
 }
 
+namespace {
+
+// The picture model's door to shapes: a move replayed by undo, and the bounds
+// after an attribute change (the stroke width grows them).
+class ShapePaths final : public IShapes {
+public:
+    void shape_trans_fixed(shape* s, int dh, int dv) override {
+        translate_shape(s, CFixedVector2(dh, dv));
+        shape_bounds(s);
+    }
+    void shape_bounds(shape* s) override { shapes::shape_bounds(s); }
+};
+
+} // namespace
+
+void install_shape_paths() {
+    static ShapePaths paths;
+    Neighbour<IShapes>::set(&paths);
+}
+
 bool shape_contains_point(shape* s, const CFixedPoint2& point) {
     if (s == nullptr) return false;
     InsideWalk walk;

@@ -53,4 +53,8 @@ bool IsShapeInDistance(shape* s, const CFixedPoint2* point, int32_t distance, bo
 // (sub-shapes) taken into account.
 bool shape_contains_point(shape* s, const CFixedPoint2& point);
 
+// Registers the shapes the picture model moves and re-bounds (undo of a
+// move or of shape attributes) as these walks.
+void install_shape_paths();
+
 } // namespace shapes
