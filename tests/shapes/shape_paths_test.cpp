@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/undo.h"
 #include "platform/classic/memory.h"
 
 namespace shape_paths_cases {
@@ -228,6 +229,29 @@ TEST(ShapePaths, TransformMovesEveryShapeOfAGroupAndRecomputesBounds) {
     delete a;
     delete b;
     delete group;
+}
+
+TEST(ShapePaths, UndoGivesATransformedShapeItsOutlineBack) {
+    auto* c = new canvas(false);
+    c->document_canvas = true;
+    canvas::SetCanvasMainBuffer(c);
+    shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}});
+    shapes::shape_bounds(s);
+    std::vector<control_point> before(Records(s), Records(s) + 4);
+    ASSERT_TRUE(init_other_undo(c, undo_op::resample, 0, false));
+    shapes::transform_shape(
+        s, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.y, p.x * 2); }, nullptr);
+    done_with_undo();
+    EXPECT_EQ(Records(s)[1].point, CFixedPoint2(0, 20 * kOne));
+    EXPECT_EQ(s->bounds.bottom, 20);
+    undo(false);
+    EXPECT_EQ(std::memcmp(before.data(), Records(s), 4 * sizeof(control_point)), 0);
+    EXPECT_EQ(s->bounds.bottom, 10);
+    redo();
+    EXPECT_EQ(Records(s)[1].point, CFixedPoint2(0, 20 * kOne));
+    c->dispose_undo_redo();
+    delete s;
+    c->Dispose();
 }
 
 TEST(ShapePaths, ReversalRunsTheOutlineBackwardsAndTwiceRestoresIt) {

@@ -189,6 +189,32 @@ TEST(ShapeWalk, ACompleteInvertedWalkOfACompoundShapeIsNotTakenForAStop) {
     delete s;
 }
 
+TEST(ShapeWalk, AProcedureMayStartAWalkOfItsOwn) {
+    // Each point of the outer walk asks whether it lies inside another shape;
+    // the outer walk's own points and results are not disturbed.
+    struct Nested {
+        shape* other;
+        std::vector<std::pair<int, bool>> seen;
+    };
+    shape* outer = Polygon({{0, 0}, {8, 0}, {8, 8}});
+    shape* other = Polygon({{4, -1}, {12, -1}, {12, 12}, {4, 12}});
+    Nested nested{other, {}};
+    shapes::shape_procs t;
+    shapes::std_shape_procs(&t, shapes::kWalkStop | shapes::kWalkFlatten | shapes::kWalkPictureSpace);
+    t.context = &nested;
+    t.np = [](void* c, const shapes::path_point& p, control_point*) -> int16_t {
+        auto* n = static_cast<Nested*>(c);
+        n->seen.push_back({p.x >> 16, shapes::shape_contains_point(n->other, CFixedPoint2(p.x, p.y + 1))});
+        return p.x >> 16 == 8 && p.y >> 16 == 8 ? 5 : 0;
+    };
+    EXPECT_EQ(shapes::process_shape(outer, &t), 1);
+    EXPECT_EQ(nested.seen, (std::vector<std::pair<int, bool>>{{8, true}, {8, true}}));
+    EXPECT_EQ(shapes::last_walk_stop().where, outer) << "the nested walks ran before the stop";
+    EXPECT_EQ(shapes::last_walk_stop().index, 1);
+    delete outer;
+    delete other;
+}
+
 TEST(ShapeWalk, LockingNestsAndTheWalkLeavesALockedShapeLocked) {
     shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
     const bool outer = shapes::lock_shape(s);
