@@ -4,6 +4,7 @@
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
 #include "shapes/native_shapes.h"
+#include "shapes/shape_paths.h"
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -179,6 +180,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     if (!layers::composite_init() || !fileio::install_native_documents()) return false;
     // Shapes in native documents open as document shapes.
     shapes::install_native_shapes();
+    // Undo moves and re-bounds shapes through the shape walks.
+    shapes::install_shape_paths();
     return true;
 }
 

@@ -330,8 +330,7 @@ void RowCompositor::composite_vector(cruiser* item, int row, int column, int len
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     // A one-row buffer whose pixel (0, 0) is canvas (column, row).
     COffsetAffine2D map;
-    map.dst_x = -column * 65536;
-    map.dst_y = -row * 65536;
+    map.Translate(CFixedVector2(-column * 65536, -row * 65536));
     const Rect all{0, 0, 1, int16_t(length)};
     if (item->kind == kCruiserShape) {
         auto* s = static_cast<shape*>(item);

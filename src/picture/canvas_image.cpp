@@ -648,12 +648,12 @@ public:
     // window map moved so that the buffer's top-left is (0, 0).
     void RenderVector(cruiser* item, bool dragging, bool alwaysDragOffset) {
         COffsetAffine2D map = view.picture_to_window;
-        map.dst_x -= window.left * 65536;
-        map.dst_y -= window.top * 65536;
+        map.dx -= window.left * 65536;
+        map.dy -= window.top * 65536;
         if (dragging || alwaysDragOffset) {
             const Point delta = svc.drag_delta();
-            map.src_x -= delta.h * 65536;
-            map.src_y -= delta.v * 65536;
+            map.sx -= delta.h * 65536;
+            map.sy -= delta.v * 65536;
         }
         const int rows = window.bottom - window.top, columns = window.right - window.left;
         const Rect all{0, 0, int16_t(rows), int16_t(columns)};

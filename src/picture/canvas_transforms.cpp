@@ -19,54 +19,6 @@ int16_t fixed_to_pixel(int32_t value) {
     return int16_t((int64_t(value) + 15) >> 16);
 }
 
-void COffsetAffine2D::Init(int a_, int b_, int c_, int d_, int dst_x_, int dst_y_, int src_x_,
-                           int src_y_) {
-    a = a_;
-    b = b_;
-    c = c_;
-    d = d_;
-    dst_x = dst_x_;
-    dst_y = dst_y_;
-    src_x = src_x_;
-    src_y = src_y_;
-}
-
-void COffsetAffine2D::Fetch(int* a_, int* b_, int* c_, int* d_, int* tx, int* ty, int* sx,
-                            int* sy) const {
-    if (a_) *a_ = a;
-    if (b_) *b_ = b;
-    if (c_) *c_ = c;
-    if (d_) *d_ = d;
-    if (tx) *tx = dst_x;
-    if (ty) *ty = dst_y;
-    if (sx) *sx = src_x;
-    if (sy) *sy = src_y;
-}
-
-void COffsetAffine2D::Transform(int* p) const {
-    const double x = double(p[0]) - double(src_x), y = double(p[1]) - double(src_y);
-    if (a == 0x10000 && d == 0x10000 && b == 0 && c == 0) {
-        p[0] = trunc_to_int32(x + double(dst_x));
-        p[1] = trunc_to_int32(y + double(dst_y));
-        return;
-    }
-    p[0] = trunc_to_int32(std::trunc((double(a) * x + double(c) * y) / 65536.0) + double(dst_x));
-    p[1] = trunc_to_int32(std::trunc((double(b) * x + double(d) * y) / 65536.0) + double(dst_y));
-}
-
-void COffsetAffine2D::VecTransform(int* v) const {
-    if (a == 0x10000 && d == 0x10000 && b == 0 && c == 0) return;
-    const double x = v[0], y = v[1];
-    v[0] = trunc_to_int32((double(a) * x + double(c) * y) / 65536.0);
-    v[1] = trunc_to_int32((double(b) * x + double(d) * y) / 65536.0);
-}
-
-void COffsetAffine2D::Transform(double* p) const {
-    const double x = p[0] - double(src_x), y = p[1] - double(src_y);
-    p[0] = (double(a) * x + double(c) * y) / 65536.0 + double(dst_x);
-    p[1] = (double(b) * x + double(d) * y) / 65536.0 + double(dst_y);
-}
-
 CanvasTransforms::CanvasTransforms() {
     int zero[2] = {0, 0};
     int identity[4] = {0x10000, 0, 0, 0x10000};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "utility/offset_affine.h"
 
 // 32-bit point (v, h) and rectangle of raster coordinates.
 struct long_point {
@@ -18,22 +19,6 @@ struct long_rect {
     int32_t left;
     int32_t bottom;
     int32_t right;
-};
-
-// An affine map in 16.16: x' = trunc((a (x - src x) + c (y - src y)) / 65536) + dst x,
-// y' = trunc((b (x - src x) + d (y - src y)) / 65536) + dst y, in double precision.
-class COffsetAffine2D {
-public:
-    void Init(int a_, int b_, int c_, int d_, int dst_x_, int dst_y_, int src_x_, int src_y_);
-    void Fetch(int* a_, int* b_, int* c_, int* d_, int* tx, int* ty, int* sx, int* sy) const;
-    // Maps p[0] = x, p[1] = y in place; the vector form leaves out the offsets.
-    void Transform(int* p) const;
-    void VecTransform(int* v) const;
-    // The same on two doubles holding 16.16 values, without truncation.
-    void Transform(double* p) const;
-
-    int32_t a = 0x10000, b = 0, c = 0, d = 0x10000;
-    int32_t dst_x = 0, dst_y = 0, src_x = 0, src_y = 0;
 };
 
 // Truncation toward zero into 32 bits; not-a-number gives 0 and values

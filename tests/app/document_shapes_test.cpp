@@ -4,6 +4,8 @@
 #include "fileio/native_content.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
+#include "picture/undo_records.h"
+#include "shapes/shape_paths.h"
 #include "program_fixture.h"
 #include "support/test_support.h"
 
@@ -45,6 +47,24 @@ TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameFile) {
     const std::string saved = scratch / "again.rif";
     EXPECT_EQ(shell->handle({"save", saved}), "");
     EXPECT_EQ(orvella_test::ScratchFolder::read(saved), ReadFile(kShapesDocument));
+
+    // The picture model moves and re-bounds shapes (undo) through the shape
+    // walks the program registered: a copy of the shape with a hole, moved
+    // by whole pixels, has the same rectangle moved.
+    ASSERT_TRUE(Neighbour<IShapes>::isRegistered());
+    shape* still = shapes::copyshape(shapes[0]);
+    shape* moved = shapes::copyshape(shapes[0]);
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(moved, nullptr);
+    Neighbour<IShapes>::get().shape_bounds(still);
+    Neighbour<IShapes>::get().shape_trans_fixed(moved, 2 * 0x10000, -3 * 0x10000);
+    EXPECT_LT(still->bounds.left, still->bounds.right);
+    EXPECT_EQ(moved->bounds.left, still->bounds.left + 2);
+    EXPECT_EQ(moved->bounds.top, still->bounds.top - 3);
+    EXPECT_EQ(moved->bounds.right, still->bounds.right + 2);
+    EXPECT_EQ(moved->bounds.bottom, still->bounds.bottom - 3);
+    still->Dispose();
+    moved->Dispose();
 }
 
 } // namespace

@@ -643,7 +643,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IPluginHost", "picture model and undo"},
     {"IReferenceLayers", "picture model and undo"},
     {"ISelectionPaths", "strokes and scripts"},
-    {"IShapes", "picture model and undo"},
     {"IStrokeMotionHost", "brush engine"},
     {"ITextLayers", "picture model and undo"},
     {"IUndoServices", "picture model and undo"},

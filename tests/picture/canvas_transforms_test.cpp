@@ -150,7 +150,7 @@ TEST(CanvasTransformsTest, RotatedAndZoomedMapsTruncateTowardZeroInEveryQuadrant
             c.t.window_fixed_to_picture_fixed_vector(in, out);
         else
             c.t.picture_fixed_to_window_fixed_vector(in, out);
-        EXPECT_EQ(out[0], c.out[0] - c.t.picture_to_window.dst_x * !c.to_picture) << c.map;
+        EXPECT_EQ(out[0], c.out[0] - c.t.picture_to_window.dx * !c.to_picture) << c.map;
     }
 }
 

@@ -1,0 +1,128 @@
+// The float kernel's box: growth and intersection without emptiness tests,
+// rounding out to 16-bit whole pixels, and corners in float or 16.16.
+#include "shapekernel/float_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// A double to a signed 32-bit integer toward zero; a value outside the range
+// (or not a number) gives the most negative integer, as the processor's
+// conversion does.
+int32_t TruncOrLowest(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return int32_t(v);
+}
+
+// A whole-pixel edge as a document coordinate: the low 16 bits, signed.
+int32_t ToDocumentEdge(double v) { return int16_t(uint16_t(uint32_t(TruncOrLowest(v)) & 0xFFFF)); }
+
+// trunc(v * 65536 + 0.5) in double: halves round up for positive values only.
+int32_t ToFixed(float v) {
+    const double scaled = double(v) * 65536.0 + 0.5;
+    if (std::isnan(scaled)) return 0;
+    if (scaled >= 2147483647.0) return INT32_MAX;
+    if (scaled <= -2147483648.0) return INT32_MIN;
+    return int32_t(scaled);
+}
+
+Vector2D ToFloat(const CFixedPoint2& p) {
+    Vector2D v;
+    FixedPoint2toVector2D(p, v);
+    return v;
+}
+
+CFixedPoint2 ToFixedPoint(float x, float y) { return CFixedPoint2(ToFixed(x), ToFixed(y)); }
+
+} // namespace
+
+void DTBounds::Add(const DTBounds& other) {
+    left = std::min(left, other.left);
+    top = std::min(top, other.top);
+    right = std::max(right, other.right);
+    bottom = std::max(bottom, other.bottom);
+}
+
+void DTBounds::AddPoint(const CFixedPoint2& p) {
+    const Vector2D v = ToFloat(p);
+    left = std::min(left, v.x);
+    top = std::min(top, v.y);
+    right = std::max(right, v.x);
+    bottom = std::max(bottom, v.y);
+}
+
+void DTBounds::Intersect(const DTBounds* other) {
+    left = std::max(left, other->left);
+    top = std::max(top, other->top);
+    right = std::min(right, other->right);
+    bottom = std::min(bottom, other->bottom);
+}
+
+bool DTBounds::Null() const { return left > right || top > bottom; }
+
+void DTBounds::ConvertToRect(CRect& r) const {
+    r.left = ToDocumentEdge(std::floor(double(left)));
+    r.top = ToDocumentEdge(std::floor(double(top)));
+    r.right = ToDocumentEdge(std::ceil(double(right)));
+    r.bottom = ToDocumentEdge(std::ceil(double(bottom)));
+}
+
+void DTBounds::ConvertFromRect(const CRect& r) {
+    if (r.left <= r.right && r.top <= r.bottom)
+        *this = DTBounds(float(r.left), float(r.top), float(r.right), float(r.bottom));
+    else
+        SetEmpty();
+}
+
+void DTBounds::Translate(const Vector2D& v) {
+    if (Null()) return;
+    left += v.x;
+    right += v.x;
+    top += v.y;
+    bottom += v.y;
+}
+
+void DTBounds::Inset(float dx, float dy) {
+    if (Null()) return;
+    left += dx;
+    top += dy;
+    right -= dx;
+    bottom -= dy;
+}
+
+void DTBounds::Inset(int dx, int dy) {
+    if (Null()) return;
+    const double x = double(float(dx)) / 65536.0, y = double(float(dy)) / 65536.0;
+    left = float(double(left) + x);
+    top = float(double(top) + y);
+    right = float(double(right) - x);
+    bottom = float(double(bottom) - y);
+}
+
+float DTBounds::Width() const { return Null() ? 0.0f : right - left; }
+float DTBounds::Height() const { return Null() ? 0.0f : bottom - top; }
+
+void DTBounds::GetPoints(Vector2D& tl, Vector2D& tr, Vector2D& br, Vector2D& bl) const {
+    GetTopLeft(tl);
+    GetTopRight(tr);
+    GetBottomRight(br);
+    GetBottomLeft(bl);
+}
+
+void DTBounds::GetTopLeft(CFixedPoint2& p) const { p = ToFixedPoint(left, top); }
+void DTBounds::GetTopRight(CFixedPoint2& p) const { p = ToFixedPoint(right, top); }
+void DTBounds::GetBottomRight(CFixedPoint2& p) const { p = ToFixedPoint(right, bottom); }
+void DTBounds::GetBottomLeft(CFixedPoint2& p) const { p = ToFixedPoint(left, bottom); }
+void DTBounds::SetTopLeft(const CFixedPoint2& p) { SetTopLeft(ToFloat(p)); }
+void DTBounds::SetTopRight(const CFixedPoint2& p) { SetTopRight(ToFloat(p)); }
+void DTBounds::SetBottomRight(const CFixedPoint2& p) { SetBottomRight(ToFloat(p)); }
+void DTBounds::SetBottomLeft(const CFixedPoint2& p) { SetBottomLeft(ToFloat(p)); }
+
+void DTBounds::GetPoints(CFixedPoint2& tl, CFixedPoint2& tr, CFixedPoint2& br, CFixedPoint2& bl) const {
+    GetTopLeft(tl);
+    GetTopRight(tr);
+    GetBottomRight(br);
+    GetBottomLeft(bl);
+}
