@@ -142,6 +142,20 @@ void FillContourEdges(CScanConverterBase* sc, CBezierEvaluator* evaluator, const
     contour->ForEachChild([&](CShape* child) { FillContourEdges(sc, evaluator, child, local, bandHeight); });
 }
 
+// How far (16.16) a stroke may reach beyond its path: half the width, and as
+// far as a miter tip may stand (the miter limit in half widths) or a square
+// cap's corner (half the width times the square root of two), so that the
+// working rectangle does not cut them off.
+int32_t StrokeReach(const CShape& shape) {
+    const int64_t half = shape.fStrokeWidth / 2;
+    if (half <= 0) return int32_t(half);
+    int64_t reach = half;
+    if (shape.CapStyle() == kCapSquare) reach = (half * 92682 + 0xFFFF) >> 16;
+    if (shape.JoinStyle() != kJoinRound && shape.JoinStyle() != kJoinBevel && shape.fMiterLimit > 0x10000)
+        reach = std::max(reach, (half * int64_t(shape.fMiterLimit) + 0xFFFF) >> 16);
+    return int32_t(std::min<int64_t>(reach, INT32_MAX / 4));
+}
+
 CBounds BoxOfPoints(const CFixedPoint2* p, int n) {
     CBounds b(p[0].y, p[0].x, p[0].y, p[0].x);
     for (int i = 1; i < n; ++i) {
@@ -249,7 +263,7 @@ void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short 
     if (shape == nullptr) return;
     CBezierEvaluator* evaluator = SharedBezierEvaluator();
     DrawFigure(
-        sc, shape->fBounds, affine, shape->fStrokeWidth / 2, picture, clip, true,
+        sc, shape->fBounds, affine, StrokeReach(*shape), picture, clip, true,
         [&](CRect w) {
             COutline outline(sc, evaluator, shape, affine, &w);
             outline.GenerateSegments();
@@ -266,7 +280,7 @@ void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, shor
     if (shape == nullptr) return;
     CBezierEvaluator* evaluator = SharedBezierEvaluator();
     DrawFigure(
-        sc, shape->fBounds, affine, shape->fStrokeWidth / 2, picture, clip, true,
+        sc, shape->fBounds, affine, StrokeReach(*shape), picture, clip, true,
         [&](CRect w) {
             COutline outline(sc, evaluator, shape, affine, &w);
             outline.GenerateSegments();

@@ -210,6 +210,30 @@ TEST(ShapeRender, AStrokeOutsideTheShapesBoundsIsStillDrawn) {
     EXPECT_NEAR(half.blue(10, 9), 128, 1);
 }
 
+TEST(ShapeRender, MiterTipsAndSquareCornersAreNotCutByTheWorkingRectangle) {
+    // A sharp corner at (16, 10) whose miter tip stands about 4.5 pixels out,
+    // beyond the half width the box grows by; the shape's bounds leave out
+    // the stroke.
+    CAffine2D identity;
+    CRect clip(0, 0, 32, 32);
+    auto corner = Polygon({P(4, 16), P(16, 10), P(4, 4)}, false);
+    corner->fStrokeWidth = 4 * kOne;
+    corner->fMiterLimit = 4 * kOne;
+    Picture pic;
+    RenderStrokedShapeIntoPicture(the_scan_converter(), corner.get(), 0, &identity, &pic.picture, &clip, nullptr, 0,
+                                  false);
+    EXPECT_EQ(pic.at(17, 10), kBlack);
+    EXPECT_LT(pic.blue(19, 10), 200); // about half covered
+    EXPECT_LT(pic.blue(20, 10), 255); // the tip's last sliver
+    EXPECT_EQ(pic.at(21, 10), kWhite);
+    // A bevel stays within the half width.
+    corner->fStyle = uint8_t(kJoinBevel << 4);
+    Picture bevel;
+    RenderStrokedShapeIntoPicture(the_scan_converter(), corner.get(), 0, &identity, &bevel.picture, &clip, nullptr,
+                                  0, false);
+    EXPECT_EQ(bevel.at(19, 10), kWhite);
+}
+
 TEST(ShapeRender, SixteenBitPicturesTakeTheReducedColour) {
     CRect rect(0, 0, 16, 16);
     CPicture16 pic(&rect);
