@@ -4,6 +4,7 @@
 // at the ends, so that every contour gives closed loops of directed edges.
 #include "shapekernel/shape_outline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -219,23 +220,41 @@ void COutline::NextPoint(const CFixedPoint2& p) {
     const CFixedVector2 m(ToFixed(pdx * t - pdy), ToFixed(pdx + pdy * t));
     if (round) fCurrentAngle = std::atan2(by, bx);
 
+    // The inner offset lines meet |t| half widths back along both segments.
+    // When that lies beyond either segment's end (a sharp corner between
+    // short segments), the meeting point would drag the inner side past the
+    // segments and lay ink there; the inner side then turns about the joint.
+    const bool pivot = std::fabs(t) * fHalfWidth > std::min(Pixels(fPreviousLength), Pixels(fCurrentLength));
+    const auto innerLeft = [&] {
+        if (!pivot) return LeftPoint(Plus(joint, m));
+        LeftPoint(Minus(joint, fPreviousNormal));
+        LeftPoint(joint);
+        LeftPoint(Minus(joint, fCurrentNormal));
+    };
+    const auto innerRight = [&] {
+        if (!pivot) return RightPoint(Minus(joint, m));
+        RightPoint(Plus(joint, fPreviousNormal));
+        RightPoint(joint);
+        RightPoint(Plus(joint, fCurrentNormal));
+    };
+
     if (join == kJoinRound) {
         if (t > 0) {
-            RightPoint(Minus(joint, m));
+            innerRight();
             LeftArc();
         } else {
-            LeftPoint(Plus(joint, m));
+            innerLeft();
             RightArc();
         }
     } else if (join == kJoinBevel) {
         if (t <= 0) {
             RightPoint(Plus(joint, fPreviousNormal));
             RightPoint(Plus(joint, fCurrentNormal));
-            LeftPoint(Plus(joint, m));
+            innerLeft();
         } else {
             LeftPoint(Minus(joint, fPreviousNormal));
             LeftPoint(Minus(joint, fCurrentNormal));
-            RightPoint(Minus(joint, m));
+            innerRight();
         }
     } else {
         // The tip lies q half widths from the joint; a ratio equal to the
@@ -249,7 +268,7 @@ void COutline::NextPoint(const CFixedPoint2& p) {
             } else {
                 RightPoint(Minus(joint, m));
             }
-            LeftPoint(Plus(joint, m));
+            innerLeft();
         } else {
             if (cut) {
                 LeftPoint(Minus(joint, fPreviousNormal));
@@ -257,7 +276,7 @@ void COutline::NextPoint(const CFixedPoint2& p) {
             } else {
                 LeftPoint(Plus(joint, m));
             }
-            RightPoint(Minus(joint, m));
+            innerRight();
         }
     }
 }

@@ -166,6 +166,32 @@ TEST(StrokeOutline, JoinsOfARightAngle) {
     EXPECT_TRUE(inner);
 }
 
+TEST(StrokeOutline, SharpCornersBetweenShortSegmentsLayNoInkBeyondThem) {
+    // A spike: out to (28, 11) and back, 1 pixel apart at its base. The
+    // inner offset lines meet far behind the base; the stroke must stay
+    // within a half width of the path, whichever way the spike turns, under
+    // every join.
+    for (bool turnLeft : {false, true}) {
+        for (uint8_t join : {kJoinMiter, kJoinBevel, kJoinRound}) {
+            const double end = turnLeft ? 10.5 : 11.5;
+            auto s = Path({At(12, turnLeft ? 11.5 : 10.5), At(28, 11), At(12, end)}, false, 2, kCapButt, join, 1.0);
+            CScanConverter sc;
+            std::vector<scan_tests::RenderedRow> rows;
+            ASSERT_TRUE(sc.StartRender(true, 40, 24));
+            CAffine2D identity;
+            CRect clip(0, 0, 24, 40);
+            COutline outline(&sc, SharedBezierEvaluator(), s.get(), &identity, &clip);
+            outline.GenerateSegments();
+            ASSERT_TRUE(sc.Render(&rows, scan_tests::CollectRow));
+            scan_tests::CoverageGrid grid(40, 24);
+            grid.take(rows);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 10; ++x) EXPECT_EQ(grid.at(x, y), 0) << x << "," << y << " join " << int(join);
+            EXPECT_GT(grid.at(20, 11), 0x8000);
+        }
+    }
+}
+
 TEST(StrokeOutline, CollinearSegmentsAddOnePointASide) {
     auto once = Path({At(10, 10), At(30, 10)}, false, 4, kCapButt, kJoinMiter);
     auto split = Path({At(10, 10), At(20, 10), At(30, 10)}, false, 4, kCapButt, kJoinMiter);
