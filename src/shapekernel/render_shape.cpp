@@ -1,0 +1,518 @@
+// Putting figures onto rasters. Every entry point finds the working rectangle
+// (the figure's mapped box clipped to the caller's rectangle), views the
+// destination through it, feeds the figure's edges to the scan converter
+// relative to its top-left corner and composites the coverage rows with one of
+// the span procedures at the end of this file.
+#include "shapekernel/render_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "shapekernel/bezier_evaluator.h"
+#include "shapekernel/scan_converter.h"
+#include "shapekernel/shape.h"
+#include "shapekernel/shape_outline.h"
+#include "utility/color_mix.h"
+#include "utility/composite.h"
+#include "utility/composite16.h"
+#include "utility/memory_blocks.h"
+
+namespace shape_render_detail {
+
+constexpr int kQuarterPixel = 0x4000;
+constexpr int32_t kFull = 0x10000;
+
+// -v pixels as a 16.16 offset, wrapping as the transform's own arithmetic does.
+int32_t NegatedPixels(int32_t v) { return int32_t(0u - (uint32_t(v) << 16)); }
+
+CAffine2D RelativeTo(const CAffine2D& affine, const CRect& working) {
+    CAffine2D local = affine;
+    local.Translate(CFixedVector2(NegatedPixels(working.left), NegatedPixels(working.top)));
+    return local;
+}
+
+int16_t Extent16(int32_t from, int32_t to) { return to < from ? 0 : int16_t(to - from); }
+
+// A pixel in 16.16 from a float pixel value, to nearest (ties to even), held
+// to 32 bits.
+int32_t FloatToFixed(float pixels) {
+    const double v = std::nearbyint(double(pixels) * 65536.0);
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
+}
+
+void Edge(CScanConverterBase* sc, const CFixedPoint2& a, const CFixedPoint2& b) { sc->AddEdge(a.x, a.y, b.x, b.y); }
+
+// Coverage a little outside 0..1 is held to it before compositing.
+void ClampCoverage(int* coverage, int count) {
+    for (int i = 0; i < count; ++i) coverage[i] = std::clamp(coverage[i], 0, kFull);
+}
+
+// The working rectangle: the box mapped, grown by `grow` (16.16) on every side,
+// in whole pixels, clipped to the clip and to the destination. False when
+// nothing is to be drawn.
+bool FindWorkingRect(CBounds box, const CAffine2D& affine, int32_t grow, const CRect& clip, int32_t destinationWidth,
+                     int32_t destinationHeight, CRect& working) {
+    if (box.IsEmpty()) return false;
+    affine.TransformBounds(&box);
+    if (grow != 0) box.Inset(-grow, -grow);
+    CRect r;
+    box.ConvertToRect(r);
+    if (Extent16(r.top, r.bottom) <= 0 || Extent16(r.left, r.right) <= 0) return false;
+    CRect limit = clip;
+    limit.Intersect(CRect(0, 0, destinationHeight, destinationWidth));
+    if (r.Outside(limit)) return false;
+    r.Intersect(limit);
+    working = r;
+    return true;
+}
+
+// The frame every entry point shares: edges(working) adds the figure's edges,
+// paint(view, working) renders the converter into the view of the destination.
+template <class Block, class Edges, class Paint>
+void DrawFigure(CScanConverterBase* sc, const CBounds& box, const CAffine2D* affine, int32_t grow, Block* destination,
+                const CRect* clip, bool nonzero, Edges&& edges, Paint&& paint) {
+    if (sc == nullptr || affine == nullptr || destination == nullptr || clip == nullptr || !destination->valid) return;
+    CRect working;
+    if (!FindWorkingRect(box, *affine, grow, *clip, destination->width, destination->height, working)) return;
+    Block view;
+    CRect full(0, 0, destination->height, destination->width);
+    destination->SubSlice(&full, &working, &view);
+    if (!view.valid) return;
+    if (!sc->StartRender(nonzero, working.right - working.left, working.bottom - working.top)) return;
+    edges(working);
+    paint(view, working);
+}
+
+// The edges of one contour's fill and its children's.
+void FillContourEdges(CScanConverterBase* sc, CBezierEvaluator* evaluator, const CShape* contour,
+                      const CAffine2D& local, int16_t bandHeight) {
+    const TControlPoint* records = contour->fPoints;
+    const int count = contour->fCount;
+    if (records != nullptr && count > 0) {
+        const bool closed = contour->IsClosed();
+        const bool closingCopy = contour->HasClosingCopy();
+        const int segments = closed ? count : count - 1;
+        for (int i = 0; i < segments; ++i) {
+            const TControlPoint& a = records[i];
+            const TControlPoint& b = i + 1 < count ? records[i + 1] : closingCopy ? records[count] : records[0];
+            CFixedPoint2 pa, pb;
+            local.Transform(a.anchor, pa);
+            local.Transform(b.anchor, pb);
+            const bool straight = (a.c1 == a.anchor || a.c1 == b.anchor) && (a.c2 == a.anchor || a.c2 == b.anchor);
+            if (straight) {
+                Edge(sc, pa, pb);
+                continue;
+            }
+            TControlPoint ma = a, mb = b;
+            ma.anchor = pa;
+            local.Transform(a.c1, ma.c1);
+            local.Transform(a.c2, ma.c2);
+            mb.anchor = pb;
+            CBounds curveBox;
+            BezierBounds(&ma, &mb, &curveBox);
+            CRect r;
+            curveBox.ConvertToRect(r);
+            // A curve wholly above or below the band crosses none of its rows.
+            if (!(r.top < bandHeight && r.bottom >= 0)) continue;
+            int16_t n = 0;
+            CFixedPoint2* positions = nullptr;
+            if (evaluator != nullptr) {
+                evaluator->Evaluate(pa, ma.c1, ma.c2, pb, kQuarterPixel);
+                evaluator->GetBezier(&n, &positions);
+            }
+            if (n < 2 || positions == nullptr) {
+                // Without flattened points the chord stands in, so that the
+                // contour's loop stays closed.
+                Edge(sc, pa, pb);
+                continue;
+            }
+            for (int k = 1; k < n; ++k) Edge(sc, positions[k - 1], positions[k]);
+        }
+        if (!closed && count > 1) {
+            CFixedPoint2 last, first;
+            local.Transform(records[count - 1].anchor, last);
+            local.Transform(records[0].anchor, first);
+            Edge(sc, last, first);
+        }
+    }
+    contour->ForEachChild([&](CShape* child) { FillContourEdges(sc, evaluator, child, local, bandHeight); });
+}
+
+// How far (16.16) a stroke may reach beyond its path: half the width, and as
+// far as a miter tip may stand (the miter limit in half widths) or a square
+// cap's corner (half the width times the square root of two), so that the
+// working rectangle does not cut them off.
+int32_t StrokeReach(const CShape& shape) {
+    const int64_t half = shape.fStrokeWidth / 2;
+    if (half <= 0) return int32_t(half);
+    int64_t reach = half;
+    if (shape.CapStyle() == kCapSquare) reach = (half * 92682 + 0xFFFF) >> 16;
+    if (shape.JoinStyle() != kJoinRound && shape.JoinStyle() != kJoinBevel && shape.fMiterLimit > 0x10000)
+        reach = std::max(reach, (half * int64_t(shape.fMiterLimit) + 0xFFFF) >> 16);
+    return int32_t(std::min<int64_t>(reach, INT32_MAX / 4));
+}
+
+CBounds BoxOfPoints(const CFixedPoint2* p, int n) {
+    CBounds b(p[0].y, p[0].x, p[0].y, p[0].x);
+    for (int i = 1; i < n; ++i) {
+        b.left = std::min(b.left, p[i].x);
+        b.right = std::max(b.right, p[i].x);
+        b.top = std::min(b.top, p[i].y);
+        b.bottom = std::max(b.bottom, p[i].y);
+    }
+    return b;
+}
+
+void PolygonEdges(CScanConverterBase* sc, const CAffine2D& local, const CFixedPoint2* points, int n) {
+    CFixedPoint2 mapped[4];
+    for (int i = 0; i < n; ++i) local.Transform(points[i], mapped[i]);
+    for (int i = 0; i < n; ++i) Edge(sc, mapped[i], mapped[(i + 1) % n]);
+}
+
+} // namespace shape_render_detail
+
+using namespace shape_render_detail;
+
+// ---- edges ----
+
+void ShapeSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, CShape* shape, CAffine2D* affine,
+                   CRect* working) {
+    if (sc == nullptr || shape == nullptr || affine == nullptr || working == nullptr) return;
+    const CAffine2D local = RelativeTo(*affine, *working);
+    FillContourEdges(sc, evaluator, shape, local, Extent16(working->top, working->bottom));
+}
+
+void OvalSegments(CScanConverterBase* sc, CBounds* bounds, CAffine2D* affine, CRect* working) {
+    if (sc == nullptr || bounds == nullptr || affine == nullptr || working == nullptr) return;
+    CBounds box = *bounds;
+    affine->TransformBounds(&box);
+    CRect r;
+    box.ConvertToRect(r);
+    if (r.top >= working->bottom || r.bottom < working->top) return;
+    box.Translate(CFixedVector2(NegatedPixels(working->left), NegatedPixels(working->top)));
+    constexpr float kHalfStep = 1.0f / 131072.0f;
+    const float cx = float(int64_t(box.left) + box.right) * kHalfStep;
+    const float cy = float(int64_t(box.top) + box.bottom) * kHalfStep;
+    const float rx = float(int64_t(box.right) - box.left) * kHalfStep;
+    const float ry = float(int64_t(box.bottom) - box.top) * kHalfStep;
+    const float radius = float((int64_t(box.right) - box.left) >> 1) * (1.0f / 65536.0f);
+    // About a quarter pixel from chord to ellipse, between 8 and 300 vertices.
+    const float turn = std::trunc(6.28318530717958647692f / std::sqrt(2.0f * 0.25f / radius));
+    int n = (turn == turn && std::fabs(turn) < 2147483647.0f) ? int(int16_t(int32_t(turn))) : 0;
+    n = std::clamp(n, 8, 300);
+    const float step = float(6.28318530717958647692 / n);
+    float theta = 0.0f;
+    CFixedPoint2 previous;
+    for (int i = 0; i < n; ++i) {
+        const CFixedPoint2 vertex(FloatToFixed(std::cos(theta) * rx + cx), FloatToFixed(std::sin(theta) * ry + cy));
+        if (i > 0) Edge(sc, previous, vertex);
+        previous = vertex;
+        theta += step;
+    }
+    Edge(sc, previous, CFixedPoint2(FloatToFixed(rx + cx), FloatToFixed(cy)));
+}
+
+// ---- shapes ----
+
+void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine, CPicture* picture,
+                            CRect* clip, const unsigned char* table, short value, bool flag) {
+    if (shape == nullptr) return;
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, 0, picture, clip, (shape->fFlags & kShapeEvenOdd) == 0,
+        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
+        [&](CPicture& view, const CRect& w) {
+            TPictureSpan span{&view, shape->fFillColour, shape->fFillOpacity, kind, flag, table,
+                              int16_t(w.left + w.top), value};
+            sc->Render(&span, scanproc);
+        });
+}
+
+void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
+                              CPicture16* picture, CRect* clip) {
+    if (shape == nullptr) return;
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, 0, picture, clip, (shape->fFlags & kShapeEvenOdd) == 0,
+        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
+        [&](CPicture16& view, const CRect&) {
+            TPicture16Span span{&view, ShapeColourToPixel16(shape->fFillColour), shape->fFillOpacity, kind};
+            sc->Render(&span, scanproc16);
+        });
+}
+
+void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, CMask8* mask, CRect* clip) {
+    if (shape == nullptr) return;
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, 0, mask, clip, (shape->fFlags & kShapeEvenOdd) == 0,
+        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
+        [&](CMask8& view, const CRect&) {
+            TMaskSpan span{&view, kFull};
+            sc->Render(&span, scanprocmask8);
+        });
+}
+
+void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
+                                   CPicture* picture, CRect* clip, const unsigned char* table, short value,
+                                   bool flag) {
+    if (shape == nullptr) return;
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, StrokeReach(*shape), picture, clip, true,
+        [&](CRect w) {
+            COutline outline(sc, evaluator, shape, affine, &w);
+            outline.GenerateSegments();
+        },
+        [&](CPicture& view, const CRect& w) {
+            TPictureSpan span{&view, shape->fStrokeColour, shape->fStrokeOpacity, kind, flag, table,
+                              int16_t(w.left + w.top), value};
+            sc->Render(&span, scanproc);
+        });
+}
+
+void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
+                                     CPicture16* picture, CRect* clip) {
+    if (shape == nullptr) return;
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, StrokeReach(*shape), picture, clip, true,
+        [&](CRect w) {
+            COutline outline(sc, evaluator, shape, affine, &w);
+            outline.GenerateSegments();
+        },
+        [&](CPicture16& view, const CRect&) {
+            TPicture16Span span{&view, ShapeColourToPixel16(shape->fStrokeColour), shape->fStrokeOpacity, kind};
+            sc->Render(&span, scanproc16);
+        });
+}
+
+void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
+                                         CPicture* picture, CRect* clip, CMask8* shadowMask, CRect* shadowRect,
+                                         CPixel shadowColour, int mixAmount, short maskKind) {
+    if (shape == nullptr || shadowRect == nullptr) return;
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, 0, picture, clip, (shape->fFlags & kShapeEvenOdd) == 0,
+        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
+        [&](CPicture& view, const CRect& w) {
+            const int width = w.right - w.left;
+            auto* scratch = reinterpret_cast<CPixel*>(SMmalloc(width * int(sizeof(CPixel))));
+            if (scratch == nullptr) return;
+            // The shadow rectangle relative to the working rectangle, held to
+            // what the shadow mask holds.
+            CRect shadow = *shadowRect;
+            const bool haveMask = shadowMask != nullptr && shadowMask->valid && shadowMask->pixels != nullptr;
+            if (haveMask) {
+                shadow.right = int32_t(std::min<int64_t>(shadow.right, int64_t(shadow.left) + shadowMask->width));
+                shadow.bottom = int32_t(std::min<int64_t>(shadow.bottom, int64_t(shadow.top) + shadowMask->height));
+            }
+            TInsideShadowSpan span{&view,
+                                   shape->fFillColour,
+                                   shape->fFillOpacity,
+                                   kind,
+                                   haveMask ? shadowMask : nullptr,
+                                   shadow.left - w.left,
+                                   shadow.top - w.top,
+                                   shadow.right - w.left,
+                                   shadow.bottom - w.top,
+                                   shadowColour,
+                                   mixAmount,
+                                   maskKind,
+                                   scratch};
+            sc->Render(&span, inside_shadow_scanproc8);
+            SMmfree(reinterpret_cast<char*>(scratch));
+        });
+}
+
+// ---- rectangles, ovals, quadrilaterals ----
+
+void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity, short kind,
+                           CAffine2D* affine, CPicture* picture, CRect* clip) {
+    if (bounds == nullptr) return;
+    DrawFigure(
+        sc, *bounds, affine, 0, picture, clip, true,
+        [&](const CRect& w) {
+            CBounds box = *bounds;
+            affine->TransformBounds(&box);
+            box.Translate(CFixedVector2(NegatedPixels(w.left), NegatedPixels(w.top)));
+            const CFixedPoint2 corners[4] = {CFixedPoint2(box.left, box.top), CFixedPoint2(box.right, box.top),
+                                             CFixedPoint2(box.right, box.bottom), CFixedPoint2(box.left, box.bottom)};
+            for (int i = 0; i < 4; ++i) Edge(sc, corners[i], corners[(i + 1) % 4]);
+        },
+        [&](CPicture& view, const CRect& w) {
+            TPictureSpan span{&view, colour, opacity, kind, false, nullptr, int16_t(w.left + w.top), 0};
+            sc->Render(&span, scanproc);
+        });
+}
+
+void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity, short kind,
+                           CAffine2D* affine, CPicture* picture, CRect* clip) {
+    if (bounds == nullptr) return;
+    DrawFigure(
+        sc, *bounds, affine, 0, picture, clip, true, [&](CRect w) { OvalSegments(sc, bounds, affine, &w); },
+        [&](CPicture& view, const CRect& w) {
+            TPictureSpan span{&view, colour, opacity, kind, false, nullptr, int16_t(w.left + w.top), 0};
+            sc->Render(&span, scanproc);
+        });
+}
+
+void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
+                                    const CFixedPoint2& p1, const CFixedPoint2& p2, const CFixedPoint2& p3,
+                                    CPixel colour, int opacity, short kind, CAffine2D* affine, CPicture* picture,
+                                    CRect* clip) {
+    if (bounds == nullptr) return;
+    const CFixedPoint2 points[4] = {p0, p1, p2, p3};
+    DrawFigure(
+        sc, *bounds, affine, 0, picture, clip, true,
+        [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
+        [&](CPicture& view, const CRect& w) {
+            TPictureSpan span{&view, colour, opacity, kind, false, nullptr, int16_t(w.left + w.top), 0};
+            sc->Render(&span, scanproc);
+        });
+}
+
+void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
+                                  const CFixedPoint2& p1, const CFixedPoint2& p2, const CFixedPoint2& p3, int opacity,
+                                  CAffine2D* affine, CMask8* mask, CRect* clip) {
+    if (bounds == nullptr) return;
+    const CFixedPoint2 points[4] = {p0, p1, p2, p3};
+    DrawFigure(
+        sc, *bounds, affine, 0, mask, clip, true,
+        [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
+        [&](CMask8& view, const CRect&) {
+            TMaskSpan span{&view, opacity};
+            sc->Render(&span, scanprocmask8);
+        });
+}
+
+void RenderQuadrilateralIntoMask32(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
+                                   const CFixedPoint2& p1, const CFixedPoint2& p2, const CFixedPoint2& p3,
+                                   int opacity, CAffine2D* affine, CPicture* picture, CRect* clip) {
+    if (bounds == nullptr) return;
+    const CFixedPoint2 points[4] = {p0, p1, p2, p3};
+    DrawFigure(
+        sc, *bounds, affine, 0, picture, clip, true,
+        [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
+        [&](CPicture& view, const CRect&) {
+            TMaskSpan span{&view, opacity};
+            sc->Render(&span, scanprocmask32);
+        });
+}
+
+void RenderHollowRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CAffine2D* bandAffine, int thicknessX,
+                                 int thicknessY, CPixel colour, int opacity, short kind, CAffine2D* affine,
+                                 CPicture* picture, CRect* clip) {
+    if (bounds == nullptr || bandAffine == nullptr) return;
+    const int32_t l = bounds->left, t = bounds->top, r = bounds->right, b = bounds->bottom;
+    const int64_t tx = thicknessX, ty = thicknessY;
+    const auto at = [](int64_t v) { return int32_t(v); }; // 32-bit wrap, as the transform's arithmetic
+    // The left, right, top and bottom bands, each as (left, top, right, bottom).
+    const int32_t bands[4][4] = {
+        {l, t, at(l + tx), b},
+        {at(r - tx), t, r, b},
+        {at(l + tx), t, at(r - tx), at(t + ty)},
+        {at(l + tx), at(b - ty), at(r - tx), b},
+    };
+    for (const auto& band : bands) {
+        CFixedPoint2 corners[4] = {CFixedPoint2(band[0], band[1]), CFixedPoint2(band[2], band[1]),
+                                   CFixedPoint2(band[2], band[3]), CFixedPoint2(band[0], band[3])};
+        for (CFixedPoint2& c : corners) bandAffine->Transform(c);
+        CBounds box = BoxOfPoints(corners, 4);
+        RenderQuadrilateralIntoPicture(sc, &box, corners[0], corners[1], corners[2], corners[3], colour, opacity,
+                                       kind, affine, picture, clip);
+    }
+}
+
+// ---- spans ----
+
+Pixel16 ShapeColourToPixel16(CPixel colour) {
+    return Pixel16(((colour.mask() & 0x80) << 8) | ((colour.red() & 0xF8) << 7) | ((colour.green() & 0xF8) << 2) |
+                   (colour.blue() >> 3));
+}
+
+void composite_mask8(int opacity, unsigned char* mask, int* coverage, short count) {
+    if (opacity == 0) return;
+    if (opacity == kFull) {
+        for (int i = 0; i < count; ++i) {
+            const int c = coverage[i];
+            if (c <= 0) continue;
+            if (c >= kFull) {
+                mask[i] = 255;
+                continue;
+            }
+            const int m = mask[i];
+            mask[i] = uint8_t(std::min<int64_t>(255, m + ((int64_t(c) * (255 - m) + 0x8000) >> 16)));
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        // Coverage times opacity; the product of two in-range halves fits in
+        // 32 bits, and out-of-range opacities are held by the wider product.
+        const int64_t a = (int64_t(opacity >> 1) * (coverage[i] >> 1)) >> 14;
+        if (a >= kFull) {
+            mask[i] = 255;
+            continue;
+        }
+        if (a <= 0) continue;
+        const int m = mask[i];
+        mask[i] = uint8_t(std::min<int64_t>(255, m + (((a >> 1) * (255 - m) + 0x4000) >> 15)));
+    }
+}
+
+void scanproc(void* context, int y, int x, int count, int* coverage) {
+    auto* span = static_cast<TPictureSpan*>(context);
+    if (span->opacity == 0) return;
+    ClampCoverage(coverage, count);
+    composite_flat_color(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage, short(count));
+}
+
+void scanproc16(void* context, int y, int x, int count, int* coverage) {
+    auto* span = static_cast<TPicture16Span*>(context);
+    if (span->opacity == 0) return;
+    ClampCoverage(coverage, count);
+    composite_flat_color16(span->kind, span->opacity, span->picture->Row(y) + x, span->colour, coverage,
+                           short(count));
+}
+
+void scanprocmask8(void* context, int y, int x, int count, int* coverage) {
+    auto* span = static_cast<TMaskSpan*>(context);
+    composite_mask8(span->opacity, static_cast<CMask8*>(span->mask)->Row(y) + x, coverage, short(count));
+}
+
+void scanprocmask32(void* context, int y, int x, int count, int* coverage) {
+    auto* span = static_cast<TMaskSpan*>(context);
+    if (span->opacity == 0) return;
+    CPixel* pixels = static_cast<CPicture*>(span->mask)->Row(y) + x;
+    // The mask byte holds the complement of the mask value.
+    unsigned char values[256];
+    for (int from = 0; from < count; from += 256) {
+        const int n = std::min(256, count - from);
+        for (int i = 0; i < n; ++i) values[i] = uint8_t(255 - pixels[from + i].mask());
+        composite_mask8(span->opacity, values, coverage + from, short(n));
+        for (int i = 0; i < n; ++i)
+            pixels[from + i] = CPixel((pixels[from + i].value & 0x00FFFFFFu) | (uint32_t(255 - values[i]) << 24));
+    }
+}
+
+void inside_shadow_scanproc8(void* context, int y, int x, int count, int* coverage) {
+    auto* span = static_cast<TInsideShadowSpan*>(context);
+    if (span->opacity == 0) return;
+    const CPixel tinted = mix(span->fillColour, span->shadowColour, span->mixAmount);
+    const CPixel g((tinted.value & 0x00FFFFFFu) | (span->fillColour.value & 0xFF000000u));
+    for (int i = 0; i < count; ++i) span->scratch[i] = g;
+    if (span->shadowMask != nullptr && y >= span->shadowTop && y < span->shadowBottom && x < span->shadowRight &&
+        x + count > span->shadowLeft) {
+        const int s = std::max(span->shadowLeft, x);
+        const int e = std::min(span->shadowRight, x + count);
+        const unsigned char* maskRow = span->shadowMask->Row(y - span->shadowTop) + (s - span->shadowLeft);
+        composite_flat_color8(span->maskKind, kFull, span->scratch + (s - x), span->fillColour, maskRow,
+                              short(e - s));
+    }
+    ClampCoverage(coverage, count);
+    composite_scan(span->kind, span->opacity, span->picture->Row(y) + x, span->scratch, coverage, short(count));
+}

@@ -1,0 +1,340 @@
+// The outline of a shape's stroke: each contour is flattened in destination
+// pixels and offset by half the stroke width on both sides, the right side
+// laid forwards and the left side backwards, with joins at the corners and caps
+// at the ends, so that every contour gives closed loops of directed edges.
+#include "shapekernel/shape_outline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "shapekernel/bezier_evaluator.h"
+#include "shapekernel/scan_converter.h"
+#include "shapekernel/shape.h"
+
+namespace outline_detail {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kFixedOne = 65536.0;
+
+// A value in pixels to the nearest 16.16 number, ties to even, held to 32
+// bits (a value that is not a number gives 0).
+int32_t ToFixed(double pixels) {
+    const double v = std::nearbyint(pixels * kFixedOne);
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
+}
+
+int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+
+CFixedPoint2 Plus(const CFixedPoint2& p, const CFixedVector2& v) {
+    return CFixedPoint2(Saturate(int64_t(p.x) + v.x), Saturate(int64_t(p.y) + v.y));
+}
+CFixedPoint2 Minus(const CFixedPoint2& p, const CFixedVector2& v) {
+    return CFixedPoint2(Saturate(int64_t(p.x) - v.x), Saturate(int64_t(p.y) - v.y));
+}
+CFixedVector2 Negated(const CFixedVector2& v) { return CFixedVector2(Saturate(-int64_t(v.x)), Saturate(-int64_t(v.y))); }
+double Pixels(int32_t fixed) { return double(fixed) / kFixedOne; }
+
+// The steps of a round arc over a sweep, at least one.
+int ArcSteps(double sweep, double angleStep) {
+    const double k = std::trunc(sweep / angleStep + 0.5);
+    if (!(k >= 1.0)) return 1;
+    return k > 32767.0 ? 32767 : int(k);
+}
+
+// The arcs turn the start angle by whole turns until it passes the end angle;
+// angles out of any sensible range are taken as 0 so that this stays short.
+void KeepAnglesInRange(double& start, double& end) {
+    if (!(std::fabs(start) <= 4 * kTwoPi)) start = 0;
+    if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
+}
+
+} // namespace outline_detail
+
+using namespace outline_detail;
+
+COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape, CAffine2D* affine,
+                   CRect* clip)
+    : fConverter(converter), fEvaluator(evaluator), fShape(shape) {
+    if (affine) fAffine = *affine;
+    if (clip) fClip = *clip;
+}
+
+void COutline::SetUp() {
+    fHalfWidth = double(fShape->fStrokeWidth / 2) / kFixedOne;
+    // Enough steps in a full turn that a chord of the pen strays about half a
+    // pixel from the circle, between 8 and 100. A negative width gives no
+    // number and so the fewest steps.
+    const double turn = std::trunc(kTwoPi / std::sqrt(2.0 * 0.5 / fHalfWidth));
+    int steps = (turn == turn && std::fabs(turn) < 2147483647.0) ? int(int16_t(int32_t(turn))) : 0;
+    if (steps > 100) steps = 100;
+    if (steps < 8) steps = 8;
+    fAngleStep = kTwoPi / steps;
+}
+
+void COutline::GenerateSegments() {
+    if (fShape == nullptr) return;
+    SetUp();
+    GenSegs(fShape);
+}
+
+void COutline::GenSegs(CShape* contour) {
+    OutlineContour(contour);
+    contour->ForEachChild([this](CShape* child) { GenSegs(child); });
+}
+
+void COutline::OutlineContour(CShape* contour) {
+    if (contour->fPoints == nullptr || contour->fCount <= 0) return;
+    CAffine2D local = fAffine;
+    // Edges are relative to the clip's top-left corner (32-bit wrap, as the
+    // transform's own arithmetic).
+    local.Translate(CFixedVector2(int32_t(0u - (uint32_t(fClip.left) << 16)), int32_t(0u - (uint32_t(fClip.top) << 16))));
+    fPointCount = 1;
+    fLeftCount = 0;
+    fRightCount = 0;
+    const TControlPoint* records = contour->fPoints;
+    local.Transform(records[0].anchor, fCurrentPoint);
+    const CFixedPoint2 start = fCurrentPoint;
+    const int count = contour->fCount;
+    const bool closingCopy = contour->HasClosingCopy();
+    for (int i = 0; i < count; ++i) {
+        // Past an open contour's last point there is no record to read.
+        if (i + 1 >= count && !closingCopy) break;
+        const TControlPoint& record = records[i];
+        if (!record.StartsSegment() || fEvaluator == nullptr) continue;
+        CFixedPoint2 p0, c1, c2, p3;
+        local.Transform(record.anchor, p0);
+        local.Transform(record.c1, c1);
+        local.Transform(record.c2, c2);
+        local.Transform(records[i + 1].anchor, p3);
+        fEvaluator->Evaluate(p0, c1, c2, p3, 0x4000);
+        int16_t n = 0;
+        CFixedPoint2* positions = nullptr;
+        fEvaluator->GetBezier(&n, &positions);
+        for (int k = 1; k < n; ++k) NextPoint(positions[k]);
+    }
+    // A contour whose own open flag differs from the top-level shape's is
+    // outlined as the top-level one says: an open child of a closed shape is
+    // closed by a straight segment back to its start, a closed child of an
+    // open shape gets caps where its start and end meet. Either way its edges
+    // make closed loops.
+    if (fShape->IsClosed() && fPointCount > 1) NextPoint(start);
+    EndContour();
+}
+
+void COutline::EndContour() {
+    if (fPointCount <= 1) return; // no drawn segment
+    if (fShape->IsClosed()) {
+        NextPoint(fFirstPoint); // the join at the contour's start
+        if (fRightCount > 1) AddEdge(fRightLast, fRightFirst);
+        if (fLeftCount > 1) AddEdge(fLeftFirst, fLeftLast);
+        return;
+    }
+    CFixedPoint2 end = fCurrentPoint;
+    fPreviousPoint = end;
+    const uint8_t cap = fShape->CapStyle();
+    if (cap == kCapRound) {
+        RightPoint(Plus(end, fCurrentNormal));
+        fPreviousAngle = fCurrentAngle;
+        fPreviousDirection = fCurrentDirection;
+        fCurrentAngle -= kPi;
+        fCurrentDirection = Negated(fCurrentDirection);
+        fPreviousNormal = fCurrentNormal;
+        fCurrentNormal = Negated(fCurrentNormal);
+        LeftArc();
+        return;
+    }
+    if (cap == kCapSquare) end = Plus(end, fCurrentDirection);
+    RightPoint(Plus(end, fCurrentNormal));
+    RightPoint(Minus(end, fCurrentNormal));
+    LeftPoint(Minus(end, fCurrentNormal));
+}
+
+void COutline::SegmentValues() {
+    const CFixedVector2 delta(Saturate(int64_t(fCurrentPoint.x) - fPreviousPoint.x),
+                              Saturate(int64_t(fCurrentPoint.y) - fPreviousPoint.y));
+    const double dx = Pixels(delta.x), dy = Pixels(delta.y);
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double s = fHalfWidth / length;
+    fCurrentDirection = CFixedVector2(ToFixed(dx * s), ToFixed(dy * s));
+    fCurrentLength = ToFixed(length);
+    fCurrentDelta = delta;
+    fCurrentNormal = CFixedVector2(fCurrentDirection.y, Negated(fCurrentDirection).x);
+}
+
+void COutline::NextPoint(const CFixedPoint2& p) {
+    if (p == fCurrentPoint) return;
+    fPreviousPoint = fCurrentPoint;
+    fCurrentPoint = p;
+    ++fPointCount;
+    const uint8_t cap = fShape->CapStyle();
+    const uint8_t join = fShape->JoinStyle();
+    const bool round = cap == kCapRound || join == kJoinRound;
+    const CFixedPoint2 joint = fPreviousPoint;
+
+    if (fPointCount == 2) {
+        SegmentValues();
+        if (round) fCurrentAngle = std::atan2(Pixels(fCurrentDelta.y), Pixels(fCurrentDelta.x));
+        if (fShape->IsClosed()) {
+            fFirstPoint = p; // the start's join is built when the contour ends
+            return;
+        }
+        CFixedPoint2 s = joint;
+        if (cap == kCapSquare) s = Minus(s, fCurrentDirection);
+        RightPoint(Plus(s, fCurrentNormal));
+        if (cap == kCapRound) {
+            fPreviousAngle = fCurrentAngle + kPi;
+            fPreviousDirection = Negated(fCurrentDirection);
+            fPreviousNormal = CFixedVector2(Negated(fCurrentDirection).y, fCurrentDirection.x);
+            LeftArc();
+        } else {
+            LeftPoint(Plus(s, fCurrentNormal));
+            LeftPoint(Minus(s, fCurrentNormal));
+        }
+        return;
+    }
+
+    fPreviousDelta = fCurrentDelta;
+    fPreviousDirection = fCurrentDirection;
+    fPreviousLength = fCurrentLength;
+    fPreviousAngle = fCurrentAngle;
+    fPreviousNormal = CFixedVector2(fPreviousDirection.y, Negated(fPreviousDirection).x);
+    SegmentValues();
+
+    const double ax = Pixels(fPreviousDelta.x), ay = Pixels(fPreviousDelta.y);
+    const double bx = Pixels(fCurrentDelta.x), by = Pixels(fCurrentDelta.y);
+    const double cross = ax * by - ay * bx;
+    if (cross == 0.0) {
+        // Collinear: one point on each side, no join.
+        LeftPoint(Minus(joint, fCurrentNormal));
+        RightPoint(Plus(joint, fCurrentNormal));
+        return;
+    }
+    const double t = (ax * bx + ay * by - Pixels(fPreviousLength) * Pixels(fCurrentLength)) / cross;
+    const double pdx = Pixels(fPreviousDirection.x), pdy = Pixels(fPreviousDirection.y);
+    // The left offset lines meet at joint + m, the right ones at joint - m.
+    const CFixedVector2 m(ToFixed(pdx * t - pdy), ToFixed(pdx + pdy * t));
+    if (round) fCurrentAngle = std::atan2(by, bx);
+
+    // The inner offset lines meet |t| half widths back along both segments.
+    // When that lies beyond either segment's end (a sharp corner between
+    // short segments), the meeting point would drag the inner side past the
+    // segments and lay ink there; the inner side then turns about the joint.
+    const bool pivot = std::fabs(t) * fHalfWidth > std::min(Pixels(fPreviousLength), Pixels(fCurrentLength));
+    const auto innerLeft = [&] {
+        if (!pivot) return LeftPoint(Plus(joint, m));
+        LeftPoint(Minus(joint, fPreviousNormal));
+        LeftPoint(joint);
+        LeftPoint(Minus(joint, fCurrentNormal));
+    };
+    const auto innerRight = [&] {
+        if (!pivot) return RightPoint(Minus(joint, m));
+        RightPoint(Plus(joint, fPreviousNormal));
+        RightPoint(joint);
+        RightPoint(Plus(joint, fCurrentNormal));
+    };
+
+    if (join == kJoinRound) {
+        if (t > 0) {
+            innerRight();
+            LeftArc();
+        } else {
+            innerLeft();
+            RightArc();
+        }
+    } else if (join == kJoinBevel) {
+        if (t <= 0) {
+            RightPoint(Plus(joint, fPreviousNormal));
+            RightPoint(Plus(joint, fCurrentNormal));
+            innerLeft();
+        } else {
+            LeftPoint(Minus(joint, fPreviousNormal));
+            LeftPoint(Minus(joint, fCurrentNormal));
+            innerRight();
+        }
+    } else {
+        // The tip lies q half widths from the joint; a ratio equal to the
+        // limit keeps its tip.
+        const int32_t q = ToFixed(std::sqrt(t * t + 1.0));
+        const bool cut = fShape->fMiterLimit < q;
+        if (t <= 0) {
+            if (cut) {
+                RightPoint(Plus(joint, fPreviousNormal));
+                RightPoint(Plus(joint, fCurrentNormal));
+            } else {
+                RightPoint(Minus(joint, m));
+            }
+            innerLeft();
+        } else {
+            if (cut) {
+                LeftPoint(Minus(joint, fPreviousNormal));
+                LeftPoint(Minus(joint, fCurrentNormal));
+            } else {
+                LeftPoint(Plus(joint, m));
+            }
+            innerRight();
+        }
+    }
+}
+
+void COutline::AddEdge(const CFixedPoint2& a, const CFixedPoint2& b) {
+    if (fConverter) fConverter->AddEdge(a.x, a.y, b.x, b.y);
+}
+
+void COutline::RightPoint(const CFixedPoint2& p) {
+    if (fRightCount == 0) {
+        fRightFirst = p;
+    } else {
+        AddEdge(fRightLast, p);
+    }
+    fRightLast = p;
+    ++fRightCount;
+}
+
+void COutline::LeftPoint(const CFixedPoint2& p) {
+    if (fLeftCount == 0) {
+        fLeftFirst = p;
+    } else {
+        AddEdge(p, fLeftLast); // the left side is laid down backwards
+    }
+    fLeftLast = p;
+    ++fLeftCount;
+}
+
+void COutline::RightArc() {
+    const CFixedPoint2 joint = fPreviousPoint;
+    RightPoint(Plus(joint, fPreviousNormal));
+    KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
+    double a = fPreviousAngle + kTwoPi;
+    while (fCurrentAngle < a) a -= kTwoPi;
+    fPreviousAngle = a;
+    const double sweep = fCurrentAngle - a;
+    const int k = ArcSteps(sweep, fAngleStep);
+    const double step = sweep / k;
+    for (int i = 1; i < k; ++i) {
+        const double phi = a - kPi / 2 + i * step;
+        RightPoint(Plus(joint, CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
+    }
+    RightPoint(Plus(joint, fCurrentNormal));
+}
+
+void COutline::LeftArc() {
+    const CFixedPoint2 joint = fPreviousPoint;
+    LeftPoint(Minus(joint, fPreviousNormal));
+    KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
+    double a = fPreviousAngle - kTwoPi;
+    while (fCurrentAngle > a) a += kTwoPi;
+    fPreviousAngle = a;
+    const double sweep = a - fCurrentAngle;
+    const int k = ArcSteps(sweep, fAngleStep);
+    const double step = sweep / k;
+    for (int i = 1; i < k; ++i) {
+        const double phi = a + kPi / 2 - i * step;
+        LeftPoint(Plus(joint, CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
+    }
+    LeftPoint(Minus(joint, fCurrentNormal));
+}
