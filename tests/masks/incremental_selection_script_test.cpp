@@ -162,3 +162,68 @@ TEST_F(IncrementalSelectionScript, RecordersWriteTheLines) {
 }
 
 } // namespace
+
+namespace {
+
+// Plays the first token of a session through its procedure.
+bool Replay(const std::vector<unsigned char>& bytes, short request = kRequestReplay) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    if (session_get_header(channel, &header) != 0) {
+        session_dispose(channel);
+        return false;
+    }
+    const auto procedure = header.token == 291 ? masks::proc_translate_sel : masks::proc_incremental_frisket_selection;
+    const bool played = procedure(request, channel, &header, nullptr, false);
+    session_dispose(channel);
+    return played;
+}
+
+class RecordedMoves : public masks::ISelectionMove {
+public:
+    bool sel_trans(canvas*, short dx, short dy) override {
+        moves.push_back({dx, dy});
+        return true;
+    }
+    std::vector<std::pair<short, short>> moves;
+};
+
+TEST_F(IncrementalSelectionScript, MovingPlaysWithOrWithoutADocument) {
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text("translate_selection dx 5 dy -3\n", &ok);
+    ASSERT_TRUE(ok);
+    RecordedMoves moves;
+    masks::ISelectionMove* before = masks::SelectionMove::set(&moves);
+    EXPECT_TRUE(Replay(bytes)) << "no document: the line plays and does nothing";
+    EXPECT_TRUE(moves.moves.empty());
+    Canvas();
+    EXPECT_TRUE(Replay(bytes));
+    EXPECT_EQ(moves.moves, (std::vector<std::pair<short, short>>{{5, -3}}));
+    masks::SelectionMove::set(before);
+}
+
+// Damaged tokens are refused before the canvas changes.
+TEST_F(IncrementalSelectionScript, DamagedTokensLeaveTheCanvasAlone) {
+    bool ok = false;
+    const std::vector<unsigned char> good = orvella_test::session_from_text(kCurve, &ok);
+    ASSERT_TRUE(ok);
+    canvas* c = Canvas();
+    EXPECT_TRUE(Replay(good, kRequestList));
+    // The packed outlines' magic word, in whichever byte order the session keeps.
+    auto magic = std::search(good.begin(), good.end(), std::begin("TKSF"), std::end("TKSF") - 1);
+    if (magic == good.end()) magic = std::search(good.begin(), good.end(), std::begin("FSKT"), std::end("FSKT") - 1);
+    ASSERT_NE(magic, good.end());
+    std::vector<unsigned char> not_paths = good;
+    not_paths[size_t(magic - good.begin())] = 'X';
+    // The token cut inside its outline.
+    std::vector<unsigned char> cut = good;
+    cut.resize(size_t(magic - good.begin()) + 12);
+    for (const auto& bytes : {not_paths, cut}) {
+        EXPECT_FALSE(Replay(bytes));
+        EXPECT_FALSE(Replay(bytes, kRequestList));
+        EXPECT_EQ(orvella_test::session_to_text(bytes).find("frisket cpoints"), std::string::npos);
+        EXPECT_TRUE(c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue));
+    }
+}
+
+} // namespace
