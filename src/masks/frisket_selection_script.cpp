@@ -465,9 +465,12 @@ bool proc_frisket_selection(short request, session_channel* channel, token_heade
     case kRequestList: {
         selection_token t;
         int at = 0;
-        if (!read_token(channel, header, t, false, &at)) return false;
+        if (!read_token(channel, header, t, true, &at)) return false;
         add_sl_slider_fixed(kFeatherLabel, at, 0, 1000 * 65536, 32768, 2);
-        return true;
+        // The list goes on past a token only when its data are path selections.
+        uint32_t magic = 0;
+        if (t.data.size() >= 4) std::memcpy(&magic, t.data.data(), 4);
+        return magic == kFrisketMagic;
     }
     default:
         return true;

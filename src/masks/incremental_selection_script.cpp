@@ -46,6 +46,8 @@ constexpr uint16_t kIncCreateUndo = 0x100;
 // Header, op and antialias.
 constexpr uint32_t kIncrementalFixed = 12;
 constexpr uint32_t kTranslateLength = 12;
+// The packed bytes travel as they are, as in the frisket_selection line, in
+// pieces of at most this size.
 constexpr size_t kIncPiece = 32000;
 // One outline of a token: far more than any the program makes, small enough
 // that a damaged length cannot ask for the machine's memory.
@@ -92,7 +94,7 @@ bool read_incremental(session_channel* channel, const token_header* header, incr
     }
     for (uint32_t done = 0; done < n; done += uint32_t(kIncPiece)) {
         const short piece = short(std::min<uint32_t>(uint32_t(kIncPiece), n - done));
-        if (session_get_bytes(channel, reinterpret_cast<char*>(t.data.data() + done), piece, 3) != 0) return false;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(t.data.data() + done), piece, 0) != 0) return false;
     }
     return true;
 }
@@ -236,7 +238,7 @@ void handle_rec_incremental_frisket_selection(const std::vector<uint8_t>& bytes,
     put_piece(channel, &values[0], 2, 1);
     put_piece(channel, &values[1], 2, 1);
     for (size_t at = 0; at < bytes.size(); at += kIncPiece)
-        put_piece(channel, bytes.data() + at, std::min(kIncPiece, bytes.size() - at), 3);
+        put_piece(channel, bytes.data() + at, std::min(kIncPiece, bytes.size() - at), 0);
 }
 
 void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo) {
