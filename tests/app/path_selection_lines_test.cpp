@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace path_selection_lines_test {
 
@@ -84,6 +85,17 @@ TEST_F(PathSelectionLines, OutlinesReplaceAddAndSubtractOneStepEach) {
     EXPECT_EQ(MaskAt(30, 30), 255);
     EXPECT_EQ(MaskAt(75, 75), 0);
     EXPECT_EQ(PathCount(), 1);
+
+    // The same lines give the same mask, bit for bit.
+    const std::string lines = Incremental(0, false, 10, 10, 40) + Incremental(1, false, 45, 5, 30) +
+                              Incremental(2, false, 20, 20, 10);
+    std::vector<uint8_t> first, second;
+    const Rect area{0, 0, 90, 90};
+    ASSERT_EQ(Play("first.txt", lines), "");
+    ASSERT_TRUE(selection::get_mask_area(document, area, first));
+    ASSERT_EQ(Play("second.txt", Incremental(0, false, 0, 0, 5) + lines), "");
+    ASSERT_TRUE(selection::get_mask_area(document, area, second));
+    EXPECT_TRUE(first == second);
 }
 
 TEST_F(PathSelectionLines, PixelSelectionsTakeOutlinesIntoTheirMask) {
