@@ -19,6 +19,7 @@
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/geometry_mapping.h"
 #include "script/playback.h"
@@ -46,7 +47,8 @@ constexpr size_t kPiece = 32000;
 constexpr uint32_t kLargestData = 64u << 20;
 constexpr int kMostRecords = 32767;
 constexpr int kMostPointsPerRecord = 32767;
-constexpr int kMostHoles = 65535;
+constexpr int kMostHoles = 32767;
+constexpr int kDeepestGroupLevel = 100;
 constexpr int kDeepestHoles = 64;
 constexpr short kUndoCode = 240;
 constexpr short kFeatherLabel = 120;
@@ -155,9 +157,9 @@ void write_record(std::string& out, const frisket* f) {
     out += "end_frisket\n";
 }
 
-// The next script line must be exactly `keyword` (with `number` after it
-// when not negative).
-bool keyword_line(const char* keyword, int number = -1) {
+} // namespace
+
+bool frisket_keyword_line(const char* keyword, int number) {
     char buffer[kLineBuffer];
     char* cursor = nullptr;
     if (!continuation_line(&cursor, buffer, keyword)) return false;
@@ -168,6 +170,19 @@ bool keyword_line(const char* keyword, int number = -1) {
     }
     return assure_eol(&cursor);
 }
+
+void script_output_lines(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        script_output(line.c_str());
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+}
+
+namespace {
+
+bool keyword_line(const char* keyword, int number = -1) { return frisket_keyword_line(keyword, number); }
 
 bool coordinate(char** cursor, const char* keyword, int32_t& out) {
     double value = 0;
@@ -212,7 +227,7 @@ frisket* parse_a_frisket(char** cursor, int depth) {
     // The optional items, each at most once and in this order.
     int value = 0;
     if (kw_optional(cursor, "grouplevel")) {
-        if (!kw_int(cursor, nullptr, &value, -32768, 32767)) return nullptr;
+        if (!kw_int(cursor, nullptr, &value, 0, kDeepestGroupLevel)) return nullptr;
         f->grouplevel = int16_t(value);
     }
     if (kw_optional(cursor, "opacity")) {
@@ -355,21 +370,34 @@ bool write_selection(session_channel* channel, token_header* header) {
     for_each_frisket(&q, [&](frisket* f) { write_record(out, f); });
     out += "frisket_selection_end\n";
     free_frisket_queue(&q);
-    // The writer takes one line at a time.
-    for (size_t at = 0; at < out.size();) {
-        const size_t end = out.find('\n', at);
-        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-        script_output(line.c_str());
-        at = end == std::string::npos ? out.size() : end + 1;
-    }
+    script_output_lines(out);
     return true;
 }
 
 // Playback: the canvas's selection replaced by the token's path selections,
 // rendered into the mask; one undo step when the token asks for it.
-bool play_selection(session_channel* channel, token_header* header) {
+bool play_selection(session_channel* channel, token_header* first) {
     selection_token t;
-    if (!read_token(channel, header, t, true)) return false;
+    // Of a run of these lines only the last counts: each replaces the whole
+    // selection, so the earlier ones are read and dropped.
+    token_header current = *first;
+    token_header* header = &current;
+    for (;;) {
+        if (!read_token(channel, header, t, true)) return false;
+        const int after = get_session_offset(channel);
+        token_header next{};
+        if (session_get_header(channel, &next) != 0) {
+            if (session_header_damaged()) return false;
+            if (!session_address(channel, after)) return false;
+            break;
+        }
+        if (next.token != kTokenFrisketSelection) {
+            if (!session_address(channel, after)) return false;
+            break;
+        }
+        if (test_abort()) return false;
+        current = next;
+    }
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // The bytes are read before the canvas changes: a damaged token leaves it.
@@ -437,9 +465,12 @@ bool proc_frisket_selection(short request, session_channel* channel, token_heade
     case kRequestList: {
         selection_token t;
         int at = 0;
-        if (!read_token(channel, header, t, false, &at)) return false;
+        if (!read_token(channel, header, t, true, &at)) return false;
         add_sl_slider_fixed(kFeatherLabel, at, 0, 1000 * 65536, 32768, 2);
-        return true;
+        // The list goes on past a token only when its data are path selections.
+        uint32_t magic = 0;
+        if (t.data.size() >= 4) std::memcpy(&magic, t.data.data(), 4);
+        return magic == kFrisketMagic;
     }
     default:
         return true;

@@ -32,4 +32,10 @@ std::string frisket_to_text(const frisket* f);
 // script reader. Null, with the parser's error set, when the text is wrong.
 frisket* parse_a_frisket(char** cursor, int depth = 0);
 
+// The next script line must be exactly `keyword`, followed by `number` when
+// that is not negative; false with the parser's error set otherwise.
+bool frisket_keyword_line(const char* keyword, int number = -1);
+// Hands text of whole lines to the script writer, one line at a time.
+void script_output_lines(const std::string& text);
+
 } // namespace masks

@@ -5,6 +5,7 @@
 #include "masks/native_paths.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_selection_script.h"
+#include "masks/incremental_selection_script.h"
 #include "masks/path_body_script.h"
 #include "picture/picture.h"
 
@@ -46,6 +47,7 @@ bool paths_init() {
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_frisket_selection_script(true);
+    attach_incremental_selection_scripts(true);
     return frisket_init();
 }
 

@@ -116,6 +116,7 @@
 #include "masks/channel_command_seams.h"
 #include "masks/layer_mask.h"
 #include "masks/layer_mask_commands.h"
+#include "masks/incremental_selection_script.h"
 #include "masks/channel_list.h"
 #include "script/stroke_tokens.h"
 #include "selection/selection_marquee.h"
@@ -306,6 +307,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"resample::IRotationCompanions", &OnItsDefault<::resample::IRotationCompanions>},
     {"Zantiq::Orvella::Script::IScriptCommandHost", &OnItsDefault<::Zantiq::Orvella::Script::IScriptCommandHost>},
     {"Zantiq::Orvella::Script::IScriptLayers", &OnItsDefault<::Zantiq::Orvella::Script::IScriptLayers>},
+    {"masks::ISelectionMove", &OnItsDefault<::masks::ISelectionMove>},
     {"ISelectionPaths", &OnItsDefault<::ISelectionPaths>},
     {"selection::ISelectionTracer", &OnItsDefault<::selection::ISelectionTracer>},
     {"selection::ISelectionViews", &OnItsDefault<::selection::ISelectionViews>},
@@ -471,7 +473,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_impasto_plow_slider", "brush engine"},
     {"proc_impasto_smoothing_slider", "brush engine"},
     {"proc_impasto_toggle", "wet media"},
-    {"proc_incremental_frisket_selection", "layer masks"},
     {"proc_init_mosaic", "effects"},
     {"proc_invert_mask", "document window"},
     {"proc_item_selection_path", "shapes"},
@@ -596,7 +597,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_transform", "symmetry"},
     {"proc_transition_finish_slider", "brush engine"},
     {"proc_transition_start_slider", "brush engine"},
-    {"proc_translate_sel", "layer masks"},
     {"proc_transparent_mask_check_box", "layer masks"},
     {"proc_tween", "shapes"},
     {"proc_two_dimensional_well_check_box", "brush engine"},
@@ -696,6 +696,7 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ILayerCopies", "layers model"},
     {"layers::ITextBar", "layers model"},
     {"layers::IVectorLayers", "layers model"},
+    {"masks::ISelectionMove", "selection adjuster"},
     {"selection::ISelectionViews", "selections"},
 };
 

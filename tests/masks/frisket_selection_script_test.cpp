@@ -118,3 +118,60 @@ TEST_F(FrisketSelectionScript, ValuesOutOfRangeAreBroughtIntoIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A token written by hand: the rectangle, no feather, and `data` as the
+// packed path selections.
+std::vector<unsigned char> SelectionToken(const std::vector<uint8_t>& data) {
+    session_channel* c = token_start(1, 2);
+    const token_header header{26, 0, uint32_t(20 + data.size())};
+    const int16_t rect[4] = {0, 0, 10, 10};
+    const int32_t feather = 0;
+    token_put_inner(c, reinterpret_cast<const char*>(&header), 8, 6);
+    token_put_inner(c, reinterpret_cast<const char*>(rect), 8, 1);
+    token_put_inner(c, reinterpret_cast<const char*>(&feather), 4, 3);
+    token_put_inner(c, reinterpret_cast<const char*>(data.data()), short(data.size()), 0);
+    token_end(c);
+    std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*c->buffer),
+                                     reinterpret_cast<unsigned char*>(*c->buffer) + c->capacity);
+    session_dispose(c);
+    return bytes;
+}
+
+bool ListFirst(const std::vector<unsigned char>& bytes) {
+    session_channel* c = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    const bool listed =
+        session_get_header(c, &header) == 0 && masks::proc_frisket_selection(kRequestList, c, &header, nullptr, false);
+    session_dispose(c);
+    return listed;
+}
+
+// Data past the counted records are carried and ignored; data that are not
+// path selections stop the list and the writer.
+TEST_F(FrisketSelectionScript, TokensReadOnlyTheirCountedRecords) {
+    queue q;
+    initqueue(&q);
+    frisket* f = masks_test::square(1, 2, 5);
+    f->opacity = 65535;
+    append_frisket(&q, f);
+    std::vector<uint8_t> data;
+    std::string error;
+    ASSERT_TRUE(pack_frisket_queue(&q, 0, false, data, error)) << error;
+    const std::string expected = "frisket_selection top 0 left 0 bottom 10 right 10 count 1 feather    0.00\n" +
+                                 masks::frisket_to_text(f) + "frisket_selection_end\n";
+    free_frisket_queue(&q);
+    std::vector<uint8_t> longer = data;
+    longer.insert(longer.end(), 12, 0xA5);
+    for (const auto& bytes : {data, longer}) {
+        EXPECT_EQ(orvella_test::session_to_text(SelectionToken(bytes)), expected);
+        EXPECT_TRUE(ListFirst(SelectionToken(bytes)));
+    }
+    std::vector<uint8_t> not_paths = data;
+    not_paths[0] ^= 0xFF;
+    EXPECT_FALSE(ListFirst(SelectionToken(not_paths)));
+    EXPECT_EQ(orvella_test::session_to_text(SelectionToken(not_paths)).find("frisket points"), std::string::npos);
+}
+
+} // namespace

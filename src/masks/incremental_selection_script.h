@@ -1,0 +1,54 @@
+// The script lines "incremental_frisket_selection" (one path selection
+// replacing, added to or taken from the selection) and "translate_selection"
+// (the pixel selection moved by whole pixels): their recorders, their text
+// forms and their playback.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "masks/frisket.h"
+#include "platform/core/registered.h"
+
+class canvas;
+struct session_channel;
+struct token_header;
+
+namespace masks {
+
+// What "incremental_frisket_selection" does with its path selection.
+enum IncrementalOp : short {
+    kIncrementalReplace = 0,
+    kIncrementalSubtract = 2, // every other value adds
+};
+
+// Records token 293 with one path selection into the current recording.
+void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo);
+// Writes token 293 with the packed bytes of one path selection into
+// `channel`, or into the current recording when `channel` is null.
+void handle_rec_incremental_frisket_selection(const std::vector<uint8_t>& bytes, session_channel* channel, short op,
+                                              short antialias, bool create_undo);
+// Token 293: incremental_frisket_selection op N [create_undo] [antialias A],
+// one outline, frisket_selection_end.
+bool proc_incremental_frisket_selection(short request, session_channel* channel, token_header* header, char** text,
+                                        bool alternate);
+
+// Records token 291: the pixel selection moved by (dx, dy).
+void rec_translate_selection(short dx, short dy);
+// Token 291: translate_selection dx DX dy DY.
+bool proc_translate_sel(short request, session_channel* channel, token_header* header, char** text,
+                        bool alternate);
+
+// Moving the pixel selection of a canvas by whole pixels with its undo step
+// and record; the selection adjuster registers it. Headless: nothing moves.
+class ISelectionMove {
+public:
+    virtual ~ISelectionMove() = default;
+    virtual bool sel_trans(canvas* /*c*/, short /*dx*/, short /*dy*/) { return false; }
+};
+using SelectionMove = Registered<ISelectionMove>;
+
+// Attaches both handlers to the script vocabulary (false detaches).
+void attach_incremental_selection_scripts(bool attach);
+
+} // namespace masks

@@ -1,0 +1,229 @@
+// The script lines "incremental_frisket_selection" and "translate_selection":
+// their text read and written back, values brought into range, lines that
+// must be refused, and what their recorders write.
+#include "masks/incremental_selection_script.h"
+
+#include "frisket_fixture.h"
+#include "masks/frisket_selection_script.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+
+#include <string>
+
+namespace {
+
+using masks_test::PathsTest;
+using masks_test::square;
+using masks_test::with_holes;
+
+class IncrementalSelectionScript : public PathsTest {
+protected:
+    void SetUp() override {
+        PathsTest::SetUp();
+        reset_session_channels();
+        script_sessions().session_storage_type = 0;
+        ASSERT_TRUE(initialize_scripts());
+        masks::attach_incremental_selection_scripts(true);
+    }
+    void TearDown() override {
+        kill_all_sessions();
+        terminate_script_tables();
+        PathsTest::TearDown();
+    }
+    static std::string Read(const std::string& text, bool* ok) {
+        const std::vector<unsigned char> session = orvella_test::session_from_text(text, ok);
+        return *ok ? orvella_test::session_to_text(session) : std::string();
+    }
+};
+
+const char* const kHoledSquare =
+    "incremental_frisket_selection op 2 create_undo antialias 0\n"
+    "frisket points 4 holes 1 grouplevel 2 feather_radius 196608 name \"Door\" winding\n"
+    "frisket_start_points\n"
+    "  fpnt x    3.00 y    2.00\n"
+    "  fpnt x   41.00 y    2.00\n"
+    "  fpnt x   41.00 y   40.25\n"
+    "  fpnt x    3.00 y   40.25\n"
+    "frisket_end_points\n"
+    "frisket_hole 0\n"
+    "frisket points 3 holes 0\n"
+    "frisket_start_points\n"
+    "  fpnt x   10.00 y   10.00\n"
+    "  fpnt x   20.00 y   10.00\n"
+    "  fpnt x   15.00 y   20.00\n"
+    "frisket_end_points\n"
+    "end_frisket\n"
+    "frisket_end_hole 0\n"
+    "end_frisket\n"
+    "frisket_selection_end\n";
+
+const char* const kCurve =
+    "incremental_frisket_selection op 1 antialias 1\n"
+    "frisket cpoints 2 holes 0 bezier_closed control_points\n"
+    "frisket_start_points\n"
+    "cpt fl 3 x    1.000 y    2.000 c1x    3.000 c1y    4.500 c2x    5.000 c2y    6.125\n"
+    "cpt fl 0 x   11.000 y   12.000 c1x   13.000 c1y   14.500 c2x   15.000 c2y   16.125\n"
+    "frisket_end_points\n"
+    "end_frisket\n"
+    "frisket_selection_end\n";
+
+TEST_F(IncrementalSelectionScript, LinesReadAndWriteBackTheSameText) {
+    for (const std::string& text : {std::string(kHoledSquare), std::string(kCurve),
+                                   std::string("translate_selection dx 5 dy -3\n"),
+                                   std::string(kCurve) + "translate_selection dx -32768 dy 32767\n" + kHoledSquare}) {
+        bool ok = false;
+        EXPECT_EQ(Read(text, &ok), text);
+        EXPECT_TRUE(ok) << text;
+    }
+}
+
+TEST_F(IncrementalSelectionScript, ValuesOutOfRangeAreBroughtIntoIt) {
+    const struct {
+        std::string from, to;
+    } cases[] = {
+        // op 0 to 7, antialias 0 or 1 (1 when left out).
+        {"incremental_frisket_selection op 9 antialias 4\n", "incremental_frisket_selection op 7 antialias 1\n"},
+        {"incremental_frisket_selection op -3\n", "incremental_frisket_selection op 0 antialias 1\n"},
+        // An opacity of 65536 is full opacity, which the text leaves out.
+        {"frisket points 4 holes 1 grouplevel 2", "frisket points 4 holes 1 grouplevel 500 opacity 65536"},
+    };
+    for (const auto& c : cases) {
+        std::string text = kHoledSquare, expected = kHoledSquare;
+        const std::string first = text.substr(0, text.find('\n') + 1);
+        if (c.from.rfind("incremental", 0) == 0) {
+            text.replace(0, first.size(), c.from);
+            expected.replace(0, first.size(), c.to);
+        } else {
+            text.replace(text.find(c.from), c.from.size(), c.to);
+            expected.replace(expected.find(c.from), c.from.size(), "frisket points 4 holes 1 grouplevel 100");
+        }
+        bool ok = false;
+        EXPECT_EQ(Read(text, &ok), expected) << c.from;
+        EXPECT_TRUE(ok) << text;
+    }
+}
+
+TEST_F(IncrementalSelectionScript, WrongLinesAreRefused) {
+    const auto replaced = [](const std::string& good, const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string cases[] = {
+        replaced(kHoledSquare, "op 2 ", ""),
+        replaced(kHoledSquare, "op 2", "op two"),
+        replaced(kHoledSquare, "antialias 0\n", "antialias 0 more\n"),
+        // create_undo stands between op and antialias.
+        replaced(kHoledSquare, "op 2 create_undo antialias 0", "op 2 antialias 0 create_undo"),
+        replaced(kHoledSquare, "frisket_selection_end\n", ""),
+        replaced(kHoledSquare, "frisket_selection_end\n", "frisket_selection_end 1\n"),
+        replaced(kHoledSquare, "frisket_hole 0", "frisket_hole 1"),
+        replaced(kHoledSquare, "grouplevel 2 feather_radius 196608", "feather_radius 196608 grouplevel 2"),
+        replaced(kHoledSquare, "frisket points 4", "path points 4"),
+        replaced(kCurve, "c2y    6.125\n", "\n"),
+        // An outline with nothing in it would give a token no reader takes.
+        "incremental_frisket_selection op 1\nfrisket points 0 holes 0\nfrisket_start_points\n"
+        "frisket_end_points\nend_frisket\nfrisket_selection_end\n",
+        "translate_selection dx 5\n",
+        "translate_selection dy 5 dx 3\n",
+        "translate_selection dx 5 dy 3 more\n",
+    };
+    for (const std::string& text : cases) {
+        bool ok = true;
+        Read(text, &ok);
+        EXPECT_FALSE(ok) << text;
+    }
+}
+
+// The recorders write what the text reader makes of the same outline.
+TEST_F(IncrementalSelectionScript, RecordersWriteTheLines) {
+    frisket* hole = square(10, 10, 5);
+    hole->opacity = 65535;
+    frisket* f = with_holes(square(3, 2, 38), {hole});
+    f->opacity = 65535;
+    std::string text;
+    {
+        orvella_test::RecordingChannel recording;
+        masks::rec_incremental_frisket_selection(f, 1, false, true);
+        masks::rec_translate_selection(-4, 9);
+        text = recording.text();
+    }
+    freefrisket(f);
+    EXPECT_EQ(text.rfind("incremental_frisket_selection op 1 create_undo antialias 0\nfrisket points 4 holes 1\n", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("frisket_selection_end\ntranslate_selection dx -4 dy 9\n"), std::string::npos) << text;
+    bool ok = false;
+    EXPECT_EQ(Read(text, &ok), text);
+    EXPECT_TRUE(ok);
+}
+
+} // namespace
+
+namespace {
+
+// Plays the first token of a session through its procedure.
+bool Replay(const std::vector<unsigned char>& bytes, short request = kRequestReplay) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    if (session_get_header(channel, &header) != 0) {
+        session_dispose(channel);
+        return false;
+    }
+    const auto procedure = header.token == 291 ? masks::proc_translate_sel : masks::proc_incremental_frisket_selection;
+    const bool played = procedure(request, channel, &header, nullptr, false);
+    session_dispose(channel);
+    return played;
+}
+
+class RecordedMoves : public masks::ISelectionMove {
+public:
+    bool sel_trans(canvas*, short dx, short dy) override {
+        moves.push_back({dx, dy});
+        return true;
+    }
+    std::vector<std::pair<short, short>> moves;
+};
+
+TEST_F(IncrementalSelectionScript, MovingPlaysWithOrWithoutADocument) {
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text("translate_selection dx 5 dy -3\n", &ok);
+    ASSERT_TRUE(ok);
+    RecordedMoves moves;
+    masks::ISelectionMove* before = masks::SelectionMove::set(&moves);
+    EXPECT_TRUE(Replay(bytes)) << "no document: the line plays and does nothing";
+    EXPECT_TRUE(moves.moves.empty());
+    Canvas();
+    EXPECT_TRUE(Replay(bytes));
+    EXPECT_EQ(moves.moves, (std::vector<std::pair<short, short>>{{5, -3}}));
+    masks::SelectionMove::set(before);
+}
+
+// Damaged tokens are refused before the canvas changes.
+TEST_F(IncrementalSelectionScript, DamagedTokensLeaveTheCanvasAlone) {
+    bool ok = false;
+    const std::vector<unsigned char> good = orvella_test::session_from_text(kCurve, &ok);
+    ASSERT_TRUE(ok);
+    canvas* c = Canvas();
+    EXPECT_TRUE(Replay(good, kRequestList));
+    // The packed outlines' magic word, in whichever byte order the session keeps.
+    auto magic = std::search(good.begin(), good.end(), std::begin("TKSF"), std::end("TKSF") - 1);
+    if (magic == good.end()) magic = std::search(good.begin(), good.end(), std::begin("FSKT"), std::end("FSKT") - 1);
+    ASSERT_NE(magic, good.end());
+    std::vector<unsigned char> not_paths = good;
+    not_paths[size_t(magic - good.begin())] = 'X';
+    // The token cut inside its outline.
+    std::vector<unsigned char> cut = good;
+    cut.resize(size_t(magic - good.begin()) + 12);
+    for (const auto& bytes : {not_paths, cut}) {
+        EXPECT_FALSE(Replay(bytes));
+        EXPECT_FALSE(Replay(bytes, kRequestList));
+        EXPECT_EQ(orvella_test::session_to_text(bytes).find("frisket cpoints"), std::string::npos);
+        EXPECT_TRUE(c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue));
+    }
+}
+
+} // namespace
