@@ -1,11 +1,13 @@
 // The path selections as the areas below reach them.
 #include "masks/path_selections.h"
 
+#include "masks/adjuster_pick.h"
 #include "masks/frisket_ops.h"
 #include "masks/native_paths.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_selection_script.h"
 #include "masks/path_body_script.h"
+#include "picture/canvas.h"
 #include "picture/picture.h"
 
 namespace masks {
@@ -39,6 +41,10 @@ void PathSelections::free_frisket_queue(queue* q) {
 
 void PathSelections::copy_frisket_queue(queue* from, queue* to) {
     ::copy_frisket_queue(to, from);
+}
+
+void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
+    masks::set_frisket_hotspot_display(c != nullptr ? c->GetEditArea() : nullptr, show);
 }
 
 bool paths_init() {

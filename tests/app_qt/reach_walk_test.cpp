@@ -115,6 +115,7 @@
 #include "script/stroke_selection.h"
 #include "masks/channel_command_seams.h"
 #include "masks/layer_mask.h"
+#include "masks/adjuster_drags.h"
 #include "masks/layer_mask_commands.h"
 #include "masks/channel_list.h"
 #include "script/stroke_tokens.h"
@@ -256,6 +257,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
     {"masks::ILayerMaskCreation", &OnItsDefault<::masks::ILayerMaskCreation>},
     {"masks::ILayerMaskRemoval", &OnItsDefault<::masks::ILayerMaskRemoval>},
+    {"masks::ISelectionMoveRecorder", &OnItsDefault<::masks::ISelectionMoveRecorder>},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
@@ -623,6 +625,7 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
 const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
     {"IMenuTearOffPick", "workspaces"},
+    {"masks::ISelectionMoveRecorder", "path-selection scripts"},
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
     {"IClassicWatercolor", "wet media"},
@@ -687,7 +690,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Script::ILegacyScriptConverter", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IStrokePlayer", "strokes and scripts"},
-    {"Zantiq::Orvella::Tools::IReplacementServices", "tools"},
     {"fileio::INativeDocumentRecords", "native documents"},
     {"fileio::INativeLiquidInk", "native documents"},
     {"fileio::INativePlugins", "native documents"},

@@ -1,0 +1,174 @@
+// The selection adjuster's drags in the program on screen: a press on the
+// canvas view goes through the edit area and the current tool's replacement
+// check to the path-selection operations the program registers, and each
+// drag (move, scale by a corner or a side, skew, drag-select) changes the
+// path selection and its rendered mask in one undo step.
+#include "masks/adjuster_pick.h"
+#include "masks/frisket.h"
+#include "picture/canvas.h"
+#include "picture/undo.h"
+#include "selection/selection_state.h"
+#include "tools/tool.h"
+#include "tools/tool_selector.h"
+#include "utility/queues.h"
+
+#include "window_fixture.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace selection_adjuster_window_test {
+
+using namespace Zantiq::Orvella;
+
+// What the path adjuster tool's replacement check does: it asks the
+// registered path-selection operations which drag a press starts.
+class AdjusterStandIn : public Tools::CTool {
+public:
+    Tools::ReplacementTool CheckToolReplacement(const Document::DocEvent& event) override {
+        return Tools::ReplacementServices::get().FrisketPressOperation(event, true, &lastCursor);
+    }
+    static int lastCursor;
+};
+int AdjusterStandIn::lastCursor = -1;
+
+std::unique_ptr<Tools::CTool> MakeStandIn() { return std::make_unique<AdjusterStandIn>(); }
+
+constexpr short kAdjusterTool = 10;
+
+class AdjusterOnScreen : public window_test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        area = screen_check::AreaOf(document);
+        window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+        ASSERT_EQ(document->zoom, 0x10000);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        view->setFocus();
+        Tools::CToolSelector::RegisterToolFactory(kAdjusterTool, &MakeStandIn);
+    }
+    void TearDown() override {
+        (void)Tools::set_tool(Tools::kBrushToolNumber);
+        Tools::CToolSelector::RegisterToolFactory(kAdjusterTool, nullptr);
+        WindowTest::TearDown();
+    }
+    // The view point over a picture pixel, from the square's top left corner.
+    QPoint At(int x, int y) const {
+        Point in{int16_t(origin.v + y), int16_t(origin.h + x)}, out{};
+        area->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    }
+    void DragPicture(int x0, int y0, int x1, int y1, Qt::KeyboardModifiers modifiers = {}) {
+        DragOn(view, At(x0, y0), At(x1, y1), modifiers);
+        screen_check::Settle();
+    }
+    uint8_t MaskAt(int x, int y) {
+        uint8_t value = 0;
+        EXPECT_TRUE(selection::get_mask_row(document, origin.v + y, origin.h + x, 1, &value));
+        return value;
+    }
+    frisket* Only() {
+        EXPECT_EQ(countqueue(&document->frisket_queue), 1);
+        return emptyqueue(&document->frisket_queue) ? nullptr : frisket::of(document->frisket_queue.next);
+    }
+    // The path selection's bounds from the square's corner in pixels:
+    // left, top, right, bottom.
+    std::array<double, 4> Bounds() {
+        const frisket* f = Only();
+        if (f == nullptr) return {-1e9, -1e9, -1e9, -1e9};
+        return {f->bounds[0] / 65536.0 - origin.h, f->bounds[1] / 65536.0 - origin.v,
+                f->bounds[2] / 65536.0 - origin.h, f->bounds[3] / 65536.0 - origin.v};
+    }
+    // Within a pixel of what was wanted (the traced outline lies on pixel edges).
+    static void ExpectBounds(const std::array<double, 4>& got, const std::array<double, 4>& want) {
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1.0) << "bound " << i;
+    }
+    // A 40 x 40 rectangle in the middle of the view as a selected, rendered
+    // path selection; the tests place their points from its corner.
+    void SelectSquare() {
+        Point in{int16_t(view->height() / 2), int16_t(view->width() / 2)};
+        area->window_point_to_picture_point(&in, &origin);
+        origin.h = int16_t(origin.h - 20);
+        origin.v = int16_t(origin.v - 20);
+        char line[160];
+        std::snprintf(line, sizeof line, "rectangle_selection top %d left %d bottom %d right %d\n", origin.v, origin.h,
+                      origin.v + 40, origin.h + 40);
+        const std::string script = scratch.write("square.txt", std::string("is_orvella_3\nscript_version_number version 15\n") +
+                                                                   line + "transform_selection\n");
+        ASSERT_EQ(shell->handle({"play", script}), "");
+        ASSERT_NE(Only(), nullptr);
+        Only()->flags |= FRI_SELECTED;
+        square = Bounds();
+        ExpectBounds(square, {0, 0, 40, 40});
+        ASSERT_EQ(MaskAt(2, 2), 0);
+    }
+    void Undo() {
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        screen_check::Settle();
+    }
+
+    Point origin{};
+    std::array<double, 4> square{};
+    Document::EditArea* area = nullptr;
+};
+
+// Each drag changes the path selection and the mask rendered from it, the
+// screen shows the document, and one undo step takes it back.
+TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach) {
+    SelectSquare();
+    ASSERT_TRUE(Tools::set_tool(kAdjusterTool));
+    struct Case {
+        const char* what;
+        int x0, y0, x1, y1; // from the square's corner
+        Qt::KeyboardModifiers modifiers;
+        int cursor;                 // shown at the press
+        std::array<double, 4> grow; // added to left, top, right, bottom
+        int in_x, in_y;             // a pixel the drag brought into the selection
+    } const cases[] = {
+        {"move", 20, 20, 40, 30, {}, masks::kCursorMove, {20, 10, 20, 10}, 55, 45},
+        // Bottom right corner: scaled about the top left corner.
+        {"scale by a corner", 40, 40, 60, 60, {}, masks::kCursorScaleHotSpot4, {0, 0, 20, 20}, 55, 55},
+        // The right side's press lies on the anchor's row: only the width changes.
+        {"scale by a side", 40, 20, 70, 20, {}, masks::kCursorScaleSides, {0, 0, 30, 0}, 65, 20},
+        // Bottom middle with the command key: a skew about the top side.
+        {"skew", 20, 40, 40, 40, Qt::ControlModifier, masks::kCursorSkewTopBottom, {0, 0, 20, 0}, 55, 38},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int history = countqueue(&document->undo_queue);
+        AdjusterStandIn::lastCursor = -1;
+        DragPicture(c.x0, c.y0, c.x1, c.y1, c.modifiers);
+        EXPECT_EQ(AdjusterStandIn::lastCursor, c.cursor);
+        ExpectBounds(Bounds(), {square[0] + c.grow[0], square[1] + c.grow[1], square[2] + c.grow[2],
+                                square[3] + c.grow[3]});
+        EXPECT_EQ(MaskAt(c.in_x, c.in_y), 0) << "the mask follows the outline";
+        EXPECT_EQ(countqueue(&document->undo_queue), history + 1) << "one undo step";
+        EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+        Undo();
+        EXPECT_EQ(Bounds(), square);
+        EXPECT_EQ(MaskAt(c.in_x, c.in_y), 255);
+        EXPECT_EQ(MaskAt(2, 2), 0);
+        ASSERT_NE(Only(), nullptr);
+        Only()->flags |= FRI_SELECTED;
+    }
+
+    // A press away from every outline drags a rectangle: it deselects, then
+    // selects what the rectangle touches.
+    DragPicture(90, 90, 80, 80);
+    EXPECT_EQ(Only()->flags & FRI_SELECTED, 0) << "an empty rectangle deselects";
+    EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorSelect);
+    DragPicture(60, 60, 30, 30);
+    EXPECT_NE(Only()->flags & FRI_SELECTED, 0) << "dragged up and left over its corner";
+    EXPECT_TRUE(masks::frisket_hotspots_shown());
+
+    // A click without movement changes nothing and opens no undo step.
+    const int history = countqueue(&document->undo_queue);
+    DragPicture(20, 20, 20, 20);
+    EXPECT_EQ(Bounds(), square);
+    EXPECT_EQ(countqueue(&document->undo_queue), history);
+}
+
+} // namespace selection_adjuster_window_test
