@@ -2,6 +2,7 @@
 #include "masks/path_selections.h"
 
 #include "masks/adjuster_pick.h"
+#include "masks/drawing_mode.h"
 #include "masks/frisket_ops.h"
 #include "masks/native_paths.h"
 #include "masks/frisket_queue_ops.h"
@@ -52,6 +53,7 @@ bool paths_init() {
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_frisket_selection_script(true);
+    attach_drawing_mode_scripts(true);
     return frisket_init();
 }
 

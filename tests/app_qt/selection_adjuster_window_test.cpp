@@ -4,9 +4,11 @@
 // drag (move, scale by a corner or a side, skew, drag-select) changes the
 // path selection and its rendered mask in one undo step.
 #include "masks/adjuster_pick.h"
+#include "masks/drawing_mode.h"
 #include "masks/frisket.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
+#include "picture/tile_store.h"
 #include "selection/selection_state.h"
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
@@ -105,6 +107,24 @@ protected:
         ExpectBounds(square, {0, 0, 40, 40});
         ASSERT_EQ(MaskAt(2, 2), 0);
     }
+    // The colour of the document's own pixel, from the square's corner.
+    uint32_t PixelAt(int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), origin.v + y, origin.h + x, 1, &pixel));
+        return pixel & 0xFFFFFFu;
+    }
+    bool Checked(const std::string& key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action != nullptr && action->isChecked();
+    }
+    void Play(const std::string& lines) {
+        const std::string script =
+            scratch.write("lines.txt", "is_orvella_3\nscript_version_number version 15\n" + lines);
+        ASSERT_EQ(shell->handle({"play", script}), "");
+        screen_check::Settle();
+    }
     void Undo() {
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         screen_check::Settle();
@@ -169,6 +189,54 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     DragPicture(20, 20, 20, 20);
     EXPECT_EQ(Bounds(), square);
     EXPECT_EQ(countqueue(&document->undo_queue), history);
+}
+
+// The Select menu's drawing modes decide where strokes paint: inside the
+// selection, outside it or anywhere; the script line sets them too, and
+// Clear Path deletes the selected path selection and paints anywhere again.
+TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) {
+    SelectSquare();
+    const uint32_t paper = PixelAt(20, 20);
+    ASSERT_EQ(PixelAt(-20, 20), paper);
+    struct Case {
+        const char* item;
+        bool inside_painted, outside_painted;
+    } const cases[] = {
+        {"MenuDrawingMode|Inside", true, false},
+        {"MenuDrawingMode|Outside", false, true},
+        {"MenuDrawingMode|Anywhere", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Menu(c.item);
+        EXPECT_TRUE(Checked(c.item));
+        DragOn(view, At(-30, 20), At(70, 20), {}, 16);
+        screen_check::Settle();
+        EXPECT_EQ(PixelAt(20, 20) != paper, c.inside_painted);
+        EXPECT_EQ(PixelAt(-20, 20) != paper, c.outside_painted);
+        EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+        Undo();
+        ASSERT_EQ(PixelAt(20, 20), paper);
+        ASSERT_EQ(PixelAt(-20, 20), paper);
+    }
+    Play("frisket_draw_mode 1\n");
+    EXPECT_EQ(masks::get_pencil_value(), masks::kDrawOutside);
+    EXPECT_TRUE(Checked("MenuDrawingMode|Outside"));
+    EXPECT_FALSE(Checked("MenuDrawingMode|Inside"));
+    Play("frisket_draw_mode 2\nmask_color red 0 green 0 blue 255\n");
+    EXPECT_TRUE(Checked("MenuDrawingMode|Inside"));
+    EXPECT_EQ(masks::frisket_color(), 0x0000FFu);
+    Play("mask_color red 255 green 0 blue 0\n");
+
+    // Clear Path deletes the selected path selection; with no rendered one
+    // left, strokes paint anywhere. Undo brings the path selection back.
+    ASSERT_NE(Only(), nullptr);
+    Only()->flags |= FRI_SELECTED;
+    Menu("MenuSelect|Clear_Path");
+    EXPECT_TRUE(emptyqueue(&document->frisket_queue));
+    EXPECT_TRUE(Checked("MenuDrawingMode|Anywhere"));
+    Undo();
+    EXPECT_EQ(countqueue(&document->frisket_queue), 1);
 }
 
 } // namespace selection_adjuster_window_test
