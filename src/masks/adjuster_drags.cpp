@@ -25,6 +25,7 @@
 #include "selection/selection_state.h"
 #include "selection/whole_selection.h"
 #include "tools/tool.h"
+#include "tools/tool_selector.h"
 #include "utility/queues.h"
 
 namespace masks {
@@ -160,7 +161,7 @@ void common_press(EditArea* area, const int32_t origin[2]) {
 void common_end(EditArea* area, canvas* c) {
     selection::update_rt_corner_info(false);
     menu_update();
-    if (c != nullptr && c->frisket_shown && selection::SelectionViews::get().current_tool() == kAdjusterTool)
+    if (c != nullptr && c->frisket_shown && Zantiq::Orvella::Tools::g_Tool().number() == kAdjusterTool)
         set_frisket_hotspot_display(area, true);
     Zantiq::Orvella::Document::g_bSkipAnimatingSelection = false;
 }

@@ -9,7 +9,10 @@
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "picture/tile_store.h"
+#include "script/recording.h"
+#include "script/session.h"
 #include "selection/selection_state.h"
+#include "support/session_text.h"
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
 #include "utility/queues.h"
@@ -18,7 +21,9 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace selection_adjuster_window_test {
@@ -90,7 +95,7 @@ protected:
     }
     // A 40 x 40 rectangle in the middle of the view as a selected, rendered
     // path selection; the tests place their points from its corner.
-    void SelectSquare() {
+    void SelectSquare(bool trace = true) {
         Point in{int16_t(view->height() / 2), int16_t(view->width() / 2)};
         area->window_point_to_picture_point(&in, &origin);
         origin.h = int16_t(origin.h - 20);
@@ -99,8 +104,9 @@ protected:
         std::snprintf(line, sizeof line, "rectangle_selection top %d left %d bottom %d right %d\n", origin.v, origin.h,
                       origin.v + 40, origin.h + 40);
         const std::string script = scratch.write("square.txt", std::string("is_orvella_3\nscript_version_number version 15\n") +
-                                                                   line + "transform_selection\n");
+                                                                   line + (trace ? "transform_selection\n" : ""));
         ASSERT_EQ(shell->handle({"play", script}), "");
+        if (!trace) return;
         ASSERT_NE(Only(), nullptr);
         Only()->flags |= FRI_SELECTED;
         square = Bounds();
@@ -125,6 +131,21 @@ protected:
         ASSERT_EQ(shell->handle({"play", script}), "");
         screen_check::Settle();
     }
+    // What the steps record, as script text.
+    std::string Recorded(const std::function<void()>& steps) {
+        const short storage = script_sessions().session_storage_type;
+        script_sessions().session_storage_type = 1; // a recording in memory
+        session_channel* channel = start_recording_session(false);
+        script_sessions().session_storage_type = storage;
+        EXPECT_NE(channel, nullptr);
+        if (channel == nullptr) return {};
+        steps();
+        token_end(channel);
+        const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+        const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+        session_dispose(channel);
+        return orvella_test::session_to_text(bytes);
+    }
     void Undo() {
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         screen_check::Settle();
@@ -138,8 +159,23 @@ protected:
 // Each drag changes the path selection and the mask rendered from it, the
 // screen shows the document, and one undo step takes it back.
 TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach) {
-    SelectSquare();
+    // Without path selections a press inside the selection moves the mask.
+    SelectSquare(false);
     ASSERT_TRUE(Tools::set_tool(kAdjusterTool));
+    ASSERT_EQ(MaskAt(2, 2), 0);
+    int history = countqueue(&document->undo_queue);
+    DragPicture(20, 20, 30, 25);
+    EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorMove);
+    EXPECT_EQ(MaskAt(2, 2), 255);
+    EXPECT_EQ(MaskAt(45, 42), 0);
+    EXPECT_EQ(countqueue(&document->undo_queue), history + 1);
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+    Undo();
+    EXPECT_EQ(MaskAt(2, 2), 0);
+    EXPECT_EQ(MaskAt(45, 42), 255);
+    ASSERT_EQ(shell->handle({"command", "MenuSelect|None"}), "");
+
+    SelectSquare();
     struct Case {
         const char* what;
         int x0, y0, x1, y1; // from the square's corner
@@ -185,10 +221,24 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     EXPECT_TRUE(masks::frisket_hotspots_shown());
 
     // A click without movement changes nothing and opens no undo step.
-    const int history = countqueue(&document->undo_queue);
+    history = countqueue(&document->undo_queue);
     DragPicture(20, 20, 20, 20);
     EXPECT_EQ(Bounds(), square);
     EXPECT_EQ(countqueue(&document->undo_queue), history);
+
+    // A recorded rotation plays back to the same outline, point for point.
+    const std::string text = Recorded([&] { DragPicture(40, 40, 20, 48, Qt::ControlModifier); });
+    ASSERT_NE(text.find("frisket_selection"), std::string::npos) << text;
+    const std::array<double, 4> turned = Bounds();
+    EXPECT_NE(turned, square);
+    Undo();
+    EXPECT_EQ(Bounds(), square);
+    ASSERT_EQ(shell->handle({"play", scratch.write("turn.txt", text)}), "");
+    screen_check::Settle();
+    // The line's text keeps points to a hundredth of a pixel.
+    const std::array<double, 4> played = Bounds();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(played[i], turned[i], 0.01) << "bound " << i;
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 }
 
 // The Select menu's drawing modes decide where strokes paint: inside the
@@ -219,6 +269,9 @@ TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) 
         ASSERT_EQ(PixelAt(20, 20), paper);
         ASSERT_EQ(PixelAt(-20, 20), paper);
     }
+    const std::string text = Recorded([&] { Menu("MenuDrawingMode|Outside"); });
+    EXPECT_NE(text.find("frisket_draw_mode 1\n"), std::string::npos) << text;
+    Menu("MenuDrawingMode|Inside");
     Play("frisket_draw_mode 1\n");
     EXPECT_EQ(masks::get_pencil_value(), masks::kDrawOutside);
     EXPECT_TRUE(Checked("MenuDrawingMode|Outside"));
