@@ -226,6 +226,15 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     EXPECT_EQ(Bounds(), square);
     EXPECT_EQ(countqueue(&document->undo_queue), history);
 
+    // Shift on the outline picks without moving: it toggles the selection.
+    const int edge = int(square[0] + 0.5);
+    for (const bool selected : {false, true}) {
+        DragPicture(edge, 10, edge, 10, Qt::ShiftModifier); // away from the hot spots
+        EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorSelectAdd);
+        EXPECT_EQ((Only()->flags & FRI_SELECTED) != 0, selected);
+        EXPECT_EQ(Bounds(), square);
+    }
+
     // A recorded rotation plays back to the same outline, point for point.
     const std::string text = Recorded([&] { DragPicture(40, 40, 20, 48, Qt::ControlModifier); });
     ASSERT_NE(text.find("frisket_selection"), std::string::npos) << text;
@@ -239,6 +248,14 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     const std::array<double, 4> played = Bounds();
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(played[i], turned[i], 0.01) << "bound " << i;
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+
+    // The option key drags a copy of the selected path selection.
+    Only()->flags |= FRI_SELECTED;
+    DragPicture(20, 20, 90, 20, Qt::AltModifier);
+    EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorDuplicate);
+    EXPECT_EQ(countqueue(&document->frisket_queue), 2);
+    EXPECT_EQ(MaskAt(20, 20), 0) << "the original stays";
+    EXPECT_EQ(MaskAt(90, 20), 0) << "the copy went with the drag";
 }
 
 // The Select menu's drawing modes decide where strokes paint: inside the
