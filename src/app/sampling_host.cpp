@@ -1,5 +1,7 @@
 #include "app/sampling_host.h"
 
+#include "app/selection_commands.h"
+
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
@@ -80,6 +82,8 @@ public:
     // from the stroke's start counts only while it is still the current
     // entry of the canvas being drawn into (a rebuilt list or a closed
     // document leaves it behind).
+    // Strokes obey the selection's drawing mode.
+    int selection_draw_mode() override { return selection_draw_mode_for_strokes(); }
     drawing_mask main_drawing_mask() override {
         const mask_entry* entry = *glbOrvella.main_drawing_mask;
         if (entry == nullptr || main_drawing_buffer == nullptr || main_drawing_buffer->current_mask != entry)

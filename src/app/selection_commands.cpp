@@ -79,6 +79,7 @@ void attach_selection_commands() {
     attach_command("MenuSelect|Float", &FloatSelection, nullptr);
     attach_command("MenuSelect|Transform_Selection", &ConvertSelectionToPath, nullptr);
     attach_widen_commands();
+    attach_drawing_mode_commands();
 }
 
 bool selection_marquee_shown(canvas* document) {

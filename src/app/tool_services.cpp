@@ -23,6 +23,8 @@
 #include "document/key_entry.h"
 #include "document/overlay.h"
 #include "layers/layer_tree.h"
+#include "masks/adjuster_pick.h"
+#include "masks/adjuster_services.h"
 #include "masks/marquee_display.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_operation.h"
@@ -86,6 +88,9 @@ public:
     bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
     void drawMarquee(Document::IOverlayContext& context, Document::EditArea& area, bool animate) override {
         masks::put_marquee(area, animate, context);
+    }
+    void drawFrisketHotspots(Document::IOverlayContext& context, Document::EditArea& area) override {
+        masks::draw_frisket_hotspots(area, context);
     }
     void drawToolOverlay(Document::IOverlayContext& context, Document::EditArea& area) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);
@@ -311,6 +316,8 @@ void InstallToolServices() {
     attach_command("MenuBrushTool|DecreaseSize", &CMDDecreaseRadius, &CMDDecreaseRadiusUpdate);
     static ShellToolServices tools;
     Tools::ToolChangeServices::set(&tools);
+    // The path adjuster's presses and drags reach the path selections.
+    masks::install_adjuster();
     static ShellOverlaySources overlays;
     Document::OverlaySources::set(&overlays);
     static ShellGhostServices ghosts;

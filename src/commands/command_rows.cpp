@@ -685,6 +685,8 @@ UIITEM_DATA gItemData[] = {
     {"MenuSelect|Select_Layer_Content", 825, &CMDNotAvailable, &CMDSelectLayerContentUpdate},
     {"MenuSelect|NewLayer_Copy", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSelect|NewLayer_Cut", 7777, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuSelect|Clear_Path", 53, &CMDNotAvailable, &CMDNoDocumentUpdate},
+    {"MenuSelect|Mask_Color", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuSelectionsPal|NewLibrary", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSelectionsPal|Capture", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSelectionsPal|HideItem", 7777, &CMDNotAvailable, &CMDGenericUpdate},

@@ -2,6 +2,11 @@
 // reach them.
 #include "masks/path_rendering_service.h"
 
+#include <algorithm>
+
+#include "document/edit_area.h"
+#include "masks/drawing_mode.h"
+
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
 #include "masks/path_list.h"
@@ -37,6 +42,16 @@ void PathRenderingMasks::translate_frisket_queue(queue* q, int* offset) {
 
 // The path list refreshed: a canvas left without path selections and pixel
 // selection leaves the drawing mode.
+void PathRenderingMasks::external_set_pencil(int mode) {
+    masks::external_set_pencil(short(std::clamp(mode, -1, 3)));
+    rest().external_set_pencil(mode);
+}
+
+void PathRenderingMasks::assure_frisket_display() {
+    masks::assure_frisket_display(Zantiq::Orvella::Document::EditArea::GetCurrent());
+    rest().assure_frisket_display();
+}
+
 void PathRenderingMasks::fri_reset(bool refresh) {
     if (canvas* main = canvas::GetCanvasMainBuffer(); refresh && main != nullptr) ::redo_fri_list(*main);
     rest().fri_reset(refresh);

@@ -39,11 +39,11 @@ public:
     }
     void dispose_layer_mask(layer_mask* m) override { rest().dispose_layer_mask(m); }
     void translate_frisket_queue(queue* q, int* offset) override;
-    void external_set_pencil(int mode) override { rest().external_set_pencil(mode); }
+    void external_set_pencil(int mode) override;
     void invalidate_marquee(canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }
     void trace_marquee(canvas* c, picture* p) override { rest().trace_marquee(c, p); }
     void fri_reset(bool refresh) override;
-    void assure_frisket_display() override { rest().assure_frisket_display(); }
+    void assure_frisket_display() override;
     void redo_fri_list() override { rest().redo_fri_list(); }
 
 private:

@@ -1,12 +1,15 @@
 // The path selections as the areas below reach them.
 #include "masks/path_selections.h"
 
+#include "masks/adjuster_pick.h"
+#include "masks/drawing_mode.h"
 #include "masks/frisket_ops.h"
 #include "masks/native_paths.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_selection_script.h"
 #include "masks/incremental_selection_script.h"
 #include "masks/path_body_script.h"
+#include "picture/canvas.h"
 #include "picture/picture.h"
 
 namespace masks {
@@ -42,12 +45,17 @@ void PathSelections::copy_frisket_queue(queue* from, queue* to) {
     ::copy_frisket_queue(to, from);
 }
 
+void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
+    masks::set_frisket_hotspot_display(c != nullptr ? c->GetEditArea() : nullptr, show);
+}
+
 bool paths_init() {
     selection::PathSelections::set(&PathSelections::instance());
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_frisket_selection_script(true);
     attach_incremental_selection_scripts(true);
+    attach_drawing_mode_scripts(true);
     return frisket_init();
 }
 

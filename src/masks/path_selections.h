@@ -5,6 +5,7 @@
 
 #include "selection/selection_marquee.h"
 
+class canvas;
 class picture;
 
 namespace masks {
@@ -16,6 +17,7 @@ public:
     bool are_selected_friskets(const picture* p) override;
     void free_frisket_queue(queue* q) override;
     void copy_frisket_queue(queue* from, queue* to) override;
+    void set_frisket_hotspot_display(canvas* c, bool show) override;
 };
 
 // Registers the path selections with the areas below and makes the entry

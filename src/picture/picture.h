@@ -58,6 +58,8 @@ public:
     bool has_path_selection = false;
     bool has_mask_selection = false;
     bool frisket_draw_mode = false;
+    // With frisket_draw_mode: painting stays inside the selection rather than outside it.
+    bool frisket_draw_inside = false;
     bool frisket_drawing = false;
     bool frisket_shown = false;
     uint8_t marquee_state = 0;

@@ -277,6 +277,7 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
         Registered<IRotationCompanions>::get().rotate_friskets(&result->frisket_queue, g);
         result->has_path_selection = source->has_path_selection;
         result->frisket_draw_mode = source->frisket_draw_mode;
+        result->frisket_draw_inside = source->frisket_draw_inside;
     }
     const Rect pixel_area{result->frame_v, result->frame_h, int16_t(result->frame_v + H2),
                           int16_t(result->frame_h + W2)};

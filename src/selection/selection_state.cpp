@@ -160,6 +160,7 @@ bool clear_selection(canvas* c) {
 void activate(canvas* c) {
     if (c == nullptr) return;
     c->frisket_draw_mode = true;
+    c->frisket_draw_inside = true;
     c->frisket_shown = true;
     c->marquee_state = 1;
 }

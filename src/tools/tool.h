@@ -64,6 +64,13 @@ public:
     virtual void FrisketSelToPath(const DocEvent&, CTool&) {}
     virtual void FrisketPickThenTransform(const DocEvent&, CTool&) {}
     virtual void CopySelectedFriskets(canvas*) {}
+    // The code a press on path selections starts, for the tools that pick
+    // them (the path adjuster with live hot spots, the selection tools
+    // without), and its cursor (-1: none). Headless: nothing starts.
+    virtual ReplacementTool FrisketPressOperation(const DocEvent&, bool /*hotSpots*/, int* cursor) {
+        if (cursor) *cursor = -1;
+        return 0;
+    }
     // The pattern shift: the canvas saved for undo at the press, its pixels
     // (and a second raster) moved round the pattern by each step, and at the
     // release the undo closed, the whole offset recorded once, the path

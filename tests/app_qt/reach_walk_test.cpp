@@ -115,6 +115,7 @@
 #include "script/stroke_selection.h"
 #include "masks/channel_command_seams.h"
 #include "masks/layer_mask.h"
+#include "masks/adjuster_drags.h"
 #include "masks/layer_mask_commands.h"
 #include "masks/incremental_selection_script.h"
 #include "masks/channel_list.h"
@@ -257,6 +258,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
     {"masks::ILayerMaskCreation", &OnItsDefault<::masks::ILayerMaskCreation>},
     {"masks::ILayerMaskRemoval", &OnItsDefault<::masks::ILayerMaskRemoval>},
+    {"masks::ISelectionMoveRecorder", &OnItsDefault<::masks::ISelectionMoveRecorder>},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
@@ -444,8 +446,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_flow_slider", "brush engine"},
     {"proc_free_transform", "transforms"},
     {"proc_fringe_slider", "brush engine"},
-    {"proc_frisket_clear", "layer masks"},
-    {"proc_frisket_draw_mode", "layer masks"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
     {"proc_full_selection_path", "shapes"},
@@ -489,7 +489,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_make_fractal_texture", "effects"},
     {"proc_make_shape", "shapes"},
     {"proc_marbleize", "effects"},
-    {"proc_mask_color", "layer masks"},
     {"proc_maze", "effects"},
     {"proc_min_flow_slider", "brush engine"},
     {"proc_min_spread_slider", "brush engine"},
@@ -597,7 +596,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_transform", "symmetry"},
     {"proc_transition_finish_slider", "brush engine"},
     {"proc_transition_start_slider", "brush engine"},
-    {"proc_transparent_mask_check_box", "layer masks"},
     {"proc_tween", "shapes"},
     {"proc_two_dimensional_well_check_box", "brush engine"},
     {"proc_type_character", "text layers"},
@@ -623,6 +621,7 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
 const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
     {"IMenuTearOffPick", "workspaces"},
+    {"masks::ISelectionMoveRecorder", "path-selection scripts"},
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
     {"IClassicWatercolor", "wet media"},
@@ -686,7 +685,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Script::ILegacyScriptConverter", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IStrokePlayer", "strokes and scripts"},
-    {"Zantiq::Orvella::Tools::IReplacementServices", "tools"},
     {"fileio::INativeDocumentRecords", "native documents"},
     {"fileio::INativeLiquidInk", "native documents"},
     {"fileio::INativePlugins", "native documents"},

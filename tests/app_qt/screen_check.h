@@ -16,6 +16,7 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "layers/layer_tree.h"
+#include "masks/adjuster_pick.h"
 #include "masks/marquee_display.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -114,6 +115,40 @@ private:
     Rect mView{0, 0, 0, 0};
 };
 
+// The 7 x 7 window squares of the hot spots round the selected path
+// selections while they are shown: marks of the screen, not of the document.
+class HotSpotBand {
+public:
+    explicit HotSpotBand(EditArea& area) {
+        canvas* c = area.GetCanvas();
+        if (c == nullptr || !masks::frisket_hotspots_shown()) return;
+        collect(area, &c->frisket_queue);
+    }
+    bool covers(int x, int y) const {
+        const int reach = masks::GetFrisketHotSpotOffset();
+        for (const Point& p : mSpots)
+            if (std::abs(x - p.h) <= reach + 1 && std::abs(y - p.v) <= reach + 1) return true;
+        return false;
+    }
+
+private:
+    void collect(EditArea& area, queue* q) {
+        for_each_frisket(q, [&](frisket* f) {
+            if (f->group && f->open) return collect(area, &f->subpaths);
+            if (!(f->flags & FRI_SELECTED)) return;
+            for (int n = 0; n < 8; ++n) {
+                int32_t at[2];
+                masks::hot_spot_position(f->bounds, n, at);
+                int fixed[2] = {at[0], at[1]};
+                Point w{};
+                area.picture_fixed_to_window_point(fixed, &w);
+                mSpots.push_back(w);
+            }
+        });
+    }
+    std::vector<Point> mSpots;
+};
+
 // Empty when the canvas widget shows the document; else where it does not.
 // At 100 % without rotation every picture pixel on screen must be the
 // exported composite's; otherwise the window image must equal a fresh
@@ -130,6 +165,7 @@ inline std::string CanvasMismatch(canvas* document) {
     const QRect picture = area->pictureWindowRect() & QRect(QPoint(0, 0), shown.size());
     if (picture.isEmpty()) return "no picture shows in the view";
     const MarqueeBand marquee(*area);
+    const HotSpotBand hot_spots(*area);
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);
         if (composite.empty()) return "the composite cannot be read";
@@ -138,7 +174,7 @@ inline std::string CanvasMismatch(canvas* document) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
-                if (marquee.covers(x, y)) continue;
+                if (marquee.covers(x, y) || hot_spots.covers(x, y)) continue;
                 const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
                 const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
                 if (got != want)
@@ -151,7 +187,7 @@ inline std::string CanvasMismatch(canvas* document) {
     const QImage fresh = FreshDisplay(*area, shown.size());
     for (int y = picture.top(); y <= picture.bottom(); ++y)
         for (int x = picture.left(); x <= picture.right(); ++x)
-            if (!marquee.covers(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+            if (!marquee.covers(x, y) && !hot_spots.covers(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
                 return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
                        " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
     return {};

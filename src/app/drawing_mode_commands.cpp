@@ -1,0 +1,64 @@
+// The Select menu's drawing modes (paint anywhere, outside or inside the
+// selection), Clear Path and Mask Colour, and how strokes meet the selection.
+#include "app/selection_commands.h"
+
+#include <string>
+
+#include "app/current_colours.h"
+#include "commands/command_table.h"
+#include "masks/drawing_mode.h"
+#include "picture/canvas.h"
+#include "selection/selection_marquee.h"
+#include "selection/selection_state.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+template <short Mode> void SetDrawingMode(const CMDParams&) { masks::frisket_draw_select(Mode); }
+
+// Checked while the main canvas is in that mode.
+template <short Mode> bool DrawingModeUpdate(CMDUpdateParams& params) {
+    params.checkState = masks::get_pencil_value() == Mode ? 1 : 2;
+    return CMDNoDocumentUpdate(params);
+}
+
+void ClearPath(const CMDParams&) { masks::frisket_clear_btn_proc(); }
+
+// Offered while the document has a selection in its mask or path selections.
+bool ClearPathUpdate(CMDUpdateParams& params) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    return CMDNoDocumentUpdate(params) && document != nullptr &&
+           (document->has_mask_selection || !emptyqueue(&document->frisket_queue));
+}
+
+// The colour picker on the mask colour; a cancelled picker changes nothing.
+void ChooseMaskColor(const CMDParams&) {
+    uint32_t chosen = masks::frisket_color();
+    if (!CurrentColours::get().chooseColor(chosen)) return;
+    masks::set_mask_color(chosen, true);
+}
+
+} // namespace
+
+void attach_drawing_mode_commands() {
+    attach_command("MenuDrawingMode|Anywhere", &SetDrawingMode<masks::kDrawAnywhere>,
+                   &DrawingModeUpdate<masks::kDrawAnywhere>);
+    attach_command("MenuDrawingMode|Outside", &SetDrawingMode<masks::kDrawOutside>,
+                   &DrawingModeUpdate<masks::kDrawOutside>);
+    attach_command("MenuDrawingMode|Inside", &SetDrawingMode<masks::kDrawInside>, &DrawingModeUpdate<masks::kDrawInside>);
+    attach_command("MenuSelect|Clear_Path", &ClearPath, &ClearPathUpdate);
+    attach_command("MenuSelect|Mask_Color", &ChooseMaskColor, &CMDNoDocumentUpdate);
+}
+
+int selection_draw_mode_for_strokes() {
+    // The brush's modes: 1 the selection is ignored, 2 the paint is weighted
+    // by the mask byte (255 where nothing is selected), 3 by its complement.
+    switch (masks::get_pencil_value()) {
+    case masks::kDrawOutside: return 2;
+    case masks::kDrawInside: return 3;
+    default: return 1;
+    }
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,26 @@
+// The selection adjuster's operations as the tool framework reaches them:
+// the press decision, the drags by code and phase, pick-then-move, the
+// selection traced then moved, and duplicating the selected path selections.
+#pragma once
+
+#include "tools/tool.h"
+
+namespace masks {
+
+class AdjusterReplacements : public Zantiq::Orvella::Tools::IReplacementServices {
+public:
+    using ReplacementTool = Zantiq::Orvella::Tools::ReplacementTool;
+    using DocEvent = Zantiq::Orvella::Document::DocEvent;
+    using CTool = Zantiq::Orvella::Tools::CTool;
+
+    ReplacementTool FrisketPressOperation(const DocEvent& event, bool hot_spots, int* cursor) override;
+    void FrisketOperation(ReplacementTool code, int phase, const DocEvent& event, CTool& tool) override;
+    void FrisketSelToPath(const DocEvent& event, CTool& tool) override;
+    void FrisketPickThenTransform(const DocEvent& event, CTool& tool) override;
+    void CopySelectedFriskets(canvas* c) override;
+};
+
+// Registers the adjuster's operations with the tool framework.
+void install_adjuster();
+
+} // namespace masks

@@ -1,0 +1,332 @@
+// The drawing mode on a canvas's two flags, clearing the selection, the
+// path feather, the mask colour, and their script lines.
+#include "masks/drawing_mode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/menu_refresh.h"
+#include "commands/update_dispatch.h"
+#include "document/edit_area.h"
+#include "masks/frisket_queue_ops.h"
+#include "masks/frisket_render.h"
+#include "masks/path_list.h"
+#include "picture/canvas.h"
+#include "picture/masks_neighbour.h"
+#include "picture/undo.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "selection/selection_marquee.h"
+#include "selection/selection_state.h"
+
+namespace masks {
+
+namespace {
+
+using Zantiq::Orvella::Document::EditArea;
+
+constexpr short kDrawModeToken = 28, kClearToken = 27;
+constexpr uint32_t kDrawModeLength = 10;
+constexpr short kTransparentMaskParameter = 63, kMaskColorParameter = 64;
+// Labels of the script parameter list.
+constexpr short kDrawModeLabel = 114, kTransparentMaskLabel = 132, kMaskColorLabel = 133;
+// Undo names of clearing the selection.
+constexpr short kUndoClearPixels = 142, kUndoClearPaths = 251;
+constexpr short kFeatherRefusedAlert = 355;
+
+uint32_t g_frisket_color = 0x00FF0000u;
+
+canvas* current_canvas() {
+    EditArea* area = EditArea::GetCurrent();
+    return area != nullptr ? area->GetCanvas() : nullptr;
+}
+
+void put_header(session_channel* channel, short token, uint16_t flags, uint32_t length) {
+    const token_header h{uint16_t(token), flags, length};
+    if (channel != nullptr)
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+    else
+        token_put(reinterpret_cast<const char*>(&h), 8, 6);
+}
+
+void put_draw_mode(session_channel* channel, short mode) {
+    put_header(channel, kDrawModeToken, 0, kDrawModeLength);
+    const int16_t value = mode;
+    if (channel != nullptr)
+        token_put_inner(channel, reinterpret_cast<const char*>(&value), 2, 1);
+    else
+        token_put(reinterpret_cast<const char*>(&value), 2, 1);
+}
+
+bool read_short(session_channel* channel, int16_t& value) {
+    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
+}
+
+bool read_long(session_channel* channel, uint32_t& value) {
+    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, 3) == 0;
+}
+
+void show_mode() { update_short_dispatcher(kMaskModeCategory, get_pencil_value(), false); }
+
+// One colour channel after its keyword, 0 to 255; anything else fails the line.
+bool parse_channel(char** text, const char* keyword, uint32_t& out) {
+    short value = 0;
+    if (!kw_short(text, keyword, &value, 1, 0)) return false;
+    if (value < 0 || value > 255) return script_parse_fail(kErrNumberTooLarge);
+    out = uint32_t(value);
+    return true;
+}
+
+short feather_proc(frisket* f, short, short) {
+    if ((f->flags & FRI_SELECTED) && !f->group) f->feather_radius = fri_list().feather_radius;
+    return 1;
+}
+
+} // namespace
+
+FrisketMode Frisket(short value) { return FrisketMode(std::clamp<short>(value, 0, 3)); }
+
+short drawing_mode_of(const canvas* c) {
+    if (c == nullptr || !c->frisket_draw_mode) return kDrawAnywhere;
+    return c->frisket_draw_inside ? kDrawInside : kDrawOutside;
+}
+
+short get_pencil_value() { return drawing_mode_of(canvas::GetCanvasMainBuffer()); }
+
+void apply_drawing_mode(canvas* c, short mode) {
+    if (c == nullptr || mode < kDrawAnywhere || mode > kDrawInside) return;
+    if (mode == kDrawAnywhere) {
+        c->frisket_draw_mode = false;
+        return;
+    }
+    c->frisket_draw_mode = true;
+    c->frisket_shown = true;
+    selection::set_marquee_state(c, true);
+    c->frisket_draw_inside = mode == kDrawInside;
+}
+
+void external_set_pencil(short mode) {
+    apply_drawing_mode(current_canvas(), mode);
+    show_mode();
+}
+
+void frisket_draw_select(short mode) {
+    external_set_pencil(mode);
+    put_draw_mode(nullptr, mode);
+}
+
+void assure_frisket_display(EditArea* area) {
+    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    if (c != nullptr) {
+        selection::set_marquee_state(c, true);
+        c->frisket_shown = true;
+    }
+    apply_drawing_mode(current_canvas(), kDrawInside);
+    show_mode();
+    put_draw_mode(nullptr, kDrawInside);
+    menu_update();
+}
+
+void clear_out_frisket() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    if (c->has_mask_selection) {
+        Rect whole = selection::whole_canvas(c);
+        const bool open = save_selection_undo(c, &whole, kUndoClearPixels);
+        if (selection::clear_selection(c)) {
+            selection::dirty_selection(c, nullptr);
+            c->has_mask_selection = false;
+            rec_token(kClearToken);
+        }
+        if (open) done_with_undo();
+    } else {
+        const bool open = save_frisket_only_undo(c, kUndoClearPaths);
+        kill_set(c);
+        if (open) done_with_undo();
+    }
+    c->changes = true;
+}
+
+void frisket_clear_btn_proc() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    clear_out_frisket();
+    if (!selection::PathSelections::get().are_rendered_friskets(c)) {
+        apply_drawing_mode(current_canvas(), kDrawAnywhere);
+        show_mode();
+        put_draw_mode(nullptr, kDrawAnywhere);
+    }
+    Neighbour<IMasks>::get().fri_reset(true);
+    menu_update();
+}
+
+bool feather_sel_respond_proc() {
+    int32_t& feather = fri_list().feather_radius;
+    update_fixed_dispatcher(kPathFeatherControl, feather, false);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    if (c->has_mask_selection) {
+        stop_alert(kFeatherRefusedAlert);
+        feather = 0;
+        update_fixed_dispatcher(kPathFeatherControl, 0, false);
+        return false;
+    }
+    fri_list_traverse_init();
+    fri_list_traverse(c, &feather_proc, 1);
+    (void)fri_list_traverse_term();
+    change_friskets(c);
+    return true;
+}
+
+uint32_t& frisket_color() { return g_frisket_color; }
+
+void set_mask_color(uint32_t rgb, bool record) {
+    g_frisket_color = rgb & 0x00FFFFFFu;
+    update_pixel_dispatcher(kMaskColorCategory, g_frisket_color, false);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c != nullptr && !c->view_mask) c->Invalidate(selection::whole_canvas(c));
+    if (record) rec_long_parameter_change(kMaskColorParameter, int(g_frisket_color));
+}
+
+void compute_mask_color(uint32_t* pixels, int count) {
+    if (pixels == nullptr) return;
+    std::fill(pixels, pixels + std::max(count, 0), g_frisket_color);
+}
+
+bool proc_frisket_draw_mode(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // The token's value follows its header; a shorter token is refused.
+    if (request != kRequestParse && request != kRequestRegister && header != nullptr &&
+        header->length < kDrawModeLength)
+        return false;
+    switch (request) {
+    case kRequestParse: {
+        short mode = 0;
+        if (!kw_short(text, nullptr, &mode, 0, 2) || !assure_eol(text)) return false;
+        put_draw_mode(channel, mode);
+        return true;
+    }
+    case kRequestWrite: {
+        int16_t mode = 0;
+        if (!read_short(channel, mode)) return false;
+        char line[48];
+        std::snprintf(line, sizeof line, "frisket_draw_mode %d\n", int(mode));
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t value = 0;
+        if (!read_short(channel, value)) return false;
+        const FrisketMode mode = Frisket(value);
+        apply_drawing_mode(current_canvas(), mode);
+        show_mode();
+        put_draw_mode(nullptr, mode);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_radio_buttons(kDrawModeLabel, get_session_offset(channel), 3);
+        int16_t value = 0;
+        return read_short(channel, value);
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_frisket_clear(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        put_header(channel, kClearToken, header != nullptr ? header->flags : uint16_t(0), 8);
+        return true;
+    case kRequestWrite:
+        script_output("clear_friskets\n");
+        return true;
+    case kRequestReplay:
+        clear_out_frisket();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_transparent_mask_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        // Only "checked" or "unchecked", then the end of the line.
+        if (text == nullptr || *text == nullptr) return false;
+        char* cursor = *text;
+        while (*cursor == ' ' || *cursor == '\t') ++cursor;
+        const bool on = std::strncmp(cursor, "checked", 7) == 0, off = std::strncmp(cursor, "unchecked", 9) == 0;
+        if (!on && !off) return script_parse_fail(kErrNotACheckBox);
+        char* after = cursor + (on ? 7 : 9);
+        if (!assure_eol(&after)) return false;
+        input_checkbox(channel, *text, kTransparentMaskParameter);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t value = 0;
+        if (!read_short(channel, value)) return false;
+        if (request == kRequestWrite) output_check_box("transparent_mask", value);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(kTransparentMaskLabel, get_session_offset(channel));
+        int16_t value = 0;
+        return read_short(channel, value);
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_mask_color(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        uint32_t red = 0, green = 0, blue = 0;
+        if (!parse_channel(text, "red", red) || !parse_channel(text, "green", green) ||
+            !parse_channel(text, "blue", blue) || !assure_eol(text))
+            return false;
+        rec_long_parameter_change_direct(channel, kMaskColorParameter, int(red << 16 | green << 8 | blue));
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        uint32_t value = 0;
+        if (!read_long(channel, value)) return false;
+        // Only the colour's three bytes are a colour: the rest is ignored.
+        value &= 0x00FFFFFFu;
+        if (request == kRequestReplay) {
+            set_mask_color(value, true);
+            return true;
+        }
+        char line[80];
+        std::snprintf(line, sizeof line, "mask_color red %d green %d blue %d\n", int(value >> 16 & 0xFF),
+                      int(value >> 8 & 0xFF), int(value & 0xFF));
+        script_output(line);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_long(kMaskColorLabel, get_session_offset(channel), 0, 0xFFFFFF);
+        uint32_t value = 0;
+        return read_long(channel, value);
+    }
+    default:
+        return true;
+    }
+}
+
+void attach_drawing_mode_scripts(bool attach) {
+    attach_script_handler("proc_frisket_draw_mode", attach ? proc_frisket_draw_mode : nullptr);
+    attach_script_handler("proc_frisket_clear", attach ? proc_frisket_clear : nullptr);
+    attach_script_handler("proc_transparent_mask_check_box", attach ? proc_transparent_mask_check_box : nullptr);
+    attach_script_handler("proc_mask_color", attach ? proc_mask_color : nullptr);
+}
+
+} // namespace masks
