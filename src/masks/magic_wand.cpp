@@ -500,6 +500,9 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
     c->selection_visible = false;
     if (undo_open) done_with_undo();
     c->changes = true;
+    // The window follows at once: the new selection and its marquee.
+    if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
+        Neighbour<IDocumentWindows>::get().invalidate(area);
     Neighbour<IUndoServices>::get().menu_update();
     return wand_outcome::selected;
 }

@@ -11,6 +11,7 @@
 #include "masks/magic_wand.h"
 #include "masks/wand_scripts.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 #include "selection/whole_selection.h"
 
 namespace masks {
@@ -98,7 +99,12 @@ void reset_magic_wand() {
     set_wand_tolerance(32 << 16);
     set_wand_antialias(true);
     set_wand_contiguous(true);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) (void)selection::do_selection_remove(c);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+        (void)selection::do_selection_remove(c);
+        // The window follows at once: the marquee and the selection go.
+        if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
+            Neighbour<IDocumentWindows>::get().invalidate(area);
+    }
     reset_wand_internals();
 }
 
