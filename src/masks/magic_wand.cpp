@@ -3,7 +3,9 @@
 #include "masks/magic_wand.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -129,8 +131,13 @@ public:
         layer_ = layer;
         limit_ = limit;
         width_ = pic->width;
-        return wand_sized(bits_, size_t(pic->width) * size_t(pic->height), uint8_t(0)) &&
-               wand_sized(row_tested_, size_t(pic->height), uint8_t(0)) && wand_sized(row_, size_t(pic->width), 0u);
+        // Zeroed pages from the system: only the rows the search reaches are
+        // ever touched.
+        const size_t count = size_t(pic->width) * size_t(pic->height);
+        if (count > wand_memory_limit()) return false;
+        bits_.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(count, 1), 1)));
+        return bits_ != nullptr && wand_sized(row_tested_, size_t(pic->height), uint8_t(0)) &&
+               wand_sized(row_, size_t(pic->width), 0u);
     }
 
     // Tests every pixel of the row inside the limit (once).
@@ -139,15 +146,15 @@ public:
         row_tested_[size_t(y)] = 1;
         const int count = limit_.right - limit_.left;
         if (count <= 0) return;
-        uint8_t* bits = &bits_[size_t(y) * size_t(width_)];
+        uint8_t* bits = bits_.get() + size_t(y) * size_t(width_);
         if (!wand_read_row(pic_, y, limit_.left, count, row_.data())) return;
         const uint8_t* cells = wand_state().map_cube->cells;
         for (int i = 0; i < count; ++i)
             bits[limit_.left + i] = cells[cube_cell(test_colour(row_[size_t(i)], layer_))] != 0 ? 1 : 0;
     }
-    bool open(int x, int y) const { return bits_[size_t(y) * size_t(width_) + size_t(x)] == 1; }
-    void mark(int x, int y) { bits_[size_t(y) * size_t(width_) + size_t(x)] |= 2; }
-    bool marked(int x, int y) const { return (bits_[size_t(y) * size_t(width_) + size_t(x)] & 2) != 0; }
+    bool open(int x, int y) const { return bits_.get()[size_t(y) * size_t(width_) + size_t(x)] == 1; }
+    void mark(int x, int y) { bits_.get()[size_t(y) * size_t(width_) + size_t(x)] |= 2; }
+    bool marked(int x, int y) const { return (bits_.get()[size_t(y) * size_t(width_) + size_t(x)] & 2) != 0; }
 
     // Marks the pixels 4-connected to the seed that pass the test; grows
     // `found` to them. False when the span stack could not grow (what was
@@ -194,7 +201,7 @@ public:
     void every(Rect& found) {
         for (int y = limit_.top; y < limit_.bottom; ++y) {
             test_row(y);
-            uint8_t* bits = &bits_[size_t(y) * size_t(width_)];
+            uint8_t* bits = bits_.get() + size_t(y) * size_t(width_);
             for (int x = limit_.left; x < limit_.right; ++x)
                 if (bits[x] == 1) bits[x] = 3;
         }
@@ -217,7 +224,7 @@ public:
         for (int y = found.top; y < found.bottom; ++y) {
             const int cy = y + dv;
             if (cy < 0 || cy >= c->height) continue;
-            const uint8_t* bits = &bits_[size_t(y) * size_t(width_)];
+            const uint8_t* bits = bits_.get() + size_t(y) * size_t(width_);
             bool any = false;
             for (int x = left; x < right && !any; ++x) any = (bits[x] & 2) != 0;
             if (!any) continue;
@@ -243,7 +250,11 @@ private:
     bool layer_ = false;
     Rect limit_{};
     int width_ = 0;
-    std::vector<uint8_t> bits_, row_tested_;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> bits_;
+    std::vector<uint8_t> row_tested_;
     std::vector<uint32_t> row_;
 };
 
