@@ -17,6 +17,7 @@
 #include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
+#include "masks/wand_settings.h"
 #include "picture/picture.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
@@ -195,6 +196,8 @@ bool Shell::launch(const std::vector<Request>& requests) {
         return false;
     }
     mLaunchFailures += FailedOpens() - failedBefore;
+    // The magic wand's property bar shows the settings the wand starts with.
+    masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
     if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
     for (const Request& request : requests)

@@ -59,6 +59,7 @@
 #include "app/path_selection_hosts.h"
 #include "masks/path_rendering_service.h"
 #include "masks/path_selections.h"
+#include "masks/wand_settings.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
@@ -211,6 +212,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();
     Zantiq::Orvella::App::install_layer_drag_host();
+    // The magic wand's tables, cubes, property-bar functions and script lines.
+    masks::install_magic_wand();
 }
 
 namespace {

@@ -173,6 +173,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.key = required(node, "text");
         control.source = node.value("source");
         control.function = functionOf(node);
+        control.category = categoryOf(node);
     } else if (node.name == "slider") {
         control.kind = ControlLayout::Kind::Slider;
         control.key = node.value("text");
@@ -181,6 +182,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
         control.function = functionOf(node);
+        control.category = categoryOf(node);
     } else if (node.name == "label") {
         control.kind = ControlLayout::Kind::Label;
         control.key = node.value("text");

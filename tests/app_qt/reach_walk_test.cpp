@@ -483,8 +483,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_liquid_ink_options", "layer operations"},
     {"proc_liquid_ink_type", "brush engine"},
     {"proc_load_background_into_water_color_layer", "wet media"},
-    {"proc_magic_wand_down", "selections"},
-    {"proc_magic_wand_options", "selections"},
     {"proc_make_compound", "shapes"},
     {"proc_make_fractal_texture", "effects"},
     {"proc_make_shape", "shapes"},

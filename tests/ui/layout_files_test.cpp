@@ -31,6 +31,34 @@ TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
     }
 }
 
+// The magic wand's bar: each slider and box follows its update category and
+// reports to its control function; the reset button reports too.
+TEST_F(LayoutFiles, ShippedMagicWandBarFollowsItsCategories) {
+    std::string error;
+    const auto bar = ReadPaletteLayout(shippedLayouts() + "/Palettes/MagicWand.xml", error);
+    ASSERT_TRUE(bar) << error;
+    struct Row {
+        ControlLayout::Kind kind;
+        short category;
+        const char* function;
+    } const rows[] = {
+        {ControlLayout::Kind::Slider, 337, "Set Wand Tolerance"},
+        {ControlLayout::Kind::Slider, 335, "Set Wand Color Feather"},
+        {ControlLayout::Kind::CheckBox, 333, "Toggle Wand Antialias"},
+        {ControlLayout::Kind::CheckBox, 334, "Toggle Wand Contiguous"},
+        {ControlLayout::Kind::Button, -1, "Reset Magic Wand"},
+    };
+    ASSERT_EQ(bar->controls.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const ControlLayout& c = bar->controls[i];
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.kind, rows[i].kind);
+        EXPECT_EQ(c.category, rows[i].category);
+        EXPECT_EQ(c.function, rows[i].function);
+        EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|'));
+    }
+}
+
 TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     std::string error;
     const auto toolbox = ReadPaletteLayout(shippedLayouts() + "/Palettes/Toolbox.xml", error);

@@ -1,0 +1,47 @@
+// Fetching spans of the clone source for fills, effects and plug-ins: the
+// source pixels for a run of destination pixels, mapped through the current
+// clone offset or transform, wrapped when the source tiles as a pattern, and
+// with an outside value (or nothing) beyond an untiled source's edges.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/registered.h"
+
+class picture;
+
+namespace masks {
+
+// What the fetch reads of the brush engine's clone state. `method`: 0 and 1
+// offset cloning, 2 and 3 affine, 4 perspective (clone mode 8) or bilinear;
+// `fill_picture`: whose background fill value a transformed span starts
+// from (0xFFFFFFFF without one).
+struct clone_span_state {
+    picture* source = nullptr;
+    int16_t method = 0;
+    picture* fill_picture = nullptr;
+    uint8_t clone_mode = 0;
+};
+
+// The clone state the fetch works from. The default reads the brush
+// engine: its clone source, and its clone type as the method (types 0 and
+// 1 offset, 2 to 6 affine, 7 bilinear, 8 perspective).
+class ICloneSpanSource {
+public:
+    virtual ~ICloneSpanSource() = default;
+    virtual clone_span_state state();
+};
+using CloneSpanSource = Registered<ICloneSpanSource>;
+
+// `count` pixels for the destination span at row v, column h, mapped onto
+// the source; beyond an untiled source's edges the source's background fill
+// value when it is a canvas, else 0xFFFFFFFF.
+void clone_get(short v, short h, short count, uint32_t* dst);
+// The same with 0 beyond the edges.
+void clone_get_lum(short v, short h, short count, uint32_t* dst);
+// The span at source position (v, h) unmapped, a canvas read with its
+// visible layers; pixels beyond an untiled source's edges are left as they
+// were.
+void clone_get_composited(short v, short h, short count, uint32_t* dst);
+
+} // namespace masks

@@ -1,0 +1,140 @@
+// The magic wand in the started program: its property bar's tolerance and
+// feather sliders and anti-aliasing and contiguous boxes change the wand's
+// settings and follow them when a script changes them; a played script line
+// selects by colour in one undo step that Edit > Undo takes back; the reset
+// button restores the defaults (the feather stays) and removes the
+// selection; the screen shows the document after every step.
+#include "window_fixture.h"
+
+#include "app/headless_documents.h"
+#include "masks/magic_wand.h"
+#include "selection/selection_state.h"
+
+#include <QCheckBox>
+#include <QSlider>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using window_test::WindowTest;
+
+class MagicWandWindow : public WindowTest {
+protected:
+    template <class W> W* Control(const QString& text) {
+        for (W* w : window().findChildren<W*>()) {
+            if constexpr (std::is_same_v<W, QSlider>) {
+                if (w->toolTip() == text) return w;
+            } else {
+                if (w->text() == text) return w;
+            }
+        }
+        ADD_FAILURE() << "no control " << text.toStdString();
+        return nullptr;
+    }
+    std::vector<uint8_t> SelectionBytes() {
+        std::vector<uint8_t> all;
+        EXPECT_TRUE(selection::get_mask_area(document, selection::whole_canvas(document), all));
+        return all;
+    }
+    int SelectedCount() {
+        int n = 0;
+        for (uint8_t v : SelectionBytes()) n += v == 0;
+        return n;
+    }
+    static void FinishWindowScript() {
+        for (int turn = 0; turn < 100000 && Zantiq::Orvella::App::WindowScriptBusy(); ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(Zantiq::Orvella::App::WindowScriptBusy());
+    }
+    std::string Play(const std::string& lines) {
+        const std::string answer = shell->handle(
+            {"play", scratch.write("wand.txt", "is_orvella_3\nscript_version_number version 15\n" + lines)});
+        FinishWindowScript();
+        return answer;
+    }
+    // Two red squares on blue: 10 x 10 at (10, 10) and 20 x 20 at (60, 40).
+    void PaintSquares() {
+        std::vector<uint32_t> row(size_t(document->width));
+        for (int y = 0; y < document->height; ++y) {
+            for (int x = 0; x < document->width; ++x) {
+                const bool red = (x >= 10 && x < 20 && y >= 10 && y < 20) || (x >= 60 && x < 80 && y >= 40 && y < 60);
+                row[size_t(x)] = 0xFF000000u | (red ? 0xE01010u : 0x1020C0u);
+            }
+            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, short(document->width), row.data()), PixelStatus::done);
+        }
+        document->Invalidate();
+    }
+};
+
+TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
+    auto& wand = masks::wand_state();
+    QSlider* tolerance = Control<QSlider>(QStringLiteral("Tolerance"));
+    QSlider* feather = Control<QSlider>(QStringLiteral("Feather"));
+    QCheckBox* antialias = Control<QCheckBox>(QStringLiteral("Anti-alias"));
+    QCheckBox* contiguous = Control<QCheckBox>(QStringLiteral("Contiguous"));
+    ASSERT_TRUE(tolerance && feather && antialias && contiguous);
+
+    // The bar edits the settings.
+    tolerance->setValue(20);
+    feather->setValue(40);
+    antialias->setChecked(false);
+    contiguous->setChecked(false);
+    EXPECT_EQ(wand.wand_tolerance, 20 << 16);
+    EXPECT_EQ(wand.hue_bleed, 5);
+    EXPECT_EQ(wand.wand_feather, 40 << 16);
+    EXPECT_EQ(wand.hue_decay, 215);
+    EXPECT_EQ(wand.wand_antialias, 0);
+    EXPECT_EQ(wand.wand_contiguous, 0);
+
+    // A played options line changes the settings and the bar follows.
+    EXPECT_EQ(Play("magic_wand_options tolerance 12 feather 0 antialias 2 sel_style 0\n"), "");
+    EXPECT_EQ(tolerance->value(), 12);
+    EXPECT_EQ(feather->value(), 0);
+    EXPECT_FALSE(antialias->isChecked());
+    EXPECT_TRUE(contiguous->isChecked());
+
+    // A wand selection played as a script line: the square clicked only
+    // (contiguous), one undo step.
+    PaintSquares();
+    const int history = Zantiq::Orvella::App::HistoryLength(document);
+    EXPECT_EQ(Play("magic_wand_down h 12 v 12\n"), "");
+    EXPECT_EQ(SelectedCount(), 100);
+    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), history + 1);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+
+    // Global and add, from the bar: both squares.
+    contiguous->setChecked(false);
+    EXPECT_EQ(Play("magic_wand_options tolerance 12 feather 0 antialias 0 sel_style 1\nmagic_wand_down h 65 v 45\n"), "");
+    EXPECT_EQ(SelectedCount(), 500);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(SelectedCount(), 100);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+
+    // A point beyond the picture changes nothing.
+    const std::vector<uint8_t> before = SelectionBytes();
+    (void)Play("magic_wand_down h 5000 v 5000\n");
+    EXPECT_TRUE(SelectionBytes() == before);
+
+    // Reset Magic Wand: defaults back on the bar, the feather kept, the
+    // selection removed.
+    feather->setValue(40);
+    Button(QStringLiteral("Reset Magic Wand"));
+    EXPECT_EQ(wand.wand_tolerance, 32 << 16);
+    EXPECT_EQ(tolerance->value(), 32);
+    EXPECT_EQ(wand.wand_feather, 40 << 16);
+    EXPECT_EQ(feather->value(), 40);
+    EXPECT_TRUE(antialias->isChecked());
+    EXPECT_TRUE(contiguous->isChecked());
+    EXPECT_FALSE(selection::is_selection(document));
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+}
+
+} // namespace

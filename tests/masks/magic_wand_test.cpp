@@ -1,0 +1,612 @@
+// The magic wand: the byte-row operations, the colour cube widened and
+// feathered by the settings, the search (connected and global) with its
+// styles and anti-aliasing on the canvas and on a layer, what it does when
+// memory or its cubes are missing, the property-bar settings and reset, and
+// its two script lines recorded, read, range-checked and played back.
+#include "transfer_fixture.h"
+
+#include <cstring>
+#include <functional>
+
+#include "commands/palette_dispatch.h"
+#include "document/doc_event.h"
+#include "masks/magic_wand.h"
+#include "masks/wand_scripts.h"
+#include "masks/wand_settings.h"
+#include "picture/undo_entry.h"
+#include "resources/alerts.h"
+#include "selection/rect_selection.h"
+
+namespace {
+
+using namespace transfer_test;
+using masks::wand_state;
+
+constexpr int32_t kOne = 65536;
+
+std::vector<unsigned char> WandSession(const std::string& text) {
+    bool ok = false;
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(text, &ok);
+    EXPECT_TRUE(ok) << text;
+    return bytes;
+}
+
+uint32_t WandFirstTokenLength(const std::vector<unsigned char>& bytes) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    session_dispose(channel);
+    return header.length;
+}
+
+bool WandPlay(const std::string& text) {
+    const std::vector<unsigned char> bytes = WandSession(text);
+    return playback_session(bytes.data(), bytes.size(), "wand", false);
+}
+
+using WandProcedure = bool (*)(short, session_channel*, token_header*, char**, bool);
+
+// What the token's own procedure answers for the first token of a session.
+bool WandReplay(const std::vector<unsigned char>& bytes, WandProcedure procedure) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    const bool played = procedure(kRequestReplay, channel, &header, nullptr, false);
+    session_dispose(channel);
+    return played;
+}
+
+// Big-endian, as the stream keeps values.
+void WandPut16(std::vector<unsigned char>& b, size_t at, int16_t v) {
+    b[at] = uint8_t(uint16_t(v) >> 8);
+    b[at + 1] = uint8_t(v);
+}
+void WandPut32(std::vector<unsigned char>& b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint32_t(v) >> (24 - 8 * i));
+}
+
+class CountingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring&, int) override { return ++shown, 1; }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return ++shown, 1;
+    }
+    int shown = 0;
+};
+
+class MagicWand : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        FreshWand();
+        masks::attach_wand_scripts(true);
+        masks::attach_wand_settings();
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
+        FreshWand();
+        TransferTest::TearDown();
+    }
+    // The wand as the program starts it.
+    static void FreshWand() {
+        masks::destroy_color_cube(wand_state().sample_cube);
+        masks::destroy_color_cube(wand_state().map_cube);
+        wand_state() = masks::magic_wand_state{};
+        masks::wand_init();
+        masks::reset_wand_internals();
+    }
+    // Paints the canvas's colours from a function of (x, y), nothing selected.
+    static void Paint(canvas* c, const std::function<uint32_t(int, int)>& colour) {
+        std::vector<uint32_t> row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = 0xFF000000u | (colour(x, y) & 0x00FFFFFFu);
+            ASSERT_EQ(c->pixel_db->pb_put(short(y), 0, short(c->width), row.data()), PixelStatus::done);
+        }
+    }
+    static void Settings(int tolerance, int feather, bool antialias, bool contiguous) {
+        masks::set_wand_tolerance(tolerance * kOne);
+        masks::set_wand_color_feather(feather * kOne);
+        masks::set_wand_antialias(antialias);
+        masks::set_wand_contiguous(contiguous);
+    }
+    static bool OpenEntry(canvas* c) {
+        for (queue* q = c->undo_queue.next; q != nullptr && q != &c->undo_queue; q = q->next)
+            if (base_undo_stack_entry::FromLink(q)->building) return true;
+        return false;
+    }
+    // Cells of the map cube that are set, as (hue, sat, val) membership.
+    static uint8_t Cell(int h, int s, int v) { return wand_state().map_cube->cells[h + 64 * v + 2048 * s]; }
+    static uint32_t Colour(int hue_cell, int sat_cell, int val_cell) {
+        return uint32_t(hue_cell * 4) << 16 | uint32_t(sat_cell * 4) << 8 | uint32_t(val_cell * 8);
+    }
+
+    CountingAlerts alerts;
+};
+
+TEST(WandByteRows, RotateAndShiftMoveBitsAsTheSeedFillNeedsThem) {
+    struct Case {
+        bool rotate;
+        int shift;
+        uint8_t out[2];
+    };
+    const Case cases[] = {
+        {true, 3, {0x30, 0x00}},  {true, -3, {0x00, 0x0C}}, {true, 16, {0x80, 0x01}}, {true, -16, {0x80, 0x01}},
+        {true, 19, {0x30, 0x00}}, {true, 9, {0x00, 0xC0}},  {false, 3, {0x10, 0x00}}, {false, -3, {0x00, 0x08}},
+        {false, 9, {0x00, 0x40}}, {false, -9, {0x02, 0x00}}, {false, 16, {0x00, 0x00}}, {false, 0, {0x80, 0x01}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.shift) + (k.rotate ? " rotate" : " shift"));
+        const uint8_t src[2] = {0x80, 0x01};
+        uint8_t dst[2] = {0xAA, 0xAA}, scratch[2] = {};
+        (k.rotate ? masks::bit_rotate_row : masks::bit_shift_row)(src, dst, scratch, 2, k.shift);
+        EXPECT_EQ(dst[0], k.out[0]);
+        EXPECT_EQ(dst[1], k.out[1]);
+    }
+    uint8_t a[3] = {0xF0, 0x0F, 0x55};
+    const uint8_t b[3] = {0x3C, 0x3C, 0xFF};
+    masks::OR_bytes(b, a, 3);
+    EXPECT_EQ(a[0], 0xFC);
+    EXPECT_EQ(a[1], 0x3F);
+    EXPECT_EQ(a[2], 0xFF);
+    masks::AND_bytes(b, a, 2);
+    EXPECT_EQ(a[0], 0x3C);
+    EXPECT_EQ(a[1], 0x3C);
+}
+
+TEST(WandByteRows, RadioactiveSmoothFallsOffLinearlyBothWays) {
+    uint8_t row[7] = {0, 0, 0, 200, 0, 0, 250};
+    masks::radioactive_smooth_row(row, 1, 7, 0, 60);
+    const uint8_t expected[7] = {20, 80, 140, 200, 140, 190, 250};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(row[i], expected[i]) << i;
+    uint8_t untouched[2] = {9, 0};
+    masks::radioactive_smooth_row(untouched, 1, 0, 0, 1);
+    EXPECT_EQ(untouched[1], 0);
+}
+
+TEST_F(MagicWand, SettingsDeriveBleedsAndDecays) {
+    // Before the tolerance or the feather is first set the bleeds are 4.
+    EXPECT_EQ(wand_state().hue_bleed, 4);
+    EXPECT_EQ(wand_state().wand_tolerance, 32 * kOne);
+    struct Case {
+        int32_t tolerance, feather, bleed, decay;
+    };
+    const Case cases[] = {
+        {3 * kOne, 0, 0, 255},      {4 * kOne, 0, 1, 255},          {255 * kOne, 0, 63, 255},
+        {32 * kOne, 0, 8, 255},     {32 * kOne, kOne * 4 / 10, 8, 255}, {32 * kOne, kOne / 2, 8, 254},
+        {300 * kOne, 255 * kOne, 63, 0}, {-kOne, -kOne, 0, 255},
+    };
+    for (const Case& k : cases) {
+        masks::set_wand_tolerance(k.tolerance);
+        masks::set_wand_color_feather(k.feather);
+        const masks::magic_wand_state& w = wand_state();
+        EXPECT_EQ(w.hue_bleed, k.bleed) << k.tolerance;
+        EXPECT_EQ(w.sat_bleed, k.bleed);
+        EXPECT_EQ(w.val_bleed, k.bleed);
+        EXPECT_EQ(w.sample_cube->bleed_hue, k.bleed);
+        EXPECT_EQ(w.hue_decay, k.decay) << k.feather;
+        EXPECT_EQ(w.val_decay, k.decay);
+        EXPECT_EQ(w.map_cube_valid, 0);
+    }
+}
+
+TEST_F(MagicWand, TheMapCubeWidensHueRoundAndStopsSatAndValAtTheirEnds) {
+    masks::set_wand_tolerance(32 * kOne); // bleed 8: 8 cells of hue and sat, 4 of val
+    masks::add_to_set(Colour(10, 20, 10));
+    ASSERT_TRUE(masks::build_map_cube());
+    EXPECT_EQ(Cell(2, 20, 10), 255);
+    EXPECT_EQ(Cell(18, 12, 6), 255);
+    EXPECT_EQ(Cell(18, 28, 14), 255);
+    EXPECT_EQ(Cell(19, 20, 10), 0);
+    EXPECT_EQ(Cell(10, 29, 10), 0);
+    EXPECT_EQ(Cell(10, 20, 15), 0);
+    EXPECT_EQ(Cell(10, 20, 5), 0);
+
+    // Bleed 4 at hue 62 wraps to cells 0 to 2; at sat 62 it stops at 63.
+    std::memset(wand_state().sample_cube->cells, 0, 16384);
+    masks::set_wand_tolerance(16 * kOne);
+    masks::add_to_set(Colour(62, 62, 20));
+    EXPECT_TRUE(masks::c_in_set(Colour(2, 62, 20)));
+    EXPECT_FALSE(masks::c_in_set(Colour(3, 62, 20)));
+    EXPECT_TRUE(masks::c_in_set(Colour(58, 63, 20)));
+    EXPECT_FALSE(masks::c_in_set(Colour(57, 62, 20)));
+    EXPECT_TRUE(masks::c_in_set(Colour(62, 58, 22)));
+    EXPECT_FALSE(masks::c_in_set(Colour(62, 57, 20)));
+
+    // Feather 255 (decay 0): one sampled cell makes every cell full.
+    masks::set_wand_color_feather(255 * kOne);
+    ASSERT_TRUE(masks::build_map_cube());
+    for (int cell : {0, 1000, 70000, masks::kCubeCells - 1}) EXPECT_EQ(wand_state().map_cube->cells[cell], 255);
+}
+
+TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
+    masks::set_wand_tolerance(0);
+    masks::set_wand_color_feather(64 * kOne); // decay 191
+    masks::add_to_set(Colour(30, 30, 16));
+    ASSERT_TRUE(masks::build_map_cube());
+    EXPECT_EQ(Cell(30, 30, 16), 255);
+    EXPECT_EQ(Cell(31, 30, 16), 64);
+    EXPECT_EQ(Cell(30, 30, 17), 64);
+    EXPECT_EQ(Cell(32, 30, 16), 0);
+    // The sampled cell's own corner reads 255; half way to the next hue cell
+    // (fraction 128 of 256) reads between 255 and 64.
+    struct Case {
+        uint32_t colour;
+        int style;
+        uint8_t mask;
+    };
+    const Case cases[] = {
+        {Colour(30, 30, 16), 0, 0},
+        {Colour(30, 30, 16), 2, 255},
+        {Colour(30, 30, 16) + (2 << 16), 1, uint8_t(255 - ((256 * 255 + ((256 * 64 - 256 * 255) * 128 >> 8)) + 128 >> 8))},
+        {Colour(40, 30, 16), 0, 255},
+    };
+    for (const Case& k : cases) {
+        wand_state().wand_sel_style = int16_t(k.style);
+        uint32_t pixel = 0x12000000u | k.colour;
+        masks::map_cube_to_mask(&pixel);
+        EXPECT_EQ(pixel >> 24, k.mask) << std::hex << k.colour;
+        EXPECT_EQ(pixel & 0x00FFFFFFu, k.colour);
+    }
+}
+
+// A canvas of two red squares on blue, one stripe of dark red between them.
+class WandPicture : public MagicWand {
+protected:
+    canvas* Picture() {
+        canvas* c = Document(64, 64);
+        Paint(c, [](int x, int y) -> uint32_t {
+            const bool left = x >= 4 && x < 20 && y >= 4 && y < 20;
+            const bool right = x >= 40 && x < 60 && y >= 30 && y < 50;
+            if (left || right) return 0xE01010;
+            return 0x1020C0;
+        });
+        return c;
+    }
+    static int Selected(const MaskBytes& m, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += m[size_t(y) * 64 + size_t(x)] == 0;
+        return n;
+    }
+};
+
+TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
+    canvas* c = Picture();
+    Settings(32, 0, false, true);
+    const int undo_before = UndoCount(c);
+    ASSERT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::selected);
+    MaskBytes m = Selection(c);
+    EXPECT_EQ(Selected(m, Rect{4, 4, 20, 20}), 256);
+    EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256) << "contiguous: only the square clicked";
+    EXPECT_EQ(UndoCount(c), undo_before + 1);
+    EXPECT_FALSE(OpenEntry(c));
+    EXPECT_TRUE(selection::is_selection(c));
+
+    // Global, add: both squares; the first stays selected.
+    masks::set_wand_contiguous(false);
+    ASSERT_EQ(masks::wand_select_at(45, 35, 1), masks::wand_outcome::selected);
+    m = Selection(c);
+    EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256 + 400);
+
+    // Subtract, contiguous, on the right square: only the left one stays.
+    masks::set_wand_contiguous(true);
+    ASSERT_EQ(masks::wand_select_at(50, 40, 2), masks::wand_outcome::selected);
+    m = Selection(c);
+    EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256);
+    EXPECT_EQ(Selected(m, Rect{4, 4, 20, 20}), 256);
+    EXPECT_EQ(UndoCount(c), undo_before + 3);
+
+    // Undo brings back the selection of both squares.
+    undo(false);
+    EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 256 + 400);
+
+    // The same steps give the same bytes every time.
+    ASSERT_EQ(masks::wand_select_at(50, 40, 2), masks::wand_outcome::selected);
+    const MaskBytes again = Selection(c);
+    ASSERT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::selected);
+    ASSERT_EQ(masks::wand_select_at(45, 35, 1), masks::wand_outcome::selected);
+    ASSERT_EQ(masks::wand_select_at(50, 40, 2), masks::wand_outcome::selected);
+    EXPECT_TRUE(Selection(c) == again);
+}
+
+TEST_F(WandPicture, AntialiasingSoftensOnlyTheEdge) {
+    // An isolated selected pixel whose colour is well inside the set:
+    // (8 x 255 + 0) / 9.
+    canvas* c = Document(16, 16);
+    Paint(c, [](int x, int y) -> uint32_t { return x == 7 && y == 7 ? 0xE01010 : 0x1020C0; });
+    SetMask(c, Rect{7, 7, 8, 8}, 0);
+    masks::set_wand_tolerance(32 * kOne);
+    masks::add_to_set(0xE01010);
+    wand_state().wand_sel_style = 0;
+    masks::antialias_mask_edge(c, Rect{0, 0, 16, 16});
+    MaskBytes m = Selection(c);
+    EXPECT_EQ(m[7 * 16 + 7], (8 * 255) / 9);
+    for (size_t i = 0; i < m.size(); ++i)
+        if (i != 7 * 16 + 7) EXPECT_EQ(m[i], 255) << i;
+    EXPECT_EQ(wand_state().map_cube_valid, 0) << "the next test rebuilds the unblurred cube";
+
+    // A block selected with the wand: inner pixels stay 0, edge pixels are
+    // softened (with tolerance 0 the blurred cell is 0, so m is 255).
+    SetMask(c, Rect{0, 0, 16, 16}, 255);
+    Paint(c, [](int x, int y) -> uint32_t { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xE01010 : 0x1020C0; });
+    Settings(0, 0, true, true);
+    ASSERT_EQ(masks::wand_select_at(6, 6, 0), masks::wand_outcome::selected);
+    m = Selection(c);
+    EXPECT_EQ(m[7 * 16 + 7], 0);
+    EXPECT_EQ(m[4 * 16 + 4], (5 * 255 + 255) / 9);
+    EXPECT_EQ(m[4 * 16 + 7], (3 * 255 + 255) / 9);
+    EXPECT_EQ(m[3 * 16 + 3], 255);
+}
+
+TEST_F(WandPicture, ALayerIsSearchedOverWhiteAtItsPlace) {
+    canvas* c = Document(40, 40);
+    // Opaque green where x < 5, fully transparent elsewhere (reads as white).
+    layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int x, int) { return x < 5 ? 0 : 255; });
+    std::vector<uint32_t> row(20);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) row[size_t(x)] = x < 5 ? 0x0000FF00u : 0xFF123456u;
+        ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 20, row.data()), PixelStatus::done);
+    }
+    Settings(0, 0, false, true);
+    ASSERT_EQ(masks::wand_select_at(10, 3, 0), masks::wand_outcome::selected);
+    const MaskBytes m = Selection(c);
+    int selected = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 17 && x < 32 && y >= 10 && y < 30;
+            selected += m[size_t(y) * 40 + size_t(x)] == 0;
+            EXPECT_EQ(m[size_t(y) * 40 + size_t(x)], inside ? 0 : 255) << x << "," << y;
+        }
+    EXPECT_EQ(selected, 15 * 20);
+}
+
+TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
+    canvas* c = Document(100, 200);
+    Paint(c, [](int, int) -> uint32_t { return 0x808080; });
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 30, 40}, selection::kNew, true));
+    const MaskBytes before = Selection(c);
+    const int undo_before = UndoCount(c);
+    Settings(32, 0, true, true);
+    // The cubes fit; the search's marks (one byte a pixel) do not.
+    masks::wand_memory_limit() = 16384;
+    for (int style : {0, 1, 2}) {
+        SCOPED_TRACE(style);
+        EXPECT_EQ(masks::wand_select_at(50, 50, short(style)), masks::wand_outcome::out_of_memory);
+        EXPECT_TRUE(Selection(c) == before);
+        EXPECT_EQ(UndoCount(c), undo_before);
+        EXPECT_FALSE(OpenEntry(c));
+    }
+    EXPECT_EQ(alerts.shown, 3);
+    EXPECT_EQ(wand_state().wand_contiguous, 1);
+    // With memory back the next selection is one undo step, undone cleanly.
+    masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
+    ASSERT_EQ(masks::wand_select_at(50, 50, 0), masks::wand_outcome::selected);
+    EXPECT_EQ(UndoCount(c), undo_before + 1);
+    undo(false);
+    EXPECT_TRUE(Selection(c) == before);
+}
+
+TEST_F(WandPicture, MissingCubesAreReportedNeverRead) {
+    canvas* c = Picture();
+    const MaskBytes before = Selection(c);
+    // A reset that cannot make its cubes leaves them null.
+    masks::destroy_color_cube(wand_state().sample_cube);
+    masks::destroy_color_cube(wand_state().map_cube);
+    wand_state().sample_cube = wand_state().map_cube = nullptr;
+    masks::wand_memory_limit() = 1000;
+    masks::reset_wand_internals();
+    ASSERT_EQ(wand_state().sample_cube, nullptr);
+    ASSERT_EQ(wand_state().map_cube, nullptr);
+
+    masks::add_to_set(0xE01010);
+    EXPECT_FALSE(masks::c_in_set(0xE01010));
+    EXPECT_FALSE(masks::build_map_cube());
+    uint32_t pixel = 0x7F102030u;
+    masks::map_cube_to_mask(&pixel);
+    EXPECT_EQ(pixel, 0x7F102030u);
+    EXPECT_EQ(masks::wand_search_and_select(c, c, true), masks::wand_outcome::out_of_memory);
+    EXPECT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::out_of_memory);
+    // The tool's gesture: press, drag and release do nothing but tell.
+    Zantiq::Orvella::Document::DocEvent event;
+    event.picturePoint = {8, 8};
+    for (int phase : {1, 2, 3}) masks::magic_wand_mouse_process(event, 0, true, phase);
+    EXPECT_TRUE(Selection(c) == before);
+    EXPECT_EQ(UndoCount(c), 0);
+    EXPECT_GE(alerts.shown, 3);
+
+    // Playback makes the missing cubes once memory is there again.
+    masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
+    Settings(32, 0, false, true);
+    EXPECT_TRUE(WandPlay("magic_wand_down h 8 v 8\n"));
+    EXPECT_NE(wand_state().map_cube, nullptr);
+    EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 256);
+}
+
+TEST_F(WandPicture, TheGestureSamplesWhileDraggingAndCommandShiftIsContiguousOnce) {
+    canvas* c = Picture();
+    Settings(0, 0, false, false);
+    namespace Doc = Zantiq::Orvella::Document;
+    Doc::DocEvent event;
+    event.picturePoint = {8, 8};
+    event.windowPoint = {8, 8};
+    // Command and shift: contiguous for this search although the setting is off.
+    masks::magic_wand_mouse_process(event, 0, true, 1);
+    event.modifiers = Doc::kModCommand | Doc::kModShift;
+    std::string text;
+    {
+        orvella_test::RecordingChannel recording;
+        masks::magic_wand_mouse_process(event, 0, true, 3);
+        text = recording.text();
+    }
+    EXPECT_EQ(text, "magic_wand_options tolerance 0 feather 0 antialias 0 sel_style 0\nmagic_wand_down h 8 v 8\n");
+    EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 256);
+    EXPECT_EQ(wand_state().wand_contiguous, 0);
+
+    // Without them the search is global; dragging onto the blue adds it.
+    event.modifiers = 0;
+    masks::magic_wand_mouse_process(event, 0, true, 1);
+    masks::magic_wand_mouse_process(event, 0, true, 3);
+    EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 656);
+    masks::magic_wand_mouse_process(event, 0, true, 1);
+    event.picturePoint = {30, 30};
+    event.windowPoint = {30, 30};
+    masks::magic_wand_mouse_process(event, 0, true, 2);
+    masks::magic_wand_mouse_process(event, 0, true, 3);
+    EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 64 * 64);
+}
+
+TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
+    canvas* c = Picture(); // playback needs a document
+    struct Case {
+        const char* line;
+        const char* written;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 1\n", nullptr, 20},
+        {"magic_wand_options tolerance 300 feather 12 antialias 9 sel_style 5\n",
+         "magic_wand_options tolerance 255 feather 12 antialias 3 sel_style 2\n", 20},
+        {"magic_wand_down h 5 v 7\n", nullptr, 16},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const std::vector<unsigned char> bytes = WandSession(k.line);
+        EXPECT_EQ(orvella_test::session_to_text(bytes), k.written ? k.written : k.line);
+        EXPECT_EQ(WandFirstTokenLength(bytes), k.length);
+    }
+    // Played: tolerance 32, feather 0, anti-aliasing and contiguous on, add.
+    ASSERT_TRUE(WandPlay("magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 1\n"));
+    EXPECT_EQ(wand_state().wand_tolerance, 32 * kOne);
+    EXPECT_EQ(wand_state().wand_antialias, 1);
+    EXPECT_EQ(wand_state().wand_contiguous, 1);
+    EXPECT_EQ(wand_state().wand_sel_style, 1);
+    ASSERT_TRUE(WandPlay("magic_wand_options tolerance 10 feather 3 antialias 2 sel_style 0\n"));
+    EXPECT_EQ(wand_state().wand_antialias, 0);
+    EXPECT_EQ(wand_state().wand_contiguous, 1);
+    EXPECT_EQ(wand_state().hue_decay, 252);
+
+    // Binary tokens with values out of range or the wrong length play as
+    // failures and change nothing.
+    const masks::magic_wand_state kept = wand_state();
+    struct Damage {
+        int32_t tolerance, feather;
+        int16_t flags, style;
+        uint32_t length;
+    };
+    const Damage damaged[] = {
+        {256 * kOne, 0, 0, 0, 20}, {-1, 0, 0, 0, 20}, {0, 255 * kOne + 1, 0, 0, 20},
+        {0, 0, 4, 0, 20},          {0, 0, -1, 0, 20}, {0, 0, 0, 3, 20},
+        {0, 0, 0, -2, 20},         {0, 0, 0, 0, 18},  {0, 0, 0, 0, 24},
+    };
+    for (const Damage& d : damaged) {
+        std::vector<unsigned char> bytes(20);
+        WandPut16(bytes, 0, 268);
+        WandPut16(bytes, 2, 0);
+        WandPut32(bytes, 4, int32_t(d.length));
+        WandPut32(bytes, 8, d.tolerance);
+        WandPut32(bytes, 12, d.feather);
+        WandPut16(bytes, 16, d.flags);
+        WandPut16(bytes, 18, d.style);
+        session_channel* channel = session_init(1, bytes.data(), bytes.size());
+        token_header read{};
+        if (session_get_header(channel, &read) == 0)
+            EXPECT_FALSE(masks::proc_magic_wand_options(kRequestReplay, channel, &read, nullptr, false))
+                << d.tolerance << " " << d.feather << " " << d.flags << " " << d.style << " " << d.length;
+        session_dispose(channel);
+        EXPECT_EQ(wand_state().wand_tolerance, kept.wand_tolerance);
+        EXPECT_EQ(wand_state().wand_feather, kept.wand_feather);
+        EXPECT_EQ(wand_state().wand_sel_style, kept.wand_sel_style);
+    }
+    // The same bytes with sound values do play.
+    {
+        std::vector<unsigned char> bytes(20);
+        WandPut16(bytes, 0, 268);
+        WandPut32(bytes, 4, 20);
+        WandPut32(bytes, 8, 40 * kOne);
+        WandPut16(bytes, 16, 1);
+        WandPut16(bytes, 18, 2);
+        EXPECT_TRUE(WandReplay(bytes, masks::proc_magic_wand_options));
+        EXPECT_EQ(wand_state().wand_tolerance, 40 * kOne);
+        EXPECT_EQ(wand_state().wand_sel_style, 2);
+    }
+
+    // A point beyond the picture fails and leaves the selection.
+    const MaskBytes before = Selection(c);
+    const std::vector<unsigned char> far = WandSession("magic_wand_down h 5000 v 5000\n");
+    EXPECT_FALSE(WandReplay(far, masks::proc_magic_wand_down));
+    EXPECT_TRUE(Selection(c) == before);
+    EXPECT_EQ(UndoCount(c), 0);
+
+    // Lines missing a keyword, with one too many or out of order are refused.
+    for (const char* bad : {"magic_wand_options tolerance 32 feather 0 antialias 3\n",
+                            "magic_wand_options tolerance 32 feather 0 sel_style 1 antialias 3\n",
+                            "magic_wand_down h 5\n", "magic_wand_down h 5 v 7 x\n", "magic_wand_down v 2 h 1\n"}) {
+        SCOPED_TRACE(bad);
+        bool ok = true;
+        (void)orvella_test::session_from_text(bad, &ok);
+        EXPECT_FALSE(ok);
+    }
+
+}
+
+TEST_F(WandPicture, ARecordedSelectionPlaysBackBitForBit) {
+    canvas* c = Picture();
+    Settings(20, 6, false, false);
+    std::string text;
+    {
+        orvella_test::RecordingChannel recording;
+        Zantiq::Orvella::Document::DocEvent event;
+        event.picturePoint = {10, 10};
+        masks::magic_wand_mouse_process(event, 1, true, 1);
+        masks::magic_wand_mouse_process(event, 1, true, 3);
+        text = recording.text();
+    }
+    EXPECT_EQ(text, "magic_wand_options tolerance 20 feather 6 antialias 0 sel_style 1\nmagic_wand_down h 10 v 10\n");
+    const MaskBytes made = Selection(c);
+    EXPECT_EQ(Selected(made, Rect{30, 40, 50, 60}), 400);
+    SetMask(c, Rect{0, 0, 64, 64}, 255);
+    FreshWand();
+    ASSERT_TRUE(WandPlay(text));
+    EXPECT_TRUE(Selection(c) == made);
+}
+
+TEST_F(WandPicture, PropertyBarFunctionsAndResetMagicWand) {
+    canvas* c = Picture();
+    using Zantiq::Orvella::Commands::PaletteCall;
+    const CMDParams params(0, 0, std::string(), std::string(), std::string());
+    auto run = [&](short number, const PaletteCall& call) {
+        const Zantiq::Orvella::Commands::PaletteAction* action =
+            Zantiq::Orvella::Commands::PaletteActions::instance().find(number);
+        ASSERT_NE(action, nullptr) << number;
+        (*action)(call);
+    };
+    PaletteCall call{params, nullptr};
+    call.fixed = 40 * kOne;
+    run(477, call);
+    call.fixed = 100 * kOne;
+    run(479, call);
+    call.on = false;
+    run(587, call);
+    run(588, call);
+    EXPECT_EQ(wand_state().wand_feather, 40 * kOne);
+    EXPECT_EQ(wand_state().wand_tolerance, 100 * kOne);
+    EXPECT_EQ(wand_state().hue_bleed, 25);
+    EXPECT_EQ(wand_state().wand_antialias, 0);
+    EXPECT_EQ(wand_state().wand_contiguous, 0);
+
+    ASSERT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::selected);
+    ASSERT_TRUE(selection::is_selection(c));
+    run(688, call);
+    EXPECT_EQ(wand_state().wand_tolerance, 32 * kOne);
+    EXPECT_EQ(wand_state().wand_feather, 40 * kOne) << "the reset keeps the feather";
+    EXPECT_EQ(wand_state().wand_antialias, 1);
+    EXPECT_EQ(wand_state().wand_contiguous, 1);
+    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_EQ(wand_state().map_cube_valid, 0);
+    EXPECT_EQ(wand_state().seed_point.h, 0);
+}
+
+} // namespace
