@@ -254,7 +254,9 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
         progress += step;
         if (wk_fraction(progress, true) || aborted) {
             aborted = true;
-            undo(true, true);
+            // Without undo (suspended) there is no entry of ours to take
+            // back, and undoing would take an older, unrelated step.
+            if (!c->undo_suspended) undo(true, true);
             break;
         }
     }
