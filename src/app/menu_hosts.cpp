@@ -17,6 +17,7 @@
 #include "masks/channel_commands.h"
 #include "masks/channel_duplicate_dialog.h"
 #include "masks/channel_list.h"
+#include "masks/colour_select_dialog.h"
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_commands.h"
 #include "layerops/layer_resize.h"
@@ -153,6 +154,7 @@ public:
         case MenuOp::NewChannel:
         case MenuOp::DuplicateChannel:
         case MenuOp::DeleteChannel:
+        case MenuOp::ChannelFromColourRange:
         case MenuOp::ChannelAttributes: return true;
         default: return false;
         }
@@ -181,6 +183,7 @@ public:
         case MenuOp::DuplicateChannel: show_duplicate_channel(); break;
         case MenuOp::DeleteChannel: do_delete_mask(); break;
         case MenuOp::ChannelAttributes: do_mask_options(); break;
+        case MenuOp::ChannelFromColourRange: masks::show_colour_select(false, false); break;
         case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
         case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
         case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;

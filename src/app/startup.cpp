@@ -18,6 +18,7 @@
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/selection_channel_commands.h"
+#include "app/colour_select_commands.h"
 #include "app/selection_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
@@ -189,6 +190,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
 bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
     Zantiq::Orvella::App::install_selection_channel_commands();
+    Zantiq::Orvella::App::install_colour_select_commands();
     return true;
 }
 

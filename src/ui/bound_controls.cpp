@@ -9,6 +9,7 @@
 #include "databinding/events.h"
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
+#include "platform/image/image_buffer.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
 #include "ui/layers_panel.h"
@@ -18,6 +19,7 @@
 #include <QColorDialog>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QImage>
 #include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +137,21 @@ QString readText(IDataSource* source) {
     return {};
 }
 
+// A label's picture: an image its source holds (rows of red, green, blue and
+// alpha bytes), or the file its source names.
+QPixmap PictureOf(IDataSource* source) {
+    if (auto* image = typed<Utility::ImageBuffer*>(source)) {
+        const Utility::ImageBuffer* buffer = image->getValue();
+        if (buffer == nullptr || buffer->pixels == nullptr || buffer->width == 0 || buffer->height == 0 ||
+            buffer->width > 16384 || buffer->height > 16384)
+            return QPixmap();
+        const QImage view(reinterpret_cast<const uchar*>(buffer->pixels), int(buffer->width), int(buffer->height),
+                          int(buffer->width * 4), QImage::Format_RGBA8888);
+        return QPixmap::fromImage(view.copy());
+    }
+    return QPixmap(readText(source));
+}
+
 // Binds one widget to the data source of a name: shows the value whenever it
 // changes, and (through write) hands the user's changes back to it. A name
 // no source has yet waits in the registry until one is added.
@@ -218,14 +235,21 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (!control.key.empty()) slider->setToolTip(ItemText(control.key));
         QPointer<QSlider> guard(slider);
         if (!control.source.empty()) {
-            auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            const int scale = control.scale;
+            auto binding = std::make_unique<SourceBinding>(control.source, [guard, scale](IDataSource* s) {
                 double value = 0;
                 const QSignalBlocker quiet(guard.data());
-                if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value)));
+                if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value * scale)));
             });
             SourceBinding* raw = binding.get();
-            QObject::connect(slider, &QSlider::valueChanged, [raw](int value) {
-                if (IDataSource* s = raw->target()) writeNumber(s, value, raw);
+            QObject::connect(slider, &QSlider::valueChanged, [raw, scale](int value) {
+                IDataSource* s = raw->target();
+                if (s == nullptr) return;
+                // A scaled slider hands its source fractions (0.01 steps at 100).
+                if (scale == 1)
+                    writeNumber(s, value, raw);
+                else
+                    writeNumber(s, double(value) / scale, raw);
             });
             mListeners.push_back(std::move(binding));
         }
@@ -263,7 +287,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             mListeners.push_back(
                 std::make_unique<SourceBinding>(control.source, [guard, picture](IDataSource* s) {
                     if (!guard) return;
-                    if (picture) guard->setPixmap(QPixmap(readText(s)));
+                    if (picture) guard->setPixmap(PictureOf(s));
                     else guard->setText(readText(s));
                 }));
         if (object)

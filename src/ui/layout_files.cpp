@@ -181,6 +181,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.minimum = number<int>(node, "min", 0, -1000000, 1000000);
         control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
+        control.scale = number<int>(node, "scale", 1, 1, 10000);
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {

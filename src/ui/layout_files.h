@@ -38,7 +38,8 @@ struct ControlLayout {
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range
     int maximum = 100;
-    bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names
+    int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
+    bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
     std::vector<ControlLayout> children; // a submenu's items
 };
 

@@ -388,7 +388,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
     {"proc_color_tiles", "effects"},
-    {"proc_colour_mask_cs", "layer masks"},
     {"proc_commit_to_floater", "plug-in layers"},
     {"proc_commit_transform", "transforms"},
     {"proc_control_point_add", "shapes"},

@@ -1,0 +1,49 @@
+// The Colour Select dialog's host in the program (its window, the current
+// colour, the composite colour under a point) and the Select menu's item;
+// New From Colour Range runs through the channel menu operations.
+#include "app/colour_select_commands.h"
+
+#include "app/framework_dialogs.h"
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "masks/colour_range_script.h"
+#include "masks/colour_select_dialog.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "tools/dropper_tool.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+class ProgramColourSelectHost : public masks::IColourSelectHost {
+public:
+    int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
+    // The current colours are the colour area's, reached as the dropper reaches them.
+    uint32_t current_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
+    void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
+    bool composite_colour(canvas* c, int h, int v, uint32_t& rgb) override {
+        if (c == nullptr || !Tools::DropperColors::get().SampleComposite(*c, h, v, rgb)) return false;
+        rgb &= 0x00FFFFFFu;
+        return true;
+    }
+};
+
+void RunColourSelect(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return;
+    masks::show_colour_select(false, true);
+    if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
+        Neighbour<IDocumentWindows>::get().invalidate(area);
+}
+
+} // namespace
+
+void install_colour_select_commands() {
+    static ProgramColourSelectHost host;
+    masks::ColourSelectHost::set(&host);
+    masks::attach_colour_range_script(true);
+    attach_command("MenuSelect|Color_Select", &RunColourSelect, &CMDNoDocumentTransformUpdate);
+}
+
+} // namespace Zantiq::Orvella::App
