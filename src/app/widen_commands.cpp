@@ -1,10 +1,11 @@
-// Select > Widen, Contract and Border: the menu commands on the selected path
+// Select > Widen, Contract, Border and Smooth: the menu commands on the selected path
 // selections, and the program's dialog "Do Widen" and its warnings.
 #include "app/selection_commands.h"
 
 #include "app/framework_dialogs.h"
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
+#include "masks/drawing_mode.h"
 #include "masks/widen.h"
 #include "masks/widen_command.h"
 #include "picture/canvas.h"
@@ -29,6 +30,7 @@ public:
 };
 
 template <short Mode> void WidenSelection(const CMDParams&) { (void)masks::frisket_widen_btn_proc(Mode); }
+void SmoothSelection(const CMDParams&) { masks::frisket_smoothen_btn_proc(); }
 
 // Offered while the document has selected path selections.
 bool WidenUpdate(CMDUpdateParams&) {
@@ -44,6 +46,7 @@ void attach_widen_commands() {
     attach_command("MenuModify|Widen", &WidenSelection<masks::kWidenModeWiden>, &WidenUpdate);
     attach_command("MenuModify|Contract", &WidenSelection<masks::kWidenModeContract>, &WidenUpdate);
     attach_command("MenuModify|Border", &WidenSelection<masks::kWidenModeBorder>, &WidenUpdate);
+    attach_command("MenuModify|Smooth", &SmoothSelection, &WidenUpdate);
 }
 
 } // namespace Zantiq::Orvella::App

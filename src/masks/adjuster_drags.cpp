@@ -11,6 +11,7 @@
 #include "document/edit_area.h"
 #include "document/overlay.h"
 #include "masks/adjuster_pick.h"
+#include "masks/incremental_selection_script.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_orient.h"
 #include "masks/frisket_queue_ops.h"
@@ -487,7 +488,7 @@ void sel_trans(canvas* c, short dx, short dy) {
     c->changes = true;
     selection::set_marquee_state(c, true);
     if (open) done_with_undo();
-    SelectionMoveRecorder::get().rec_translate_selection(dx, dy);
+    rec_translate_selection(dx, dy);
 }
 
 } // namespace masks

@@ -8,7 +8,6 @@
 
 #include "document/doc_event.h"
 #include "masks/frisket.h"
-#include "platform/core/registered.h"
 
 class canvas;
 
@@ -28,15 +27,6 @@ enum : short {
     kUndoScalePaths = 249, // also moving the pixel selection
     kUndoSkewPaths = 250,
 };
-
-// Where the pixel-selection move writes its script line; the script side
-// registers it. Headless nothing is recorded.
-class ISelectionMoveRecorder {
-public:
-    virtual ~ISelectionMoveRecorder() = default;
-    virtual void rec_translate_selection(short /*dx*/, short /*dy*/) {}
-};
-using SelectionMoveRecorder = Registered<ISelectionMoveRecorder>;
 
 using Zantiq::Orvella::Tools::CTool;
 

@@ -10,6 +10,7 @@
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "masks/colour_range_script.h"
+#include "masks/drawing_mode.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -25,6 +26,12 @@
 #include "selection/selection_state.h"
 
 namespace masks {
+
+uint32_t IColourSelectHost::mask_colour() {
+    uint32_t rgb = 0;
+    compute_mask_color(&rgb, 1);
+    return rgb;
+}
 
 namespace {
 

@@ -39,8 +39,8 @@ public:
     virtual int run_dialog(const std::wstring& /*layout*/) { return 0; }
     virtual uint32_t current_colour() { return 0; }
     virtual void set_current_colour(uint32_t /*rgb*/) {}
-    // The colour the selection is shown in.
-    virtual uint32_t mask_colour() { return 0x00FF0000u; }
+    // The colour the selection is shown in (Select > Mask Colour).
+    virtual uint32_t mask_colour();
     // The colour of the canvas and its visible layers at a canvas point.
     virtual bool composite_colour(canvas* /*c*/, int /*h*/, int /*v*/, uint32_t& /*rgb*/) { return false; }
 };

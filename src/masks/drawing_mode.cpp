@@ -10,6 +10,7 @@
 #include "commands/update_dispatch.h"
 #include "document/edit_area.h"
 #include "masks/frisket_queue_ops.h"
+#include "masks/frisket_relax.h"
 #include "masks/frisket_render.h"
 #include "masks/path_list.h"
 #include "picture/canvas.h"
@@ -37,7 +38,7 @@ constexpr short kTransparentMaskParameter = 63, kMaskColorParameter = 64;
 // Labels of the script parameter list.
 constexpr short kDrawModeLabel = 114, kTransparentMaskLabel = 132, kMaskColorLabel = 133;
 // Undo names of clearing the selection.
-constexpr short kUndoClearPixels = 142, kUndoClearPaths = 251;
+constexpr short kUndoClearPixels = 142, kUndoClearPaths = 251, kUndoSmoothPaths = 232;
 constexpr short kFeatherRefusedAlert = 355;
 
 uint32_t g_frisket_color = 0x00FF0000u;
@@ -163,6 +164,16 @@ void frisket_clear_btn_proc() {
         put_draw_mode(nullptr, kDrawAnywhere);
     }
     Neighbour<IMasks>::get().fri_reset(true);
+    menu_update();
+}
+
+void frisket_smoothen_btn_proc() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || !selection::PathSelections::get().are_selected_friskets(c)) return;
+    const bool open = save_frisket_only_undo(c, kUndoSmoothPaths);
+    relax_set(c);
+    c->selection_visible = false; // the outline is no longer the plain rectangle
+    if (open) done_with_undo();
     menu_update();
 }
 

@@ -48,6 +48,9 @@ void clear_out_frisket();
 // "Clear Path": clears, then leaves the drawing mode when no rendered path
 // selection remains, and refreshes the path list.
 void frisket_clear_btn_proc();
+// Smooths the selected path selections in one undo step (Select > Smooth);
+// nothing without a selected path selection.
+void frisket_smoothen_btn_proc();
 // Gives the selected path selections the path feather and renders them
 // again; refused (the feather back to 0, false) while the selection lives in
 // the mask pixels.

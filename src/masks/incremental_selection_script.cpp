@@ -3,6 +3,8 @@
 // canvas. The outline's text form is the one of "frisket_selection".
 #include "masks/incremental_selection_script.h"
 
+#include "masks/adjuster_drags.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -306,7 +308,7 @@ bool proc_translate_sel(short request, session_channel* channel, token_header* h
     case kRequestReplay:
         // Without a document the line plays and changes nothing.
         if (canvas* c = canvas::GetCanvasMainBuffer(); c != nullptr)
-            (void)SelectionMove::get().sel_trans(c, values[0], values[1]);
+            sel_trans(c, values[0], values[1]);
         return true;
     default:
         add_sl_short(kLabelDx, at, 1, 0);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "masks/frisket.h"
-#include "platform/core/registered.h"
 
 class canvas;
 struct session_channel;
@@ -38,15 +37,6 @@ void rec_translate_selection(short dx, short dy);
 // Token 291: translate_selection dx DX dy DY.
 bool proc_translate_sel(short request, session_channel* channel, token_header* header, char** text,
                         bool alternate);
-
-// Moving the pixel selection of a canvas by whole pixels with its undo step
-// and record; the selection adjuster registers it. Headless: nothing moves.
-class ISelectionMove {
-public:
-    virtual ~ISelectionMove() = default;
-    virtual bool sel_trans(canvas* /*c*/, short /*dx*/, short /*dy*/) { return false; }
-};
-using SelectionMove = Registered<ISelectionMove>;
 
 // Attaches both handlers to the script vocabulary (false detaches).
 void attach_incremental_selection_scripts(bool attach);

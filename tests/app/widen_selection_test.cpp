@@ -110,6 +110,35 @@ TEST_F(WidenSelection, TheMenuCommandsChangeTheMaskAndUndoGivesItBack) {
     EXPECT_EQ(dialogs.offered, (std::vector<float>{10, 5, 5}));
 }
 
+// Select > Smooth rounds the selected outlines' corners in one undo step;
+// without a selected path selection it is not offered.
+TEST_F(WidenSelection, SmoothRoundsTheCornersAndUndoGivesThemBack) {
+    EXPECT_FALSE(is_command_enabled("MenuModify|Smooth", ""));
+    SelectSquare();
+    ASSERT_TRUE(is_command_enabled("MenuModify|Smooth", ""));
+    ASSERT_EQ(MaskAt(61, 61), 0);
+    ASSERT_TRUE(Run("MenuModify|Smooth"));
+    EXPECT_GT(MaskAt(61, 61), 0) << "the corner is cut off";
+    EXPECT_EQ(MaskAt(80, 80), 0);
+    EXPECT_EQ(MaskAt(80, 61), 0) << "the middle of a side stays";
+    ASSERT_TRUE(Run("MenuEdit|Undo"));
+    EXPECT_EQ(MaskAt(61, 61), 0);
+}
+
+// The line "translate_selection" moves the pixel selection by whole pixels,
+// and undo puts it back.
+TEST_F(WidenSelection, TheMoveLineMovesThePixelSelection) {
+    ASSERT_EQ(Play("rect.txt", "rectangle_selection top 60 left 60 bottom 100 right 100\n"), "");
+    ASSERT_EQ(MaskAt(62, 80), 0);
+    ASSERT_EQ(Play("move.txt", "translate_selection dx 5 dy -3\n"), "");
+    EXPECT_EQ(MaskAt(62, 80), 255);
+    EXPECT_EQ(MaskAt(102, 80), 0);
+    EXPECT_EQ(MaskAt(80, 97), 255);
+    ASSERT_TRUE(Run("MenuEdit|Undo"));
+    EXPECT_EQ(MaskAt(62, 80), 0);
+    EXPECT_EQ(MaskAt(102, 80), 255);
+}
+
 TEST_F(WidenSelection, DistancesOutOfRangeAreRefusedAndTheDialogAsksAgain) {
     SelectSquare();
     dialogs.answers = {0, float(document->width) + 1, 4};

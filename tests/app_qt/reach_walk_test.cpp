@@ -258,7 +258,6 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
     {"masks::ILayerMaskCreation", &OnItsDefault<::masks::ILayerMaskCreation>},
     {"masks::ILayerMaskRemoval", &OnItsDefault<::masks::ILayerMaskRemoval>},
-    {"masks::ISelectionMoveRecorder", &OnItsDefault<::masks::ISelectionMoveRecorder>},
     {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
     {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
     {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
@@ -309,7 +308,6 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"resample::IRotationCompanions", &OnItsDefault<::resample::IRotationCompanions>},
     {"Zantiq::Orvella::Script::IScriptCommandHost", &OnItsDefault<::Zantiq::Orvella::Script::IScriptCommandHost>},
     {"Zantiq::Orvella::Script::IScriptLayers", &OnItsDefault<::Zantiq::Orvella::Script::IScriptLayers>},
-    {"masks::ISelectionMove", &OnItsDefault<::masks::ISelectionMove>},
     {"ISelectionPaths", &OnItsDefault<::ISelectionPaths>},
     {"selection::ISelectionTracer", &OnItsDefault<::selection::ISelectionTracer>},
     {"selection::ISelectionViews", &OnItsDefault<::selection::ISelectionViews>},
@@ -618,7 +616,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
 const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
     {"IMenuTearOffPick", "workspaces"},
-    {"masks::ISelectionMoveRecorder", "path-selection scripts"},
     {"IBrushOptionsHost", "brush parameters"},
     {"IBrushPanels", "brush parameters"},
     {"IClassicWatercolor", "wet media"},
@@ -691,7 +688,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ILayerCopies", "layers model"},
     {"layers::ITextBar", "layers model"},
     {"layers::IVectorLayers", "layers model"},
-    {"masks::ISelectionMove", "selection adjuster"},
     {"selection::ISelectionViews", "selections"},
 };
 

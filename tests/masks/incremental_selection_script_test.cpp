@@ -179,27 +179,14 @@ bool Replay(const std::vector<unsigned char>& bytes, short request = kRequestRep
     return played;
 }
 
-class RecordedMoves : public masks::ISelectionMove {
-public:
-    bool sel_trans(canvas*, short dx, short dy) override {
-        moves.push_back({dx, dy});
-        return true;
-    }
-    std::vector<std::pair<short, short>> moves;
-};
-
-TEST_F(IncrementalSelectionScript, MovingPlaysWithOrWithoutADocument) {
+// Without a document the line plays and changes nothing (the move itself is
+// played in the started program's tests).
+TEST_F(IncrementalSelectionScript, MovingPlaysWithoutADocument) {
     bool ok = false;
     const std::vector<unsigned char> bytes = orvella_test::session_from_text("translate_selection dx 5 dy -3\n", &ok);
     ASSERT_TRUE(ok);
-    RecordedMoves moves;
-    masks::ISelectionMove* before = masks::SelectionMove::set(&moves);
-    EXPECT_TRUE(Replay(bytes)) << "no document: the line plays and does nothing";
-    EXPECT_TRUE(moves.moves.empty());
-    Canvas();
+    canvas::SetCanvasMainBuffer(nullptr);
     EXPECT_TRUE(Replay(bytes));
-    EXPECT_EQ(moves.moves, (std::vector<std::pair<short, short>>{{5, -3}}));
-    masks::SelectionMove::set(before);
 }
 
 // Damaged tokens are refused before the canvas changes.
