@@ -71,11 +71,17 @@ public:
             if (const BrushSetting* s = brush_setting_of_parameter(n)) field_change(n, *s, now, before);
         }
     }
-    // The sliders and pop-ups of the settings table whose parameter nothing
-    // above sent, in table order, each as its field's kind (a pop-up of an
-    // expression or a tip as a 16-bit value): a setting added to the table
-    // with a control is recorded without code of its own here.
-    void other_controls(const BrushDefinitionPacked& now, const BrushDefinitionPacked& before) {
+    // The settings of the table whose script parameter, slider or pop-up
+    // nothing above sent, in table order, each as its field's kind (a pop-up
+    // of an expression or a tip as a 16-bit value): a setting added to the
+    // table is recorded without code of its own here.
+    void other_settings(const BrushDefinitionPacked& now, const BrushDefinitionPacked& before) {
+        for (const BrushSetting& s : brush_settings()) {
+            const int16_t n = s.parameter.number;
+            if (n < 0 || claimed(n)) continue;
+            claim({n});
+            field_change(n, s, now, before);
+        }
         for (const BrushSetting* s : brush_script_controls()) {
             const int16_t n = s->control.script.token;
             if (claimed(n)) continue;
@@ -309,5 +315,5 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     // The volume expression is recorded by its pop-up's own line only, never
     // by a brush change.
     w.claim({135});
-    w.other_controls(*this, o);
+    w.other_settings(*this, o);
 }
