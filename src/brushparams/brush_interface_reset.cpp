@@ -1,5 +1,6 @@
 // The brush interface reset: one table row per control, with the value it
-// shows and the condition under which it is enabled.
+// shows and the condition under which it is enabled; then the controls the
+// brush settings table's rows describe.
 #include "brushparams/brush_interface_reset.h"
 
 #include "brushparams/brush_parameters.h"
@@ -10,6 +11,7 @@
 #include "brushparams/deformable_media.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 #include "platform/services/app_services.h"
@@ -238,6 +240,20 @@ void PushRows(const ControlRow (&rows)[N], const BrushDefinition& b, const Brush
 
 } // namespace
 
+void reset_table_controls(std::span<const BrushSetting> rows, const BrushDefinition& b, IBrushControls& controls) {
+    for (const BrushSetting& s : rows) {
+        const BrushSettingControl& k = s.control;
+        if (k.category == 0) continue;
+        if (k.kind == BrushControlKind::kSlider)
+            controls.update_fixed(k.category, AsFixed(brush_setting_float(b, s)), false);
+        else if (k.kind == BrushControlKind::kPopup)
+            controls.update_short(k.category, int16_t(brush_setting_integer(b, s)), false);
+        else if (k.kind == BrushControlKind::kCheckBox)
+            controls.update_bool(k.category, brush_setting_integer(b, s) != 0, false);
+        if (k.enabled) controls.enable_category(k.category, (b.*k.enabled)());
+    }
+}
+
 BrushInterfaceConditions brush_interface_conditions(const BrushDefinition& b) {
     Conditions c;
     c.computed = b.dab_type >= 8;
@@ -303,6 +319,7 @@ void reset_interface() {
     controls.enable_category(112, !c.hose && !b.audio.color_variability.isOn());
     controls.color_squares_update(true, false);
     PushRows(kMediaRows, b, g, c, controls);
+    reset_table_controls(brush_settings(), b, controls);
     // The panels with data sources of their own follow the brush.
     dynamic_stamp_ui().Update();
     jitter_ui().Update();

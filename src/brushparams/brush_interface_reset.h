@@ -7,8 +7,11 @@
 #include "platform/core/registered.h"
 
 #include <cstdint>
+#include <span>
 
 class BrushDefinition;
+struct BrushSetting;
+class IBrushControls;
 
 // What the controls depend on, computed once per reset from the brush.
 struct BrushInterfaceConditions {
@@ -39,3 +42,9 @@ int16_t impasto_depth_method_value(const BrushDefinition& brush);
 
 // Refreshes every brush control from the current brush.
 void reset_interface();
+
+// The part of the reset that the brush settings table's rows describe: each
+// row naming its controls' category shows its field there (see
+// BrushSettingControl). The reset passes every row of the table.
+void reset_table_controls(std::span<const BrushSetting> rows, const BrushDefinition& brush,
+                          IBrushControls& controls);

@@ -247,21 +247,23 @@ private:
     std::map<const picture*, display_channel> mShown;
 };
 
-ChannelDisplay g_channel_display;
-bool g_channel_installed = false;
+// Made at the first installation and kept for the process.
+ChannelDisplay& channel_display() {
+    static ChannelDisplay display;
+    return display;
+}
 
 } // namespace
 
 void install_channel_display() {
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
     Neighbour<ICanvasDisplay>::set(current);
-    // Nothing registered: the chain was reset (or never built).
-    if (current == nullptr) g_channel_installed = false;
-    // Already in front, or somewhere behind the display in front.
-    if (current == &g_channel_display || g_channel_installed) return;
-    g_channel_display.behind = current;
-    Neighbour<ICanvasDisplay>::set(&g_channel_display);
-    g_channel_installed = true;
+    ChannelDisplay& display = channel_display();
+    // Already in front, or somewhere behind the display in front; a chain
+    // built again without it takes it in front again.
+    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
+    display.behind = current;
+    Neighbour<ICanvasDisplay>::set(&display);
 }
 
 } // namespace masks

@@ -132,9 +132,9 @@ void CollectItems(queue* list, bool hiddenParent, std::vector<walk_item>& out) {
 
 class display_walk {
 public:
-    display_walk(canvas* cv, picture* pic, uint32_t* buffer, const Rect& window,
+    display_walk(const display_frame& frame, canvas* cv, picture* pic, uint32_t* buffer, const Rect& window,
                  CanvasTransforms& view, bool hq)
-        : cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
+        : frame(frame), cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
           svc(Neighbour<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
           threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()),
           target(buffer), targetRect(window) {}
@@ -442,7 +442,7 @@ public:
                 if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin))
                     continue;
                 if (hidden) {
-                    RasterizeTile(kRasterChecker, view.window_to_picture, dst, origin, nullptr,
+                    RasterizeTile(frame, kRasterChecker, view.window_to_picture, dst, origin, nullptr,
                                   nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target,
                                   targetRect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   zoom, false);
@@ -453,7 +453,7 @@ public:
                     if (t == nullptr) continue;
                     auto* bytes = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(t)) +
                                   (column % 4) * kTileSize;
-                    RasterizeMaskTile(transfer && noCurrentLayer ? kRasterMaskAloneTransfer
+                    RasterizeMaskTile(frame, transfer && noCurrentLayer ? kRasterMaskAloneTransfer
                                                                  : kRasterMaskAlone,
                                       view.window_to_picture, dst, origin, bytes, tileRect,
                                       4 * kTileSize, vis, target, targetRect, nullptr, 0x00FF0000,
@@ -472,7 +472,7 @@ public:
                 DisplayWetData(pixels, replaced, pic, row, column, vis);
                 ITileControl* controls[4];
                 Controls(pic->pixel_db.get(), row, column, replaced, tiles, controls);
-                RasterizeTile(mode, view.window_to_picture, dst, origin, pixels[0], pixels[1],
+                RasterizeTile(frame, mode, view.window_to_picture, dst, origin, pixels[0], pixels[1],
                               pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq,
                               controls[0], controls[1], controls[2], controls[3]);
@@ -539,7 +539,7 @@ public:
                                 (column % 4) * kTileSize;
                     }
                     if (bytes == nullptr) continue;
-                    RasterizeMaskTile(transfer && noCurrentLayer ? kRasterMaskAsLayerTransfer
+                    RasterizeMaskTile(frame, transfer && noCurrentLayer ? kRasterMaskAsLayerTransfer
                                                                  : kRasterMaskAsLayer,
                                       view.window_to_picture, dst, origin, bytes, tileRect,
                                       4 * kTileSize, vis, target, targetRect, run, 0x00FF0000, 0x8000);
@@ -565,7 +565,7 @@ public:
                                           : nullptr;
                 ITileControl* controls[4];
                 Controls(l->pixel_db.get(), row, column, replaced, tiles, controls);
-                RasterizeTile(transfer && current ? kRasterLayerTransfer : kRasterLayer,
+                RasterizeTile(frame, transfer && current ? kRasterLayerTransfer : kRasterLayer,
                               view.window_to_picture, dst, origin, pixels[0], pixels[1],
                               pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect, run,
                               nullptr, mask, nullptr, nullptr, nullptr, zoom, hq, controls[0],
@@ -592,7 +592,7 @@ public:
                     if (t == nullptr) continue;
                     const auto* bytes = reinterpret_cast<const uint8_t*>(tile_store::tile_pixels(t)) +
                                         (column % 4) * kTileSize;
-                    RasterizeMaskTile(kRasterMaskOverlay, view.window_to_picture, dst, origin,
+                    RasterizeMaskTile(frame, kRasterMaskOverlay, view.window_to_picture, dst, origin,
                                       bytes, tileRect, 4 * kTileSize, vis, target, targetRect, nullptr,
                                       channel.colour, channel.opacity);
                 }
@@ -637,7 +637,7 @@ public:
                     if (!colourPin) continue;
                     colour = tile_store::tile_pixels(colourPin.get());
                 }
-                RasterizeTile(isLayer ? kRasterDepthLayer : kRasterDepthPicture,
+                RasterizeTile(frame, isLayer ? kRasterDepthLayer : kRasterDepthPicture,
                               view.window_to_picture, dst, origin, tile_store::tile_pixels(heights),
                               nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target, targetRect,
                               run, colour, nullptr, nullptr, nullptr, nullptr, 65536, false);
@@ -669,6 +669,7 @@ public:
         }
     }
 
+    const display_frame& frame; // the pass's settings, shared by its bands
     canvas* cv;
     picture* pic;
     uint32_t* buffer;
@@ -729,7 +730,9 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(480, width))) return true;
 
-    display_walk walk(this, pic, buffer, area, view, high_quality);
+    // What the bands read of the settings, taken before any of them starts.
+    const display_frame frame = take_display_frame();
+    display_walk walk(frame, this, pic, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
     display_walk::layer_runs runs(walk, false);
 
@@ -846,7 +849,8 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(960, 2 * width))) return true;
-    display_walk walk(this, pic, buffer, area, view, false);
+    const display_frame frame = take_display_frame();
+    display_walk walk(frame, this, pic, buffer, area, view, false);
     walk.run = get_ppof_buf();
     // Every band is filled and goes through the picture's heights and the layers' in turn
     // (shapes end a run).
@@ -917,8 +921,11 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     Point corner{window.top, window.left};
     view.window_point_to_picture_fixed(&corner, start);
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
-    const emap_impasto* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
-    if (lighting) set_display_shading(*lighting);
+    // The lighting and the settings as they stand now: the blocks read these copies.
+    const emap_impasto* shown = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    const emap_impasto lightingNow = shown ? *shown : emap_impasto{};
+    const emap_impasto* lighting = shown ? &lightingNow : nullptr;
+    const display_frame frame = take_display_frame();
     // The window's rows in blocks shared out among the workers: each block starts where the rows
     // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of
     // one pass.
@@ -931,7 +938,7 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
         if (first >= last) return;
         const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
         const int origin[2] = {start[0] + first * cx, start[1] + first * dy};
-        RasterizeTile(kRasterImpasto, view.window_to_picture, part, origin, band.get(), nullptr,
+        RasterizeTile(frame, kRasterImpasto, view.window_to_picture, part, origin, band.get(), nullptr,
                       nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr, lighting,
                       nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
     };

@@ -35,8 +35,8 @@ constexpr int kCacheLevelOfFactor[17] = {-1, -1, 0, -1, 1, -1, -1, -1, 2,
 // Layer heights are limited to this before they are merged.
 constexpr int kLayerHeightCeiling = 0x78000;
 
-photvecent gShading;
-
+// The preview tables as refresh_transfer_tables last read them; passes copy
+// them into their frame on the calling thread.
 struct transfer_state {
     uint8_t tables[1024];
     transfer_state() {
@@ -45,8 +45,7 @@ struct transfer_state {
 };
 transfer_state gTransfer;
 
-inline uint32_t Transfer(uint32_t p) {
-    const uint8_t* t = gTransfer.tables;
+inline uint32_t Transfer(uint32_t p, const uint8_t* t) {
     return (p & 0xFF000000u) | uint32_t(t[(p >> 16) & 0xFF]) << 16 |
            uint32_t(t[256 + ((p >> 8) & 0xFF)]) << 8 | uint32_t(t[512 + (p & 0xFF)]);
 }
@@ -243,19 +242,22 @@ inline void MemoNormalOf(int gx, int gy, float depthScale, int16_t* normal) {
 // The light of a gradient through the memo of this rasterisation's depth scale and shading: the
 // light of NormalOf's normal, as MemoNormalOf and Shade's memo give it.
 thread_local direct_memo<gradient_key, CEmap::shade_light> tLightOfGradient;
-inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depthScale) {
+inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depthScale,
+                                                     const photvecent& shading) {
     const uint32_t hash = (uint32_t(gx) * 0x9E3779B1u) ^ (uint32_t(gy) * 0x85EBCA77u);
     return tLightOfGradient.get({gx, gy}, hash, [&] {
         int16_t normal[2];
         NormalOf(gx, gy, depthScale, normal);
-        return CEmap::xrender_shade_light(normal, gShading);
+        return CEmap::xrender_shade_light(normal, shading);
     });
 }
 
 // CEmap::xrender_shade_colour of the view colour under the light, the three channels side by
 // side in one register: the same single-precision steps in the same order, so the same bits.
-inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, float exposure) {
+inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, float exposure,
+                            const photvecent& shading) {
 #if defined(__SSE2__)
+    (void)shading;
     const __m128i zero = _mm_setzero_si128();
     __m128i channels = _mm_cvtsi32_si128(int(view & 0x00FFFFFFu));
     channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(channels, zero), zero);
@@ -273,7 +275,7 @@ inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, floa
     (void)exposure;
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
-    return CEmap::xrender_shade_colour(light, gShading, colour);
+    return CEmap::xrender_shade_colour(light, shading, colour);
 #endif
 }
 
@@ -314,18 +316,18 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
 // of four pixels are found one by one (a run of one gradient reuses its light), their colours
 // shaded together.
 void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, int step,
-                     uint32_t* span, int count, float depthScale) {
+                     uint32_t* span, int count, float depthScale, const photvecent& shading) {
     const uint32_t* line = heights + size_t(row) * stride;
     const uint32_t* above = row > 0 ? line - stride : nullptr;
-    const float exposure = float(gShading.exposure) / 32768.0f;
+    const float exposure = float(shading.exposure) / 32768.0f;
     int lastGx = 0, lastGy = 0;
-    CEmap::shade_light light = MemoLightOfGradient(0, 0, depthScale);
+    CEmap::shade_light light = MemoLightOfGradient(0, 0, depthScale, shading);
     const auto lightAt = [&](int at) {
         const int h = int(line[at] & 0x00FFFFFF);
         const int gx = at > 0 ? int(line[at - 1] & 0x00FFFFFF) - h : 0;
         const int gy = above ? h - int(above[at] & 0x00FFFFFF) : 0;
         if (gx != lastGx || gy != lastGy) {
-            light = MemoLightOfGradient(gx, gy, depthScale);
+            light = MemoLightOfGradient(gx, gy, depthScale, shading);
             lastGx = gx;
             lastGy = gy;
         }
@@ -339,16 +341,16 @@ void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, i
         ShadeFour(span + i, l0, l1, l2, l3, exposure);
     }
 #endif
-    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure);
+    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure, shading);
 }
 
-inline uint32_t Shade(uint32_t view, const int16_t* normal) {
+inline uint32_t Shade(uint32_t view, const int16_t* normal, const photvecent& shading) {
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
     const uint32_t key = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
     const CEmap::shade_light& light = tLightOfNormal.get(
-        key, key * 2654435761u, [&] { return CEmap::xrender_shade_light(normal, gShading); });
-    return CEmap::xrender_shade_colour(light, gShading, colour);
+        key, key * 2654435761u, [&] { return CEmap::xrender_shade_light(normal, shading); });
+    return CEmap::xrender_shade_colour(light, shading, colour);
 }
 
 } // namespace
@@ -484,8 +486,8 @@ uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t
 
 // ---------------------------------------------------------------- area averaging
 
-uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool opaque, int slot,
-                    ITileControl* control) {
+uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, int zoom, int stride,
+                    bool opaque, int slot, ITileControl* control) {
     const int r = InverseZoom(zoom);
     if (tile == nullptr || r < 2 * 65536) return tile;
     if (control && (control->Flags() & CTL_CONST)) return tile;
@@ -521,7 +523,7 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
         else
             Reduce(tile, stride, out, side, f, opaque);
     };
-    if (control && f >= sZoomFactorCached) {
+    if (control && f >= frame.cached_reduction) {
         // A tile's cache is made once, by the first thread to want it: bands of one view that
         // share the tile wait for it, and read it once it is valid.
         const int level = kCacheLevelOfFactor[f];
@@ -558,12 +560,21 @@ void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, in
 
 // ---------------------------------------------------------------- rasterisers
 
-photvecent& display_shading_parameters() { return gShading; }
+photvecent display_shading(const emap_impasto& lighting) {
+    photvecent shading;
+    shading.brightness = lighting.brightness;
+    shading.concentration = lighting.concentration;
+    shading.exposure = lighting.exposure;
+    return shading;
+}
 
-void set_display_shading(const emap_impasto& lighting) {
-    if (gShading.brightness != lighting.brightness) gShading.brightness = lighting.brightness;
-    if (gShading.concentration != lighting.concentration) gShading.concentration = lighting.concentration;
-    if (gShading.exposure != lighting.exposure) gShading.exposure = lighting.exposure;
+display_frame take_display_frame() {
+    display_frame frame;
+    std::memcpy(frame.transfer.data(), gTransfer.tables, frame.transfer.size());
+    frame.cached_reduction = sZoomFactorCached;
+    frame.use_sse = g_useSSE;
+    frame.area_averaging = sAreaAveraging.getValue() && !Neighbour<ICanvasDisplay>::get().autopainting_running();
+    return frame;
 }
 
 const uint8_t* display_transfer_table(int which) {
@@ -577,8 +588,8 @@ bool refresh_transfer_tables() {
     return true;
 }
 
-void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
-                   const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
+void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
+                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
                    uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
                    const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
                    uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
@@ -603,16 +614,14 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     const bool band = mode == kRasterImpasto;
     if (!band) rows = stride;
 
-    const bool averaging = mode <= kRasterLayerTransfer && mode != kRasterChecker &&
-                           sAreaAveraging.getValue() &&
-                           !Neighbour<ICanvasDisplay>::get().autopainting_running();
+    const bool averaging = mode <= kRasterLayerTransfer && mode != kRasterChecker && frame.area_averaging;
     if (averaging && InverseZoom(zoom) >= 2 * 65536) {
         const bool opaque = mode == kRasterPicture || mode == kRasterPictureTransfer;
-        tile = adjust_tb(tile, mask, zoom, stride, opaque, 0, control);
+        tile = adjust_tb(frame, tile, mask, zoom, stride, opaque, 0, control);
         if (highQuality) {
-            right = adjust_tb(right, maskRight, zoom, stride, opaque, 1, controlRight);
-            below = adjust_tb(below, maskBelow, zoom, stride, opaque, 2, controlBelow);
-            belowRight = adjust_tb(belowRight, maskBelowRight, zoom, stride, opaque, 3,
+            right = adjust_tb(frame, right, maskRight, zoom, stride, opaque, 1, controlRight);
+            below = adjust_tb(frame, below, maskBelow, zoom, stride, opaque, 2, controlBelow);
+            belowRight = adjust_tb(frame, belowRight, maskBelowRight, zoom, stride, opaque, 3,
                                    controlBelowRight);
         }
         adjust_tb_params(zoom, stride, a, b, c, d, x, y, ymin, xmin, ymax, xmax);
@@ -624,12 +633,11 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     // Impasto set-up.
     const emap_impasto defaults;
     const auto* lighting = band && extra ? static_cast<const emap_impasto*>(extra) : &defaults;
+    // The shading is the lighting record's, worked out for this rasterisation.
+    const photvecent shading = display_shading(*lighting);
     float depthScale = 0.0f;
     if (band) {
         depthScale = float(double(lighting->depth) * double(lighting->depth_factor) / 100.0);
-        // Written only when they change: bands of one pass shade on several threads at once,
-        // after the pass has set them (set_display_shading).
-        set_display_shading(*lighting);
         // The shading and the depth scale hold for this rasterisation.
         tNormalOfGradient.next_generation();
         tLightOfNormal.next_generation();
@@ -642,8 +650,9 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     const block_source source{tile, right, below, belowRight, stride, rows};
     const bool bilinearSampling =
         highQuality && (mode == kRasterPicture || mode == kRasterLayer);
-    const auto interpolate = g_useSSE ? bilinear_sse : bilinear;
-    const auto interpolateAlpha = g_useSSE ? bilinear_alpha_sse : bilinear_alpha;
+    const auto interpolate = frame.use_sse ? bilinear_sse : bilinear;
+    const auto interpolateAlpha = frame.use_sse ? bilinear_alpha_sse : bilinear_alpha;
+    const uint8_t* transferTables = frame.transfer.data();
     const uint32_t* colourTile = mode == kRasterDepthLayer ? static_cast<const uint32_t*>(extra)
                                                            : nullptr;
     // The pixel at (qx, qy): interpolated between its four neighbours where the view samples
@@ -701,7 +710,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             }
             for (int i = 0; i < count; ++i, px += a, py += b) {
                 const uint32_t p = sample(px, py, interpolate);
-                span[i] = mode == kRasterPictureTransfer ? Transfer(p) : p;
+                span[i] = mode == kRasterPictureTransfer ? Transfer(p, transferTables) : p;
             }
             break;
         case kRasterChecker:
@@ -722,7 +731,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                     const int col = px >> 16, row = py >> 16;
                     uint32_t p = sample(px, py, interpolateAlpha);
                     if (mode == kRasterLayerTransfer) {
-                        p = Transfer(p);
+                        p = Transfer(p, transferTables);
                     } else if (mask) {
                         const uint32_t t = p >> 24;
                         if (t != 255) {
@@ -762,7 +771,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             const int lastColumn = (px >> 16) + (a >> 16) * (count - 1);
             if (b == 0 && a > 0 && (a & 0xFFFF) == 0 && (!highQuality || ((px | py) & 0xFF00) == 0) &&
                 (py >> 16) < rows && lastColumn < stride) {
-                ShadeWholeSteps(tile, stride, px >> 16, py >> 16, a >> 16, span, count, depthScale);
+                ShadeWholeSteps(tile, stride, px >> 16, py >> 16, a >> 16, span, count, depthScale, shading);
                 break;
             }
             if (!highQuality) {
@@ -781,7 +790,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                     lastGx = gx;
                     lastGy = gy;
                     lastView = view;
-                    lastResult = span[i] = Shade(view, normal);
+                    lastResult = span[i] = Shade(view, normal, shading);
                 }
             } else {
                 if (!normalsStarted) {
@@ -830,7 +839,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                     lastNormal[0] = normal[0];
                     lastNormal[1] = normal[1];
                     lastView = view;
-                    lastResult = span[i] = Shade(view, normal);
+                    lastResult = span[i] = Shade(view, normal, shading);
                 }
             }
             break;
@@ -841,7 +850,8 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     }
 }
 
-void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
+void RasterizeMaskTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
+                       const Rect& dst,
                        const int* origin, const uint8_t* mask, const Rect& tileRect, int stride,
                        const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
                        uint32_t* runBuffer, uint32_t colour, uint16_t opacity) {
@@ -858,7 +868,7 @@ void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const
     const int ymin = visible.top <= 2 ? 0 : (visible.top - 2) * 65536;
     const int xmax = visible.right * 65536, ymax = visible.bottom * 65536;
     const int bufferWidth = bufferRect.right - bufferRect.left;
-    const uint8_t* alphaTable = gTransfer.tables + 768;
+    const uint8_t* alphaTable = frame.transfer.data() + 768;
 
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
         if (wy < bufferRect.top) continue;

@@ -5,6 +5,7 @@
 // tiles. Modes say what becomes of the sampled span.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "picture/canvas_transforms.h"
@@ -32,6 +33,24 @@ enum raster_mode : short {
     kRasterImpasto = 13,         // the buffer's colours shaded from a band of heights
 };
 
+// What a display pass reads of the program's settings, taken on the calling
+// thread before the pass shares its rows out among the worker threads: the
+// workers read this copy, so a setting changed while a pass is under way
+// shows from the next pass on, never in part of this one.
+struct display_frame {
+    // The colour-correction preview tables (red, green, blue, alpha; 256 each).
+    std::array<uint8_t, 1024> transfer{};
+    // Reductions by this factor or more are kept in the tile's cache levels.
+    int16_t cached_reduction = 16;
+    bool use_sse = false;        // the SIMD bilinear samplers
+    bool area_averaging = false; // tiles reduced at 50 % and below (not while auto-painting runs)
+};
+
+// The settings as they stand now: the preview tables refresh_transfer_tables
+// last read, the cache levels' factor, the sampler choice and area averaging.
+// Called on the thread that changes them.
+display_frame take_display_frame();
+
 // Walk kinds of a destination row.
 enum : short { kWalkGeneral = 0, kWalkHorizontal = 1, kWalkVertical = 2 };
 
@@ -54,8 +73,8 @@ uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t
 // control's cache level or the calling thread's scratch slot, or the tile
 // itself when no reduction applies; a given mask is reduced into slot 4 and
 // the pointer replaced.
-uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool opaque, int slot,
-                    ITileControl* control);
+uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, int zoom, int stride,
+                    bool opaque, int slot, ITileControl* control);
 // Rescales the sampling parameters to the reduced tile; zoom becomes the
 // inverse zoom in 16.16.
 void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, int& x, int& y,
@@ -69,8 +88,8 @@ void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, in
 // tile). extra is the layer's colour tile (uint32_t*) in mode 12 and the
 // lighting record (const emap_impasto*) in mode 13. mask is the layer-mask
 // tile of mode 3 (rows of 4 x stride bytes). zoom is the view zoom in 16.16.
-void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
-                   const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
+void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
+                   const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
                    uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
                    const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
                    uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
@@ -79,16 +98,16 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                    ITileControl* controlBelowRight = nullptr);
 
 // One mask tile (bytes, nearest sampling) in modes 5 to 10.
-void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
+void RasterizeMaskTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
+                       const Rect& dst,
                        const int* origin, const uint8_t* mask, const Rect& tileRect, int stride,
                        const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
                        uint32_t* runBuffer, uint32_t colour, uint16_t opacity);
 
-// The shading parameters of the last impasto pass.
-photvecent& display_shading_parameters();
-// Takes a lighting record's three settings into the shading parameters.
-void set_display_shading(const emap_impasto& lighting);
-// The colour-correction preview tables as the display reads them (red,
+// The shading of an impasto pass: the default light with the lighting
+// record's brightness, concentration and exposure.
+photvecent display_shading(const emap_impasto& lighting);
+// The colour-correction preview tables as the next frame takes them (red,
 // green, blue, alpha; 256 entries each), refreshed by refresh_transfer_tables.
 const uint8_t* display_transfer_table(int which);
 // Reads the store's current preview tables; true when all four are the identity.

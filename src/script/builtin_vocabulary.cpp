@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -23,10 +24,11 @@
 
 namespace {
 
-// In registration order. The brush tool's "stroke_playback" (token 71) comes
+// The handlers other than the brush settings' sliders and pop-ups, in
+// registration order. The brush tool's "stroke_playback" (token 71) comes
 // before the recorded stroke's (token 69): the text reader gives the keyword
 // to the first handler that registered it.
-constexpr builtin_handler_entry kHandlers[] = {
+constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_undo", 8, "undo", -1, nullptr, -1, 35, 0x0042, 0, -1, false, proc_undo},
     {"proc_redo", 8, "redo", -1, nullptr, -1, 154, 0x0002, 0, -1, false, proc_redo},
     {"proc_a_stroke_playback", 14, "stroke_playback", -1, nullptr, -1, 71, 0x0002, 0, -1, false, nullptr},
@@ -61,33 +63,7 @@ constexpr builtin_handler_entry kHandlers[] = {
     {"proc_change_file", 15, "change_file", -1, nullptr, -1, 59, 0x0001, 1, -1, false, nullptr},
     {"proc_set_clone_source", 17, "set_clone_source", -1, nullptr, -1, 76, 0x0002, 0, -1, false, nullptr},
     {"proc_radius_slider", 19, "size_slider", -1, nullptr, -1, -1, 0x0000, 0, 25, true, nullptr},
-    {"proc_max_radius_slider", 19, "max_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 105, true, nullptr},
     {"proc_rdelta_slider", 19, "plus_or_minus_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 26, true, nullptr},
-    {"proc_min_radius_fraction_slider", 19, "min_radius_fraction_slider", -1, nullptr, -1, -1, 0x0000, 0, 106, true, nullptr},
-    {"proc_radius_log_slider", 19, "percent_of_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 27, true, nullptr},
-    {"proc_thinness_slider", 19, "thinness_slider", -1, nullptr, -1, -1, 0x0000, 0, 31, true, nullptr},
-    {"proc_base_angle_slider", 19, "base_angle_slider", -1, nullptr, -1, -1, 0x0000, 0, 28, true, nullptr},
-    {"proc_delta_angle_slider", 19, "delta_angle_slider", -1, nullptr, -1, -1, 0x0000, 0, 29, true, nullptr},
-    {"proc_min_angle_slider", 19, "angle_delta_slider", -1, nullptr, -1, -1, 0x0000, 0, 30, true, nullptr},
-    {"proc_clumpiness_slider", 19, "clumpiness_slider", -1, nullptr, -1, -1, 0x0000, 0, 60, true, nullptr},
-    {"proc_thickness_slider", 19, "thickness_slider", -1, nullptr, -1, -1, 0x0000, 0, 59, true, nullptr},
-    {"proc_hair_scale_slider", 19, "hair_scale_slider", -1, nullptr, -1, -1, 0x0000, 0, 61, true, nullptr},
-    {"proc_scale_size_slider", 19, "scale_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 62, true, nullptr},
-    {"proc_h_jitter", 19, "hue_variability_slider", -1, nullptr, -1, -1, 0x0000, 0, 35, true, nullptr},
-    {"proc_s_jitter", 19, "saturation_variability_slider", -1, nullptr, -1, -1, 0x0000, 0, 36, true, nullptr},
-    {"proc_v_jitter", 19, "value_variability_slider", -1, nullptr, -1, -1, 0x0000, 0, 34, true, nullptr},
-    {"proc_njitter_slider", 19, "n_njitter_slider", -1, nullptr, -1, -1, 0x0000, 0, 11, true, nullptr},
-    {"proc_turn_slider", 19, "turn_angle_slider", -1, nullptr, -1, -1, 0x0000, 0, 43, true, nullptr},
-    {"proc_bristle_scale_slider", 19, "bristle_scale_slider", -1, nullptr, -1, -1, 0x0000, 0, 42, true, nullptr},
-    {"proc_contact_angle_slider", 19, "contact_slider", -1, nullptr, -1, -1, 0x0000, 0, 41, true, nullptr},
-    {"proc_cjtt_slider", 19, "clone_jitter_time_slider", -1, nullptr, -1, -1, 0x0000, 0, 15, true, nullptr},
-    {"proc_cja_slider", 19, "clone_jitter_amount_slider", -1, nullptr, -1, -1, 0x0000, 0, 14, true, nullptr},
-    {"proc_jitter_slider", 19, "jitter_slider", -1, nullptr, -1, -1, 0x0000, 0, 8, true, nullptr},
-    {"proc_min_advance_slider", 19, "min_advance_slider", -1, nullptr, -1, -1, 0x0000, 0, 10, true, nullptr},
-    {"proc_advance_slider", 19, "advance_slider", -1, nullptr, -1, -1, 0x0000, 0, 9, true, nullptr},
-    {"proc_conc_slider", 19, "concentration_slider", -1, nullptr, -1, -1, 0x0000, 0, 2, true, nullptr},
-    {"proc_opacity_slider", 19, "penetration_slider", -1, nullptr, -1, -1, 0x0000, 0, 1, true, nullptr},
-    {"proc_tip", 19, "brush_tip", -1, nullptr, -1, -1, 0x0000, 0, 32, false, nullptr},
     {"proc_build", 19, "build", -1, nullptr, -1, -1, 0x0000, 0, 33, false, nullptr},
     {"proc_multi_check_box", 19, "multiple_bristles", -1, nullptr, -1, -1, 0x0000, 0, 17, false, nullptr},
     {"proc_new_brush_model_check_box", 19, "new_brush_model", -1, nullptr, -1, -1, 0x0000, 0, 37, false, nullptr},
@@ -96,21 +72,6 @@ constexpr builtin_handler_entry kHandlers[] = {
     {"proc_edge_soften_check_box", 19, "edge_soften", -1, nullptr, -1, -1, 0x0000, 0, 39, false, nullptr},
     {"proc_random_grain_lookup_check_box", 19, "random_grain", -1, nullptr, -1, -1, 0x0000, 0, 45, false, nullptr},
     {"proc_random_cloning_check_box", 19, "random_cloning", -1, nullptr, -1, -1, 0x0000, 0, 46, false, nullptr},
-    {"proc_radius_popup", 19, "expression_palette_radius", -1, nullptr, -1, -1, 0x0000, 0, 19, false, nullptr},
-    {"proc_jitter_popup", 19, "expression_palette_jitter", -1, nullptr, -1, -1, 0x0000, 0, 20, false, nullptr},
-    {"proc_opacity_popup", 19, "expression_palette_penetration", -1, nullptr, -1, -1, 0x0000, 0, 21, false, nullptr},
-    {"proc_opacity_animator_popup", 19, "expression_palette_concentration", -1, nullptr, -1, -1, 0x0000, 0, 22, false, nullptr},
-    {"proc_graduation_popup", 19, "expression_palette_color", -1, nullptr, -1, -1, 0x0000, 0, 23, false, nullptr},
-    {"proc_angle_popup", 19, "expression_palette_angle", -1, nullptr, -1, -1, 0x0000, 0, 24, false, nullptr},
-    {"proc_resat_popup", 19, "expression_palette_resaturation", -1, nullptr, -1, -1, 0x0000, 0, 47, false, nullptr},
-    {"proc_bleed_popup", 19, "expression_palette_bleed", -1, nullptr, -1, -1, 0x0000, 0, 48, false, nullptr},
-    {"proc_rank1_popup", 19, "rank_1", -1, nullptr, -1, -1, 0x0000, 0, 52, false, nullptr},
-    {"proc_rank2_popup", 19, "rank_2", -1, nullptr, -1, -1, 0x0000, 0, 53, false, nullptr},
-    {"proc_rank3_popup", 19, "rank_3", -1, nullptr, -1, -1, 0x0000, 0, 54, false, nullptr},
-    {"proc_dab_type", 19, "dab_type", -1, nullptr, -1, -1, 0x0000, 0, 57, false, nullptr},
-    {"proc_stroke_type", 19, "stroke_type", -1, nullptr, -1, -1, 0x0000, 0, 58, false, nullptr},
-    {"proc_color_variability_type", 19, "color_variability_type", -1, nullptr, -1, -1, 0x0000, 0, 108, false, nullptr},
-    {"proc_brush_source", 19, "brush_source", -1, nullptr, -1, -1, 0x0000, 0, 107, false, nullptr},
     {"proc_size_invert_check_box", 19, "expression_size_invert", -1, nullptr, -1, -1, 0x0000, 0, 85, false, nullptr},
     {"proc_jitter_invert_check_box", 19, "expression_jitter_invert", -1, nullptr, -1, -1, 0x0000, 0, 86, false, nullptr},
     {"proc_grain_invert_check_box", 19, "expression_grain_invert", -1, nullptr, -1, -1, 0x0000, 0, 88, false, nullptr},
@@ -121,46 +82,15 @@ constexpr builtin_handler_entry kHandlers[] = {
     {"proc_bleed_invert_check_box", 19, "expression_bleed_invert", -1, nullptr, -1, -1, 0x0000, 0, 92, false, nullptr},
     {"proc_feature_size_invert_check_box", 19, "expression_feature_size_invert", -1, nullptr, -1, -1, 0x0000, 0, 93, false, nullptr},
     {"proc_flow_invert_check_box", 19, "expression_flow_invert", -1, nullptr, -1, -1, 0x0000, 0, 94, false, nullptr},
-    {"proc_feature_size_popup", 19, "expression_palette_feature_size", -1, nullptr, -1, -1, 0x0000, 0, 82, false, nullptr},
-    {"proc_flow_popup", 19, "expression_palette_flow", -1, nullptr, -1, -1, 0x0000, 0, 83, false, nullptr},
-    {"proc_feature_size_slider", 19, "feature_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 103, true, nullptr},
-    {"proc_damping_slider", 19, "damping_slider", -1, nullptr, -1, -1, 0x0000, 0, 104, true, nullptr},
     {"proc_continuous_time_deposition_check_box", 19, "continuous_time_deposition", -1, nullptr, -1, -1, 0x0000, 0, 109, false, nullptr},
     {"proc_v7_direction", 19, "direction_slider", -1, nullptr, -1, -1, 0x0000, 0, 110, true, nullptr},
-    {"proc_direction_angle_slider", 19, "direction_angle_slider", -1, nullptr, -1, -1, 0x0000, 0, 152, true, nullptr},
-    {"proc_direction_bleed_slider", 19, "direction_bleed_slider", -1, nullptr, -1, -1, 0x0000, 0, 153, true, nullptr},
-    {"proc_direction_color_slider", 19, "direction_color_slider", -1, nullptr, -1, -1, 0x0000, 0, 154, true, nullptr},
-    {"proc_direction_depth_slider", 19, "direction_depth_slider", -1, nullptr, -1, -1, 0x0000, 0, 155, true, nullptr},
-    {"proc_direction_feature_slider", 19, "direction_feature_slider", -1, nullptr, -1, -1, 0x0000, 0, 156, true, nullptr},
-    {"proc_direction_flow_slider", 19, "direction_flow_slider", -1, nullptr, -1, -1, 0x0000, 0, 157, true, nullptr},
-    {"proc_direction_grain_slider", 19, "direction_grain_slider", -1, nullptr, -1, -1, 0x0000, 0, 158, true, nullptr},
-    {"proc_direction_jitter_slider", 19, "direction_jitter_slider", -1, nullptr, -1, -1, 0x0000, 0, 159, true, nullptr},
-    {"proc_direction_opacity_slider", 19, "direction_opacity_slider", -1, nullptr, -1, -1, 0x0000, 0, 160, true, nullptr},
-    {"proc_direction_rank_slider", 19, "direction_rank_slider", -1, nullptr, -1, -1, 0x0000, 0, 161, true, nullptr},
-    {"proc_direction_resaturation_slider", 19, "direction_resaturation_slider", -1, nullptr, -1, -1, 0x0000, 0, 162, true, nullptr},
-    {"proc_direction_size_slider", 19, "direction_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 163, true, nullptr},
-    {"proc_direction_volume_slider", 19, "direction_volume_slider", -1, nullptr, -1, -1, 0x0000, 0, 164, true, nullptr},
-    {"proc_ncubicintermediates_slider", 19, "n_multi_slider", -1, nullptr, -1, -1, 0x0000, 0, 111, true, nullptr},
-    {"proc_expr_depth_popup", 19, "expression_palette_depth", -1, nullptr, -1, -1, 0x0000, 0, 114, false, nullptr},
     {"proc_depth_invert_check_box", 19, "expression_depth_invert", -1, nullptr, -1, -1, 0x0000, 0, 115, false, nullptr},
     {"proc_rank_1_invert_check_box", 19, "expression_rank_1_invert", -1, nullptr, -1, -1, 0x0000, 0, 116, false, nullptr},
     {"proc_rank_2_invert_check_box", 19, "expression_rank_2_invert", -1, nullptr, -1, -1, 0x0000, 0, 117, false, nullptr},
     {"proc_rank_3_invert_check_box", 19, "expression_rank_3_invert", -1, nullptr, -1, -1, 0x0000, 0, 118, false, nullptr},
-    {"proc_min_feature_size_slider", 19, "min_feature_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 134, true, nullptr},
-    {"proc_volume_popup", 19, "expression_palette_volume", -1, nullptr, -1, -1, 0x0000, 0, 135, false, nullptr},
     {"proc_volume_invert_check_box", 19, "expression_volume_invert", -1, nullptr, -1, -1, 0x0000, 0, 136, false, nullptr},
-    {"proc_boost_slider", 19, "boost_slider", -1, nullptr, -1, -1, 0x0000, 0, 175, true, nullptr},
-    {"proc_oil_tip", 19, "oil_brush_tip", -1, nullptr, -1, -1, 0x0000, 0, 178, false, nullptr},
     {"proc_deformable_brush_check_box", 19, "deformable_brush", -1, nullptr, -1, -1, 0x0000, 0, 179, false, nullptr},
-    {"proc_fanness_slider", 19, "fanness_slider", -1, nullptr, -1, -1, 0x0000, 0, 180, true, nullptr},
-    {"proc_roundness_slider", 19, "roundness_slider", -1, nullptr, -1, -1, 0x0000, 0, 181, true, nullptr},
-    {"proc_profile_slider", 19, "profile_slider", -1, nullptr, -1, -1, 0x0000, 0, 182, true, nullptr},
-    {"proc_length_slider", 19, "length_slider", -1, nullptr, -1, -1, 0x0000, 0, 183, true, nullptr},
-    {"proc_rigidity_slider", 19, "rigidity_slider", -1, nullptr, -1, -1, 0x0000, 0, 184, true, nullptr},
-    {"proc_friction_slider", 19, "friction_slider", -1, nullptr, -1, -1, 0x0000, 0, 185, true, nullptr},
-    {"proc_height_min_slider", 19, "height_min_slider", -1, nullptr, -1, -1, 0x0000, 0, 186, true, nullptr},
     {"proc_variant_change", 20, "variant", -1, nullptr, -1, 4, 0x0201, 0, -1, false, nullptr},
-    {"proc_method_popup", 20, "method", -1, nullptr, -1, -1, 0x0000, 0, 3, false, nullptr},
     {"proc_variant_body", 20, "variant_body", -1, nullptr, -1, 164, 0x0001, 0, -1, false, nullptr},
     {"proc_plugin_method", 20, "plugin_method", -1, nullptr, -1, 287, 0x0001, 0, -1, false, nullptr},
     {"proc_restore_current_variant", 20, "restore_current_variant", -1, nullptr, -1, 319, 0x0001, 0, -1, false, nullptr},
@@ -513,7 +443,39 @@ constexpr builtin_handler_entry kHandlers[] = {
     {"proc_revert_to_original", 56, "revert_to_original", -1, nullptr, -1, 292, 0x0002, 0, -1, false, nullptr},
 };
 
-constexpr size_t kHandlerCount = sizeof kHandlers / sizeof kHandlers[0];
+constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0];
+
+// Room for the brush settings' handlers beside the table's own: each handler
+// needs a stand-in of its own, made at compile time.
+constexpr size_t kHandlerRoom = kOwnHandlerCount + 160;
+
+// The handler of a brush setting's slider or pop-up, from its script face: a
+// parameter handler, a slider's value 32-bit.
+builtin_handler_entry setting_handler(const BrushSetting& s) {
+    const BrushScriptFace& f = s.control.script;
+    return {f.handler, f.subsystem, f.keyword, -1, nullptr, -1, -1, 0x0000, 0, f.token,
+            s.control.kind == BrushControlKind::kSlider, nullptr};
+}
+
+// Every handler in registration order: the table's own, each brush setting's
+// after the last of its subsystem's own rows (or those of the subsystems
+// before it).
+const std::vector<builtin_handler_entry>& handlers() {
+    static const std::vector<builtin_handler_entry> all = [] {
+        std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
+        for (const BrushSetting* s : brush_script_controls()) {
+            const builtin_handler_entry e = setting_handler(*s);
+            auto at = v.end();
+            while (at != v.begin() && std::prev(at)->subsystem > e.subsystem) --at;
+            v.insert(at, e);
+        }
+        // A row beyond the stand-ins would go unregistered.
+        assert(v.size() <= kHandlerRoom);
+        if (v.size() > kHandlerRoom) v.resize(kHandlerRoom);
+        return v;
+    }();
+    return all;
+}
 
 // The simple parameters that set no brush definition field of their own; the
 // others come from the brush settings table's rows.
@@ -542,8 +504,8 @@ const std::vector<builtin_simple_param_entry>& all_simple_params() {
     return params;
 }
 
-std::array<script_handler, kHandlerCount>& implementations() {
-    static std::array<script_handler, kHandlerCount> attached{};
+std::array<script_handler, kHandlerRoom>& implementations() {
+    static std::array<script_handler, kHandlerRoom> attached{};
     return attached;
 }
 
@@ -568,7 +530,7 @@ void tellUnavailable(const builtin_handler_entry& e) {
 
 bool standIn(size_t index, short request, session_channel* channel, token_header* header, char** text,
              bool alternate) {
-    const builtin_handler_entry& e = kHandlers[index];
+    const builtin_handler_entry& e = handlers()[index];
     if (request == kRequestRegister) return true;
     if (script_handler implementation = implementations()[index])
         return implementation(request, channel, header, text, alternate);
@@ -603,10 +565,10 @@ constexpr std::array<script_handler, sizeof...(I)> makeStandIns(std::index_seque
     return {&standInAt<I>...};
 }
 
-constexpr std::array<script_handler, kHandlerCount> kStandIns = makeStandIns(std::make_index_sequence<kHandlerCount>{});
+constexpr std::array<script_handler, kHandlerRoom> kStandIns = makeStandIns(std::make_index_sequence<kHandlerRoom>{});
 
 void registerEntry(size_t index) {
-    const builtin_handler_entry& e = kHandlers[index];
+    const builtin_handler_entry& e = handlers()[index];
     if (e.builtin) {
         e.builtin(kRequestRegister, nullptr, nullptr, nullptr, false);
         return;
@@ -630,8 +592,9 @@ void registerEntry(size_t index) {
 } // namespace
 
 const builtin_handler_entry* builtin_handlers(size_t* count) {
-    if (count) *count = kHandlerCount;
-    return kHandlers;
+    const std::vector<builtin_handler_entry>& all = handlers();
+    if (count) *count = all.size();
+    return all.data();
 }
 
 const builtin_simple_param_entry* builtin_simple_params(size_t* count) {
@@ -641,7 +604,7 @@ const builtin_simple_param_entry* builtin_simple_params(size_t* count) {
 }
 
 void register_builtin_script_handlers() {
-    for (size_t i = 0; i < kHandlerCount; ++i) registerEntry(i);
+    for (size_t i = 0; i < handlers().size(); ++i) registerEntry(i);
 }
 
 void register_builtin_simple_params() {
@@ -669,9 +632,10 @@ void register_builtin_simple_params() {
 
 bool attach_script_handler(const char* name, script_handler implementation) {
     if (!name) return false;
-    for (size_t i = 0; i < kHandlerCount; ++i) {
-        if (std::strcmp(kHandlers[i].name, name) != 0) continue;
-        if (kHandlers[i].builtin) return false;
+    const std::vector<builtin_handler_entry>& all = handlers();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (std::strcmp(all[i].name, name) != 0) continue;
+        if (all[i].builtin) return false;
         implementations()[i] = implementation;
         return true;
     }
@@ -680,7 +644,8 @@ bool attach_script_handler(const char* name, script_handler implementation) {
 
 bool script_operation_available(const char* name) {
     if (!name) return false;
-    for (size_t i = 0; i < kHandlerCount; ++i)
-        if (std::strcmp(kHandlers[i].name, name) == 0) return kHandlers[i].builtin || implementations()[i];
+    const std::vector<builtin_handler_entry>& all = handlers();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (std::strcmp(all[i].name, name) == 0) return all[i].builtin || implementations()[i];
     return false;
 }

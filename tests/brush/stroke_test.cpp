@@ -410,6 +410,46 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     glbOrvella.grain_y_offset = saved_y;
 }
 
+// A grain of one value that says when it is let go.
+class WatchedGrain : public IGrainRows {
+public:
+    WatchedGrain(unsigned char value, bool* gone) : value_(value), gone_(gone) {}
+    ~WatchedGrain() override { *gone_ = true; }
+    const unsigned char* row(int, int, int count, int32_t, int32_t) const override {
+        thread_local std::vector<unsigned char> run;
+        run.assign(size_t(std::max(count, 0)), value_);
+        return run.data();
+    }
+
+private:
+    unsigned char value_;
+    bool* gone_;
+};
+
+// A dab stored for a later batch keeps the grain it took: the paper rebuilt
+// before the batch is painted lets the engine's grain go, not the dab's.
+TEST_F(StrokeTest, ADabsGrainOutlivesThePaperRebuiltBeforeItsBatchIsPainted) {
+    Build();
+    SwitchableGrainSource source;
+    GrainSource::set(&source);
+    bool firstGone = false, secondGone = false;
+    source.grain = std::make_shared<const WatchedGrain>(10, &firstGone);
+    capture_engine_grain();
+    grain_sampler stored = current_grain();
+    source.grain = std::make_shared<const WatchedGrain>(20, &secondGone);
+    capture_engine_grain(); // the paper rebuilt
+    EXPECT_FALSE(firstGone);
+    ASSERT_TRUE(bool(stored));
+    EXPECT_EQ(stored(0, 0, 1)[0], 10);
+    EXPECT_EQ(current_grain()(0, 0, 1)[0], 20);
+    stored = grain_sampler{};
+    EXPECT_TRUE(firstGone) << "the last holder let it go";
+    GrainSource::set(nullptr);
+    capture_engine_grain();
+    source.grain.reset();
+    EXPECT_TRUE(secondGone);
+}
+
 TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
     Build();
     struct Case {

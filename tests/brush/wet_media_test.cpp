@@ -271,6 +271,25 @@ TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
     EXPECT_EQ(Displayed(c), wet);
 }
 
+// A second start-up after another display was put in front of the wet-paint
+// display keeps the chain: put in front again, the wet-paint display would
+// stand behind itself and pass every call round the chain for ever.
+TEST_F(WetMediaTest, ASecondStartUpBehindAnotherDisplayKeepsTheChain) {
+    Neighbour<ICanvasDisplay>::set(nullptr);
+    install_wet_paint_display();
+    ICanvasDisplay* wet = &Neighbour<ICanvasDisplay>::get();
+    struct Front : ForwardingCanvasDisplay {
+        Point drag_delta() override { return Point{1, 2}; }
+    } front;
+    front.behind = wet;
+    Neighbour<ICanvasDisplay>::set(&front);
+    install_wet_paint_display();
+    ASSERT_EQ(&Neighbour<ICanvasDisplay>::get(), &front);
+    EXPECT_EQ(front.behind, wet);
+    EXPECT_FALSE(Neighbour<ICanvasDisplay>::get().autopainting_running()) << "passed on to the headless end";
+    EXPECT_EQ(Neighbour<ICanvasDisplay>::get().drag_delta().h, 2);
+}
+
 // The rest of the display interface still reaches the display registered
 // before the wet-paint display.
 TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {

@@ -205,6 +205,44 @@ TEST_F(BrushChanges, APluginMethodSendsTheCurrentPluginBrushByName) {
     EXPECT_EQ(plugins.updates, 1);
 }
 
+// Every slider and pop-up of the settings table is sent under its script
+// face's parameter, once, when its field alone changed: by the encoder's own
+// code in its fixed order, or after everything else for a control that code
+// does not name.
+template <class T> T& FieldOf(BrushDefinition& d, const BrushSetting& s) {
+    return *reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(static_cast<BrushDefinitionPacked*>(&d)) + s.offset);
+}
+
+void ChangeField(BrushDefinition& d, const BrushSetting& s) {
+    switch (s.codec) {
+    case BrushCodec::kFloat:
+    case BrushCodec::kAngle: brush_setting_float(d, s) += 0.25f; break;
+    case BrushCodec::kAnimator: FieldOf<int8_t>(d, s) = FieldOf<int8_t>(d, s) == 2 ? 3 : 2; break;
+    case BrushCodec::kDabType:
+    case BrushCodec::kProfile: FieldOf<int32_t>(d, s) += 1; break;
+    default: FieldOf<int16_t>(d, s) += 1; break;
+    }
+}
+
+TEST_F(BrushChanges, EverySliderAndPopupOfTheTableIsSentOnceUnderItsParameter) {
+    ASSERT_FALSE(brush_script_controls().empty());
+    // The volume expression is recorded by its pop-up's line alone.
+    const std::string neverSent = "volume-animator";
+    for (const BrushSetting* s : brush_script_controls()) {
+        BrushDefinition now = base;
+        ChangeField(now, *s);
+        recorder.tokens.clear();
+        now.encode_modified_fields(base, nullptr);
+        int sent = 0;
+        for (const Token& t : recorder.tokens) sent += t.parameter == s->control.script.token ? 1 : 0;
+        EXPECT_EQ(sent, s->name == neverSent ? 0 : 1) << s->name;
+    }
+    recorder.tokens.clear();
+    BrushDefinition same = base;
+    same.encode_modified_fields(base, nullptr);
+    EXPECT_TRUE(recorder.tokens.empty());
+}
+
 TEST(BrushChangesHeadless, WithoutARecorderNothingIsSentAndNothingBreaks) {
     BrushDefinition a, b;
     b.opacity = 0.25f;

@@ -124,6 +124,20 @@ TEST(BrushSettingsTable, TheDocumentRowsAreTheTableRows) {
     EXPECT_FLOAT_EQ(d.feature_size, 7.5f);
 }
 
+// Every row's attribute number has its place in the reader's table, and
+// belongs to that row alone: a number beyond the table would be written but
+// refused when read back.
+TEST(BrushSettingsTable, AttributeNumbersFitTheReadersTableOnce) {
+    std::set<int> numbers;
+    for (const BrushSetting& s : brush_settings()) {
+        if (s.number == kIgnoredAttribute || s.number == kEndElementAttribute) continue;
+        EXPECT_GE(s.number, 0) << s.name;
+        EXPECT_LT(s.number, kBrushAttributeCount) << s.name;
+        EXPECT_TRUE(numbers.insert(s.number).second) << s.name;
+        EXPECT_EQ(brush_attribute(s.number), &s) << s.name;
+    }
+}
+
 // A control's command number and item name belong to it alone; a slider sets
 // a number and names both its procedures; a pop-up sets a value of several
 // choices; a check box a flag; a flag control one bit of a flags field.

@@ -6,11 +6,13 @@
 #include "brushparams/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 
 namespace brushparams_test {
@@ -222,6 +224,49 @@ TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
     EXPECT_EQ(b.use_multicore, 1);
     sources.scaleFeatureToSize.setValue(false, nullptr);
     EXPECT_EQ(b.use_feature_scaling, 0);
+}
+
+// Rows of the settings table that name their controls' category are shown
+// from their fields: a slider in 16.16, a pop-up as its choice, enabled by
+// the row's predicate where it has one; rows without a category are left to
+// the reset's own rows.
+TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
+    using P = BrushDefinitionPacked;
+    BrushSetting slider{900, 2, "test-slider", BrushCodec::kFloat, offsetof(P, dm_fanness), "%5.3f", 0.1f, false,
+                        true, true};
+    slider.control = {901, "Set Test Slider", BrushControlKind::kSlider};
+    slider.control.category = 700;
+    slider.control.enabled = &BrushDefinition::is_digital_oil_brush;
+    BrushSetting popup{902, 8, "test-popup", BrushCodec::kAnimator, offsetof(P, volume_animator), nullptr, 1.0f,
+                       false, true, true};
+    popup.control = {903, "Set Test Popup", BrushControlKind::kPopup};
+    popup.control.category = 701;
+    BrushSetting hidden = slider;
+    hidden.control.category = 0;
+    const BrushSetting rows[] = {slider, popup, hidden};
+
+    BrushDefinition& b = glbOrvella.bdef;
+    struct Case {
+        float fanness;
+        int8_t volume;
+        int32_t dab_type;
+        bool enabled;
+    };
+    const Case cases[] = {{0.25f, 4, 32, true}, {-1.5f, 1, 0, false}, {0.0f, 10, 34, true}};
+    for (const Case& c : cases) {
+        b.dm_fanness = c.fanness;
+        b.volume_animator = c.volume;
+        b.dab_type = c.dab_type;
+        controls.values.clear();
+        controls.enabled.clear();
+        reset_table_controls(rows, b, controls);
+        EXPECT_EQ(controls.values[700], float_to_fixed(c.fanness)) << c.fanness;
+        EXPECT_EQ(controls.values[701], c.volume);
+        ASSERT_EQ(controls.enabled.count(700), 1u);
+        EXPECT_EQ(controls.enabled[700], c.enabled) << c.dab_type;
+        EXPECT_EQ(controls.enabled.count(701), 0u) << "no predicate: left alone";
+        EXPECT_EQ(controls.values.size(), 2u) << "a row without a category shows nothing";
+    }
 }
 
 } // namespace

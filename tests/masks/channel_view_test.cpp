@@ -129,6 +129,27 @@ TEST_F(ChannelViewTest, TheTemporaryViewRestoresTheFlags) {
     Expect(c, before);
 }
 
+// A display chain built again without the channel display takes it in front
+// again, once, standing before the new chain.
+TEST_F(ChannelViewTest, AChainBuiltAgainWithoutTheChannelDisplayTakesItAgain) {
+    canvas* c = Scene();
+    masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
+    ASSERT_TRUE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
+    ICanvasDisplay other;
+    Neighbour<ICanvasDisplay>::set(&other);
+    EXPECT_FALSE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
+    for (int start = 0; start < 2; ++start) {
+        masks::install_channel_display();
+        EXPECT_TRUE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
+        auto* front = dynamic_cast<ForwardingCanvasDisplay*>(&Neighbour<ICanvasDisplay>::get());
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(front->behind, &other);
+    }
+    // The chain as the other tests have it: the channel display alone.
+    Neighbour<ICanvasDisplay>::set(nullptr);
+    masks::install_channel_display();
+}
+
 // What the display reads: the flags, the channel shown alone, the overlay
 // list in order, and the layer's mask in use, shown and current.
 TEST_F(ChannelViewTest, TheDisplayReadsTheFlagsAndTheChannels) {

@@ -7,6 +7,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +102,11 @@ public:
     const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
     // The thread tests ask for their thread counts whatever the machine's load.
     bool threads_follow_load() override { return false; }
+    // From its `autopaintingFrom`-th question on (counted from 0) the display answers that
+    // auto-painting runs; -1: never.
+    bool autopainting_running() override { return autopaintingFrom >= 0 && asked++ >= autopaintingFrom; }
+    int autopaintingFrom = -1;
+    std::atomic<int> asked{0};
     channel_view_flags flags;
     bool layerMaskView = false;
     cruiser* masked = nullptr;
@@ -709,6 +715,25 @@ TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
         }
     omp_set_num_threads(threadsBefore);
     sZoomFactorCached = savedCached;
+}
+
+// What a pass reads of the settings and services is taken once, before its bands start: an
+// answer that changes while the pass is under way shows from the next pass on, not in part of
+// this one's tiles (auto-painting turns area averaging off).
+TEST_F(CanvasImageTest, AnAnswerThatChangesDuringAPassShowsFromTheNextPass) {
+    MakeDocument(600, 600);
+    AddLayer(40, 30, 500, 520, 0xC000, 8, 6);
+    sAreaAveraging.setValue(true, nullptr);
+    const view_setup half{32768, 0.0, 0, 0};
+    const Rect window{0, 0, 300, 300};
+    const auto averaged = Compose(half, window, false);
+    display.autopaintingFrom = 0;
+    const auto plain = Compose(half, window, false);
+    ASSERT_NE(averaged, plain);
+    display.asked = 0;
+    display.autopaintingFrom = 1; // auto-painting starts after the first question
+    EXPECT_EQ(Compose(half, window, false), averaged);
+    EXPECT_EQ(Compose(half, window, false), plain);
 }
 
 TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {

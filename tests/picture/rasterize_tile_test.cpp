@@ -162,7 +162,7 @@ protected:
         std::vector<uint32_t> out(size_t(w) * h, fill);
         const Rect window{0, 0, int16_t(h), int16_t(w)};
         std::vector<uint32_t> scratch(size_t(2 * w) + 16);
-        RasterizeTile(mode, map, window, origin, tile, right, below, belowRight, kWholeTile, kT,
+        RasterizeTile(take_display_frame(), mode, map, window, origin, tile, right, below, belowRight, kWholeTile, kT,
                       visible, out.data(), window, run ? run->data() : scratch.data(), nullptr,
                       mask, nullptr, nullptr, nullptr, 65536, hq);
         return out;
@@ -285,7 +285,7 @@ TEST_F(RasterizeTest, OverlayWeights) {
         uint32_t pixel = 0x00204060;
         const Rect window{0, 0, 1, 1};
         int origin[2] = {0, 0};
-        RasterizeMaskTile(c.mode, Map(65536, 0, 0, 65536), window, origin, mask.data(),
+        RasterizeMaskTile(take_display_frame(), c.mode, Map(65536, 0, 0, 65536), window, origin, mask.data(),
                           kWholeTile, 4 * kT, kWholeTile, &pixel, window, nullptr, 0x00FF0000,
                           c.opacity);
         EXPECT_EQ(pixel, c.untouched ? 0x00204060u : mix_colors(0x00204060, 0x00FF0000, c.weight))
@@ -299,7 +299,7 @@ TEST_F(RasterizeTest, MaskAloneShowsGrey) {
     uint32_t pixels[2] = {1, 1};
     const Rect window{0, 0, 1, 2};
     int origin[2] = {0, 0};
-    RasterizeMaskTile(kRasterMaskAlone, Map(65536, 0, 0, 65536), window, origin, mask.data(),
+    RasterizeMaskTile(take_display_frame(), kRasterMaskAlone, Map(65536, 0, 0, 65536), window, origin, mask.data(),
                       kWholeTile, 4 * kT, kWholeTile, pixels, window, nullptr, 0, 0);
     EXPECT_EQ(pixels[0], 0u);
     EXPECT_EQ(pixels[1], 0x7F7F7Fu);
@@ -314,13 +314,14 @@ TEST_F(RasterizeTest, AreaAveragingAtHalfZoomTakesBlockMeans) {
     tile[kT + 2] = 0xFF000000;
     tile[kT + 3] = 0xFF000000;
     uint8_t* mask = nullptr;
-    uint32_t* opaque = adjust_tb(tile.data(), mask, 32768, kT, true, 0, nullptr);
+    const display_frame frame = take_display_frame();
+    uint32_t* opaque = adjust_tb(frame, tile.data(), mask, 32768, kT, true, 0, nullptr);
     ASSERT_NE(opaque, tile.data());
     EXPECT_EQ(opaque[0], 0x007F0000u);
-    uint32_t* alpha = adjust_tb(tile.data(), mask, 32768, kT, false, 0, nullptr);
+    uint32_t* alpha = adjust_tb(frame, tile.data(), mask, 32768, kT, false, 0, nullptr);
     EXPECT_EQ(alpha[1], 0xFFFFFFFFu);
     // Above 50 % nothing is reduced.
-    EXPECT_EQ(adjust_tb(tile.data(), mask, 40000, kT, true, 0, nullptr), tile.data());
+    EXPECT_EQ(adjust_tb(frame, tile.data(), mask, 40000, kT, true, 0, nullptr), tile.data());
 
     int zoom = 32768, stride = kT, a = 131072, b = 0, c = 0, d = 131072, x = 10 << 16, y = 7,
         ymin = 0, xmin = 4 << 16, ymax = 240 << 16, xmax = 240 << 16;
@@ -344,20 +345,19 @@ TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
     ITile* t = tile_store::load_tile_for_display(db, 0, 0);
     ITileControl* control = tile_store::tile_control(db, 0, 0);
     ASSERT_NE(t, nullptr);
-    const int16_t savedCached = sZoomFactorCached;
-    sZoomFactorCached = 2;
+    display_frame frame = take_display_frame();
+    frame.cached_reduction = 2;
     uint8_t* mask = nullptr;
-    uint32_t* eighth = adjust_tb(tile_store::tile_pixels(t), mask, 65536 / 8, kT, true, 0, control);
+    uint32_t* eighth = adjust_tb(frame, tile_store::tile_pixels(t), mask, 65536 / 8, kT, true, 0, control);
     EXPECT_FALSE(control->CacheStale(ITileControl::cache_eighth));
     EXPECT_EQ(eighth[0], 0x10u);
     EXPECT_EQ(eighth[2], 0xF0u); // 16-pixel cells, 8-pixel blocks
     // Mark the cached eighth so the sixteenth shows it was the source.
     auto* cached = const_cast<uint32_t*>(static_cast<const uint32_t*>(control->Cache(ITileControl::cache_eighth)));
     cached[0] = cached[1] = cached[30] = cached[31] = 0x40;
-    uint32_t* sixteenth = adjust_tb(tile_store::tile_pixels(t), mask, 65536 / 16, kT, true, 0, control);
+    uint32_t* sixteenth = adjust_tb(frame, tile_store::tile_pixels(t), mask, 65536 / 16, kT, true, 0, control);
     EXPECT_EQ(sixteenth[0], 0x40u);
     EXPECT_FALSE(control->CacheStale(ITileControl::cache_sixteenth));
-    sZoomFactorCached = savedCached;
     tile_store::dispose(db);
 }
 
@@ -370,7 +370,7 @@ TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
     int origin[2] = {0, 0};
     const emap_impasto lighting;
     for (bool hq : {false, true}) {
-        RasterizeTile(kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
+        RasterizeTile(take_display_frame(), kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
                       nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
                       &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
         EXPECT_EQ(view, before);
@@ -380,7 +380,7 @@ TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
     const int zw = w * 3 / 2, zh = h * 3 / 2;
     std::vector<uint32_t> zoomed(size_t(zw) * zh, 0x00336699);
     const Rect zoomWindow{0, 0, int16_t(zh), int16_t(zw)};
-    RasterizeTile(kRasterImpasto, Map(43690, 0, 0, 43690), zoomWindow, origin, band.data(),
+    RasterizeTile(take_display_frame(), kRasterImpasto, Map(43690, 0, 0, 43690), zoomWindow, origin, band.data(),
                   nullptr, nullptr, nullptr, window, w, window, zoomed.data(), zoomWindow,
                   nullptr, &lighting, nullptr, nullptr, nullptr, nullptr, 98304, true);
     for (uint32_t p : zoomed) ASSERT_EQ(p, 0x00336699u);
@@ -398,7 +398,7 @@ TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
     const emap_impasto lighting;
     for (bool hq : {false, true}) {
         std::vector<uint32_t> view(size_t(w) * h, 0x00808080);
-        RasterizeTile(kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
+        RasterizeTile(take_display_frame(), kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
                       nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
                       &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
         const uint32_t lit = view[2 * w + 5] & 0xFF, shaded = view[2 * w + 15] & 0xFF;

@@ -4,10 +4,12 @@
 #include "script_text_fixture.h"
 
 #include "platform/core/registered.h"
+#include "brush/definition/brush_settings_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -98,6 +100,41 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
     EXPECT_EQ(filledTokens, 294);
+}
+
+// tests/data/script/builtin_handlers.tsv holds the handler table as it was
+// when the brush settings' sliders and pop-ups were written out in it: the
+// rows made from the settings table must be exactly those.
+std::string HandlerLine(const builtin_handler_entry& e) {
+    auto text = [](const char* t) { return std::string(t ? t : "-"); };
+    return text(e.name) + "\t" + std::to_string(e.subsystem) + "\t" + text(e.keyword) + "\t" +
+           std::to_string(int(e.alternate)) + "\t" + text(e.keyword2) + "\t" + std::to_string(int(e.alternate2)) +
+           "\t" + std::to_string(e.token) + "\t" + std::to_string(e.requirements) + "\t" +
+           std::to_string(e.token_flags) + "\t" + std::to_string(e.parameter) + "\t" +
+           (e.long_value ? "1" : "0") + "\t" + (e.builtin ? "1" : "0");
+}
+
+TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirRows) {
+    std::ifstream in(orvella_test::test_data_path("script/builtin_handlers.tsv"));
+    ASSERT_TRUE(in.good());
+    std::map<std::string, std::string> recorded, built;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') recorded[line.substr(0, line.find('\t'))] = line;
+    for (const builtin_handler_entry& e : table()) EXPECT_TRUE(built.emplace(e.name, HandlerLine(e)).second) << e.name;
+    EXPECT_EQ(built, recorded);
+
+    // Each setting's slider or pop-up is reached by its face's keyword and
+    // records under its face's parameter, a slider's value 32-bit.
+    ASSERT_FALSE(brush_script_controls().empty());
+    for (const BrushSetting* s : brush_script_controls()) {
+        const BrushScriptFace& f = s->control.script;
+        const int i = keywordIndex(f.keyword);
+        ASSERT_GE(i, 0) << f.keyword;
+        EXPECT_EQ(vocab.kw_table[i].handler, vocab.pn_table[f.token].handler) << f.keyword;
+        EXPECT_EQ(vocab.pn_table[f.token].flags & 1, s->control.kind == BrushControlKind::kSlider ? 1 : 0)
+            << f.keyword;
+        EXPECT_EQ(entry(f.handler).parameter, f.token) << f.handler;
+    }
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {

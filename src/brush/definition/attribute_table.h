@@ -13,7 +13,9 @@
 // The attribute rows are the rows of the brush settings table.
 using BrushAttribute = BrushSetting;
 
-inline constexpr int kBrushAttributeCount = 288;
+// Attribute numbers lie below this (the reader's table of attributes seen);
+// room is left for settings still to come.
+inline constexpr int kBrushAttributeCount = 512;
 inline constexpr int16_t kIgnoredAttribute = 186;
 inline constexpr int16_t kEndElementAttribute = -1;
 

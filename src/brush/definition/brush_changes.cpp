@@ -7,9 +7,11 @@
 #include "brush/definition/brush_settings_table.h"
 #include "brush/definition/value_text.h"
 
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -25,31 +27,37 @@ class ChangeWriter {
 public:
     ChangeWriter(session_channel* channel) : channel_(channel), recorder_(Registered<IBrushChangeRecorder>::get()) {}
 
-    // Each answers whether it wrote.
+    // Each answers whether it wrote, and notes the parameter as sent here.
     bool real(int16_t parameter, float now, float before) {
+        claim({parameter});
         if (now == before) return false;
         recorder_.record_long(channel_, parameter, real_as_fixed(now));
         return true;
     }
     template <class T>
     bool value(int16_t parameter, T now, T before) {
+        claim({parameter});
         if (now == before) return false;
         recorder_.record_short(channel_, parameter, int16_t(now));
         return true;
     }
     template <class T>
     void count(int16_t parameter, T now, T before) {
+        claim({parameter});
         if (now != before) recorder_.record_long(channel_, parameter, int32_t(uint32_t(int32_t(now)) << 16));
     }
     void flag(int16_t parameter, uint8_t now, uint8_t before) {
+        claim({parameter});
         if ((now != 0) != (before != 0)) recorder_.record_short(channel_, parameter, now ? 1 : 0);
     }
     void bit(int16_t parameter, int32_t now, int32_t before, int32_t mask) {
+        claim({parameter});
         if ((now & mask) != (before & mask)) recorder_.record_short(channel_, parameter, (now & mask) ? 1 : 0);
     }
     // An expression source outside 1..top counts as 1 ("None"): on both
     // sides, so that two equal definitions send nothing.
     void animator(int16_t parameter, int8_t now, int8_t before, int top) {
+        claim({parameter});
         auto counted = [top](int8_t v) { return (v < 1 || v > top) ? 1 : int(v); };
         if (counted(now) != counted(before)) recorder_.record_short(channel_, parameter, now);
     }
@@ -59,24 +67,57 @@ public:
     void settings(const BrushDefinitionPacked& now, const BrushDefinitionPacked& before, int16_t first,
                   int16_t last) {
         for (int16_t n = first; n <= last; ++n) {
-            const BrushSetting* s = brush_setting_of_parameter(n);
-            if (!s) continue;
+            claim({n});
+            if (const BrushSetting* s = brush_setting_of_parameter(n)) field_change(n, *s, now, before);
+        }
+    }
+    // The settings of the table whose script parameter, slider or pop-up
+    // nothing above sent, in table order, each as its field's kind (a pop-up
+    // of an expression or a tip as a 16-bit value): a setting added to the
+    // table is recorded without code of its own here.
+    void other_settings(const BrushDefinitionPacked& now, const BrushDefinitionPacked& before) {
+        for (const BrushSetting& s : brush_settings()) {
+            const int16_t n = s.parameter.number;
+            if (n < 0 || claimed(n)) continue;
+            claim({n});
+            field_change(n, s, now, before);
+        }
+        for (const BrushSetting* s : brush_script_controls()) {
+            const int16_t n = s->control.script.token;
+            if (claimed(n)) continue;
+            claim({n});
             switch (s->codec) {
-            case BrushCodec::kFloat:
-            case BrushCodec::kAngle: real(n, brush_setting_float(now, *s), brush_setting_float(before, *s)); break;
-            case BrushCodec::kFlag:
-            case BrushCodec::kAudioFlag: flag(n, field<uint8_t>(now, *s), field<uint8_t>(before, *s)); break;
-            case BrushCodec::kShort:
-            case BrushCodec::kSpringGeometry: value(n, field<int16_t>(now, *s), field<int16_t>(before, *s)); break;
-            default: break;
+            case BrushCodec::kAnimator: value(n, field<int8_t>(now, *s), field<int8_t>(before, *s)); break;
+            case BrushCodec::kProfile: value(n, field<int32_t>(now, *s), field<int32_t>(before, *s)); break;
+            default: field_change(n, *s, now, before); break;
             }
         }
+    }
+    // Parameters this encoder sends by code of its own, changed or not.
+    void claim(std::initializer_list<int16_t> parameters) {
+        for (int16_t n : parameters)
+            if (n >= 0 && size_t(n) < claimed_.size()) claimed_.set(size_t(n));
     }
     void long_value(int16_t parameter, int32_t v) { recorder_.record_long(channel_, parameter, v); }
     void short_value(int16_t parameter, int16_t v) { recorder_.record_short(channel_, parameter, v); }
     void string(int16_t parameter, const unsigned char* text) { recorder_.record_string(channel_, parameter, text); }
 
 private:
+    bool claimed(int16_t n) const { return n >= 0 && size_t(n) < claimed_.size() && claimed_.test(size_t(n)); }
+    // A row's field as its codec keeps it: a number, a flag or a 16-bit value
+    // (rows of other codecs send nothing).
+    void field_change(int16_t n, const BrushSetting& s, const BrushDefinitionPacked& now,
+                      const BrushDefinitionPacked& before) {
+        switch (s.codec) {
+        case BrushCodec::kFloat:
+        case BrushCodec::kAngle: real(n, brush_setting_float(now, s), brush_setting_float(before, s)); break;
+        case BrushCodec::kFlag:
+        case BrushCodec::kAudioFlag: flag(n, field<uint8_t>(now, s), field<uint8_t>(before, s)); break;
+        case BrushCodec::kShort:
+        case BrushCodec::kSpringGeometry: value(n, field<int16_t>(now, s), field<int16_t>(before, s)); break;
+        default: break;
+        }
+    }
     template <class T>
     static T field(const BrushDefinitionPacked& d, const BrushSetting& s) {
         T v;
@@ -86,6 +127,7 @@ private:
 
     session_channel* channel_;
     IBrushChangeRecorder& recorder_;
+    std::bitset<1024> claimed_;
 };
 
 } // namespace
@@ -96,6 +138,7 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
 
     // The dab's shape; token 33 follows when any of it was sent.
     bool shape = false;
+    w.claim({105, 106, 33});
     if (radius != o.radius || min_radius_fraction != o.min_radius_fraction) {
         w.long_value(105, real_as_fixed(radius));
         w.long_value(106, real_as_fixed(min_radius_fraction));
@@ -123,6 +166,7 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.real(102, mouse_wheel, o.mouse_wheel);
     w.real(104, damping, o.damping);
 
+    w.claim({3, 287});
     if (pen_type != o.pen_type) {
         if (pen_type < 100) {
             w.short_value(3, pen_type);
@@ -136,6 +180,7 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.value(58, stroke_type, o.stroke_type);
     w.value(57, dab_type, o.dab_type);
     w.value(107, brush_source, o.brush_source);
+    w.claim({103, 270});
     if (feature_size != o.feature_size) {
         if (is_dynamic_stamp_brush())
             w.long_value(270, real_as_fixed(speckle_count_from_feature_size(feature_size)));
@@ -254,15 +299,21 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.settings(*this, o, 194, 205); // the lattice watercolour's
     w.settings(*this, o, 212, 212);
     w.settings(*this, o, 241, 242);
+    w.claim({243});
     if (particle_count != o.particle_count)
         w.long_value(is_dynamic_stamp_brush() ? 270 : 243, real_as_fixed(particle_count));
     // The particles' settings after the count, then the dynamic speckles'.
     w.settings(*this, o, 244, 267);
     w.settings(*this, o, 271, 279);
+    w.claim({280});
     if (dynamic_stamp_speckle_thickness_animator != o.dynamic_stamp_speckle_thickness_animator)
         w.short_value(280, int16_t(dynamic_stamp_speckle_thickness_animator - 1));
     w.settings(*this, o, 281, 281);
     // The audio expression switches, and the settings with a parameter
     // above theirs.
     w.settings(*this, o, 284, brush_settings_last_parameter());
+    // The volume expression is recorded by its pop-up's own line only, never
+    // by a brush change.
+    w.claim({135});
+    w.other_settings(*this, o);
 }

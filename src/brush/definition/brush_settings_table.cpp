@@ -34,7 +34,7 @@ const BrushSetting kBrushSettingRows[] = {
     {3, 1, "dab-flags", BrushCodec::kDabFlags, offsetof(P, dab_flags), nullptr, 0.0f, true, true, false},
     {4, 1, "brush-source", BrushCodec::kBrushSource, offsetof(P, brush_source), nullptr, 0.0f, true, true, false, {}, nullptr, {336, "Set Brush Source", Ctl::kPopup, nullptr, nullptr, {"proc_brush_source", "brush_source", 107, Txt::kReal, 0, 0, 5, "ScriptParams|pn_brush_source"}}},
     {5, 1, "stroke-type", BrushCodec::kStrokeType, offsetof(P, stroke_type), nullptr, 0.0f, true, true, false, {}, nullptr, {461, "Set Stroke Type", Ctl::kPopup, nullptr, nullptr, {"proc_stroke_type", "stroke_type", 58, Txt::kReal, 41, 0, 3, nullptr, true}}},
-    {6, 1, "pen-type", BrushCodec::kPenType, offsetof(P, pen_type), nullptr, 0.0f, true, true, false, {}, nullptr, {324, "Set Brush Method", Ctl::kPopup, nullptr, nullptr, {"proc_method_popup", "method", 3, Txt::kReal, 44, 0, 45}}},
+    {6, 1, "pen-type", BrushCodec::kPenType, offsetof(P, pen_type), nullptr, 0.0f, true, true, false, {}, nullptr, {324, "Set Brush Method", Ctl::kPopup, nullptr, nullptr, {"proc_method_popup", "method", 3, Txt::kReal, 44, 0, 45, nullptr, false, 20}}},
     {7, 1, "liquid-ink-type", BrushCodec::kLiquidInkType, offsetof(P, liquid_ink_type), nullptr, 0.0f, true, true, false, {}, nullptr, {322, "Set Brush Liquid Ink Type", Ctl::kPopup}},
     {8, 1, "behavior-flags", BrushCodec::kBehaviorFlags, offsetof(P, behavior_flags), nullptr, 0.0f, true, true, false},
     {9, 1, "pen-control-flags", BrushCodec::kPenControlFlags, offsetof(P, pen_control_flags), nullptr, 0.0f, true, true, false},
@@ -376,6 +376,18 @@ std::span<const BrushSetting* const> brush_script_sliders() {
     return rows;
 }
 
+std::span<const BrushSetting* const> brush_script_controls() {
+    static const std::vector<const BrushSetting*> rows = [] {
+        std::vector<const BrushSetting*> controls;
+        for (const BrushSetting& s : kBrushSettingRows)
+            if (s.control.script.handler &&
+                (s.control.kind == BrushControlKind::kSlider || s.control.kind == BrushControlKind::kPopup))
+                controls.push_back(&s);
+        return controls;
+    }();
+    return rows;
+}
+
 namespace {
 
 template <class T> T& brush_setting_field(BrushDefinitionPacked& d, const BrushSetting& s) {
@@ -432,6 +444,27 @@ char brush_setting_parameter_kind(const BrushSetting& s) {
     case BrushCodec::kFlag:
     case BrushCodec::kAudioFlag: return 'B';
     default: return 'S';
+    }
+}
+
+int32_t brush_setting_integer(const BrushDefinitionPacked& d, const BrushSetting& s) {
+    auto& record = const_cast<BrushDefinitionPacked&>(d);
+    switch (s.codec) {
+    case BrushCodec::kShort:
+    case BrushCodec::kSpringGeometry:
+    case BrushCodec::kBrushSource:
+    case BrushCodec::kStrokeType:
+    case BrushCodec::kPenType:
+    case BrushCodec::kColorVariabilityType:
+    case BrushCodec::kLiquidInkType:
+    case BrushCodec::kZDrawingType:
+    case BrushCodec::kZDrawingMask: return brush_setting_field<int16_t>(record, s);
+    case BrushCodec::kDabType:
+    case BrushCodec::kProfile: return brush_setting_field<int32_t>(record, s);
+    case BrushCodec::kAnimator: return brush_setting_field<int8_t>(record, s);
+    case BrushCodec::kFlag: return brush_setting_field<uint8_t>(record, s);
+    case BrushCodec::kAudioFlag: return brush_setting_field<bool>(record, s) ? 1 : 0;
+    default: return 0;
     }
 }
 

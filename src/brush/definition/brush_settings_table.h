@@ -11,6 +11,7 @@
 #include <span>
 
 struct BrushDefinitionPacked;
+class BrushDefinition;
 
 enum class BrushCodec : uint8_t {
     kFloat,        // number with the row's printf format
@@ -66,9 +67,11 @@ enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
 // The script face of a control that stores its value in the setting's field:
 // the name of its script handler, the keyword of its line, the token
 // parameter it records under, how a slider's text reads, the script list's
-// title (a number of the string table, or its key when it has one) and the
+// title (a number of the string table, or its key when it has one), the
 // range of its value (a slider's in 16.16, a pop-up's choices in its list,
-// shown as radio buttons, maximum + 1 of them, where radio is set).
+// shown as radio buttons, maximum + 1 of them, where radio is set) and the
+// subsystem of its handler. The script vocabulary registers a handler for
+// every face: a slider's takes a 32-bit value, a pop-up's a 16-bit one.
 struct BrushScriptFace {
     const char* handler = nullptr;
     const char* keyword = nullptr;
@@ -78,12 +81,17 @@ struct BrushScriptFace {
     int32_t minimum = 0, maximum = 0;
     const char* title_key = nullptr;
     bool radio = false;
+    int16_t subsystem = 19; // the script subsystem its handler belongs to (19: brush controls)
 };
 
 // The palette control of a setting: its command number and item name (the
 // name custom palettes store), how it reports its value, for a slider the
 // names of its change and stuffing procedures, and, for a slider or pop-up
-// that sets the setting, its script face.
+// that sets the setting, its script face. Where it names the update category
+// of its controls, the brush controls' reset shows the field there (a
+// slider's in 16.16, a pop-up's as its choice) and, with a predicate of the
+// brush, enables them exactly when the predicate holds; without a category
+// the reset's own rows show it.
 struct BrushSettingControl {
     int16_t command = -1;
     const char* item = nullptr;
@@ -91,6 +99,8 @@ struct BrushSettingControl {
     const char* change = nullptr;
     const char* stuffer = nullptr;
     BrushScriptFace script = {};
+    int16_t category = 0;
+    bool (BrushDefinition::*enabled)() const = nullptr;
 };
 
 struct BrushSetting {
@@ -133,6 +143,8 @@ int16_t brush_settings_last_parameter();
 
 // The rows whose slider has a script face, in table order.
 std::span<const BrushSetting* const> brush_script_sliders();
+// The rows whose slider or pop-up has a script face, in table order.
+std::span<const BrushSetting* const> brush_script_controls();
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
@@ -144,6 +156,10 @@ void brush_setting_set_default(BrushDefinitionPacked& d, const BrushSetting& s);
 // The kind of a row's script parameter: 'F' a number (the float and angle
 // codecs), 'B' a flag (the flag codecs), 'S' a 16-bit value (the others).
 char brush_setting_parameter_kind(const BrushSetting& s);
+
+// The field of a row with a whole-number codec (16-bit values, the dab
+// type, tips, expression sources, flags) as an integer; 0 for other codecs.
+int32_t brush_setting_integer(const BrushDefinitionPacked& d, const BrushSetting& s);
 
 // The float field of a row in a record (the row's codec is kFloat or kAngle).
 float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s);

@@ -9,7 +9,7 @@ void capture_engine_grain() { g_engine_stroke().grain = GrainSource::get().captu
 
 grain_sampler current_grain() {
     grain_sampler g;
-    g.rows = g_engine_stroke().grain.get();
+    g.rows = g_engine_stroke().grain;
     if (g.rows == nullptr) return g;
     g.ox = *glbOrvella.grain_x_offset;
     g.oy = *glbOrvella.grain_y_offset;

@@ -31,10 +31,12 @@ public:
 using GrainSource = Registered<IGrainSource>;
 
 // One dab's grain: the engine's grain and the dab's offset into it, taken on
-// the calling thread before the dab is walked. Empty: no grain (grain tiles
-// paint nothing).
+// the calling thread before the dab is walked. It holds the grain it took, so
+// a dab stored for a later batch paints with that grain even when the engine
+// has taken another meanwhile (the paper rebuilt) and let the first go.
+// Empty: no grain (grain tiles paint nothing).
 struct grain_sampler {
-    const IGrainRows* rows = nullptr;
+    std::shared_ptr<const IGrainRows> rows = nullptr;
     int32_t ox = 0, oy = 0;
 
     explicit operator bool() const { return rows != nullptr; }

@@ -181,7 +181,7 @@ struct clone_span_data {
     uint16_t flags;
     brush_state_record* state;
     span_target target; // as the store took it
-    grain_sampler grain;
+    grain_sampler grain = {};
     vector_proc warp = nullptr; // colour clones: the warp before the kernel
     const canvas_beneath_rows* beneath = nullptr;
 };

@@ -26,14 +26,21 @@ public:
     int global_wet_fringe() override { return ::global_wet_fringe; }
 };
 
-WetPaintDisplay g_wet_paint_display;
+// Made at the first installation and kept for the process.
+WetPaintDisplay& wet_paint_display() {
+    static WetPaintDisplay display;
+    return display;
+}
 
 } // namespace
 
 void install_wet_paint_display() {
-    ICanvasDisplay* current = &Neighbour<ICanvasDisplay>::get();
-    // Installed once: a second start-up must not put it behind itself.
-    if (current == &g_wet_paint_display) return;
-    ICanvasDisplay* before = Neighbour<ICanvasDisplay>::set(&g_wet_paint_display);
-    g_wet_paint_display.behind = before;
+    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
+    Neighbour<ICanvasDisplay>::set(current);
+    WetPaintDisplay& display = wet_paint_display();
+    // Installed once: a second start-up, even with other displays put in
+    // front of it since, must not put it behind itself.
+    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
+    display.behind = current;
+    Neighbour<ICanvasDisplay>::set(&display);
 }
