@@ -143,6 +143,8 @@ public:
 
     RegionBits& bits() { return mBits; }
     const RegionBits& bits() const { return mBits; }
+    const MatchSettings& settings() const { return mSettings; }
+    RegionSource& source() { return mSource; }
     uint32_t seed_pix() const { return mSeedPix; }
     int fill_total_tolerance() const { return mTotalTolerance; }
     int gseedx() const { return mSeedX; }
