@@ -170,6 +170,45 @@ bool grow_bitset_area(SeedSearch& search) {
     return true;
 }
 
+void feather_run(SeedSearch& search, bool antialias, bool by_transparency, int y, int x, int count,
+                 const uint32_t* target, uint32_t* fill) {
+    const RegionBits& bits = search.bits();
+    const Rect& r = bits.totrect;
+    const MatchSettings& m = search.settings();
+    const uint32_t seed = search.seed_pix();
+    auto in = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < bits.width() && py < bits.height() && bits.test(px, py);
+    };
+    auto isEdge = [&](int px, int py) {
+        if (!antialias) return false;
+        if (py == r.top || py == r.bottom - 1 || px == r.left || px == r.right - 1) return true;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx != 0 || dy != 0) && !in(px + dx, py + dy)) return true;
+        return false;
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint32_t o = target[i], s = fill[i];
+        const int d = colour_distance(search.source().value(x + i, y), seed);
+        // Within the tolerance every pixel, edge or not, takes all of the
+        // source: the neighbour test is needed only beyond it.
+        const int a = d <= m.fill_tolerance ? 256 : feather_coverage(d, m.fill_tolerance, m.fill_feather, isEdge(x + i, y));
+        uint32_t out = o;
+        if (a > 0) {
+            if (by_transparency) {
+                out = a == 256 ? (s & 0x00FFFFFFu) : (mix_colors(o, s, uint16_t((o >> 24) * 257u)) & 0x00FFFFFFu);
+            } else {
+                out = o & 0xFF000000u;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    const unsigned sc = (s >> shift) & 0xFFu, oc = (o >> shift) & 0xFFu;
+                    out |= ((unsigned(a) * sc + unsigned(256 - a) * oc) >> 8) << shift;
+                }
+            }
+        }
+        fill[i] = out;
+    }
+}
+
 bool feather_fillbitset(SeedSearch& search, const RegionFill& fill) {
     if (fill.fill_antialias) grow_bitset_area(search);
     RegionBits& bits = search.bits();
@@ -177,42 +216,11 @@ bool feather_fillbitset(SeedSearch& search, const RegionFill& fill) {
     if (Empty(r)) return true;
     FillFrame frame(fill, bits.width());
     if (!frame.open(r)) return false;
-    const MatchSettings& m = search.settings();
-    const uint32_t seed = search.seed_pix();
-    auto in = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < bits.width() && y < bits.height() && bits.test(x, y);
-    };
-    auto isEdge = [&](int x, int y) {
-        if (!fill.fill_antialias) return false;
-        if (y == r.top || y == r.bottom - 1 || x == r.left || x == r.right - 1) return true;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if ((dx != 0 || dy != 0) && !in(x + dx, y + dy)) return true;
-        return false;
-    };
     const bool byTransparency = fill.search_visibility_mask;
     return ForEachRun(bits, r, [&](int y, int x, int count) {
         if (!frame.read(y, x, count)) return false;
         fill.source->get(x, y, count, frame.fill.data());
-        for (int i = 0; i < count; ++i) {
-            const uint32_t o = frame.target[size_t(i)], s = frame.fill[size_t(i)];
-            const int d = colour_distance(search.source().value(x + i, y), seed);
-            const int a = feather_coverage(d, m.fill_tolerance, m.fill_feather, isEdge(x + i, y));
-            uint32_t out = o;
-            if (a > 0) {
-                if (byTransparency) {
-                    out = a == 256 ? (s & 0x00FFFFFFu)
-                                   : (mix_colors(o, s, uint16_t((o >> 24) * 257u)) & 0x00FFFFFFu);
-                } else {
-                    out = o & 0xFF000000u;
-                    for (int shift = 0; shift <= 16; shift += 8) {
-                        const unsigned sc = (s >> shift) & 0xFFu, oc = (o >> shift) & 0xFFu;
-                        out |= ((unsigned(a) * sc + unsigned(256 - a) * oc) >> 8) << shift;
-                    }
-                }
-            }
-            frame.fill[size_t(i)] = out;
-        }
+        feather_run(search, fill.fill_antialias, byTransparency, y, x, count, frame.target.data(), frame.fill.data());
         return frame.write(y, x, count, byTransparency);
     });
 }

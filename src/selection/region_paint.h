@@ -73,6 +73,11 @@ unsigned int fill_luminance(uint32_t colour);
 // The coverage (0..256) of a pixel at mean distance `d` from the seed.
 int feather_coverage(int d, int tolerance, int feather, bool edge);
 
+// The feathered pixels of one run of the region at (x, y): `target` holds
+// the current pixels, `fill` the source on entry and the result on return.
+void feather_run(SeedSearch& search, bool antialias, bool by_transparency, int y, int x, int count,
+                 const uint32_t* target, uint32_t* fill);
+
 bool fillbitset(SeedSearch& search, const RegionFill& fill);
 bool feather_fillbitset(SeedSearch& search, const RegionFill& fill);
 // Widens the region by one pixel (4-neighbours) inside the limit rectangle;
