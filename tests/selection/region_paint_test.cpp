@@ -1,6 +1,9 @@
 // Painting a found region into a document: the plain, feathered, cel and
-// outside-rectangle fills, their undo, and a fill that cannot start.
+// outside-rectangle fills, their undo, a fill that cannot start, and the
+// bucket's choice of search and painter for a click.
 #include "selection/region_paint.h"
+
+#include "selection/bucket_fill.h"
 
 #include "selection_fixture.h"
 
@@ -192,3 +195,49 @@ TEST_F(RegionPaint, OutsideARectangleKeepsTheRectangle) {
 }
 
 } // namespace region_paint_test
+
+namespace bucket_fill_test {
+
+using namespace selection;
+using namespace region_paint_test;
+
+TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {
+    struct Case {
+        const char* name;
+        BucketSettings settings;
+        uint32_t boxPixel; // what a box pixel becomes
+        BucketResult result;
+    };
+    BucketSettings exact;
+    exact.fill_tolerance = 0;
+    exact.fill_antialias = false;
+    BucketSettings locked = exact;
+    locked.do_lockout = true;
+    locked.lockout_pix = 0x00204060u;
+    BucketSettings cel = exact;
+    cel.layer_to_fill = 1;
+    cel.mask_threshold = 100 * 257;
+    const Case cases[] = {
+        {"exact colour fill", exact, 0xFF112233u, BucketResult::filled},
+        {"lock-out colour", locked, 0xFF204060u, BucketResult::locked_out},
+        {"cel fill over paper", cel, 0xFF112233u, BucketResult::filled},
+    };
+    for (const Case& k : cases) {
+        canvas* c = Boxed(0x00000000u, 0xFF204060u);
+        ColourSource colour(0x00112233u);
+        Quiet q;
+        EXPECT_EQ(bucket_region_fill(c, c, 5, 5, k.settings, colour, q), k.result) << k.name;
+        EXPECT_EQ(At(c, 6, 6), k.boxPixel) << k.name;
+        EXPECT_EQ(At(c, 1, 1), 0x00000000u) << k.name;
+        EXPECT_EQ(newest_undo_entry(c) != nullptr, k.result == BucketResult::filled) << k.name;
+    }
+    // A failing source: nothing painted, no undo entry.
+    canvas* c = Boxed(0x00000000u, 0xFF204060u);
+    FailingSource failing;
+    Quiet q;
+    EXPECT_EQ(bucket_region_fill(c, c, 5, 5, exact, failing, q), BucketResult::not_started);
+    EXPECT_EQ(At(c, 6, 6), 0xFF204060u);
+    EXPECT_EQ(newest_undo_entry(c), nullptr);
+}
+
+} // namespace bucket_fill_test
