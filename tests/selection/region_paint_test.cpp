@@ -7,6 +7,8 @@
 
 #include "selection_fixture.h"
 
+#include "picture/picture_create.h"
+
 #include "picture/undo.h"
 
 namespace region_paint_test {
@@ -238,6 +240,25 @@ TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {
     EXPECT_EQ(bucket_region_fill(c, c, 5, 5, exact, failing, q), BucketResult::not_started);
     EXPECT_EQ(At(c, 6, 6), 0xFF204060u);
     EXPECT_EQ(newest_undo_entry(c), nullptr);
+}
+
+TEST_F(RegionPaint, BucketOnAClearLayerPixelFillsByTransparency) {
+    canvas* c = Boxed(0xFF000000u, 0xFF000000u);
+    layer* l = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    l->bounds = Rect{0, 0, c->height, c->width};
+    for (int y = 3; y < 8; ++y)
+        for (int x = 4; x < 10; ++x) Put(l, x, y, 0x00FF0000u);
+    BucketSettings exact;
+    exact.fill_tolerance = 0;
+    exact.fill_antialias = false;
+    ColourSource colour(0x00112233u);
+    Quiet q;
+    EXPECT_EQ(bucket_region_fill(c, l, 0, 0, exact, colour, q), BucketResult::filled);
+    EXPECT_EQ(At(l, 0, 0), 0x00112233u); // clear pixels become the colour, opaque
+    EXPECT_EQ(At(l, 15, 11), 0x00112233u);
+    EXPECT_EQ(At(l, 6, 5), 0x00FF0000u); // the opaque box is not matched
+    dispose_picture_scrap(l);
 }
 
 } // namespace bucket_fill_test
