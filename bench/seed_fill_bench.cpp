@@ -1,0 +1,103 @@
+// The paint bucket's work on one core over a 4000 x 3000 picture held in
+// memory: the colour search with tolerance 20, the one-pixel widening of
+// anti-aliasing and the feathered coverage of every run, for one large
+// region (a noisy field) and for a maze of small runs (a random field of
+// open pixels above the percolation threshold). No library does this work,
+// so the measure is megapixels per second of picture and the ratio to one
+// plain read pass over the same pixels.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "selection/region_paint.h"
+#include "selection/seed_fill.h"
+
+namespace {
+
+constexpr int kBucketW = 4000, kBucketH = 3000;
+
+double BucketBenchNow() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+class BucketBenchPicture : public selection::RegionSource {
+public:
+    explicit BucketBenchPicture(bool maze) : px(size_t(kBucketW) * kBucketH) {
+        uint32_t state = 99;
+        for (uint32_t& p : px) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t r = state >> 8;
+            if (maze) {
+                p = (r % 100) < 70 ? 0x00606060u : 0x00000000u;
+            } else {
+                const uint32_t n = r % 13; // within the tolerance
+                p = (0x5A + n) << 16 | (0x5A + n) << 8 | (0x5A + n);
+            }
+        }
+        px[size_t(kBucketH / 2 + 7) * kBucketW + kBucketW / 2] = 0x00606060u;
+        if (!maze) // a few walls, so the region has edges inside it
+            for (int y = 500; y < kBucketH; y += 500)
+                for (int x = 0; x < kBucketW - 100; ++x) px[size_t(y) * kBucketW + size_t(x)] = 0;
+    }
+    int width() const override { return kBucketW; }
+    int height() const override { return kBucketH; }
+    uint32_t value(int x, int y) override { return px[size_t(y) * kBucketW + size_t(x)]; }
+    std::vector<uint32_t> px;
+};
+
+void BucketBenchFill(benchmark::State& state, bool maze) {
+    BucketBenchPicture pic(maze);
+    std::vector<uint32_t> out(static_cast<size_t>(kBucketW), 0u);
+    double bucket = 0, read = 0;
+    uint64_t filled = 0, sink = 0;
+    for (auto _ : state) {
+        double t0 = BucketBenchNow();
+        selection::SeedSearch search(pic, selection::MatchSettings{selection::MatchType::tolerance, 20, 0, 0});
+        if (!search.zerobitset()) state.SkipWithError("no memory");
+        selection::SearchControl quiet;
+        search.colour_search(kBucketW / 2, kBucketH / 2 + 7, quiet);
+        selection::grow_bitset_area(search);
+        const Rect r = search.bits().totrect;
+        filled = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint8_t* row = search.bits().row(y);
+            for (int x = r.left; x < r.right;) {
+                if (!selection::tbit(row, x)) {
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < r.right && selection::tbit(row, end)) ++end;
+                std::fill(out.begin(), out.begin() + (end - x), 0x00FFFFFFu);
+                selection::feather_run(search, true, false, y, x, end - x, &pic.px[size_t(y) * kBucketW + size_t(x)],
+                                       out.data());
+                filled += uint64_t(end - x);
+                x = end;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        double t1 = BucketBenchNow();
+        for (uint32_t p : pic.px) sink += p;
+        benchmark::DoNotOptimize(sink);
+        double t2 = BucketBenchNow();
+        bucket += t1 - t0;
+        read += t2 - t1;
+    }
+    const double mp = double(kBucketW) * kBucketH / 1e6 * double(state.iterations());
+    state.counters["bucket_MPix_per_s"] = mp / bucket;
+    state.counters["read_MPix_per_s"] = mp / read;
+    state.counters["bucket_over_read"] = bucket / read;
+    state.counters["filled_share"] = double(filled) / (double(kBucketW) * kBucketH);
+}
+
+void BM_BucketLargeRegion(benchmark::State& state) { BucketBenchFill(state, false); }
+void BM_BucketMaze(benchmark::State& state) { BucketBenchFill(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_BucketLargeRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BucketMaze)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,53 @@
+#include "selection/bucket_fill.h"
+
+#include <algorithm>
+
+#include "picture/canvas.h"
+
+namespace selection {
+
+BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
+                                FillSource& source, SearchControl& control, const Rect* limit) {
+    if (c == nullptr || target == nullptr || target->width <= 0 || target->height <= 0)
+        return BucketResult::not_started;
+    x = std::clamp(x, 0, target->width - 1);
+    y = std::clamp(y, 0, target->height - 1);
+    const bool onLayer = target != c;
+    const bool cel = settings.layer_to_fill == 1;
+
+    LayerReading reading = LayerReading::as_stored;
+    MatchSettings match{MatchType::cel, settings.fill_tolerance, settings.fill_feather,
+                        int(settings.mask_threshold / 257)};
+    if (!cel) {
+        PictureRegionSource probe(target, LayerReading::as_stored);
+        const uint32_t seed = probe.value(x, y);
+        if (probe.failed()) return BucketResult::not_started;
+        if (onLayer && !settings.preserve_transparency && (seed >> 24) >= 250) reading = LayerReading::visibility;
+        if (settings.do_lockout && (seed & 0x00FFFFFFu) == (settings.lockout_pix & 0x00FFFFFFu))
+            return BucketResult::locked_out;
+        const bool plain = settings.fill_tolerance == 0 && settings.fill_feather == 0 && !settings.fill_antialias;
+        match.match_type = plain ? MatchType::exact : MatchType::tolerance;
+    }
+
+    PictureRegionSource pixels(target, reading);
+    SeedSearch search(pixels, match);
+    if (!search.zerobitset()) return BucketResult::not_started;
+    if (limit) search.set_limit(*limit);
+    const SearchResult found = cel ? search.seed_fill_search(x, y, control) : search.colour_search(x, y, control);
+    if (found == SearchResult::out_of_memory || pixels.failed()) return BucketResult::not_started;
+
+    RegionFill fill{c, target, &source, settings.fill_antialias, settings.preserve_transparency,
+                    reading == LayerReading::visibility};
+    bool painted;
+    if (cel)
+        painted = cel_fillbitset(search, fill);
+    else if (!settings.fill_antialias && settings.fill_feather == 0)
+        painted = fillbitset(search, fill);
+    else
+        painted = feather_fillbitset(search, fill);
+    if (!painted) return BucketResult::not_started;
+    c->changes = true;
+    return found == SearchResult::stopped ? BucketResult::stopped_filled : BucketResult::filled;
+}
+
+} // namespace selection

@@ -1,0 +1,239 @@
+#include "selection/rect_fills.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/obey_frisket.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "platform/classic/quickdraw.h"
+#include "utility/color_mix.h"
+
+namespace selection {
+
+uint16_t fill_opacity_fraction(double opacity) {
+    const double v = opacity * 65536.0 + 0.5;
+    if (!(v > 0)) return 0;
+    return uint16_t(std::min(65535.0, v));
+}
+
+uint32_t layer_blend(uint32_t old, uint32_t source, unsigned int j) {
+    if (j >= 255) return source & 0x00FFFFFFu;
+    if (j == 0) return old;
+    const int L = int(old >> 24), J = int(j);
+    uint32_t colour = old & 0x00FFFFFFu;
+    int newL = 0;
+    if (L > 0) {
+        const uint32_t k = 65535u - 257u * uint32_t(L);
+        uint32_t white = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const uint32_t c = (colour >> shift) & 0xFFu;
+            white |= (255u - (((255u - c) * k + 32768u) >> 16)) << shift;
+        }
+        colour = white;
+        newL = L == 255 ? 255 - J : 255 - J - (((255 - L) * (255 - J) * 257 + 32768) >> 16);
+    }
+    int ch[3];
+    const int step = (J * 257) >> 1;
+    for (int i = 0; i < 3; ++i) {
+        const int c = int((colour >> (16 - 8 * i)) & 0xFFu), s = int((source >> (16 - 8 * i)) & 0xFFu);
+        ch[i] = c + (((s - c) * step + 16384) >> 15);
+    }
+    int top = newL;
+    if (newL > 0 && newL < 255) {
+        const int q = std::min({ch[0], ch[1], ch[2], newL});
+        const int scale = 8355840 / (255 - q);
+        for (int& c : ch) c = ((c - q) * scale + 16384) >> 15;
+        top = q;
+    }
+    return uint32_t(top & 0xFF) << 24 | uint32_t(ch[0] & 0xFF) << 16 | uint32_t(ch[1] & 0xFF) << 8 |
+           uint32_t(ch[2] & 0xFF);
+}
+
+namespace {
+
+// Clips the rectangle to the picture and, for a layer, to the canvas under
+// it; false when nothing is left.
+bool ClipFill(const RectFill& f, Rect& r) {
+    const Rect own{0, 0, f.target->height, f.target->width};
+    if (!SectRect(&r, &own, &r)) return false;
+    if (f.target != f.c) {
+        Rect onCanvas = r;
+        OffsetRect(&onCanvas, f.target->h, f.target->v);
+        const Rect canvasRect{0, 0, f.c->height, f.c->width};
+        if (!SectRect(&onCanvas, &canvasRect, &onCanvas)) return false;
+        OffsetRect(&onCanvas, short(-f.target->h), short(-f.target->v));
+        r = onCanvas;
+    }
+    return true;
+}
+
+// The buffers, source and undo of a rectangle fill. The source is started
+// and the buffers made before undo is saved: a fill that cannot start leaves
+// no undo entry for a change it did not make.
+class RectFrame {
+public:
+    explicit RectFrame(const RectFill& f) : mF(f) {}
+    ~RectFrame() {
+        if (mStarted) mF.source->end();
+        if (mPreviewing) mF.preview->preview_write_end();
+    }
+    bool open(const Rect& r, bool saveUndo, bool mask, bool sampleOnCanvas) {
+        const int width = r.right - r.left;
+        try {
+            old.resize(size_t(width));
+            row.resize(size_t(width));
+            sel.resize(size_t(width));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        Rect area = r;
+        if (sampleOnCanvas && !on_canvas()) OffsetRect(&area, mF.target->h, mF.target->v);
+        if (!mF.source->start(area)) return false;
+        mStarted = true;
+        if (mF.preview) {
+            mF.preview->preview_write_start(r);
+            mPreviewing = true;
+            return true;
+        }
+        if (!saveUndo) return true;
+        Rect u = r;
+        return on_canvas() ? save_for_undo_inner(mF.c, &u, mask, mF.undo_kind)
+                           : save_floating_for_undo_inner(mF.c, mF.target, &u, mask, mF.undo_kind);
+    }
+    bool on_canvas() const { return mF.target == mF.c; }
+    bool whole_pixels() const { return !on_canvas() && !mF.preserve_transparency; }
+    bool read(int y, int x, int count) {
+        return tile_store::get_row(mF.target->pixel_db.get(), y, x, count, old.data());
+    }
+    // Writes `row`: whole pixels, or the colour with the old top bytes.
+    bool write(int y, int x, int count, bool whole) {
+        if (!whole)
+            for (int i = 0; i < count; ++i)
+                row[size_t(i)] = (old[size_t(i)] & 0xFF000000u) | (row[size_t(i)] & 0x00FFFFFFu);
+        if (mPreviewing) {
+            mF.preview->preview_write_next_scan(row.data(), count);
+            return true;
+        }
+        return tile_store::put_row(mF.target->pixel_db.get(), y, x, count, row.data());
+    }
+    void finish() {
+        if (!mPreviewing && !on_canvas() && !mF.preserve_transparency)
+            if (auto* l = dynamic_cast<layer*>(mF.target)) recompute_mask_bounds(l, false);
+        mF.c->changes = mF.c->changes || !mPreviewing;
+    }
+    bool previewing() const { return mPreviewing; }
+    std::vector<uint32_t> old, row, sel;
+
+private:
+    const RectFill& mF;
+    bool mStarted = false, mPreviewing = false;
+};
+
+bool Ready(const RectFill& f) { return f.c != nullptr && f.target != nullptr && f.source != nullptr; }
+
+} // namespace
+
+bool fillselection(const RectFill& f, Rect r) {
+    if (!Ready(f)) return false;
+    if (!ClipFill(f, r)) return true;
+    RectFrame frame(f);
+    if (!frame.open(r, f.undo_kind != 0, false, true)) return false;
+    const uint16_t C = fill_opacity_fraction(f.opacity);
+    const bool full = C == 65535, whole = frame.whole_pixels();
+    const int width = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!frame.read(y, r.left, width)) return false;
+        f.source->get(r.left, y, width, frame.row.data());
+        for (int i = 0; i < width; ++i) {
+            const uint32_t o = frame.old[size_t(i)], s = frame.row[size_t(i)] & 0x00FFFFFFu;
+            if (whole)
+                frame.row[size_t(i)] = layer_blend(o, s, full ? 255u : unsigned(C) / 256u);
+            else
+                frame.row[size_t(i)] = full ? s : mix_colors(o, s, C);
+        }
+        if (!frame.write(y, r.left, width, whole)) return false;
+    }
+    frame.finish();
+    return true;
+}
+
+bool fillfrisket(const RectFill& f, Rect r, bool outside) {
+    if (!Ready(f)) return false;
+    if (!ClipFill(f, r)) return true;
+    RectFrame frame(f);
+    if (!frame.open(r, true, false, true)) return false;
+    const uint16_t C = fill_opacity_fraction(f.opacity);
+    const bool full = C == 65535, whole = frame.whole_pixels();
+    const int width = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!frame.read(y, r.left, width)) return false;
+        if (frame.on_canvas())
+            frame.sel = frame.old;
+        else if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, r.left + f.target->h, width,
+                                               frame.sel.data()))
+            return false;
+        f.source->get(r.left, y, width, frame.row.data());
+        for (int i = 0; i < width; ++i) {
+            const uint32_t o = frame.old[size_t(i)], s = frame.row[size_t(i)] & 0x00FFFFFFu;
+            unsigned a = frame.sel[size_t(i)] >> 24;
+            if (outside) a = 255u - a;
+            uint32_t out = o;
+            if (a != 255 && C != 0) {
+                if (whole) {
+                    out = layer_blend(o, s, full ? 255u - a : (unsigned(C) * (255u - a) + 32768u) >> 16);
+                } else if (a == 0) {
+                    out = full ? s : mix_colors(s, o, uint16_t(65536u - C));
+                } else {
+                    const uint16_t w = uint16_t(65535u - 257u * a);
+                    out = full ? mix_colors(o, s, w) : mix_colors(o, mix_colors(s, o, uint16_t(65536u - C)), w);
+                }
+            }
+            frame.row[size_t(i)] = out;
+        }
+        if (!frame.write(y, r.left, width, whole)) return false;
+    }
+    frame.finish();
+    return true;
+}
+
+bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMode& mode) {
+    if (!Ready(f)) return false;
+    if (!ClipFill(f, r)) return true;
+    RectFrame frame(f);
+    if (!frame.open(r, true, true, false)) return false;
+    const uint16_t C = fill_opacity_fraction(f.opacity);
+    const bool full = C == 65535, onCanvas = frame.on_canvas();
+    const int width = r.right - r.left;
+    std::vector<uint32_t> kept;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!frame.read(y, r.left, width)) return false;
+        f.source->get(r.left, y, width, frame.row.data());
+        for (int i = 0; i < width; ++i) {
+            const uint32_t o = frame.old[size_t(i)];
+            const unsigned l = fill_luminance(frame.row[size_t(i)]), T = o >> 24;
+            unsigned top;
+            if (onCanvas || (mode.per_layer_mask && !mode.masking))
+                top = l;
+            else if (mode.per_layer_mask && !mode.inverted)
+                top = 255u - ((255u - T) * (255u - l)) / 255u;
+            else
+                top = l * T / 255u;
+            const uint32_t wanted = (o & 0x00FFFFFFu) | top << 24;
+            frame.row[size_t(i)] = full ? wanted : (o & 0x00FFFFFFu) | (mix_colors_mask(o, wanted, C) & 0xFF000000u);
+        }
+        if (obey_selection)
+            restore_frisket_mask(f.target, short(y), short(r.left), short(width), frame.row.data(), frame.old.data(),
+                                 kFrisketColourBlend);
+        if (frame.previewing())
+            for (int i = 0; i < width; ++i) frame.row[size_t(i)] = (frame.row[size_t(i)] >> 24) * 0x010101u;
+        if (!frame.write(y, r.left, width, true)) return false;
+    }
+    frame.finish();
+    return true;
+}
+
+} // namespace selection

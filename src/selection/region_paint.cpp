@@ -1,0 +1,288 @@
+#include "selection/region_paint.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "utility/color_mix.h"
+
+namespace selection {
+
+PictureRegionSource::PictureRegionSource(picture* p, LayerReading reading)
+    : mPicture(p), mReading(reading), mWidth(p ? p->width : 0), mHeight(p ? p->height : 0) {}
+
+bool PictureRegionSource::load(int y) {
+    if (y == mRowY) return true;
+    if (mRow.size() != size_t(mWidth)) mRow.assign(size_t(mWidth), 0);
+    mRowY = y;
+    if (tile_store::get_row(mPicture->pixel_db.get(), y, 0, mWidth, mRow.data())) return true;
+    std::fill(mRow.begin(), mRow.end(), 0u);
+    mFailed = true;
+    return false;
+}
+
+uint32_t PictureRegionSource::value(int x, int y) {
+    load(y);
+    return read_layer_pixel(mRow[size_t(x)], mReading);
+}
+
+uint32_t PictureRegionSource::picture_pixel(int x, int y) {
+    load(y);
+    return mRow[size_t(x)];
+}
+
+void ColourSource::get(int, int, int count, uint32_t* out) { std::fill(out, out + count, mPix); }
+
+unsigned int fill_luminance(uint32_t colour) {
+    const unsigned r = (colour >> 16) & 0xFFu, g = (colour >> 8) & 0xFFu, b = colour & 0xFFu;
+    return (30u * r + 59u * g + 11u * b + 50u) / 100u;
+}
+
+int feather_coverage(int d, int tolerance, int feather, bool edge) {
+    if (edge || d > tolerance + feather) {
+        if (tolerance >= 256) return 256;
+        return std::clamp(256 - ((d - tolerance) * 256) / (256 - tolerance), 0, 256);
+    }
+    if (d <= tolerance) return 256;
+    return 256 - ((d - tolerance) * 256) / feather;
+}
+
+namespace {
+
+// The row buffers and the undo entry every fill starts with. The source is
+// started and the buffers made before undo is saved, so a fill that cannot
+// start leaves no entry behind.
+class FillFrame {
+public:
+    FillFrame(const RegionFill& fill, int width) : mFill(fill), mWidth(width) {}
+    ~FillFrame() {
+        if (mStarted) mFill.source->end();
+    }
+    bool open(Rect area) {
+        if (mFill.pb_buffer == nullptr || mFill.pb_picture == nullptr || mFill.source == nullptr) return false;
+        try {
+            target.resize(size_t(mWidth));
+            fill.resize(size_t(mWidth));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!mFill.source->start(area)) return false;
+        mStarted = true;
+        const bool ok = on_canvas() ? save_for_undo(mFill.pb_buffer, &area, mFill.undo_kind)
+                                    : save_floating_for_undo(mFill.pb_buffer, mFill.pb_picture, &area, mFill.undo_kind);
+        return ok;
+    }
+    bool on_canvas() const { return mFill.pb_picture == mFill.pb_buffer; }
+    // Whole pixels are written (the transparency may change) on a layer
+    // without preserve transparency.
+    bool writes_whole_on_layer() const { return !on_canvas() && !mFill.preserve_transparency; }
+    bool read(int y, int x, int count) {
+        return tile_store::get_row(mFill.pb_picture->pixel_db.get(), y, x, count, target.data());
+    }
+    // Writes `count` pixels of `fill`; without `whole` the target's top
+    // bytes (read into `target`) stay.
+    bool write(int y, int x, int count, bool whole) {
+        if (!whole) {
+            for (int i = 0; i < count; ++i)
+                fill[size_t(i)] = (target[size_t(i)] & 0xFF000000u) | (fill[size_t(i)] & 0x00FFFFFFu);
+        }
+        return tile_store::put_row(mFill.pb_picture->pixel_db.get(), y, x, count, fill.data());
+    }
+    std::vector<uint32_t> target, fill;
+
+private:
+    const RegionFill& mFill;
+    int mWidth;
+    bool mStarted = false;
+};
+
+// Calls `run(y, left, count)` for every maximal run of set bits in the rows
+// and columns of `totrect`; stops at the first run that fails.
+template <class Run>
+bool ForEachRun(const RegionBits& bits, const Rect& r, Run run) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t* row = bits.row(y);
+        int x = r.left;
+        while (x < r.right) {
+            if (!tbit(row, x)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < r.right && tbit(row, end)) ++end;
+            if (!run(y, x, end - x)) return false;
+            x = end;
+        }
+    }
+    return true;
+}
+
+bool Empty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+} // namespace
+
+bool fillbitset(SeedSearch& search, const RegionFill& fill) {
+    RegionBits& bits = search.bits();
+    const Rect r = bits.totrect;
+    if (Empty(r)) return true;
+    FillFrame frame(fill, bits.width());
+    if (!frame.open(r)) return false;
+    const bool whole = fill.search_visibility_mask;
+    return ForEachRun(bits, r, [&](int y, int x, int count) {
+        if (!whole && !frame.read(y, x, count)) return false;
+        fill.source->get(x, y, count, frame.fill.data());
+        if (whole)
+            for (int i = 0; i < count; ++i) frame.fill[size_t(i)] &= 0x00FFFFFFu;
+        return frame.write(y, x, count, whole);
+    });
+}
+
+bool grow_bitset_area(SeedSearch& search) {
+    RegionBits& bits = search.bits();
+    const Rect lim = search.limit();
+    if (Empty(lim)) return true;
+    const int rows = lim.bottom - lim.top, rowBytes = bits.bitrowbytes();
+    std::vector<uint8_t> old;
+    try {
+        old.assign(bits.row(lim.top), bits.row(lim.top) + size_t(rows) * size_t(rowBytes));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    auto was = [&](int x, int y) {
+        return y >= lim.top && y < lim.bottom && x >= lim.left && x < lim.right &&
+               tbit(old.data() + size_t(y - lim.top) * size_t(rowBytes), x);
+    };
+    for (int y = lim.top; y < lim.bottom; ++y)
+        for (int x = lim.left; x < lim.right; ++x)
+            if (!was(x, y) && (was(x - 1, y) || was(x + 1, y) || was(x, y - 1) || was(x, y + 1)))
+                sbit(bits.row(y), x);
+    // The ring lies within one pixel of the old rectangle.
+    Rect& t = bits.totrect;
+    if (!Empty(t)) {
+        t.top = short(std::max<int>(t.top - 1, lim.top));
+        t.left = short(std::max<int>(t.left - 1, lim.left));
+        t.bottom = short(std::min<int>(t.bottom + 1, lim.bottom));
+        t.right = short(std::min<int>(t.right + 1, lim.right));
+    }
+    return true;
+}
+
+void feather_run(SeedSearch& search, bool antialias, bool by_transparency, int y, int x, int count,
+                 const uint32_t* target, uint32_t* fill) {
+    const RegionBits& bits = search.bits();
+    const Rect& r = bits.totrect;
+    const MatchSettings& m = search.settings();
+    const uint32_t seed = search.seed_pix();
+    auto in = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < bits.width() && py < bits.height() && bits.test(px, py);
+    };
+    auto isEdge = [&](int px, int py) {
+        if (!antialias) return false;
+        if (py == r.top || py == r.bottom - 1 || px == r.left || px == r.right - 1) return true;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx != 0 || dy != 0) && !in(px + dx, py + dy)) return true;
+        return false;
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint32_t o = target[i], s = fill[i];
+        const int d = colour_distance(search.source().value(x + i, y), seed);
+        // Within the tolerance every pixel, edge or not, takes all of the
+        // source: the neighbour test is needed only beyond it.
+        const int a = d <= m.fill_tolerance ? 256 : feather_coverage(d, m.fill_tolerance, m.fill_feather, isEdge(x + i, y));
+        uint32_t out = o;
+        if (a > 0) {
+            if (by_transparency) {
+                out = a == 256 ? (s & 0x00FFFFFFu) : (mix_colors(o, s, uint16_t((o >> 24) * 257u)) & 0x00FFFFFFu);
+            } else {
+                out = o & 0xFF000000u;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    const unsigned sc = (s >> shift) & 0xFFu, oc = (o >> shift) & 0xFFu;
+                    out |= ((unsigned(a) * sc + unsigned(256 - a) * oc) >> 8) << shift;
+                }
+            }
+        }
+        fill[i] = out;
+    }
+}
+
+bool feather_fillbitset(SeedSearch& search, const RegionFill& fill) {
+    if (fill.fill_antialias) grow_bitset_area(search);
+    RegionBits& bits = search.bits();
+    const Rect r = bits.totrect;
+    if (Empty(r)) return true;
+    FillFrame frame(fill, bits.width());
+    if (!frame.open(r)) return false;
+    const bool byTransparency = fill.search_visibility_mask;
+    return ForEachRun(bits, r, [&](int y, int x, int count) {
+        if (!frame.read(y, x, count)) return false;
+        fill.source->get(x, y, count, frame.fill.data());
+        feather_run(search, fill.fill_antialias, byTransparency, y, x, count, frame.target.data(), frame.fill.data());
+        return frame.write(y, x, count, byTransparency);
+    });
+}
+
+namespace {
+
+// The source darkened toward black where the target's top byte says line.
+void CelPixels(std::vector<uint32_t>& fill, const std::vector<uint32_t>& target, int count) {
+    for (int i = 0; i < count; ++i) {
+        const unsigned m = target[size_t(i)] >> 24;
+        const uint32_t s = fill[size_t(i)] & 0x00FFFFFFu;
+        if (m == 255) {
+            fill[size_t(i)] = s;
+            continue;
+        }
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) out |= ((((s >> shift) & 0xFFu) * m * 257u) >> 16) << shift;
+        fill[size_t(i)] = out;
+    }
+}
+
+} // namespace
+
+bool cel_fillbitset(SeedSearch& search, const RegionFill& fill) {
+    RegionBits& bits = search.bits();
+    const Rect r = bits.totrect;
+    if (Empty(r)) return true;
+    FillFrame frame(fill, bits.width());
+    if (!frame.open(r)) return false;
+    const bool whole = frame.writes_whole_on_layer();
+    return ForEachRun(bits, r, [&](int y, int x, int count) {
+        if (!frame.read(y, x, count)) return false;
+        fill.source->get(x, y, count, frame.fill.data());
+        CelPixels(frame.fill, frame.target, count);
+        return frame.write(y, x, count, whole);
+    });
+}
+
+bool filloutsideselection(SeedSearch& search, const RegionFill& fill, const Rect& inner) {
+    RegionBits& bits = search.bits();
+    const Rect r = bits.totrect;
+    if (Empty(r)) return true;
+    FillFrame frame(fill, bits.width());
+    if (!frame.open(r)) return false;
+    const bool whole = frame.writes_whole_on_layer();
+    auto piece = [&](int y, int x0, int x1) {
+        if (x1 <= x0) return true;
+        if (!frame.read(y, x0, x1 - x0)) return false;
+        fill.source->get(x0, y, x1 - x0, frame.fill.data());
+        for (int i = 0; i < x1 - x0; ++i) frame.fill[size_t(i)] &= 0x00FFFFFFu;
+        return frame.write(y, x0, x1 - x0, whole);
+    };
+    for (int y = r.top; y < r.bottom; ++y) {
+        const bool crosses = y >= inner.top && y < inner.bottom && inner.left < r.right && inner.right > r.left;
+        if (!crosses) {
+            if (!piece(y, r.left, r.right)) return false;
+            continue;
+        }
+        if (!piece(y, r.left, std::min<int>(inner.left, r.right))) return false;
+        if (!piece(y, std::max<int>(inner.right, r.left), r.right)) return false;
+    }
+    return true;
+}
+
+} // namespace selection

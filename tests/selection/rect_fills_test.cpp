@@ -1,0 +1,150 @@
+// Rectangle fills: uniform, through the selection (inside and outside) and
+// into the transparency or selection byte; opacity, the layer blend, preview,
+// undo, and fills that cannot start leaving no undo entry.
+#include "selection/rect_fills.h"
+
+#include "selection_fixture.h"
+
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "selection/rect_selection.h"
+
+namespace rect_fills_test {
+
+using namespace selection;
+using namespace selection_test;
+
+class NoStart : public FillSource {
+public:
+    bool start(const Rect&) override { return false; }
+    void get(int, int, int count, uint32_t* out) override { std::fill(out, out + count, 0u); }
+};
+
+class Rows : public FillPreview {
+public:
+    void preview_write_next_scan(const uint32_t* row, int count) override { shown.insert(shown.end(), row, row + count); }
+    std::vector<uint32_t> shown;
+};
+
+class RectFills : public SelectionTest {
+protected:
+    static uint32_t At(picture* p, int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
+        return v;
+    }
+    // A 10 x 8 canvas of black with the selection byte `mask`.
+    canvas* Black(uint32_t mask = 255) {
+        canvas* c = Document(8, 10);
+        std::vector<unsigned int> row(10, mask << 24);
+        for (int y = 0; y < 8; ++y) EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 10, row.data()));
+        return c;
+    }
+};
+
+TEST_F(RectFills, OpacityAndLayerBlend) {
+    EXPECT_EQ(fill_opacity_fraction(1.0), 65535);
+    EXPECT_EQ(fill_opacity_fraction(0.5), 32768);
+    EXPECT_EQ(fill_opacity_fraction(0.0), 0);
+    EXPECT_EQ(fill_opacity_fraction(-3.0), 0);
+    struct Case {
+        uint32_t old, source;
+        unsigned j;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {0xFF000000u, 0x00FF0000u, 255, 0x00FF0000u}, // full: the source, opaque
+        {0x7F123456u, 0x00FF0000u, 0, 0x7F123456u},   // none: unchanged
+        {0x00000000u, 0x00FF0000u, 128, 0x00800000u}, // opaque: halfway
+        {0xFF000000u, 0x00FF0000u, 128, 0x7FFF0000u}, // clear: red, half transparent
+    };
+    for (const Case& c : cases) EXPECT_EQ(layer_blend(c.old, c.source, c.j), c.result) << std::hex << c.old << " " << c.j;
+}
+
+TEST_F(RectFills, UniformFillOnTheCanvasWithOpacityAndUndo) {
+    canvas* c = Black();
+    const std::vector<unsigned int> before = Pixels(c);
+    ColourSource red(0x00FF0000u);
+    RectFill fill{c, c, &red};
+    ASSERT_TRUE(fillselection(fill, Rect{-5, -5, 2, 3}));
+    EXPECT_EQ(At(c, 2, 1), 0xFFFF0000u); // the selection byte stays
+    EXPECT_EQ(At(c, 3, 1), 0xFF000000u);
+    EXPECT_EQ(At(c, 2, 2), 0xFF000000u);
+    ASSERT_NE(newest_undo_entry(c), nullptr);
+    undo(false);
+    EXPECT_EQ(Pixels(c), before);
+    fill.opacity = 0.5;
+    ASSERT_TRUE(fillselection(fill, Rect{0, 0, 1, 1}));
+    EXPECT_EQ(At(c, 0, 0), 0xFF000000u | mix_colors(0, 0x00FF0000u, 32768));
+    // A rectangle off the picture: true, nothing painted.
+    EXPECT_TRUE(fillselection(fill, Rect{50, 50, 60, 60}));
+}
+
+TEST_F(RectFills, ThroughTheSelectionInsideAndOutside) {
+    for (bool outside : {false, true}) {
+        canvas* c = Black();
+        ASSERT_TRUE(make_rect_selection(c, Rect{2, 3, 5, 7}, kNew, false));
+        ColourSource white(0x00FFFFFFu);
+        RectFill fill{c, c, &white};
+        ASSERT_TRUE(fillfrisket(fill, Rect{0, 0, 8, 10}, outside));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const bool selected = x >= 3 && x < 7 && y >= 2 && y < 5;
+                EXPECT_EQ(At(c, x, y) & 0x00FFFFFFu, selected != outside ? 0x00FFFFFFu : 0u)
+                    << outside << " " << x << "," << y;
+                EXPECT_EQ(At(c, x, y) >> 24, selected ? 0u : 255u);
+            }
+    }
+}
+
+TEST_F(RectFills, MaskFillTakesTheLuminanceAndPreviewWritesNothing) {
+    canvas* c = Black(0);
+    ColourSource red(0x00FF0000u);
+    RectFill fill{c, c, &red};
+    ASSERT_TRUE(fillmask(fill, Rect{0, 0, 2, 2}, false));
+    EXPECT_EQ(At(c, 1, 1), 77u << 24);
+    EXPECT_EQ(At(c, 2, 2), 0u);
+    // Preview: grey rows shown, the picture and undo untouched.
+    canvas* d = Black(0);
+    const std::vector<unsigned int> before = Pixels(d);
+    Rows rows;
+    RectFill preview{d, d, &red, 1.0, &rows};
+    ASSERT_TRUE(fillmask(preview, Rect{0, 0, 2, 3}, false));
+    EXPECT_EQ(rows.shown, std::vector<uint32_t>(6, 77u * 0x010101u));
+    EXPECT_EQ(Pixels(d), before);
+    EXPECT_EQ(newest_undo_entry(d), nullptr);
+    EXPECT_TRUE(fillmask(fill, Rect{20, 20, 30, 30}, false)); // empty: true
+}
+
+TEST_F(RectFills, AFillThatCannotStartLeavesNoUndoEntry) {
+    canvas* c = Black();
+    ASSERT_TRUE(make_rect_selection(c, Rect{1, 1, 4, 4}, kNew, false));
+    const std::vector<unsigned int> before = Pixels(c);
+    ASSERT_EQ(newest_undo_entry(c), nullptr);
+    NoStart failing;
+    RectFill fill{c, c, &failing};
+    EXPECT_FALSE(fillselection(fill, Rect{0, 0, 8, 10}));
+    EXPECT_FALSE(fillfrisket(fill, Rect{0, 0, 8, 10}, false));
+    EXPECT_FALSE(fillfrisket(fill, Rect{0, 0, 8, 10}, true));
+    EXPECT_FALSE(fillmask(fill, Rect{0, 0, 8, 10}, true));
+    EXPECT_EQ(Pixels(c), before);
+    EXPECT_EQ(newest_undo_entry(c), nullptr);
+}
+
+TEST_F(RectFills, LayerFillBecomesOpaqueUnlessTransparencyIsPreserved) {
+    canvas* c = Black();
+    layer* l = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    l->bounds = Rect{0, 0, c->height, c->width};
+    ColourSource green(0x0000FF00u);
+    RectFill fill{c, l, &green};
+    ASSERT_TRUE(fillselection(fill, Rect{1, 1, 3, 3}));
+    EXPECT_EQ(At(l, 1, 1), 0x0000FF00u);
+    EXPECT_EQ(At(l, 0, 0), 0xFF000000u);
+    fill.preserve_transparency = true;
+    ASSERT_TRUE(fillselection(fill, Rect{5, 5, 6, 6}));
+    EXPECT_EQ(At(l, 5, 5), 0xFF00FF00u); // the transparency stays
+    dispose_picture_scrap(l);
+}
+
+} // namespace rect_fills_test
