@@ -70,6 +70,14 @@ endfunction()
 function(orvella_test_settings target)
   # A precompiled header that does not fit is silently parsed again; say so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
+  # The tests' own code is checked by AddressSanitizer, without the
+  # undefined-behaviour checks and the stack frames kept for use after return:
+  # those cost a third of the tests' compile time and guard the code under
+  # test, which the libraries and the program keep compiled with every check.
+  if(ORVELLA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined
+                           -fsanitize-address-use-after-return=never)
+  endif()
 endfunction()
 
 # orvella_add_test_pch(<header>...)
