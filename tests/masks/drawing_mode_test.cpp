@@ -12,7 +12,6 @@
 
 namespace {
 
-using masks_test::PathsTest;
 using masks_test::square;
 
 TEST(DrawingMode, ControlValuesClampAndFlagsGiveTheMode) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-using masks_test::PathsTest;
 using masks_test::square;
 using masks_test::with_holes;
 

@@ -11,7 +11,6 @@
 namespace {
 
 using masks_test::group;
-using masks_test::PathsTest;
 using masks_test::square;
 using masks_test::with_holes;
 
