@@ -84,7 +84,9 @@ void Report(benchmark::State& state, double ours, double read) {
     state.counters["ratio_to_read"] = ours / read;
 }
 
-void ColourSelectPass(benchmark::State& state) {
+// Times `pass(tables, doc, whole)` over the whole range document beside a
+// plain read of it; `failure` names a pass that answers false.
+template <class Pass> void TimeRangePass(benchmark::State& state, const char* failure, Pass pass) {
     canvas* doc = RangeDocument();
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -96,35 +98,29 @@ void ColourSelectPass(benchmark::State& state) {
     for (auto _ : state) {
         read += ReadPass(doc);
         const auto a = RangeClock::now();
-        const bool ok = masks::selcm_rect(tables, doc, doc, whole, true);
+        const bool ok = pass(tables, doc, whole);
         ours += range_seconds(a, RangeClock::now());
-        if (!ok) state.SkipWithError("pass failed");
+        if (!ok) state.SkipWithError(failure);
     }
     Report(state, ours, read);
     dispose_picture(doc);
 }
+
+void ColourSelectPass(benchmark::State& state) {
+    TimeRangePass(state, "pass failed",
+                  [](masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
+                      return masks::selcm_rect(tables, doc, doc, whole, true);
+                  });
+}
 BENCHMARK(ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void ColourRangePreview(benchmark::State& state) {
-    canvas* doc = RangeDocument();
-    if (doc == nullptr) {
-        state.SkipWithError("document not made");
-        return;
-    }
-    masks::ColourRangeTables tables = RangeTables();
-    const Rect whole{0, 0, kRangeHeight, kRangeWidth};
     Zantiq::Orvella::Utility::ImageBuffer image;
-    double ours = 0, read = 0;
-    for (auto _ : state) {
-        read += ReadPass(doc);
-        const auto a = RangeClock::now();
-        const bool ok = masks::draw_colour_range_preview(tables, doc, whole, false, 0x00FF0000u, false, kRangeWidth,
-                                                         image);
-        ours += range_seconds(a, RangeClock::now());
-        if (!ok) state.SkipWithError("preview failed");
-    }
-    Report(state, ours, read);
-    dispose_picture(doc);
+    TimeRangePass(state, "preview failed",
+                  [&](masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
+                      return masks::draw_colour_range_preview(
+                          tables, doc, whole, false, 0x00FF0000u, false, kRangeWidth, image);
+                  });
 }
 BENCHMARK(ColourRangePreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

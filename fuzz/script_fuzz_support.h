@@ -7,11 +7,15 @@
 
 #include "fuzz_support.h"
 #include "resources/alerts.h"
+#include "script/script_in.h"
 #include "script/script_library.h"
+#include "script/script_out.h"
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -35,6 +39,28 @@ inline void registerParams() {
 struct FuzzSimpleParams : ISimpleParamSet {
     void register_simple_params() override { registerParams(); }
 };
+
+// Script text read into a session and written back as text; with `again`
+// that text is read and written once more.
+inline void textRoundTrip(const char* data, size_t size, bool again) {
+    session_channel* c = token_start(1, 2);
+    if (!c) return;
+    if (std::FILE* in = fmemopen(const_cast<char*>(data), size, "rb")) {
+        text_stream_to_session(c, in, long(size));
+        std::fclose(in);
+    }
+    token_end(c);
+    char* text = nullptr;
+    size_t length = 0;
+    if (std::FILE* out = open_memstream(&text, &length)) {
+        session_to_text_file(reinterpret_cast<const unsigned char*>(*c->buffer),
+                             static_cast<unsigned long>(c->capacity), out, false);
+        std::fclose(out);
+    }
+    session_dispose(c);
+    if (again && text && length > 0) textRoundTrip(text, length, false);
+    std::free(text);
+}
 
 inline void setUpOnce() {
     static bool done = false;

@@ -19,26 +19,6 @@
 
 namespace {
 
-void wand_text_round_trip(const char* data, size_t size, bool again) {
-    session_channel* c = token_start(1, 2);
-    if (!c) return;
-    if (std::FILE* in = fmemopen(const_cast<char*>(data), size, "rb")) {
-        text_stream_to_session(c, in, long(size));
-        std::fclose(in);
-    }
-    token_end(c);
-    char* text = nullptr;
-    size_t length = 0;
-    if (std::FILE* out = open_memstream(&text, &length)) {
-        session_to_text_file(reinterpret_cast<const unsigned char*>(*c->buffer),
-                             static_cast<unsigned long>(c->capacity), out, false);
-        std::fclose(out);
-    }
-    session_dispose(c);
-    if (again && text && length > 0) wand_text_round_trip(text, length, false);
-    std::free(text);
-}
-
 // Every token of the bytes goes to its procedure twice: written as text,
 // then played (without a document a wand selection is refused).
 void wand_binary_tokens(const uint8_t* data, size_t size) {
@@ -70,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)attached;
     if (size == 0) return 0;
-    wand_text_round_trip(reinterpret_cast<const char*>(data), size, true);
+    script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
     wand_binary_tokens(data, size);
     return 0;
 }

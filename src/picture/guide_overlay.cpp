@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "picture/canvas.h"
@@ -93,7 +94,8 @@ void render_line_proc_prgrid(guide_draw_context& context, const int32_t* p1, con
 
 // ---- the overlay
 
-void render_grid(const canvas& area, uint32_t* pixels, const Rect& rect) {
+void draw_on_guide_span(const canvas& area, uint32_t* pixels, const Rect& rect,
+                        const std::function<void(guide_draw_context&)>& draw) {
     const int w = rect.right - rect.left, h = std::abs(rect.bottom - rect.top);
     if (pixels == nullptr || w <= 0 || h <= 0) return;
     // The span's buffer as a top-down picture, all of it writable.
@@ -111,13 +113,19 @@ void render_grid(const canvas& area, uint32_t* pixels, const Rect& rect) {
     CAALine line;
     line.picture = &picture;
     line.clip = &clip;
+    guide_draw_context context{&area, pixels, rect.top, rect.left, rect.bottom, rect.right, &line};
+    draw(context);
+}
+
+void render_grid(const canvas& area, uint32_t* pixels, const Rect& rect) {
     Rect in_view;
     area.transforms.window_rect_to_picture_rect(&rect, &in_view);
     const Rect whole = {0, 0, area.height, area.width};
     Rect picture_rect;
     SectRect(&in_view, &whole, &picture_rect);
-    guide_draw_context context{&area, pixels, rect.top, rect.left, rect.bottom, rect.right, &line};
-    enumerate_grid_lines(area, context, picture_rect, render_line_proc);
+    draw_on_guide_span(area, pixels, rect, [&](guide_draw_context& context) {
+        enumerate_grid_lines(area, context, picture_rect, render_line_proc);
+    });
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/classic/mac_types.h"
 #include "utility/aa_line.h"
@@ -69,6 +70,11 @@ void render_line_proc_prgrid(guide_draw_context& context, const int32_t* p1, con
 // Draws every visible guide over the pixels of window rectangle `rect` of the
 // document's view.
 void render_grid(const canvas& area, uint32_t* pixels, const Rect& rect);
+// Calls `draw` with a context whose line draws, clipped, into the pixels of
+// window rectangle `rect` (the caller's buffer as render_grid takes it);
+// nothing when the buffer is missing or the rectangle empty.
+void draw_on_guide_span(const canvas& area, uint32_t* pixels, const Rect& rect,
+                        const std::function<void(guide_draw_context&)>& draw);
 
 // The line producers; `picture_rect` is the part of the picture in view.
 // The grid lines and, whether or not the grid is shown, the document guides.

@@ -122,16 +122,24 @@ bool ForEachRun(const RegionBits& bits, const Rect& r, Run run) {
 
 bool Empty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
-} // namespace
-
-bool fillbitset(SeedSearch& search, const RegionFill& fill) {
+// Opens a frame over the search's marked rectangle and calls
+// `paint(frame, y, x, count)` for each marked run; true at once when nothing
+// is marked.
+template <class Paint>
+bool FillMarkedRuns(SeedSearch& search, const RegionFill& fill, Paint paint) {
     RegionBits& bits = search.bits();
     const Rect r = bits.totrect;
     if (Empty(r)) return true;
     FillFrame frame(fill, bits.width());
     if (!frame.open(r)) return false;
+    return ForEachRun(bits, r, [&](int y, int x, int count) { return paint(frame, y, x, count); });
+}
+
+} // namespace
+
+bool fillbitset(SeedSearch& search, const RegionFill& fill) {
     const bool whole = fill.search_visibility_mask;
-    return ForEachRun(bits, r, [&](int y, int x, int count) {
+    return FillMarkedRuns(search, fill, [&](FillFrame& frame, int y, int x, int count) {
         if (!whole && !frame.read(y, x, count)) return false;
         fill.source->get(x, y, count, frame.fill.data());
         if (whole)
@@ -211,13 +219,8 @@ void feather_run(SeedSearch& search, bool antialias, bool by_transparency, int y
 
 bool feather_fillbitset(SeedSearch& search, const RegionFill& fill) {
     if (fill.fill_antialias) grow_bitset_area(search);
-    RegionBits& bits = search.bits();
-    const Rect r = bits.totrect;
-    if (Empty(r)) return true;
-    FillFrame frame(fill, bits.width());
-    if (!frame.open(r)) return false;
     const bool byTransparency = fill.search_visibility_mask;
-    return ForEachRun(bits, r, [&](int y, int x, int count) {
+    return FillMarkedRuns(search, fill, [&](FillFrame& frame, int y, int x, int count) {
         if (!frame.read(y, x, count)) return false;
         fill.source->get(x, y, count, frame.fill.data());
         feather_run(search, fill.fill_antialias, byTransparency, y, x, count, frame.target.data(), frame.fill.data());
@@ -245,17 +248,11 @@ void CelPixels(std::vector<uint32_t>& fill, const std::vector<uint32_t>& target,
 } // namespace
 
 bool cel_fillbitset(SeedSearch& search, const RegionFill& fill) {
-    RegionBits& bits = search.bits();
-    const Rect r = bits.totrect;
-    if (Empty(r)) return true;
-    FillFrame frame(fill, bits.width());
-    if (!frame.open(r)) return false;
-    const bool whole = frame.writes_whole_on_layer();
-    return ForEachRun(bits, r, [&](int y, int x, int count) {
+    return FillMarkedRuns(search, fill, [&](FillFrame& frame, int y, int x, int count) {
         if (!frame.read(y, x, count)) return false;
         fill.source->get(x, y, count, frame.fill.data());
         CelPixels(frame.fill, frame.target, count);
-        return frame.write(y, x, count, whole);
+        return frame.write(y, x, count, frame.writes_whole_on_layer());
     });
 }
 

@@ -218,88 +218,94 @@ void OvalSegments(CScanConverterBase* sc, CBounds* bounds, CAffine2D* affine, CR
 
 // ---- shapes ----
 
+// A shape's fill: its segments, under its own winding rule.
+template <class Block, class Paint>
+void FillShapeFigure(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, Block* destination,
+                     CRect* clip, Paint&& paint) {
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, 0, destination, clip, (shape->fFlags & kShapeEvenOdd) == 0,
+        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); }, paint);
+}
+
+// A shape's stroke: its outline, reaching past the bounds by the stroke,
+// filled nonzero.
+template <class Block, class Paint>
+void StrokeShapeFigure(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, Block* destination,
+                       CRect* clip, Paint&& paint) {
+    CBezierEvaluator* evaluator = SharedBezierEvaluator();
+    DrawFigure(
+        sc, shape->fBounds, affine, StrokeReach(*shape), destination, clip, true,
+        [&](CRect w) {
+            COutline outline(sc, evaluator, shape, affine, &w);
+            outline.GenerateSegments();
+        },
+        paint);
+}
+
+// Paints a figure's coverage into a 32-bit picture in one colour.
+auto PictureColour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16_t kind,
+                   bool flag = false, const unsigned char* table = nullptr, int16_t value = 0) {
+    return [=](CPicture& view, const CRect& w) {
+        TPictureSpan span{&view, colour, opacity, kind, flag, table, int16_t(w.left + w.top),
+                          value};
+        sc->Render(&span, scanproc);
+    };
+}
+
+// Paints a figure's coverage into a 16-bit picture in one colour.
+auto Picture16Colour(CScanConverterBase* sc, CPixel colour, int32_t opacity, int16_t kind) {
+    return [=](CPicture16& view, const CRect&) {
+        TPicture16Span span{&view, ShapeColourToPixel16(colour), opacity, kind};
+        sc->Render(&span, scanproc16);
+    };
+}
+
 void RenderShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine, CPicture* picture,
                             CRect* clip, const unsigned char* table, short value, bool flag) {
     if (shape == nullptr) return;
-    CBezierEvaluator* evaluator = SharedBezierEvaluator();
-    DrawFigure(
-        sc, shape->fBounds, affine, 0, picture, clip, (shape->fFlags & kShapeEvenOdd) == 0,
-        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
-        [&](CPicture& view, const CRect& w) {
-            TPictureSpan span{&view, shape->fFillColour, shape->fFillOpacity, kind, flag, table,
-                              int16_t(w.left + w.top), value};
-            sc->Render(&span, scanproc);
-        });
+    FillShapeFigure(
+        sc, shape, affine, picture, clip,
+        PictureColour(sc, shape->fFillColour, shape->fFillOpacity, kind, flag, table, value));
 }
 
 void RenderShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
                               CPicture16* picture, CRect* clip) {
     if (shape == nullptr) return;
-    CBezierEvaluator* evaluator = SharedBezierEvaluator();
-    DrawFigure(
-        sc, shape->fBounds, affine, 0, picture, clip, (shape->fFlags & kShapeEvenOdd) == 0,
-        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
-        [&](CPicture16& view, const CRect&) {
-            TPicture16Span span{&view, ShapeColourToPixel16(shape->fFillColour), shape->fFillOpacity, kind};
-            sc->Render(&span, scanproc16);
-        });
+    FillShapeFigure(sc, shape, affine, picture, clip,
+                    Picture16Colour(sc, shape->fFillColour, shape->fFillOpacity, kind));
 }
 
 void RenderShapeIntoMask8(CScanConverterBase* sc, CShape* shape, CAffine2D* affine, CMask8* mask, CRect* clip) {
     if (shape == nullptr) return;
-    CBezierEvaluator* evaluator = SharedBezierEvaluator();
-    DrawFigure(
-        sc, shape->fBounds, affine, 0, mask, clip, (shape->fFlags & kShapeEvenOdd) == 0,
-        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
-        [&](CMask8& view, const CRect&) {
-            TMaskSpan span{&view, kFull};
-            sc->Render(&span, scanprocmask8);
-        });
+    FillShapeFigure(sc, shape, affine, mask, clip, [&](CMask8& view, const CRect&) {
+        TMaskSpan span{&view, kFull};
+        sc->Render(&span, scanprocmask8);
+    });
 }
 
 void RenderStrokedShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
                                    CPicture* picture, CRect* clip, const unsigned char* table, short value,
                                    bool flag) {
     if (shape == nullptr) return;
-    CBezierEvaluator* evaluator = SharedBezierEvaluator();
-    DrawFigure(
-        sc, shape->fBounds, affine, StrokeReach(*shape), picture, clip, true,
-        [&](CRect w) {
-            COutline outline(sc, evaluator, shape, affine, &w);
-            outline.GenerateSegments();
-        },
-        [&](CPicture& view, const CRect& w) {
-            TPictureSpan span{&view, shape->fStrokeColour, shape->fStrokeOpacity, kind, flag, table,
-                              int16_t(w.left + w.top), value};
-            sc->Render(&span, scanproc);
-        });
+    StrokeShapeFigure(
+        sc, shape, affine, picture, clip,
+        PictureColour(sc, shape->fStrokeColour, shape->fStrokeOpacity, kind, flag, table, value));
 }
 
 void RenderStrokedShapeIntoPicture16(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
                                      CPicture16* picture, CRect* clip) {
     if (shape == nullptr) return;
-    CBezierEvaluator* evaluator = SharedBezierEvaluator();
-    DrawFigure(
-        sc, shape->fBounds, affine, StrokeReach(*shape), picture, clip, true,
-        [&](CRect w) {
-            COutline outline(sc, evaluator, shape, affine, &w);
-            outline.GenerateSegments();
-        },
-        [&](CPicture16& view, const CRect&) {
-            TPicture16Span span{&view, ShapeColourToPixel16(shape->fStrokeColour), shape->fStrokeOpacity, kind};
-            sc->Render(&span, scanproc16);
-        });
+    StrokeShapeFigure(sc, shape, affine, picture, clip,
+                      Picture16Colour(sc, shape->fStrokeColour, shape->fStrokeOpacity, kind));
 }
 
 void RenderInsideShadow8ShapeIntoPicture(CScanConverterBase* sc, CShape* shape, short kind, CAffine2D* affine,
                                          CPicture* picture, CRect* clip, CMask8* shadowMask, CRect* shadowRect,
                                          CPixel shadowColour, int mixAmount, short maskKind) {
     if (shape == nullptr || shadowRect == nullptr) return;
-    CBezierEvaluator* evaluator = SharedBezierEvaluator();
-    DrawFigure(
-        sc, shape->fBounds, affine, 0, picture, clip, (shape->fFlags & kShapeEvenOdd) == 0,
-        [&](CRect w) { ShapeSegments(sc, evaluator, shape, affine, &w); },
-        [&](CPicture& view, const CRect& w) {
+    FillShapeFigure(
+        sc, shape, affine, picture, clip, [&](CPicture& view, const CRect& w) {
             const int width = w.right - w.left;
             auto* scratch = reinterpret_cast<CPixel*>(SMmalloc(width * int(sizeof(CPixel))));
             if (scratch == nullptr) return;
@@ -342,23 +348,19 @@ void RenderRectIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colou
             box.Translate(CFixedVector2(NegatedPixels(w.left), NegatedPixels(w.top)));
             const CFixedPoint2 corners[4] = {CFixedPoint2(box.left, box.top), CFixedPoint2(box.right, box.top),
                                              CFixedPoint2(box.right, box.bottom), CFixedPoint2(box.left, box.bottom)};
-            for (int i = 0; i < 4; ++i) Edge(sc, corners[i], corners[(i + 1) % 4]);
+            for (int i = 0; i < 4; ++i)
+                Edge(sc, corners[i], corners[(i + 1) % 4]);
         },
-        [&](CPicture& view, const CRect& w) {
-            TPictureSpan span{&view, colour, opacity, kind, false, nullptr, int16_t(w.left + w.top), 0};
-            sc->Render(&span, scanproc);
-        });
+        PictureColour(sc, colour, opacity, kind));
 }
 
 void RenderOvalIntoPicture(CScanConverterBase* sc, CBounds* bounds, CPixel colour, int opacity, short kind,
                            CAffine2D* affine, CPicture* picture, CRect* clip) {
     if (bounds == nullptr) return;
     DrawFigure(
-        sc, *bounds, affine, 0, picture, clip, true, [&](CRect w) { OvalSegments(sc, bounds, affine, &w); },
-        [&](CPicture& view, const CRect& w) {
-            TPictureSpan span{&view, colour, opacity, kind, false, nullptr, int16_t(w.left + w.top), 0};
-            sc->Render(&span, scanproc);
-        });
+        sc, *bounds, affine, 0, picture, clip, true,
+        [&](CRect w) { OvalSegments(sc, bounds, affine, &w); },
+        PictureColour(sc, colour, opacity, kind));
 }
 
 void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,
@@ -370,10 +372,7 @@ void RenderQuadrilateralIntoPicture(CScanConverterBase* sc, CBounds* bounds, con
     DrawFigure(
         sc, *bounds, affine, 0, picture, clip, true,
         [&](const CRect& w) { PolygonEdges(sc, RelativeTo(*affine, w), points, 4); },
-        [&](CPicture& view, const CRect& w) {
-            TPictureSpan span{&view, colour, opacity, kind, false, nullptr, int16_t(w.left + w.top), 0};
-            sc->Render(&span, scanproc);
-        });
+        PictureColour(sc, colour, opacity, kind));
 }
 
 void RenderQuadrilateralIntoMask8(CScanConverterBase* sc, CBounds* bounds, const CFixedPoint2& p0,

@@ -28,13 +28,6 @@ namespace {
 
 using window_test::WindowTest;
 
-class ColourSelectExport : public Zantiq::Orvella::App::IFilePanels,
-                           public Zantiq::Orvella::Script::IScriptCommandHost {
-public:
-    std::string AskSaveFile(short, const std::string&) override { return exportTo; }
-    std::string exportTo;
-};
-
 class ColourSelectWindow : public WindowTest {
 protected:
     // The document's left half red, its right half blue; nothing selected.
@@ -153,14 +146,7 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_FALSE(script_recording().full_recording);
-    ColourSelectExport panels;
-    panels.exportTo = scratch.path() + "/colour.txt";
-    Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&panels);
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    Menu("MenuScriptsPal|ExportScript");
-    Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
-    const std::string text = orvella_test::ScratchFolder::read(panels.exportTo);
+    const std::string text = ExportRecording("colour.txt");
     for (const char* line :
          {"colour_select hueR    1.00000 hueF    0.10000 satR    1.00000 satF    1.00000 valR    1.00000 valF    "
           "1.00000 redCol 0 greenCol 0 blueCol 255 invert 0\n",

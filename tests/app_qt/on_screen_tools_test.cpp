@@ -55,16 +55,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         area = screen_check::AreaOf(document);
-        // At actual pixels every point of the view is one pixel of the
-        // document, wherever a stroke lies (a window on a small screen starts
-        // zoomed out to show the whole picture).
-        window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
-        ASSERT_EQ(document->zoom, 0x10000);
+        ViewAtActualPixelsInFocus();
         middle = QPoint(view->width() / 2, view->height() / 2);
-        // The view follows drags only while its window is the active one.
-        window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-        view->setFocus();
     }
     // The picture point under a point of the view.
     Point PictureAt(QPoint at) const {

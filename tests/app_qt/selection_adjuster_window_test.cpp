@@ -50,11 +50,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         area = screen_check::AreaOf(document);
-        window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
-        ASSERT_EQ(document->zoom, 0x10000);
-        window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-        view->setFocus();
+        ViewAtActualPixelsInFocus();
+        if (HasFatalFailure()) return;
         Tools::CToolSelector::RegisterToolFactory(kAdjusterTool, &MakeStandIn);
     }
     void TearDown() override {

@@ -33,12 +33,6 @@ using window_test::WindowTest;
 namespace UI = Zantiq::Orvella::UI;
 
 // Where Export Script writes the recording, as a person would choose it.
-class ExportPanels : public Zantiq::Orvella::App::IFilePanels, public Zantiq::Orvella::Script::IScriptCommandHost {
-public:
-    std::string AskSaveFile(short, const std::string&) override { return exportTo; }
-    std::string exportTo;
-};
-
 class SelectionChannels : public WindowTest {
 protected:
     // Works the next modal dialog with `work` once it shows, then confirms it.
@@ -167,14 +161,7 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_FALSE(script_recording().full_recording);
 
-    ExportPanels panels;
-    panels.exportTo = scratch.path() + "/transfers.txt";
-    Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&panels);
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    Menu("MenuScriptsPal|ExportScript");
-    Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
-    const std::string text = orvella_test::ScratchFolder::read(panels.exportTo);
+    const std::string text = ExportRecording("transfers.txt");
     for (const char* line : {"save_selection mask_type 2 index 0 op 0 record_name_code 1 \"Window\"\n",
                              "load_selection mask_type 2 index 1 op 0\n",
                              "save_selection mask_type 2 index 1 op 2 record_name_code 0\n"})

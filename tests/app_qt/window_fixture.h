@@ -3,11 +3,13 @@
 // ways a user drives it: menu items, panel buttons, strokes on the canvas view.
 #pragma once
 
+#include "app/file_commands.h"
 #include "app/program_fixture.h"
-#include "app_qt/on_screen_parts.h"
 #include "app/shell.h"
+#include "app_qt/on_screen_parts.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "script/script_commands.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
@@ -32,6 +34,13 @@
 namespace window_test {
 
 namespace Orvella = Zantiq::Orvella;
+
+// Save panels that answer every question with one file.
+class ExportPanels : public Orvella::App::IFilePanels, public Orvella::Script::IScriptCommandHost {
+public:
+    std::string AskSaveFile(short, const std::string&) override { return exportTo; }
+    std::string exportTo;
+};
 
 class WindowTest : public app_test::ProgramTest {
 protected:
@@ -86,6 +95,17 @@ protected:
         });
         timer->start(5);
     }
+    // The view at actual pixels, so that every point of it is one pixel of the
+    // document wherever a stroke lies (a window on a small screen starts
+    // zoomed out to show the whole picture), in the active window (the view
+    // follows drags only then) and with the keyboard focus.
+    void ViewAtActualPixelsInFocus() {
+        window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+        ASSERT_EQ(document->zoom, 0x10000);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        view->setFocus();
+    }
     // Triggers a menu item's action as a click on it does.
     void Menu(const std::string& key) {
         window().refreshCommandStates();
@@ -120,6 +140,18 @@ protected:
         DragOn(view, from + middle, to + middle, {}, 16);
     }
     std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
+    // Exports the recorded script to `file` in the scratch folder through its
+    // menu item and gives the file's text.
+    std::string ExportRecording(const std::string& file) {
+        ExportPanels panels;
+        panels.exportTo = scratch.path() + "/" + file;
+        Orvella::Script::ScriptCommandHostSlot::set(&panels);
+        Orvella::App::FilePanels::set(&panels);
+        Menu("MenuScriptsPal|ExportScript");
+        Orvella::Script::ScriptCommandHostSlot::set(nullptr);
+        Orvella::App::FilePanels::set(nullptr);
+        return orvella_test::ScratchFolder::read(panels.exportTo);
+    }
 
     // Two layers, each with a stroke, named "Ground" (lower, made with the
     // panel's button) and "Sky" (made with the menu item, and current).

@@ -3,20 +3,15 @@
 // frisket_draw_mode, clear_friskets, transparent_mask and mask_color.
 #include "masks/drawing_mode.h"
 
-#include "frisket_fixture.h"
 #include "masks/path_list.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
-#include "script/script_parsers.h"
-#include "script/session.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
+#include "script_lines_fixture.h"
 
 #include <string>
 
 namespace {
 
-using masks_test::PathsTest;
 using masks_test::square;
 
 TEST(DrawingMode, ControlValuesClampAndFlagsGiveTheMode) {
@@ -48,25 +43,16 @@ TEST(DrawingMode, ControlValuesClampAndFlagsGiveTheMode) {
     EXPECT_EQ(masks::drawing_mode_of(nullptr), 0);
 }
 
-class DrawingModeScripts : public PathsTest {
+class DrawingModeScripts : public masks_test::ScriptLinesTest {
 protected:
+    DrawingModeScripts() : ScriptLinesTest(masks::attach_drawing_mode_scripts) {}
     void SetUp() override {
-        PathsTest::SetUp();
-        reset_session_channels();
-        script_sessions().session_storage_type = 0;
-        ASSERT_TRUE(initialize_scripts());
-        masks::attach_drawing_mode_scripts(true);
+        ScriptLinesTest::SetUp();
         saved_color = masks::frisket_color();
     }
     void TearDown() override {
         masks::frisket_color() = saved_color;
-        kill_all_sessions();
-        terminate_script_tables();
-        PathsTest::TearDown();
-    }
-    static std::string Read(const std::string& text, bool* ok) {
-        const std::vector<unsigned char> session = orvella_test::session_from_text(text, ok);
-        return *ok ? orvella_test::session_to_text(session) : std::string();
+        ScriptLinesTest::TearDown();
     }
     uint32_t saved_color = 0;
 };

@@ -3,39 +3,19 @@
 // must be refused, and what their recorders write.
 #include "masks/incremental_selection_script.h"
 
-#include "frisket_fixture.h"
 #include "masks/frisket_selection_script.h"
-#include "script/script_parsers.h"
-#include "script/session.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
+#include "script_lines_fixture.h"
 
 #include <string>
 
 namespace {
 
-using masks_test::PathsTest;
 using masks_test::square;
 using masks_test::with_holes;
 
-class IncrementalSelectionScript : public PathsTest {
+class IncrementalSelectionScript : public masks_test::ScriptLinesTest {
 protected:
-    void SetUp() override {
-        PathsTest::SetUp();
-        reset_session_channels();
-        script_sessions().session_storage_type = 0;
-        ASSERT_TRUE(initialize_scripts());
-        masks::attach_incremental_selection_scripts(true);
-    }
-    void TearDown() override {
-        kill_all_sessions();
-        terminate_script_tables();
-        PathsTest::TearDown();
-    }
-    static std::string Read(const std::string& text, bool* ok) {
-        const std::vector<unsigned char> session = orvella_test::session_from_text(text, ok);
-        return *ok ? orvella_test::session_to_text(session) : std::string();
-    }
+    IncrementalSelectionScript() : ScriptLinesTest(masks::attach_incremental_selection_scripts) {}
 };
 
 const char* const kHoledSquare =

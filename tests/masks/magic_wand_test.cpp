@@ -24,38 +24,6 @@ using masks::wand_state;
 
 constexpr int32_t kOne = 65536;
 
-std::vector<unsigned char> WandSession(const std::string& text) {
-    bool ok = false;
-    std::vector<unsigned char> bytes = orvella_test::session_from_text(text, &ok);
-    EXPECT_TRUE(ok) << text;
-    return bytes;
-}
-
-uint32_t WandFirstTokenLength(const std::vector<unsigned char>& bytes) {
-    session_channel* channel = session_init(1, bytes.data(), bytes.size());
-    token_header header{};
-    EXPECT_EQ(session_get_header(channel, &header), 0);
-    session_dispose(channel);
-    return header.length;
-}
-
-bool WandPlay(const std::string& text) {
-    const std::vector<unsigned char> bytes = WandSession(text);
-    return playback_session(bytes.data(), bytes.size(), "wand", false);
-}
-
-using WandProcedure = bool (*)(short, session_channel*, token_header*, char**, bool);
-
-// What the token's own procedure answers for the first token of a session.
-bool WandReplay(const std::vector<unsigned char>& bytes, WandProcedure procedure) {
-    session_channel* channel = session_init(1, bytes.data(), bytes.size());
-    token_header header{};
-    EXPECT_EQ(session_get_header(channel, &header), 0);
-    const bool played = procedure(kRequestReplay, channel, &header, nullptr, false);
-    session_dispose(channel);
-    return played;
-}
-
 // Big-endian, as the stream keeps values.
 void WandPut16(std::vector<unsigned char>& b, size_t at, int16_t v) {
     b[at] = uint8_t(uint16_t(v) >> 8);
@@ -420,7 +388,7 @@ TEST_F(WandPicture, MissingCubesAreReportedNeverRead) {
     // Playback makes the missing cubes once memory is there again.
     masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
     Settings(32, 0, false, true);
-    EXPECT_TRUE(WandPlay("magic_wand_down h 8 v 8\n"));
+    EXPECT_TRUE(PlayText("magic_wand_down h 8 v 8\n", "wand"));
     EXPECT_NE(wand_state().map_cube, nullptr);
     EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 256);
 }
@@ -473,17 +441,19 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
-        const std::vector<unsigned char> bytes = WandSession(k.line);
+        const std::vector<unsigned char> bytes = TextSession(k.line);
         EXPECT_EQ(orvella_test::session_to_text(bytes), k.written ? k.written : k.line);
-        EXPECT_EQ(WandFirstTokenLength(bytes), k.length);
+        EXPECT_EQ(FirstTokenLength(bytes), k.length);
     }
     // Played: tolerance 32, feather 0, anti-aliasing and contiguous on, add.
-    ASSERT_TRUE(WandPlay("magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 1\n"));
+    ASSERT_TRUE(
+        PlayText("magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 1\n", "wand"));
     EXPECT_EQ(wand_state().wand_tolerance, 32 * kOne);
     EXPECT_EQ(wand_state().wand_antialias, 1);
     EXPECT_EQ(wand_state().wand_contiguous, 1);
     EXPECT_EQ(wand_state().wand_sel_style, 1);
-    ASSERT_TRUE(WandPlay("magic_wand_options tolerance 10 feather 3 antialias 2 sel_style 0\n"));
+    ASSERT_TRUE(
+        PlayText("magic_wand_options tolerance 10 feather 3 antialias 2 sel_style 0\n", "wand"));
     EXPECT_EQ(wand_state().wand_antialias, 0);
     EXPECT_EQ(wand_state().wand_contiguous, 1);
     EXPECT_EQ(wand_state().hue_decay, 252);
@@ -528,15 +498,15 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
         WandPut32(bytes, 8, 40 * kOne);
         WandPut16(bytes, 16, 1);
         WandPut16(bytes, 18, 2);
-        EXPECT_TRUE(WandReplay(bytes, masks::proc_magic_wand_options));
+        EXPECT_TRUE(ReplayFirstToken(bytes, masks::proc_magic_wand_options));
         EXPECT_EQ(wand_state().wand_tolerance, 40 * kOne);
         EXPECT_EQ(wand_state().wand_sel_style, 2);
     }
 
     // A point beyond the picture fails and leaves the selection.
     const MaskBytes before = Selection(c);
-    const std::vector<unsigned char> far = WandSession("magic_wand_down h 5000 v 5000\n");
-    EXPECT_FALSE(WandReplay(far, masks::proc_magic_wand_down));
+    const std::vector<unsigned char> far = TextSession("magic_wand_down h 5000 v 5000\n");
+    EXPECT_FALSE(ReplayFirstToken(far, masks::proc_magic_wand_down));
     EXPECT_TRUE(Selection(c) == before);
     EXPECT_EQ(UndoCount(c), 0);
 
@@ -569,7 +539,7 @@ TEST_F(WandPicture, ARecordedSelectionPlaysBackBitForBit) {
     EXPECT_EQ(Selected(made, Rect{30, 40, 50, 60}), 400);
     SetMask(c, Rect{0, 0, 64, 64}, 255);
     FreshWand();
-    ASSERT_TRUE(WandPlay(text));
+    ASSERT_TRUE(PlayText(text, "wand"));
     EXPECT_TRUE(Selection(c) == made);
 }
 

@@ -2,20 +2,15 @@
 // selections the reader accepts.
 #include "masks/path_body_script.h"
 
-#include "frisket_fixture.h"
 #include "masks/frisket_pack.h"
-#include "script/script_parsers.h"
-#include "script/session.h"
-#include "script/vocabulary.h"
+#include "script_lines_fixture.h"
 #include "support/alert_recorder.h"
-#include "support/session_text.h"
 
 #include <cstdio>
 
 namespace {
 
 using masks_test::group;
-using masks_test::PathsTest;
 using masks_test::square;
 using masks_test::with_holes;
 
@@ -38,14 +33,12 @@ std::string Line(const std::vector<uint8_t>& bytes, const char* between = "") {
            Hex(bytes, between);
 }
 
-class PathBodyScriptTest : public PathsTest {
+class PathBodyScriptTest : public masks_test::ScriptLinesTest {
 protected:
+    PathBodyScriptTest() : ScriptLinesTest(masks::attach_path_body_script) {}
     void SetUp() override {
-        PathsTest::SetUp();
-        reset_session_channels();
-        script_sessions().session_storage_type = 0;
-        ASSERT_TRUE(initialize_scripts());
-        masks::attach_path_body_script(true);
+        ScriptLinesTest::SetUp();
+        if (HasFatalFailure()) return;
         queue q;
         initqueue(&q);
         frisket* named = with_holes(square(0, 0, 20, FRI_RENDERED), {square(4, 4, 3)});
@@ -56,11 +49,6 @@ protected:
         ASSERT_TRUE(pack_frisket_queue(&q, 0, true, mBytes, error));
         free_frisket_queue(&q);
         ASSERT_GT(mBytes.size(), 128u) << "more than two lines of text";
-    }
-    void TearDown() override {
-        kill_all_sessions();
-        terminate_script_tables();
-        PathsTest::TearDown();
     }
     std::vector<uint8_t> mBytes;
 };

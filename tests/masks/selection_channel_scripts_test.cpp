@@ -3,45 +3,9 @@
 // the reader brings values into, playing them back, and damaged tokens.
 #include "transfer_fixture.h"
 
-#include "script/session_channel.h"
-
 namespace {
 
 using namespace transfer_test;
-
-std::vector<unsigned char> Session(const std::string& text) {
-    bool ok = false;
-    std::vector<unsigned char> bytes = orvella_test::session_from_text(text, &ok);
-    EXPECT_TRUE(ok) << text;
-    return bytes;
-}
-
-// The length word of the first token of a session.
-uint32_t FirstTokenLength(const std::vector<unsigned char>& bytes) {
-    session_channel* channel = session_init(1, bytes.data(), bytes.size());
-    token_header header{};
-    EXPECT_EQ(session_get_header(channel, &header), 0);
-    session_dispose(channel);
-    return header.length;
-}
-
-bool Play(const std::string& text) {
-    const std::vector<unsigned char> bytes = Session(text);
-    return playback_session(bytes.data(), bytes.size(), "transfer", false);
-}
-
-using Procedure = bool (*)(short, session_channel*, token_header*, char**, bool);
-
-// What the token's own procedure answers when the first token of the session
-// is played (playback itself goes on past a step that fails).
-bool Replay(const std::vector<unsigned char>& bytes, Procedure procedure) {
-    session_channel* channel = session_init(1, bytes.data(), bytes.size());
-    token_header header{};
-    EXPECT_EQ(session_get_header(channel, &header), 0);
-    const bool played = procedure(kRequestReplay, channel, &header, nullptr, false);
-    session_dispose(channel);
-    return played;
-}
 
 class SelectionChannelScripts : public TransferTest {};
 
@@ -70,7 +34,7 @@ TEST_F(SelectionChannelScripts, LinesReadAndWriteBackWithTheirTokenLengths) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
-        const std::vector<unsigned char> bytes = Session(k.line);
+        const std::vector<unsigned char> bytes = TextSession(k.line);
         EXPECT_EQ(orvella_test::session_to_text(bytes), k.written ? k.written : k.line);
         EXPECT_EQ(FirstTokenLength(bytes), k.length);
     }
@@ -103,7 +67,7 @@ TEST_F(SelectionChannelScripts, ALayerMaskLoadSurvivesTheTextForm) {
     EXPECT_EQ(text, "load_selection mask_type 4 index 1 op 0\n");
     const MaskBytes loaded = Selection(c);
     SetMask(c, Rect{0, 0, 30, 40}, 255);
-    ASSERT_TRUE(Play(text));
+    ASSERT_TRUE(PlayText(text, "transfer"));
     EXPECT_TRUE(Selection(c) == loaded);
     EXPECT_EQ(loaded[size_t(7) * 40 + 7], 0);
 }
@@ -115,26 +79,31 @@ TEST_F(SelectionChannelScripts, PlayingLinesSavesAndLoads) {
     SetMask(c, Rect{2, 2, 12, 12}, 0);
     // A named save makes a new channel of that name, even with channels
     // there; intersected with a new (empty) channel nothing is kept.
-    ASSERT_TRUE(Play("save_selection mask_type 2 index 0 op 3 record_name_code 1 \"Sky\"\n"));
+    ASSERT_TRUE(PlayText("save_selection mask_type 2 index 0 op 3 record_name_code 1 \"Sky\"\n",
+                         "transfer"));
     ASSERT_EQ(countqueue(&c->user_masks), 2);
     user_mask* sky = user_mask::FromLink(c->user_masks.prev);
     EXPECT_STREQ(sky->name.GetUTF8(), "Sky");
     EXPECT_EQ(Read(sky, 30, 40)[size_t(5) * 40 + 5], 0);
-    ASSERT_TRUE(Play("save_selection mask_type 2 index 2 op 0 record_name_code 0\n"));
+    ASSERT_TRUE(
+        PlayText("save_selection mask_type 2 index 2 op 0 record_name_code 0\n", "transfer"));
     EXPECT_EQ(Read(sky, 30, 40)[size_t(5) * 40 + 5], 255);
     EXPECT_EQ(Read(sky, 30, 40)[size_t(20) * 40 + 20], 0);
 
     SetMask(c, Rect{0, 0, 30, 40}, 255);
-    ASSERT_TRUE(Play("load_selection mask_type 2 index 2 op 0\n"));
+    ASSERT_TRUE(PlayText("load_selection mask_type 2 index 2 op 0\n", "transfer"));
     EXPECT_EQ(Selection(c)[size_t(5) * 40 + 5], 0);
     // An index that names no entry fails and changes nothing.
     const MaskBytes kept = Selection(c);
     const int channels = countqueue(&c->user_masks);
-    EXPECT_FALSE(Replay(Session("load_selection mask_type 2 index 9 op 0\n"), masks::proc_load_selection));
-    EXPECT_FALSE(Replay(Session("save_selection mask_type 3 index 1 op 0 record_name_code 0\n"),
-                        masks::proc_save_selection));
-    EXPECT_FALSE(Replay(Session("save_selection mask_type 2 index -1 op 0 record_name_code 0\n"),
-                        masks::proc_save_selection));
+    EXPECT_FALSE(ReplayFirstToken(TextSession("load_selection mask_type 2 index 9 op 0\n"),
+                                  masks::proc_load_selection));
+    EXPECT_FALSE(ReplayFirstToken(
+        TextSession("save_selection mask_type 3 index 1 op 0 record_name_code 0\n"),
+        masks::proc_save_selection));
+    EXPECT_FALSE(ReplayFirstToken(
+        TextSession("save_selection mask_type 2 index -1 op 0 record_name_code 0\n"),
+        masks::proc_save_selection));
     EXPECT_TRUE(Selection(c) == kept);
     EXPECT_EQ(countqueue(&c->user_masks), channels);
 }
@@ -143,10 +112,10 @@ TEST_F(SelectionChannelScripts, PlayingALayerTransparencyLoad) {
     canvas* c = Document(30, 40);
     SetMask(c, Rect{0, 0, 30, 40}, 0);
     // Without a current layer nothing happens.
-    ASSERT_TRUE(Play("load_selection_from_layer op 2\n"));
+    ASSERT_TRUE(PlayText("load_selection_from_layer op 2\n", "transfer"));
     EXPECT_EQ(Selection(c)[0], 0);
     Layer(c, "Half", 0, 0, 30, 20, [](int, int) { return 0; });
-    ASSERT_TRUE(Play("load_selection_from_layer op 2\n"));
+    ASSERT_TRUE(PlayText("load_selection_from_layer op 2\n", "transfer"));
     const MaskBytes s = Selection(c);
     EXPECT_EQ(s[size_t(3) * 40 + 5], 255) << "subtracted where the layer covers";
     EXPECT_EQ(s[size_t(3) * 40 + 30], 0) << "kept beside it";
@@ -160,7 +129,7 @@ TEST_F(SelectionChannelScripts, DamagedTokensAreRefused) {
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
-        Procedure procedure;
+        TokenProcedure procedure;
     };
     auto token = [](uint16_t type, uint32_t length, std::vector<int16_t> fields, std::vector<unsigned char> tail) {
         std::vector<unsigned char> out(8);
@@ -182,7 +151,7 @@ TEST_F(SelectionChannelScripts, DamagedTokensAreRefused) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        EXPECT_FALSE(Replay(k.bytes, k.procedure));
+        EXPECT_FALSE(ReplayFirstToken(k.bytes, k.procedure));
         (void)playback_session(k.bytes.data(), k.bytes.size(), "damaged", false);
         EXPECT_TRUE(Selection(c) == kept);
         EXPECT_EQ(countqueue(&c->user_masks), 0);

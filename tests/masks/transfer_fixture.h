@@ -12,6 +12,7 @@
 #include "picture/undo.h"
 #include "script/playback.h"
 #include "script/session.h"
+#include "script/session_channel.h"
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
 #include "support/session_text.h"
@@ -22,6 +23,42 @@
 namespace transfer_test {
 
 using MaskBytes = std::vector<uint8_t>;
+
+// Script text as session bytes; the text must read.
+inline std::vector<unsigned char> TextSession(const std::string& text) {
+    bool ok = false;
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(text, &ok);
+    EXPECT_TRUE(ok) << text;
+    return bytes;
+}
+
+// The length word of the first token of a session.
+inline uint32_t FirstTokenLength(const std::vector<unsigned char>& bytes) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    session_dispose(channel);
+    return header.length;
+}
+
+// Plays script text back as the session named `name`.
+inline bool PlayText(const std::string& text, const char* name) {
+    const std::vector<unsigned char> bytes = TextSession(text);
+    return playback_session(bytes.data(), bytes.size(), name, false);
+}
+
+using TokenProcedure = bool (*)(short, session_channel*, token_header*, char**, bool);
+
+// What the token's own procedure answers when the first token of the session
+// is played (playback itself goes on past a step that fails).
+inline bool ReplayFirstToken(const std::vector<unsigned char>& bytes, TokenProcedure procedure) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    const bool played = procedure(kRequestReplay, channel, &header, nullptr, false);
+    session_dispose(channel);
+    return played;
+}
 
 class PlaybackSeesMainCanvas : public Zantiq::Orvella::Script::IPlaybackHost {
 public:

@@ -97,23 +97,10 @@ protected:
 // viewed at 100 %, picture point (0, 0) at the buffer's corner.
 void DrawGuide(canvas& doc, std::vector<uint32_t>& pixels, int w, int h, double x1, double y1,
                double x2, double y2, int32_t width, uint32_t colour) {
-    TKvoPixelBucket view{};
-    view.pixels = pixels.data();
-    view.width = w;
-    view.height = h;
-    view.rowBytes = view.rowContentBytes = view.rowStep = w * 4;
-    view.bitsPerPixel = view.depth = 32;
-    view.bytesPerPixel = 4;
-    view.topDown = 1;
-    view.valid = 1;
-    CPicture picture(&view);
-    CRect clip(0, 0, h, w);
-    CAALine line;
-    line.picture = &picture;
-    line.clip = &clip;
-    guide_draw_context context{&doc, pixels.data(), 0, 0, int16_t(h), int16_t(w), &line};
     const int32_t a[2] = {Fix(x1), Fix(y1)}, b[2] = {Fix(x2), Fix(y2)};
-    render_line_proc(context, a, b, colour, width);
+    draw_on_guide_span(
+        doc, pixels.data(), Rect{0, 0, int16_t(h), int16_t(w)},
+        [&](guide_draw_context& context) { render_line_proc(context, a, b, colour, width); });
 }
 
 TEST_F(GuideOverlayTest, GuideLinesCoverPixelsByPositionAndStrength) {

@@ -28,6 +28,12 @@ public:
 
 class RegionPaint : public SelectionTest {
 protected:
+    // Zeroes the search's bits and marks the region of like colour around (x, y).
+    static void ColourSearchFrom(SeedSearch& s, int x, int y) {
+        ASSERT_TRUE(s.zerobitset());
+        Quiet q;
+        ASSERT_EQ(s.colour_search(x, y, q), SearchResult::complete);
+    }
     static uint32_t At(picture* p, int x, int y) {
         uint32_t v = 0;
         EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
@@ -57,9 +63,7 @@ TEST_F(RegionPaint, PlainFillPaintsTheRegionKeepsTransparencyAndUndoes) {
     const std::vector<unsigned int> before = Pixels(c);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::exact});
-    ASSERT_TRUE(s.zerobitset());
-    Quiet q;
-    ASSERT_EQ(s.colour_search(5, 5, q), SearchResult::complete);
+    ASSERT_NO_FATAL_FAILURE(ColourSearchFrom(s, 5, 5));
     ColourSource colour(0xAA112233u);
     RegionFill fill{c, c, &colour};
     ASSERT_TRUE(fillbitset(s, fill));
@@ -78,9 +82,7 @@ TEST_F(RegionPaint, AFillThatCannotStartPaintsNothingAndLeavesNoUndo) {
     const std::vector<unsigned int> before = Pixels(c);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::exact});
-    ASSERT_TRUE(s.zerobitset());
-    Quiet q;
-    ASSERT_EQ(s.colour_search(5, 5, q), SearchResult::complete);
+    ASSERT_NO_FATAL_FAILURE(ColourSearchFrom(s, 5, 5));
     FailingSource failing;
     RegionFill fill{c, c, &failing};
     EXPECT_FALSE(fillbitset(s, fill));
@@ -120,9 +122,7 @@ TEST_F(RegionPaint, AntialiasBlendsTheRingAndLeavesFarColours) {
     for (int y = 3; y < 8; ++y) Put(c, 3, y, 0xFF5E5E5Eu);
     PictureRegionSource src(c, LayerReading::as_stored);
     SeedSearch s(src, MatchSettings{MatchType::tolerance, 20, 0, 0});
-    ASSERT_TRUE(s.zerobitset());
-    Quiet q;
-    ASSERT_EQ(s.colour_search(6, 5, q), SearchResult::complete);
+    ASSERT_NO_FATAL_FAILURE(ColourSearchFrom(s, 6, 5));
     ASSERT_FALSE(s.bits().test(3, 5));
     ColourSource white(0x00FFFFFFu);
     RegionFill fill{c, c, &white, true};

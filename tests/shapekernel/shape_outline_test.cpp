@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scan_fixture.h"
+#include "shape_fixture.h"
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
@@ -43,18 +44,27 @@ public:
 
 std::unique_ptr<CShape> Path(const std::vector<CFixedPoint2>& pts, bool closed, double width, uint8_t cap,
                              uint8_t join, double miterLimit = 4.0) {
-    auto s = std::make_unique<CShape>();
-    s->AddStart();
-    s->AddMoveTo(pts[0]);
-    for (size_t i = 1; i < pts.size(); ++i) s->AddLineTo(pts[i]);
-    if (closed)
-        s->AddEnd();
-    else
-        s->ComputeBounds();
+    auto s = shape_tests::LinePath(pts, closed);
     s->fStrokeWidth = int(std::lround(width * kOne));
     s->fMiterLimit = int(std::lround(miterLimit * kOne));
     s->fStyle = uint8_t(cap | (join << 4));
     return s;
+}
+
+// The coverage of the shape's stroke outline in a width x height grid at the
+// picture's origin.
+scan_tests::CoverageGrid StrokeCoverage(CShape* shape, int width, int height) {
+    scan_tests::CoverageGrid grid(width, height);
+    CScanConverter sc;
+    std::vector<scan_tests::RenderedRow> rows;
+    EXPECT_TRUE(sc.StartRender(true, width, height));
+    CAffine2D identity;
+    CRect clip(0, 0, height, width);
+    COutline outline(&sc, SharedBezierEvaluator(), shape, &identity, &clip);
+    outline.GenerateSegments();
+    EXPECT_TRUE(sc.Render(&rows, scan_tests::CollectRow));
+    grid.take(rows);
+    return grid;
 }
 
 std::vector<RecordedEdge> Outline(CShape* shape, CAffine2D affine = CAffine2D(), CRect clip = CRect(0, 0, 64, 64),
@@ -175,16 +185,7 @@ TEST(StrokeOutline, SharpCornersBetweenShortSegmentsLayNoInkBeyondThem) {
         for (uint8_t join : {kJoinMiter, kJoinBevel, kJoinRound}) {
             const double end = turnLeft ? 10.5 : 11.5;
             auto s = Path({At(12, turnLeft ? 11.5 : 10.5), At(28, 11), At(12, end)}, false, 2, kCapButt, join, 1.0);
-            CScanConverter sc;
-            std::vector<scan_tests::RenderedRow> rows;
-            ASSERT_TRUE(sc.StartRender(true, 40, 24));
-            CAffine2D identity;
-            CRect clip(0, 0, 24, 40);
-            COutline outline(&sc, SharedBezierEvaluator(), s.get(), &identity, &clip);
-            outline.GenerateSegments();
-            ASSERT_TRUE(sc.Render(&rows, scan_tests::CollectRow));
-            scan_tests::CoverageGrid grid(40, 24);
-            grid.take(rows);
+            const scan_tests::CoverageGrid grid = StrokeCoverage(s.get(), 40, 24);
             for (int y = 0; y < 24; ++y)
                 for (int x = 0; x < 10; ++x) EXPECT_EQ(grid.at(x, y), 0) << x << "," << y << " join " << int(join);
             EXPECT_GT(grid.at(20, 11), 0x8000);
@@ -213,16 +214,7 @@ TEST(StrokeOutline, DegenerateContoursEmitNothing) {
 // the exact area of the outer figure less the inner square.
 void ExpectSquareStroke(double miterLimit, const std::vector<scan_tests::Pt>& outer) {
     auto s = Path({At(10, 10), At(30, 10), At(30, 30), At(10, 30)}, true, 4, kCapButt, kJoinMiter, miterLimit);
-    CScanConverter sc;
-    std::vector<scan_tests::RenderedRow> rows;
-    ASSERT_TRUE(sc.StartRender(true, 40, 40));
-    CAffine2D identity;
-    CRect clip(0, 0, 40, 40);
-    COutline outline(&sc, SharedBezierEvaluator(), s.get(), &identity, &clip);
-    outline.GenerateSegments();
-    ASSERT_TRUE(sc.Render(&rows, scan_tests::CollectRow));
-    scan_tests::CoverageGrid grid(40, 40);
-    grid.take(rows);
+    const scan_tests::CoverageGrid grid = StrokeCoverage(s.get(), 40, 40);
     const std::vector<scan_tests::Pt> inner = {{12, 12}, {28, 12}, {28, 28}, {12, 28}};
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {

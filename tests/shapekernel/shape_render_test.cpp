@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "shape_fixture.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
@@ -24,14 +25,7 @@ CBounds Box(double l, double t, double r, double b) {
 }
 
 std::unique_ptr<CShape> Polygon(const std::vector<CFixedPoint2>& pts, bool closed = true) {
-    auto s = std::make_unique<CShape>();
-    s->AddStart();
-    s->AddMoveTo(pts[0]);
-    for (size_t i = 1; i < pts.size(); ++i) s->AddLineTo(pts[i]);
-    if (closed)
-        s->AddEnd();
-    else
-        s->ComputeBounds();
+    auto s = shape_tests::LinePath(pts, closed);
     s->fFillColour = kBlack;
     s->fStrokeColour = kBlack;
     return s;

@@ -9,21 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "shape_fixture.h"
+
 namespace {
 
 constexpr int kOne = 0x10000;
 CFixedPoint2 ShapeAt(double x, double y) { return CFixedPoint2(int(x * kOne), int(y * kOne)); }
 
 std::unique_ptr<CShape> Polygon(const std::vector<CFixedPoint2>& pts, bool close = true) {
-    auto s = std::make_unique<CShape>();
-    s->AddStart();
-    s->AddMoveTo(pts[0]);
-    for (size_t i = 1; i < pts.size(); ++i) s->AddLineTo(pts[i]);
-    if (close)
-        s->AddEnd();
-    else
-        s->ComputeBounds();
-    return s;
+    return shape_tests::LinePath(pts, close);
 }
 
 CShape* Square(double l, double t, double r, double b) {

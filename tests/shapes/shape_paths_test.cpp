@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "polygon_fixture.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 
@@ -19,34 +20,13 @@ using shapes::control_point;
 constexpr int32_t kOne = 0x10000;
 
 shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
-    auto* s = new shape;
-    const int n = int(corners.size());
-    s->point_count = int16_t(n);
-    s->points = NewHandleClear(Size((n + 1) * sizeof(control_point)));
-    auto* r = reinterpret_cast<control_point*>(*s->points);
-    int i = 0;
-    for (auto [x, y] : corners) {
-        r[i].point = CFixedPoint2(int32_t(x * kOne), int32_t(y * kOne));
-        r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner | (uint32_t(i) << 21 & 0x200000);
-        r[i].edit[0] = 100 + i;
-        ++i;
-    }
-    for (i = 0; i < n; ++i) {
-        const control_point& next = i + 1 < n ? r[i + 1] : r[0];
-        r[i].wing = r[i].point;
-        r[i].handle = next.point;
-    }
-    if (closed) {
-        r[n] = r[0];
-    } else {
-        s->flags |= shapes::kShapePathOpen;
-        r[n - 1].flags &= ~shapes::kPointSegmentMask;
-        r[n - 1].handle = r[n - 1].point;
-    }
-    return s;
+    return shape_tests::StraightPolygon(corners, closed, [](control_point& point, int i) {
+        point.flags |= uint32_t(i) << 21 & 0x200000;
+        point.edit[0] = 100 + i;
+    });
 }
 
-control_point* Records(shape* s) { return reinterpret_cast<control_point*>(*s->points); }
+using shape_tests::Records;
 
 // Every flattened point of the shape's own contour, in picture space.
 std::vector<CFixedPoint2> Outline(shape* s) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "polygon_fixture.h"
 #include "platform/classic/memory.h"
 #include "shapes/shape_paths.h"
 
@@ -20,34 +21,11 @@ constexpr int32_t kOne = 0x10000;
 
 // A shape whose contour runs through the points (whole pixels) with straight
 // segments; `closed` repeats the first point as the closing record.
-shape* Polygon(std::initializer_list<std::pair<int, int>> corners, bool closed = true) {
-    auto* s = new shape;
-    const int n = int(corners.size());
-    s->point_count = int16_t(n);
-    s->points = NewHandleClear(Size((n + 1) * sizeof(control_point)));
-    auto* r = reinterpret_cast<control_point*>(*s->points);
-    int i = 0;
-    for (auto [x, y] : corners) {
-        r[i].point = CFixedPoint2(x * kOne, y * kOne);
-        r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
-        ++i;
-    }
-    for (i = 0; i < n; ++i) {
-        const control_point& next = i + 1 < n ? r[i + 1] : r[0];
-        r[i].wing = r[i].point;
-        r[i].handle = next.point;
-    }
-    if (closed) {
-        r[n] = r[0];
-    } else {
-        s->flags |= shapes::kShapePathOpen;
-        r[n - 1].flags &= ~shapes::kPointSegmentMask;
-        r[n - 1].handle = r[n - 1].point;
-    }
-    return s;
+shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
+    return shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
 }
 
-control_point* Records(shape* s) { return reinterpret_cast<control_point*>(*s->points); }
+using shape_tests::Records;
 
 void AddSub(shape* parent, shape* sub) { append_cruiser(&parent->children, sub); }
 

@@ -1,0 +1,53 @@
+// Document shapes the shape tests start from: a contour of straight segments
+// through given points, and its records.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "picture/picture.h"
+#include "platform/classic/memory.h"
+#include "shapes/shape_paths.h"
+#include "shapes/shape_walk.h"
+
+namespace shape_tests {
+
+// A shape whose contour runs through the points with straight segments (each
+// record's handles on its chord); `closed` repeats the first point as the
+// closing record. `mark(record, index)` may add to each point's record.
+template <class Mark>
+shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed, Mark mark) {
+    using shapes::control_point;
+    auto* s = new shape;
+    const int n = int(corners.size());
+    s->point_count = int16_t(n);
+    s->points = NewHandleClear(Size((n + 1) * sizeof(control_point)));
+    auto* r = reinterpret_cast<control_point*>(*s->points);
+    int i = 0;
+    for (auto [x, y] : corners) {
+        r[i].point = CFixedPoint2(int32_t(x * 0x10000), int32_t(y * 0x10000));
+        r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        mark(r[i], i);
+        ++i;
+    }
+    for (i = 0; i < n; ++i) {
+        const control_point& next = i + 1 < n ? r[i + 1] : r[0];
+        r[i].wing = r[i].point;
+        r[i].handle = next.point;
+    }
+    if (closed) {
+        r[n] = r[0];
+    } else {
+        s->flags |= shapes::kShapePathOpen;
+        r[n - 1].flags &= ~shapes::kPointSegmentMask;
+        r[n - 1].handle = r[n - 1].point;
+    }
+    return s;
+}
+
+inline shapes::control_point* Records(shape* s) {
+    return reinterpret_cast<shapes::control_point*>(*s->points);
+}
+
+} // namespace shape_tests
