@@ -33,7 +33,7 @@ namespace {
 
 constexpr short kWandUndoCode = 252;
 constexpr short kWandMemoryAlert = 11;
-constexpr int kBusyCursor = 4, kArrowCursor = -1;
+constexpr int kBusyCursor = 4, kWandArrowCursor = -1;
 
 // Vectors sized within the wand's memory limit, without throwing.
 template <class T> bool wand_sized(std::vector<T>& v, size_t count, T value = T{}) {
@@ -451,7 +451,7 @@ void antialias_mask_edge(canvas* c, Rect r) {
     }
     // The next colour test rebuilds the cube unblurred.
     w.map_cube_valid = 0;
-    wand_cursor(kArrowCursor);
+    wand_cursor(kWandArrowCursor);
 }
 
 wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
@@ -474,7 +474,7 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
     SearchSet set;
     if (w.sample_cube == nullptr || w.map_cube == nullptr || !build_map_cube() ||
         !set.allocate(pic, layer, limit)) {
-        wand_cursor(kArrowCursor);
+        wand_cursor(kWandArrowCursor);
         stop_alert(kWandMemoryAlert);
         return wand_outcome::out_of_memory;
     }
@@ -501,7 +501,7 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
         found.right = int16_t(std::min<int>(found.right, c->width));
     }
     if (w.wand_antialias && found.right > found.left && found.bottom > found.top) antialias_mask_edge(c, found);
-    wand_cursor(kArrowCursor);
+    wand_cursor(kWandArrowCursor);
     c->Invalidate(found);
     selection::dirty_selection(c, nullptr);
     Neighbour<IMasks>::get().mask_list_reset();

@@ -16,7 +16,7 @@ namespace {
 // 2π in 16.16, rounded up.
 constexpr int32_t kTwoPi = 411776;
 
-int32_t scaled(int32_t unit, int32_t half_axis) {
+int32_t oval_scaled(int32_t unit, int32_t half_axis) {
     return int32_t(std::trunc(double(unit) * double(half_axis) / 65536.0));
 }
 
@@ -39,7 +39,7 @@ std::vector<frisket_point> oval_points(const Rect& r, int count, int32_t one_pix
         const int32_t angle = int32_t(int64_t(k) * step);
         const int32_t cosine = FracCos(angle) >> 14;
         const int32_t sine = FracSin(angle) >> 14;
-        out.push_back({int32_t(scaled(cosine, int32_t(hw)) + cx), int32_t(scaled(sine, int32_t(hh)) + cy)});
+        out.push_back({int32_t(oval_scaled(cosine, int32_t(hw)) + cx), int32_t(oval_scaled(sine, int32_t(hh)) + cy)});
     }
     return out;
 }

@@ -36,7 +36,7 @@ namespace {
 constexpr short kLoadSelectionCode = 271;
 constexpr short kSaveSelectionCode = 272;
 constexpr short kNewChannelCode = 269;
-constexpr short kNoUndoAlert = 249;
+constexpr short kTransferNoUndoAlert = 249;
 constexpr int kPixelRowWords = kTileSize;    // words a pixel tile row holds
 constexpr int kMaskRowValues = kMaskTileSpan; // values a mask tile row holds
 
@@ -470,7 +470,7 @@ bool save_mask_from_selection(canvas* c, mask_entry* entry, short op, const TKvo
         if (entry == nullptr) return false;
         if (!c->undo_suspended) {
             if (!init_other_undo(c, undo_op::channel_added, kNewChannelCode, false)) {
-                stop_alert(kNoUndoAlert);
+                stop_alert(kTransferNoUndoAlert);
                 user_mask* channel = entry->mask;
                 delete_mask(c, entry);
                 DiscardChannel(c, channel);

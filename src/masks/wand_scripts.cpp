@@ -22,7 +22,7 @@ constexpr short kDownToken = 267, kOptionsToken = 268;
 constexpr uint32_t kDownLength = 16, kOptionsLength = 20;
 constexpr int32_t kWandTokenFixedMax = 255 << 16;
 constexpr int kLargestPoint = 100000000;
-constexpr short kToleranceLabel = 407, kFeatherLabel = 408, kFlagsLabel = 409, kStyleLabel = 426;
+constexpr short kToleranceLabel = 407, kWandFeatherLabel = 408, kFlagsLabel = 409, kStyleLabel = 426;
 
 struct WandOptions {
     int32_t tolerance = 0, feather = 0;
@@ -137,7 +137,7 @@ bool proc_magic_wand_options(short request, session_channel* channel, token_head
         int16_t skipped_short = 0;
         add_sl_slider_fixed(kToleranceLabel, get_session_offset(channel), 0, kWandTokenFixedMax, 65536, 0);
         (void)ReadWandBytes(channel, &skipped, 4, 3);
-        add_sl_slider_fixed(kFeatherLabel, get_session_offset(channel), 0, kWandTokenFixedMax, 65536, 0);
+        add_sl_slider_fixed(kWandFeatherLabel, get_session_offset(channel), 0, kWandTokenFixedMax, 65536, 0);
         (void)ReadWandBytes(channel, &skipped, 4, 3);
         add_sl_short(kFlagsLabel, get_session_offset(channel), 0, 3);
         (void)ReadWandBytes(channel, &skipped_short, 2, 1);
