@@ -23,6 +23,7 @@
 #include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
+#include "selection/merge_floater.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
@@ -385,12 +386,23 @@ void map_cube_to_mask(uint32_t* pixel) {
     *pixel = (*pixel & 0x00FFFFFFu) | uint32_t(m) << 24;
 }
 
-picture* wand_picture(canvas* c) {
+picture* get_picture(canvas* c) {
+    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
-    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
-    if (l != nullptr && l->kind == kCruiserImage && l->pixel_db.get() != nullptr && l->width > 0 && l->height > 0)
-        return l;
-    return c;
+    if (!selection::is_floating(c)) return c;
+    cruiser* item = c->selected_cruiser;
+    if (item->kind == kCruiserImage) {
+        // A floating selection goes into the layer that holds it first; a
+        // plain layer is left as it is.
+        (void)selection::drop_floater_on_layer(c, item, false);
+        item = c->selected_cruiser;
+        if (item == nullptr) return c;
+    } else if (item->kind != kCruiserWaterColor && item->kind != kCruiserLiquidInk) {
+        return nullptr;
+    }
+    auto* l = dynamic_cast<layer*>(item);
+    if (l == nullptr || l->pixel_db.get() == nullptr || l->width <= 0 || l->height <= 0) return nullptr;
+    return l;
 }
 
 void antialias_mask_edge(canvas* c, Rect r) {
@@ -521,7 +533,7 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
 wand_outcome wand_select_at(int h, int v, short style) {
     magic_wand_state& w = wand_state();
     canvas* c = canvas::GetCanvasMainBuffer();
-    picture* pic = wand_picture(c);
+    picture* pic = get_picture(c);
     if (pic == nullptr || h < 0 || v < 0 || h >= pic->width || v >= pic->height) return wand_outcome::nothing;
     if (w.sample_cube == nullptr || w.map_cube == nullptr) reset_wand_internals();
     w.wand_sel_style = int16_t(std::clamp<int>(style, 0, 2));
@@ -537,14 +549,20 @@ void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, 
     namespace Doc = Zantiq::Orvella::Document;
     magic_wand_state& w = wand_state();
     canvas* c = canvas::GetCanvasMainBuffer();
-    picture* pic = wand_picture(c);
-    if (pic == nullptr) return;
+    picture* pic = get_picture(c);
+    if (pic == nullptr) {
+        w.press_taken = false;
+        return;
+    }
     const int oh = pic == c ? 0 : pic->h, ov = pic == c ? 0 : pic->v;
     switch (phase) {
     case 1: {
         w.doTheTracking = false;
+        // Without a new sample the search runs again from the last seed,
+        // wherever the pointer is.
         const int h = event.picturePoint.h - oh, v = event.picturePoint.v - ov;
-        if (h < 0 || v < 0 || h >= pic->width || v >= pic->height) return;
+        w.press_taken = !new_sample || (h >= 0 && v >= 0 && h < pic->width && v < pic->height);
+        if (!w.press_taken) return;
         w.wand_sel_style = int16_t(std::clamp<int>(sel_style, 0, 2));
         if (!new_sample) return;
         // Without cubes there is no sample: the release tells the user.
@@ -567,6 +585,10 @@ void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, 
         return;
     }
     case 3: {
+        // A press beside the picture would otherwise search again from the
+        // last seed and record a selection nobody made.
+        if (!w.press_taken) return;
+        w.press_taken = false;
         rec_wand_selection(w.wand_sel_style, w.sample_cube != nullptr ? w.sample_cube->seed_h : w.seed_point.h,
                            w.sample_cube != nullptr ? w.sample_cube->seed_v : w.seed_point.v);
         const int16_t contiguous = w.wand_contiguous;

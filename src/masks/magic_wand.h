@@ -30,8 +30,18 @@ struct magic_wand_state {
     int16_t wand_sel_style = 0; // 0 replace, 1 add, 2 subtract
     Point seed_point = {0, 0};
     bool seed_fill_done = false;
+    // The limit rectangle a shift + option drag of the wand tool sets: the
+    // searches keep inside `wand_rt_limit` (picture coordinates of the
+    // sampled picture) while `wand_rt_limited`. The drag's anchor, its
+    // rectangle in window coordinates and whether a non-empty one is being
+    // dragged go with it.
     bool wand_rt_limited = false;
     Rect wand_rt_limit = {0, 0, 0, 0};
+    Point wandloc = {0, 0};
+    Rect wand_rt_limit_rect = {0, 0, 0, 0};
+    uint8_t wand_rt_limit_onscreen = 0;
+    // A press of the tool landed on the picture, so its release selects.
+    bool press_taken = false;
     bool doTheTracking = false;
     Point lpt = {0, 0};
     // Settings (16.16 for tolerance and feather).
@@ -86,15 +96,21 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous);
 // Missing cubes are made first (reset_wand_internals).
 wand_outcome wand_select_at(int h, int v, short style);
 
-// The picture the wand works on: the main canvas's current pixel layer, or
-// the canvas itself.
-picture* wand_picture(canvas* c);
+// The picture the wand samples and searches, of `c` or (null) the main
+// canvas: the canvas without a current layer; a current image, watercolour
+// or liquid-ink layer that holds pixels (a floating selection held by an
+// image layer is dropped onto it first, and the layer it went into is
+// answered); null for any other kind of layer, where the wand does nothing.
+picture* get_picture(canvas* c);
 
 // Smooths the selection edge inside `r` (canvas coordinates) with the map
 // cube blurred.
 void antialias_mask_edge(canvas* c, Rect r);
 
-// The wand tool's gesture: phase 1 press, 2 drag, 3 release.
+// The wand tool's gesture: phase 1 press, 2 drag, 3 release. A press
+// beside the picture starts nothing, and its release selects nothing. With
+// `new_sample` false the press keeps the colour sample of the last one (the
+// search is run again, as after a limit drag).
 void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, short sel_style, bool new_sample,
                               int phase);
 // Kept for the command tables; does nothing.

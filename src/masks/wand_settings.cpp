@@ -9,6 +9,7 @@
 #include "commands/update_dispatch.h"
 #include "document/edit_commands.h"
 #include "masks/magic_wand.h"
+#include "masks/magic_wand_tool.h"
 #include "masks/wand_scripts.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
@@ -126,6 +127,7 @@ void install_magic_wand() {
     reset_wand_internals();
     attach_wand_settings();
     attach_wand_scripts(true);
+    Zantiq::Orvella::Tools::install_magic_wand_tool();
 }
 
 } // namespace masks

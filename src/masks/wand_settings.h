@@ -34,8 +34,8 @@ void reset_magic_wand();
 
 // Attaches the property bar's wand functions to the palette dispatcher.
 void attach_wand_settings();
-// At start-up: the tables, the cubes, the control functions and the two
-// script lines.
+// At start-up: the tables, the cubes, the control functions, the two
+// script lines and the wand tool.
 void install_magic_wand();
 
 } // namespace masks

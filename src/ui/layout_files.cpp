@@ -130,6 +130,27 @@ std::string functionOf(const Node& node) {
     return name;
 }
 
+// The tools whose property bar a palette is: "tool" on its root, one tool
+// number or several with commas ("4,5"); none without it.
+std::vector<short> barToolsOf(const Node& node) {
+    std::vector<short> tools;
+    const std::string* text = node.attribute("tool");
+    if (!text) return tools;
+    const char* at = text->data();
+    const char* end = at + text->size();
+    for (;;) {
+        const char* comma = std::find(at, end, ',');
+        int value = 0;
+        const auto [stop, error] = std::from_chars(at, comma, value);
+        if (at == comma || error != std::errc() || stop != comma || value < 1 || value > 37)
+            fault(node, "\"tool\" must be tool numbers from 1 to 37, separated by commas");
+        if (std::find(tools.begin(), tools.end(), short(value)) == tools.end()) tools.push_back(short(value));
+        if (comma == end) break;
+        at = comma + 1;
+    }
+    return tools;
+}
+
 ControlLayout readMenuItem(const Node& node, bool listsAllowed = false) {
     ControlLayout item;
     if (node.name == "list" && listsAllowed) {
@@ -313,6 +334,7 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.titleKey = root.value("title", palette.name);
         palette.category = categoryOf(root);
         palette.function = functionOf(root);
+        palette.barTools = barToolsOf(root);
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
         const bool hasTools =
@@ -320,6 +342,8 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
                         [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tool; });
         if (hasTools && palette.function.empty())
             fault(root, "a palette of tools needs the \"function\" its buttons report to");
+        if (hasTools && !palette.barTools.empty())
+            fault(root, "a palette of tools is no tool's property bar");
         return palette;
     });
 }

@@ -69,6 +69,9 @@ struct PaletteLayout {
     std::string titleKey;
     short category = -1; // toolbox: the category that names the current tool
     std::string function; // toolbox: the function its tool buttons report to ("Set Tool")
+    // A property bar: the tools it belongs to. The window docks it at the
+    // top, one row high, and shows it while one of them is current.
+    std::vector<short> barTools;
     std::vector<ControlLayout> controls;
 };
 

@@ -11,6 +11,8 @@
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -385,11 +387,14 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     }
     Palette entry;
     entry.bindings = std::make_unique<ControlBindings>();
+    entry.barTools = layout.barTools;
+    const bool bar = !layout.barTools.empty();
     auto* dock = new QDockWidget(ItemText(layout.titleKey), this);
     dock->setObjectName(QString::fromStdString(layout.name));
     auto* body = new QWidget(dock);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(4, 4, 4, 4);
+    // A property bar lays its controls out in one row, its title beside them.
+    QBoxLayout* column = bar ? static_cast<QBoxLayout*>(new QHBoxLayout(body)) : new QVBoxLayout(body);
+    column->setContentsMargins(4, bar ? 0 : 4, 4, bar ? 0 : 4);
     bool growing = false;             // a control takes the spare height
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins
     for (const ControlLayout& control : layout.controls) {
@@ -465,7 +470,14 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     scroller->setWidgetResizable(true);
     const QSize least = body->minimumSizeHint();
     scroller->setWidget(body);
-    if (least.height() <= kWholePaletteHeight || growing) {
+    if (bar) {
+        // A bar wider than the window scrolls sideways; it keeps its one row.
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setMinimumHeight(least.height());
+        scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        dock->setFeatures(dock->features() | QDockWidget::DockWidgetVerticalTitleBar);
+        dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
@@ -477,8 +489,9 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         // one less than the tool number.
         ControlUpdateObject& object = entry.bindings->updateObject(layout.category);
         QButtonGroup* group = entry.tools;
-        object.onShort = [group](short index) {
+        object.onShort = [this, group](short index) {
             if (QAbstractButton* button = group->button(index + 1)) button->setChecked(true);
+            showToolBars(Tools::g_Tool().number());
         };
         object.getShort = [group] { return short(group->checkedId() - 1); };
         object.onEnable = [group](bool on) {
@@ -486,14 +499,29 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
                 button->setEnabled(on);
         };
     }
-    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    addDockWidget(bar ? Qt::TopDockWidgetArea : Qt::LeftDockWidgetArea, dock);
+    if (bar) {
+        const int current = Tools::g_Tool().number();
+        dock->setVisible(std::find(layout.barTools.begin(), layout.barTools.end(), current) != layout.barTools.end());
+    }
     entry.dock = dock;
     mPalettes[layout.name] = std::move(entry);
     showCurrentTool();
 }
 
+void MainWindow::showToolBars(int current) {
+    if (current == mBarsTool) return;
+    mBarsTool = current;
+    for (auto& [name, palette] : mPalettes) {
+        if (palette.barTools.empty() || !palette.dock) continue;
+        const bool mine = std::find(palette.barTools.begin(), palette.barTools.end(), current) != palette.barTools.end();
+        palette.dock->setVisible(mine);
+    }
+}
+
 void MainWindow::showCurrentTool() {
     const int current = Tools::g_Tool().number();
+    showToolBars(current);
     const auto found = mToolButtons.find(short(current));
     if (found != mToolButtons.end()) {
         found->second->setChecked(true);
@@ -525,6 +553,8 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
         }
         dock->setVisible(place.visible);
     }
+    // The property bars follow the current tool whatever the layout says.
+    mBarsTool = -1;
     refreshCommandStates();
 }
 

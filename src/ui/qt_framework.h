@@ -104,6 +104,10 @@ private:
     void fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items);
     void fillLayoutsMenu();
     void showCurrentTool();
+    // When the current tool has changed since the last call: its property
+    // bars show and the other tools' bars hide. Between changes the Window
+    // menu shows and hides them as any palette.
+    void showToolBars(int current);
     // The window's title follows the document in front.
     void showFrontDocument();
 
@@ -115,8 +119,10 @@ private:
         QDockWidget* dock = nullptr;
         std::unique_ptr<ControlBindings> bindings;
         QButtonGroup* tools = nullptr;
+        std::vector<short> barTools; // a property bar: the tools it belongs to
     };
     std::map<std::string, Palette> mPalettes;
+    int mBarsTool = -1; // the tool the property bars were last shown for
     std::map<short, QToolButton*> mToolButtons;
     QMenu* mLayoutsMenu = nullptr;
     std::vector<std::string> mLayoutNames;

@@ -3,14 +3,20 @@
 // settings and follow them when a script changes them; a played script line
 // selects by colour in one undo step that Edit > Undo takes back; the reset
 // button restores the defaults (the feather stays) and removes the
-// selection; the screen shows the document after every step.
+// selection; the screen shows the document after every step. The wand from
+// the toolbox: its bar docks at the top while it is current, clicks on the
+// canvas select, shift adds, and undo takes a click back.
 #include "window_fixture.h"
 
 #include "app/headless_documents.h"
+#include "document/edit_commands.h"
 #include "masks/magic_wand.h"
+#include "masks/magic_wand_tool.h"
 #include "selection/selection_state.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QToolButton>
 #include <QSlider>
 
 #include <string>
@@ -54,12 +60,14 @@ protected:
         FinishWindowScript();
         return answer;
     }
-    // Two red squares on blue: 10 x 10 at (10, 10) and 20 x 20 at (60, 40).
-    void PaintSquares() {
+    // Two red squares on blue: 10 x 10 at (10, 10) and 20 x 20 at (60, 40),
+    // both moved by (dx, dy).
+    void PaintSquares(int dx = 0, int dy = 0) {
         std::vector<uint32_t> row(size_t(document->width));
         for (int y = 0; y < document->height; ++y) {
             for (int x = 0; x < document->width; ++x) {
-                const bool red = (x >= 10 && x < 20 && y >= 10 && y < 20) || (x >= 60 && x < 80 && y >= 40 && y < 60);
+                const int h = x - dx, v = y - dy;
+                const bool red = (h >= 10 && h < 20 && v >= 10 && v < 20) || (h >= 60 && h < 80 && v >= 40 && v < 60);
                 row[size_t(x)] = 0xFF000000u | (red ? 0xE01010u : 0x1020C0u);
             }
             ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, short(document->width), row.data()), PixelStatus::done);
@@ -135,6 +143,77 @@ TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
     EXPECT_FALSE(selection::is_selection(document));
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
+}
+
+TEST_F(MagicWandWindow, TheToolboxWandBringsItsBarAndSelectsByClicks) {
+    namespace Tools = Zantiq::Orvella::Tools;
+    QDockWidget* bar = window().palette("MagicWand");
+    ASSERT_NE(bar, nullptr);
+    QToolButton* wandButton = window().toolButton(Tools::kMagicWandToolNumber);
+    QToolButton* brushButton = window().toolButton(Tools::kBrushToolNumber);
+    ASSERT_TRUE(wandButton && brushButton);
+    EXPECT_TRUE(bar->isHidden()) << "the brush is current";
+
+    // Chosen from the toolbox: the bar shows at the top, one row high.
+    wandButton->click();
+    ASSERT_EQ(Tools::g_Tool().number(), Tools::kMagicWandToolNumber);
+    screen_check::Settle();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(window().dockWidgetArea(bar), Qt::TopDockWidgetArea);
+    QCheckBox* antialias = Control<QCheckBox>(QStringLiteral("Anti-alias"));
+    QCheckBox* contiguous = Control<QCheckBox>(QStringLiteral("Contiguous"));
+    ASSERT_TRUE(antialias && contiguous);
+    EXPECT_LT(bar->height(), antialias->height() + contiguous->height() + 2 * wandButton->height())
+        << "one row, not a column";
+    EXPECT_GT(bar->width(), bar->height());
+    // The Window menu still hides and shows it while the wand stays.
+    Menu("Panel|MagicWand");
+    EXPECT_TRUE(bar->isHidden());
+    window().refreshCommandStates();
+    EXPECT_TRUE(bar->isHidden()) << "a refresh leaves the user's choice";
+    Menu("Panel|MagicWand");
+    EXPECT_FALSE(bar->isHidden());
+    // The brush hides it; the wand chosen by number (a script, a key) shows it.
+    brushButton->click();
+    EXPECT_TRUE(bar->isHidden());
+    ASSERT_TRUE(Tools::set_tool(Tools::kMagicWandToolNumber));
+    EXPECT_FALSE(bar->isHidden());
+
+    // Clicks on the canvas: the first square, shift adds the second, undo
+    // takes the addition back; the screen shows the document throughout.
+    Control<QSlider>(QStringLiteral("Feather"))->setValue(0);
+    antialias->setChecked(false);
+    contiguous->setChecked(true);
+    Zantiq::Orvella::Document::SetWandSelectionMode(2);
+    ViewAtActualPixelsInFocus();
+    // The squares where the view shows the picture, their corner near its middle.
+    auto* area = screen_check::AreaOf(document);
+    Point middle{int16_t(view->height() / 2), int16_t(view->width() / 2)}, under{};
+    area->window_point_to_picture_point(&middle, &under);
+    const int dx = under.h - 40, dy = under.v - 30;
+    PaintSquares(dx, dy);
+    const auto viewAt = [&](int h, int v) {
+        Point in{int16_t(v + dy), int16_t(h + dx)}, out{};
+        area->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    };
+    const int history = Zantiq::Orvella::App::HistoryLength(document);
+    DragOn(view, viewAt(12, 12), viewAt(12, 12), {}, 1);
+    EXPECT_EQ(SelectedCount(), 100);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    DragOn(view, viewAt(65, 45), viewAt(65, 45), Qt::ShiftModifier, 1);
+    EXPECT_EQ(SelectedCount(), 500);
+    EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), history + 2);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(SelectedCount(), 100);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    // Option takes the square away again.
+    DragOn(view, viewAt(12, 12), viewAt(12, 12), Qt::AltModifier, 1);
+    EXPECT_EQ(SelectedCount(), 0);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // feathered by the settings, the search (connected and global) with its
 // styles and anti-aliasing on the canvas and on a layer, what it does when
 // memory or its cubes are missing, the property-bar settings and reset, and
-// its two script lines recorded, read, range-checked and played back.
+// its two script lines recorded, read, range-checked and played back; the
+// wand tool around it: its modifiers and mode, the limit drag, the layer
+// adjustment and the move of the selection it gives way to, its cursors.
 #include "transfer_fixture.h"
 
 #include <cstring>
@@ -10,12 +12,16 @@
 
 #include "commands/palette_dispatch.h"
 #include "document/doc_event.h"
+#include "document/edit_commands.h"
 #include "masks/magic_wand.h"
+#include "masks/magic_wand_tool.h"
 #include "masks/wand_scripts.h"
 #include "masks/wand_settings.h"
 #include "picture/undo_entry.h"
 #include "resources/alerts.h"
 #include "selection/rect_selection.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 
 namespace {
 
@@ -577,6 +583,254 @@ TEST_F(WandPicture, PropertyBarFunctionsAndResetMagicWand) {
     EXPECT_FALSE(selection::is_selection(c));
     EXPECT_EQ(wand_state().map_cube_valid, 0);
     EXPECT_EQ(wand_state().seed_point.h, 0);
+}
+
+// The wand tool as the edit area drives it, on the two-square picture.
+namespace Doc = Zantiq::Orvella::Document;
+namespace Tools = Zantiq::Orvella::Tools;
+
+class CursorLog : public Tools::IToolEnvironment {
+public:
+    void SetCursor(int number) override { last = number; }
+    int last = 0;
+};
+
+class LayerDrags : public Tools::ILayerHandles {
+public:
+    void HandleDrag(const Doc::DocEvent&, Tools::ReplacementMouseEvent phase) override { phases.push_back(phase); }
+    std::vector<int> phases;
+};
+
+class SelectionMoves : public Tools::IReplacementServices {
+public:
+    Tools::ReplacementTool FrisketPressOperation(const Doc::DocEvent&, bool, int* cursor) override {
+        ++asked;
+        if (cursor) *cursor = 77;
+        return 7;
+    }
+    int asked = 0;
+};
+
+// A point of the picture (and of the window: without an edit area they
+// are the same).
+struct XY {
+    int h, v;
+};
+
+class WandTool : public WandPicture {
+protected:
+    void SetUp() override {
+        WandPicture::SetUp();
+        Tools::install_magic_wand_tool();
+        Tools::ToolEnvironment::set(&cursors);
+        Doc::SetWandSelectionMode(2);
+    }
+    void TearDown() override {
+        Tools::ToolEnvironment::set(nullptr);
+        Tools::LayerHandles::set(nullptr);
+        Tools::ReplacementServices::set(nullptr);
+        Doc::SetWandSelectionMode(2);
+        WandPicture::TearDown();
+    }
+    static Doc::DocEvent At(int h, int v, uint32_t modifiers = 0) {
+        Doc::DocEvent e;
+        e.picturePoint = {h, v};
+        e.windowPoint = {h, v};
+        e.modifiers = modifiers;
+        return e;
+    }
+    // A press, moves through `path` and the release at its last point, as
+    // the tool selector hands them on (a replacement the tool asks for
+    // takes the press instead).
+    Tools::ReplacementTool Press(Tools::CMagicWandTool& tool, std::vector<XY> path, uint32_t modifiers = 0) {
+        const Doc::DocEvent down = At(path.front().h, path.front().v, modifiers);
+        const Tools::ReplacementTool code = tool.CheckToolReplacement(down);
+        if (code != 0) return code;
+        tool.OnMouseDown(down);
+        for (const XY& p : path) tool.OnMouseMove(At(p.h, p.v, modifiers));
+        tool.OnMouseUp(At(path.back().h, path.back().v, modifiers));
+        tool.busy = false;
+        return 0;
+    }
+    static constexpr Rect kAll{0, 0, 64, 64};
+    CursorLog cursors;
+};
+
+TEST_F(WandTool, ModifiersAndTheSelectionModeChooseTheAction) {
+    constexpr uint32_t cmd = Doc::kModCommand, shift = Doc::kModShift, opt = Doc::kModOption, ctl = 0x1000;
+    struct Case {
+        uint32_t modifiers;
+        short mode;
+        int16_t action, style;
+        int cursor;
+    } const cases[] = {
+        {0, 2, Tools::kWandNew, 0, Tools::kWandCursor},
+        {0, 1, Tools::kWandAdd, 0, Tools::kWandAddCursor},
+        {0, 0, Tools::kWandSubtract, 0, Tools::kWandSubtractCursor},
+        {shift, 2, Tools::kWandAdd, 1, Tools::kWandAddCursor},
+        {shift, 0, Tools::kWandAdd, 1, Tools::kWandAddCursor}, // shift wins over subtract mode
+        {opt, 1, Tools::kWandSubtract, 2, Tools::kWandSubtractCursor},
+        {cmd, 2, Tools::kWandLayerAdjust, 0, -1},
+        {cmd | opt, 0, Tools::kWandLayerAdjust, 0, -1},
+        {cmd | shift, 1, Tools::kWandAdd, 0, Tools::kWandAddCursor}, // not the layer adjuster: the mode
+        {shift | opt, 2, Tools::kWandLimitDrag, 0, Tools::kWandCursor},
+        {ctl, 0, Tools::kWandSubtract, 0, Tools::kWandSubtractCursor},
+        {0, 7, Tools::kWandNew, 0, Tools::kWandCursor}, // a mode outside the table acts as new
+    };
+    Picture();
+    Tools::CMagicWandTool tool;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modifiers " << c.modifiers << " mode " << c.mode);
+        Doc::SetWandSelectionMode(c.mode);
+        EXPECT_EQ(tool.GetShortcutAction(At(8, 8, c.modifiers)), c.action);
+        EXPECT_EQ(tool.selectionStyle, c.style);
+        cursors.last = 0;
+        tool.OnTrackCursor(At(30, 30, c.modifiers));
+        EXPECT_EQ(cursors.last, c.cursor);
+    }
+}
+
+TEST_F(WandTool, ClicksSelectAddAndSubtractEachInOneUndoStep) {
+    canvas* c = Picture();
+    Settings(32, 0, false, true);
+    ASSERT_TRUE(Tools::set_tool(Tools::kMagicWandToolNumber));
+    auto* tool = dynamic_cast<Tools::CMagicWandTool*>(Tools::g_Tool().GetCurrentTool());
+    ASSERT_NE(tool, nullptr) << "the wand is the tool of its number";
+    const int undo = UndoCount(c);
+
+    Press(*tool, {{8, 8}});
+    EXPECT_EQ(Selected(Selection(c), kAll), 256);
+    Press(*tool, {{45, 35}}, Doc::kModShift);
+    EXPECT_EQ(Selected(Selection(c), kAll), 656);
+    Press(*tool, {{8, 8}}, Doc::kModOption);
+    EXPECT_EQ(Selected(Selection(c), kAll), 400);
+    EXPECT_EQ(Selected(Selection(c), Rect{30, 40, 50, 60}), 400);
+    EXPECT_EQ(UndoCount(c), undo + 3);
+    EXPECT_FALSE(tool->wandClick);
+
+    // A drag from the red onto the blue samples both: a new selection of all.
+    Press(*tool, {{8, 8}, {9, 9}, {30, 30}});
+    EXPECT_EQ(Selected(Selection(c), kAll), 64 * 64);
+    EXPECT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+}
+
+TEST_F(WandTool, AClickBesideThePictureChangesAndRecordsNothing) {
+    canvas* c = Picture();
+    Settings(32, 0, false, true);
+    Tools::CMagicWandTool tool;
+    Press(tool, {{8, 8}});
+    const MaskBytes before = Selection(c);
+    const int undo = UndoCount(c);
+    for (XY beside : {XY{-3, 10}, XY{70, 10}, XY{10, -1}, XY{10, 64}}) {
+        SCOPED_TRACE(testing::Message() << beside.h << ", " << beside.v);
+        orvella_test::RecordingChannel recording;
+        Press(tool, {beside});
+        EXPECT_EQ(recording.text(), "");
+        EXPECT_TRUE(Selection(c) == before);
+        EXPECT_EQ(UndoCount(c), undo);
+    }
+}
+
+TEST_F(WandTool, AShiftOptionDragLimitsTheSearchUntilASmallDragRemovesIt) {
+    canvas* c = Picture();
+    Settings(32, 0, false, false); // global: both squares without a limit
+    Tools::CMagicWandTool tool;
+    // A limit drag before any click keeps its limit and selects nothing.
+    Press(tool, {{0, 0}, {50, 40}}, Doc::kModShift | Doc::kModOption);
+    EXPECT_TRUE(wand_state().wand_rt_limited);
+    EXPECT_FALSE(selection::is_selection(c));
+    Press(tool, {{8, 8}});
+    EXPECT_EQ(Selected(Selection(c), kAll), 256 + 100) << "the right square's corner inside the limit";
+
+    struct Case {
+        const char* what;
+        XY from, to;
+        bool limited;
+        int selected;
+    } const cases[] = {
+        {"down and right", {0, 0}, {50, 40}, true, 356},
+        {"up and left: the same rectangle", {50, 40}, {0, 0}, true, 356},
+        {"16 x 3 is a limit, though thin", {0, 8}, {16, 11}, true, 12 * 3},
+        {"15 x 15 removes it", {20, 20}, {35, 35}, false, 656},
+        {"a click without moving removes it", {30, 30}, {30, 30}, false, 656},
+        {"past the picture's corner: clamped", {30, 20}, {90, 90}, true, 400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // The undo list keeps only its last few entries: it starts empty.
+        while (!emptyqueue(&c->undo_queue))
+            dispose_undo_stack_entry(base_undo_stack_entry::FromLink(c->undo_queue.next));
+        Press(tool, {k.from, k.to}, Doc::kModShift | Doc::kModOption);
+        EXPECT_EQ(wand_state().wand_rt_limited, k.limited);
+        EXPECT_EQ(Selected(Selection(c), kAll), k.selected);
+        EXPECT_EQ(UndoCount(c), 1) << "the selection again, as a step of its own";
+        EXPECT_FALSE(OpenEntry(c));
+        EXPECT_LE(wand_state().wand_rt_limit.right, 64);
+        EXPECT_LE(wand_state().wand_rt_limit.bottom, 64);
+        EXPECT_EQ(wand_state().wand_rt_limit_onscreen, 0);
+        EXPECT_EQ(tool.limitRect.right, 0);
+    }
+}
+
+TEST_F(WandTool, CommandMovesLayersAndAPressInsideTheSelectionMovesIt) {
+    canvas* c = Picture();
+    Settings(32, 0, false, true);
+    LayerDrags layers;
+    SelectionMoves moves;
+    Tools::LayerHandles::set(&layers);
+    Tools::ReplacementServices::set(&moves);
+    Tools::CMagicWandTool tool;
+
+    // Without a selection a plain press selects; the move is not asked.
+    EXPECT_EQ(Press(tool, {{8, 8}}), 0);
+    EXPECT_EQ(moves.asked, 0);
+    const MaskBytes selected = Selection(c);
+    const int undo = UndoCount(c);
+
+    // Command: the selected layers move; the selection and the limit stay.
+    wand_state().wand_rt_limited = true;
+    wand_state().wand_rt_limit = Rect{1, 2, 30, 40};
+    Press(tool, {{30, 30}, {35, 30}}, Doc::kModCommand);
+    EXPECT_EQ(layers.phases, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_TRUE(Selection(c) == selected);
+    EXPECT_TRUE(wand_state().wand_rt_limited);
+    EXPECT_EQ(wand_state().wand_rt_limit.right, 40);
+    EXPECT_EQ(UndoCount(c), undo);
+    wand_state().wand_rt_limited = false;
+
+    // New-selection mode, inside the selection: the move replaces the wand.
+    EXPECT_EQ(Press(tool, {{10, 10}}), 7);
+    EXPECT_EQ(cursors.last, 77);
+    // Outside it, with shift, or in add mode: the wand.
+    EXPECT_EQ(Press(tool, {{30, 30}}), 0);
+    EXPECT_EQ(Press(tool, {{10, 10}}, Doc::kModShift), 0);
+    Doc::SetWandSelectionMode(1);
+    EXPECT_EQ(Press(tool, {{10, 10}}), 0);
+    EXPECT_EQ(moves.asked, 1);
+}
+
+TEST_F(WandTool, OnlyPicturesWithPixelsAreSampled) {
+    canvas* c = Picture();
+    Settings(32, 0, false, true);
+    EXPECT_EQ(masks::get_picture(nullptr), c) << "the main canvas, without a layer";
+    layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int, int) { return 255; });
+    struct Case {
+        int16_t kind;
+        bool sampled;
+    } const cases[] = {
+        {kCruiserImage, true}, {kCruiserWaterColor, true}, {kCruiserLiquidInk, true},
+        {kCruiserShape, false}, {kCruiserText, false},   {kCruiserPlugin, false},
+    };
+    Tools::CMagicWandTool tool;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        l->kind = k.kind;
+        EXPECT_EQ(masks::get_picture(c), k.sampled ? static_cast<picture*>(l) : nullptr);
+        const int undo = UndoCount(c);
+        Press(tool, {{15, 15}});
+        EXPECT_EQ(UndoCount(c), undo + (k.sampled ? 1 : 0));
+    }
+    l->kind = kCruiserImage;
 }
 
 } // namespace

@@ -48,6 +48,7 @@ TEST_F(LayoutFiles, ShippedMagicWandBarFollowsItsCategories) {
         {ControlLayout::Kind::CheckBox, 334, "Toggle Wand Contiguous"},
         {ControlLayout::Kind::Button, -1, "Reset Magic Wand"},
     };
+    EXPECT_EQ(bar->barTools, std::vector<short>{8}) << "the wand's property bar";
     ASSERT_EQ(bar->controls.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         const ControlLayout& c = bar->controls[i];
@@ -71,10 +72,11 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
         EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|')) << c.key;
         tools.insert(c.tool);
     }
-    // The tools with behaviour of their own: brush, layer adjuster, dodge,
-    // burn, cloner, rubber stamp, eraser, dropper, magnifier, hand and
-    // rotate; each has its key.
-    EXPECT_EQ(tools, (std::set<short>{1, 2, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
+    // The tools with behaviour of their own: brush, layer adjuster, magic
+    // wand, dodge, burn, cloner, rubber stamp, eraser, dropper, magnifier,
+    // hand and rotate; each has its key.
+    EXPECT_EQ(tools, (std::set<short>{1, 2, 8, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
+    EXPECT_TRUE(toolbox->barTools.empty());
     for (const ControlLayout& c : toolbox->controls) EXPECT_EQ(c.shortcut.size(), 1u) << c.key;
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
     ASSERT_TRUE(workspaces) << error;
@@ -158,6 +160,17 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
          "<palette name=\"P\"><tool key=\"Toolbox|Brush\" tool=\"38\"/></palette>", 0, false},
         {"tool without number", "<palette name=\"P\"><tool key=\"Toolbox|Brush\"/></palette>", 0,
          false},
+        {"property bar of one tool", "<palette name=\"P\" tool=\"8\"><checkbox text=\"A|b\"/></palette>", 0, true},
+        {"property bar of two tools", "<palette name=\"P\" tool=\"4,5\"/>", 0, true},
+        {"bar of tool 0", "<palette name=\"P\" tool=\"0\"/>", 0, false},
+        {"bar of tool 38", "<palette name=\"P\" tool=\"5,38\"/>", 0, false},
+        {"bar tool list ending in a comma", "<palette name=\"P\" tool=\"4,\"/>", 0, false},
+        {"bar tool as a word", "<palette name=\"P\" tool=\"wand\"/>", 0, false},
+        {"bar tool empty", "<palette name=\"P\" tool=\"\"/>", 0, false},
+        {"bar tool with a space", "<palette name=\"P\" tool=\"4, 5\"/>", 0, false},
+        {"toolbox as a bar",
+         "<palette name=\"P\" tool=\"1\" function=\"Set Tool\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></palette>",
+         0, false},
         {"slider range upside down", "<palette name=\"P\"><slider min=\"9\" max=\"1\"/></palette>",
          0, false},
         {"empty label", "<palette name=\"P\"><label/></palette>", 0, false},
@@ -198,6 +211,9 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         EXPECT_EQ(error.empty(), c.good) << error;
     }
     std::string error;
+    const auto twoTools = ReadPaletteLayout(folder.write("b.xml", "<palette name=\"B\" tool=\"4,5,4\"/>"), error);
+    ASSERT_TRUE(twoTools) << error;
+    EXPECT_EQ(twoTools->barTools, (std::vector<short>{4, 5}));
     const auto dialog =
         ReadDialogLayout(folder.write("d.xml", "<dialog name=\"D\" unattended=\"ok\"/>"), error);
     ASSERT_TRUE(dialog);
