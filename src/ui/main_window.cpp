@@ -19,7 +19,9 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFrame>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -438,6 +440,9 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             column->addWidget(button);
             continue;
         }
+        // In a bar's row a slider has its name beside it.
+        if (bar && control.kind == ControlLayout::Kind::Slider && !control.key.empty())
+            column->addWidget(new QLabel(ItemText(control.key), body));
         if (QWidget* widget = entry.bindings->build(control, body)) {
             // Below the layers list its buttons go two to a row, so that the
             // list keeps the height.
@@ -475,8 +480,17 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setMinimumHeight(least.height());
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Its title is a thin grip at its side (named in the tip), which
+        // drags it as a title would: the bar is no taller than its row.
         dock->setFeatures(dock->features() | QDockWidget::DockWidgetVerticalTitleBar);
         dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+        auto* grip = new QFrame(dock);
+        grip->setObjectName(QString::fromStdString(layout.name) + QStringLiteral("-grip"));
+        grip->setFrameShape(QFrame::VLine);
+        grip->setFrameShadow(QFrame::Sunken);
+        grip->setFixedWidth(8);
+        grip->setToolTip(ItemText(layout.titleKey));
+        dock->setTitleBarWidget(grip);
     } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
