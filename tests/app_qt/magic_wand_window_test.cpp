@@ -12,6 +12,7 @@
 #include "document/edit_commands.h"
 #include "masks/magic_wand.h"
 #include "masks/magic_wand_tool.h"
+#include "masks/marquee_display.h"
 #include "selection/selection_state.h"
 
 #include <QCheckBox>
@@ -214,6 +215,21 @@ TEST_F(MagicWandWindow, TheToolboxWandBringsItsBarAndSelectsByClicks) {
     // Option takes the square away again.
     DragOn(view, viewAt(12, 12), viewAt(12, 12), Qt::AltModifier, 1);
     EXPECT_EQ(SelectedCount(), 0);
+
+    // The blue around the squares: the marquee runs round the canvas and
+    // round each square's hole.
+    DragOn(view, viewAt(40, 30), viewAt(40, 30), {}, 1);
+    EXPECT_EQ(SelectedCount(), document->width * document->height - 500);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    ASSERT_TRUE(masks::render_marquee_bits(*area));
+    const Rect shown = masks::marquee_view_rect(*area);
+    int aroundHole = 0;
+    const QPoint from = viewAt(8, 8), to = viewAt(22, 22);
+    for (int y = from.y(); y <= to.y(); ++y)
+        for (int x = from.x(); x <= to.x(); ++x)
+            aroundHole += masks::marquee_bit(document, x - shown.left, y - shown.top);
+    EXPECT_GE(aroundHole, 40) << "the small square's edge is marked";
 }
 
 } // namespace
