@@ -36,8 +36,6 @@ public:
     bool ChangePaletteState() override;
     ReplacementTool CheckToolReplacement(const DocEvent& event) override;
     void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override;
-    bool ToolNeedsTracking() const { return true; }
-    bool ToolTrackingIsNewStyle() const { return true; }
 
     // The action of a press by its modifiers and the wand's selection mode
     // (2 new, 1 add, 0 subtract); sets the selection style to 1 for shift,
