@@ -6,6 +6,7 @@
 #include "document/edit_area.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
+#include "masks/path_rendering_service.h"
 #include "resources/alerts.h"
 #include "shapes/shape_walk.h"
 #include "frisket_fixture.h"
@@ -95,6 +96,7 @@ protected:
     void SetUp() override {
         TransferTest::SetUp();
         ASSERT_TRUE(masks::paths_init());
+        masks::install_path_rendering(); // undo clears and renders the mask through it
         masks::attach_shape_selection_script(true);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
@@ -244,6 +246,8 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     EXPECT_EQ(Members(c), (std::vector<cruiser*>{square, open, unselected, group}));
     EXPECT_EQ(Members(group), (std::vector<cruiser*>{grouped}));
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
+    EXPECT_EQ(At(c, 8, 8), 255) << "the mask follows the path selections back";
+    EXPECT_FALSE(c->has_path_selection);
 }
 
 TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
