@@ -258,6 +258,15 @@ TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
     EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_EQ(UndoCount(c), 0);
+    {
+        // Without an undo entry the shapes could not come back: none goes.
+        CurrentArea area(*c);
+        c->undo_suspended = true;
+        masks::convert_shapes_to_selections();
+        c->undo_suspended = false;
+        EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+        EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
+    }
 
     s->flags |= shapes::kShapePathOpen;
     EXPECT_FALSE(masks::convert_shapes_to_selections_legal());
