@@ -8,6 +8,7 @@
 #include "masks/frisket_render.h"
 #include "masks/path_rendering_service.h"
 #include "resources/alerts.h"
+#include "script/recording.h"
 #include "shapes/shape_walk.h"
 #include "frisket_fixture.h"
 #include "transfer_fixture.h"
@@ -129,6 +130,24 @@ protected:
         for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
         return out;
     }
+    // Runs the conversion while a memory recording runs; the lines recorded.
+    static std::string ConvertRecorded() {
+        const short storage = script_sessions().session_storage_type;
+        script_sessions().session_storage_type = 1;
+        session_channel* recording = start_recording_session(false);
+        script_sessions().session_storage_type = storage;
+        EXPECT_NE(recording, nullptr);
+        masks::convert_shapes_to_selections();
+        if (recording == nullptr) return {};
+        token_end(recording);
+        const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+        const std::vector<unsigned char> bytes(start, start + channel_bytes_written(recording));
+        session_dispose(recording);
+        // The lines after the recording's own header.
+        std::string text = orvella_test::session_to_text(bytes);
+        const size_t header_end = text.find("start_time");
+        return header_end == std::string::npos ? text : text.substr(text.find('\n', header_end) + 1);
+    }
     // The selection value at a pixel (0 selected, 255 not).
     static uint8_t At(canvas* c, int x, int y) { return Selection(c)[size_t(y) * c->width + x]; }
     KeptAlerts alerts;
@@ -222,7 +241,7 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     c->set_selected_cruiser(square);
 
     EXPECT_TRUE(masks::convert_shapes_to_selections_legal());
-    masks::convert_shapes_to_selections();
+    EXPECT_EQ(ConvertRecorded(), "convert_to_selection\n") << "the command's own line only";
 
     const std::vector<frisket*> made = masks_test::records(&c->frisket_queue);
     ASSERT_EQ(made.size(), 2u);
@@ -254,7 +273,7 @@ TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
     canvas* c = Document(20, 20);
     shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
     c->set_selected_cruiser(s);
-    masks::convert_shapes_to_selections(); // no edit area: the line alone
+    EXPECT_EQ(ConvertRecorded(), "convert_to_selection\n") << "no edit area: the line alone";
     EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_EQ(UndoCount(c), 0);
