@@ -18,6 +18,7 @@
 #include "masks/channel_duplicate_dialog.h"
 #include "masks/channel_list.h"
 #include "masks/colour_select_dialog.h"
+#include "masks/shape_selections.h"
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_commands.h"
 #include "layerops/layer_resize.h"
@@ -35,6 +36,7 @@
 #include "script/session.h"
 #include "selection/frisket_backup.h"
 #include "selection/selection_state.h"
+#include "shapes/shape_layers.h"
 #include "tools/brush_substitution.h"
 #include "wet/wet_services.h"
 
@@ -122,6 +124,9 @@ public:
     // The Layers menu's two switches, for their items' captions and marks.
     bool LayerMarqueeShown() override { return LayerOperations::Switches().display_item_marquee(); }
     bool DropStoresMask() override { return LayerOperations::Switches().drop_store_mask(); }
+    // The Shapes menu: the marquee switch's caption and Convert To Selection.
+    bool ShapeMarqueeShown() override { return shapes::display_shape_marquee(); }
+    bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
     bool GridSnapping() override { return grid_snapping; }

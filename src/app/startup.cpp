@@ -20,6 +20,7 @@
 #include "app/selection_channel_commands.h"
 #include "app/colour_select_commands.h"
 #include "app/selection_commands.h"
+#include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
@@ -210,6 +211,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
                                                      &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
     Zantiq::Orvella::App::attach_selection_commands();
+    Zantiq::Orvella::App::attach_shape_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();

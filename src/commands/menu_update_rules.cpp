@@ -230,6 +230,13 @@ bool CMDToggleLayerMarqueeUpdate(CMDUpdateParams& p) {
     return true;
 }
 
+bool CMDToggleShapeMarqueeUpdate(CMDUpdateParams& p) {
+    const bool enabled = generic_with(p, {.need = {2, 45}});
+    reset_show_hide_shape_marquee(p.caption);
+    return enabled;
+}
+bool CMDConvertShapesToSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {47}}); }
+
 bool CMDConvertToDefaultLayerUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 3, 39}, .exclude = {16}}); }
 bool CMDConvertTextToShapesUpdate(CMDUpdateParams& p) {
     return generic_with(p, {.need = {2, 3, 38}, .exclude = {16}, .clear = {105}});

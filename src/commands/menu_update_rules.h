@@ -105,6 +105,11 @@ bool CMDToggleFloaterLockUpdate(CMDUpdateParams&);
 bool CMDToggleLayerMarqueeUpdate(CMDUpdateParams&);
 bool CMDConvertToDefaultLayerUpdate(CMDUpdateParams&);
 bool CMDConvertTextToShapesUpdate(CMDUpdateParams&);
+// Show/Hide Shape Marquee: a document with selected shapes; the caption
+// names what the item will do ("Hide Shape Marquee" while it shows).
+bool CMDToggleShapeMarqueeUpdate(CMDUpdateParams&);
+// Convert To Selection: a closed shape among the selected layers.
+bool CMDConvertShapesToSelectionUpdate(CMDUpdateParams&);
 bool CMDPluginFloaterOptionsUpdate(CMDUpdateParams&);
 bool CMDRevertToOriginalUpdate(CMDUpdateParams&);
 bool CMDInvokeCurrentPluginFloaterUpdate(CMDUpdateParams&);

@@ -158,6 +158,15 @@ void undo_stack_entry::undo_friskets(bool trace, bool store) {
     if (friskets.next == nullptr || friskets.prev == nullptr) initqueue(&friskets);
     undo_swap_queue_contents(&friskets, &at->frisket_queue);
     if (emptyqueue(&at->frisket_queue)) {
+        // A mask rendered from the path selections that went is cleared with
+        // them; an entry that saved pixels (`trace`) brings its mask back itself.
+        if (!trace && at->has_path_selection) {
+            Rect area = at->selection_bounds;
+            masks.clear_friskets(at, &area, false);
+            at->has_path_selection = false;
+            at->selection_bounds = Rect{0, 0, 0, 0};
+            c->Invalidate(area);
+        }
         c->frisket_shown = false;
         c->selection_visible = false;
         masks.external_set_pencil(0);

@@ -86,4 +86,11 @@ int bezeval_t(const bez_segment& s, int32_t tolerance, path_point* out) {
     return count;
 }
 
+int bezeval(const bez_segment& segment, int32_t tolerance, path_xy* out) {
+    path_point points[kBezPointsMost];
+    const int count = bezeval_t(segment, tolerance, points);
+    for (int i = 0; i < count; ++i) out[i] = path_xy{points[i].x, points[i].y};
+    return count;
+}
+
 } // namespace shapes

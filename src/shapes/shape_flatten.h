@@ -28,4 +28,12 @@ struct bez_segment {
 // gives just its two ends.
 int bezeval_t(const bez_segment& segment, int32_t tolerance, path_point* out);
 
+// A flattened point without its curve parameter: x and y in 16.16.
+struct path_xy {
+    int32_t x = 0, y = 0;
+};
+// The same points as bezeval_t without their parameters, for callers that
+// keep plain outlines (room for kBezPointsMost points).
+int bezeval(const bez_segment& segment, int32_t tolerance, path_xy* out);
+
 } // namespace shapes

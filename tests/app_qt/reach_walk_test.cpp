@@ -392,7 +392,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_control_point_move", "shapes"},
     {"proc_control_point_scan", "shapes"},
     {"proc_control_point_sub", "shapes"},
-    {"proc_convert_sel", "shapes"},
     {"proc_convert_to_shape", "shapes"},
     {"proc_copy", "document window"},
     {"proc_copy_source_selection", "cloning and auto-painting"},

@@ -33,6 +33,22 @@ TEST(ShapeFlatten, AStraightSegmentGivesItsTwoEnds) {
     EXPECT_EQ(out[1].t, kOne);
 }
 
+// The plain form gives the same points without their parameters.
+TEST(ShapeFlatten, PlainPointsAreTheParameterisedOnes) {
+    for (const shapes::bez_segment& s :
+         {Segment({0, 0, 0, 0, 10 * kOne, 5 * kOne, 10 * kOne, 5 * kOne}),
+          Segment({0, 0, 0, 40 * kOne, 30 * kOne, -40 * kOne, 30 * kOne, 0})}) {
+        shapes::path_point with_t[shapes::kBezPointsMost];
+        shapes::path_xy plain[shapes::kBezPointsMost];
+        const int n = shapes::bezeval_t(s, kOne / 4, with_t);
+        ASSERT_EQ(shapes::bezeval(s, kOne / 4, plain), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(plain[i].x, with_t[i].x) << i;
+            EXPECT_EQ(plain[i].y, with_t[i].y) << i;
+        }
+    }
+}
+
 TEST(ShapeFlatten, SegmentsEndAtTheirEndPointWithRisingParameters) {
     struct Case {
         const char* what;

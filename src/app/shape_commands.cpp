@@ -1,0 +1,43 @@
+// Convert To Selection and the shape marquee's switch as menu commands.
+#include "app/shape_commands.h"
+
+#include "commands/command_table.h"
+#include "commands/menu_update_manager.h"
+#include "commands/update_dispatch.h"
+#include "masks/shape_selections.h"
+#include "shapes/shape_layers.h"
+
+namespace {
+
+// Update category of the switch's state (panels) and its menu category (the
+// item's caption).
+constexpr short kShapeMarqueeCategory = 309;
+constexpr short kShapeMarqueeMenuCategory = 53;
+
+class ProgramShapeMarqueeViews : public shapes::IShapeMarqueeViews {
+public:
+    void shape_marquee_switched(bool shown) override {
+        update_bool_dispatcher(kShapeMarqueeCategory, shown, false);
+        update_menu_category(kShapeMarqueeMenuCategory, shown ? 1 : 0);
+    }
+};
+
+void ConvertToSelection(const CMDParams&) {
+    if (masks::convert_shapes_to_selections_legal()) masks::convert_shapes_to_selections();
+}
+
+void ToggleShapeMarquee(const CMDParams&) { shapes::toggle_display_shape_marquee(); }
+
+} // namespace
+
+namespace Zantiq::Orvella::App {
+
+void attach_shape_commands() {
+    static ProgramShapeMarqueeViews views;
+    shapes::ShapeMarqueeViews::set(&views);
+    attach_command("MenuShapes|Convert_To_Selection", &ConvertToSelection, nullptr);
+    attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);
+    masks::attach_shape_selection_script(true);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,38 @@
+// Convert To Selection, which turns the selected closed shapes of the main
+// canvas into path selections (holes included) and deletes them in one undo
+// step, with its script line "convert_to_selection".
+#pragma once
+
+class shape;
+struct frisket;
+struct session_channel;
+struct token_header;
+
+namespace masks {
+
+// A path selection of a closed shape's flattened outline, its sub-shapes as
+// holes (oriented against their parent so that either fill rule leaves them
+// empty), the shape's fill rule and name; rendered and selected. Null for an
+// open shape, one without a usable outline, or when memory runs out.
+frisket* shape_to_frisket(shape* s);
+
+// True when the main canvas has a current layer and a closed shape among its
+// selected layers (looking into groups).
+bool convert_shapes_to_selections_legal();
+
+// Turns every selected closed shape of the main canvas (looking into groups)
+// into a path selection added to the canvas's queue and deletes the shape,
+// under one undo entry that also keeps the path selections as they were;
+// the selection is rendered again. Open shapes, and shapes that cannot be
+// converted, stay; then alert 541 tells the user. Without an edit area only
+// the script line is recorded; when the undo entry can't be opened nothing
+// changes (the shapes could not come back).
+void convert_shapes_to_selections();
+
+// The script line "convert_to_selection" (token 175, nothing after its
+// header): the keyword alone; playing it runs the conversion.
+bool proc_convert_sel(short request, session_channel* channel, token_header* header, char** text, bool);
+// Attaches (or detaches) the script line's handler.
+void attach_shape_selection_script(bool attach);
+
+} // namespace masks

@@ -1,0 +1,322 @@
+// Convert To Selection: closed shapes flattened into path selections with
+// their holes under either fill rule, the conversion of the selected shapes
+// of a document (open ones kept and reported, undo), and its script line.
+#include "masks/shape_selections.h"
+
+#include "document/edit_area.h"
+#include "masks/frisket_queue_ops.h"
+#include "masks/frisket_render.h"
+#include "masks/path_rendering_service.h"
+#include "resources/alerts.h"
+#include "script/recording.h"
+#include "shapes/shape_walk.h"
+#include "frisket_fixture.h"
+#include "transfer_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Zantiq::Orvella::Document::EditArea;
+using transfer_test::MaskBytes;
+using Corners = std::initializer_list<std::pair<double, double>>;
+
+// A shape whose contour runs straight through the corners; closed unless
+// told, with the given fill rule.
+shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false) {
+    using shapes::control_point;
+    auto* s = new shape;
+    const int n = int(corners.size());
+    s->point_count = int16_t(n);
+    s->points = NewHandleClear(Size((n + 1) * sizeof(control_point)));
+    auto* r = reinterpret_cast<control_point*>(*s->points);
+    int i = 0;
+    for (auto [x, y] : corners) {
+        r[i].point = CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536));
+        r[i++].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+    }
+    for (i = 0; i < n; ++i) {
+        r[i].wing = r[i].point;
+        r[i].handle = r[(i + 1) % n].point;
+    }
+    r[n] = r[0];
+    if (!closed) {
+        s->flags |= shapes::kShapePathOpen;
+        r[n - 1].flags &= ~shapes::kPointSegmentMask;
+    }
+    if (even_odd) s->flags |= shapes::kShapePathEvenOdd;
+    return s;
+}
+
+shape* WithHole(shape* outer, shape* hole) {
+    append_cruiser(&outer->children, hole);
+    return outer;
+}
+
+std::vector<std::pair<double, double>> CornersOf(const frisket* f) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i <= f->point_count; ++i)
+        out.emplace_back(f->point_array()[i].x / 65536.0, f->point_array()[i].y / 65536.0);
+    return out;
+}
+
+double TwiceArea(const frisket* f) {
+    double sum = 0;
+    const frisket_point* p = f->point_array();
+    for (int i = 0; i < f->point_count; ++i) sum += double(p[i].x) * p[i + 1].y - double(p[i + 1].x) * p[i].y;
+    return sum;
+}
+
+struct KeptAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+    signed char showMessage(const std::wstring& text, int) override {
+        texts.push_back(text);
+        return 1;
+    }
+    std::vector<std::wstring> texts;
+};
+
+// A headless edit area over the document, current while it lives.
+class CurrentArea : public EditArea {
+public:
+    explicit CurrentArea(canvas& c) : EditArea(Frame(c), c, nullptr) { EditArea::SetCurrent(this); }
+    ~CurrentArea() override { EditArea::SetCurrent(nullptr); }
+
+private:
+    static Zantiq::Orvella::Utility::Rect Frame(canvas& c) {
+        Zantiq::Orvella::Utility::Rect frame;
+        frame.width = c.width;
+        frame.height = c.height;
+        return frame;
+    }
+};
+
+class ShapeSelections : public transfer_test::TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        ASSERT_TRUE(masks::paths_init());
+        masks::install_path_rendering(); // undo clears and renders the mask through it
+        masks::attach_shape_selection_script(true);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        masks::attach_shape_selection_script(false);
+        for (canvas* c : mCanvases) {
+            DisposeMembers(c);
+            free_frisket_queue(&c->frisket_queue);
+        }
+        TransferTest::TearDown();
+        selection::PathSelections::set(nullptr);
+    }
+    static void DisposeMembers(cruiser_group* g) {
+        while (!emptyqueue(&g->children)) {
+            cruiser* item = cruiser::FromLink(g->children.next);
+            if (item->kind == kCruiserGroup) DisposeMembers(static_cast<cruiser_group*>(item));
+            remqueue(&item->link);
+            dispose_cruiser(item);
+        }
+    }
+    template <class T>
+    T* Put(cruiser_group* parent, T* item, bool selected) {
+        item->selected = selected;
+        append_cruiser(&parent->children, item);
+        return item;
+    }
+    static std::vector<cruiser*> Members(cruiser_group* g) {
+        std::vector<cruiser*> out;
+        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        return out;
+    }
+    // Runs the conversion while a memory recording runs; the lines recorded.
+    static std::string ConvertRecorded() {
+        const short storage = script_sessions().session_storage_type;
+        script_sessions().session_storage_type = 1;
+        session_channel* recording = start_recording_session(false);
+        script_sessions().session_storage_type = storage;
+        EXPECT_NE(recording, nullptr);
+        masks::convert_shapes_to_selections();
+        if (recording == nullptr) return {};
+        token_end(recording);
+        const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+        const std::vector<unsigned char> bytes(start, start + channel_bytes_written(recording));
+        session_dispose(recording);
+        // The lines after the recording's own header.
+        std::string text = orvella_test::session_to_text(bytes);
+        const size_t header_end = text.find("start_time");
+        return header_end == std::string::npos ? text : text.substr(text.find('\n', header_end) + 1);
+    }
+    // The selection value at a pixel (0 selected, 255 not).
+    static uint8_t At(canvas* c, int x, int y) { return Selection(c)[size_t(y) * c->width + x]; }
+    KeptAlerts alerts;
+};
+
+TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
+    struct Case {
+        const char* what;
+        bool even_odd;
+        uint16_t flags;
+    } const cases[] = {
+        {"non-zero winding", false, FRI_RENDERED | FRI_SELECTED | FRI_WINDING},
+        {"even-odd", true, FRI_RENDERED | FRI_SELECTED},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        shape* s = StraightShape({{2, 3}, {12, 3}, {12, 9.5}}, true, k.even_odd);
+        s->name = TKvoStringUTF8("Wedge");
+        frisket* f = masks::shape_to_frisket(s);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(CornersOf(f), (std::vector<std::pair<double, double>>{{2, 3}, {12, 3}, {12, 9.5}, {2, 3}}));
+        EXPECT_EQ(f->flags, k.flags);
+        EXPECT_STREQ(f->name.GetUTF8(), "Wedge");
+        EXPECT_EQ(f->shape_kind, kFriShapeBezier);
+        EXPECT_EQ(f->bounds[0], 2 * 65536);
+        EXPECT_EQ(f->bounds[3], int32_t(9.5 * 65536));
+        freefrisket(f);
+        s->Dispose();
+    }
+    // A curved segment arrives flattened, every point on the way kept.
+    shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
+    reinterpret_cast<shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
+    frisket* f = masks::shape_to_frisket(curved);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(f->point_count, 6);
+    EXPECT_LT(f->bounds[1], 0) << "the curve bulges above y = 0";
+    freefrisket(f);
+    curved->Dispose();
+
+    // Open shapes, a contour without points and no shape give nothing.
+    shape* open = StraightShape({{0, 0}, {5, 0}, {5, 5}}, false);
+    EXPECT_EQ(masks::shape_to_frisket(open), nullptr);
+    open->Dispose();
+    auto* empty = new shape;
+    EXPECT_EQ(masks::shape_to_frisket(empty), nullptr);
+    empty->Dispose();
+    EXPECT_EQ(masks::shape_to_frisket(nullptr), nullptr);
+}
+
+// Whatever the direction the hole was drawn in, rendering leaves it empty
+// under either rule, and an island inside the hole is selected again.
+TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
+    canvas* c = Document(40, 40);
+    for (bool even_odd : {false, true}) {
+        SCOPED_TRACE(even_odd ? "even-odd" : "non-zero");
+        shape* ring = StraightShape({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true); // same turn as the outline
+        WithHole(ring, StraightShape({{14, 14}, {16, 14}, {16, 16}, {14, 16}}));
+        shape* s = WithHole(StraightShape({{2, 2}, {38, 2}, {38, 38}, {2, 38}}, true, even_odd), ring);
+        frisket* f = masks::shape_to_frisket(s);
+        ASSERT_NE(f, nullptr);
+        const std::vector<frisket*> holes = masks_test::records(&f->subpaths);
+        ASSERT_EQ(holes.size(), 2u);
+        if (!even_odd) {
+            EXPECT_LT(TwiceArea(f) * TwiceArea(holes[0]), 0) << "the hole turns against its outline";
+            EXPECT_LT(TwiceArea(holes[0]) * TwiceArea(holes[1]), 0) << "the island against its hole";
+        }
+        Rect out;
+        Rect whole{0, 0, 40, 40};
+        ASSERT_TRUE(masks::clear_friskets(c, whole, false));
+        masks::render_frisket(c, f, nullptr, false, out);
+        EXPECT_EQ(At(c, 5, 5), 0) << "inside the outline";
+        EXPECT_EQ(At(c, 20, 20), 255) << "inside the hole";
+        EXPECT_EQ(At(c, 15, 15), 0) << "on the island";
+        EXPECT_EQ(At(c, 1, 1), 255) << "outside";
+        freefrisket(f);
+        s->Dispose();
+    }
+}
+
+TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
+    canvas* c = Document(40, 60);
+    CurrentArea area(*c);
+    shape* square = Put(c, StraightShape({{4, 4}, {14, 4}, {14, 14}, {4, 14}}), true);
+    square->name = TKvoStringUTF8("Square");
+    shape* open = Put(c, StraightShape({{20, 4}, {30, 4}, {30, 14}}, false), true);
+    shape* unselected = Put(c, StraightShape({{40, 4}, {50, 4}, {50, 14}}), false);
+    auto* group = new cruiser_group;
+    group->kind = kCruiserGroup;
+    Put(c, group, true);
+    shape* grouped = Put(group, StraightShape({{4, 20}, {14, 20}, {14, 30}}), false);
+    c->set_selected_cruiser(square);
+
+    EXPECT_TRUE(masks::convert_shapes_to_selections_legal());
+    EXPECT_EQ(ConvertRecorded(), "convert_to_selection\n") << "the command's own line only";
+
+    const std::vector<frisket*> made = masks_test::records(&c->frisket_queue);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_STREQ(made[0]->name.GetUTF8(), "Square");
+    EXPECT_EQ(At(c, 8, 8), 0) << "the square is selected";
+    EXPECT_EQ(At(c, 12, 22), 0) << "the grouped triangle too";
+    EXPECT_EQ(At(c, 25, 6), 255) << "the open shape is not";
+    EXPECT_EQ(At(c, 45, 10), 255) << "nor the unselected one";
+    EXPECT_TRUE(c->has_path_selection);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{open, unselected, group}));
+    EXPECT_TRUE(Members(group).empty());
+    EXPECT_EQ(c->selected_cruiser, nullptr);
+    EXPECT_FALSE(open->selected) << "the layers are deselected";
+    ASSERT_EQ(alerts.texts.size(), 1u) << "the open shape was left";
+    EXPECT_EQ(UndoCount(c), 1);
+    EXPECT_FALSE(masks::convert_shapes_to_selections_legal()) << "nothing current, nothing closed selected";
+
+    // Undo brings the shapes back where they were and the path selections
+    // as they were before.
+    undo(false);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{square, open, unselected, group}));
+    EXPECT_EQ(Members(group), (std::vector<cruiser*>{grouped}));
+    EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
+    EXPECT_EQ(At(c, 8, 8), 255) << "the mask follows the path selections back";
+    EXPECT_FALSE(c->has_path_selection);
+}
+
+TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
+    canvas* c = Document(20, 20);
+    shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
+    c->set_selected_cruiser(s);
+    EXPECT_EQ(ConvertRecorded(), "convert_to_selection\n") << "no edit area: the line alone";
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+    EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
+    EXPECT_EQ(UndoCount(c), 0);
+    {
+        // Without an undo entry the shapes could not come back: none goes.
+        CurrentArea area(*c);
+        c->undo_suspended = true;
+        masks::convert_shapes_to_selections();
+        c->undo_suspended = false;
+        EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+        EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
+    }
+
+    s->flags |= shapes::kShapePathOpen;
+    EXPECT_FALSE(masks::convert_shapes_to_selections_legal());
+    s->flags &= ~shapes::kShapePathOpen;
+    c->set_selected_cruiser(nullptr);
+    EXPECT_FALSE(masks::convert_shapes_to_selections_legal()) << "no current layer";
+    canvas::SetCanvasMainBuffer(nullptr);
+    EXPECT_FALSE(masks::convert_shapes_to_selections_legal());
+    masks::convert_shapes_to_selections();
+}
+
+TEST_F(ShapeSelections, TheScriptLineIsTheKeywordAloneAndItsTokenCarriesNothing) {
+    const std::vector<unsigned char> bytes = transfer_test::TextSession("convert_to_selection\n");
+    EXPECT_EQ(orvella_test::session_to_text(bytes), "convert_to_selection\n");
+    EXPECT_EQ(transfer_test::FirstTokenLength(bytes), 8u);
+    bool ok = true;
+    (void)orvella_test::session_from_text("convert_to_selection 3\n", &ok);
+    EXPECT_FALSE(ok);
+
+    // A token that claims a payload is refused before anything is converted.
+    canvas* c = Document(20, 20);
+    CurrentArea area(*c);
+    shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
+    c->set_selected_cruiser(s);
+    std::vector<unsigned char> longer = {0, 175, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(transfer_test::ReplayFirstToken(longer, masks::proc_convert_sel));
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
+    // The recorded line plays as the command.
+    EXPECT_TRUE(transfer_test::PlayText("convert_to_selection\n", "convert"));
+    EXPECT_TRUE(Members(c).empty());
+    EXPECT_EQ(masks_test::records(&c->frisket_queue).size(), 1u);
+}
+
+} // namespace
