@@ -12,6 +12,8 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "layers/layer_tree.h"
+#include "masks/adjuster_pick.h"
+#include "masks/frisket.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -22,6 +24,7 @@
 #include "platform/timer/run_loop.h"
 #include "support/test_support.h"
 #include "tools/cloner_tool.h"
+#include "tools/direct_selection_tool.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
@@ -215,6 +218,54 @@ TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
     EXPECT_EQ(countqueue(document->get_redo_stack()), 1);
     EXPECT_EQ(ShownAt(stroke), paint);
     EXPECT_EQ(ShownAt(moved), paper);
+}
+
+// The path adjuster, chosen in the toolbox over a pixel selection, makes it
+// a selected path selection with its hot spots; a drag inside moves it in
+// one undo step, and undo puts it back. The direct selection button then
+// follows the command key between its two tools.
+TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
+    window().runMenuItem("MenuSelect|All");
+    ASSERT_TRUE(emptyqueue(&document->frisket_queue));
+    ChooseTool(10);
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1) << "the selection became a path selection";
+    frisket* path = frisket::of(document->frisket_queue.next);
+    EXPECT_NE(path->flags & FRI_SELECTED, 0);
+    EXPECT_TRUE(masks::frisket_hotspots_shown());
+    const int32_t before[4] = {path->bounds[0], path->bounds[1], path->bounds[2], path->bounds[3]};
+    const int history = HistoryLength(document);
+
+    const QPoint moved = middle + QPoint(30, 20);
+    Drag(middle, moved);
+    const Point from = PictureAt(middle), to = PictureAt(moved);
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1);
+    EXPECT_EQ((path->bounds[0] - before[0]) >> 16, to.h - from.h) << "moved by the drag";
+    EXPECT_EQ((path->bounds[1] - before[1]) >> 16, to.v - from.v);
+    EXPECT_EQ(HistoryLength(document), history + 1) << "one undo step";
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    screen_check::Settle();
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1);
+    path = frisket::of(document->frisket_queue.next);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(path->bounds[i], before[i]) << "bound " << i;
+
+    // Direct selection: the command key alone makes it the shape tool (34)
+    // at the next pointer move, under the same toolbox button.
+    ChooseTool(Tools::kDirectSelectionTool);
+    QToolButton* button = window().toolButton(Tools::kDirectSelectionTool);
+    ASSERT_NE(button, nullptr);
+    const auto hover = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         modifiers);
+        QApplication::sendEvent(view, &move);
+        screen_check::Settle();
+    };
+    hover(middle + QPoint(3, 3), Qt::ControlModifier);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectObjectSelectionTool);
+    EXPECT_TRUE(button->isChecked()) << "the toolbox shows the same button";
+    hover(middle + QPoint(6, 6), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectSelectionTool);
 }
 
 // The clone state a test sets up is put back afterwards.

@@ -192,6 +192,27 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     ASSERT_EQ(shell->handle({"command", "MenuSelect|None"}), "");
 
     SelectSquare();
+    // Hovering over a hot spot shows what a press there would do: scale,
+    // or with the command key rotate; elsewhere the move cursor.
+    const struct {
+        int x, y;
+        Qt::KeyboardModifiers modifiers;
+        int cursor;
+    } hovers[] = {
+        {40, 40, {}, masks::kCursorScaleHotSpot4},
+        {40, 40, Qt::ControlModifier, masks::kCursorRotate},
+        {40, 20, Qt::ControlModifier, masks::kCursorSkewSides},
+        {20, 20, {}, masks::kCursorMove},
+    };
+    for (const auto& h : hovers) {
+        CursorWatch::shown.clear();
+        QMouseEvent move(QEvent::MouseMove, QPointF(At(h.x, h.y)), view->mapToGlobal(QPointF(At(h.x, h.y))),
+                         Qt::NoButton, Qt::NoButton, h.modifiers);
+        QApplication::sendEvent(view, &move);
+        screen_check::Settle();
+        EXPECT_TRUE(CursorWatch::Showed(h.cursor)) << h.x << ", " << h.y << ": "
+                                                   << testing::PrintToString(CursorWatch::shown);
+    }
     struct Case {
         const char* what;
         int x0, y0, x1, y1; // from the square's corner
