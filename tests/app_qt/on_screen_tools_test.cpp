@@ -23,6 +23,7 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/timer/run_loop.h"
 #include "support/test_support.h"
+#include "tools/adjuster_tool.h"
 #include "tools/cloner_tool.h"
 #include "tools/direct_selection_tool.h"
 #include "tools/rubber_stamp_tool.h"
@@ -203,6 +204,20 @@ TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
     const Rect bounds = made->bounds;
 
     ChooseTool(2);
+    // The adjuster's indicators frame the selected layer where the view
+    // shows it.
+    std::vector<Tools::indicator_layer> selected;
+    for (const Tools::indicator_layer& l : Tools::LayerHandles::get().IndicatorLayers(area))
+        if (l.selected) selected.push_back(l);
+    ASSERT_EQ(selected.size(), 1u);
+    Rect framed = made->bounds, window{};
+    area->picture_rect_to_window_rect(&framed, &window);
+    EXPECT_NEAR(selected[0].topLeft.x, window.left, 1.0);
+    EXPECT_NEAR(selected[0].topLeft.y, window.top, 1.0);
+    EXPECT_NEAR(selected[0].bottomRight.x, window.right, 1.0);
+    EXPECT_NEAR(selected[0].bottomRight.y, window.bottom, 1.0);
+    EXPECT_EQ(Tools::LayerHandles::get().Zoom(area), int32_t(area->areaGetScaleFactor() * 65536.0));
+
     const QPoint moved = stroke + QPoint(30, 100);
     Drag(stroke, moved);
     const Point from = PictureAt(stroke), to = PictureAt(moved);
