@@ -18,7 +18,6 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr uint32_t kOptionKey = 1u << 11;
-constexpr uint32_t kCommandKey = 1u << 8;
 
 class ProgramLayerHandles final : public Tools::ILayerHandles {
 public:
@@ -57,7 +56,7 @@ public:
     void SetFloaterCursorAndPalettes(const Document::DocEvent& event) override {
         canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
         const Point where{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
-        mCursor.update(c, where, (event.modifiers & kCommandKey) != 0);
+        mCursor.update(c, where, (event.modifiers & Tools::kCommandKey) != 0);
     }
 
     LayerOperations::LayerDrag& drag() { return mDrag; }

@@ -266,7 +266,9 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(path->bounds[i], before[i]) << "bound " << i;
 
     // Direct selection: the command key alone makes it the shape tool (34)
-    // at the next pointer move, under the same toolbox button.
+    // at the next pointer move, under the same toolbox button; the layer
+    // tools' cursor shows meanwhile.
+    const window_test::CursorWatch cursors;
     ChooseTool(Tools::kDirectSelectionTool);
     QToolButton* button = window().toolButton(Tools::kDirectSelectionTool);
     ASSERT_NE(button, nullptr);
@@ -276,6 +278,10 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
         QApplication::sendEvent(view, &move);
         screen_check::Settle();
     };
+    hover(middle + QPoint(1, 1), {});
+    constexpr int kDirectSelectCursor = 144;
+    EXPECT_TRUE(window_test::CursorWatch::Showed(kDirectSelectCursor))
+        << testing::PrintToString(window_test::CursorWatch::shown);
     hover(middle + QPoint(3, 3), Qt::ControlModifier);
     EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectObjectSelectionTool);
     EXPECT_TRUE(button->isChecked()) << "the toolbox shows the same button";

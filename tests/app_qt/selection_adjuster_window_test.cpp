@@ -31,29 +31,7 @@ namespace selection_adjuster_window_test {
 
 using namespace Zantiq::Orvella;
 
-// The program's tool environment with the cursors the path adjuster sets
-// recorded on the way.
-class CursorWatch : public Tools::IToolEnvironment {
-public:
-    explicit CursorWatch(Tools::IToolEnvironment& program) : program_(program) {}
-    bool IsSpaceDown() override { return program_.IsSpaceDown(); }
-    bool IsHKeyDown() override { return program_.IsHKeyDown(); }
-    bool FeatureEnabled(const char* name) override { return program_.FeatureEnabled(name); }
-    uint32_t CurrentModifiers() override { return program_.CurrentModifiers(); }
-    void SetCursor(int number) override {
-        if (number >= 0) shown.push_back(number);
-        program_.SetCursor(number);
-    }
-    uint32_t DoubleClickTicks() override { return program_.DoubleClickTicks(); }
-    bool ShowBrushGhost() override { return program_.ShowBrushGhost(); }
-    // Whether the cursor was set since the last clear.
-    static bool Showed(int number) { return std::find(shown.begin(), shown.end(), number) != shown.end(); }
-    static std::vector<int> shown;
-
-private:
-    Tools::IToolEnvironment& program_;
-};
-std::vector<int> CursorWatch::shown;
+using window_test::CursorWatch;
 
 constexpr short kAdjusterTool = 10;
 
@@ -64,12 +42,11 @@ protected:
         area = screen_check::AreaOf(document);
         ViewAtActualPixelsInFocus();
         if (HasFatalFailure()) return;
-        watch = std::make_unique<CursorWatch>(Tools::ToolEnvironment::get());
-        program = Tools::ToolEnvironment::set(watch.get());
+        watch = std::make_unique<CursorWatch>();
     }
     void TearDown() override {
         (void)Tools::set_tool(Tools::kBrushToolNumber);
-        if (watch) Tools::ToolEnvironment::set(program);
+        watch.reset();
         WindowTest::TearDown();
     }
     // The view point over a picture pixel, from the square's top left corner.
@@ -162,7 +139,6 @@ protected:
     }
 
     std::unique_ptr<CursorWatch> watch;
-    Tools::IToolEnvironment* program = nullptr;
     Point origin{};
     std::array<double, 4> square{};
     Document::EditArea* area = nullptr;
