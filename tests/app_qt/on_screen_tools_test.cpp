@@ -270,6 +270,7 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
     // tools' cursor shows meanwhile.
     const window_test::CursorWatch cursors;
     ChooseTool(Tools::kDirectSelectionTool);
+    EXPECT_FALSE(masks::frisket_hotspots_shown()) << "the hot spots belong to the path adjuster";
     QToolButton* button = window().toolButton(Tools::kDirectSelectionTool);
     ASSERT_NE(button, nullptr);
     const auto hover = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
@@ -287,6 +288,8 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
     EXPECT_TRUE(button->isChecked()) << "the toolbox shows the same button";
     hover(middle + QPoint(6, 6), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectSelectionTool);
+    ChooseTool(10);
+    EXPECT_TRUE(masks::frisket_hotspots_shown());
 }
 
 // The clone state a test sets up is put back afterwards.
