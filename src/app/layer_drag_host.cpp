@@ -10,6 +10,7 @@
 #include "layerops/layer_picking.h"
 #include "picture/canvas.h"
 #include "tools/adjuster_tool.h"
+#include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::App {
@@ -40,6 +41,23 @@ public:
         return c ? layers::count_selected_floaters(c) : 0;
     }
     bool DisplayItemMarquee() override { return LayerOperations::Switches().display_item_marquee(); }
+    int32_t Zoom(Document::EditArea* area) override {
+        return area ? int32_t(area->areaGetScaleFactor() * 65536.0) : 0x10000;
+    }
+    void InvalidateOverlay(Document::EditArea* area, const Neutral::CNRect& r) override {
+        if (area != nullptr && r.width > 0 && r.height > 0) area->invalidateOverlayRect(::Rect(r));
+    }
+    std::vector<Tools::indicator_layer> IndicatorLayers(Document::EditArea* area) override {
+        canvas* c = area ? area->GetCanvas() : nullptr;
+        return c ? Indicators(area, c) : std::vector<Tools::indicator_layer>{};
+    }
+    // The layer tools' cursor; the command key loads the selected shape
+    // into the property bar.
+    void SetFloaterCursorAndPalettes(const Document::DocEvent& event) override {
+        canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
+        const Point where{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
+        mCursor.update(c, where, (event.modifiers & Tools::kCommandKey) != 0);
+    }
 
     LayerOperations::LayerDrag& drag() { return mDrag; }
 
@@ -61,7 +79,39 @@ private:
         return snapped;
     }
 
+    // A group's layers as the selection indicators see them, with the
+    // corners of their bounds in window coordinates (the view may be turned).
+    static std::vector<Tools::indicator_layer> Indicators(Document::EditArea* area, cruiser_group* group) {
+        std::vector<Tools::indicator_layer> out;
+        queue* head = &group->children;
+        for (queue* link = head->next; link != head; link = link->next) {
+            cruiser* item = cruiser::FromLink(link);
+            Tools::indicator_layer l;
+            switch (item->kind) {
+            case kCruiserGroup: l.kind = Tools::indicator_layer::kGroup; break;
+            case kCruiserShape: l.kind = Tools::indicator_layer::kShapes; break;
+            case kCruiserText: l.kind = Tools::indicator_layer::kText; break;
+            default: l.kind = Tools::indicator_layer::kPixel; break;
+            }
+            l.open = item->kind == kCruiserGroup && item->is_open;
+            l.selected = item->selected;
+            l.hidden = (item->flags & kCruiserHidden) != 0;
+            Rect r = item->bounds;
+            int corners[8];
+            area->picture_rect_to_window_rect4(&r, corners);
+            auto at = [&](int i) { return Neutral::CNPoint(corners[2 * i] / 65536.0f, corners[2 * i + 1] / 65536.0f); };
+            l.topLeft = at(0);
+            l.topRight = at(1);
+            l.bottomLeft = at(2);
+            l.bottomRight = at(3);
+            if (layers::is_container(item)) l.members = Indicators(area, static_cast<cruiser_group*>(item));
+            out.push_back(std::move(l));
+        }
+        return out;
+    }
+
     LayerOperations::LayerDrag mDrag;
+    layers::FloaterCursor mCursor;
 };
 
 // The layer controls ask which tool is current (none are enabled under the
@@ -69,6 +119,10 @@ private:
 class ProgramFloaterTools final : public layers::IFloaterTools {
 public:
     int current_tool() override { return Tools::g_Tool().number(); }
+    void set_cursor(int number) override {
+        if (number >= 0) Tools::ToolEnvironment::get().SetCursor(number);
+    }
+    int direct_selection_subtool() override { return Tools::get_group_subtool(Tools::ToolGroup::Scissors); }
 };
 
 } // namespace

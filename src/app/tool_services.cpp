@@ -71,6 +71,13 @@ public:
     void StrokeStyleChanged(bool segmented) override {
         update_short_dispatcher(Tools::kStrokeStyleCategory, segmented ? 0 : 1, false);
     }
+    // The path selections' hot spots show while the path adjuster is current.
+    void ToolSwitching(short oldTool, short newTool) override {
+        constexpr short kPathAdjuster = 10;
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr || (oldTool == kPathAdjuster) == (newTool == kPathAdjuster)) return;
+        masks::set_frisket_hotspot_display(c->GetEditArea(), newTool == kPathAdjuster);
+    }
 };
 
 // The standard ghost renders the brush that will paint: a tool's own brush

@@ -26,6 +26,8 @@ UIITEM_DATA gItemData[] = {
     {"Toolbox|Dropper", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"Toolbox|Rotate_Page", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"Toolbox|Layer_Adjuster", 7777, &CMDNotAvailable, &CMDGenericUpdate},
+    {"Toolbox|Path_Adjuster", 7777, &CMDNotAvailable, &CMDGenericUpdate},
+    {"Toolbox|Direct_Selection", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"Toolbox|Grabber", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"Toolbox|Shape_Selection", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"Toolbox|Rectangular_Shape", 7777, &CMDNotAvailable, &CMDGenericUpdate},

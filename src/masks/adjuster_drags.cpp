@@ -11,6 +11,7 @@
 #include "document/edit_area.h"
 #include "document/overlay.h"
 #include "masks/adjuster_pick.h"
+#include "masks/adjuster_state.h"
 #include "masks/incremental_selection_script.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_orient.h"
@@ -39,21 +40,6 @@ constexpr int32_t kDragOne = 65536;
 // The path adjuster's tool number.
 constexpr int kAdjusterTool = 10;
 
-// What a drag keeps from its press to its release.
-struct drag_state {
-    int32_t down[2] = {0, 0};
-    int hot_spot = 4;
-    int32_t opposite[2] = {0, 0};
-    int32_t centre[2] = {0, 0};
-    bool shift_ignore = false;
-    bool ctrlcmd_ignore = false;
-    int32_t anchor[2] = {0, 0};
-    bool x_apply = true;
-    int frisket_counter = 0;
-    Rect doc_bounds = {0, 0, 0, 0}; // picture pixels
-    Rect sel_bounds = {0, 0, 0, 0};
-};
-drag_state g_adjust;
 
 int32_t clamp32(double v) {
     if (!(v == v)) return 0;
@@ -97,7 +83,8 @@ void readout(const Rect& r) { selection::SelectionViews::get().update_selection_
 // The four corners of the document bounds through the bulk transform, and
 // their bounding rectangle in window pixels.
 Rect transformed_window_rect() {
-    const Rect& d = g_adjust.doc_bounds;
+    adjuster_drag& drag = adjuster_state().drag;
+    const Rect& d = drag.doc_bounds;
     const int32_t corners[8] = {d.left * kDragOne, d.top * kDragOne,    d.right * kDragOne, d.top * kDragOne,
                                 d.right * kDragOne, d.bottom * kDragOne, d.left * kDragOne,  d.bottom * kDragOne};
     int32_t out[8];
@@ -129,13 +116,14 @@ void preview(EditArea* area, const int32_t q[8]) {
 }
 
 void common_press(EditArea* area, const int32_t origin[2]) {
+    adjuster_drag& drag = adjuster_state().drag;
     Zantiq::Orvella::Document::g_bSkipAnimatingSelection = true;
     CTool::SetBulkTransformIdentity();
     CTool::SetBulkTransformXFormOriginFixed(origin[0], origin[1]);
     set_frisket_hotspot_display(area, false);
-    g_adjust.frisket_counter = 0;
-    each_selected([&](frisket*) { ++g_adjust.frisket_counter; }, false);
-    (void)CTool::EnsureStorageForNPoints(8 * std::max(1, g_adjust.frisket_counter) + 1);
+    drag.frisket_counter = 0;
+    each_selected([&](frisket*) { ++drag.frisket_counter; }, false);
+    (void)CTool::EnsureStorageForNPoints(8 * std::max(1, drag.frisket_counter) + 1);
     CTool::ClearReplacementToolPoints();
     int32_t u[4] = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
     each_selected(
@@ -150,11 +138,11 @@ void common_press(EditArea* area, const int32_t origin[2]) {
         },
         false);
     if (bounds_empty(u)) {
-        g_adjust.doc_bounds = Rect{0, 0, 0, 0};
+        drag.doc_bounds = Rect{0, 0, 0, 0};
         return;
     }
     // Whole picture pixels that cover the outlines' bounds.
-    g_adjust.doc_bounds = Rect{int16_t(std::clamp(u[1] >> 16, -32000, 32000)), int16_t(std::clamp(u[0] >> 16, -32000, 32000)),
+    drag.doc_bounds = Rect{int16_t(std::clamp(u[1] >> 16, -32000, 32000)), int16_t(std::clamp(u[0] >> 16, -32000, 32000)),
                              int16_t(std::clamp((u[3] + 0xFFFF) >> 16, -32000, 32000)),
                              int16_t(std::clamp((u[2] + 0xFFFF) >> 16, -32000, 32000))};
 }
@@ -304,19 +292,20 @@ void re_point(int32_t& x, int32_t& y, const int32_t a[2], const int32_t m[4]) {
 }
 
 void frisket_trans_entry(const DocEvent& event, int phase, CTool&) {
+    adjuster_drag& drag = adjuster_state().drag;
     EditArea* area = drag_area_of(event);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
     const int32_t at[2] = {event.picturePoint.h * kDragOne, event.picturePoint.v * kDragOne};
     if (phase == 0) {
-        g_adjust.down[0] = at[0], g_adjust.down[1] = at[1];
+        drag.down[0] = at[0], drag.down[1] = at[1];
         common_press(area, at);
     }
     int32_t q[8];
     CTool::GetBulkTransform(q);
     q[2] = kDragOne, q[3] = 0, q[4] = 0, q[5] = kDragOne;
-    q[6] = at[0] - g_adjust.down[0];
-    q[7] = at[1] - g_adjust.down[1];
+    q[6] = at[0] - drag.down[0];
+    q[7] = at[1] - drag.down[1];
     preview(area, q);
     if (phase != 2) return;
     if (!CTool::IsBulkTransformIdentity()) {
@@ -336,6 +325,7 @@ void frisket_trans_entry(const DocEvent& event, int phase, CTool&) {
 }
 
 void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
+    adjuster_drag& drag = adjuster_state().drag;
     EditArea* area = drag_area_of(event);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
@@ -343,27 +333,27 @@ void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
     int32_t cur[2];
     window_to_fixed(area, snapped_window_point(event), cur);
     if (phase == 3) {
-        if (!shift) g_adjust.shift_ignore = false;
-        if (!command) g_adjust.ctrlcmd_ignore = false;
+        if (!shift) drag.shift_ignore = false;
+        if (!command) drag.ctrlcmd_ignore = false;
     }
     if (phase == 0) {
-        g_adjust.shift_ignore = shift;
-        g_adjust.ctrlcmd_ignore = command;
-        g_adjust.down[0] = cur[0], g_adjust.down[1] = cur[1];
+        drag.shift_ignore = shift;
+        drag.ctrlcmd_ignore = command;
+        drag.down[0] = cur[0], drag.down[1] = cur[1];
         int which = 4;
         if (!rt_frisket_hotspots(*area, event.picturePoint, &which)) which = 4;
-        g_adjust.hot_spot = which;
+        drag.hot_spot = which;
         int32_t b[4];
         set_bounds(b);
         static constexpr int kOpposite[8] = {4, 5, 6, 7, 0, 1, 2, 3};
-        hot_spot_position(b, kOpposite[which], g_adjust.opposite);
-        g_adjust.centre[0] = int32_t((int64_t(b[0]) + b[2]) / 2);
-        g_adjust.centre[1] = int32_t((int64_t(b[1]) + b[3]) / 2);
-        common_press(area, g_adjust.opposite);
+        hot_spot_position(b, kOpposite[which], drag.opposite);
+        drag.centre[0] = int32_t((int64_t(b[0]) + b[2]) / 2);
+        drag.centre[1] = int32_t((int64_t(b[1]) + b[3]) / 2);
+        common_press(area, drag.opposite);
     }
-    const int32_t* anchor = command && !g_adjust.ctrlcmd_ignore ? g_adjust.centre : g_adjust.opposite;
+    const int32_t* anchor = command && !drag.ctrlcmd_ignore ? drag.centre : drag.opposite;
     int32_t fx = kDragOne, fy = kDragOne;
-    scale_factors(g_adjust.down, cur, anchor, g_adjust.hot_spot, shift && !g_adjust.shift_ignore, &fx, &fy);
+    scale_factors(drag.down, cur, anchor, drag.hot_spot, shift && !drag.shift_ignore, &fx, &fy);
     const int32_t q[8] = {anchor[0], anchor[1], fx, 0, 0, fy, 0, 0};
     preview(area, q);
     if (phase != 2) return;
@@ -386,34 +376,35 @@ void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
 }
 
 void frisket_skew_entry(const DocEvent& event, int phase, CTool&) {
+    adjuster_drag& drag = adjuster_state().drag;
     EditArea* area = drag_area_of(event);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
     if (phase == 0) {
-        window_to_fixed(area, event.windowPoint.toPoint(), g_adjust.down);
+        window_to_fixed(area, event.windowPoint.toPoint(), drag.down);
         int which = 1;
         if (!rt_frisket_hotspots(*area, event.picturePoint, &which) || which % 2 == 0) which = 1;
-        g_adjust.hot_spot = which;
-        g_adjust.x_apply = which != 3 && which != 7;
+        drag.hot_spot = which;
+        drag.x_apply = which != 3 && which != 7;
         int32_t b[4];
         set_bounds(b);
         static constexpr int kOpposite[8] = {4, 5, 6, 7, 0, 1, 2, 3};
-        hot_spot_position(b, kOpposite[which], g_adjust.anchor);
-        Zantiq::Orvella::Tools::ToolEnvironment::get().SetCursor(g_adjust.x_apply ? kCursorSkewSides
+        hot_spot_position(b, kOpposite[which], drag.anchor);
+        Zantiq::Orvella::Tools::ToolEnvironment::get().SetCursor(drag.x_apply ? kCursorSkewSides
                                                                                : kCursorSkewTopBottom);
-        common_press(area, g_adjust.anchor);
+        common_press(area, drag.anchor);
     }
     int32_t cur[2];
     window_to_fixed(area, snapped_window_point(event), cur);
     int32_t m[4];
-    skew_matrix(g_adjust.down, cur, g_adjust.anchor, g_adjust.x_apply, m);
-    const int32_t q[8] = {g_adjust.anchor[0], g_adjust.anchor[1], m[0], m[1], m[2], m[3], 0, 0};
+    skew_matrix(drag.down, cur, drag.anchor, drag.x_apply, m);
+    const int32_t q[8] = {drag.anchor[0], drag.anchor[1], m[0], m[1], m[2], m[3], 0, 0};
     preview(area, q);
     if (phase != 2) return;
     if (!CTool::IsBulkTransformIdentity()) {
         const bool open = save_frisket_only_undo(c, kUndoSkewPaths);
-        const int32_t anchor[2] = {g_adjust.anchor[0], g_adjust.anchor[1]};
-        const bool x_apply = g_adjust.x_apply;
+        const int32_t anchor[2] = {drag.anchor[0], drag.anchor[1]};
+        const bool x_apply = drag.x_apply;
         const int32_t sx = x_apply ? m[0] - kDragOne : m[1], sy = x_apply ? m[2] : m[3] - kDragOne;
         std_terminate(c, [&](int32_t& x, int32_t& y) { sk_point(x, y, anchor, sx, sy, x_apply); }, true, open);
     }
@@ -421,27 +412,28 @@ void frisket_skew_entry(const DocEvent& event, int phase, CTool&) {
 }
 
 void frisket_rot_entry(const DocEvent& event, int phase, CTool&) {
+    adjuster_drag& drag = adjuster_state().drag;
     EditArea* area = drag_area_of(event);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
     int32_t cur[2];
     window_to_fixed(area, event.windowPoint.toPoint(), cur);
     if (phase == 0) {
-        g_adjust.down[0] = cur[0], g_adjust.down[1] = cur[1];
+        drag.down[0] = cur[0], drag.down[1] = cur[1];
         common_press(area, cur);
-        const Rect& d = g_adjust.doc_bounds;
-        g_adjust.anchor[0] = int32_t((int64_t(d.left) + d.right) * kDragOne / 2);
-        g_adjust.anchor[1] = int32_t((int64_t(d.top) + d.bottom) * kDragOne / 2);
+        const Rect& d = drag.doc_bounds;
+        drag.anchor[0] = int32_t((int64_t(d.left) + d.right) * kDragOne / 2);
+        drag.anchor[1] = int32_t((int64_t(d.top) + d.bottom) * kDragOne / 2);
     }
     int32_t m[4];
-    rotation_matrix(g_adjust.down, cur, g_adjust.anchor, m);
-    const int32_t q[8] = {g_adjust.anchor[0], g_adjust.anchor[1], m[0], m[1], m[2], m[3], 0, 0};
+    rotation_matrix(drag.down, cur, drag.anchor, m);
+    const int32_t q[8] = {drag.anchor[0], drag.anchor[1], m[0], m[1], m[2], m[3], 0, 0};
     preview(area, q);
     if (phase != 2) return;
     if (!CTool::IsBulkTransformIdentity()) {
         closed_group_bounds();
         const bool open = save_frisket_only_undo(c, kUndoRotatePaths);
-        const int32_t anchor[2] = {g_adjust.anchor[0], g_adjust.anchor[1]};
+        const int32_t anchor[2] = {drag.anchor[0], drag.anchor[1]};
         apply_to_selected([&](int32_t& x, int32_t& y) { re_point(x, y, anchor, m); });
         finish_paths(c, open);
     }
@@ -449,18 +441,19 @@ void frisket_rot_entry(const DocEvent& event, int phase, CTool&) {
 }
 
 void sel_trans_entry(const DocEvent& event, int phase, CTool&) {
+    adjuster_drag& drag = adjuster_state().drag;
     EditArea* area = drag_area_of(event);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (area == nullptr || c == nullptr) return;
     const int32_t at[2] = {event.picturePoint.h * kDragOne, event.picturePoint.v * kDragOne};
     if (phase == 0) {
-        g_adjust.doc_bounds = c->selection_bounds;
-        g_adjust.down[0] = at[0], g_adjust.down[1] = at[1];
+        drag.doc_bounds = c->selection_bounds;
+        drag.down[0] = at[0], drag.down[1] = at[1];
         CTool::SetBulkTransformIdentity();
         CTool::SetBulkTransformXFormOriginFixed(at[0], at[1]);
         CTool::ClearReplacementToolPoints();
     }
-    const int32_t q[8] = {g_adjust.down[0], g_adjust.down[1], kDragOne, 0, 0, kDragOne, at[0] - g_adjust.down[0], at[1] - g_adjust.down[1]};
+    const int32_t q[8] = {drag.down[0], drag.down[1], kDragOne, 0, 0, kDragOne, at[0] - drag.down[0], at[1] - drag.down[1]};
     preview(area, q);
     if (phase != 2 || CTool::IsBulkTransformIdentity()) return;
     sel_trans(c, short((q[6] + 0x8000) >> 16), short((q[7] + 0x8000) >> 16));

@@ -10,6 +10,7 @@
 #include "commands/menu_refresh.h"
 #include "document/edit_area.h"
 #include "document/guides.h"
+#include "masks/adjuster_state.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_orient.h"
 #include "masks/path_list.h"
@@ -32,14 +33,6 @@ constexpr uint32_t kPickCommand = Zantiq::Orvella::Document::kModCommand;
 constexpr uint32_t kPickShift = Zantiq::Orvella::Document::kModShift;
 constexpr uint32_t kPickOption = Zantiq::Orvella::Document::kModOption;
 
-// Process-wide display switch of the hot spots and the pick's shift state.
-bool g_hotspots_shown = false;
-bool g_pick_shift = false;
-// The drag-select rectangle (picture pixels, origin and size).
-struct select_rect {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-select_rect g_select_rect;
 
 int32_t midpoint(int32_t a, int32_t b) { return int32_t((int64_t(a) + int64_t(b)) / 2); }
 
@@ -107,18 +100,14 @@ void window_to_picture_fixed(EditArea* area, Point w, int32_t out[2]) {
     out[1] = fixed[1];
 }
 
-// rt_pick_frisket's walk state.
-int32_t g_contain_point[2] = {0, 0};
-frisket* g_contained = nullptr;
-
 short contains_proc(frisket* f, short, short) {
+    AdjusterState& state = adjuster_state();
     if (f->group && f->open) return 1;
     const int32_t* b = f->bounds;
-    if (g_contain_point[0] < b[0] || g_contain_point[0] > b[2] || g_contain_point[1] < b[1] ||
-        g_contain_point[1] > b[3])
-        return 1;
-    if (!pt_in_frisket(g_contain_point, f)) return 1;
-    g_contained = f;
+    const int32_t* point = state.contain_point;
+    if (point[0] < b[0] || point[0] > b[2] || point[1] < b[1] || point[1] > b[3]) return 1;
+    if (!pt_in_frisket(point, f)) return 1;
+    state.contained = f;
     return 0;
 }
 
@@ -243,14 +232,15 @@ frisket* pick_outline(canvas* c, const int32_t point[2], int32_t tolerance) {
 frisket* rt_pick_frisket(canvas* c, DocPoint pp, bool* selected_out) {
     if (selected_out) *selected_out = false;
     if (!has_friskets(c)) return nullptr;
-    g_contain_point[0] = int32_t(pp.h * 65536);
-    g_contain_point[1] = int32_t(pp.v * 65536);
-    g_contained = nullptr;
+    AdjusterState& state = adjuster_state();
+    state.contain_point[0] = int32_t(pp.h * 65536);
+    state.contain_point[1] = int32_t(pp.v * 65536);
+    state.contained = nullptr;
     fri_list_traverse_init();
     fri_list_traverse(c, &contains_proc, 1);
     (void)fri_list_traverse_term();
-    frisket* hit = g_contained;
-    g_contained = nullptr;
+    frisket* hit = state.contained;
+    state.contained = nullptr;
     if (hit != nullptr && selected_out) *selected_out = (hit->flags & FRI_SELECTED) != 0;
     return hit;
 }
@@ -319,17 +309,18 @@ int frisket_pointer_down_selecttool(const DocEvent& event, bool hot_spots, int* 
     return operation;
 }
 
-bool frisket_hotspots_shown() { return g_hotspots_shown; }
+bool frisket_hotspots_shown() { return adjuster_state().hotspots_shown; }
 
 void set_frisket_hotspot_display(EditArea* area, bool show) {
-    if (g_hotspots_shown == show) return;
-    g_hotspots_shown = show;
+    bool& shown = adjuster_state().hotspots_shown;
+    if (shown == show) return;
+    shown = show;
     if (area != nullptr) invalidate_hotspots(area, area->GetCanvas());
 }
 
 void draw_frisket_hotspots(EditArea& area, Zantiq::Orvella::Document::IOverlayContext& context) {
     canvas* c = area.GetCanvas();
-    if (!g_hotspots_shown || !has_friskets(c)) return;
+    if (!adjuster_state().hotspots_shown || !has_friskets(c)) return;
     std::vector<Point> spots;
     for_selected_records(&c->frisket_queue, [&](frisket* f) {
         for (int n = 0; n < 8; ++n) {
@@ -361,7 +352,7 @@ void draw_frisket_hotspots(EditArea& area, Zantiq::Orvella::Document::IOverlayCo
 }
 
 void pickstart(EditArea* area, bool shift) {
-    g_pick_shift = shift;
+    adjuster_state().pick_shift = shift;
     if (shift) return;
     set_frisket_hotspot_display(area, false);
     fri_deselect_all_friskets();
@@ -373,6 +364,7 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
     EditArea* area = pick_area_of(event);
     canvas* c = event.GetCanvas();
     if (area == nullptr || c == nullptr) return;
+    adjuster_select_rect& drag_rect = adjuster_state().select;
     auto picture_point = [&] {
         Point w = snapped_window_point(event);
         Point p{};
@@ -381,11 +373,11 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
     };
     auto rect_lines = [&] {
         CTool::ClearReplacementToolPoints();
-        const int32_t q[4] = {int32_t(g_select_rect.x * 65536), int32_t(g_select_rect.y * 65536),
-                              int32_t((g_select_rect.x + g_select_rect.w) * 65536), int32_t((g_select_rect.y + g_select_rect.h) * 65536)};
+        const int32_t q[4] = {int32_t(drag_rect.x * 65536), int32_t(drag_rect.y * 65536),
+                              int32_t((drag_rect.x + drag_rect.w) * 65536), int32_t((drag_rect.y + drag_rect.h) * 65536)};
         (void)CTool::AppendRectFixedAsLines(q);
     };
-    auto window_rect = [&](const select_rect& d) {
+    auto window_rect = [&](const adjuster_select_rect& d) {
         Rect r{int16_t(std::min(d.y, d.y + d.h)), int16_t(std::min(d.x, d.x + d.w)),
                int16_t(std::max(d.y, d.y + d.h) + 1), int16_t(std::max(d.x, d.x + d.w) + 1)};
         Rect w{};
@@ -393,28 +385,28 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
         return w;
     };
     if (phase == 0) {
-        g_select_rect = {};
+        drag_rect = {};
         CTool::SetBulkTransformIdentity();
         CTool::SetBulkTransformXFormOriginFixed(event.picturePoint.h * 65536, event.picturePoint.v * 65536);
         (void)CTool::EnsureStorageForNPoints(8);
         pickstart(area, (event.modifiers & kPickShift) != 0);
         const Point p = picture_point();
-        g_select_rect.x = p.h;
-        g_select_rect.y = p.v;
+        drag_rect.x = p.h;
+        drag_rect.y = p.v;
         rect_lines();
     } else if (phase == 1) {
-        const select_rect before = g_select_rect;
+        const adjuster_select_rect before = drag_rect;
         const Point p = picture_point();
-        g_select_rect.w = p.h - g_select_rect.x;
-        g_select_rect.h = p.v - g_select_rect.y;
+        drag_rect.w = p.h - drag_rect.x;
+        drag_rect.h = p.v - drag_rect.y;
         rect_lines();
-        Rect a = window_rect(before), b = window_rect(g_select_rect);
+        Rect a = window_rect(before), b = window_rect(drag_rect);
         UnionRect(&a, &b, &a);
         area->invalidateOverlayRect(a);
     } else if (phase == 2) {
         set_frisket_hotspot_display(area, false);
-        int32_t d[4] = {int32_t(g_select_rect.x * 65536), int32_t(g_select_rect.y * 65536), int32_t((g_select_rect.x + g_select_rect.w) * 65536),
-                        int32_t((g_select_rect.y + g_select_rect.h) * 65536)};
+        int32_t d[4] = {int32_t(drag_rect.x * 65536), int32_t(drag_rect.y * 65536), int32_t((drag_rect.x + drag_rect.w) * 65536),
+                        int32_t((drag_rect.y + drag_rect.h) * 65536)};
         if (d[0] > d[2]) std::swap(d[0], d[2]);
         if (d[1] > d[3]) std::swap(d[1], d[3]);
         std::function<void(queue*)> pick = [&](queue* q) {
@@ -425,7 +417,7 @@ void frisket_dragsel_entry(const DocEvent& event, int phase, CTool&) {
                 }
                 const int32_t* b = f->bounds;
                 if (b[2] < d[0] || b[0] > d[2] || b[3] < d[1] || b[1] > d[3]) return;
-                if (g_pick_shift)
+                if (adjuster_state().pick_shift)
                     f->flags ^= FRI_SELECTED;
                 else
                     f->flags |= FRI_SELECTED;
@@ -452,7 +444,7 @@ void frisket_pick_thenTrans(const DocEvent& event, CTool& tool) {
         if (hit != nullptr) {
             if (!(hit->flags & FRI_SELECTED))
                 hit->flags |= FRI_SELECTED;
-            else if (g_pick_shift)
+            else if (adjuster_state().pick_shift)
                 hit->flags &= uint16_t(~FRI_SELECTED);
         }
     }

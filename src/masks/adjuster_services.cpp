@@ -1,17 +1,35 @@
 // The selection adjuster's operations registered with the tool framework.
 #include "masks/adjuster_services.h"
 
+#include <cassert>
+
 #include "commands/menu_refresh.h"
+#include "document/edit_area.h"
 #include "masks/adjuster_drags.h"
 #include "masks/adjuster_pick.h"
+#include "masks/adjuster_state.h"
 #include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
+#include "selection/selection_to_path.h"
+#include "tools/tool_selector.h"
 
 namespace masks {
 
 AdjusterReplacements::ReplacementTool AdjusterReplacements::FrisketPressOperation(const DocEvent& event,
                                                                                   bool hot_spots, int* cursor) {
     return ReplacementTool(frisket_pointer_down_selecttool(event, hot_spots, cursor));
+}
+
+bool AdjusterReplacements::FrisketHotSpotAt(const DocEvent& event, int* which) {
+    EditArea* area = event.GetArea();
+    if (area == nullptr) area = EditArea::GetCurrent();
+    return area != nullptr && rt_frisket_hotspots(*area, event.picturePoint, which);
+}
+
+void AdjusterReplacements::SelectionToPathForAdjuster(EditArea* area) {
+    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    if (c == nullptr || !selection::selection_to_path(c)) return;
+    area->invalidateOverlay(true);
 }
 
 void AdjusterReplacements::FrisketOperation(ReplacementTool code, int phase, const DocEvent& event, CTool& tool) {
@@ -36,6 +54,12 @@ void AdjusterReplacements::CopySelectedFriskets(canvas* c) {
     if (c == nullptr) return;
     (void)copy_selected_friskets(&c->frisket_queue);
     menu_update();
+}
+
+AdjusterState& adjuster_state() {
+    assert(Zantiq::Orvella::Tools::on_tool_thread() && "the adjuster runs on the main thread only");
+    static AdjusterState state;
+    return state;
 }
 
 void install_adjuster() {

@@ -13,7 +13,11 @@ public:
     using DocEvent = Zantiq::Orvella::Document::DocEvent;
     using CTool = Zantiq::Orvella::Tools::CTool;
 
+    using EditArea = Zantiq::Orvella::Document::EditArea;
+
     ReplacementTool FrisketPressOperation(const DocEvent& event, bool hot_spots, int* cursor) override;
+    bool FrisketHotSpotAt(const DocEvent& event, int* which) override;
+    void SelectionToPathForAdjuster(EditArea* area) override;
     void FrisketOperation(ReplacementTool code, int phase, const DocEvent& event, CTool& tool) override;
     void FrisketSelToPath(const DocEvent& event, CTool& tool) override;
     void FrisketPickThenTransform(const DocEvent& event, CTool& tool) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/edit_area.h"
 #include "tools/dropper_tool.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -211,6 +212,73 @@ void CBaseAdjusterTool::DrawRectHandles(Document::IOverlayContext& ctx, Neutral:
     p[1] = adjuster_step(p[0], 3, c - M_PI / 2);
     p[2] = adjuster_step(p[3], 3, c - M_PI / 2);
     adjuster_poly(ctx, p, 4);
+}
+
+// ---- the layer adjuster
+
+void CFloaterAdjusterTool::OnMouseDown(const DocEvent& event) {
+    CTool::OnMouseDown(event);
+    AdjustLayerDown(event);
+    if (adjustMode == kIdle)
+        CTool::OnMouseUp(event); // a colour was picked: nothing to follow
+    else if (adjustMode == kMoveLayers)
+        handlesShown = false;
+}
+
+void CFloaterAdjusterTool::OnMouseMove(const DocEvent& event) {
+    if (adjustMode != kIdle) AdjustLayerMove(event);
+}
+
+void CFloaterAdjusterTool::OnMouseUp(const DocEvent& event) {
+    if (adjustMode == kIdle) return;
+    AdjustLayerUp(event);
+    handlesShown = true;
+}
+
+// ---- the path adjuster
+
+bool CPathAdjusterTool::AdjustsLayers(const DocEvent& event) {
+    const uint32_t m = event.modifiers & kModifierMask;
+    if (m != kCommandKey && m != (kCommandKey | kShiftKey) && m != (kCommandKey | kOptionKey)) return false;
+    int which = 8;
+    return !ReplacementServices::get().FrisketHotSpotAt(event, &which);
+}
+
+ReplacementTool CPathAdjusterTool::CheckToolReplacement(const DocEvent& event) {
+    if (AdjustsLayers(event)) return 0;
+    int cursor = -1;
+    const ReplacementTool code = ReplacementServices::get().FrisketPressOperation(event, true, &cursor);
+    if (code == 0) return 0;
+    if (cursor >= 0) ToolEnvironment::get().SetCursor(cursor);
+    return code;
+}
+
+void CPathAdjusterTool::OnMouseDown(const DocEvent& event) {
+    CTool::OnMouseDown(event);
+    if (!AdjustsLayers(event)) return;
+    layerAdjust = true;
+    AdjustLayerDown(event);
+}
+
+void CPathAdjusterTool::OnMouseMove(const DocEvent& event) {
+    if (adjustMode != kIdle) AdjustLayerMove(event);
+}
+
+void CPathAdjusterTool::OnMouseUp(const DocEvent& event) {
+    if (adjustMode != kIdle) AdjustLayerUp(event);
+}
+
+void CPathAdjusterTool::OnTrackCursor(const DocEvent& event) {
+    if (AdjustsLayers(event)) {
+        layerAdjust = true;
+        TrackFloaterAdjuster(event);
+    } else {
+        TrackPathAdjuster(event);
+    }
+}
+
+void CPathAdjusterTool::BeginTool(short) {
+    if (EditArea* area = EditArea::GetCurrent()) ReplacementServices::get().SelectionToPathForAdjuster(area);
 }
 
 } // namespace Zantiq::Orvella::Tools

@@ -56,6 +56,9 @@ public:
     // The options that show the marquee of selected shapes and of other items.
     virtual bool DisplayShapeMarquee() { return true; }
     virtual bool DisplayItemMarquee() { return true; }
+    // The layer tools' cursor for the event (the command key loads the
+    // selected shape's attributes into the property bar).
+    virtual void SetFloaterCursorAndPalettes(const DocEvent&) {}
 };
 
 
@@ -115,6 +118,37 @@ public:
 
 private:
     void handlesPhase(const DocEvent& event, ReplacementMouseEvent phase);
+};
+
+// The layer adjuster (tool 2): it shows the selected layers' indicators
+// from the start; every press grabs the selected layers (or a handle of
+// one), and the indicators hide while the layers are moved.
+class CFloaterAdjusterTool : public CBaseAdjusterTool {
+public:
+    CFloaterAdjusterTool() { handlesShown = true; }
+    void OnMouseDown(const DocEvent& event) override;
+    void OnMouseMove(const DocEvent& event) override;
+    void OnMouseUp(const DocEvent& event) override;
+    void OnTrackCursor(const DocEvent& event) override { TrackFloaterAdjuster(event); }
+};
+
+// The path adjuster (tool 10): presses on path selections are taken by the
+// path-selection replacement; with the command key held away from their hot
+// spots it works as the layer adjuster for that press.
+class CPathAdjusterTool : public CBaseAdjusterTool {
+public:
+    ReplacementTool CheckToolReplacement(const DocEvent& event) override;
+    void OnMouseDown(const DocEvent& event) override;
+    void OnMouseMove(const DocEvent& event) override;
+    void OnMouseUp(const DocEvent& event) override;
+    void OnTrackCursor(const DocEvent& event) override;
+    // A pixel selection with no path selections becomes one to adjust.
+    void BeginTool(short previousTool) override;
+    void EndTool(short) override {}
+
+    // Command, command and shift, or command and option held, with the
+    // point on no hot spot of the selected path selections.
+    static bool AdjustsLayers(const DocEvent& event);
 };
 
 } // namespace Zantiq::Orvella::Tools

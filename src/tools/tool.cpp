@@ -1,12 +1,15 @@
 #include "tools/tool.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "picture/canvas.h"
+#include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
+#include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -51,7 +54,67 @@ ReplacementTool CTool::CheckSystemWideReplacement(const DocEvent& event) {
     return 28;
 }
 
+// ---- adjuster cursors
+
+namespace {
+
+// Rotate on the corners, skew along the sides (command held).
+int rotateSkewCursor(int handle) {
+    static constexpr int kCursors[8] = {217, 123, 217, 122, 217, 123, 217, 122};
+    return kCursors[handle];
+}
+
+} // namespace
+
+void CTool::TrackFloaterAdjuster(const DocEvent& event) {
+    IToolEnvironment& env = ToolEnvironment::get();
+    const uint32_t m = event.modifiers & kModifierMask;
+    short handle = 8;
+    if (LayerHandles::get().HitHandle(event, handle)) {
+        if (handle < 0 || handle > 7) {
+            layerAdjust = false;
+            return;
+        }
+        if ((m & kCommandKey) && !layerAdjust) {
+            env.SetCursor(rotateSkewCursor(handle));
+            return;
+        }
+        static constexpr int kScale[8] = {120, 118, 117, 119, 116, 118, 121, 119};
+        env.SetCursor(kScale[handle]);
+        layerAdjust = false;
+        return;
+    }
+    if (layerAdjust) {
+        env.SetCursor(m == (kCommandKey | kOptionKey) ? 402 : 224);
+        layerAdjust = false;
+        return;
+    }
+    env.SetCursor(m == kOptionKey ? 402 : m == (kShiftKey | kOptionKey) ? 204 : 224);
+}
+
+void CTool::TrackPathAdjuster(const DocEvent& event) {
+    IToolEnvironment& env = ToolEnvironment::get();
+    const uint32_t m = event.modifiers & kModifierMask;
+    int which = 8;
+    if (ReplacementServices::get().FrisketHotSpotAt(event, &which)) {
+        if (which < 0 || which > 7) return;
+        static constexpr int kScale[8] = {117, 118, 120, 119, 121, 118, 116, 119};
+        env.SetCursor((m & kCommandKey) ? rotateSkewCursor(which) : kScale[which]);
+        return;
+    }
+    if (m & kOptionKey) {
+        env.SetCursor(toolNumber == 6 ? 221 : 405);
+        return;
+    }
+    if (m == kShiftKey) {
+        if (toolNumber == 6) env.SetCursor(220);
+        return;
+    }
+    env.SetCursor(216);
+}
+
 void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool code) {
+    assert(on_tool_thread() && "replacement state is main-thread only");
     replacement = code;
     OnReplacementMouseDown(event);
 }
@@ -147,6 +210,7 @@ void CTool::FrisketReplacement_OnReplacementMouseUp(const DocEvent& event) {
 // ---- point storage
 
 bool CTool::EnsureStorageForNPoints(int count) {
+    assert(on_tool_thread() && "replacement state is main-thread only");
     s_pointCount = 0;
     if (count <= s_pointCapacity) return true;
     const int capacity = count - s_pointCapacity < 128 ? s_pointCapacity + 128 : count;
@@ -211,6 +275,7 @@ void CTool::GetBulkTransform(int32_t q[8]) {
 }
 
 void CTool::SetBulkTransform(const int32_t q[8]) {
+    assert(on_tool_thread() && "replacement state is main-thread only");
     for (int i = 0; i < 8; ++i) s_transform[i] = q[i];
 }
 

@@ -71,6 +71,12 @@ public:
         if (cursor) *cursor = -1;
         return 0;
     }
+    // Whether the event's point lies on a hot spot of the selected path
+    // selections, and which (0 to 7). Headless: none.
+    virtual bool FrisketHotSpotAt(const DocEvent&, int* /*which*/) { return false; }
+    // The path adjuster's start: a pixel selection with no path selections
+    // becomes a selected path selection with its hot spots shown.
+    virtual void SelectionToPathForAdjuster(EditArea*) {}
     // The pattern shift: the canvas saved for undo at the press, its pixels
     // (and a second raster) moved round the pattern by each step, and at the
     // release the undo closed, the whole offset recorded once, the path
@@ -139,6 +145,11 @@ public:
     bool DropperDownIfOptionKey(const DocEvent& event);
     // The space-bar navigation that any tool gives way to.
     static ReplacementTool CheckSystemWideReplacement(const DocEvent& event);
+    // The adjusters' cursors by the handle under the pointer: the selected
+    // layers' handles (clears the layer-adjust flag as it goes) or the
+    // selected path selections' hot spots.
+    void TrackFloaterAdjuster(const DocEvent& event);
+    void TrackPathAdjuster(const DocEvent& event);
 
     void ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool code);
     void OnReplacementMouseDown(const DocEvent& event);

@@ -1,8 +1,12 @@
 #include "tools/tool_selector.h"
 
+#include <cassert>
+#include <thread>
+
 #include "document/edit_area.h"
 #include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
+#include "tools/direct_selection_tool.h"
 #include "tools/dropper_tool.h"
 #include "tools/cloner_tool.h"
 #include "tools/density_tools.h"
@@ -15,30 +19,6 @@ namespace Zantiq::Orvella::Tools {
 namespace {
 
 bool validNumber(short n) { return n >= kFirstToolNumber && n <= kLastToolNumber; }
-
-// The layer adjuster shows its layers' indicators from the start; every
-// press grabs the selected layers (or a handle of one), and the indicators
-// hide while the layers are moved.
-class CFloaterAdjusterTool : public CBaseAdjusterTool {
-public:
-    CFloaterAdjusterTool() { handlesShown = true; }
-    void OnMouseDown(const DocEvent& event) override {
-        CTool::OnMouseDown(event);
-        AdjustLayerDown(event);
-        if (adjustMode == kIdle)
-            CTool::OnMouseUp(event); // a colour was picked: nothing to follow
-        else if (adjustMode == kMoveLayers)
-            handlesShown = false;
-    }
-    void OnMouseMove(const DocEvent& event) override {
-        if (adjustMode != kIdle) AdjustLayerMove(event);
-    }
-    void OnMouseUp(const DocEvent& event) override {
-        if (adjustMode == kIdle) return;
-        AdjustLayerUp(event);
-        handlesShown = true;
-    }
-};
 
 std::map<short, CToolSelector::ToolFactory>& factories() {
     static std::map<short, CToolSelector::ToolFactory> table;
@@ -68,6 +48,9 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     switch (n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
+    case 10: tool = std::make_unique<CPathAdjusterTool>(); break;
+    case kDirectSelectionTool:
+    case kDirectObjectSelectionTool: tool = std::make_unique<CDirectSelectionTool>(); break;
     case kDodgeToolNumber: tool = std::make_unique<CDodgeTool>(); break;
     case kBurnToolNumber: tool = std::make_unique<CBurnTool>(); break;
     case kClonerToolNumber: tool = std::make_unique<CClonerTool>(); break;
@@ -95,7 +78,12 @@ short CToolSelector::SetNewTool(short n) {
     if (current_) {
         previous = current_->toolNumber;
         current_->EndTool(n);
-        current_.reset();
+        // A tool that switches from inside its own handler stays alive until
+        // the handler has returned.
+        if (dispatching_ > 0)
+            retired_.push_back(std::move(current_));
+        else
+            current_.reset();
     }
     current_ = std::move(next);
     tracking = false;
@@ -117,18 +105,21 @@ bool CToolSelector::CheckToolReplacement(const DocEvent& event) {
 }
 
 void CToolSelector::OnMouseDown(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (!current_ || current_->busy) return;
     current_->OnMouseDown(event);
     tracking = current_ && current_->busy;
 }
 
 void CToolSelector::OnReplacementMouseDown(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (!current_ || current_->busy) return;
     current_->OnReplacementMouseDown(event);
     tracking = current_->busy;
 }
 
 void CToolSelector::OnMouseMove(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (!current_) return;
     // A colour pick that the press left running samples on every move.
     if (CDropperTool::droppering)
@@ -138,10 +129,12 @@ void CToolSelector::OnMouseMove(const DocEvent& event) {
 }
 
 void CToolSelector::OnReplacementMouseMove(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (current_) current_->OnReplacementMouseMove(event);
 }
 
 void CToolSelector::OnMouseUp(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (!current_) return;
     if (CDropperTool::droppering) CDropperTool::dropper_up(event, DropperColors::get().MultiColorLoading());
     current_->OnMouseUp(event);
@@ -149,6 +142,7 @@ void CToolSelector::OnMouseUp(const DocEvent& event) {
 }
 
 void CToolSelector::OnReplacementMouseUp(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (!current_) return;
     current_->OnReplacementMouseUp(event);
     current_->busy = false;
@@ -162,10 +156,12 @@ void CToolSelector::StartReplacementDrag(int operation, void* item) {
 }
 
 void CToolSelector::OnTrackCursor(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (current_) current_->OnTrackCursor(event);
 }
 
 void CToolSelector::OnReplacementTrackCursor(const DocEvent& event) {
+    const Dispatch dispatch(*this);
     if (current_) current_->OnReplacementTrackCursor(event);
 }
 
@@ -189,7 +185,24 @@ bool CToolSelector::StateManager::AcceptStateChange(unsigned int changeId) {
     return answer_;
 }
 
+namespace {
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id gToolThread = std::this_thread::get_id();
+} // namespace
+
+bool on_tool_thread() { return std::this_thread::get_id() == gToolThread; }
+
+CToolSelector::Dispatch::Dispatch(CToolSelector& selector) : selector_(selector) {
+    assert(on_tool_thread() && "tools run on the main thread only");
+    ++selector_.dispatching_;
+}
+
+CToolSelector::Dispatch::~Dispatch() {
+    if (--selector_.dispatching_ == 0) selector_.retired_.clear();
+}
+
 CToolSelector& g_Tool() {
+    assert(on_tool_thread() && "tools run on the main thread only");
     static CToolSelector selector;
     return selector;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "document/pointer_entry.h"
 #include "platform/core/registered.h"
@@ -93,9 +94,28 @@ public:
     };
 
 private:
+    // Held while an event is handed to the current tool: a tool replaced
+    // meanwhile is kept until the outermost handler returns.
+    class Dispatch {
+    public:
+        explicit Dispatch(CToolSelector& selector);
+        ~Dispatch();
+        Dispatch(const Dispatch&) = delete;
+        Dispatch& operator=(const Dispatch&) = delete;
+
+    private:
+        CToolSelector& selector_;
+    };
+
     std::unique_ptr<CTool> current_;
+    std::vector<std::unique_ptr<CTool>> retired_;
+    int dispatching_ = 0;
     short pending_ = 0;
 };
+
+// Whether the caller runs on the program's main thread, the only one the
+// tool selector, the replacements and their drag state may be touched from.
+bool on_tool_thread();
 
 // The process-wide selector; it starts with the brush tool current.
 CToolSelector& g_Tool();

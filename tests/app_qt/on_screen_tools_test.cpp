@@ -12,6 +12,8 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "layers/layer_tree.h"
+#include "masks/adjuster_pick.h"
+#include "masks/frisket.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -21,7 +23,9 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/timer/run_loop.h"
 #include "support/test_support.h"
+#include "tools/adjuster_tool.h"
 #include "tools/cloner_tool.h"
+#include "tools/direct_selection_tool.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
@@ -200,6 +204,20 @@ TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
     const Rect bounds = made->bounds;
 
     ChooseTool(2);
+    // The adjuster's indicators frame the selected layer where the view
+    // shows it.
+    std::vector<Tools::indicator_layer> selected;
+    for (const Tools::indicator_layer& l : Tools::LayerHandles::get().IndicatorLayers(area))
+        if (l.selected) selected.push_back(l);
+    ASSERT_EQ(selected.size(), 1u);
+    Rect framed = made->bounds, window{};
+    area->picture_rect_to_window_rect(&framed, &window);
+    EXPECT_NEAR(selected[0].topLeft.x, window.left, 1.0);
+    EXPECT_NEAR(selected[0].topLeft.y, window.top, 1.0);
+    EXPECT_NEAR(selected[0].bottomRight.x, window.right, 1.0);
+    EXPECT_NEAR(selected[0].bottomRight.y, window.bottom, 1.0);
+    EXPECT_EQ(Tools::LayerHandles::get().Zoom(area), int32_t(area->areaGetScaleFactor() * 65536.0));
+
     const QPoint moved = stroke + QPoint(30, 100);
     Drag(stroke, moved);
     const Point from = PictureAt(stroke), to = PictureAt(moved);
@@ -215,6 +233,63 @@ TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
     EXPECT_EQ(countqueue(document->get_redo_stack()), 1);
     EXPECT_EQ(ShownAt(stroke), paint);
     EXPECT_EQ(ShownAt(moved), paper);
+}
+
+// The path adjuster, chosen in the toolbox over a pixel selection, makes it
+// a selected path selection with its hot spots; a drag inside moves it in
+// one undo step, and undo puts it back. The direct selection button then
+// follows the command key between its two tools.
+TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
+    window().runMenuItem("MenuSelect|All");
+    ASSERT_TRUE(emptyqueue(&document->frisket_queue));
+    ChooseTool(10);
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1) << "the selection became a path selection";
+    frisket* path = frisket::of(document->frisket_queue.next);
+    EXPECT_NE(path->flags & FRI_SELECTED, 0);
+    EXPECT_TRUE(masks::frisket_hotspots_shown());
+    const int32_t before[4] = {path->bounds[0], path->bounds[1], path->bounds[2], path->bounds[3]};
+    const int history = HistoryLength(document);
+
+    const QPoint moved = middle + QPoint(30, 20);
+    Drag(middle, moved);
+    const Point from = PictureAt(middle), to = PictureAt(moved);
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1);
+    EXPECT_EQ((path->bounds[0] - before[0]) >> 16, to.h - from.h) << "moved by the drag";
+    EXPECT_EQ((path->bounds[1] - before[1]) >> 16, to.v - from.v);
+    EXPECT_EQ(HistoryLength(document), history + 1) << "one undo step";
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    screen_check::Settle();
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1);
+    path = frisket::of(document->frisket_queue.next);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(path->bounds[i], before[i]) << "bound " << i;
+
+    // Direct selection: the command key alone makes it the shape tool (34)
+    // at the next pointer move, under the same toolbox button; the layer
+    // tools' cursor shows meanwhile.
+    const window_test::CursorWatch cursors;
+    ChooseTool(Tools::kDirectSelectionTool);
+    EXPECT_FALSE(masks::frisket_hotspots_shown()) << "the hot spots belong to the path adjuster";
+    QToolButton* button = window().toolButton(Tools::kDirectSelectionTool);
+    ASSERT_NE(button, nullptr);
+    const auto hover = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         modifiers);
+        QApplication::sendEvent(view, &move);
+        screen_check::Settle();
+    };
+    hover(middle + QPoint(1, 1), {});
+    constexpr int kDirectSelectCursor = 144;
+    EXPECT_TRUE(window_test::CursorWatch::Showed(kDirectSelectCursor))
+        << testing::PrintToString(window_test::CursorWatch::shown);
+    hover(middle + QPoint(3, 3), Qt::ControlModifier);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectObjectSelectionTool);
+    EXPECT_TRUE(button->isChecked()) << "the toolbox shows the same button";
+    hover(middle + QPoint(6, 6), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectSelectionTool);
+    ChooseTool(10);
+    EXPECT_TRUE(masks::frisket_hotspots_shown());
 }
 
 // The clone state a test sets up is put back afterwards.

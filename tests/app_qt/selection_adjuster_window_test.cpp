@@ -19,6 +19,7 @@
 
 #include "window_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -30,18 +31,7 @@ namespace selection_adjuster_window_test {
 
 using namespace Zantiq::Orvella;
 
-// What the path adjuster tool's replacement check does: it asks the
-// registered path-selection operations which drag a press starts.
-class AdjusterStandIn : public Tools::CTool {
-public:
-    Tools::ReplacementTool CheckToolReplacement(const Document::DocEvent& event) override {
-        return Tools::ReplacementServices::get().FrisketPressOperation(event, true, &lastCursor);
-    }
-    static int lastCursor;
-};
-int AdjusterStandIn::lastCursor = -1;
-
-std::unique_ptr<Tools::CTool> MakeStandIn() { return std::make_unique<AdjusterStandIn>(); }
+using window_test::CursorWatch;
 
 constexpr short kAdjusterTool = 10;
 
@@ -52,11 +42,11 @@ protected:
         area = screen_check::AreaOf(document);
         ViewAtActualPixelsInFocus();
         if (HasFatalFailure()) return;
-        Tools::CToolSelector::RegisterToolFactory(kAdjusterTool, &MakeStandIn);
+        watch = std::make_unique<CursorWatch>();
     }
     void TearDown() override {
         (void)Tools::set_tool(Tools::kBrushToolNumber);
-        Tools::CToolSelector::RegisterToolFactory(kAdjusterTool, nullptr);
+        watch.reset();
         WindowTest::TearDown();
     }
     // The view point over a picture pixel, from the square's top left corner.
@@ -148,6 +138,7 @@ protected:
         screen_check::Settle();
     }
 
+    std::unique_ptr<CursorWatch> watch;
     Point origin{};
     std::array<double, 4> square{};
     Document::EditArea* area = nullptr;
@@ -157,12 +148,16 @@ protected:
 // screen shows the document, and one undo step takes it back.
 TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach) {
     // Without path selections a press inside the selection moves the mask.
-    SelectSquare(false);
+    // (The tool is chosen first: chosen over a pixel selection it would
+    // trace it into a path selection.)
     ASSERT_TRUE(Tools::set_tool(kAdjusterTool));
+    SelectSquare(false);
+    ASSERT_TRUE(emptyqueue(&document->frisket_queue));
     ASSERT_EQ(MaskAt(2, 2), 0);
     int history = countqueue(&document->undo_queue);
+    CursorWatch::shown.clear();
     DragPicture(20, 20, 30, 25);
-    EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorMove);
+    EXPECT_TRUE(CursorWatch::Showed(masks::kCursorMove)) << testing::PrintToString(CursorWatch::shown);
     EXPECT_EQ(MaskAt(2, 2), 255);
     EXPECT_EQ(MaskAt(45, 42), 0);
     EXPECT_EQ(countqueue(&document->undo_queue), history + 1);
@@ -173,6 +168,27 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     ASSERT_EQ(shell->handle({"command", "MenuSelect|None"}), "");
 
     SelectSquare();
+    // Hovering over a hot spot shows what a press there would do: scale,
+    // or with the command key rotate; elsewhere the move cursor.
+    const struct {
+        int x, y;
+        Qt::KeyboardModifiers modifiers;
+        int cursor;
+    } hovers[] = {
+        {40, 40, {}, masks::kCursorScaleHotSpot4},
+        {40, 40, Qt::ControlModifier, masks::kCursorRotate},
+        {40, 20, Qt::ControlModifier, masks::kCursorSkewSides},
+        {20, 20, {}, masks::kCursorMove},
+    };
+    for (const auto& h : hovers) {
+        CursorWatch::shown.clear();
+        QMouseEvent move(QEvent::MouseMove, QPointF(At(h.x, h.y)), view->mapToGlobal(QPointF(At(h.x, h.y))),
+                         Qt::NoButton, Qt::NoButton, h.modifiers);
+        QApplication::sendEvent(view, &move);
+        screen_check::Settle();
+        EXPECT_TRUE(CursorWatch::Showed(h.cursor)) << h.x << ", " << h.y << ": "
+                                                   << testing::PrintToString(CursorWatch::shown);
+    }
     struct Case {
         const char* what;
         int x0, y0, x1, y1; // from the square's corner
@@ -192,9 +208,9 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int history = countqueue(&document->undo_queue);
-        AdjusterStandIn::lastCursor = -1;
+        CursorWatch::shown.clear();
         DragPicture(c.x0, c.y0, c.x1, c.y1, c.modifiers);
-        EXPECT_EQ(AdjusterStandIn::lastCursor, c.cursor);
+        EXPECT_TRUE(CursorWatch::Showed(c.cursor)) << testing::PrintToString(CursorWatch::shown);
         ExpectBounds(Bounds(), {square[0] + c.grow[0], square[1] + c.grow[1], square[2] + c.grow[2],
                                 square[3] + c.grow[3]});
         EXPECT_EQ(MaskAt(c.in_x, c.in_y), 0) << "the mask follows the outline";
@@ -210,9 +226,10 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
 
     // A press away from every outline drags a rectangle: it deselects, then
     // selects what the rectangle touches.
+    CursorWatch::shown.clear();
     DragPicture(90, 90, 80, 80);
     EXPECT_EQ(Only()->flags & FRI_SELECTED, 0) << "an empty rectangle deselects";
-    EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorSelect);
+    EXPECT_TRUE(CursorWatch::Showed(masks::kCursorSelect)) << testing::PrintToString(CursorWatch::shown);
     DragPicture(60, 60, 30, 30);
     EXPECT_NE(Only()->flags & FRI_SELECTED, 0) << "dragged up and left over its corner";
     EXPECT_TRUE(masks::frisket_hotspots_shown());
@@ -226,8 +243,9 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     // Shift on the outline picks without moving: it toggles the selection.
     const int edge = int(square[0] + 0.5);
     for (const bool selected : {false, true}) {
+        CursorWatch::shown.clear();
         DragPicture(edge, 10, edge, 10, Qt::ShiftModifier); // away from the hot spots
-        EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorSelectAdd);
+        EXPECT_TRUE(CursorWatch::Showed(masks::kCursorSelectAdd)) << testing::PrintToString(CursorWatch::shown);
         EXPECT_EQ((Only()->flags & FRI_SELECTED) != 0, selected);
         EXPECT_EQ(Bounds(), square);
     }
@@ -248,8 +266,9 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
 
     // The option key drags a copy of the selected path selection.
     Only()->flags |= FRI_SELECTED;
+    CursorWatch::shown.clear();
     DragPicture(20, 20, 90, 20, Qt::AltModifier);
-    EXPECT_EQ(AdjusterStandIn::lastCursor, masks::kCursorDuplicate);
+    EXPECT_TRUE(CursorWatch::Showed(masks::kCursorDuplicate)) << testing::PrintToString(CursorWatch::shown);
     EXPECT_EQ(countqueue(&document->frisket_queue), 2);
     EXPECT_EQ(MaskAt(20, 20), 0) << "the original stays";
     EXPECT_EQ(MaskAt(90, 20), 0) << "the copy went with the drag";

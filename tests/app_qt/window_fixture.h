@@ -27,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace window_test {
 
@@ -40,6 +42,36 @@ class ExportPanels : public Orvella::App::IFilePanels, public Orvella::Script::I
 public:
     std::string AskSaveFile(short, const std::string&) override { return exportTo; }
     std::string exportTo;
+};
+
+// The program's tool environment, registered in its place while alive, with
+// the cursors the tools set recorded on the way.
+class CursorWatch : public Orvella::Tools::IToolEnvironment {
+public:
+    CursorWatch() : program_(Orvella::Tools::ToolEnvironment::get()) {
+        before_ = Orvella::Tools::ToolEnvironment::set(this);
+        shown.clear();
+    }
+    ~CursorWatch() override { Orvella::Tools::ToolEnvironment::set(before_); }
+    CursorWatch(const CursorWatch&) = delete;
+    CursorWatch& operator=(const CursorWatch&) = delete;
+    bool IsSpaceDown() override { return program_.IsSpaceDown(); }
+    bool IsHKeyDown() override { return program_.IsHKeyDown(); }
+    bool FeatureEnabled(const char* name) override { return program_.FeatureEnabled(name); }
+    uint32_t CurrentModifiers() override { return program_.CurrentModifiers(); }
+    void SetCursor(int number) override {
+        if (number >= 0) shown.push_back(number);
+        program_.SetCursor(number);
+    }
+    uint32_t DoubleClickTicks() override { return program_.DoubleClickTicks(); }
+    bool ShowBrushGhost() override { return program_.ShowBrushGhost(); }
+    // Whether the cursor was set since the last clear.
+    static bool Showed(int number) { return std::find(shown.begin(), shown.end(), number) != shown.end(); }
+    static inline std::vector<int> shown;
+
+private:
+    Orvella::Tools::IToolEnvironment& program_;
+    Orvella::Tools::IToolEnvironment* before_ = nullptr;
 };
 
 class WindowTest : public app_test::ProgramTest {

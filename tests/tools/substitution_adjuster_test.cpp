@@ -381,5 +381,173 @@ TEST_F(Adjuster, SelectionIndicatorsFollowTheKindsAndOptions) {
     LayerHandles::set(&handles);
 }
 
+// The path-selection side as the path adjuster sees it: which hot spot lies
+// under the point, and the replacement a press would start.
+class TestPathSelections : public IReplacementServices {
+public:
+    ReplacementTool FrisketPressOperation(const DocEvent&, bool hotSpots, int* cursor) override {
+        askedWithHotSpots = hotSpots;
+        ++pressesAsked;
+        if (cursor) *cursor = pressCursor;
+        return pressCode;
+    }
+    bool FrisketHotSpotAt(const DocEvent&, int* which) override {
+        if (hotSpot < 0) return false;
+        *which = hotSpot;
+        return true;
+    }
+    void SelectionToPathForAdjuster(EditArea* area) override { begunOn.push_back(area); }
+    int hotSpot = -1;
+    ReplacementTool pressCode = 0;
+    int pressCursor = -1;
+    int pressesAsked = 0;
+    bool askedWithHotSpots = false;
+    std::vector<EditArea*> begunOn;
+};
+
+class CursorRecorder : public IToolEnvironment {
+public:
+    void SetCursor(int n) override { cursor = n; }
+    int cursor = 0;
+};
+
+class AdjusterTools : public Adjuster {
+protected:
+    void SetUp() override {
+        Adjuster::SetUp();
+        ReplacementServices::set(&paths);
+        ToolEnvironment::set(&env);
+    }
+    void TearDown() override {
+        (void)set_tool(kBrushToolNumber);
+        ToolEnvironment::set(nullptr);
+        ReplacementServices::set(nullptr);
+        Adjuster::TearDown();
+    }
+    TestPathSelections paths;
+    CursorRecorder env;
+};
+
+// The command combinations away from the path selections' hot spots make
+// the path adjuster a layer adjuster for the press; every other press is
+// offered to the path selections, whose answer (and cursor) stands.
+TEST_F(AdjusterTools, PathAdjusterHandsPressesToPathSelectionsOrToTheLayers) {
+    NewDocument(40);
+    const struct {
+        const char* what;
+        uint32_t modifiers;
+        int hotSpot;
+        ReplacementTool offered; // what the path selections would start
+        ReplacementTool replacement;
+        bool movesLayers;
+        uint32_t dragModifiers; // what the layer move is given
+    } cases[] = {
+        {"command away from the hot spots", kCommandKey, -1, 4, 0, true, 0},
+        {"command and shift", kCommandKey | kShiftKey, -1, 4, 0, true, kShiftKey},
+        {"command and option", kCommandKey | kOptionKey, -1, 11, 0, true, kOptionKey},
+        {"command on a corner hot spot", kCommandKey, 2, 6, 6, false, 0},
+        {"plain press on a path selection", 0, -1, 4, 4, false, 0},
+        {"plain press on a hot spot", 0, 5, 7, 7, false, 0},
+        {"command and control are no combination", kCommandKey | kControlKey, -1, 8, 8, false, 0},
+        {"plain press on nothing", 0, -1, 0, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(set_tool(10));
+        auto* tool = dynamic_cast<CPathAdjusterTool*>(g_Tool().GetCurrentTool());
+        ASSERT_NE(tool, nullptr);
+        handles = TestHandles{};
+        paths.hotSpot = c.hotSpot;
+        paths.pressCode = c.offered;
+        paths.pressCursor = 300 + c.offered;
+        paths.pressesAsked = 0;
+        env.cursor = 0;
+        const DocEvent press = Event(10, 10, c.modifiers);
+        EXPECT_EQ(tool->CheckToolReplacement(press), c.replacement);
+        EXPECT_EQ(paths.pressesAsked, c.movesLayers ? 0 : 1);
+        if (!c.movesLayers) EXPECT_TRUE(paths.askedWithHotSpots) << "the adjuster's hot spots are live";
+        EXPECT_EQ(env.cursor, c.replacement != 0 ? 300 + c.offered : 0);
+        if (c.replacement != 0) continue;
+        tool->OnMouseDown(press);
+        tool->OnMouseMove(Event(12, 14, c.modifiers));
+        tool->OnMouseUp(Event(12, 14, c.modifiers));
+        ASSERT_EQ(handles.drags.size(), c.movesLayers ? 3u : 0u);
+        if (!c.movesLayers) continue;
+        EXPECT_EQ(handles.drags[0].first & Zantiq::Orvella::Tools::kModifierMask, c.dragModifiers) << "the command key is taken off";
+        EXPECT_EQ(handles.drags[2].second, 2);
+        EXPECT_FALSE(tool->busy);
+        EXPECT_EQ(tool->adjustMode, CBaseAdjusterTool::kIdle);
+    }
+    // A command press on a layer's side handle skews that layer.
+    handles = TestHandles{};
+    handles.handle = 3;
+    paths.hotSpot = -1;
+    auto* tool = static_cast<CBaseAdjusterTool*>(g_Tool().GetCurrentTool());
+    tool->OnMouseDown(Event(10, 10, kCommandKey));
+    EXPECT_EQ(tool->adjustMode, CBaseAdjusterTool::kSkewLayer);
+    tool->OnMouseUp(Event(10, 10, kCommandKey));
+    EXPECT_EQ(handles.transforms.size(), 2u);
+}
+
+// The adjusters' cursors by what lies under the pointer.
+TEST_F(AdjusterTools, AdjusterCursorsFollowTheHandleUnderThePointer) {
+    NewDocument(40);
+    const struct {
+        short tool;
+        uint32_t modifiers;
+        short layerHandle; // -1: none
+        int hotSpot;       // -1: none
+        int cursor;        // 0: left as it was
+    } cases[] = {
+        // Path adjuster over the path selections' hot spots.
+        {10, 0, -1, 0, 117},           {10, 0, -1, 2, 120},  {10, 0, -1, 6, 116},
+        {10, 0, -1, 3, 119},           {10, kShiftKey, -1, 4, 121},
+        {10, kCommandKey, -1, 4, 217}, {10, kCommandKey, -1, 5, 123}, {10, kCommandKey, -1, 7, 122},
+        // ...and away from them.
+        {10, kOptionKey, -1, -1, 405}, {10, kShiftKey, -1, -1, 0}, {10, 0, -1, -1, 216},
+        // The command key away from the hot spots tracks the layers' handles.
+        {10, kCommandKey, 1, -1, 118}, {10, kCommandKey, -1, -1, 224},
+        {10, kCommandKey | kOptionKey, -1, -1, 402},
+        // Layer adjuster.
+        {2, 0, 0, -1, 120},            {2, 0, 4, -1, 116},   {2, kCommandKey, 0, -1, 217},
+        {2, kCommandKey, 3, -1, 122},  {2, kOptionKey, -1, -1, 402},
+        {2, kShiftKey | kOptionKey, -1, -1, 204}, {2, 0, -1, -1, 224},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tool) + " modifiers " + std::to_string(c.modifiers) + " handle " +
+                     std::to_string(c.layerHandle) + " hot spot " + std::to_string(c.hotSpot));
+        ASSERT_TRUE(set_tool(c.tool));
+        handles.handle = c.layerHandle;
+        paths.hotSpot = c.hotSpot;
+        env.cursor = 0;
+        g_Tool().OnTrackCursor(Event(10, 10, c.modifiers));
+        EXPECT_EQ(env.cursor, c.cursor);
+        EXPECT_FALSE(g_Tool().GetCurrentTool()->layerAdjust) << "cleared by the layer tracking";
+    }
+}
+
+// The layer adjuster shows its indicators as soon as it is chosen and hides
+// them while layers move; the path adjuster turns a pixel selection into a
+// path selection of the current edit area when chosen.
+TEST_F(AdjusterTools, ChoosingTheAdjustersPreparesTheirHandles) {
+    NewDocument(40);
+    EditArea::SetCurrent(window->GetEditArea());
+    ASSERT_TRUE(set_tool(2));
+    auto* layers = dynamic_cast<CFloaterAdjusterTool*>(g_Tool().GetCurrentTool());
+    ASSERT_NE(layers, nullptr);
+    EXPECT_TRUE(layers->handlesShown);
+    g_Tool().OnMouseDown(Event(10, 10));
+    EXPECT_EQ(layers->adjustMode, CBaseAdjusterTool::kMoveLayers);
+    EXPECT_FALSE(layers->handlesShown);
+    g_Tool().OnMouseUp(Event(12, 12));
+    EXPECT_TRUE(layers->handlesShown);
+    EXPECT_TRUE(paths.begunOn.empty());
+
+    ASSERT_TRUE(set_tool(10));
+    ASSERT_EQ(paths.begunOn.size(), 1u);
+    EXPECT_EQ(paths.begunOn[0], window->GetEditArea());
+    EXPECT_FALSE(static_cast<CBaseAdjusterTool*>(g_Tool().GetCurrentTool())->handlesShown);
+}
+
 } // namespace
 } // namespace tools_test

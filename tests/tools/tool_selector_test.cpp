@@ -3,6 +3,11 @@
 // dropper replacement that stands in for a tool for one press.
 #include "tools_fixture.h"
 
+#include <thread>
+
+#include "tools/adjuster_tool.h"
+#include "tools/direct_selection_tool.h"
+
 namespace tools_test {
 namespace {
 
@@ -179,6 +184,222 @@ TEST(ToolBase, BulkTransform) {
     EXPECT_EQ(out[2], 4 << 16);
     EXPECT_EQ(out[3], 5 << 16);
     CTool::SetBulkTransformIdentity();
+}
+
+// A tool that switches to another from inside its own handlers and then
+// still writes to itself: the selector must keep it alive until it returns.
+class SwitchingTool : public CTool {
+public:
+    void OnTrackCursor(const DocEvent&) override {
+        (void)new_mode(kDropperToolNumber);
+        ++tracked; // this object, after the switch
+    }
+    void OnMouseDown(const DocEvent&) override {
+        (void)g_Tool().SetNewTool(kDropperToolNumber);
+        busy = true;
+    }
+    int tracked = 0;
+};
+
+TEST_F(ToolTest, AToolReplacedInsideItsOwnHandlerLivesUntilItReturns) {
+    NewDocument(40);
+    for (const bool press : {false, true}) {
+        SCOPED_TRACE(press ? "press" : "cursor tracking");
+        CToolSelector::RegisterToolFactory(33, [] { return std::unique_ptr<CTool>(new SwitchingTool); });
+        ASSERT_TRUE(set_tool(33));
+        CToolSelector::RegisterToolFactory(33, nullptr);
+        if (press)
+            g_Tool().OnMouseDown(Event(5, 5));
+        else
+            g_Tool().OnTrackCursor(Event(5, 5));
+        EXPECT_EQ(g_Tool().number(), kDropperToolNumber);
+        EXPECT_FALSE(g_Tool().GetCurrentTool()->busy) << "the new tool started no drag";
+    }
+}
+
+TEST(ToolThreads, TheSelectorRefusesOtherThreads) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    (void)g_Tool();
+    EXPECT_TRUE(on_tool_thread());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { (void)g_Tool(); }).join(), "main thread");
+    EXPECT_DEATH(std::thread([] { CTool::SetBulkTransformIdentity(); }).join(), "main-thread");
+#endif
+}
+
+// Shape gestures as the test sets them; every call is logged.
+class TestGestures : public IShapeGestures {
+public:
+    uint8_t PointerDown(const DocEvent&) override { return log("pointer down", pointerState); }
+    void PointerMove(const DocEvent&, uint8_t s) override { log("pointer move", s); }
+    void PointerUp(const DocEvent&, uint8_t s) override { log("pointer up", s); }
+    uint8_t ObjectDown(const DocEvent&) override { return log("object down", objectState); }
+    void ObjectMove(const DocEvent&, uint8_t s) override { log("object move", s); }
+    void ObjectUp(const DocEvent&, uint8_t s) override { log("object up", s); }
+    Zantiq::Neutral::CNRect OverlayRect(EditArea*, uint8_t) override { return overlay; }
+    void DrawOverlay(Zantiq::Orvella::Document::IOverlayContext&, EditArea*, uint8_t s) override {
+        log("draw", s);
+    }
+    uint8_t log(const std::string& what, uint8_t state) {
+        calls.push_back(what + " " + std::to_string(state));
+        return state;
+    }
+    uint8_t pointerState = 2, objectState = 6;
+    Zantiq::Neutral::CNRect overlay{4, 4, 10, 10};
+    std::vector<std::string> calls;
+};
+
+class NoDrawing : public Zantiq::Orvella::Document::IOverlayContext {
+public:
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int, int, int, int) override {}
+    void FillRect(const Rect&) override {}
+    void DrawPoly(const int*, int, bool) override {}
+    void DrawText(const std::wstring&, int, int) override {}
+};
+
+class DirectSelectionProbes : public IToolEnvironment, public ILayerHandles, public IToolChangeServices {
+public:
+    void SetCursor(int n) override { cursor = n; }
+    void SetFloaterCursorAndPalettes(const DocEvent& e) override { floaterModifiers.push_back(e.modifiers); }
+    void ShowCurrentTool(short index) override { shown.push_back(index); }
+    int cursor = 0;
+    std::vector<uint32_t> floaterModifiers;
+    std::vector<short> shown;
+};
+
+class DirectSelection : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        ShapeGestures::set(&gestures);
+        ToolEnvironment::set(&probes);
+        LayerHandles::set(&probes);
+        ToolChangeServices::set(&probes);
+        NewDocument(40);
+    }
+    void TearDown() override {
+        (void)set_tool(kBrushToolNumber);
+        ToolChangeServices::set(nullptr);
+        LayerHandles::set(nullptr);
+        ToolEnvironment::set(nullptr);
+        ShapeGestures::set(nullptr);
+        ToolTest::TearDown();
+    }
+    CDirectSelectionTool* Current() { return dynamic_cast<CDirectSelectionTool*>(g_Tool().GetCurrentTool()); }
+    TestGestures gestures;
+    DirectSelectionProbes probes;
+};
+
+// Cursor tracking picks 34 for exactly the command key and 16 otherwise;
+// the toolbox shows both as the same button; during a gesture nothing
+// changes.
+TEST_F(DirectSelection, CursorTrackingSwitchesBetweenPointsAndShapes) {
+    ASSERT_TRUE(set_tool(kDirectSelectionTool));
+    const struct {
+        uint32_t modifiers;
+        short tool;
+        int cursor;            // 0: the layer tools' cursor was asked for
+        uint32_t passedToLayers; // the modifiers the layer cursor is given
+    } cases[] = {
+        {kCommandKey, kDirectObjectSelectionTool, 0, 0},
+        {kCommandKey, kDirectObjectSelectionTool, 0, 0},
+        {kCommandKey | kShiftKey, kDirectSelectionTool, 0, kCommandKey | kShiftKey},
+        {kCommandKey | kOptionKey, kDirectSelectionTool, 0, kCommandKey | kOptionKey},
+        {kCommandKey, kDirectObjectSelectionTool, 0, 0},
+        {kOptionKey, kDirectSelectionTool, 204, 0},
+        {0, kDirectSelectionTool, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modifiers);
+        probes.cursor = 0;
+        probes.floaterModifiers.clear();
+        probes.shown.clear();
+        g_Tool().OnTrackCursor(Event(10, 10, c.modifiers));
+        EXPECT_EQ(g_Tool().number(), c.tool);
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_EQ(probes.cursor, c.cursor);
+        if (c.cursor == 0) {
+            ASSERT_EQ(probes.floaterModifiers.size(), 1u);
+            EXPECT_EQ(probes.floaterModifiers[0] & Zantiq::Orvella::Tools::kModifierMask, c.passedToLayers);
+        }
+        for (short index : probes.shown) EXPECT_EQ(index, 15) << "one toolbox button";
+    }
+    // A gesture under way keeps the tool whatever the keys.
+    g_Tool().OnMouseDown(Event(10, 10));
+    CTool* during = g_Tool().GetCurrentTool();
+    g_Tool().OnTrackCursor(Event(12, 12, kCommandKey));
+    EXPECT_EQ(g_Tool().GetCurrentTool(), during);
+    EXPECT_EQ(g_Tool().number(), kDirectSelectionTool);
+    g_Tool().OnMouseUp(Event(12, 12));
+}
+
+// A press goes to the gesture the modifiers call for and its moves and
+// release follow the state the press started; the overlay is drawn only
+// while busy.
+TEST_F(DirectSelection, PressesRunPointAndObjectGestures) {
+    struct Case {
+        const char* what;
+        short tool;
+        uint32_t modifiers;
+        uint8_t pointerState, objectState;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"points", kDirectSelectionTool, 0, 3, 6, {"pointer down 3", "pointer move 3", "draw 3", "pointer up 3"}},
+        {"shapes", kDirectObjectSelectionTool, kCommandKey, 3, 7, {"object down 7", "object move 7", "draw 7", "object up 7"}},
+        {"nothing hit", kDirectSelectionTool, 0, 0, 6, {"pointer down 0"}},
+        {"a pointer state out of range", kDirectSelectionTool, 0, 6, 6, {"pointer down 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(set_tool(c.tool));
+        gestures.calls.clear();
+        gestures.pointerState = c.pointerState;
+        gestures.objectState = c.objectState;
+        g_Tool().OnMouseDown(Event(10, 10, c.modifiers));
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_TRUE(Current()->busy);
+        g_Tool().OnMouseMove(Event(14, 12, c.modifiers));
+        NoDrawing ctx;
+        g_Tool().DrawOverlay(ctx, *window->GetEditArea());
+        g_Tool().OnMouseUp(Event(14, 12, c.modifiers));
+        EXPECT_TRUE(Current()->Selection().IsNoSelection());
+        g_Tool().DrawOverlay(ctx, *window->GetEditArea());
+        EXPECT_EQ(gestures.calls, c.calls);
+    }
+}
+
+// The modifiers changed since the cursor was last tracked: the object that
+// takes the press handles it to its end as the tool the keys ask for, and
+// the switch happens after the release.
+TEST_F(DirectSelection, APressWithOtherKeysKeepsTheObjectAndSwitchesAfterwards) {
+    const struct {
+        short from;
+        uint32_t modifiers;
+        short to;
+        const char* down;
+    } cases[] = {
+        {kDirectSelectionTool, kCommandKey, kDirectObjectSelectionTool, "object down 6"},
+        {kDirectObjectSelectionTool, kShiftKey, kDirectSelectionTool, "pointer down 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        ASSERT_TRUE(set_tool(c.from));
+        gestures.calls.clear();
+        CTool* handling = g_Tool().GetCurrentTool();
+        g_Tool().OnMouseDown(Event(10, 10, c.modifiers));
+        EXPECT_EQ(g_Tool().GetCurrentTool(), handling);
+        EXPECT_TRUE(handling->busy);
+        g_Tool().OnMouseMove(Event(12, 12, c.modifiers));
+        Zantiq::Orvella::Document::EDI__mouse_up_event(Event(12, 12, c.modifiers));
+        ASSERT_EQ(gestures.calls.size(), 3u);
+        EXPECT_EQ(gestures.calls[0], c.down);
+        EXPECT_EQ(g_Tool().number(), c.to) << "switched once the release was handled";
+        EXPECT_NE(Current(), nullptr);
+    }
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+// The direct selection tool and the shape gesture state it drives.
+#include "tools/direct_selection_tool.h"
+
+#include <algorithm>
+
+#include "document/edit_area.h"
+#include "tools/adjuster_tool.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+
+namespace Zantiq::Orvella::Tools {
+
+namespace {
+
+constexpr int kDirectOptionCursor = 204;
+
+bool directOverlayEmpty(const Neutral::CNRect& r) { return !(r.width > 0 && r.height > 0); }
+
+} // namespace
+
+// ---- ShapeSelection
+
+void ShapeSelection::OnShapesPointerDown(const DocEvent& event) {
+    const uint8_t state = ShapeGestures::get().PointerDown(event);
+    state_ = state >= kFirstPointerState && state <= kLastPointerState ? state : kNoGesture;
+}
+
+void ShapeSelection::OnShapesPointerMove(const DocEvent& event) {
+    if (IsShapesPointer()) ShapeGestures::get().PointerMove(event, state_);
+}
+
+void ShapeSelection::OnShapesPointerUp(const DocEvent& event) {
+    if (IsShapesPointer()) ShapeGestures::get().PointerUp(event, state_);
+    state_ = kNoGesture;
+}
+
+void ShapeSelection::OnShapesObjectDown(const DocEvent& event) {
+    const uint8_t state = ShapeGestures::get().ObjectDown(event);
+    state_ = state >= kFirstObjectState && state <= kLastObjectState ? state : kNoGesture;
+}
+
+void ShapeSelection::OnShapesObjectMove(const DocEvent& event) {
+    if (IsShapesObject()) ShapeGestures::get().ObjectMove(event, state_);
+}
+
+void ShapeSelection::OnShapesObjectUp(const DocEvent& event) {
+    if (IsShapesObject()) ShapeGestures::get().ObjectUp(event, state_);
+    state_ = kNoGesture;
+}
+
+Neutral::CNRect ShapeSelection::InvalidateOverlay(EditArea* area) const {
+    if (IsNoSelection()) return Neutral::CNRect::ZeroRect;
+    return ShapeGestures::get().OverlayRect(area, state_);
+}
+
+void ShapeSelection::DrawShapeOverlay(Document::IOverlayContext& ctx, EditArea* area) const {
+    if (!IsNoSelection()) ShapeGestures::get().DrawOverlay(ctx, area, state_);
+}
+
+// ---- CDirectSelectionTool
+
+short CDirectSelectionTool::NumberForModifiers(uint32_t modifiers) {
+    return (modifiers & kModifierMask) == kCommandKey ? kDirectObjectSelectionTool : kDirectSelectionTool;
+}
+
+void CDirectSelectionTool::OnTrackCursor(const DocEvent& event) {
+    if (!selection_.IsNoSelection()) return;
+    const short wanted = NumberForModifiers(event.modifiers);
+    DocEvent copy = event;
+    if (wanted == kDirectObjectSelectionTool) copy.modifiers &= ~kModifierMask;
+    // The switch replaces this object: nothing below reads it any more (the
+    // selector keeps it alive until this handler returns).
+    if (toolNumber != wanted) (void)new_mode(wanted);
+    if ((copy.modifiers & kModifierMask) == kOptionKey)
+        ToolEnvironment::get().SetCursor(kDirectOptionCursor);
+    else
+        LayerHandles::get().SetFloaterCursorAndPalettes(copy);
+}
+
+void CDirectSelectionTool::OnMouseDown(const DocEvent& event) {
+    CTool::OnMouseDown(event);
+    SetBulkTransformIdentity();
+    previousOverlay_ = Neutral::CNRect::ZeroRect;
+    currentOverlay_ = Neutral::CNRect::ZeroRect;
+    const short wanted = NumberForModifiers(event.modifiers);
+    // The modifiers changed since the cursor was last tracked: this object
+    // handles the whole press as the wanted tool would, and the switch waits
+    // for the release (switching now would destroy the object handling it).
+    if (toolNumber != wanted) g_Tool().DelayToolSwitch(wanted);
+    if (wanted == kDirectObjectSelectionTool)
+        selection_.OnShapesObjectDown(event);
+    else
+        selection_.OnShapesPointerDown(event);
+    busy = true;
+    RefreshOverlay(event.GetArea());
+}
+
+void CDirectSelectionTool::OnMouseMove(const DocEvent& event) {
+    if (!busy) return;
+    if (selection_.IsShapesObject())
+        selection_.OnShapesObjectMove(event);
+    else if (selection_.IsShapesPointer())
+        selection_.OnShapesPointerMove(event);
+    RefreshOverlay(event.GetArea());
+}
+
+void CDirectSelectionTool::OnMouseUp(const DocEvent& event) {
+    CTool::OnMouseUp(event);
+    if (selection_.IsShapesObject())
+        selection_.OnShapesObjectUp(event);
+    else if (selection_.IsShapesPointer())
+        selection_.OnShapesPointerUp(event);
+    RefreshOverlay(event.GetArea());
+    busy = false;
+}
+
+void CDirectSelectionTool::RefreshOverlay(EditArea* area) {
+    currentOverlay_ = selection_.InvalidateOverlay(area);
+    if (area == nullptr) return;
+    const float margin = std::max(2.0f, 2.0f * float(area->areaGetScaleFactor()));
+    Neutral::CNRect u = previousOverlay_;
+    if (!directOverlayEmpty(currentOverlay_)) u = currentOverlay_.expand(margin, margin).unionRect(previousOverlay_);
+    if (!directOverlayEmpty(u)) area->invalidateOverlayRect(::Rect(u));
+}
+
+void CDirectSelectionTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
+    CTool::DrawOverlay(ctx, area);
+    if (!busy) return;
+    selection_.DrawShapeOverlay(ctx, &area);
+    previousOverlay_ = currentOverlay_;
+    currentOverlay_ = Neutral::CNRect::ZeroRect;
+}
+
+} // namespace Zantiq::Orvella::Tools
