@@ -18,11 +18,19 @@ namespace {
 using namespace layers;
 using namespace composite_fixture;
 
-// A display whose current channel can be a layer mask.
+// A display whose current channel can be a layer mask, and whose one masked
+// layer is hidden left of canvas column 8 and shown from it.
 class MaskEditDisplay : public LitDisplay {
 public:
     bool layer_mask_is_current(canvas*, cruiser*) override { return mask_edit; }
+    bool layer_mask_in_use(cruiser* item) override { return item != nullptr && item == masked; }
+    bool layer_mask_row(cruiser* item, int, int left, int count, uint8_t* out, picture*) override {
+        if (item != masked) return false;
+        for (int i = 0; i < count; ++i) out[i] = left + i < 8 ? 0 : 255;
+        return true;
+    }
     bool mask_edit = false;
+    cruiser* masked = nullptr;
 };
 
 class WindowColour : public IDocumentWindows {
@@ -224,6 +232,28 @@ TEST_F(CompositeVariantsTest, TheRectangleCompositeIsTheRowsRectangle) {
     EXPECT_FALSE(model->rows().pb_get_composited_bitmap(c, bitmap.data(), 16, 24, Rect{20, 6, 36, 30}));
     EXPECT_FALSE(model->rows().pb_get_composited_bitmap(c, bitmap.data(), 15, 24, r));
     EXPECT_FALSE(model->rows().pb_get_composited_bitmap(c, bitmap.data(), 16, 27, r));
+}
+
+// A layer mask hides its layer in the rectangle composite (as in the rows)
+// but not below a layer above it.
+TEST_F(CompositeVariantsTest, ALayerMaskShowsInTheRectangleButNotBelowALayer) {
+    canvas* c = GradedDocument(16, 16);
+    layer* l = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 1);
+    FillRect(l, Rect{0, 0, 16, 16}, 0x00204080u);
+    layer* top = Painted(c, Rect{0, 0, 16, 16}, 0xFFFF, 8, 2);
+    top->flags |= kCruiserHidden;
+    editing.masked = l;
+    const auto rows = Rows(c);
+    std::vector<uint32_t> bitmap(16 * 16), canvasRow(16), below(16);
+    ASSERT_TRUE(model->rows().pb_get_composited_bitmap(c, bitmap.data(), 16, 16, Rect{0, 0, 16, 16}));
+    EXPECT_EQ(bitmap, rows);
+    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 9, 0, 16, canvasRow.data()));
+    ASSERT_TRUE(model->rows().pb_get_composited_below_floater(c, top, 9, 0, 16, below.data()));
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(bitmap[size_t(9 * 16 + x)], x < 8 ? canvasRow[size_t(x)] : 0x00204080u) << x;
+        EXPECT_EQ(below[size_t(x)], 0x00204080u) << x;
+    }
+    editing.masked = nullptr;
 }
 
 // One layer alone: its own pixels (its planes' fill outside them) unlit;
