@@ -367,6 +367,18 @@ TEST_F(CompositeVariantsTest, ThePreviewShowsThePreviewedLayerFromTheBuffer) {
     ASSERT_TRUE(model->rows().pb_get_composited_bitmap_preview(c, whole.data(), rows, width, r, preview.data(),
                                                               true, l));
     EXPECT_EQ(whole, bitmap);
+    // Lit, the preview shows the lit rows, with the canvas's heights even
+    // while the canvas is hidden.
+    Lit(c);
+    const auto litRows = Rows(c);
+    c->flags |= kCruiserHidden;
+    ASSERT_TRUE(model->rows().pb_get_composited_bitmap_preview(c, whole.data(), rows, width, r, preview.data(),
+                                                              false, l));
+    c->flags &= ~kCruiserHidden;
+    for (int y = -r.top; y < rows; ++y)
+        for (int x = -r.left; x < width; ++x)
+            ASSERT_EQ(whole[size_t(y) * width + x], litRows[size_t(y + r.top) * 32 + x + r.left]) << x << "," << y;
+    c->impasto_enabled = false;
     // A preview that changes colours and drops the transparency: the layer
     // keeps its transparency; while its mask is edited it shows as it is.
     fill_preview(0x00FFFFFFu, 1);
