@@ -667,17 +667,20 @@ namespace {
 // One layer's place as `area` (canvas coordinates), its pixels given as not
 // premultiplied RGBA a band of rows at a time as the writer asks for them: a
 // layer's words keep its transparency in the mask byte (0 opaque); the canvas
-// is opaque whatever its mask byte holds.
-void describeLayerPixels(picture& item, const Rect& area, bool opaque, Formats::LayerDescription& out) {
+// is opaque whatever its mask byte holds. Each layer is written as it looks
+// alone, with the light of its own heights when the document shows impasto.
+void describeLayerPixels(canvas* document, picture& item, const Rect& area, bool opaque,
+                         Formats::LayerDescription& out) {
     const int columns = area.right - area.left;
     out.left = area.left;
     out.top = area.top;
     out.width = unsigned(columns);
     out.height = unsigned(area.bottom - area.top);
-    out.giveRows = [&item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
+    out.giveRows = [document, &item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
         std::vector<unsigned int> row(static_cast<std::size_t>(columns));
+        ILayersModel& layers = Neighbour<ILayersModel>::get();
         for (uint32_t y = top; y < top + rows; ++y) {
-            if (!tile_store::get_row_extended(item.pixel_db.get(), area.top + int(y) - item.v, area.left - item.h,
+            if (!layers.pb_get_layer_rendered(document, &item, area.top + int(y) - item.v, area.left - item.h,
                                               columns, row.data()))
                 return false;
             for (const unsigned int word : row) {
@@ -694,7 +697,8 @@ void describeLayerPixels(picture& item, const Rect& area, bool opaque, Formats::
 // Every pixel layer under `list`, bottom first and at any depth of grouping:
 // a layer is shown when it and every group around it are shown. Items
 // without pixels of their own (groups, shapes, text) give no record.
-void describeLayers(queue* list, bool hiddenAbove, std::vector<Formats::LayerDescription>& out) {
+void describeLayers(canvas* document, queue* list, bool hiddenAbove,
+                    std::vector<Formats::LayerDescription>& out) {
     for (queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         const bool hidden = hiddenAbove || (item->flags & kCruiserHidden) != 0;
@@ -707,10 +711,10 @@ void describeLayers(queue* list, bool hiddenAbove, std::vector<Formats::LayerDes
             Rect area = item->bounds;
             if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
             if (area.right <= area.left) area.right = int16_t(area.left + 1);
-            describeLayerPixels(*pixels, area, false, description);
+            describeLayerPixels(document, *pixels, area, false, description);
             out.push_back(std::move(description));
         }
-        if (queue* members = layers::members_of(item); members != nullptr) describeLayers(members, hidden, out);
+        if (queue* members = layers::members_of(item); members != nullptr) describeLayers(document, members, hidden, out);
     }
 }
 
@@ -778,9 +782,9 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (format == Formats::FileType::PSD && document->children.next != &document->children) {
         Formats::LayerDescription canvasLayer;
         canvasLayer.name = "Canvas";
-        describeLayerPixels(*document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
+        describeLayerPixels(document, *document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
         picture.layers.push_back(std::move(canvasLayer));
-        describeLayers(&document->children, false, picture.layers);
+        describeLayers(document, &document->children, false, picture.layers);
         for (Formats::LayerDescription& layer : picture.layers)
             layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
                                  uint32_t top, uint32_t rows, uint8_t* to) {

@@ -177,6 +177,16 @@ bool LayersModel::pb_get_composited(canvas* c, int row, int column, int count, u
     return mRows.pb_get_composited(c, row, column, count, dst, false, false, false);
 }
 
+bool LayersModel::pb_get_composited_below_floater(canvas* c, cruiser* layer, int row, int column,
+                                                  int count, unsigned int* dst) {
+    return mRows.pb_get_composited_below_floater(c, layer, row, column, count, dst);
+}
+
+bool LayersModel::pb_get_layer_rendered(canvas* c, picture* p, int row, int column, int count,
+                                        unsigned int* dst) {
+    return mRows.pb_get_layer_rendered(c, p, row, column, count, dst);
+}
+
 void LayersModel::float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
     layers::float_combine_setup(item, keep_alpha, no_view_mask);
 }

@@ -58,6 +58,10 @@ public:
 
     // ---- composited rows
     bool pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) override;
+    bool pb_get_composited_below_floater(canvas* c, cruiser* layer, int row, int column,
+                                         int count, unsigned int* dst) override;
+    bool pb_get_layer_rendered(canvas* c, picture* p, int row, int column, int count,
+                               unsigned int* dst) override;
     void composite_start() override { mRows.composite_start(); }
     void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) override;
     RowCompositor& rows() { return mRows; }

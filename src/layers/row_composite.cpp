@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "layers/composite_walk.h"
 #include "layers/surface_light.h"
 #include "picture/canvas.h"
 #include "picture/canvas_transforms.h"
@@ -104,53 +105,7 @@ namespace {
 // Spans of this many pixels plus the pixel on the left.
 constexpr size_t kBufferPixels = kMaxSpan + 1;
 
-bool ReadRow(picture_database& db, int row, int column, int count, uint32_t* dst) {
-    if (!db.valid() || count <= 0) return count <= 0;
-    return tile_store::get_row(db.get(), row, column, count, dst);
-}
-
-// Walks the composited items bottom up with their depth; `visit` gets the
-// item and its stroke companion (or null).
-template <class F>
-void WalkComposited(queue* head, int level, F& visit) {
-    for (queue* link = head->next; link != head; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        cruiser* companion = nullptr;
-        if ((item->flags & kCruiserCompanion) && link->next != head) {
-            link = link->next;
-            companion = cruiser::FromLink(link);
-        }
-        if (item->kind == kCruiserGroup) {
-            item->depth = int16_t(level + 1);
-            if (!(item->flags & kCruiserHidden))
-                WalkComposited(&static_cast<cruiser_group*>(item)->children, level + 1, visit);
-            continue;
-        }
-        if (item->flags & kCruiserPrivate) continue;
-        item->depth = int16_t(level + 1);
-        visit(item, companion);
-        if (item->kind == kCruiserImage) {
-            queue* members = &static_cast<cruiser_group*>(item)->children;
-            if (!emptyqueue(members)) WalkComposited(members, level + 1, visit);
-        }
-    }
-}
-
-bool Intersects(const Rect& r, int row, int column, int length) {
-    return r.top <= row && row < r.bottom && r.left < column + length && column < r.right;
-}
-
 } // namespace
-
-struct RowCompositor::span_state {
-    bool vectors_need_raster = false;
-    bool keep_alpha = false;
-    bool copy_first = false;     // the first pixel layer is copied in unchanged
-    bool hidden_canvas = false;  // the output keeps no canvas pixels
-    bool liquid_ink = false;
-    bool extended = false;
-    bool failed = false;
-};
 
 bool RowCompositor::init() {
     if (ready()) return true;
@@ -246,10 +201,15 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
         if (s.failed) return;
         if (!composite_item(item, companion, row, column, length, out, s)) s.failed = true;
     };
-    WalkComposited(head, 0, visit);
+    WalkComposited(head, 0, visit, s.stop);
     if (s.failed) return false;
-    if (c->impasto_enabled && c->depth_db.valid() && !light_row(c, row, column, length, out))
-        return false;
+    if (s.lit && lighting(c) != nullptr) {
+        depth_request q;
+        q.stop = s.stop;
+        q.canvas_always = s.canvas_always;
+        if (!light_row(c, row, column, length, out, q)) return false;
+    }
+    if (!s.final_pass) return true;
     if (s.hidden_canvas)
         for (int i = 0; i < length; ++i) out[i] |= 0xFF000000u;
     else if (s.liquid_ink)
@@ -264,35 +224,23 @@ bool RowCompositor::composite_item(cruiser* item, cruiser* companion, int row,
     cruiser* shown = item;
     // A vector or plug-in layer with a layer mask in use is drawn through its
     // layer-mask cache, as the window draws it.
-    if (svc.layer_mask_in_use(item) &&
+    if (s.masks && svc.layer_mask_in_use(item) &&
         (item->kind == kCruiserPlugin ||
          (item->kind != kCruiserImage && item->kind != kCruiserWaterColor)))
         if (picture* cache = svc.layer_mask_cache(item)) shown = cache;
     if (shown->kind == kCruiserShape || shown->kind == kCruiserText) {
-        if (s.vectors_need_raster && !s.extended && !(shown->flags & kCruiserTempRaster)) return true;
+        if (s.vectors_need_raster && !s.extended && !(shown->flags & kCruiserTempRaster) &&
+            !(s.text_always && shown->kind == kCruiserText))
+            return true;
         composite_vector(shown, row, column, length, out, s);
         return true;
     }
     auto* p = dynamic_cast<picture*>(shown);
-    if (p == nullptr || !Intersects(shown->bounds, row, column, length)) return true;
-    // Clip the span to the bounds and the layer's planes.
-    int offset = 0, sourceColumn = column - shown->h, count = length;
-    const int sourceRow = row - shown->v;
-    if (shown->bounds.left > column) {
-        offset = shown->bounds.left - column;
-        sourceColumn = shown->bounds.left - shown->h;
-        count -= offset;
-    }
-    if (sourceColumn < 0) {
-        count += sourceColumn;
-        offset -= sourceColumn;
-        sourceColumn = 0;
-    }
-    if (shown->bounds.right < column + length) count -= column + length - shown->bounds.right;
-    count = std::min(count, p->width - sourceColumn);
-    if (count <= 0 || sourceRow < 0 || sourceRow >= p->height) return true;
-    return composite_pixels(item, p, dynamic_cast<picture*>(companion), row, column, offset, count,
-                            out, s);
+    if (p == nullptr) return true;
+    const span_clip k = ClipSpan(shown->bounds, p, row, column, length);
+    if (k.count <= 0) return true;
+    return composite_pixels(item, p, dynamic_cast<picture*>(companion), row, column, k.offset,
+                            k.count, out, s);
 }
 
 bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* companion, int row,
@@ -314,8 +262,8 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
         s.copy_first = false;
     }
     if (item->kind == kCruiserLiquidInk) s.liquid_ink = true;
-    apply_layer_mask(item, p, sourceRow, sourceColumn, count, mItem, companion);
-    Neighbour<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, false);
+    if (s.masks) apply_layer_mask(item, p, sourceRow, sourceColumn, count, mItem, companion);
+    Neighbour<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, s.no_view_mask);
     IRIP::SetCombineCoordinates(column + offset, row);
     RIPCombineProc proc = IRIP::GetFloatCombineProc();
     if (proc == nullptr) return false;
@@ -342,58 +290,37 @@ void RowCompositor::composite_vector(cruiser* item, int row, int column, int len
 }
 
 bool RowCompositor::depth_row(canvas* c, int row, int column, int length, uint32_t* out) {
-    if (c == nullptr || !ready() || length < 0 || length > kMaxSpan + 1) return false;
-    std::fill(out, out + length, kDepthRowFill);
-    if (row < 0 || row >= c->height) return true;
-    if (!(c->flags & kCruiserHidden) && c->depth_db.valid()) {
-        if (!ReadRow(c->depth_db, row, column, length, mItem)) return false;
-        add_picture_depth(out, mItem, length);
-    }
-    bool ok = true;
-    auto visit = [&](cruiser* item, cruiser*) {
-        if (!ok || (item->flags & kCruiserHidden) || item->kind == kCruiserText) return;
-        auto* p = dynamic_cast<picture*>(item);
-        if (p == nullptr || !p->depth_db.valid() || !Intersects(item->bounds, row, column, length))
-            return;
-        const int left = std::max<int>(column, item->bounds.left);
-        const int right = std::min<int>({column + length, item->bounds.right, p->h + p->width});
-        const int sourceColumn = std::max(left - p->h, 0), sourceRow = row - p->v;
-        const int count = right - (p->h + sourceColumn);
-        if (count <= 0 || sourceRow < 0 || sourceRow >= p->height) return;
-        const int offset = p->h + sourceColumn - column;
-        auto* l = dynamic_cast<layer*>(item);
-        const short method = l ? l->depth_method : 0;
-        const bool colours = method == kDepthWithPaint && p->pixel_db.valid();
-        if (!ReadRow(p->depth_db, sourceRow, sourceColumn, count, mItem) ||
-            (colours && !ReadRow(p->pixel_db, sourceRow, sourceColumn, count, mItem2))) {
-            ok = false;
-            return;
-        }
-        merge_layer_depth(method, out + offset, mItem, colours ? mItem2 : nullptr, count);
-    };
-    WalkComposited(&c->children, 0, visit);
-    return ok;
+    return depth_span(c, depth_request{}, row, column, length, out);
 }
 
-bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32_t* out) {
+const emap_impasto* RowCompositor::lighting(canvas* c) const {
+    if (c == nullptr || !c->impasto_enabled || !c->depth_db.valid()) return nullptr;
+    const emap_impasto* record = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    return record ? record : &mDefaultLighting;
+}
+
+bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32_t* out,
+                              const depth_request& q) {
     // The row's heights from one pixel on the left, and those of the row
     // above, which the cache keeps while rows are read in order. The cache
     // holds `mLastLength` heights from `mLastColumn`: it serves a span only
     // when they cover every height the span reads, the pixel on its left
-    // included.
+    // included, and were made for the same stop layer and canvas rule.
     const int left = column > 0 ? column - 1 : 0;
     const int wide = column > 0 ? length + 1 : length;
-    if (row > 0 && !(mLastRow == row - 1 && mLastColumn == left && mLastLength >= wide))
-        if (!depth_row(c, row - 1, left, wide, mLastDepth)) return false;
-    if (!depth_row(c, row, left, wide, mDepth)) return false;
-    const emap_impasto* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
-    const emap_impasto defaults;
+    const bool cached = mLastRow == row - 1 && mLastColumn == left && mLastLength >= wide &&
+                        mLastStop == q.stop && mLastCanvasAlways == q.canvas_always;
+    if (row > 0 && !cached)
+        if (!depth_span(c, q, row - 1, left, wide, mLastDepth)) return false;
+    if (!depth_span(c, q, row, left, wide, mDepth)) return false;
     const int skip = column > 0 ? 1 : 0;
-    light_span(lighting ? *lighting : defaults, out, mDepth + skip,
-               row > 0 ? mLastDepth + skip : mDepth + skip, skip != 0, length);
+    light_span(*lighting(c), out, mDepth + skip, row > 0 ? mLastDepth + skip : mDepth + skip,
+               skip != 0, length);
     mLastRow = row;
     mLastColumn = left;
     mLastLength = wide;
+    mLastStop = q.stop;
+    mLastCanvasAlways = q.canvas_always;
     std::swap(mDepth, mLastDepth);
     return true;
 }

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "picture/impasto_shading.h"
+#include "platform/classic/mac_types.h"
+
 class canvas;
 class cruiser;
 class picture;
@@ -56,11 +59,91 @@ public:
     bool get_wet_combined(picture* p, int row, int column, int length, uint32_t* out);
 
     // The depth composite of a row (canvas heights, then each visible layer's
-    // by its depth method) into `out`.
+    // by its depth method) into `out`; the top bytes are left at 255.
     bool depth_row(canvas* c, int row, int column, int length, uint32_t* out);
 
+    // ---- depth composites and previews (depth_composite.cpp)
+    // `length` depth words of a row: the canvas's heights (unless it is
+    // hidden), then each visible layer's met before `stop` (null: all). The
+    // low 24 bits of a word are the height; the top byte is the lighting
+    // weight, how much of the surface light shows there: 255 on the bare
+    // surface, lowered to a layer's transparency where a layer without
+    // heights covers it, raised to a layer's opacity where a layer with
+    // heights (and a depth method other than 0) paints it.
+    bool pb_get_depth_composited(canvas* c, cruiser* stop, int row, int column, int length,
+                                 uint32_t* out);
+    // The preview of an effect: fills `rows` x `width` pixels of `bitmap`
+    // with the composite of `rect` (its top-left at the first pixel), in
+    // which `previewed` shows the words of `preview` (the same geometry as
+    // the bitmap) instead of its own pixels. With `whole_layer` the preview
+    // covers the layer's whole planes, else its bounds keeping the layer's
+    // own transparency. The bitmap outside the canvas takes the window's
+    // background colour. False for a bad geometry.
+    bool pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap, int rows, int width,
+                                          const Rect& rect, const uint32_t* preview,
+                                          bool whole_layer, picture* previewed);
+
+    // ---- composites below a layer, down a column, of a rectangle, of one
+    // layer (below_composite.cpp). Layer masks, the first-layer copy and the
+    // final passes over the mask bytes are not part of the below and column
+    // forms; the canvas is read whether it is hidden or not.
+    // The canvas and every layer met before `layer` (every layer when it is
+    // not in the document) along a row span inside the canvas, lit by the
+    // heights below the layer.
+    bool pb_get_composited_below_floater(canvas* c, cruiser* layer, int row, int column,
+                                         int length, uint32_t* out);
+    // The same down a column: `length` pixels from `first_row`.
+    bool pb_get_column_composited_below_floater(canvas* c, cruiser* layer, int first_row,
+                                                int column, int length, uint32_t* out);
+    // The whole composite down a column; with `vectors_need_raster` a shape
+    // not marked for rasterisation is left out.
+    bool pb_get_column_composited(canvas* c, int first_row, int column, int length, uint32_t* out,
+                                  bool vectors_need_raster);
+    // The composite of `rect` (inside the canvas) into `rows` rows of
+    // `row_width` pixels (the stride too), the rectangle's top-left at the
+    // first pixel: layer masks apply, a shown layer mask does not.
+    bool pb_get_composited_bitmap(canvas* c, uint32_t* bitmap, int rows, int row_width,
+                                  const Rect& rect);
+    // One picture (a layer or the canvas) alone as it looks: its own row in
+    // its own coordinates (outside its planes the planes' fill), its wet
+    // paint, and the light of its own heights when the document's surface
+    // light is on.
+    bool pb_get_layer_rendered(canvas* c, picture* p, int row, int column, int length,
+                               uint32_t* out);
+
 private:
-    struct span_state;
+    struct span_state {
+        bool vectors_need_raster = false;
+        bool keep_alpha = false;
+        bool copy_first = false;     // the first pixel layer is copied in unchanged
+        bool hidden_canvas = false;  // the output keeps no canvas pixels
+        bool liquid_ink = false;
+        bool extended = false;
+        bool failed = false;
+        bool masks = true;           // layer masks and the layer-mask cache apply
+        bool final_pass = true;      // the mask bytes' final pass
+        bool no_view_mask = false;   // a shown layer mask is not drawn
+        bool text_always = false;    // vectors_need_raster leaves text in
+        bool lit = true;             // the surface light is laid over the row
+        bool canvas_always = false;  // the canvas's heights count when it is hidden
+        cruiser* stop = nullptr;     // the walk ends at this layer
+    };
+    // What a depth composite takes in: the layer it stops at, whether it
+    // makes the lighting weights, and whether the canvas's heights count
+    // when the canvas is hidden.
+    struct depth_request {
+        cruiser* stop = nullptr;
+        bool weights = false;
+        bool canvas_always = false;
+    };
+    bool depth_span(canvas* c, const depth_request& q, int row, int column, int length,
+                    uint32_t* out);
+    // The layers of a below or column form over the canvas row in `out`.
+    bool below_span(canvas* c, cruiser* stop, int row, int column, int length, uint32_t* out,
+                    bool vectors_need_raster, bool column_form);
+    // Lights a column of composited pixels by the heights below `stop`.
+    bool light_column(canvas* c, cruiser* stop, int first_row, int column, int length,
+                      uint32_t* out);
     // The layers over the canvas row in `out`, the surface light and the
     // final pass over the mask bytes.
     bool composite(canvas* c, int row, int column, int length, uint32_t* out, span_state& s);
@@ -71,7 +154,10 @@ private:
     void composite_vector(cruiser* item, int row, int column, int length, uint32_t* out,
                           span_state& s);
     // The light keeps each pixel's mask byte, masked canvas or not.
-    bool light_row(canvas* c, int row, int column, int length, uint32_t* out);
+    bool light_row(canvas* c, int row, int column, int length, uint32_t* out,
+                   const depth_request& q);
+    // The lighting record of the canvas, or null when its surface light is off.
+    const emap_impasto* lighting(canvas* c) const;
 
     std::unique_ptr<uint32_t[]> mPixels; // the four pixel buffers in one block
     std::unique_ptr<uint8_t[]> mMaskRow;
@@ -80,6 +166,9 @@ private:
     uint32_t* mDepth = nullptr;  // this row's depth composite (one pixel on the left too)
     uint32_t* mLastDepth = nullptr;
     int mLastRow = -1, mLastColumn = -1, mLastLength = -1;
+    const cruiser* mLastStop = nullptr;  // the layer the cached heights stop at
+    bool mLastCanvasAlways = false;      // and whether they hold a hidden canvas's
+    emap_impasto mDefaultLighting;
 };
 
 } // namespace layers

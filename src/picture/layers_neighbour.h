@@ -38,6 +38,18 @@ public:
     // false when it can't be made. Without the layers model only a document
     // without layers can be composited: its canvas pixels are the image.
     virtual bool pb_get_composited(canvas*, int row, int column, int count, unsigned int* dst);
+    // A row span of what lies below a layer: the canvas (hidden or not) and
+    // every visible layer under it, lit by the heights under it; the whole
+    // document when the layer is not in it; outside the canvas, the canvas
+    // plane's fill. Without the layers model only a document without layers
+    // has it: its canvas pixels.
+    virtual bool pb_get_composited_below_floater(canvas*, cruiser* layer, int row, int column,
+                                                 int count, unsigned int* dst);
+    // A row span of one picture alone as it looks (its own coordinates; its
+    // planes' fill outside them), with its wet paint and the light of its own
+    // heights. Without the layers model: its pixels as stored.
+    virtual bool pb_get_layer_rendered(canvas*, picture*, int row, int column, int count,
+                                       unsigned int* dst);
     // Empties the composite's cached depth row; called before every series
     // of composited rows (the document may have changed since the last).
     virtual void composite_start() {}

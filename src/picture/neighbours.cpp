@@ -19,6 +19,20 @@ bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
     return tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
 }
 
+bool ILayersModel::pb_get_composited_below_floater(canvas* c, cruiser*, int row, int column,
+                                                   int count, unsigned int* dst) {
+    if (c == nullptr || !c->pixel_db.valid() || !emptyqueue(&c->children)) return false;
+    if (row < 0 || row >= c->height || column < 0 || count < 0 || column + count > c->width)
+        return false;
+    return tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
+}
+
+bool ILayersModel::pb_get_layer_rendered(canvas*, picture* p, int row, int column, int count,
+                                         unsigned int* dst) {
+    if (p == nullptr || !p->pixel_db.valid() || count < 0) return false;
+    return tile_store::get_row_extended(p->pixel_db.get(), row, column, count, dst);
+}
+
 void ILayersModel::float_combine_setup(cruiser* item, bool, bool) {
     auto* l = dynamic_cast<layer*>(item);
     const unsigned short opacity = l ? l->opacity : 0xFFFF;

@@ -12,19 +12,23 @@ namespace resample {
 namespace {
 
 // Composites the layers of a list over the two rows, bottom of the stack
-// first, into groups; stops (and answers true) at `floater`.
+// first, into groups; stops (and answers true) at `floater`. A hidden group
+// hides its members (`shown` false), though the floater is still looked for
+// among them.
 bool composite_list(queue* list, cruiser* floater, int x, int y, unsigned int* top,
-                    unsigned int* bottom) {
+                    unsigned int* bottom, bool shown = true) {
     for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (item == floater) return true;
         if (item->kind == kCruiserGroup) {
-            if (composite_list(&static_cast<cruiser_group*>(item)->children, floater, x, y, top,
-                               bottom))
+            const bool inner = shown && (item->flags & kCruiserHidden) == 0;
+            if ((inner || floater != nullptr) &&
+                composite_list(&static_cast<cruiser_group*>(item)->children, floater, x, y, top,
+                               bottom, inner))
                 return true;
             continue;
         }
-        if ((item->flags & kCruiserHidden) != 0) continue;
+        if (!shown || (item->flags & kCruiserHidden) != 0) continue;
         const Rect& b = item->bounds;
         if (int64_t(y) < int64_t(b.top) << 16 || int64_t(y) >= int64_t(b.bottom) << 16 ||
             int64_t(x) < int64_t(b.left) << 16 || int64_t(x) >= int64_t(b.right) << 16)

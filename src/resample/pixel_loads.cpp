@@ -256,7 +256,12 @@ uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short 
     if (c == nullptr) return 0;
     int x = h, y = v;
     resample::wrap_coord(*c, x, y);
-    unsigned int word = load_pixel(c, short(x), short(y));
+    // The layers model's composite below the layer (wet paint and the
+    // surface light included); without it, the plain layers here.
+    unsigned int word = 0;
+    if (Neighbour<ILayersModel>::get().pb_get_composited_below_floater(c, floater, y, x, 1, &word))
+        return word & 0x00FFFFFFu;
+    word = load_pixel(c, short(x), short(y));
     composite_point_below(&c->children, floater, x, y, word);
     return word & 0x00FFFFFFu;
 }

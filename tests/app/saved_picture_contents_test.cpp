@@ -1,7 +1,8 @@
 // What a document saved as a picture keeps besides its composite: a layered
 // PSD holds a record for the canvas and each layer (name, place, opacity,
 // visibility, method, pixels), checked by reading the file's bytes and with
-// our own reader; and a picture's resolution survives opening and saving in
+// our own reader, a layer with heights written lit by them when the document
+// shows impasto; and a picture's resolution survives opening and saving in
 // every format that carries one, and through a native document.
 #include "app/headless_documents.h"
 #include "app/shell.h"
@@ -250,6 +251,44 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
         }
         EXPECT_EQ(listed, wanted) << "the composite, then each layer";
     }
+
+    // With the document's impasto shown, a layer with heights of its own is
+    // written lit by them (as it looks alone); its place and opacity stay.
+    ASSERT_TRUE(picture_database::new_database(document->depth_db, document, int16_t(width), int16_t(height), 0,
+                                               tile_data_pixels, true, 0, 0));
+    const int washWidth = lower->width, washHeight = lower->height;
+    ASSERT_TRUE(picture_database::new_database(lower->depth_db, lower, int16_t(washWidth), int16_t(washHeight), 0,
+                                               tile_data_pixels, true, 0, 0));
+    std::vector<unsigned int> ridges(static_cast<size_t>(washWidth));
+    for (int y = 0; y < washHeight; ++y) {
+        for (int x = 0; x < washWidth; ++x) ridges[size_t(x)] = uint32_t((x % 5) * 900);
+        ASSERT_TRUE(tile_store::put_row(lower->depth_db.get(), y, 0, washWidth, ridges.data()));
+    }
+    // A grey row painted on the layer (two rows below the top of its bounds)
+    // shows the light.
+    const int boundsWidth = lower->bounds.right - lower->bounds.left;
+    std::vector<unsigned int> grey(static_cast<size_t>(boundsWidth), 0x00808080u);
+    ASSERT_TRUE(tile_store::put_row(lower->pixel_db.get(), lower->bounds.top + 2 - lower->v,
+                                    lower->bounds.left - lower->h, boundsWidth, grey.data()));
+    lower->depth_method = 2;
+    document->impasto_enabled = true;
+    const std::string lit = scratch.path() + "/lit.psd";
+    ASSERT_EQ(shell->handle({"save", lit}), "");
+    document->impasto_enabled = false;
+    const Formats::ReadResult litRead = Formats::ReadPictureFile(lit);
+    ASSERT_TRUE(litRead.ok) << litRead.error;
+    ASSERT_EQ(litRead.picture.layers.size(), std::size(expected));
+    const Formats::LayerDescription& litWash = litRead.picture.layers[1];
+    EXPECT_EQ(litWash.left, wash.left);
+    EXPECT_EQ(litWash.width, wash.width);
+    int shaded = 0;
+    for (int x = litWash.left; x < litWash.left + int(litWash.width); ++x) {
+        const std::array<int, 4> after = pixelOf(litWash, x, litWash.top + 2);
+        EXPECT_EQ(after[3], 255);
+        shaded += after != std::array<int, 4>{128, 128, 128, 255};
+    }
+    EXPECT_GT(shaded, 5) << "the grey row is lit by its layer's ridges";
+    EXPECT_EQ(pixelOf(litWash, litWash.left, litWash.top)[3], 0);
 
     // A group left in a document when the program ends is not freed (a fault
     // of its own): the test deletes it.

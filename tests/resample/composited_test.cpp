@@ -27,6 +27,28 @@ TEST_F(SamplingTest, CompositedSamplesTakeVisibleLayersUpToTheFloater) {
     EXPECT_EQ(pb_get_tmap_composited(nullptr, 0, 0), 0u);
 }
 
+// The members of a hidden group take no part, whether the floater is above
+// the group or inside it.
+TEST_F(SamplingTest, CompositedSamplesLeaveOutHiddenGroups) {
+    canvas* c = Document(4, 4, 0x00202020u);
+    cruiser_group* group = layers::make_empty_cruiser_group();
+    group->flags |= kCruiserHidden;
+    append_cruiser(&c->children, group);
+    layer* inside = make_picture_scrap(c->height, c->width, 0x00FF0000u, false);
+    ASSERT_NE(inside, nullptr);
+    inside->opacity = 0xFFFF;
+    inside->bounds = Rect{0, 0, c->height, c->width};
+    append_cruiser(&group->children, inside);
+    layer* above = Layer(c, 0x000000FFu);
+    const int x = kUnit + kCentre, y = kUnit + kCentre;
+    EXPECT_EQ(pb_get_tmap_composited_below_floater(c, above, x, y), 0x00202020u);
+    EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x000000FFu);
+    group->flags &= ~uint32_t(kCruiserHidden);
+    EXPECT_EQ(pb_get_tmap_composited_below_floater(c, above, x, y), 0x00FF0000u);
+    remqueue(&inside->link);
+    dispose_cruiser(inside);
+}
+
 TEST_F(SamplingTest, NeighbourhoodsClampToTheBoundsGiven) {
     std::vector<unsigned int> words;
     for (int i = 0; i < 16; ++i) words.push_back(unsigned(i));

@@ -199,6 +199,26 @@ TEST_F(SamplingTest, BelowAFloaterOnlyTheLayersUnderItCount) {
 
 namespace {
 
+// The pixel below a layer is the layers model's composite below it: the
+// members of a hidden group do not show.
+TEST_F(SamplingTest, BelowAFloaterAHiddenGroupHidesItsMembers) {
+    canvas* c = Document(8, 8, 0x7F102030u);
+    cruiser_group* group = layers::make_empty_cruiser_group();
+    group->flags |= kCruiserHidden;
+    append_cruiser(&c->children, group);
+    layer* inside = make_picture_scrap(c->height, c->width, 0x00405060u, false);
+    ASSERT_NE(inside, nullptr);
+    inside->opacity = 0xFFFF;
+    inside->bounds = Rect{0, 0, c->height, c->width};
+    append_cruiser(&group->children, inside);
+    layer* top = Layer(c, 0x00A0B0C0u);
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00102030u);
+    group->flags &= ~kCruiserHidden;
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00405060u);
+    remqueue(&inside->link);
+    dispose_cruiser(inside);
+}
+
 TEST_F(SamplingTest, GroupCompositesTakeTheMembersAloneOverClearWhite) {
     canvas* c = Document(8, 8, 0x00102030u);
     cruiser_group group;

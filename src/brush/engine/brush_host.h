@@ -44,6 +44,13 @@ public:
     // `h`. False when the row cannot be had. The headless default reads the
     // canvas's own colour plane.
     virtual bool canvas_row_beneath(picture* target, int v, int h, int count, uint32_t* dst);
+    // Fills `dst` with `count` pixels of the composite below the layer
+    // `target` (the canvas and every visible layer under it, as the layers
+    // model composites it) from canvas row `v`, column `h`: what the brushes
+    // that sample the composite mix with the layer's own pixels. The default
+    // asks the layers model, and reads the canvas beneath when the model
+    // can't composite the document.
+    virtual bool composite_row_below(picture* target, int v, int h, int count, uint32_t* dst);
     // The average depth of the picture's depth plane within `radius` (16.16)
     // of (h, v), the level depth dabs build on. The headless default is the
     // flat level, 0.

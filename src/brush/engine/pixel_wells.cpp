@@ -235,7 +235,7 @@ void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, 
         uint32_t* row = block + size_t(r - R.top) * size_t(full);
         uint32_t* own = layer_block + size_t(r - R.top) * size_t(full);
         const int canvas_row = std::clamp(r + P->v, 0, std::max(0, CH - 1));
-        if (!host.canvas_row_beneath(P, canvas_row, left + P->h, n, row + skip))
+        if (!host.composite_row_below(P, canvas_row, left + P->h, n, row + skip))
             std::fill(row + skip, row + skip + n, 0u);
         pw_read_row(P, r, P->height, left, n, own + skip);
         for (int i = 0; i < n; ++i) dyn.pixel_combine(P, &row[skip + i], &own[skip + i]);
@@ -381,7 +381,7 @@ void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
         if (composited) {
             const int CH = cv ? cv->height : H;
             const int cr = std::clamp(r + P->v, 0, std::max(0, CH - 1));
-            if (!BrushHost::get().canvas_row_beneath(P, cr, c.left + P->h, c.n, row + c.skip))
+            if (!BrushHost::get().composite_row_below(P, cr, c.left + P->h, c.n, row + c.skip))
                 std::fill(row + c.skip, row + c.skip + c.n, 0u);
             pw_read_row(P, r, H, c.left, c.n, own.data());
             for (int i = 0; i < c.n; ++i) BrushDynamicsHost::get().pixel_combine(P, &row[c.skip + i], &own[size_t(i)]);

@@ -30,6 +30,14 @@ bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t*
     return bool(PaintSurface::get().read_row(c->pixel_db.get(), v, h, count, dst));
 }
 
+bool IBrushHost::composite_row_below(picture* target, int v, int h, int count, uint32_t* dst) {
+    canvas* c = main_drawing_buffer;
+    if (c == nullptr) return false;
+    if (Neighbour<ILayersModel>::get().pb_get_composited_below_floater(c, target, v, h, count, dst))
+        return true;
+    return canvas_row_beneath(target, v, h, count, dst);
+}
+
 void IBrushHost::composite_start() { Neighbour<ILayersModel>::get().composite_start(); }
 
 bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {
