@@ -5,6 +5,7 @@
 #include <new>
 
 #include "picture/canvas.h"
+#include "platform/core/main_thread.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
 
@@ -52,6 +53,7 @@ ReplacementTool CTool::CheckSystemWideReplacement(const DocEvent& event) {
 }
 
 void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool code) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     replacement = code;
     OnReplacementMouseDown(event);
 }
@@ -60,6 +62,7 @@ void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool co
 // actions that take these presses once they exist; until then their codes
 // do nothing, like any code outside the table.
 void CTool::OnReplacementMouseDown(const DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (isMaskCode(replacement)) {
         FrisketReplacement_OnReplacementMouseDown(event);
         return;
@@ -147,6 +150,7 @@ void CTool::FrisketReplacement_OnReplacementMouseUp(const DocEvent& event) {
 // ---- point storage
 
 bool CTool::EnsureStorageForNPoints(int count) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     s_pointCount = 0;
     if (count <= s_pointCapacity) return true;
     const int capacity = count - s_pointCapacity < 128 ? s_pointCapacity + 128 : count;

@@ -9,6 +9,8 @@
 #include "tools/eraser_tool.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/navigation_tools.h"
+#include "tools/selection_tools.h"
+#include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -48,6 +50,7 @@ std::map<short, CToolSelector::ToolFactory>& factories() {
 } // namespace
 
 void CToolSelector::RegisterToolFactory(short n, ToolFactory factory) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (factory)
         factories()[n] = factory;
     else
@@ -68,6 +71,10 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     switch (n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
+    case kRectSelectionToolNumber: tool = std::make_unique<CSelRectTool>(); break;
+    case kOvalSelectionToolNumber: tool = std::make_unique<CSelOvalTool>(); break;
+    case kLassoToolNumber: tool = std::make_unique<CLassoTool>(); break;
+    case kPolygonSelectionToolNumber: tool = std::make_unique<CPolygonSelectionTool>(); break;
     case kDodgeToolNumber: tool = std::make_unique<CDodgeTool>(); break;
     case kBurnToolNumber: tool = std::make_unique<CBurnTool>(); break;
     case kClonerToolNumber: tool = std::make_unique<CClonerTool>(); break;
@@ -88,6 +95,7 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
 }
 
 short CToolSelector::SetNewTool(short n) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (current_ && current_->toolNumber == n) return n;
     std::unique_ptr<CTool> next = CreateTool(n);
     if (!next) return number();
@@ -111,12 +119,14 @@ bool CToolSelector::CheckSystemWideReplacement(const DocEvent& event) {
 }
 
 bool CToolSelector::CheckToolReplacement(const DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (!current_) return false;
     current_->replacement = current_->CheckToolReplacement(event);
     return current_->replacement != 0;
 }
 
 void CToolSelector::OnMouseDown(const DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (!current_ || current_->busy) return;
     current_->OnMouseDown(event);
     tracking = current_ && current_->busy;
@@ -190,6 +200,7 @@ bool CToolSelector::StateManager::AcceptStateChange(unsigned int changeId) {
 }
 
 CToolSelector& g_Tool() {
+    ORVELLA_ASSERT_MAIN_THREAD();
     static CToolSelector selector;
     return selector;
 }
