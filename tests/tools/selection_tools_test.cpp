@@ -363,6 +363,29 @@ TEST_F(SelectionTools, OptionGivesTheLassoStraightSegmentsUntilReleased) {
     EXPECT_GE(ops.finished[0], 3);
 }
 
+TEST_F(SelectionTools, CommandMovesTheLayerAndTheCursorShowsWhereTheOutlineCloses) {
+    CLassoTool lasso;
+    lasso.OnMouseDown(At(10, 10, kCommandKey, 100));
+    EXPECT_FALSE(lasso.active);
+    EXPECT_EQ(ops.starts, 0);
+    lasso.OnMouseMove(At(20, 20, kCommandKey));
+    lasso.OnMouseUp(At(30, 30, kCommandKey, 110));
+    EXPECT_EQ(layers.phases, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(ops.finished.empty());
+
+    CPolygonSelectionTool polygon;
+    uint32_t t = 1000;
+    for (const auto& [h, v] : {std::pair{10, 10}, std::pair{40, 10}}) {
+        polygon.OnMouseDown(At(h, v, kOptionKey, t += 100));
+        polygon.OnMouseUp(At(h, v, kOptionKey, t));
+    }
+    EXPECT_EQ(ops.style, 2); // option at the start subtracts
+    polygon.OnTrackCursor(At(12, 9));
+    EXPECT_EQ(environment.cursor, kCursorLassoClose);
+    polygon.OnTrackCursor(At(30, 30));
+    EXPECT_EQ(environment.cursor, kCursorLassoSubtract);
+}
+
 TEST_F(SelectionTools, ChoosingAnotherToolCancelsTheLasso) {
     ASSERT_TRUE(set_tool(kLassoToolNumber));
     CTool* tool = g_Tool().GetCurrentTool();
