@@ -176,6 +176,12 @@ void merge_into_pixel_selection(canvas* c, frisket* f) {
 
 void replace_selection(canvas* c, frisket* f) {
     (void)selection::clear_selection(c);
+    // Rendering only marks the pixels the outline covers: every other pixel
+    // must read unselected first, also where the mask was never cleared (a
+    // new document) or kept the last selection (Select None).
+    const std::vector<uint8_t> unselected(size_t(std::max<int>(c->width, 0)), 255);
+    for (int row = 0; row < c->height; ++row)
+        if (!selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     append_frisket(&c->frisket_queue, f);
     lock_frisket_queue(&c->frisket_queue);

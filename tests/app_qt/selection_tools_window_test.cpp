@@ -97,6 +97,19 @@ TEST_F(SelectionToolsWindow, RectangleOvalAndLassoMakeTheSelectionWithUndoAndRep
     EXPECT_EQ(Tools::g_Tool().number(), Tools::kOvalSelectionToolNumber);
     EXPECT_NE(dynamic_cast<Tools::CSelOvalTool*>(Tools::g_Tool().GetCurrentTool()), nullptr);
 
+    // The polygon tool: a click at each corner, a click on the first closes
+    // the outline into a new selection.
+    ChooseTool(Tools::kPolygonSelectionToolNumber);
+    for (const QPoint corner : {QPoint(-80, -80), QPoint(0, -80), QPoint(-40, -20), QPoint(-79, -79)}) {
+        QTest::mouseClick(view, Qt::LeftButton, {}, middle + corner, 300);
+        QTest::qWait(1);
+    }
+    EXPECT_FALSE(static_cast<Tools::CLassoTool*>(Tools::g_Tool().GetCurrentTool())->active);
+    EXPECT_TRUE(SelectedAt(middle + QPoint(-40, -70)));
+    EXPECT_FALSE(SelectedAt(middle + QPoint(-75, -30))) << "inside the corners' bounds, outside the triangle";
+    ExpectScreenIsDocument();
+    Menu("MenuSelect|None");
+
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_TRUE(script_recording().full_recording);
     const int history = Zantiq::Orvella::App::HistoryLength(document);
