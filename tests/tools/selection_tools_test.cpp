@@ -319,6 +319,15 @@ TEST_F(SelectionTools, PolygonCornersCloseAtTheStartOrByDoubleClick) {
     // The rubber band follows the pointer between clicks.
     polygon.OnMouseMove(At(20, 40));
     EXPECT_EQ(polygon.rubberBandEnd.h, 20);
+    LineRecorder drawn;
+    polygon.DrawOverlay(drawn, *window->GetEditArea());
+    bool rubberBand = false, lastSide = false;
+    for (const auto& l : drawn.lines) {
+        rubberBand = rubberBand || (l == std::array<int, 4>{40, 40, 20, 40});
+        lastSide = lastSide || (l == std::array<int, 4>{40, 10, 40, 40});
+    }
+    EXPECT_TRUE(rubberBand) << "from the last corner to the pointer";
+    EXPECT_TRUE(lastSide) << "the outline so far";
     click(polygon, 11, 12);
     EXPECT_FALSE(polygon.active);
     EXPECT_EQ(ops.finished, (std::vector<int>{4}));
