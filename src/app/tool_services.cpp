@@ -26,6 +26,7 @@
 #include "masks/adjuster_pick.h"
 #include "masks/adjuster_services.h"
 #include "masks/marquee_display.h"
+#include "masks/selection_tool_services.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
@@ -67,6 +68,7 @@ public:
     void PrepareTool(short n) override {
         // The painting tools show the stroke style: 1 freehand, 0 straight lines.
         if (n == 1 || n == 26 || n == 28) StrokeStyleChanged(Tools::get_draw_style_brush_value());
+        if (n >= 4 && n <= 7) masks::init_selection_palette(n);
     }
     void StrokeStyleChanged(bool segmented) override {
         update_short_dispatcher(Tools::kStrokeStyleCategory, segmented ? 0 : 1, false);
@@ -325,6 +327,8 @@ void InstallToolServices() {
     Tools::ToolChangeServices::set(&tools);
     // The path adjuster's presses and drags reach the path selections.
     masks::install_adjuster();
+    // The selection tools' drags and outlines reach the selection areas.
+    masks::install_selection_tools();
     static ShellOverlaySources overlays;
     Document::OverlaySources::set(&overlays);
     static ShellGhostServices ghosts;

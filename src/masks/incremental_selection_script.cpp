@@ -176,6 +176,12 @@ void merge_into_pixel_selection(canvas* c, frisket* f) {
 
 void replace_selection(canvas* c, frisket* f) {
     (void)selection::clear_selection(c);
+    // Rendering only marks the pixels the outline covers: every other pixel
+    // must read unselected first, also where the mask was never cleared (a
+    // new document) or kept the last selection (Select None).
+    const std::vector<uint8_t> unselected(size_t(std::max<int>(c->width, 0)), 255);
+    for (int row = 0; row < c->height; ++row)
+        if (!selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     append_frisket(&c->frisket_queue, f);
     lock_frisket_queue(&c->frisket_queue);
@@ -190,6 +196,24 @@ void replace_selection(canvas* c, frisket* f) {
     c->Invalidate(c->selection_bounds);
 }
 
+// Makes one outline the selection as `op` says: replacing it, or added to
+// or taken from the path selections or the pixel selection there. Takes `f`.
+void apply_outline(canvas* c, frisket* f, short op) {
+    f->flags |= FRI_SELECTED | FRI_RENDERED;
+    if (op == kIncrementalSubtract) f->flags |= FRI_INVERTED;
+    if (op != kIncrementalReplace && c->has_mask_selection) {
+        merge_into_pixel_selection(c, f);
+    } else if (op != kIncrementalReplace) {
+        c->has_path_selection = true;
+        if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
+        append_frisket(&c->frisket_queue, f);
+        change_friskets(c);
+    } else {
+        replace_selection(c, f);
+    }
+    c->changes = true;
+}
+
 bool play_incremental(session_channel* channel, token_header* header) {
     incremental_token t;
     if (!read_incremental(channel, header, t, true)) return false;
@@ -202,8 +226,6 @@ bool play_incremental(session_channel* channel, token_header* header) {
     const bool undo_open = create_undo && save_frisket_only_undo(c, kIncUndoCode);
     handle_rec_incremental_frisket_selection(t.data, nullptr, t.op, t.antialias, create_undo);
     selection::Selections::instance().set_antialias(t.antialias != 0);
-    f->flags |= FRI_SELECTED | FRI_RENDERED;
-    if (t.op == kIncrementalSubtract) f->flags |= FRI_INVERTED;
     if (playback_state* pbs = script_playback().global_pbs; pbs != nullptr && pbs->mapped) {
         process_frisket(f, [pbs](int32_t& x, int32_t& y) {
             x = xform_fixed_h(*pbs, x);
@@ -211,17 +233,7 @@ bool play_incremental(session_channel* channel, token_header* header) {
         });
         frisket_bounds(f);
     }
-    if (t.op != kIncrementalReplace && c->has_mask_selection) {
-        merge_into_pixel_selection(c, f);
-    } else if (t.op != kIncrementalReplace) {
-        c->has_path_selection = true;
-        if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
-        append_frisket(&c->frisket_queue, f);
-        change_friskets(c);
-    } else {
-        replace_selection(c, f);
-    }
-    c->changes = true;
+    apply_outline(c, f, t.op);
     if (undo_open) done_with_undo();
     Neighbour<IMasks>::get().fri_reset(true);
     menu_update();
@@ -241,6 +253,21 @@ void handle_rec_incremental_frisket_selection(const std::vector<uint8_t>& bytes,
     put_piece(channel, &values[1], 2, 1);
     for (size_t at = 0; at < bytes.size(); at += kIncPiece)
         put_piece(channel, bytes.data() + at, std::min(kIncPiece, bytes.size() - at), 0);
+}
+
+bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_code) {
+    std::vector<uint8_t> bytes;
+    if (c == nullptr || f == nullptr || !handle_bytes(pack_a_frisket(f, true), bytes) ||
+        bytes.size() > kIncLargestData || !save_frisket_only_undo(c, undo_code)) {
+        if (f) freefrisket(f);
+        return false;
+    }
+    handle_rec_incremental_frisket_selection(bytes, nullptr, op, antialias ? 1 : 0, true);
+    apply_outline(c, f, op);
+    done_with_undo();
+    Neighbour<IMasks>::get().fri_reset(true);
+    menu_update();
+    return true;
 }
 
 void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo) {

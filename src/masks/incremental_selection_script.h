@@ -21,6 +21,12 @@ enum IncrementalOp : short {
     kIncrementalSubtract = 2, // every other value adds
 };
 
+// Makes one outline the canvas's selection (replacing it, added, or taken
+// away) under one undo entry of `undo_code`, and records it as token 293 with
+// undo, so that playback makes the same selection. Takes `f`; false, nothing
+// changed, when it cannot be packed or the undo entry cannot be opened.
+bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_code);
+
 // Records token 293 with one path selection into the current recording.
 void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo);
 // Writes token 293 with the packed bytes of one path selection into

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
-#include <thread>
 
 #include "document/edit_area.h"
 #include "document/edit_commands.h"
@@ -14,19 +13,13 @@
 #include "picture/selections_neighbour.h"
 #include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
+#include "platform/core/main_thread.h"
 #include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::Tools {
 
 namespace {
-
-// The limit state and the tool selector are the process's: the wand works
-// on the thread that first used it, the main thread.
-bool on_wand_thread() {
-    static const std::thread::id first = std::this_thread::get_id();
-    return std::this_thread::get_id() == first;
-}
 
 void set_cursor(int number) { ToolEnvironment::get().SetCursor(number); }
 
@@ -69,7 +62,7 @@ int16_t CMagicWandTool::GetShortcutAction(const DocEvent& event) {
 }
 
 void CMagicWandTool::OnMouseDown(const DocEvent& event) {
-    assert(on_wand_thread());
+    ORVELLA_ASSERT_MAIN_THREAD();
     CTool::OnMouseDown(event);
     selectionStyle = 0;
     const int16_t action = GetShortcutAction(event);
@@ -180,7 +173,7 @@ void CMagicWandTool::invalidateLimit(const DocEvent& event, const Rect& r) {
 }
 
 void CMagicWandTool::OnMouseMove(const DocEvent& event) {
-    assert(on_wand_thread());
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (adjustMode != kIdle) AdjustLayerMove(event);
     if (!busy || adjustMode != kIdle) return;
     if (wandClick) {
@@ -194,7 +187,7 @@ void CMagicWandTool::OnMouseMove(const DocEvent& event) {
 }
 
 void CMagicWandTool::OnMouseUp(const DocEvent& event) {
-    assert(on_wand_thread());
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (adjustMode != kIdle) AdjustLayerUp(event);
     if (busy) {
         if (wandClick) {

@@ -98,6 +98,11 @@ Rect Clamped(const canvas* c, Point p) {
 
 } // namespace
 
+int16_t combination_with_selection(const canvas* c, int16_t mode) {
+    if (mode == kNew || is_selection(c)) return mode;
+    return mode == kAdd ? int16_t(kNew) : int16_t(-1);
+}
+
 bool make_rect_selection(canvas* c, const Rect& r, int16_t mode, bool save_undo) {
     if (!MakeShapeSelection(c, r, mode, RectCoverage, false, save_undo, 25)) return false;
     if (mode == kNew) {
@@ -261,12 +266,15 @@ void SelectionDrag::up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, boo
                        short window_height, bool antialias) {
     const Rect r = move(c, p, modifiers);
     const int t = click_threshold(zoom);
-    if (window_width > t || window_height > t) {
+    // Without a selection at the press, adding makes a new one and there is
+    // nothing to subtract from: the deactivated mask must not come back.
+    const int16_t mode = mHadSelection ? mMode : mMode == kAdd ? int16_t(kNew) : mMode;
+    if ((window_width > t || window_height > t) && !(mode == kSubtract && !mHadSelection)) {
         c->selection_rect = mOldSelectionRect;
         if (oval)
-            make_oval_selection(c, r, mMode, antialias, true);
+            OvalSelections::get().make_oval(c, r, mode, antialias);
         else
-            make_rect_selection(c, r, mMode, true);
+            make_rect_selection(c, r, mode, true);
         return;
     }
     // A click: deselects, with undo when there was a selection.

@@ -6,12 +6,19 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "selection/selection_state.h"
 
 class canvas;
 class picture;
 
 namespace selection {
+
+// The combination a shape drawn by hand is made in: adding to a canvas
+// without a selection makes a new one and subtracting from it does nothing
+// (-1). The makers themselves combine with the mask as it stands, also when
+// it is deactivated (a played "sel_none" before an added rectangle).
+int16_t combination_with_selection(const canvas* c, int16_t mode);
 
 // A new, added or subtracted rectangular selection with undo (`save_undo`)
 // and the `rectangle_selection` token; false, nothing changed, for an empty
@@ -24,6 +31,18 @@ bool make_new_rect_selection(canvas* c, const Rect& r, bool save_undo);
 bool make_oval_selection(canvas* c, const Rect& r, int16_t mode, bool antialias, bool save_undo);
 // A new oval selection without undo or token.
 bool make_new_oval_selection(canvas* c, const Rect& r);
+
+// How the oval tool's drag becomes a selection. Headless the oval is drawn
+// into the mask (`make_oval_selection` with undo); the path selections
+// register the outline form that records a script line.
+class IOvalSelections {
+public:
+    virtual ~IOvalSelections() = default;
+    virtual bool make_oval(canvas* c, const Rect& r, int16_t mode, bool antialias) {
+        return make_oval_selection(c, r, mode, antialias, true);
+    }
+};
+using OvalSelections = Registered<IOvalSelections>;
 
 // A layer's coverage (255 minus its pixels' transparency) as the selection,
 // new, added, subtracted or intersected (mode 3) with the one there, with
@@ -55,7 +74,8 @@ public:
     // A drag or the up event at a picture point; returns the rectangle.
     Rect move(const canvas* c, Point p, uint16_t modifiers);
     // Mouse up at zoom `zoom` (16.16) with the window size of the rectangle:
-    // a drag makes the selection (rectangle or oval), a click deselects with
+    // a drag makes the selection (rectangle or oval; added to nothing it is
+    // new, subtracted from nothing there is none), a click deselects with
     // undo when there was a selection.
     void up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, bool oval, short window_width,
             short window_height, bool antialias);

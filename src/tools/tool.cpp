@@ -7,6 +7,7 @@
 
 #include "picture/canvas.h"
 #include "tools/adjuster_tool.h"
+#include "platform/core/main_thread.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
 #include "tools/tool_selector.h"
@@ -114,7 +115,7 @@ void CTool::TrackPathAdjuster(const DocEvent& event) {
 }
 
 void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool code) {
-    assert(on_tool_thread() && "replacement state is main-thread only");
+    ORVELLA_ASSERT_MAIN_THREAD();
     replacement = code;
     OnReplacementMouseDown(event);
 }
@@ -123,6 +124,7 @@ void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool co
 // actions that take these presses once they exist; until then their codes
 // do nothing, like any code outside the table.
 void CTool::OnReplacementMouseDown(const DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (isMaskCode(replacement)) {
         FrisketReplacement_OnReplacementMouseDown(event);
         return;
@@ -210,7 +212,7 @@ void CTool::FrisketReplacement_OnReplacementMouseUp(const DocEvent& event) {
 // ---- point storage
 
 bool CTool::EnsureStorageForNPoints(int count) {
-    assert(on_tool_thread() && "replacement state is main-thread only");
+    ORVELLA_ASSERT_MAIN_THREAD();
     s_pointCount = 0;
     if (count <= s_pointCapacity) return true;
     const int capacity = count - s_pointCapacity < 128 ? s_pointCapacity + 128 : count;

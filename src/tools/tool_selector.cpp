@@ -13,6 +13,8 @@
 #include "tools/eraser_tool.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/navigation_tools.h"
+#include "tools/selection_tools.h"
+#include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -28,6 +30,7 @@ std::map<short, CToolSelector::ToolFactory>& factories() {
 } // namespace
 
 void CToolSelector::RegisterToolFactory(short n, ToolFactory factory) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (factory)
         factories()[n] = factory;
     else
@@ -51,6 +54,10 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case 10: tool = std::make_unique<CPathAdjusterTool>(); break;
     case kDirectSelectionTool:
     case kDirectObjectSelectionTool: tool = std::make_unique<CDirectSelectionTool>(); break;
+    case kRectSelectionToolNumber: tool = std::make_unique<CSelRectTool>(); break;
+    case kOvalSelectionToolNumber: tool = std::make_unique<CSelOvalTool>(); break;
+    case kLassoToolNumber: tool = std::make_unique<CLassoTool>(); break;
+    case kPolygonSelectionToolNumber: tool = std::make_unique<CPolygonSelectionTool>(); break;
     case kDodgeToolNumber: tool = std::make_unique<CDodgeTool>(); break;
     case kBurnToolNumber: tool = std::make_unique<CBurnTool>(); break;
     case kClonerToolNumber: tool = std::make_unique<CClonerTool>(); break;
@@ -71,6 +78,7 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
 }
 
 short CToolSelector::SetNewTool(short n) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (current_ && current_->toolNumber == n) return n;
     std::unique_ptr<CTool> next = CreateTool(n);
     if (!next) return number();
@@ -99,6 +107,7 @@ bool CToolSelector::CheckSystemWideReplacement(const DocEvent& event) {
 }
 
 bool CToolSelector::CheckToolReplacement(const DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (!current_) return false;
     current_->replacement = current_->CheckToolReplacement(event);
     return current_->replacement != 0;
@@ -185,12 +194,7 @@ bool CToolSelector::StateManager::AcceptStateChange(unsigned int changeId) {
     return answer_;
 }
 
-namespace {
-// Static initialisation runs on the thread that starts the program.
-const std::thread::id gToolThread = std::this_thread::get_id();
-} // namespace
-
-bool on_tool_thread() { return std::this_thread::get_id() == gToolThread; }
+bool on_tool_thread() { return Platform::on_main_thread(); }
 
 CToolSelector::Dispatch::Dispatch(CToolSelector& selector) : selector_(selector) {
     assert(on_tool_thread() && "tools run on the main thread only");
@@ -202,7 +206,7 @@ CToolSelector::Dispatch::~Dispatch() {
 }
 
 CToolSelector& g_Tool() {
-    assert(on_tool_thread() && "tools run on the main thread only");
+    ORVELLA_ASSERT_MAIN_THREAD();
     static CToolSelector selector;
     return selector;
 }

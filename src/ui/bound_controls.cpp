@@ -213,12 +213,19 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
             mListeners.push_back(std::move(binding));
         }
-        if (object)
+        if (object) {
             object->onBool = [guard](bool on) {
                 // A pushed value is the program's own: not written back.
                 const QSignalBlocker quiet(guard.data());
                 if (guard) guard->setChecked(on);
             };
+            // Some settings are pushed as a number, 0 for off.
+            if (!object->onShort)
+                object->onShort = [guard](short value) {
+                    const QSignalBlocker quiet(guard.data());
+                    if (guard) guard->setChecked(value != 0);
+                };
+        }
         if (!control.function.empty()) {
             ControlUpdateObject* carrier = object ? object : &updateObject(-1);
             carrier->getBool = [guard] { return guard && guard->isChecked(); };

@@ -199,3 +199,37 @@ TEST_F(SelectionTools, DeselectTokensByScriptVersion) {
     EXPECT_FALSE(is_selection(c));
     script_playback().global_pbs = saved;
 }
+
+// After Select None the mask still holds the old selection's bytes: a drag
+// that adds makes the only selection, one that subtracts makes none, so the
+// old selection never comes back. The makers themselves (script playback)
+// combine with the mask as it stands.
+TEST_F(SelectionTools, DraggingWithoutASelectionNeverBringsTheOldMaskBack) {
+    canvas* c = Document(60, 60);
+    const struct {
+        uint16_t keys;
+        bool oval;
+        bool made;
+    } cases[] = {{kShiftKey, false, true}, {kShiftKey, true, true}, {kOptionKey, false, false}, {kOptionKey, true, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.keys) + (k.oval ? " oval" : " rectangle"));
+        ASSERT_TRUE(make_rect_selection(c, Rect{0, 0, 20, 20}, kNew, true));
+        deselect_step(c);
+        ASSERT_FALSE(is_selection(c));
+        EXPECT_EQ(combination_with_selection(c, k.keys == kShiftKey ? kAdd : kSubtract), k.made ? kNew : -1);
+        SelectionDrag drag;
+        drag.down(c, At(30, 30), k.keys, kNew);
+        drag.up(c, At(49, 49), k.keys, 0x10000, k.oval, 20, 20, false);
+        EXPECT_EQ(is_selection(c), k.made) << "subtracting from nothing leaves no selection";
+        if (k.made) {
+            EXPECT_EQ(MaskAt(c, 5, 5), 255) << "the old selection stays gone";
+            EXPECT_EQ(MaskAt(c, 40, 40), 0);
+        }
+        deselect_step(c);
+    }
+    // Played lines add onto the deactivated mask as they were recorded.
+    ASSERT_TRUE(make_rect_selection(c, Rect{0, 0, 20, 20}, kNew, true));
+    deselect_step(c);
+    ASSERT_TRUE(make_rect_selection(c, Rect{30, 30, 50, 50}, kAdd, true));
+    EXPECT_EQ(MaskAt(c, 5, 5), 0);
+}

@@ -192,7 +192,9 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
         {1, "Toolbox|Brush", "B"},         {28, "Toolbox|Eraser", "E"},  {29, "Toolbox|Dropper", "D"},
         {2, "Toolbox|Layer_Adjuster", "F"}, {31, "Toolbox|Magnifier", "M"}, {32, "Toolbox|Grabber", "G"},
         {33, "Toolbox|Rotate_Page", "R"},   {27, "Toolbox|Rubber_Stamp", "S"}, {21, "Toolbox|Dodge", "O"},
-        {22, "Toolbox|Burn", "U"},           {26, "Toolbox|Cloner", "C"}};
+        {22, "Toolbox|Burn", "U"},           {26, "Toolbox|Cloner", "C"},
+        {4, "Toolbox|Rectangular_Selection", "Q"}, {5, "Toolbox|Oval_Selection", "J"}, {6, "Toolbox|Lasso", "L"},
+        {7, "Toolbox|PolySel", "Y"}};
     for (const Tool& t : tools) {
         QToolButton* button = window.toolButton(t.number);
         ASSERT_NE(button, nullptr) << t.key;

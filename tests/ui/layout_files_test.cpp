@@ -72,10 +72,11 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
         EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|')) << c.key;
         tools.insert(c.tool);
     }
-    // The tools with behaviour of their own: brush, layer adjuster, magic
-    // wand, path adjuster, direct selection, dodge, burn, cloner, rubber
-    // stamp, eraser, dropper, magnifier, hand and rotate; each has its key.
-    EXPECT_EQ(tools, (std::set<short>{1, 2, 8, 10, 16, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
+    // The tools with behaviour of their own: brush, layer adjuster, the
+    // rectangle, oval, lasso and polygon selections, magic wand, path
+    // adjuster, direct selection, dodge, burn, cloner, rubber stamp, eraser,
+    // dropper, magnifier, hand and rotate; each has its key.
+    EXPECT_EQ(tools, (std::set<short>{1, 2, 4, 5, 6, 7, 8, 10, 16, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
     EXPECT_TRUE(toolbox->barTools.empty());
     for (const ControlLayout& c : toolbox->controls) EXPECT_EQ(c.shortcut.size(), 1u) << c.key;
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
