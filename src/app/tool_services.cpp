@@ -31,6 +31,7 @@
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "selection/float_move.h"
+#include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
@@ -71,6 +72,8 @@ public:
     void StrokeStyleChanged(bool segmented) override {
         update_short_dispatcher(Tools::kStrokeStyleCategory, segmented ? 0 : 1, false);
     }
+    // A double-click on the paint bucket opens its options.
+    void BucketOptions() override { (void)selection::paint_bucket_options(); }
 };
 
 // The standard ghost renders the brush that will paint: a tool's own brush
