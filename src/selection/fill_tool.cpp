@@ -163,6 +163,11 @@ void CFillTool::OnTrackCursor(const DocEvent& event) {
     ToolEnvironment::get().SetCursor(fill_target_locked(event) ? kLockedCursor : kFillCursor);
 }
 
+void CFillTool::BeginTool(short previousTool) {
+    CBaseAdjusterTool::BeginTool(previousTool);
+    selection::init_bucket_palette();
+}
+
 bool CFillTool::ChangePaletteState() {
     if (!CBaseAdjusterTool::ChangePaletteState()) return false;
     selection::init_bucket_palette();

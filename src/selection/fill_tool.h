@@ -24,6 +24,8 @@ public:
     void OnMouseUp(const DocEvent& event) override;
     void OnTrackCursor(const DocEvent& event) override;
     bool ChangePaletteState() override;
+    // The bar shows the bucket's settings as the tool is chosen.
+    void BeginTool(short previousTool) override;
     void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override;
 
     bool bucket_down(const DocEvent& event, bool playback);

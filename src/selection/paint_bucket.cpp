@@ -2,8 +2,10 @@
 #include "selection/paint_bucket.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
@@ -238,6 +240,9 @@ void record_click(bool options, bool limit, Point at) {
 } // namespace
 
 PaintBucketState& paint_bucket() {
+    // Main thread only: the thread that first touches the bucket owns it.
+    static const std::thread::id owner = std::this_thread::get_id();
+    assert(std::this_thread::get_id() == owner);
     static PaintBucketState state;
     return state;
 }

@@ -72,7 +72,7 @@ struct PaintBucketState {
     int match_luminance_min() const { return mask_threshold / 257; }
 };
 
-// The process's bucket (main thread only).
+// The process's bucket (main thread only, asserted).
 PaintBucketState& paint_bucket();
 
 // What the bucket asks of the program around it. Headless: no dialog can be
