@@ -107,7 +107,7 @@ void BM_BucketMaze(benchmark::State& state) { BucketBenchFill(state, true); }
 
 // The bench picture as a document (nothing selected).
 bool BucketBenchPut(canvas* doc, const BucketBenchPicture& pic) {
-    std::vector<uint32_t> row(size_t(kBucketW));
+    std::vector<uint32_t> row(static_cast<size_t>(kBucketW));
     for (int y = 0; y < kBucketH; ++y) {
         for (int x = 0; x < kBucketW; ++x) row[size_t(x)] = 0xFF000000u | pic.px[size_t(y) * kBucketW + size_t(x)];
         if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kBucketW, row.data())) return false;
@@ -130,7 +130,7 @@ void BucketBenchClick(benchmark::State& state, bool maze) {
     bucket = selection::PaintBucketState{};
     bucket.fill_tolerance = 20;
     bucket.fill_antialias = 1;
-    std::vector<uint32_t> row(size_t(kBucketW));
+    std::vector<uint32_t> row(static_cast<size_t>(kBucketW));
     double click = 0, read = 0;
     uint32_t sink = 0;
     for (auto _ : state) {

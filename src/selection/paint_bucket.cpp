@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "brush/engine/engine_context.h"
+#include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "databinding/data_source.h"
@@ -241,7 +242,7 @@ void record_click(bool options, bool limit, Point at) {
 
 PaintBucketState& paint_bucket() {
     // Main thread only: the thread that first touches the bucket owns it.
-    static const std::thread::id owner = std::this_thread::get_id();
+    [[maybe_unused]] static const std::thread::id owner = std::this_thread::get_id();
     assert(std::this_thread::get_id() == owner);
     static PaintBucketState state;
     return state;
@@ -570,6 +571,21 @@ void install_paint_bucket() {
     actions.attach(kSetFillWith, [](const PaletteCall& call) { external_set_fill_with(call.value); });
     actions.attach(kSetWhatToFill, [](const PaletteCall& call) { external_set_what_to_fill(call.value); });
     actions.attach(kResetPaintBucket, [](const PaletteCall&) { reset_paint_bucket(); });
+    // The classic sliders edit the 16.16 values in place, then call their
+    // change procedures, which apply them as the setters do.
+    ControlProcedures& procs = ControlProcedures::instance();
+    procs.add<StuffingProc>("bucket_tolerance_stuffer",
+                            [](slider_object*) -> int32_t* { return &paint_bucket().slider_fill_tolerance; });
+    procs.add<StuffingProc>("bucket_color_feather_stuffer",
+                            [](slider_object*) -> int32_t* { return &paint_bucket().slider_fill_feather; });
+    procs.add<ChangeProc>("bucket_tolerance_changeproc", [] {
+        set_bucket_tolerance(paint_bucket().slider_fill_tolerance);
+        update_void_dispatcher(kBucketToleranceCategory, false);
+    });
+    procs.add<ChangeProc>("bucket_color_feather_changeproc", [] {
+        set_bucket_color_feather(paint_bucket().slider_fill_feather);
+        update_void_dispatcher(kBucketFeatherCategory, false);
+    });
     static BucketBarSources bar;
     g_bar = &bar;
     attach_bucket_scripts(true);

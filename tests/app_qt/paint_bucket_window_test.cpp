@@ -10,6 +10,7 @@
 #include "app/headless_documents.h"
 #include "document_qt/qt_edit_area.h"
 #include "picture/undo_names.h"
+#include "picture/undo_neighbour.h"
 #include "resources/alerts.h"
 #include "selection/fill_tool.h"
 #include "selection/paint_bucket.h"
@@ -42,6 +43,18 @@ public:
 
 class PaintBucketWindow : public WindowTest {
 protected:
+    // Playing a script attaches the script's undo recorder; the next test
+    // of this process starts from the program as it was.
+    void SetUp() override {
+        WindowTest::SetUp();
+        undoServices = Neighbour<IUndoServices>::set(nullptr);
+        Neighbour<IUndoServices>::set(undoServices);
+    }
+    void TearDown() override {
+        Neighbour<IUndoServices>::set(undoServices);
+        WindowTest::TearDown();
+    }
+    IUndoServices* undoServices = nullptr;
     template <class W> W* BarControl(const QString& text) {
         QDockWidget* bar = window().palette("PaintBucket");
         if (bar == nullptr) {
@@ -79,13 +92,15 @@ protected:
         EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &v));
         return v & 0x00FFFFFFu;
     }
-    // Clicks the view where picture point (x, y) shows.
-    void ClickAt(canvas* c, int x, int y, Qt::KeyboardModifiers modifiers = {}) {
-        auto* area = screen_check::AreaOf(c);
-        ASSERT_NE(area, nullptr);
+    static QWidget* View(canvas* c) { return screen_check::AreaOf(c)->view(); }
+    // Where picture point (x, y) shows in the view.
+    static QPoint WindowPoint(canvas* c, int x, int y) {
         Point in{short(y), short(x)}, out{};
-        area->picture_point_to_window_point(&in, &out);
-        QTest::mouseClick(area->view(), Qt::LeftButton, modifiers, QPoint(out.h, out.v));
+        screen_check::AreaOf(c)->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    }
+    void ClickAt(canvas* c, int x, int y, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(View(c), Qt::LeftButton, modifiers, WindowPoint(c, x, y));
     }
     std::string UndoText(canvas* c) {
         std::wstring text;
@@ -146,6 +161,23 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     ClickAt(doc, 60, 5);
     EXPECT_EQ(At(doc, 48, 5), 0xFFFF00u);
     EXPECT_EQ(At(doc, 40, 5), 0xFFFF00u);
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(screen_check::PixelsOf(doc), filled);
+
+    // A drag from the click limits the search to the rectangle mirrored
+    // about it, outlined while the button is held.
+    Orvella::Tools::DropperColors::get().SetRGB(0x00FF00FFu, 0);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    View(doc)->setFocus();
+    DragOn(View(doc), WindowPoint(doc, 50, 30), WindowPoint(doc, 60, 40));
+    EXPECT_EQ(At(doc, 40, 20), 0xFF00FFu);
+    EXPECT_EQ(At(doc, 59, 39), 0xFF00FFu);
+    EXPECT_EQ(At(doc, 45, 45), kNearBlue);
+    EXPECT_EQ(At(doc, 60, 30), kBlue);
+    EXPECT_EQ(At(doc, 50, 19), kNearBlue);
     screen_check::Settle();
     EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
     Menu("MenuEdit|Undo");

@@ -10,6 +10,7 @@
 
 #include "selection_fixture.h"
 
+#include "commands/control_procs.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "picture/picture_create.h"
@@ -268,6 +269,17 @@ TEST_F(PaintBucket, SettingsRoundTheirSlidersAndResetRestoresTheDefaults) {
     EXPECT_EQ(s.fill_feather, 0);
     EXPECT_EQ(s.fill_antialias, 1);
     EXPECT_EQ(orvella_test::registered_source<std::wstring>("paint-bucket-fill-with")->getValue(), L"0");
+    // A classic slider writes the value its stuffing procedure points at,
+    // then its change procedure applies it.
+    using namespace Zantiq::Orvella::Commands;
+    const char *change = nullptr, *stuffing = nullptr;
+    ASSERT_TRUE(slider_procedure_names(343, &change, &stuffing));
+    auto stuff = ControlProcedures::instance().find<StuffingProc>(stuffing);
+    auto apply = ControlProcedures::instance().find<ChangeProc>(change);
+    ASSERT_TRUE(stuff && apply);
+    *stuff(nullptr) = 0x00098000; // 9.5
+    apply();
+    EXPECT_EQ(paint_bucket().fill_tolerance, 10);
 }
 
 TEST_F(PaintBucket, OptionsDialogStoresOnOkOnlyAndRecordsTheThreshold) {

@@ -72,9 +72,9 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
         tools.insert(c.tool);
     }
     // The tools with behaviour of their own: brush, layer adjuster, dodge,
-    // burn, cloner, rubber stamp, eraser, dropper, magnifier, hand and
-    // rotate; each has its key.
-    EXPECT_EQ(tools, (std::set<short>{1, 2, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
+    // burn, cloner, rubber stamp, eraser, dropper, paint bucket, magnifier,
+    // hand and rotate; each has its key.
+    EXPECT_EQ(tools, (std::set<short>{1, 2, 21, 22, 26, 27, 28, 29, 30, 31, 32, 33}));
     for (const ControlLayout& c : toolbox->controls) EXPECT_EQ(c.shortcut.size(), 1u) << c.key;
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
     ASSERT_TRUE(workspaces) << error;
