@@ -15,6 +15,7 @@
 #include "databinding/events.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
+#include "picture/undo_masks.h"
 #include "platform/binding/data_binding_events.h"
 #include "resources/alerts.h"
 #include "support/data_source_lookup.h"
@@ -241,6 +242,51 @@ TEST_F(PaintBucket, DragLimitsTheSearchOnlyBeyondFifteenWindowPixels) {
     canvas* c = Boxed();
     ASSERT_TRUE(bucket_press(c, Point{1, 1}, Point{1, 1}, false, nullptr));
     EXPECT_FALSE(bucket_drag_to(Point{1, 1}, Rect{1, 1, 1, 1}));
+}
+
+// The channel code answers that a channel of kind 2 is selected.
+class ChannelSelected : public IChannels {
+public:
+    int mask_entry_kind(mask_entry*) override { return 2; }
+};
+
+TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
+    // A layer 8 x 6 placed at (2, 3), clear but for an opaque column at x 4.
+    canvas* c = Boxed();
+    layer* l = make_picture_scrap(6, 8, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    l->h = 2;
+    l->v = 3;
+    for (int y = 0; y < 6; ++y) Put(l, 4, y, 0x00FF0000u);
+    c->selected_cruiser = l;
+    paint_bucket().fill_tolerance = 0;
+    paint_bucket().fill_antialias = 0;
+    {
+        Recording rec;
+        // Canvas point (3, 4) is layer point (1, 1): the clear part left of the column.
+        ASSERT_TRUE(bucket_press(c, Point{4, 3}, Point{4, 3}, false, nullptr));
+        EXPECT_EQ(paint_bucket().pb_picture, l);
+        bucket_release();
+        EXPECT_NE(rec.text().find("paint_bucket_click_3 x 1 y 1\n"), std::string::npos);
+    }
+    for (int y = 0; y < 6; ++y) {
+        EXPECT_EQ(At(l, 0, y), kPaint) << y; // filled and made opaque
+        EXPECT_EQ(At(l, 3, y), kPaint) << y;
+        EXPECT_EQ(At(l, 4, y), 0x00FF0000u) << y; // the column is another region
+        EXPECT_EQ(At(l, 5, y), 0xFF000000u) << y;
+    }
+    EXPECT_EQ(At(c, 3, 4), kGround); // the canvas is untouched
+
+    // With a channel selected the image is not filled.
+    ChannelSelected channels;
+    Neighbour<IChannels>::set(&channels);
+    c->current_mask = reinterpret_cast<mask_entry*>(&channels);
+    c->selected_cruiser = nullptr;
+    EXPECT_FALSE(Click(c, 0, 0));
+    EXPECT_EQ(At(c, 0, 0), kGround);
+    c->current_mask = nullptr;
+    Neighbour<IChannels>::set(nullptr);
+    dispose_picture_scrap(l);
 }
 
 TEST_F(PaintBucket, SettingsRoundTheirSlidersAndResetRestoresTheDefaults) {
