@@ -4,13 +4,21 @@
 // region (a noisy field) and for a maze of small runs (a random field of
 // open pixels above the percolation threshold). No library does this work,
 // so the measure is megapixels per second of picture and the ratio to one
-// plain read pass over the same pixels.
+// plain read pass over the same pixels. The whole click (the bucket's
+// dispatcher on a document in the tile store: seed, search, anti-aliased
+// fill, undo) is measured the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <ctime>
 #include <vector>
 
+#include "picture/canvas.h"
+#include "picture/paint_surface.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile_manager.h"
+#include "selection/paint_bucket.h"
 #include "selection/region_paint.h"
 #include "selection/seed_fill.h"
 
@@ -97,7 +105,65 @@ void BucketBenchFill(benchmark::State& state, bool maze) {
 void BM_BucketLargeRegion(benchmark::State& state) { BucketBenchFill(state, false); }
 void BM_BucketMaze(benchmark::State& state) { BucketBenchFill(state, true); }
 
+// The bench picture as a document (nothing selected).
+bool BucketBenchPut(canvas* doc, const BucketBenchPicture& pic) {
+    std::vector<uint32_t> row(static_cast<size_t>(kBucketW));
+    for (int y = 0; y < kBucketH; ++y) {
+        for (int x = 0; x < kBucketW; ++x) row[size_t(x)] = 0xFF000000u | pic.px[size_t(y) * kBucketW + size_t(x)];
+        if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kBucketW, row.data())) return false;
+    }
+    return true;
+}
+
+// A click of the bucket on the document, tolerance 20 and anti-aliasing on,
+// beside one plain read pass over the document's rows.
+void BucketBenchClick(benchmark::State& state, bool maze) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    BucketBenchPicture pic(maze);
+    canvas* doc = make_picture(kBucketH, kBucketW, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("no document");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    selection::PaintBucketState& bucket = selection::paint_bucket();
+    bucket = selection::PaintBucketState{};
+    bucket.fill_tolerance = 20;
+    bucket.fill_antialias = 1;
+    std::vector<uint32_t> row(static_cast<size_t>(kBucketW));
+    double click = 0, read = 0;
+    uint32_t sink = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!BucketBenchPut(doc, pic)) state.SkipWithError("no tile memory");
+        doc->dispose_undo_redo();
+        state.ResumeTiming();
+        double t0 = BucketBenchNow();
+        (void)selection::bucket_press(doc, Point{0, 0}, Point{short(kBucketH / 2 + 7), short(kBucketW / 2)}, true,
+                                      nullptr);
+        double t1 = BucketBenchNow();
+        for (int y = 0; y < kBucketH; ++y)
+            if (PaintSurface::get().read_row(doc->pixel_db.get(), y, 0, kBucketW, row.data())) sink += row[size_t(y)];
+        benchmark::DoNotOptimize(sink);
+        double t2 = BucketBenchNow();
+        click += t1 - t0;
+        read += t2 - t1;
+    }
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+    const double mp = double(kBucketW) * kBucketH / 1e6 * double(state.iterations());
+    state.counters["click_MPix_per_s"] = mp / click;
+    state.counters["read_MPix_per_s"] = mp / read;
+    state.counters["click_over_read"] = click / read;
+}
+
+void BM_BucketClickLargeRegion(benchmark::State& state) { BucketBenchClick(state, false); }
+void BM_BucketClickMaze(benchmark::State& state) { BucketBenchClick(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_BucketLargeRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BucketMaze)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BucketClickLargeRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BucketClickMaze)->Unit(benchmark::kMillisecond)->Iterations(3);

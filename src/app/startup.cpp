@@ -19,6 +19,7 @@
 #include "app/script_menu_commands.h"
 #include "app/selection_channel_commands.h"
 #include "app/colour_select_commands.h"
+#include "app/paint_bucket_host.h"
 #include "app/selection_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
@@ -218,6 +219,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_layer_drag_host();
     // The magic wand's tables, cubes, property-bar functions and script lines.
     masks::install_magic_wand();
+    // The paint bucket: its tool, property-bar functions, dialog and script lines.
+    Zantiq::Orvella::App::install_paint_bucket_host();
 }
 
 namespace {

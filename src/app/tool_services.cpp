@@ -32,6 +32,7 @@
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "selection/float_move.h"
+#include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
@@ -80,6 +81,8 @@ public:
         if (c == nullptr || (oldTool == kPathAdjuster) == (newTool == kPathAdjuster)) return;
         masks::set_frisket_hotspot_display(c->GetEditArea(), newTool == kPathAdjuster);
     }
+    // A double-click on the paint bucket opens its options.
+    void BucketOptions() override { (void)selection::paint_bucket_options(); }
 };
 
 // The standard ghost renders the brush that will paint: a tool's own brush

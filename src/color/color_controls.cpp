@@ -5,6 +5,7 @@
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
 #include "commands/update_dispatch.h"
+#include "selection/paint_bucket.h"
 #include "utility/pixel.h"
 
 #include <cstdio>
@@ -104,7 +105,7 @@ void color_squares_update(bool main, bool immediate) {
     CurrentColor& colors = CurrentColor::instance();
     if (colors.activeRGB == nullptr) return;
     update_pixel_dispatcher(137, *colors.activeRGB, immediate);
-    if (ColorNeighbours::get().fillWithSetting() == 0) update_void_dispatcher(370, false);
+    if (selection::get_fill_with_value() == selection::kFillWithColour) update_void_dispatcher(370, false);
 }
 
 void color_text_update(bool immediate) {

@@ -28,8 +28,6 @@ public:
     virtual bool grayscaleColorMode() { return false; }
     // The open semi-modal dialog hears that the colour sliders changed.
     virtual void colorSelectChanged() {}
-    // The paint bucket's fill-with setting (0: the current colour).
-    virtual int fillWithSetting() { return 0; }
     // The framework's panel-state question about a panel ("Panel|Color"):
     // true disables the panel's view commands.
     virtual bool panelStateQuery(const std::string& /*panel*/) { return false; }

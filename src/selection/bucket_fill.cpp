@@ -7,7 +7,7 @@
 namespace selection {
 
 BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
-                                FillSource& source, SearchControl& control, const Rect* limit) {
+                                FillSource& source, SearchControl& control, const Rect* limit, Rect* painted) {
     if (c == nullptr || target == nullptr || target->width <= 0 || target->height <= 0)
         return BucketResult::not_started;
     x = std::clamp(x, 0, target->width - 1);
@@ -38,14 +38,15 @@ BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const 
 
     RegionFill fill{c, target, &source, settings.fill_antialias, settings.preserve_transparency,
                     reading == LayerReading::visibility};
-    bool painted;
+    bool done;
     if (cel)
-        painted = cel_fillbitset(search, fill);
+        done = cel_fillbitset(search, fill);
     else if (!settings.fill_antialias && settings.fill_feather == 0)
-        painted = fillbitset(search, fill);
+        done = fillbitset(search, fill);
     else
-        painted = feather_fillbitset(search, fill);
-    if (!painted) return BucketResult::not_started;
+        done = feather_fillbitset(search, fill);
+    if (!done) return BucketResult::not_started;
+    if (painted != nullptr) *painted = search.bits().totrect;
     c->changes = true;
     return found == SearchResult::stopped ? BucketResult::stopped_filled : BucketResult::filled;
 }

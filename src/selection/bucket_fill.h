@@ -36,8 +36,9 @@ enum class BucketResult {
 // Searches from (x, y) in `target` (picture coordinates, clamped into it)
 // and paints the region with `source`. `limit` bounds the search (null: the
 // whole target). A search that could not finish for want of memory paints
-// nothing.
+// nothing. `painted` (when given) gets the bounds of the filled region.
 BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
-                                FillSource& source, SearchControl& control, const Rect* limit = nullptr);
+                                FillSource& source, SearchControl& control, const Rect* limit = nullptr,
+                                Rect* painted = nullptr);
 
 } // namespace selection

@@ -451,10 +451,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         object->onEnable = [guard](bool on) {
             if (guard) guard->setEnabled(on);
         };
-        // A control made after the category was pushed starts from its state.
+        // A control made after the category was pushed starts from its state
+        // and its value.
         DispatchCache* cache = DispatchCache::instance();
-        if (cache->hasEnableValue(control.category))
-            made->setEnabled(cache->getEnableValue(control.category));
+        const short category = control.category;
+        if (cache->hasEnableValue(category)) made->setEnabled(cache->getEnableValue(category));
+        if (object->onFixed && cache->hasFixedValue(category)) object->onFixed(cache->getFixedValue(category));
+        if (object->onShort && cache->hasShortValue(category)) object->onShort(cache->getShortValue(category));
+        if (object->onBool && cache->hasBoolValue(category)) object->onBool(cache->getBoolValue(category));
     }
     if (!control.enable.empty() && made) {
         QPointer<QWidget> guard(made);

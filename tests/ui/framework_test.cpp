@@ -653,6 +653,36 @@ TEST_F(FrameworkUi, ControlsReportToTheirFunctionByName) {
     for (short number : {short(327), short(587), short(839)}) actions.detach(number);
 }
 
+// A control made after its category was pushed (a property bar first shown
+// after its tool published its settings) starts from the pushed value and
+// reports nothing for it.
+TEST_F(FrameworkUi, ControlsMadeAfterAPushStartFromItsValue) {
+    ScratchFolder folder;
+    folder.write("Palettes/Brush.xml",
+                 "<palette name=\"Brush\">"
+                 "<slider function=\"Set Brush Opacity\" category=\"Brush Opacity\" max=\"100\"/>"
+                 "<checkbox text=\"A|wand\" function=\"Toggle Wand Antialias\" "
+                 "category=\"Wand Antialias\"/></palette>");
+    std::vector<std::string> heard;
+    using Commands::PaletteActions;
+    using Commands::PaletteCall;
+    PaletteActions& actions = PaletteActions::instance();
+    ASSERT_TRUE(actions.attach(327, [&](const PaletteCall&) { heard.push_back("opacity"); }));
+    ASSERT_TRUE(actions.attach(587, [&](const PaletteCall&) { heard.push_back("wand"); }));
+    update_fixed_dispatcher(74, 0x2C8000, false); // 44.5
+    update_bool_dispatcher(333, true, false);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Brush");
+    ASSERT_NE(palette, nullptr);
+    QSlider* slider = palette->findChild<QSlider*>();
+    QCheckBox* box = palette->findChild<QCheckBox*>();
+    ASSERT_TRUE(slider && box);
+    EXPECT_EQ(slider->value(), 45);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(heard.empty());
+    for (short number : {short(327), short(587)}) actions.detach(number);
+}
+
 // ---- the message box
 
 TEST_F(FrameworkUi, MessageBoxAnswersWithoutBlockingWhenNobodyIsThere) {

@@ -1,0 +1,68 @@
+// Fuzz target: the paint bucket's script lines. The input is read both as
+// script text (read into a session, written back and read again) and as a
+// session of binary tokens, each written as text and played back with its
+// range checks. Any input must end in a result, never a crash or a hang.
+#include "script_fuzz_support.h"
+
+#include "selection/bucket_scripts.h"
+#include "selection/paint_bucket.h"
+#include "script/script_in.h"
+#include "script/script_out.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/vocabulary.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+script_handler bucket_handler(uint16_t token) {
+    switch (token) {
+    case 266: return selection::proc_bucket_options_5;
+    case 88: return selection::proc_bucket_limit_rect;
+    case 117: return selection::proc_bucket_click_3;
+    case 116: return selection::proc_bucket_options_3;
+    case 51: return selection::proc_bucket_options;
+    case 52: return selection::proc_bucket_click;
+    case 75: return selection::proc_seed_fill_data;
+    case 14: return selection::proc_rectangle_fill;
+    default: return nullptr;
+    }
+}
+
+// Every token of the bytes goes to its procedure twice: written as text,
+// then played (without a document a click fills nothing).
+void bucket_binary_tokens(const uint8_t* data, size_t size) {
+    for (short request : {kRequestWrite, kRequestReplay}) {
+        session_channel* c = session_init(1, data, size);
+        if (!c) return;
+        token_header header{};
+        for (int step = 0; step < 64 && session_get_header(c, &header) == 0; ++step) {
+            const int start = get_session_offset(c);
+            if (script_handler proc = bucket_handler(header.token)) (void)proc(request, c, &header, nullptr, false);
+            // On to the next token whatever the procedure read.
+            const int64_t next = int64_t(start) + int64_t(header.length) - 8;
+            if (next < 0 || next > INT32_MAX || !session_address(c, int(next))) break;
+        }
+        session_dispose(c);
+    }
+    selection::paint_bucket() = selection::PaintBucketState{};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    script_fuzz::setUpOnce();
+    static const bool attached = [] {
+        selection::attach_bucket_scripts(true);
+        return true;
+    }();
+    (void)attached;
+    if (size == 0) return 0;
+    script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
+    bucket_binary_tokens(data, size);
+    return 0;
+}

@@ -1,0 +1,51 @@
+// The paint bucket's host in the program.
+#include "app/paint_bucket_host.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/framework_dialogs.h"
+#include "masks/clone_span.h"
+#include "picture/canvas.h"
+#include "selection/paint_bucket.h"
+#include "tools/dropper_tool.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+// The clone source read at the canvas position of each target pixel (a
+// layer's pixels sit at its position in the canvas).
+class CloneFill : public selection::FillSource {
+public:
+    CloneFill(int dh, int dv) : mDh(dh), mDv(dv) {}
+    void get(int x, int y, int count, uint32_t* out) override {
+        masks::clone_get(short(y + mDv), short(x + mDh), short(count), out);
+        for (int i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
+    }
+
+private:
+    int mDh, mDv;
+};
+
+class ProgramPaintBucketHost : public selection::IPaintBucketHost {
+public:
+    int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
+    uint32_t fill_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
+    void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
+    std::unique_ptr<selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
+        if (fill_with != selection::kFillWithClone || clone_source == nullptr) return nullptr;
+        const bool layer = target != nullptr && target != c;
+        return std::make_unique<CloneFill>(layer ? target->h : 0, layer ? target->v : 0);
+    }
+};
+
+} // namespace
+
+void install_paint_bucket_host() {
+    static ProgramPaintBucketHost host;
+    selection::PaintBucketHost::set(&host);
+    selection::install_paint_bucket();
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,491 @@
+// The paint bucket's script lines: written and read against the header's
+// length, their values range-checked before playback uses them.
+#include "selection/bucket_scripts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/update_dispatch.h"
+#include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "picture/canvas.h"
+#include "picture/picture_fill.h"
+#include "script/geometry_mapping.h"
+#include "script/playback.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/builtin_vocabulary.h"
+#include "script/vocabulary.h"
+#include "selection/paint_bucket.h"
+#include "selection/selection_fill.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+
+namespace selection {
+
+namespace {
+
+constexpr short kOptions5 = 266, kLimitRect = 88, kClick3 = 117, kOptions3 = 116, kOptionsOld = 51, kClickOld = 52,
+                kSeedFillData = 75, kRectangleFill = 14;
+constexpr uint32_t kOptions5Length = 18, kLimitLength = 16, kClickLength = 12, kOptions3Length = 12,
+                   kOptionsOldLength = 14, kRectangleFillLength = 20;
+// Six ranges, the wraps byte and the hue table, and one pad byte: the stream
+// keeps token lengths even.
+constexpr uint32_t kSeedFillLength = 278;
+constexpr short kCoordinate = 32767;
+// Script-editor labels.
+constexpr short kLayerLabel = 268, kWithLabel = 271, kToleranceLabel = 407, kFeatherLabel = 408,
+                kAntialiasLabel = 409, kXLabel = 275, kYLabel = 276, kWhatLabel = 284, kDirectionLabel = 289,
+                kThresholdLabel = 297;
+constexpr short kLimitLabels[4] = {82, 83, 84, 85};
+
+void put(session_channel* channel, const void* data, short n, short kind) {
+    if (channel != nullptr)
+        token_put_inner(channel, static_cast<const char*>(data), n, kind);
+    else
+        token_put(static_cast<const char*>(data), n, kind);
+}
+
+void put_header(session_channel* channel, short token, uint32_t length) {
+    const token_header header{uint16_t(token), 0, length};
+    put(channel, &header, 8, 6);
+}
+
+void put_shorts(session_channel* channel, short token, uint32_t length, std::initializer_list<int16_t> values) {
+    put_header(channel, token, length);
+    for (int16_t v : values) put(channel, &v, 2, 1);
+}
+
+bool read(session_channel* channel, void* out, short n, short kind) {
+    return session_get_bytes(channel, static_cast<char*>(out), n, kind) == 0;
+}
+
+// `count` 16-bit fields of a token of `length` bytes, each within [lo, hi].
+bool read_shorts(session_channel* channel, const token_header* header, uint32_t length, int16_t* out, int count,
+                 const int16_t* lo, const int16_t* hi) {
+    if (header != nullptr && header->length != length) return false;
+    for (int i = 0; i < count; ++i) {
+        if (!read(channel, &out[i], 2, 1)) return false;
+        if (out[i] < lo[i] || out[i] > hi[i]) return false;
+    }
+    return true;
+}
+
+playback_state* mapping() {
+    playback_state* s = script_playback().global_pbs;
+    return s != nullptr && s->mapped ? s : nullptr;
+}
+
+// The fields of the newest options form: layer, fill source, tolerance,
+// feather, anti-aliasing. Playback takes only the values the bucket knows
+// (image or cel, the four fill sources).
+constexpr int16_t kOptions5Lo[5] = {0, 0, 0, 0, 0}, kOptions5Hi[5] = {1, 3, 255, 255, 1};
+constexpr int16_t kOptions3Lo[2] = {0, 0}, kOptions3Hi[2] = {1, 3};
+constexpr int16_t kOldOptionsLo[3] = {0, 0, 0}, kOldOptionsHi[3] = {20, 20, 8};
+constexpr int16_t kPointLo[4] = {-kCoordinate, -kCoordinate, -kCoordinate, -kCoordinate},
+                  kPointHi[4] = {kCoordinate, kCoordinate, kCoordinate, kCoordinate};
+constexpr int16_t kSeedLo[6] = {0, 0, 0, 0, 0, 0}, kSeedHi[6] = {255, 255, 255, 255, 255, 255};
+
+void list_shorts(session_channel* channel, std::initializer_list<short> labels, short lo, short hi) {
+    for (short label : labels) {
+        add_sl_short(label, get_session_offset(channel), lo, hi);
+        int16_t skipped = 0;
+        (void)read(channel, &skipped, 2, 1);
+    }
+}
+
+void list_radios(session_channel* channel, std::initializer_list<std::pair<short, short>> labels) {
+    for (auto [label, count] : labels) {
+        add_sl_radio_buttons(label, get_session_offset(channel), count);
+        int16_t skipped = 0;
+        (void)read(channel, &skipped, 2, 1);
+    }
+}
+
+// The settings a played options line leaves, pushed to their controls.
+void apply_numbers(int16_t tolerance, int16_t feather, int16_t antialias) {
+    set_bucket_tolerance(int32_t(tolerance) << 16);
+    set_bucket_color_feather(int32_t(feather) << 16);
+    toggle_bucket_antialias(antialias != 0);
+}
+
+// A replayed click: the fill tool takes it when it is current, else the
+// bucket directly; no document window, no click.
+void replay_click(Point at) {
+    Zantiq::Orvella::Document::DocEvent event(static_cast<Zantiq::Orvella::Document::DocWindow*>(nullptr));
+    if (!event.IsValid()) return;
+    event.picturePoint = Zantiq::Orvella::Document::DocPoint{at.h, at.v};
+    Point window{0, 0}, in = at;
+    event.GetArea()->picture_point_to_window_point(&in, &window);
+    event.windowPoint = Zantiq::Orvella::Document::DocPoint{window.h, window.v};
+    event.fromPlayback = true;
+    Zantiq::Orvella::Tools::CToolSelector& tools = Zantiq::Orvella::Tools::g_Tool();
+    if (tools.number() == kFillToolNumber && tools.GetCurrentTool() != nullptr) {
+        tools.GetCurrentTool()->OnMouseDown(event);
+    } else {
+        (void)bucket_down(event, true);
+    }
+}
+
+} // namespace
+
+void rec_bucket_options() {
+    const PaintBucketState& s = paint_bucket();
+    put_shorts(nullptr, kOptions5, kOptions5Length,
+               {s.layer_to_fill, s.fill_with, s.fill_tolerance, s.fill_feather, s.fill_antialias});
+}
+
+void rec_bucket_limit(const Rect& r) { put_shorts(nullptr, kLimitRect, kLimitLength, {r.top, r.left, r.bottom, r.right}); }
+
+void rec_bucket_click(int x, int y) { put_shorts(nullptr, kClick3, kClickLength, {int16_t(x), int16_t(y)}); }
+
+bool proc_bucket_options_5(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int16_t f[5] = {};
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "layer", &f[0], 0, 255) || !kw_short(text, "with", &f[1], 0, 255) ||
+            !kw_short(text, "tolerance", &f[2], 0, 255) || !kw_short(text, "feather", &f[3], 0, 255) ||
+            !kw_short(text, "antialias", &f[4], 0, 1) || !assure_eol(text))
+            return false;
+        put_shorts(channel, kOptions5, kOptions5Length, {f[0], f[1], f[2], f[3], f[4]});
+        return true;
+    case kRequestWrite: {
+        const int16_t hi[5] = {255, 255, 255, 255, 1};
+        if (!read_shorts(channel, header, kOptions5Length, f, 5, kOptions5Lo, hi)) return false;
+        char line[128];
+        std::snprintf(line, sizeof line, "paint_bucket_options_5 layer %d with %d tolerance %d feather %d antialias %d\n",
+                      f[0], f[1], f[2], f[3], f[4]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!read_shorts(channel, header, kOptions5Length, f, 5, kOptions5Lo, kOptions5Hi)) return false;
+        PaintBucketState& s = paint_bucket();
+        external_set_what_to_fill(f[0]);
+        external_set_fill_with(f[1]);
+        apply_numbers(f[2], f[3], f[4]);
+        s.rt_limit_yet = false;
+        rec_bucket_options();
+        return true;
+    }
+    case kRequestList:
+        list_radios(channel, {{kLayerLabel, 3}, {kWithLabel, 4}});
+        list_shorts(channel, {kToleranceLabel, kFeatherLabel}, 0, 255);
+        list_shorts(channel, {kAntialiasLabel}, 0, 1);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_bucket_limit_rect(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int16_t f[4] = {};
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "top", &f[0], -kCoordinate, kCoordinate) ||
+            !kw_short(text, "left", &f[1], -kCoordinate, kCoordinate) ||
+            !kw_short(text, "bottom", &f[2], -kCoordinate, kCoordinate) ||
+            !kw_short(text, "right", &f[3], -kCoordinate, kCoordinate) || !assure_eol(text))
+            return false;
+        put_shorts(channel, kLimitRect, kLimitLength, {f[0], f[1], f[2], f[3]});
+        return true;
+    case kRequestWrite: {
+        if (!read_shorts(channel, header, kLimitLength, f, 4, kPointLo, kPointHi)) return false;
+        char line[128];
+        std::snprintf(line, sizeof line, "paint_bucket_limit_rect top %d left %d bottom %d right %d\n", f[0], f[1],
+                      f[2], f[3]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!read_shorts(channel, header, kLimitLength, f, 4, kPointLo, kPointHi)) return false;
+        Point a{f[0], f[1]}, b{f[2], f[3]};
+        if (playback_state* m = mapping()) {
+            xform_pnt(*m, a);
+            xform_pnt(*m, b);
+        }
+        PaintBucketState& s = paint_bucket();
+        s.rt_limit = Rect{a.v, a.h, b.v, b.h};
+        rec_bucket_limit(s.rt_limit);
+        s.rt_limit_yet = true;
+        return true;
+    }
+    case kRequestList:
+        for (short label : kLimitLabels) list_shorts(channel, {label}, -kCoordinate, kCoordinate);
+        return true;
+    default:
+        return true;
+    }
+}
+
+namespace {
+
+bool click_token(short request, session_channel* channel, token_header* header, char** text, short token,
+                 const char* keyword, short lo, short hi, void (*replay)(Point)) {
+    int16_t f[2] = {};
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "x", &f[0], lo, hi) || !kw_short(text, "y", &f[1], lo, hi) || !assure_eol(text))
+            return false;
+        put_shorts(channel, token, kClickLength, {f[0], f[1]});
+        return true;
+    case kRequestWrite: {
+        if (!read_shorts(channel, header, kClickLength, f, 2, kPointLo, kPointHi)) return false;
+        char line[96];
+        std::snprintf(line, sizeof line, "%s x %d y %d\n", keyword, f[0], f[1]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!read_shorts(channel, header, kClickLength, f, 2, kPointLo, kPointHi)) return false;
+        Point at{f[1], f[0]};
+        if (playback_state* m = mapping()) xform_pnt(*m, at);
+        replay(at);
+        return true;
+    }
+    case kRequestList:
+        list_shorts(channel, {kXLabel, kYLabel}, -kCoordinate, kCoordinate);
+        return true;
+    default:
+        return true;
+    }
+}
+
+// The oldest click: the fill in force at the point, with exact matching.
+void replay_old_click(Point at) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    PaintBucketState& s = paint_bucket();
+    s.pb_buffer = c;
+    s.pb_picture = c;
+    if (auto* l = dynamic_cast<layer*>(c->selected_cruiser);
+        l != nullptr && l->kind == kCruiserImage && l->pixel_db.get() != nullptr)
+        s.pb_picture = l;
+    if (!s.rt_limit_yet) s.rt_limit = Rect{0, 0, s.pb_picture->height, s.pb_picture->width};
+    s.fill_tolerance = 0;
+    s.fill_feather = 0;
+    s.fill_antialias = 0;
+    (void)fillmain(at.h, at.v);
+    put_shorts(nullptr, kClickOld, kClickLength, {at.h, at.v});
+}
+
+} // namespace
+
+bool proc_bucket_click_3(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return click_token(request, channel, header, text, kClick3, "paint_bucket_click_3", -kCoordinate, kCoordinate,
+                       replay_click);
+}
+
+bool proc_bucket_click(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // The oldest form's text bounds are (1, 0): the reader takes any 16-bit value.
+    return click_token(request, channel, header, text, kClickOld, "paint_bucket_click", 1, 0, replay_old_click);
+}
+
+bool proc_bucket_options_3(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int16_t f[2] = {};
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "layer", &f[0], 0, 255) || !kw_short(text, "with", &f[1], 0, 255) || !assure_eol(text))
+            return false;
+        put_shorts(channel, kOptions3, kOptions3Length, {f[0], f[1]});
+        return true;
+    case kRequestWrite: {
+        const int16_t hi[2] = {255, 255};
+        if (!read_shorts(channel, header, kOptions3Length, f, 2, kOptions3Lo, hi)) return false;
+        char line[96];
+        std::snprintf(line, sizeof line, "paint_bucket_options_3 layer %d with %d\n", f[0], f[1]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!read_shorts(channel, header, kOptions3Length, f, 2, kOptions3Lo, kOptions3Hi)) return false;
+        PaintBucketState& s = paint_bucket();
+        external_set_what_to_fill(f[0]);
+        // This form knew no gradient fill: its "1" is the colour.
+        external_set_fill_with(f[1] == kFillWithGradient ? kFillWithColour : f[1]);
+        s.rt_limit_yet = false;
+        s.fill_tolerance = 0;
+        s.fill_feather = 0;
+        s.fill_antialias = 0;
+        put_shorts(nullptr, kOptions3, kOptions3Length, {f[0], f[1]});
+        return true;
+    }
+    case kRequestList:
+        list_radios(channel, {{kLayerLabel, 3}, {kWithLabel, 4}});
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_bucket_options(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int16_t f[3] = {};
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "what", &f[0], 0, 20) || !kw_short(text, "with", &f[1], 0, 20) ||
+            !kw_short(text, "direction", &f[2], 0, 8) || !assure_eol(text))
+            return false;
+        put_shorts(channel, kOptionsOld, kOptionsOldLength, {f[0], f[1], f[2]});
+        return true;
+    case kRequestWrite: {
+        if (!read_shorts(channel, header, kOptionsOldLength, f, 3, kOldOptionsLo, kOldOptionsHi)) return false;
+        char line[96];
+        std::snprintf(line, sizeof line, "paint_bucket_options what %d with %d direction %d\n", f[0], f[1], f[2]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!read_shorts(channel, header, kOptionsOldLength, f, 3, kOldOptionsLo, kOldOptionsHi)) return false;
+        PaintBucketState& s = paint_bucket();
+        int16_t what = kFillWholePicture, layer_to_fill = 0;
+        switch (f[0]) {
+        case 0: what = kFillColourRegion; break;
+        case 1: what = kFillRectangleSelection; break;
+        case 2: what = kFillThroughSelection; break;
+        case 4:
+            what = kFillCelRegion;
+            layer_to_fill = 1;
+            break;
+        default: break;
+        }
+        const int16_t with = f[1] == 2 ? kFillWithGradient : f[1] == 3 ? kFillWithClone : kFillWithColour;
+        if (with != s.fill_with) {
+            external_set_fill_with(with);
+            update_short_dispatcher(kFillPreviewCategory, 0, false);
+        }
+        if (what != s.what_to_fill || layer_to_fill != s.layer_to_fill) {
+            s.what_to_fill = what;
+            s.layer_to_fill = layer_to_fill;
+            init_bucket_palette();
+            (void)Zantiq::Orvella::Tools::set_tool(kFillToolNumber);
+        }
+        // The gradient direction belongs to the gradient, which this program
+        // does not have: it is kept in the line and not applied.
+        s.rt_limit_yet = false;
+        put_shorts(nullptr, kOptionsOld, kOptionsOldLength, {f[0], f[1], f[2]});
+        return true;
+    }
+    case kRequestList:
+        list_radios(channel, {{kWhatLabel, 5}, {kWithLabel, 4}, {kDirectionLabel, 8}});
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_seed_fill_data(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int16_t f[6] = {};
+    uint8_t wraps = 0, pad = 0;
+    uint8_t hues[256] = {};
+    auto read_all = [&] {
+        if (!read_shorts(channel, header, kSeedFillLength, f, 6, kSeedLo, kSeedHi)) return false;
+        return read(channel, &wraps, 1, 0) && read(channel, hues, 256, 0) && read(channel, &pad, 1, 0);
+    };
+    switch (request) {
+    case kRequestParse: {
+        if (!kw_next(text, "hue") || !kw_short(text, "min", &f[0], 0, 255) ||
+            !kw_short(text, "max", &f[1], 0, 255))
+            return false;
+        wraps = kw_optional(text, "wraps") ? 1 : 0;
+        if (!kw_next(text, "saturation") || !kw_short(text, "min", &f[2], 0, 255) ||
+            !kw_short(text, "max", &f[3], 0, 255) || !kw_next(text, "value") ||
+            !kw_short(text, "min", &f[4], 0, 255) || !kw_short(text, "max", &f[5], 0, 255) || !assure_eol(text))
+            return false;
+        for (int i = 0; i < 256; ++i) {
+            const bool inside = i >= f[0] && i <= f[1];
+            hues[i] = wraps ? uint8_t(i < f[0] || i >= f[1]) : uint8_t(inside);
+        }
+        put_header(channel, kSeedFillData, kSeedFillLength);
+        for (int16_t v : f) put(channel, &v, 2, 1);
+        put(channel, &wraps, 1, 0);
+        put(channel, hues, 256, 0);
+        put(channel, &pad, 1, 0);
+        return true;
+    }
+    case kRequestWrite: {
+        if (!read_all()) return false;
+        char line[160];
+        std::snprintf(line, sizeof line, "seed_fill_data hue min %d max %d %ssaturation min %d max %d value min %d max %d\n",
+                      f[0], f[1], wraps ? "wraps " : "", f[2], f[3], f[4], f[5]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay:
+        return read_all(); // kept for old scripts; it changes nothing
+    case kRequestList: {
+        const short labels[6] = {277, 278, 279, 280, 281, 282};
+        for (int i = 0; i < 6; ++i) list_shorts(channel, {labels[i]}, 0, 255);
+        add_sl_char_check_box(283, get_session_offset(channel));
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_rectangle_fill(short request, session_channel* channel, token_header* header, char**, bool) {
+    if (request != kRequestReplay) return request != kRequestWrite; // no text form
+    if (header != nullptr && header->length != kRectangleFillLength) return false;
+    uint32_t value = 0;
+    int16_t f[4] = {};
+    if (!read(channel, &value, 4, 3)) return false;
+    for (int16_t& v : f)
+        if (!read(channel, &v, 2, 1)) return false;
+    Rect r{f[0], f[1], f[2], f[3]};
+    if (playback_state* m = mapping()) xform_Rect(*m, r);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    const Rect whole{0, 0, c->height, c->width};
+    if (!SectRect(&r, &whole, &r)) return true;
+    const bool done = header != nullptr && header->flags != 0 ? fill_picture_rect_mask(c, c, r, value, false)
+                                                              : fill_picture_rect(c, &r, value, false, true);
+    inval_picture_rect(c, &r);
+    return done;
+}
+
+bool proc_threshold_slider(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        input_long_parameter(channel, text ? *text : nullptr, kMaskThresholdParameter, kSliderReal);
+        return true;
+    case kRequestWrite:
+    case kRequestReplay: {
+        int32_t v = 0;
+        if (!read(channel, &v, 4, 3)) return false;
+        if (v < 0 || v > 65536) return false;
+        if (request == kRequestWrite) {
+            output_slider_change("mask_threshold_slider", v, kSliderReal);
+        } else {
+            paint_bucket().mask_threshold = v;
+            rec_long_parameter_change(kMaskThresholdParameter, v);
+        }
+        return true;
+    }
+    case kRequestList:
+        add_sl_slider_fixed(kThresholdLabel, get_session_offset(channel), 0, 65536, 256, 0);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void attach_bucket_scripts(bool attach) {
+    const std::pair<const char*, script_handler> handlers[] = {
+        {"proc_orvella5_paintbucket_options", proc_bucket_options_5},
+        {"proc_limit_rect", proc_bucket_limit_rect},
+        {"proc_orvella3_paintbucket_down", proc_bucket_click_3},
+        {"proc_orvella3_paintbucket_options", proc_bucket_options_3},
+        {"proc_paintbucket_option", proc_bucket_options},
+        {"proc_paintbucket_down", proc_bucket_click},
+        {"proc_seed_fill_data", proc_seed_fill_data},
+        {"proc_rectangle_fill", proc_rectangle_fill},
+        {"proc_threshold_slider", proc_threshold_slider},
+    };
+    for (const auto& [name, proc] : handlers) attach_script_handler(name, attach ? proc : nullptr);
+}
+
+} // namespace selection

@@ -1,0 +1,35 @@
+// The paint bucket's script lines: the options (three forms), the limit
+// rectangle, the click (two forms), the old seed-fill data, the filled
+// rectangle and the cel threshold parameter; each token's fields are read
+// against the header's length and range-checked before playback uses them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+struct session_channel;
+struct token_header;
+
+namespace selection {
+
+// What a click records: the options in force, the limit rectangle and the
+// click point (target picture coordinates).
+void rec_bucket_options();
+void rec_bucket_limit(const Rect& limit);
+void rec_bucket_click(int x, int y);
+
+bool proc_bucket_options_5(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_bucket_limit_rect(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_bucket_click_3(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_bucket_options_3(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_bucket_options(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_bucket_click(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_seed_fill_data(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_rectangle_fill(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_threshold_slider(short request, session_channel* channel, token_header* header, char** text, bool);
+
+// Attaches (or detaches) the handlers above to their vocabulary entries.
+void attach_bucket_scripts(bool attach);
+
+} // namespace selection

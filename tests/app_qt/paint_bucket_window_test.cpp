@@ -1,0 +1,233 @@
+// The paint bucket in the started program: chosen from the toolbox, a click
+// on a 64 x 64 document of two regions fills the clicked one with the
+// current colour; the property bar's tolerance decides whether a stripe of a
+// near colour joins; Edit > Undo names and takes back the fill; option-click
+// picks a colour; a locked layer refuses the click; the recorded click line
+// played again gives the same pixels; the screen shows the document after
+// every step.
+#include "window_fixture.h"
+
+#include "app/headless_documents.h"
+#include "document_qt/qt_edit_area.h"
+#include "picture/undo_names.h"
+#include "picture/undo_neighbour.h"
+#include "resources/alerts.h"
+#include "selection/fill_tool.h"
+#include "selection/paint_bucket.h"
+#include "tools/dropper_tool.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QSlider>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+constexpr uint32_t kRed = 0xE01010u, kBlue = 0x1020C0u, kNearBlue = 0x1020C6u;
+
+class CountedAlerts : public Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring&, int) override { return ++shown, 1; }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return ++shown, 1;
+    }
+    int shown = 0;
+};
+
+class PaintBucketWindow : public WindowTest {
+protected:
+    // Playing a script attaches the script's undo recorder; the next test
+    // of this process starts from the program as it was.
+    void SetUp() override {
+        WindowTest::SetUp();
+        undoServices = Neighbour<IUndoServices>::set(nullptr);
+        Neighbour<IUndoServices>::set(undoServices);
+    }
+    void TearDown() override {
+        Neighbour<IUndoServices>::set(undoServices);
+        WindowTest::TearDown();
+    }
+    IUndoServices* undoServices = nullptr;
+    template <class W> W* BarControl(const QString& text) {
+        QDockWidget* bar = window().palette("PaintBucket");
+        if (bar == nullptr) {
+            ADD_FAILURE() << "no paint bucket bar";
+            return nullptr;
+        }
+        for (W* w : bar->findChildren<W*>()) {
+            if constexpr (std::is_same_v<W, QSlider>) {
+                if (w->toolTip() == text) return w;
+            } else {
+                if (w->text() == text) return w;
+            }
+        }
+        ADD_FAILURE() << "no control " << text.toStdString();
+        return nullptr;
+    }
+    static void FinishWindowScript() {
+        for (int turn = 0; turn < 100000 && Orvella::App::WindowScriptBusy(); ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(Orvella::App::WindowScriptBusy());
+    }
+    // Red left of column 32, blue right of it with a stripe of a blue two
+    // levels away at columns 44 to 51.
+    void PaintRegions(canvas* c) {
+        std::vector<uint32_t> row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x)
+                row[size_t(x)] = 0xFF000000u | (x < 32 ? kRed : (x >= 44 && x < 52) ? kNearBlue : kBlue);
+            ASSERT_EQ(c->pixel_db->pb_put(short(y), 0, short(c->width), row.data()), PixelStatus::done);
+        }
+        c->Invalidate();
+    }
+    uint32_t At(canvas* c, int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &v));
+        return v & 0x00FFFFFFu;
+    }
+    static QWidget* View(canvas* c) { return screen_check::AreaOf(c)->view(); }
+    // Where picture point (x, y) shows in the view.
+    static QPoint WindowPoint(canvas* c, int x, int y) {
+        Point in{short(y), short(x)}, out{};
+        screen_check::AreaOf(c)->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    }
+    void ClickAt(canvas* c, int x, int y, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(View(c), Qt::LeftButton, modifiers, WindowPoint(c, x, y));
+    }
+    std::string UndoText(canvas* c) {
+        std::wstring text;
+        (void)undo_menu_text(c, false, text);
+        return QString::fromStdWString(text).toStdString();
+    }
+};
+
+TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
+    canvas* doc = Orvella::App::NewHeadlessDocument(64, 64);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(screen_check::AreaOf(doc), nullptr);
+    PaintRegions(doc);
+    window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+    screen_check::Settle();
+
+    // Chosen from the toolbox; its bar follows the settings.
+    QToolButton* button = window().toolButton(selection::kFillToolNumber);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), selection::kFillToolNumber);
+    ASSERT_NE(dynamic_cast<Orvella::Tools::CFillTool*>(Orvella::Tools::g_Tool().GetCurrentTool()), nullptr);
+    QSlider* tolerance = BarControl<QSlider>(QStringLiteral("Tolerance"));
+    QCheckBox* antialias = BarControl<QCheckBox>(QStringLiteral("Anti-alias"));
+    ASSERT_TRUE(tolerance && antialias);
+    EXPECT_EQ(tolerance->value(), 32);
+    EXPECT_TRUE(antialias->isChecked());
+    tolerance->setValue(0);
+    antialias->setChecked(false);
+    EXPECT_EQ(selection::paint_bucket().fill_tolerance, 0);
+    EXPECT_EQ(selection::paint_bucket().fill_antialias, 0);
+
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    const std::vector<uint32_t> start = screen_check::PixelsOf(doc);
+
+    // A click in the red region fills it with the current colour, one undo step.
+    Orvella::Tools::DropperColors::get().SetRGB(0x0000FF00u, 0);
+    const int history = Orvella::App::HistoryLength(doc);
+    ClickAt(doc, 10, 10);
+    EXPECT_EQ(At(doc, 0, 0), 0x00FF00u);
+    EXPECT_EQ(At(doc, 31, 63), 0x00FF00u);
+    EXPECT_EQ(At(doc, 32, 0), kBlue);
+    EXPECT_EQ(Orvella::App::HistoryLength(doc), history + 1);
+    EXPECT_EQ(UndoText(doc), "Undo Fill");
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+    const std::vector<uint32_t> filled = screen_check::PixelsOf(doc);
+
+    // Exact matching leaves the near-blue stripe; tolerance 2 takes it in.
+    Orvella::Tools::DropperColors::get().SetRGB(0x00FFFF00u, 0);
+    ClickAt(doc, 60, 5);
+    EXPECT_EQ(At(doc, 60, 5), 0xFFFF00u);
+    EXPECT_EQ(At(doc, 48, 5), kNearBlue);
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(At(doc, 60, 5), kBlue);
+    tolerance->setValue(2);
+    ClickAt(doc, 60, 5);
+    EXPECT_EQ(At(doc, 48, 5), 0xFFFF00u);
+    EXPECT_EQ(At(doc, 40, 5), 0xFFFF00u);
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(screen_check::PixelsOf(doc), filled);
+
+    // A drag from the click limits the search to the rectangle mirrored
+    // about it, outlined while the button is held.
+    Orvella::Tools::DropperColors::get().SetRGB(0x00FF00FFu, 0);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    View(doc)->setFocus();
+    DragOn(View(doc), WindowPoint(doc, 50, 30), WindowPoint(doc, 60, 40));
+    EXPECT_EQ(At(doc, 40, 20), 0xFF00FFu);
+    EXPECT_EQ(At(doc, 59, 39), 0xFF00FFu);
+    EXPECT_EQ(At(doc, 45, 45), kNearBlue);
+    EXPECT_EQ(At(doc, 60, 30), kBlue);
+    EXPECT_EQ(At(doc, 50, 19), kNearBlue);
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(screen_check::PixelsOf(doc), filled);
+
+    // Option-click picks the colour under the pointer and fills nothing.
+    ClickAt(doc, 40, 40, Qt::AltModifier);
+    EXPECT_EQ(Orvella::Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu, kBlue);
+    EXPECT_EQ(screen_check::PixelsOf(doc), filled);
+
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_FALSE(script_recording().full_recording);
+    const std::string text = ExportRecording("bucket.txt");
+    EXPECT_NE(text.find("paint_bucket_options_5 layer 0 with 0 tolerance 0 feather 0 antialias 0\n"
+                        "paint_bucket_limit_rect top 0 left 0 bottom 64 right 64\n"
+                        "paint_bucket_click_3 x 10 y 10\n"),
+              std::string::npos)
+        << text;
+
+    // The recorded first click, played on the document as it started, gives
+    // the same pixels.
+    Menu("MenuEdit|Undo");
+    ASSERT_EQ(screen_check::PixelsOf(doc), start);
+    Orvella::Tools::DropperColors::get().SetRGB(0x0000FF00u, 0);
+    EXPECT_EQ(shell->handle({"play", scratch.write("bucket_click.txt",
+                                                   "is_orvella_3\nscript_version_number version 15\n"
+                                                   "paint_bucket_options_5 layer 0 with 0 tolerance 0 feather 0 "
+                                                   "antialias 0\n"
+                                                   "paint_bucket_limit_rect top 0 left 0 bottom 64 right 64\n"
+                                                   "paint_bucket_click_3 x 10 y 10\n")}),
+              "");
+    FinishWindowScript();
+    EXPECT_EQ(screen_check::PixelsOf(doc), filled);
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+
+    // A locked layer refuses the click with its alert.
+    Menu("MenuLayers|New_Layer");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    doc->selected_cruiser->flags |= kCruiserLocked;
+    CountedAlerts alerts;
+    Orvella::Framework::IAlertPresenter* before = Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    const int lockedHistory = Orvella::App::HistoryLength(doc);
+    ClickAt(doc, 10, 10);
+    Orvella::Framework::AlertPresenterSlot::set(before);
+    EXPECT_EQ(alerts.shown, 1);
+    EXPECT_EQ(Orvella::App::HistoryLength(doc), lockedHistory);
+    doc->selected_cruiser->flags &= ~kCruiserLocked;
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+}
+
+} // namespace

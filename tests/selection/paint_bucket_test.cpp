@@ -1,0 +1,449 @@
+// The paint bucket without a window: what a click fills for each selection
+// state, the limit rectangle of a drag, lock-out, tolerance, groups and a
+// missing clone source, the settings and their reset, the options dialog,
+// and the script lines: their text forms, their range checks and playback.
+#include "selection/paint_bucket.h"
+
+#include "selection/bucket_scripts.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
+
+#include "selection_fixture.h"
+
+#include "commands/control_procs.h"
+#include "databinding/data_source.h"
+#include "databinding/events.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "picture/undo_masks.h"
+#include "platform/binding/data_binding_events.h"
+#include "resources/alerts.h"
+#include "support/data_source_lookup.h"
+#include "support/session_text.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+
+#include <functional>
+
+namespace paint_bucket_test {
+
+using namespace selection;
+using namespace selection_test;
+
+constexpr uint32_t kGround = 0xFF000000u; // black, nothing selected
+constexpr uint32_t kBox = 0xFF204060u;
+constexpr uint32_t kPaint = 0x00112233u;
+
+class Alerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring&, int) override {
+        ++shown;
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        keys.push_back(key);
+        ++shown;
+        return 1;
+    }
+    int shown = 0;
+    std::vector<std::string> keys;
+};
+
+class Host : public IPaintBucketHost {
+public:
+    int run_dialog(const std::wstring& layout) override {
+        layouts.push_back(layout);
+        if (answer) answer();
+        return ok ? 1 : 0;
+    }
+    uint32_t fill_colour() override { return colour; }
+    uint32_t colour = kPaint;
+    std::function<void()> answer;
+    bool ok = true;
+    std::vector<std::wstring> layouts;
+};
+
+class PaintBucket : public SelectionTest {
+protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        PaintBucketHost::set(&host);
+        install_paint_bucket();
+        paint_bucket() = PaintBucketState{};
+    }
+    void TearDown() override {
+        (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
+        attach_bucket_scripts(false);
+        PaintBucketHost::set(nullptr);
+        paint_bucket() = PaintBucketState{};
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        SelectionTest::TearDown();
+    }
+    static uint32_t At(picture* p, int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
+        return v;
+    }
+    static void Put(picture* p, int x, int y, uint32_t v) {
+        EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &v));
+    }
+    // A 16 x 12 canvas of `ground` with a box of `box` at columns 4..9,
+    // rows 3..7.
+    canvas* Boxed(uint32_t ground = kGround, uint32_t box = kBox) {
+        canvas* c = Document(12, 16);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) Put(c, x, y, (x >= 4 && x < 10 && y >= 3 && y < 8) ? box : ground);
+        return c;
+    }
+    // How many pixels of the canvas carry the paint colour.
+    static int Painted(picture* p) {
+        int n = 0;
+        for (uint32_t v : Pixels(p)) n += (v & 0x00FFFFFFu) == kPaint;
+        return n;
+    }
+    // A click replayed at (x, y) of the canvas (no window: the point is taken as is).
+    static bool Click(canvas* c, int x, int y) { return bucket_press(c, Point{0, 0}, Point{short(y), short(x)}, true, nullptr); }
+    std::vector<unsigned char> Script(const std::string& lines) {
+        bool ok = false;
+        auto bytes = orvella_test::session_from_text(lines, &ok);
+        EXPECT_TRUE(ok) << lines;
+        return bytes;
+    }
+    bool Play(const std::string& lines) {
+        const auto bytes = Script(lines);
+        return playback_session(bytes.data(), bytes.size(), "bucket", false);
+    }
+
+    Alerts alerts;
+    Host host;
+};
+
+TEST_F(PaintBucket, EachSelectionStateChoosesItsFill) {
+    struct Case {
+        const char* name;
+        std::function<void(canvas*)> select;
+        int16_t layer_to_fill;
+        Point click; // h, v order given below as {v, h}
+        int16_t what;
+        int painted;
+    };
+    const Rect rect{2, 2, 6, 6};
+    const Case cases[] = {
+        {"no selection: the colour region", [](canvas*) {}, 0, {5, 5}, kFillColourRegion, 30},
+        {"no selection, cel: the cel region", [](canvas*) {}, 1, {0, 0}, kFillCelRegion, 16 * 12},
+        {"rectangle, inside: the rectangle", [&](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); },
+         0, {3, 3}, kFillRectangleSelection, 16},
+        {"rectangle, outside: all but the rectangle",
+         [&](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); }, 0, {10, 14},
+         kFillRectangleSelection, 16 * 12 - 16},
+        {"oval, inside: through the selection",
+         [&](canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); }, 0,
+         {6, 8}, kFillThroughSelection, -1},
+    };
+    for (const Case& k : cases) {
+        canvas* c = Boxed();
+        k.select(c);
+        paint_bucket().layer_to_fill = k.layer_to_fill;
+        paint_bucket().fill_tolerance = 0;
+        paint_bucket().fill_antialias = 0;
+        EXPECT_FALSE(Click(c, k.click.h, k.click.v)) << k.name;
+        EXPECT_EQ(paint_bucket().what_to_fill, k.what) << k.name;
+        if (k.painted >= 0)
+            EXPECT_EQ(Painted(c), k.painted) << k.name;
+        else
+            EXPECT_GT(Painted(c), 0) << k.name;
+        EXPECT_NE(newest_undo_entry(c), nullptr) << k.name;
+        EXPECT_TRUE(c->changes) << k.name;
+        EXPECT_EQ(alerts.shown, 0) << k.name;
+    }
+}
+
+TEST_F(PaintBucket, ExactMatchingOnlyWithoutToleranceFeatherAndAntialias) {
+    // A ground of two colours one level apart: exact matching keeps them
+    // apart, any of the three settings joins them.
+    struct Case {
+        int16_t tolerance, feather, antialias;
+        bool joined;
+    };
+    const Case cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 2, 0, true}, {0, 0, 1, true}};
+    for (const Case& k : cases) {
+        canvas* c = Boxed();
+        for (int x = 8; x < 16; ++x)
+            for (int y = 0; y < 12; ++y)
+                if (x >= 10 || y < 3 || y >= 8) Put(c, x, y, 0xFF000001u);
+        PaintBucketState& s = paint_bucket();
+        s.fill_tolerance = k.tolerance;
+        s.fill_feather = k.feather;
+        s.fill_antialias = k.antialias;
+        EXPECT_FALSE(Click(c, 0, 0));
+        EXPECT_EQ((At(c, 15, 11) & 0x00FFFFFFu) != 1u, k.joined) << k.tolerance << k.feather << k.antialias;
+        EXPECT_EQ(At(c, 1, 1) & 0x00FFFFFFu, kPaint);
+        EXPECT_EQ(At(c, 6, 5), kBox);
+    }
+}
+
+TEST_F(PaintBucket, LockOutColourGroupAndMissingCloneSourceFillNothing) {
+    Recording rec;
+    canvas* c = Boxed();
+    PaintBucketState& s = paint_bucket();
+    // A seed of the lock-out colour, even with tolerance.
+    s.do_lockout = true;
+    s.lockout_pix = kBox & 0x00FFFFFFu;
+    EXPECT_FALSE(Click(c, 5, 5));
+    EXPECT_EQ(At(c, 5, 5), kBox);
+    s.do_lockout = false;
+    // A group is not filled.
+    cruiser_group* group = new cruiser_group();
+    group->kind = kCruiserGroup;
+    c->selected_cruiser = group;
+    EXPECT_FALSE(Click(c, 5, 5));
+    EXPECT_EQ(At(c, 5, 5), kBox);
+    c->selected_cruiser = nullptr;
+    delete group;
+    // Filling from a clone source that is not there: its alert, nothing filled.
+    s.fill_with = kFillWithClone;
+    EXPECT_FALSE(Click(c, 5, 5));
+    EXPECT_EQ(At(c, 5, 5), kBox);
+    EXPECT_EQ(alerts.shown, 1);
+    EXPECT_EQ(newest_undo_entry(c), nullptr);
+    // Only the replayed click lines were recorded, no fill.
+    const std::string text = rec.text();
+    EXPECT_EQ(text.find("paint_bucket_options_5"), std::string::npos) << text;
+}
+
+TEST_F(PaintBucket, DragLimitsTheSearchOnlyBeyondFifteenWindowPixels) {
+    struct Case {
+        Rect window; // the dragged window rectangle
+        int painted;
+    };
+    // From (1, 1) the ground region is 16 x 12 less the box; the drag to (3, 3)
+    // mirrors to rows and columns -1..3 (clipped to 0..3).
+    const Case cases[] = {{Rect{0, 0, 15, 15}, 16 * 12 - 30}, {Rect{0, 0, 16, 4}, 9}, {Rect{0, 0, 4, 16}, 9}};
+    for (const Case& k : cases) {
+        Recording rec;
+        canvas* c = Boxed();
+        paint_bucket().fill_tolerance = 0;
+        paint_bucket().fill_antialias = 0;
+        ASSERT_TRUE(bucket_press(c, Point{1, 1}, Point{1, 1}, false, nullptr));
+        EXPECT_EQ(Painted(c), 0);
+        EXPECT_TRUE(bucket_drag_to(Point{3, 3}, k.window));
+        bucket_release();
+        EXPECT_EQ(Painted(c), k.painted);
+        const std::string text = rec.text();
+        EXPECT_NE(text.find("paint_bucket_options_5 layer 0 with 0 tolerance 0 feather 0 antialias 0\n"
+                            "paint_bucket_limit_rect top "),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("paint_bucket_click_3 x 1 y 1\n"), std::string::npos) << text;
+    }
+    // A drag that has not left the click point sets no limit.
+    canvas* c = Boxed();
+    ASSERT_TRUE(bucket_press(c, Point{1, 1}, Point{1, 1}, false, nullptr));
+    EXPECT_FALSE(bucket_drag_to(Point{1, 1}, Rect{1, 1, 1, 1}));
+}
+
+// The channel code answers that a channel of kind 2 is selected.
+class ChannelSelected : public IChannels {
+public:
+    int mask_entry_kind(mask_entry*) override { return 2; }
+};
+
+TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
+    // A layer 8 x 6 placed at (2, 3), clear but for an opaque column at x 4.
+    canvas* c = Boxed();
+    layer* l = make_picture_scrap(6, 8, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    l->h = 2;
+    l->v = 3;
+    for (int y = 0; y < 6; ++y) Put(l, 4, y, 0x00FF0000u);
+    c->selected_cruiser = l;
+    paint_bucket().fill_tolerance = 0;
+    paint_bucket().fill_antialias = 0;
+    {
+        Recording rec;
+        // Canvas point (3, 4) is layer point (1, 1): the clear part left of the column.
+        ASSERT_TRUE(bucket_press(c, Point{4, 3}, Point{4, 3}, false, nullptr));
+        EXPECT_EQ(paint_bucket().pb_picture, l);
+        bucket_release();
+        EXPECT_NE(rec.text().find("paint_bucket_click_3 x 1 y 1\n"), std::string::npos);
+    }
+    for (int y = 0; y < 6; ++y) {
+        EXPECT_EQ(At(l, 0, y), kPaint) << y; // filled and made opaque
+        EXPECT_EQ(At(l, 3, y), kPaint) << y;
+        EXPECT_EQ(At(l, 4, y), 0x00FF0000u) << y; // the column is another region
+        EXPECT_EQ(At(l, 5, y), 0xFF000000u) << y;
+    }
+    EXPECT_EQ(At(c, 3, 4), kGround); // the canvas is untouched
+
+    // With a channel selected the image is not filled.
+    ChannelSelected channels;
+    Neighbour<IChannels>::set(&channels);
+    c->current_mask = reinterpret_cast<mask_entry*>(&channels);
+    c->selected_cruiser = nullptr;
+    EXPECT_FALSE(Click(c, 0, 0));
+    EXPECT_EQ(At(c, 0, 0), kGround);
+    c->current_mask = nullptr;
+    Neighbour<IChannels>::set(nullptr);
+    dispose_picture_scrap(l);
+}
+
+TEST_F(PaintBucket, SettingsRoundTheirSlidersAndResetRestoresTheDefaults) {
+    set_bucket_tolerance(0x00118000); // 17.5
+    EXPECT_EQ(paint_bucket().fill_tolerance, 18);
+    set_bucket_color_feather(-5);
+    EXPECT_EQ(paint_bucket().fill_feather, 0);
+    set_bucket_color_feather(400 << 16);
+    EXPECT_EQ(paint_bucket().fill_feather, 255);
+    EXPECT_EQ(paint_bucket().fill_total_tolerance(), 18 + 255);
+    toggle_bucket_antialias(false);
+    external_set_fill_with(kFillWithClone);
+    external_set_what_to_fill(1);
+    EXPECT_EQ(orvella_test::registered_source<std::wstring>("paint-bucket-fill-with")->getValue(), L"2");
+    EXPECT_EQ(orvella_test::registered_source<std::wstring>("paint-bucket-what-to-fill")->getValue(), L"1");
+    // The bar's choice sets the value.
+    orvella_test::registered_source<std::wstring>("paint-bucket-fill-with")->setValue(L"0", nullptr);
+    EXPECT_EQ(get_fill_with_value(), kFillWithColour);
+    external_set_fill_with(kFillWithClone);
+    reset_paint_bucket();
+    const PaintBucketState& s = paint_bucket();
+    EXPECT_EQ(s.fill_with, kFillWithColour);
+    EXPECT_EQ(s.layer_to_fill, 0);
+    EXPECT_EQ(s.slider_fill_tolerance, 32 << 16);
+    EXPECT_EQ(s.fill_tolerance, 32);
+    EXPECT_EQ(s.fill_feather, 0);
+    EXPECT_EQ(s.fill_antialias, 1);
+    EXPECT_EQ(orvella_test::registered_source<std::wstring>("paint-bucket-fill-with")->getValue(), L"0");
+    // A classic slider writes the value its stuffing procedure points at,
+    // then its change procedure applies it.
+    using namespace Zantiq::Orvella::Commands;
+    const char *change = nullptr, *stuffing = nullptr;
+    ASSERT_TRUE(slider_procedure_names(343, &change, &stuffing));
+    auto stuff = ControlProcedures::instance().find<StuffingProc>(stuffing);
+    auto apply = ControlProcedures::instance().find<ChangeProc>(change);
+    ASSERT_TRUE(stuff && apply);
+    *stuff(nullptr) = 0x00098000; // 9.5
+    apply();
+    EXPECT_EQ(paint_bucket().fill_tolerance, 10);
+}
+
+TEST_F(PaintBucket, OptionsDialogStoresOnOkOnlyAndRecordsTheThreshold) {
+    host.colour = 0x00ABCDEFu;
+    host.answer = [] {
+        orvella_test::registered_source<float>("Paint-Bucket-Options-MskThr")->setValue(0.5f, nullptr);
+        Zantiq::Orvella::DataBinding::EventClick click;
+        ASSERT_TRUE(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->bind("onSetEffect", &click));
+        click.fireEvent(nullptr);
+    };
+    host.ok = false;
+    EXPECT_FALSE(paint_bucket_options());
+    EXPECT_FALSE(paint_bucket().do_lockout);
+    EXPECT_EQ(paint_bucket().mask_threshold, 0);
+    host.ok = true;
+    Recording rec;
+    EXPECT_TRUE(paint_bucket_options());
+    ASSERT_EQ(host.layouts.back(), L"Paint Bucket Options");
+    EXPECT_TRUE(paint_bucket().do_lockout);
+    EXPECT_EQ(paint_bucket().lockout_pix, 0x00ABCDEFu);
+    EXPECT_EQ(paint_bucket().mask_threshold, 32768);
+    EXPECT_EQ(paint_bucket().match_luminance_min(), 127);
+    EXPECT_NE(rec.text().find("mask_threshold_slider"), std::string::npos);
+    // A threshold beyond the slider's range is brought into it.
+    host.answer = [] { orvella_test::registered_source<float>("Paint-Bucket-Options-MskThr")->setValue(7.0f, nullptr); };
+    EXPECT_TRUE(paint_bucket_options());
+    EXPECT_EQ(paint_bucket().mask_threshold, 65536);
+}
+
+TEST_F(PaintBucket, ScriptLinesReadWriteAndRefuseWhatTheyCannotHold) {
+    // Every form survives a text round trip.
+    const std::string all =
+        "paint_bucket_options_5 layer 1 with 2 tolerance 40 feather 3 antialias 1\n"
+        "paint_bucket_limit_rect top -4 left 2 bottom 30 right 32767\n"
+        "paint_bucket_click_3 x 5 y -6\n"
+        "paint_bucket_options_3 layer 0 with 1\n"
+        "paint_bucket_options what 4 with 2 direction 6\n"
+        "paint_bucket_click x 7 y 8\n"
+        "seed_fill_data hue min 10 max 20 wraps saturation min 0 max 255 value min 1 max 2\n"
+        "seed_fill_data hue min 10 max 20 saturation min 0 max 255 value min 1 max 2\n";
+    EXPECT_EQ(orvella_test::session_to_text(Script(all)), all);
+    // Values beyond a field's range are brought into it by the reader.
+    EXPECT_EQ(orvella_test::session_to_text(
+                  Script("paint_bucket_options_5 layer 0 with 0 tolerance 900 feather 0 antialias 7\n")),
+              "paint_bucket_options_5 layer 0 with 0 tolerance 255 feather 0 antialias 1\n");
+    // Lines with a missing value are refused.
+    for (const char* bad : {"paint_bucket_click_3 x 5\n", "paint_bucket_limit_rect top 1 left 2 bottom 3\n",
+                            "paint_bucket_options_5 layer 0 with 0 tolerance\n"}) {
+        bool ok = true;
+        (void)orvella_test::session_from_text(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+    // Binary tokens: a wrong length or a value playback cannot take fails the token.
+    struct Raw {
+        token_header header;
+        int16_t fields[5];
+    };
+    auto replay = [](script_handler proc, Raw raw, int fields) {
+        session_channel* w = token_start(1, 2);
+        token_put_inner(w, reinterpret_cast<const char*>(&raw.header), 8, 6);
+        for (int i = 0; i < fields; ++i) token_put_inner(w, reinterpret_cast<const char*>(&raw.fields[i]), 2, 1);
+        token_end(w);
+        const std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*w->buffer),
+                                               reinterpret_cast<unsigned char*>(*w->buffer) + w->capacity);
+        session_dispose(w);
+        session_channel* c = session_init(1, bytes.data(), bytes.size());
+        token_header h{};
+        EXPECT_EQ(session_get_header(c, &h), 0);
+        const bool done = proc(kRequestReplay, c, &h, nullptr, false);
+        session_dispose(c);
+        return done;
+    };
+    EXPECT_TRUE(replay(proc_bucket_options_5, Raw{{266, 0, 18}, {1, 3, 10, 20, 1}}, 5));
+    EXPECT_EQ(paint_bucket().fill_tolerance, 10);
+    EXPECT_EQ(paint_bucket().layer_to_fill, 1);
+    EXPECT_FALSE(replay(proc_bucket_options_5, Raw{{266, 0, 18}, {7, 0, 10, 20, 1}}, 5));
+    EXPECT_FALSE(replay(proc_bucket_options_5, Raw{{266, 0, 18}, {0, 0, -1, 20, 1}}, 5));
+    EXPECT_FALSE(replay(proc_bucket_options_5, Raw{{266, 0, 16}, {0, 0, 1, 2, 1}}, 4));
+    EXPECT_FALSE(replay(proc_bucket_limit_rect, Raw{{88, 0, 16}, {-32768, 0, 1, 1}}, 4));
+    EXPECT_FALSE(replay(proc_bucket_options, Raw{{51, 0, 14}, {0, 0, 9}}, 3));
+    EXPECT_EQ(paint_bucket().fill_tolerance, 10); // the refused lines changed nothing
+}
+
+TEST_F(PaintBucket, PlayedLinesSetTheOptionsAndTheLimitOfTheNextClicks) {
+    canvas* c = Boxed();
+    // The third form's options: exact matching with the current colour.
+    ASSERT_TRUE(Play("paint_bucket_options_3 layer 0 with 1\n"));
+    EXPECT_EQ(paint_bucket().fill_with, kFillWithColour);
+    EXPECT_EQ(paint_bucket().fill_tolerance, 0);
+    EXPECT_EQ(paint_bucket().fill_antialias, 0);
+    // A limit, then two clicks: both search only inside it.
+    ASSERT_TRUE(Play("paint_bucket_limit_rect top 0 left 0 bottom 2 right 3\n"
+                     "paint_bucket_click x 0 y 0\n"));
+    EXPECT_EQ(Painted(c), 6);
+    canvas* again = Boxed();
+    ASSERT_TRUE(Play("paint_bucket_click x 0 y 0\n"));
+    EXPECT_EQ(Painted(again), 6);
+    // The options line makes the next click search everywhere again.
+    canvas* whole = Boxed();
+    ASSERT_TRUE(Play("paint_bucket_options_5 layer 0 with 0 tolerance 0 feather 0 antialias 0\n"
+                     "paint_bucket_click x 0 y 0\n"));
+    EXPECT_EQ(Painted(whole), 16 * 12 - 30);
+    c = whole;
+    // The oldest options: what 4 is the cel fill with the gradient.
+    ASSERT_TRUE(Play("paint_bucket_options what 4 with 2 direction 6\n"));
+    EXPECT_EQ(paint_bucket().what_to_fill, kFillCelRegion);
+    EXPECT_EQ(paint_bucket().layer_to_fill, 1);
+    EXPECT_EQ(paint_bucket().fill_with, kFillWithGradient);
+    // The old seed-fill data changes nothing.
+    const std::vector<unsigned int> before = Pixels(c);
+    const PaintBucketState was = paint_bucket();
+    ASSERT_TRUE(Play("seed_fill_data hue min 1 max 2 saturation min 3 max 4 value min 5 max 6\n"));
+    EXPECT_EQ(Pixels(c), before);
+    EXPECT_EQ(paint_bucket().fill_with, was.fill_with);
+    EXPECT_EQ(paint_bucket().layer_to_fill, was.layer_to_fill);
+    // The threshold parameter.
+    ASSERT_TRUE(Play("mask_threshold_slider 0.25\n"));
+    EXPECT_EQ(paint_bucket().mask_threshold, 16384);
+}
+
+} // namespace paint_bucket_test
