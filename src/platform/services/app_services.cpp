@@ -32,7 +32,7 @@ HeadlessServices& headless() {
     static HeadlessServices* const services = new HeadlessServices;
     return *services;
 }
-ICombinedServices* g_services = nullptr;
+
 // The binding library's registries, once it has installed them.
 IDataServices* g_dataBackend = nullptr;
 IEventServices* g_eventBackend = nullptr;
@@ -291,10 +291,6 @@ bool ICombinedServices::bind(const std::string& name, DataBinding::IEvent* event
     return true;
 }
 
-void RegisterAppServices(ICombinedServices* services) {
-    g_services = services;
-}
-
 void RegisterBindingServices(IDataServices* data, IEventServices* events) {
     g_dataBackend = data;
     g_eventBackend = events;
@@ -302,8 +298,8 @@ void RegisterBindingServices(IDataServices* data, IEventServices* events) {
     // Responders that registered before the binding library was present
     // (static objects, for instance) move over in their order, so the latest
     // of a name still answers.
-    ICombinedServices& fallback = headless();
-    for (ICombinedServices* owner : {g_services, static_cast<ICombinedServices*>(&fallback)}) {
+    ICombinedServices* registered = AppServicesSlot::isRegistered() ? &AppServicesSlot::get() : nullptr;
+    for (ICombinedServices* owner : {registered, static_cast<ICombinedServices*>(&headless())}) {
         if (!owner) continue;
         const std::vector<DataBinding::IEventResponder*> waiting =
             std::move(owner->mEventResponders);
@@ -315,7 +311,12 @@ void RegisterBindingServices(IDataServices* data, IEventServices* events) {
 
 } // namespace Zantiq::Orvella::Framework
 
+template <>
+Zantiq::Orvella::Framework::ICombinedServices&
+Registered<Zantiq::Orvella::Framework::ICombinedServices>::fallback() {
+    return Zantiq::Orvella::Framework::headless();
+}
+
 Zantiq::Orvella::Framework::ICombinedServices* _AppServices() {
-    using namespace Zantiq::Orvella::Framework;
-    return g_services ? g_services : &headless();
+    return &Zantiq::Orvella::Framework::AppServicesSlot::get();
 }
