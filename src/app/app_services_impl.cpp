@@ -27,7 +27,7 @@ AppServicesImpl* AppServicesImpl::instance() {
 }
 
 void InstallAppServices() {
-    Framework::RegisterAppServices(AppServicesImpl::instance());
+    Framework::AppServicesSlot::set(AppServicesImpl::instance());
 }
 
 ::Rect AppServicesImpl::getMainMonitorRect(bool cached) {

@@ -35,6 +35,13 @@ struct ControlRow {
 };
 
 int32_t AsFixed(float v) { return float_to_fixed(v); }
+
+// A slider's 16.16 value from its setting's field: a number as it is, a
+// whole number as so many units.
+int32_t SliderValue(const BrushDefinition& b, const BrushSetting& s) {
+    if (s.codec == BrushCodec::kFloat || s.codec == BrushCodec::kAngle) return AsFixed(brush_setting_float(b, s));
+    return int32_t(uint32_t(brush_setting_integer(b, s)) << 16);
+}
 bool FlagBit(int32_t flags, int bit) { return (flags >> bit) & 1; }
 
 #define VALUE(expr) [](const BrushDefinition& b, const BrushParameterValues& g) -> int32_t { (void)b; (void)g; return int32_t(expr); }
@@ -245,7 +252,7 @@ void reset_table_controls(std::span<const BrushSetting> rows, const BrushDefinit
         const BrushSettingControl& k = s.control;
         if (k.category == 0) continue;
         if (k.kind == BrushControlKind::kSlider)
-            controls.update_fixed(k.category, AsFixed(brush_setting_float(b, s)), false);
+            controls.update_fixed(k.category, SliderValue(b, s), false);
         else if (k.kind == BrushControlKind::kPopup)
             controls.update_short(k.category, int16_t(brush_setting_integer(b, s)), false);
         else if (k.kind == BrushControlKind::kCheckBox)

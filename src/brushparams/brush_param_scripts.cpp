@@ -37,6 +37,7 @@
 #include <iterator>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -189,14 +190,17 @@ const PopupFace kDabType{2, valid_dab_type, [](int16_t v) { set_dab_type(v); }};
 const PopupFace kStrokeType{5, valid_stroke_type, [](int16_t v) { set_stroke_type(v); }};
 const PopupFace kMethod{6, valid_method, [](int16_t v) { set_method(v); }};
 
-bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
-    const BrushScriptFace& face = brush_attribute(f.setting)->control.script;
+// The requests of a popup's script face: `valid` tells the values a token
+// may hold, `replay` applies a replayed one.
+template <class Valid, class Replay>
+bool popup_request(const BrushScriptFace& face, Valid valid, Replay replay, short request,
+                   session_channel* channel, char** text) {
     switch (request) {
     case kRequestParse: {
         if (text && *text) {
             char* end = nullptr;
             const long v = std::strtol(*text, &end, 10);
-            if (end != *text && !f.valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
+            if (end != *text && !valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
         }
         input_short_parameter(channel, text ? *text : nullptr, face.token);
         return !err_abort;
@@ -209,8 +213,8 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
     case kRequestReplay: {
         int16_t v = 0;
-        if (!read_short(channel, v) || !f.valid(v)) return false;
-        f.replay(v);
+        if (!read_short(channel, v) || !valid(v)) return false;
+        replay(v);
         return true;
     }
     case kRequestList: {
@@ -224,6 +228,10 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
     default: return true;
     }
+}
+
+bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
+    return popup_request(brush_attribute(f.setting)->control.script, f.valid, f.replay, request, channel, text);
 }
 
 // The sliders whose script face is in the brush settings table (the dab
@@ -280,11 +288,14 @@ const SliderReplay* slider_replay(int16_t setting) {
     return nullptr;
 }
 
-// The others replay through their family's setter and are recorded again.
+// The others replay through their family's setter and are recorded again,
+// or as a slider of no family.
 template <size_t N> void apply_table_slider(int32_t v) {
     const BrushSetting& row = *brush_script_sliders()[N];
-    if (!shape_slider_set_setting(row.number, v)) feature_slider_set_setting(row.number, v);
-    rec_long_parameter_change(row.control.script.token, v);
+    if (shape_slider_set_setting(row.number, v) || feature_slider_set_setting(row.number, v))
+        rec_long_parameter_change(row.control.script.token, v);
+    else
+        replay_plain_table_slider(row, v);
 }
 
 template <size_t N>
@@ -567,6 +578,45 @@ template <size_t N> bool popup_proc(short r, session_channel* c, token_header*, 
     return popup_face(*kPopupFaces[N], r, c, t);
 }
 
+// The table popups without a replay of their own or an expression's: a value
+// within the face's range goes into the field, shows in the controls of the
+// row's category and is recorded again.
+bool has_own_popup_replay(int16_t setting) {
+    for (const PopupFace* f : kPopupFaces)
+        if (f->setting == setting) return true;
+    for (const ExpressionFace& f : kExpressions)
+        if (f.setting == setting) return true;
+    return false;
+}
+
+std::span<const BrushSetting* const> plain_popups() {
+    static const std::vector<const BrushSetting*> rows = [] {
+        std::vector<const BrushSetting*> popups;
+        for (const BrushSetting* s : brush_script_controls())
+            if (s->control.kind == BrushControlKind::kPopup && !has_own_popup_replay(s->number)) popups.push_back(s);
+        return popups;
+    }();
+    return rows;
+}
+
+template <size_t N> bool plain_popup_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    const BrushSetting& row = *plain_popups()[N];
+    const BrushScriptFace& face = row.control.script;
+    return popup_request(
+        face, [&face](int32_t v) { return v >= face.minimum && v <= face.maximum; },
+        [&row](int16_t v) { replay_plain_popup(row, v); }, r, c, t);
+}
+
+// Handlers for up to this many plain popups.
+constexpr size_t kPlainPopupHandlers = 16;
+
+template <size_t... N>
+constexpr std::array<script_handler, sizeof...(N)> plain_popup_handlers(std::index_sequence<N...>) {
+    return {plain_popup_proc<N>...};
+}
+constexpr std::array<script_handler, kPlainPopupHandlers> kPlainPopupProcs =
+    plain_popup_handlers(std::make_index_sequence<kPlainPopupHandlers>());
+
 struct ScriptFace {
     const char* name;
     script_handler handler;
@@ -632,6 +682,15 @@ void attach_table_sliders(bool attach) {
         attach_script_handler(rows[i]->control.script.handler, attach ? kTableSliderProcs[i] : nullptr);
 }
 
+// The plain popups' handlers, attached under their names (or detached).
+void attach_plain_popups(bool attach) {
+    const std::span<const BrushSetting* const> rows = plain_popups();
+    // A row beyond the handlers would go without its script face.
+    assert(rows.size() <= kPlainPopupProcs.size());
+    for (size_t i = 0; i < rows.size() && i < kPlainPopupProcs.size(); ++i)
+        attach_script_handler(rows[i]->control.script.handler, attach ? kPlainPopupProcs[i] : nullptr);
+}
+
 ScriptRecorder& script_recorder() {
     static ScriptRecorder recorder;
     return recorder;
@@ -652,6 +711,26 @@ SizeControl& size_control() {
 
 } // namespace
 
+void replay_plain_table_slider(const BrushSetting& row, int32_t v) {
+    BrushDefinition& brush = glbOrvella.bdef;
+    if (row.codec == BrushCodec::kFloat || row.codec == BrushCodec::kAngle)
+        brush_setting_float(brush, row) = fixed_to_float(v);
+    else
+        brush_setting_set_integer(brush, row, int32_t((int64_t(v) + 0x8000) >> 16));
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    if (row.control.category != 0) controls.update_fixed(row.control.category, v, false);
+    controls.update_variant_preview();
+    rec_long_parameter_change(row.control.script.token, v);
+}
+
+void replay_plain_popup(const BrushSetting& row, int16_t v) {
+    brush_setting_set_integer(glbOrvella.bdef, row, v);
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    if (row.control.category != 0) controls.update_short(row.control.category, v, false);
+    controls.update_variant_preview();
+    rec_short_parameter_change(row.control.script.token, v);
+}
+
 void brush_init() {
     // The substitution values' and the size preference's names can be bound
     // from start-up on.
@@ -663,6 +742,7 @@ void brush_init() {
     attach_table_sliders(true);
     attach_expressions(true, std::make_index_sequence<std::size(kExpressions)>());
     attach_popups(true, std::make_index_sequence<std::size(kPopupFaces)>());
+    attach_plain_popups(true);
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
     Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
@@ -674,6 +754,7 @@ void brush_terminate() {
     attach_table_sliders(false);
     attach_expressions(false, std::make_index_sequence<std::size(kExpressions)>());
     attach_popups(false, std::make_index_sequence<std::size(kPopupFaces)>());
+    attach_plain_popups(false);
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
     if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())

@@ -10,6 +10,7 @@
 #include "platform/core/registered.h"
 
 class BrushDefinition;
+struct BrushSetting;
 namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;
 }
@@ -171,6 +172,14 @@ void set_brush_source(int16_t source);
 bool valid_dab_type(int32_t type);
 bool valid_stroke_type(int32_t type);
 bool valid_method(int32_t method);
+
+// A replayed value of a table slider or pop-up that has no setter of its own
+// (a setting added with its row alone): the row's field takes it (a slider's
+// 16.16 value as a number, or rounded to whole units), the controls of the
+// row's category show it, the variant's preview follows, and the value is
+// recorded again under the row's token.
+void replay_plain_table_slider(const BrushSetting& row, int32_t value);
+void replay_plain_popup(const BrushSetting& row, int16_t value);
 
 // Starts the brush parameters: the values from the current brush, the script
 // faces attached to their keywords, and the recorder the brush definition

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "picture/tile_store.h"
+#include "rip/grabbed_tiles.h"
 
 namespace display_scratch {
 namespace {
@@ -44,13 +45,25 @@ void FreeRunBlocks() {
     gPpofPixels = 0;
 }
 
+// The scratch holds grabbed tiles: it goes whenever the tile manager
+// finishes, so that no tile is given back to a pool already gone (and the
+// next document makes it again from the new pool).
+class ScratchTiles final : public IGrabbedTileHolder {
+public:
+    ScratchTiles() : mRegistration(*this) {}
+    void give_back_grabbed_tiles() override { release_all(); }
+
+private:
+    GrabbedTileRegistration mRegistration;
+};
+
 } // namespace
 
 void ensure() {
-    // The scratch holds grabbed tiles: it goes whenever the tile manager
-    // finishes, so that no tile is given back to a pool already gone (and the
-    // next document makes it again from the new pool).
-    tile_store::give_back_grabbed_tiles_at_finish(release_all);
+    // Never destroyed, so that a finish during the process's exit still
+    // gives the scratch back.
+    static ScratchTiles* const holder = new ScratchTiles;
+    (void)holder;
     const int threads = omp_get_max_threads();
     if (gGuards == nullptr) {
         gGuards = ZeroedArray<buffer_guard>(threads);

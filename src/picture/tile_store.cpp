@@ -225,8 +225,6 @@ void ungrab_tile(ITile* tile) {
 
 unsigned int* tile_pixels(ITile* tile) { return tile ? tile->Data() : nullptr; }
 
-void give_back_grabbed_tiles_at_finish(void (*give_back)()) { ITileManager::add_finish_hook(give_back); }
-
 ITile* resident_tile(IPictureDatabase* db, int column, int row) {
     if (!live(db)) return nullptr;
     ITileControl* control = db->control_at(column, row);

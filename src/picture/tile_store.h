@@ -118,9 +118,6 @@ void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool 
 ITile* grab_tile();
 void ungrab_tile(ITile* tile);
 unsigned int* tile_pixels(ITile* tile);
-// Has `give_back` run whenever the tile manager finishes, before its tiles go:
-// holders of grabbed tiles hand them back there (once per function).
-void give_back_grabbed_tiles_at_finish(void (*give_back)());
 
 // ---- tiles held by a running operation
 // The tile resident at a cell, loading nothing; null when there is none, the

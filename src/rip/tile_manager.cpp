@@ -11,6 +11,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include "rip/grabbed_tiles.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
 
@@ -111,25 +112,33 @@ ITileManager* ITileManager::instance() {
 
 namespace {
 
-// The functions finalize runs before the pool goes (tiles grabbed by other
-// layers would otherwise be handed back to a pool that no longer exists).
-// Never destroyed, so that a finalize during the process's exit still finds it.
-std::vector<void (*)()>& FinishHooks() {
-    static auto* hooks = new std::vector<void (*)()>;
-    return *hooks;
+// The registered holders of grabbed tiles, oldest first. Never destroyed, so
+// that a finalize during the process's exit still finds it.
+std::vector<IGrabbedTileHolder*>& GrabbedTileHolders() {
+    static auto* holders = new std::vector<IGrabbedTileHolder*>;
+    return *holders;
 }
 
 } // namespace
 
-void ITileManager::add_finish_hook(void (*hook)()) {
-    if (hook == nullptr) return;
-    std::vector<void (*)()>& hooks = FinishHooks();
-    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+GrabbedTileRegistration::GrabbedTileRegistration(IGrabbedTileHolder& holder) : mHolder(holder) {
+    GrabbedTileHolders().push_back(&holder);
+}
+
+GrabbedTileRegistration::~GrabbedTileRegistration() {
+    std::vector<IGrabbedTileHolder*>& holders = GrabbedTileHolders();
+    const auto found = std::find(holders.begin(), holders.end(), &mHolder);
+    if (found != holders.end()) holders.erase(found);
+}
+
+void GrabbedTileRegistration::give_back_all() {
+    // A copy: a holder may end its own registration while it gives back.
+    const std::vector<IGrabbedTileHolder*> holders = GrabbedTileHolders();
+    for (IGrabbedTileHolder* holder : holders) holder->give_back_grabbed_tiles();
 }
 
 void ITileManager::finalize() {
-    if (existing() != nullptr)
-        for (void (*hook)() : FinishHooks()) hook();
+    if (existing() != nullptr) GrabbedTileRegistration::give_back_all();
     TileServerController::finalize();
     ITileManager* manager = m_instance;
     if (manager == nullptr) return;

@@ -69,13 +69,10 @@ public:
     static ITileManager* instance();
     // The singleton if it exists; never creates it.
     static ITileManager* existing() { return __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE); }
-    // Finalizes the tile server and destroys the singleton. The hooks added
-    // with add_finish_hook run first, while the pool still exists.
+    // Finalizes the tile server and destroys the singleton. The registered
+    // holders of grabbed tiles (rip/grabbed_tiles.h) give them back first,
+    // while the pool still exists.
     static void finalize();
-    // Adds a function that gives back the scratch tiles its caller holds
-    // outside any database (grabbed tiles), run by every finalize before the
-    // pool goes; a function already added is kept once.
-    static void add_finish_hook(void (*hook)());
 
     ITileManager(const ITileManager&) = delete;
     ITileManager& operator=(const ITileManager&) = delete;

@@ -26,18 +26,18 @@ struct ScrollbarDisplays : App::IDisplays {
 TEST(AppServices, OneInstanceServesEveryView) {
     App::AppServicesImpl* services = App::AppServicesImpl::instance();
     EXPECT_EQ(services, App::AppServicesImpl::instance());
-    orvella_test::AtScopeExit unregister([] { Framework::RegisterAppServices(nullptr); });
+    orvella_test::AtScopeExit unregister([] { Framework::AppServicesSlot::set(nullptr); });
     App::InstallAppServices();
     Framework::ICombinedServices* combined = services;
     EXPECT_EQ(_AppServices(), combined);
     EXPECT_EQ(static_cast<Framework::IMonitorServices*>(_AppServices()),
               static_cast<Framework::IMonitorServices*>(services));
-    Framework::RegisterAppServices(nullptr);
+    Framework::AppServicesSlot::set(nullptr);
     EXPECT_NE(_AppServices(), combined);
 }
 
 TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
-    orvella_test::AtScopeExit unregister([] { Framework::RegisterAppServices(nullptr); });
+    orvella_test::AtScopeExit unregister([] { Framework::AppServicesSlot::set(nullptr); });
     App::InstallAppServices();
     std::set<std::string> names;
     staticFeaturesInitialize(names);

@@ -276,6 +276,64 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
     }
 }
 
+// A motion host that registers other hosts while a dab's rows are walked, as
+// the main thread might between two calls of a worker.
+class SwitchingMotionHost : public MotionHost {
+public:
+    bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
+        if (next != nullptr) {
+            StrokeMotionHost::set(next);
+            BrushHost::set(next_brush);
+            next = nullptr;
+        }
+        return MotionHost::get_picture_row(p, layer, v, h, count, dst);
+    }
+    IStrokeMotionHost* next = nullptr;
+    IBrushHost* next_brush = nullptr;
+};
+
+class CountingCloneHost : public CloneHost {
+public:
+    bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) override {
+        ++composited;
+        return CloneHost::clone_get_composited(source, v, h, count, dst);
+    }
+    int composited = 0;
+};
+
+// A dab keeps the row services it started with: hosts registered meanwhile
+// serve only the next dab, and the pixels are those of an undisturbed dab.
+TEST_F(DropStoreTest, ADabsRowsUseTheHostsTakenWhenItStarted) {
+    canvas* source = Document(480, 480, 0x00A0A0A0u);
+    clone_host.source = source;
+    for (auto* store : {drop_store, comb_store, clone_comb_store}) {
+        Image results[2];
+        for (int switching = 0; switching < 2; ++switching) {
+            canvas* c = Target();
+            Paint(c, Rect{0, 0, 720, 720}, 5);
+            c->undo_suspended = true;
+            SwitchingMotionHost first;
+            MotionHost later;
+            CountingCloneHost later_brush;
+            later_brush.source = source;
+            if (switching) {
+                first.next = &later;
+                first.next_brush = &later_brush;
+                StrokeMotionHost::set(&first);
+            }
+            store(dab, Point{240, 240}, nullptr, c, &state);
+            results[switching] = Read(c);
+            EXPECT_EQ(later.threads_seen.load(), 0u);
+            EXPECT_EQ(later_brush.composited, 0);
+            StrokeMotionHost::set(&motion);
+            BrushHost::set(&clone_host);
+        }
+        EXPECT_EQ(g_store_report().stored, 2u);
+        reset_store_report();
+        EXPECT_TRUE(results[0] == results[1]);
+    }
+}
+
 // Span modes choose pixels by the destination's mask byte (stripes of 0
 // and 255 here); with a transparent target the mask byte moves too.
 TEST_F(DropStoreTest, DropSpanModesAndTheTransparentTarget) {

@@ -185,6 +185,33 @@ TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
 }
 
 // A row's default goes into its field in the field's own form.
+// Every row with a whole-number codec stores what it reads back, cut to its
+// field's width, and touches nothing beyond its field (at most four bytes);
+// other rows are left alone.
+TEST(BrushSettingsTable, WholeNumberFieldsStoreWhatTheyReadBack) {
+    int whole = 0;
+    for (const BrushSetting& s : brush_settings()) {
+        BrushDefinitionPacked record{};
+        unsigned char before[sizeof record];
+        std::memcpy(before, &record, sizeof record);
+        brush_setting_set_integer(record, s, 3);
+        const int32_t back = brush_setting_integer(record, s);
+        const auto* after = reinterpret_cast<const unsigned char*>(&record);
+        if (back == 0) {
+            EXPECT_EQ(std::memcmp(after, before, sizeof record), 0) << s.name;
+            continue;
+        }
+        ++whole;
+        EXPECT_EQ(back, s.codec == BrushCodec::kAudioFlag ? 1 : 3) << s.name;
+        for (size_t i = 0; i < sizeof record; ++i)
+            if (i < s.offset || i >= size_t(s.offset) + 4u) ASSERT_EQ(after[i], before[i]) << s.name << " byte " << i;
+        brush_setting_set_integer(record, s, 0x12345);
+        const int32_t cut = brush_setting_integer(record, s);
+        EXPECT_TRUE(cut == 0x12345 || cut == 0x2345 || cut == 0x45 || cut == 1) << s.name << " " << cut;
+    }
+    EXPECT_GT(whole, 40);
+}
+
 TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
     struct Case {
         const char* name;

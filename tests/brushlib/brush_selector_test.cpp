@@ -229,7 +229,7 @@ public:
 class SelectorModes : public BrushSelectorTest {
 protected:
     void SetUp() override {
-        Zantiq::Orvella::Framework::RegisterAppServices(&services);
+        Zantiq::Orvella::Framework::AppServicesSlot::set(&services);
         BrushSelectorTest::SetUp();
         AppFile("Lib/Pattern Pens.jpg", "pattern icon");
         AppFile("Lib/Pattern Pens/Pen.xml", VariantText(2));
@@ -240,7 +240,7 @@ protected:
     }
     void TearDown() override {
         BrushSelectorTest::TearDown();
-        Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+        Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
     }
     static std::string CategoryData(const std::string& group) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<orvella-brush-category-data>\n"

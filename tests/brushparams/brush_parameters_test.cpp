@@ -6,6 +6,7 @@
 #include "brushparams_fixture.h"
 #include "databinding/data_source.h"
 
+#include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/definition/brush_settings_table.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -430,6 +432,55 @@ TEST_F(BrushParamScripts, ReplayedExpressionPopupsReachTheirControls) {
         EXPECT_EQ(glbOrvella.bdef.*c.field, expected) << c.line;
         EXPECT_EQ(controls.shown, c.shown) << c.line;
     }
+    Registered<IBrushControls>::set(nullptr);
+}
+
+// A slider or pop-up added with its row alone replays through the row: the
+// field takes the value, the controls of the row's category show it, and the
+// value is recorded again under the row's token. The rows here are copies of
+// existing ones (so that their tokens print) with categories of their own.
+TEST_F(BrushParamScripts, SettingsWithoutSettersOfTheirOwnReplayThroughTheirRows) {
+    ReplayedPopupControls controls;
+    Registered<IBrushControls>::set(&controls);
+    session_channel* recording = recordingMemoryChannel();
+    using S = ReplayedPopupControls::Shown;
+    const auto row = [](int16_t setting, int16_t category) {
+        BrushSetting copy = *brush_attribute(setting);
+        copy.control.category = category;
+        return copy;
+    };
+    const BrushDefinition& b = glbOrvella.bdef;
+    const struct {
+        BrushSetting row;
+        int32_t value;
+        std::vector<S> shown;
+        const char* recorded;
+        bool (*holds)(const BrushDefinition&);
+    } cases[] = {
+        {row(45, 900), 32768, {{900, 32768, false, 'f'}}, "damping_slider 50 percent\n",
+         [](const BrushDefinition& d) { return d.damping == 0.5f; }},
+        // A whole-number field takes the value rounded to units.
+        {row(48, 901), 10 * 65536 + 40000, {{901, 10 * 65536 + 40000, false, 'f'}}, "n_njitter_slider",
+         [](const BrushDefinition& d) { return d.njitter == 11; }},
+        {row(13, 0), 102944, {}, "base_angle_slider",
+         [](const BrushDefinition& d) { return std::fabs(d.base_angle - 1.5708f) < 1e-3f; }},
+        {row(5, 902), 2, {{902, 2, false, 's'}}, "stroke_type 2\n",
+         [](const BrushDefinition& d) { return d.stroke_type == 2; }},
+        {row(82, 0), 3, {}, "expression_palette_volume 3\n",
+         [](const BrushDefinition& d) { return d.volume_animator == 3; }},
+    };
+    for (const auto& c : cases) {
+        controls.shown.clear();
+        if (c.row.control.kind == BrushControlKind::kSlider) replay_plain_table_slider(c.row, c.value);
+        else replay_plain_popup(c.row, int16_t(c.value));
+        EXPECT_TRUE(c.holds(b)) << c.row.name;
+        EXPECT_EQ(controls.shown, c.shown) << c.row.name;
+    }
+    token_end(recording);
+    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+    for (const auto& c : cases) EXPECT_NE(again.find(c.recorded), std::string::npos) << c.recorded << " in\n" << again;
+    session_dispose(recording);
     Registered<IBrushControls>::set(nullptr);
 }
 

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         DataSourceRegistry::instance()->finalize();
-        Framework::RegisterAppServices(nullptr);
+        Framework::AppServicesSlot::set(nullptr);
         DataSourceSerializer::ForgetValidation();
         mScratch.reset();
     }

@@ -203,7 +203,7 @@ public:
 
 TEST_F(Serializer, ValidateKeepsOnlyATrueAnswer) {
     CountingValidation services;
-    orvella_test::ScopedRegistration restoreServices(Framework::RegisterAppServices, &services);
+    orvella_test::ScopedSlot<Framework::AppServicesSlot> restoreServices(&services);
     EXPECT_FALSE(DataSourceSerializer::Validate());
     EXPECT_FALSE(DataSourceSerializer::Validate());
     EXPECT_EQ(services.asked, 2);

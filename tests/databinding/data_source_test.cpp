@@ -147,7 +147,7 @@ TEST_F(NamedDataSource, NothingIsStoredWhileThePreferenceStoreIsUnusable) {
         bool validateUserPrefs() override { return false; }
     } services;
     writeFile(prefsPath(), prefsDocument({{"locked", "4"}}));
-    orvella_test::ScopedRegistration restoreServices(Framework::RegisterAppServices, &services);
+    orvella_test::ScopedSlot<Framework::AppServicesSlot> restoreServices(&services);
     {
         DataSource<int> locked("locked", 9, true);
         DataSource<int> fresh("fresh", 9, true);

@@ -59,12 +59,12 @@ protected:
         const bool loaded = services.table.load(TKvoStringUTF8(std::string(file)), false, false);
         std::remove(file);
         ASSERT_TRUE(loaded);
-        RegisterAppServices(&services);
+        AppServicesSlot::set(&services);
         UserNumberFormatSlot::set(&numberFormat);
     }
     void TearDown() override {
         UserNumberFormatSlot::set(nullptr);
-        RegisterAppServices(nullptr);
+        AppServicesSlot::set(nullptr);
     }
 
     FormatterServices services;

@@ -308,8 +308,7 @@ TEST_F(RiffLayerRecordsTest, OpeningAFileFollowsTheEditionsFeatures) {
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     EditionServices edition;
-    orvella_test::ScopedRegistration<Zantiq::Orvella::Framework::ICombinedServices*> services(
-        Zantiq::Orvella::Framework::RegisterAppServices, &edition, nullptr);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> services(&edition);
     struct Case {
         std::set<std::string> features;
         const char* names;

@@ -231,7 +231,7 @@ std::wstring gConfigFolder;
 
 TEST_F(PerformancePrefsTest, ConfigFolderEditionsKeepTheSettingsInTheWorkspaceConfigFolder) {
     ConfigFolderServices services;
-    orvella_test::ScopedRegistration restoreServices(Zantiq::Orvella::Framework::RegisterAppServices, &services);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> restoreServices(&services);
     const std::string folder = mFolder + "/Workspaces Config";
     ASSERT_TRUE(Zantiq::Orvella::Platform::Linux::MakeFolders(folder, 0700));
     gConfigFolder = utf8_to_w(folder);

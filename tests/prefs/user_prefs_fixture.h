@@ -68,7 +68,7 @@ protected:
         UserPreferences::RegisterApplicationDefaults({});
         UserPreferences::RegisterLegacyPrefsRecord(nullptr);
         TabletPrefs::CurrentEditArea::set(nullptr);
-        Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+        Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
         ::setenv("XDG_CONFIG_HOME", GuardFolder().c_str(), 1);
         Zantiq::Orvella::DataBinding::DataSourceSerializer::ForgetValidation();
         mScratch.reset();

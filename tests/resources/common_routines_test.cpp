@@ -16,7 +16,7 @@
 namespace {
 
 using Zantiq::Orvella::Framework::ICombinedServices;
-using Zantiq::Orvella::Framework::RegisterAppServices;
+using Zantiq::Orvella::Framework::AppServicesSlot;
 
 TEST(CommonRoutinesNumbers, RoundingFollowsItsOwnRules) {
     struct Case {
@@ -155,9 +155,9 @@ TEST(CommonRoutinesAlerts, ChromelessModeSilencesAlerts) {
     EXPECT_TRUE(NoAlerts());
     SetNoAlerts(false);
     ChromelessServices services;
-    orvella_test::ScopedRegistration restoreAppServices(RegisterAppServices, &services);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> restoreAppServices(&services);
     EXPECT_TRUE(NoAlerts());
-    RegisterAppServices(nullptr);
+    AppServicesSlot::set(nullptr);
     EXPECT_FALSE(NoAlerts());
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "rip/grabbed_tiles.h"
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
 #include "tile_test_access.h"
@@ -159,6 +160,44 @@ TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
     manager->ungrab_tile(nullptr);
     EXPECT_EQ(grabbed->Flags(), TILE_FREE);
     EXPECT_EQ(manager->get_free_tile(gft_any, 0), grabbed);
+}
+
+// A holder of one grabbed tile that notes, in a shared log, when it gives the
+// tile back and whether the manager still existed then.
+class LoggingTileHolder final : public IGrabbedTileHolder {
+public:
+    LoggingTileHolder(int name, std::vector<int>& log) : mName(name), mLog(log) {}
+    void hold(ITile* tile) { mTile = tile; }
+    void give_back_grabbed_tiles() override {
+        mLog.push_back(ITileManager::existing() != nullptr ? mName : -mName);
+        if (mTile) ITileManager::existing()->ungrab_tile(mTile);
+        mTile = nullptr;
+    }
+
+private:
+    int mName;
+    std::vector<int>& mLog;
+    ITile* mTile = nullptr;
+};
+
+TEST_F(TileManagerTest, HoldersGiveBackGrabbedTilesInTheirOrderBeforeThePoolGoes) {
+    std::vector<int> log;
+    LoggingTileHolder first(1, log), second(2, log), ended(3, log);
+    GrabbedTileRegistration firstRegistration(first);
+    {
+        GrabbedTileRegistration endedRegistration(ended);
+    }
+    GrabbedTileRegistration secondRegistration(second);
+    TileStoreProbe manager = ITileManager::instance();
+    first.hold(manager->grab_tile());
+    second.hold(manager->grab_tile());
+    ASSERT_EQ(manager->locked_tiles(), 2);
+
+    ITileManager::finalize();
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+    // Finishing without a manager asks nobody.
+    ITileManager::finalize();
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
 }
 
 TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {

@@ -447,9 +447,13 @@ char brush_setting_parameter_kind(const BrushSetting& s) {
     }
 }
 
-int32_t brush_setting_integer(const BrushDefinitionPacked& d, const BrushSetting& s) {
-    auto& record = const_cast<BrushDefinitionPacked&>(d);
-    switch (s.codec) {
+namespace {
+
+// How a whole-number codec's field is stored.
+enum class IntegerField { kNone, kInt16, kInt32, kInt8, kUint8, kBool };
+
+IntegerField integer_field(BrushCodec codec) {
+    switch (codec) {
     case BrushCodec::kShort:
     case BrushCodec::kSpringGeometry:
     case BrushCodec::kBrushSource:
@@ -458,13 +462,38 @@ int32_t brush_setting_integer(const BrushDefinitionPacked& d, const BrushSetting
     case BrushCodec::kColorVariabilityType:
     case BrushCodec::kLiquidInkType:
     case BrushCodec::kZDrawingType:
-    case BrushCodec::kZDrawingMask: return brush_setting_field<int16_t>(record, s);
+    case BrushCodec::kZDrawingMask: return IntegerField::kInt16;
     case BrushCodec::kDabType:
-    case BrushCodec::kProfile: return brush_setting_field<int32_t>(record, s);
-    case BrushCodec::kAnimator: return brush_setting_field<int8_t>(record, s);
-    case BrushCodec::kFlag: return brush_setting_field<uint8_t>(record, s);
-    case BrushCodec::kAudioFlag: return brush_setting_field<bool>(record, s) ? 1 : 0;
+    case BrushCodec::kProfile: return IntegerField::kInt32;
+    case BrushCodec::kAnimator: return IntegerField::kInt8;
+    case BrushCodec::kFlag: return IntegerField::kUint8;
+    case BrushCodec::kAudioFlag: return IntegerField::kBool;
+    default: return IntegerField::kNone;
+    }
+}
+
+} // namespace
+
+int32_t brush_setting_integer(const BrushDefinitionPacked& d, const BrushSetting& s) {
+    auto& record = const_cast<BrushDefinitionPacked&>(d);
+    switch (integer_field(s.codec)) {
+    case IntegerField::kInt16: return brush_setting_field<int16_t>(record, s);
+    case IntegerField::kInt32: return brush_setting_field<int32_t>(record, s);
+    case IntegerField::kInt8: return brush_setting_field<int8_t>(record, s);
+    case IntegerField::kUint8: return brush_setting_field<uint8_t>(record, s);
+    case IntegerField::kBool: return brush_setting_field<bool>(record, s) ? 1 : 0;
     default: return 0;
+    }
+}
+
+void brush_setting_set_integer(BrushDefinitionPacked& d, const BrushSetting& s, int32_t value) {
+    switch (integer_field(s.codec)) {
+    case IntegerField::kInt16: brush_setting_field<int16_t>(d, s) = int16_t(value); break;
+    case IntegerField::kInt32: brush_setting_field<int32_t>(d, s) = value; break;
+    case IntegerField::kInt8: brush_setting_field<int8_t>(d, s) = int8_t(value); break;
+    case IntegerField::kUint8: brush_setting_field<uint8_t>(d, s) = uint8_t(value); break;
+    case IntegerField::kBool: brush_setting_field<bool>(d, s) = value != 0; break;
+    default: break;
     }
 }
 

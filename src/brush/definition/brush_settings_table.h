@@ -160,6 +160,9 @@ char brush_setting_parameter_kind(const BrushSetting& s);
 // The field of a row with a whole-number codec (16-bit values, the dab
 // type, tips, expression sources, flags) as an integer; 0 for other codecs.
 int32_t brush_setting_integer(const BrushDefinitionPacked& d, const BrushSetting& s);
+// Stores an integer into such a field, cut to the field's width; a row with
+// another codec is left alone.
+void brush_setting_set_integer(BrushDefinitionPacked& d, const BrushSetting& s, int32_t value);
 
 // The float field of a row in a record (the row's codec is kFloat or kAngle).
 float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s);

@@ -36,6 +36,21 @@ int32_t IStrokeMotionHost::brush_radius() {
 
 int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds().next_dab_seed(); }
 
+void IStrokeMotionHost::begin_rows() {
+    mSurface = &PaintSurface::get();
+    mBrush = &BrushHost::get();
+}
+
+void IStrokeMotionHost::end_rows() {
+    mSurface = nullptr;
+    mBrush = nullptr;
+}
+
+// Outside a dab's walk the calls come from the calling thread, which looks up
+// the registered ones.
+IPaintSurface& IStrokeMotionHost::surface() { return mSurface ? *mSurface : PaintSurface::get(); }
+IBrushHost& IStrokeMotionHost::brush() { return mBrush ? *mBrush : BrushHost::get(); }
+
 namespace drop_stores_impl {
 
 IPictureDatabase* layer_plane(picture* p, int layer) {
@@ -93,15 +108,15 @@ bool IStrokeMotionHost::touch_rect(const Rect& r, picture* p, int layer) {
 
 bool IStrokeMotionHost::get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) {
     if (count <= 0) return true;
-    if (layer == kRowBeneath) return BrushHost::get().canvas_row_beneath(p, v, h, count, dst);
+    if (layer == kRowBeneath) return brush().canvas_row_beneath(p, v, h, count, dst);
     IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
     if (db == nullptr) return false;
     // Outside the picture: the plane's fill value.
-    IPaintSurface& surface = PaintSurface::get();
-    std::fill(dst, dst + count, surface.fill_value(db));
+    IPaintSurface& rows = surface();
+    std::fill(dst, dst + count, rows.fill_value(db));
     if (v < 0 || v >= p->height) return true;
     const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
-    return c1 <= c0 || surface.read_row(db, v, c0, c1 - c0, dst + (c0 - h));
+    return c1 <= c0 || rows.read_row(db, v, c0, c1 - c0, dst + (c0 - h));
 }
 
 bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int count,
@@ -110,7 +125,7 @@ bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int
     if (db == nullptr) return false;
     if (v < 0 || v >= p->height) return true;
     const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
-    return c1 <= c0 || PaintSurface::get().write_row(db, v, c0, c1 - c0, src + (c0 - h));
+    return c1 <= c0 || surface().write_row(db, v, c0, c1 - c0, src + (c0 - h));
 }
 
 uint32_t IStrokeMotionHost::get_picture_pixel(picture* p, int layer, int h, int v) {
@@ -176,10 +191,14 @@ struct move_record {
     uint32_t* composite = nullptr;
     picture* source = nullptr;
     brush_state_record* state = nullptr;
-    // The variant's method and the paper grain, taken on the calling thread
-    // when the dab starts: the rows are walked on worker threads.
+    // The variant's method, the paper grain and the row services (the motion
+    // host, and the brush host for the clone source), taken on the calling
+    // thread when the dab starts: the rows are walked on worker threads, which
+    // never look up a registered interface themselves.
     int pen_type = 0;
     grain_sampler grain;
+    IStrokeMotionHost* rows = nullptr;
+    IBrushHost* clone_rows = nullptr;
     bool read_failed = false;
     bool write_failed = false;
 };
@@ -196,7 +215,7 @@ uint32_t keep_top(uint32_t colour, uint32_t top_from) {
 // Pass 1 row set-up of each family: the picture row, its buffer row and,
 // for drop and comb, the row's 16.16 position.
 void first_row(move_record& r, move_kind kind, int row) {
-    IStrokeMotionHost& host = StrokeMotionHost::get();
+    IStrokeMotionHost& host = *r.rows;
     r.v = int16_t(r.dab_top + row);
     r.buffer_row = r.scratch + size_t(row - r.clip.top) * size_t(r.width);
     if (kind == move_kind::drop || kind == move_kind::drop_depth)
@@ -232,7 +251,7 @@ bool mode_weight(int mode, int base, uint32_t under, int& w) {
 int32_t scaled(int32_t d, int w) { return int32_t(std::trunc(double(d) / 65536.0 * double(w))); }
 
 void drop_span(move_record& r, bool depth, const unsigned char* cov, int n, int col) {
-    IStrokeMotionHost& host = StrokeMotionHost::get();
+    IStrokeMotionHost& host = *r.rows;
     const int layer = depth ? kRowDepth : kRowColour;
     const int h0 = r.dab_left + col;
     uint32_t* B = r.buffer_row + (col - r.clip.left);
@@ -271,7 +290,7 @@ void drop_span(move_record& r, bool depth, const unsigned char* cov, int n, int 
 }
 
 void random_span(move_record& r, const unsigned char* cov, int n, int col) {
-    IStrokeMotionHost& host = StrokeMotionHost::get();
+    IStrokeMotionHost& host = *r.rows;
     const int h0 = r.dab_left + col;
     uint32_t* B = r.buffer_row + (col - r.clip.left);
     const unsigned char* g = r.grain(h0, r.v, n);
@@ -305,7 +324,7 @@ uint32_t comb_pixel(uint32_t p1, uint32_t p2, uint32_t x) {
 }
 
 void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int col) {
-    IStrokeMotionHost& host = StrokeMotionHost::get();
+    IStrokeMotionHost& host = *r.rows;
     const int h0 = r.dab_left + col;
     uint32_t* B = r.buffer_row + (col - r.clip.left);
     if (!host.get_picture_row(r.target, kRowColour, r.v, h0, n, B)) {
@@ -315,7 +334,7 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
     const uint32_t* C = nullptr;
     if (clone) {
         if (r.composite == nullptr ||
-            !BrushHost::get().clone_get_composited(r.source, r.v, h0, n, r.composite)) {
+            !r.clone_rows->clone_get_composited(r.source, r.v, h0, n, r.composite)) {
             r.read_failed = true;
             return;
         }
@@ -386,7 +405,7 @@ move_family family_of(move_kind kind) {
 // after every thread has done so, writes the same rows back in pass 2. A
 // read that failed anywhere leaves the picture unwritten.
 bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int threads,
-                std::vector<move_record>& records) {
+                IStrokeMotionHost& host, std::vector<move_record>& records) {
     const int top = where.v - dab->hot_spot_v, left = where.h - dab->hot_spot_h;
     const Rect clip = {int16_t(std::max(0, -top)), int16_t(std::max(0, -left)),
                        int16_t(std::min<int>(dab->height, p->height - top)),
@@ -399,7 +418,7 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
     const move_family f = family_of(kind);
     std::atomic<bool> failed{false};
-    if (rows < 64 || !StrokeMotionHost::get().parallel_rows()) threads = 1;
+    if (rows < 64 || !host.parallel_rows()) threads = 1;
     // Thread t of a team of `team` takes one contiguous block of rows.
     const auto first_of = [&](int t, int team) { return clip.top + int(int64_t(rows) * t / team); };
     const auto record_of = [&](int t) -> void* {
@@ -426,8 +445,8 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
     };
     // A dab done on one thread enters no parallel region at all. The workers
     // read only this call's arguments: the dab's bytes and clip, each its own
-    // record (target, state, pen type, grain procedure, scratch rows) and the
-    // motion host's picture rows.
+    // record (target, state, pen type, grain procedure, scratch rows and the
+    // row services taken with them).
     if (threads > 1) {
 #pragma omp parallel num_threads(threads)
         {
@@ -451,6 +470,7 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         return;
     }
     IStrokeMotionHost& host = StrokeMotionHost::get();
+    IBrushHost& brush_host = BrushHost::get();
     // One record per thread of the pen store, made for the dab.
     const int records = std::max(1, g_max_num_threads());
     std::vector<move_record> recs(static_cast<size_t>(records));
@@ -459,6 +479,8 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         r.mode = int16_t(state->span_mode);
         r.state = state;
         r.pen_type = glbOrvella.bdef.pen_type;
+        r.rows = &host;
+        r.clone_rows = &brush_host;
     }
     int32_t direction = 0;
     if (kind != move_kind::random) {
@@ -494,7 +516,7 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
             reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[t]);
     }
     if (kind == move_kind::clone_comb) {
-        picture* source = BrushHost::get().get_clone_info().source;
+        picture* source = brush_host.get_clone_info().source;
         if (source == nullptr) {
             ++g_store_report().no_clone_source;
             return;
@@ -540,7 +562,10 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         seed = std::max<int32_t>(1, host.dab_seed());
         random_going = true;
     }
-    if (!run_passes(dab, where, p, kind, threads, recs)) {
+    host.begin_rows();
+    const bool walked = run_passes(dab, where, p, kind, threads, host, recs);
+    host.end_rows();
+    if (!walked) {
         ++g_store_report().unreadable;
         return;
     }
@@ -566,8 +591,8 @@ void store_rect(void* data, const Rect& dab_clip, Point corner) {
 // Pass 2 writes a span of the scratch rows back to the plane.
 void store_span_back(void* data, int layer, int count, int column) {
     move_record& r = as_record(data);
-    if (!StrokeMotionHost::get().put_picture_row(r.target, layer, r.v, r.dab_left + column, count,
-                                                 r.buffer_row + (column - r.clip.left)))
+    if (!r.rows->put_picture_row(r.target, layer, r.v, r.dab_left + column, count,
+                                 r.buffer_row + (column - r.clip.left)))
         r.write_failed = true;
 }
 

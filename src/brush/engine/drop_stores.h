@@ -19,6 +19,8 @@
 #include "platform/core/registered.h"
 
 class picture;
+class IBrushHost;
+class IPaintSurface;
 struct pen_header;
 struct brush_state_record;
 
@@ -70,6 +72,18 @@ public:
     // once. The headless ones take the tile store's lock on every call, so
     // the stores then run on the calling thread.
     virtual bool parallel_rows() { return false; }
+    // Called on the calling thread before a dab's rows are walked and after;
+    // the row calls in between may come from worker threads. The headless
+    // row services take the paint surface and the brush host here, so that
+    // no worker looks up a registered interface.
+    virtual void begin_rows();
+    virtual void end_rows();
+
+private:
+    IPaintSurface& surface();
+    IBrushHost& brush();
+    IPaintSurface* mSurface = nullptr;
+    IBrushHost* mBrush = nullptr;
 };
 
 using StrokeMotionHost = Registered<IStrokeMotionHost>;

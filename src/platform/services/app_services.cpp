@@ -32,10 +32,32 @@ HeadlessServices& headless() {
     static HeadlessServices* const services = new HeadlessServices;
     return *services;
 }
-ICombinedServices* g_services = nullptr;
-// The binding library's registries, once it has installed them.
-IDataServices* g_dataBackend = nullptr;
-IEventServices* g_eventBackend = nullptr;
+
+} // namespace
+} // namespace Zantiq::Orvella::Framework
+
+// The binding library's registries are asked only once registered; their
+// slots' default is the headless object, whose data and event services
+// answer from its own list then.
+template <>
+Zantiq::Orvella::Framework::IDataServices& Registered<Zantiq::Orvella::Framework::IDataServices>::fallback() {
+    return Zantiq::Orvella::Framework::headless();
+}
+template <>
+Zantiq::Orvella::Framework::IEventServices& Registered<Zantiq::Orvella::Framework::IEventServices>::fallback() {
+    return Zantiq::Orvella::Framework::headless();
+}
+
+namespace Zantiq::Orvella::Framework {
+namespace {
+
+// The binding library's registries, once it has installed them (null before).
+IDataServices* dataBackend() {
+    return Registered<IDataServices>::isRegistered() ? &Registered<IDataServices>::get() : nullptr;
+}
+IEventServices* eventBackend() {
+    return Registered<IEventServices>::isRegistered() ? &Registered<IEventServices>::get() : nullptr;
+}
 
 // The platform environment's brand values, by the keys the shell's
 // environment uses for them.
@@ -194,35 +216,40 @@ std::wstring ICombinedServices::getUserPresetsPath() {
 // ---- data: the binding library's registry once installed ----
 
 DataBinding::IDataSource* ICombinedServices::findDataSource(const std::string& name, bool flag) {
-    return g_dataBackend ? g_dataBackend->findDataSource(name, flag) : nullptr;
+    IDataServices* backend = dataBackend();
+    return backend ? backend->findDataSource(name, flag) : nullptr;
 }
 
 DataBinding::IDataSource* ICombinedServices::findDataSource(const std::wstring& name, bool flag) {
-    return g_dataBackend ? g_dataBackend->findDataSource(name, flag) : nullptr;
+    IDataServices* backend = dataBackend();
+    return backend ? backend->findDataSource(name, flag) : nullptr;
 }
 
 void ICombinedServices::wait(const std::string& name, DataBinding::IDataListener* listener) {
-    if (g_dataBackend) g_dataBackend->wait(name, listener);
+    if (IDataServices* backend = dataBackend()) backend->wait(name, listener);
 }
 
 void ICombinedServices::addToRegistry(DataBinding::INamedDataSource* source) {
-    if (g_dataBackend) g_dataBackend->addToRegistry(source);
+    if (IDataServices* backend = dataBackend()) backend->addToRegistry(source);
 }
 
 void ICombinedServices::removeFromRegistry(DataBinding::INamedDataSource* source) {
-    if (g_dataBackend) g_dataBackend->removeFromRegistry(source);
+    if (IDataServices* backend = dataBackend()) backend->removeFromRegistry(source);
 }
 
 bool ICombinedServices::isRegistryInitialized() {
-    return g_dataBackend && g_dataBackend->isRegistryInitialized();
+    IDataServices* backend = dataBackend();
+    return backend && backend->isRegistryInitialized();
 }
 
 bool ICombinedServices::serializerValid() {
-    return g_dataBackend && g_dataBackend->serializerValid();
+    IDataServices* backend = dataBackend();
+    return backend && backend->serializerValid();
 }
 
 DataBinding::DataSourceSerializer* ICombinedServices::serializerInstance() {
-    return g_dataBackend ? g_dataBackend->serializerInstance() : nullptr;
+    IDataServices* backend = dataBackend();
+    return backend ? backend->serializerInstance() : nullptr;
 }
 
 // ---- user preferences ----
@@ -257,7 +284,7 @@ bool ICombinedServices::validateUserPrefs() {
 // ---- events ----
 
 void ICombinedServices::registerEvent(DataBinding::IEventResponder* responder) {
-    if (g_eventBackend) return g_eventBackend->registerEvent(responder);
+    if (IEventServices* backend = eventBackend()) return backend->registerEvent(responder);
     if (!responder) return;
     // Registered again, it moves to the end: the latest of a name answers.
     std::erase(mEventResponders, responder);
@@ -265,12 +292,12 @@ void ICombinedServices::registerEvent(DataBinding::IEventResponder* responder) {
 }
 
 void ICombinedServices::unregisterEvent(DataBinding::IEventResponder* responder) {
-    if (g_eventBackend) return g_eventBackend->unregisterEvent(responder);
+    if (IEventServices* backend = eventBackend()) return backend->unregisterEvent(responder);
     std::erase(mEventResponders, responder);
 }
 
 DataBinding::IEventResponder* ICombinedServices::findEvent(const std::string& name) {
-    if (g_eventBackend) return g_eventBackend->findEvent(name);
+    if (IEventServices* backend = eventBackend()) return backend->findEvent(name);
     if (name.empty()) return nullptr;
     const auto found =
         std::find_if(mEventResponders.rbegin(), mEventResponders.rend(),
@@ -279,31 +306,27 @@ DataBinding::IEventResponder* ICombinedServices::findEvent(const std::string& na
 }
 
 DataBinding::IEventResponder* ICombinedServices::findEvent(const std::wstring& name) {
-    if (g_eventBackend) return g_eventBackend->findEvent(name);
+    if (IEventServices* backend = eventBackend()) return backend->findEvent(name);
     return findEvent(w_to_utf8(name));
 }
 
 bool ICombinedServices::bind(const std::string& name, DataBinding::IEvent* event) {
-    if (g_eventBackend) return g_eventBackend->bind(name, event);
+    if (IEventServices* backend = eventBackend()) return backend->bind(name, event);
     DataBinding::IEventResponder* responder = findEvent(name);
     if (!responder || !event) return false;
     event->registerForEvent(responder);
     return true;
 }
 
-void RegisterAppServices(ICombinedServices* services) {
-    g_services = services;
-}
-
 void RegisterBindingServices(IDataServices* data, IEventServices* events) {
-    g_dataBackend = data;
-    g_eventBackend = events;
+    Registered<IDataServices>::set(data);
+    Registered<IEventServices>::set(events);
     if (!events) return;
     // Responders that registered before the binding library was present
     // (static objects, for instance) move over in their order, so the latest
     // of a name still answers.
-    ICombinedServices& fallback = headless();
-    for (ICombinedServices* owner : {g_services, static_cast<ICombinedServices*>(&fallback)}) {
+    ICombinedServices* registered = AppServicesSlot::isRegistered() ? &AppServicesSlot::get() : nullptr;
+    for (ICombinedServices* owner : {registered, static_cast<ICombinedServices*>(&headless())}) {
         if (!owner) continue;
         const std::vector<DataBinding::IEventResponder*> waiting =
             std::move(owner->mEventResponders);
@@ -315,7 +338,12 @@ void RegisterBindingServices(IDataServices* data, IEventServices* events) {
 
 } // namespace Zantiq::Orvella::Framework
 
+template <>
+Zantiq::Orvella::Framework::ICombinedServices&
+Registered<Zantiq::Orvella::Framework::ICombinedServices>::fallback() {
+    return Zantiq::Orvella::Framework::headless();
+}
+
 Zantiq::Orvella::Framework::ICombinedServices* _AppServices() {
-    using namespace Zantiq::Orvella::Framework;
-    return g_services ? g_services : &headless();
+    return &Zantiq::Orvella::Framework::AppServicesSlot::get();
 }

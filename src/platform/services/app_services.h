@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "platform/services/command_services.h"
 #include "platform/services/data_factory_services.h"
 
@@ -337,9 +338,9 @@ private:
     bool mModalMenuState = false;
 };
 
-// Installs the process-wide services object (null restores the default).
-// The caller keeps ownership.
-void RegisterAppServices(ICombinedServices* services);
+// The process-wide services object: the shell registers its implementation
+// (null restores the default); the caller keeps ownership.
+using AppServicesSlot = Registered<ICombinedServices>;
 
 // Installs the binding library's registries behind the default data and
 // event services (null removes them). Responders kept in the default list
@@ -348,6 +349,13 @@ void RegisterAppServices(ICombinedServices* services);
 void RegisterBindingServices(IDataServices* data, IEventServices* events);
 
 } // namespace Zantiq::Orvella::Framework
+
+// The interface leaves its monitor and memory services to the implementation,
+// so its default is the headless object of app_services.cpp: a 1920 x 1080
+// main monitor without scroll bars, and no raster store to ask.
+template <>
+Zantiq::Orvella::Framework::ICombinedServices&
+Registered<Zantiq::Orvella::Framework::ICombinedServices>::fallback();
 
 // The process-wide services object; never null.
 Zantiq::Orvella::Framework::ICombinedServices* _AppServices();

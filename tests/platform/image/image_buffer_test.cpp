@@ -64,11 +64,11 @@ TEST(ImageBuffer, CreationAndEmptySizes) {
 
 TEST(ImageBuffer, PixelMemoryIsPreparedWithTheServices) {
     RecordingServices services;
-    orvella_test::ScopedRegistration restoreAppServices(Zantiq::Orvella::Framework::RegisterAppServices, &services);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> restoreAppServices(&services);
     ImageBuffer b;
     b.makeBlankPicture(3, 5);
     ImageBuffer copy(b);
-    Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+    Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
     EXPECT_EQ(services.requests, (std::vector<unsigned long>{60, 60}));
 }
 

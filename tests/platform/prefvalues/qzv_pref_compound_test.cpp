@@ -39,8 +39,8 @@ public:
 
 class QzvPrefUnits : public ::testing::Test {
 protected:
-    void SetUp() override { Zantiq::Orvella::Framework::RegisterAppServices(&services); }
-    void TearDown() override { Zantiq::Orvella::Framework::RegisterAppServices(nullptr); }
+    void SetUp() override { Zantiq::Orvella::Framework::AppServicesSlot::set(&services); }
+    void TearDown() override { Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr); }
     MonitorServices services;
 };
 

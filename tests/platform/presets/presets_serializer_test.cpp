@@ -130,13 +130,13 @@ protected:
         for (TextSource* s : {&a, &b, &c})
             services.sources[s->mName] = s;
         services.sources["guide-plain"] = &plain;
-        Framework::RegisterAppServices(&services);
+        Framework::AppServicesSlot::set(&services);
         file = presetsFolder.write("Guides.xml", kGuides);
     }
     void TearDown() override {
         PresetsSerializer::FinalizeInstances();
         PresetObjectList::finalizeInstances();
-        Framework::RegisterAppServices(nullptr);
+        Framework::AppServicesSlot::set(nullptr);
     }
     std::wstring values() const { return a.value + L"," + b.value + L"," + c.value; }
     // The file as the tree model reads it back.

@@ -69,4 +69,41 @@ TEST(BindingServicesHook, EarlierRespondersMoveOverAndCallsAreForwarded) {
     EXPECT_EQ(_AppServices()->findEvent("early-click"), nullptr);
 }
 
+
+// The slot's default is the headless object; a registered object answers
+// while it is registered, and responders waiting in either of them move over
+// to the binding library, the registered object's first.
+class MonitorServices final : public Framework::ICombinedServices {
+public:
+    ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 600, 800}; }
+    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    bool memoryPrepare(unsigned long) override { return false; }
+};
+
+TEST(AppServicesSlot, HeadlessDefaultUntilRegisteredAndBothListsMoveOver) {
+    ASSERT_FALSE(Framework::AppServicesSlot::isRegistered());
+    Framework::ICombinedServices* headless = _AppServices();
+    EXPECT_EQ(headless, &Framework::AppServicesSlot::get());
+    EXPECT_EQ(headless->getMainMonitorRect(false).right, 1920);
+    EXPECT_EQ(headless->getMainMonitorRect(false).bottom, 1080);
+    EXPECT_TRUE(headless->memoryPrepare(1u << 20));
+
+    HookOwner owner;
+    RecordingBackend backend;
+    MonitorServices shell;
+    orvella_test::AtScopeExit unregister([] { Framework::RegisterBindingServices(nullptr, nullptr); });
+    DataBinding::EventHandler<HookOwner> beforeShell("before-shell", &owner, &HookOwner::handle);
+    {
+        orvella_test::ScopedSlot<Framework::AppServicesSlot> registered(&shell);
+        EXPECT_EQ(_AppServices(), &shell);
+        EXPECT_EQ(_AppServices()->getMainMonitorRect(false).right, 800);
+        DataBinding::EventHandler<HookOwner> withShell("with-shell", &owner, &HookOwner::handle);
+        Framework::RegisterBindingServices(&backend, &backend);
+        EXPECT_EQ(backend.registered, (std::vector<std::string>{"with-shell", "before-shell"}));
+        Framework::RegisterBindingServices(nullptr, nullptr);
+    }
+    EXPECT_FALSE(Framework::AppServicesSlot::isRegistered());
+    EXPECT_EQ(_AppServices(), headless);
+}
+
 } // namespace

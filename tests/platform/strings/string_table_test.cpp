@@ -71,10 +71,10 @@ public:
 
 class TableFiles : public ::testing::Test {
 protected:
-    void SetUp() override { Zantiq::Orvella::Framework::RegisterAppServices(&services); }
+    void SetUp() override { Zantiq::Orvella::Framework::AppServicesSlot::set(&services); }
     void TearDown() override {
         Table::finalize();
-        Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+        Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
     }
     // Loads a file of the given body into the table under test.
     bool loadBody(const std::string& body, bool brandAll = false, bool strip = false) {
@@ -364,8 +364,7 @@ TEST_F(ProcessTable, InstanceDuringLoadingAnswersTheSameTable) {
         mutable std::vector<Table*> seen;
     } reentrant;
     // The fixture's services come back for its tear-down.
-    orvella_test::ScopedRegistration restoreServices(Zantiq::Orvella::Framework::RegisterAppServices, &reentrant,
-                                                     &services);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> restoreServices(&reentrant);
     Table* table = Table::instance();
     ASSERT_EQ(reentrant.seen.size(), 1u);
     EXPECT_EQ(reentrant.seen[0], table);

@@ -54,8 +54,8 @@ public:
 
 class UiGeometryMonitor : public ::testing::Test {
 protected:
-    void SetUp() override { Zantiq::Orvella::Framework::RegisterAppServices(&fake); }
-    void TearDown() override { Zantiq::Orvella::Framework::RegisterAppServices(nullptr); }
+    void SetUp() override { Zantiq::Orvella::Framework::AppServicesSlot::set(&fake); }
+    void TearDown() override { Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr); }
     FakeMonitor fake;
 };
 

@@ -551,10 +551,10 @@ TEST_F(XmlFiles, FileExistsOfTheServicesDecides) {
     EXPECT_TRUE(_AppServices()->FileExists(xmlPathText(path)));
     EXPECT_FALSE(_AppServices()->FileExists(xmlPathText(dir + "/not-there")));
 
-    orvella_test::ScopedRegistration restoreAppServices(Zantiq::Orvella::Framework::RegisterAppServices, &noFiles);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> restoreAppServices(&noFiles);
     Document doc;
     const bool loaded = doc.load(xmlPathText(path));
-    Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+    Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(doc.load(xmlPathText(path)));
 }
