@@ -71,10 +71,10 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
         EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|')) << c.key;
         tools.insert(c.tool);
     }
-    // The tools with behaviour of their own: brush, layer adjuster, dodge,
-    // burn, cloner, rubber stamp, eraser, dropper, magnifier, hand and
+    // The tools with behaviour of their own: brush, layer adjuster, crop,
+    // dodge, burn, cloner, rubber stamp, eraser, dropper, magnifier, hand and
     // rotate; each has its key.
-    EXPECT_EQ(tools, (std::set<short>{1, 2, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
+    EXPECT_EQ(tools, (std::set<short>{1, 2, 9, 21, 22, 26, 27, 28, 29, 31, 32, 33}));
     for (const ControlLayout& c : toolbox->controls) EXPECT_EQ(c.shortcut.size(), 1u) << c.key;
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
     ASSERT_TRUE(workspaces) << error;
