@@ -1,6 +1,7 @@
 // The canvas size operation's entry, its document and group forms, and the
 // guard that gives back the current layer afterwards.
 #include "canvasedit/canvas_size.h"
+#include "canvasedit/canvasedit.h"
 
 #include <algorithm>
 #include <vector>
@@ -196,6 +197,7 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
 }
 
 bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_layer) {
+    assert_main_thread();
     if (c == nullptr) return false;
     CAutoSelectCanvasHelper guard;
     if (deselect_layer && c->selected_cruiser != nullptr) guard.DeselectFloater(c);

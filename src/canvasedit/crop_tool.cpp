@@ -7,6 +7,7 @@
 #include <new>
 
 #include "canvasedit/canvas_size.h"
+#include "canvasedit/canvasedit.h"
 #include "commands/control_groups.h"
 #include "commands/update_dispatch.h"
 #include "document/edit_area.h"
@@ -270,6 +271,7 @@ void crop_tool_cancel(EditArea* area) {
 }
 
 short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
+    assert_main_thread(); // the drag state is the process's
     EditArea* area = event.GetArea();
     canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr) return 1;
@@ -339,6 +341,7 @@ short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
 }
 
 short crop_tool_mouse_move(const DocEvent& event) {
+    assert_main_thread(); // the drag state is the process's
     EditArea* area = event.GetArea();
     canvas* c = area ? area->GetCanvas() : nullptr;
     if (c == nullptr) return 1;
@@ -395,6 +398,7 @@ short crop_tool_mouse_move(const DocEvent& event) {
 }
 
 short crop_tool_mouse_up(const DocEvent& event) {
+    assert_main_thread(); // the drag state is the process's
     canvas* c = event.GetCanvas();
     if (c == nullptr) return 1;
     if (c->is_frame_stack) {
