@@ -12,6 +12,7 @@
 #include "commands/update_dispatch.h"
 #include "document/edit_area.h"
 #include "document/grid.h"
+#include "document/guides.h"
 #include "document/pointer_entry.h"
 #include "picture/canvas.h"
 #include "picture/guide_overlay.h"
@@ -82,14 +83,19 @@ void RefreshWindowRect(EditArea* area, crop_info* info) {
 }
 
 // The picture point under a window point: on the grid while the grid shows
-// and snaps, else plainly converted.
+// and snaps, else on the guides while they show and snap, else plainly
+// converted.
 Point PicturePoint(EditArea* area, Point window) {
     int fixed[2] = {0, 0};
-    area->window_point_to_picture_fixed(&window, fixed);
     if (grid_tracing && grid_snapping) {
+        area->window_point_to_picture_fixed(&window, fixed);
         snap_point_to_grid(fixed);
         return Point{int16_t((fixed[1] + 0x8000) >> 16), int16_t((fixed[0] + 0x8000) >> 16)};
     }
+    canvas* c = area->GetCanvas();
+    if (c != nullptr && c->guides != nullptr && c->guides->flag1 != 0 && c->guides->flag2 != 0)
+        snap_to_guides(c, &window);
+    area->window_point_to_picture_fixed(&window, fixed);
     return Point{int16_t(fixed[1] >> 16), int16_t(fixed[0] >> 16)};
 }
 

@@ -10,6 +10,7 @@
 #include "canvasedit/canvas_size.h"
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
+#include "document/guides.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
@@ -160,6 +161,21 @@ TEST_F(CropToolTest, APressInsideMovesTheRectangleAndASecondOneCropsInOneStep) {
     EXPECT_EQ(doc->width, 64);
     EXPECT_EQ(doc->height, 64);
     EXPECT_EQ(PixelAt(doc, 20, 20), kRed);
+}
+
+TEST_F(CropToolTest, ShownSnappingGuidesCatchTheDraggedCorner) {
+    ASSERT_NE(doc->guides, nullptr);
+    ASSERT_NE(add_guide_direct(doc, 40 << 16, true), nullptr);
+    ASSERT_NE(add_guide_direct(doc, 30 << 16, false), nullptr);
+    doc->guides->flag1 = 1;
+    doc->guides->flag2 = 0;
+    Drag({{5, 5}, {38, 33}});
+    EXPECT_EQ(CropRect(), (Sides{5, 5, 34, 39})) << "guides that do not snap leave the pointer alone";
+    doc->guides->flag2 = 1;
+    Edit::crop_tool_cancel(area);
+    Drag({{5, 5}, {38, 33}});
+    EXPECT_EQ(CropRect(), (Sides{5, 5, 31, 41})) << "the corner snaps to the guides at 40 and 30";
+    delete_all_guides(doc);
 }
 
 TEST_F(CropToolTest, CancelAndFrameStacksLeaveTheDocumentAlone) {
