@@ -11,6 +11,7 @@
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
 #include "document/guides.h"
+#include "document/zoom.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
@@ -161,6 +162,16 @@ TEST_F(CropToolTest, APressInsideMovesTheRectangleAndASecondOneCropsInOneStep) {
     EXPECT_EQ(doc->width, 64);
     EXPECT_EQ(doc->height, 64);
     EXPECT_EQ(PixelAt(doc, 20, 20), kRed);
+}
+
+TEST_F(CropToolTest, AtHalfSizeADragCoversTwoPicturePixelsPerScreenPixel) {
+    Zantiq::Orvella::Document::zoom_window(0x8000, area, false, nullptr, false);
+    ASSERT_EQ(doc->zoom, 0x8000);
+    Drag({{10, 10}, {30, 20}});
+    EXPECT_EQ(CropRect(), (Sides{10, 10, 22, 32})) << "grown by two pixels on the right and bottom";
+    Edit::crop_tool_cancel(area);
+    Drag({{10, 10}, {300, 300}});
+    EXPECT_EQ(CropRect(), (Sides{10, 10, 64, 64})) << "the drag point stays two pixels inside the far edges";
 }
 
 TEST_F(CropToolTest, ShownSnappingGuidesCatchTheDraggedCorner) {
