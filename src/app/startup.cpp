@@ -7,6 +7,7 @@
 #include "shapes/shape_paths.h"
 
 #include "app/app_object.h"
+#include "canvasedit/canvasedit.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
@@ -207,6 +208,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Wraps the masks neighbour registered before it (the channels').
     masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
+    Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The brushes read these two options from the settings record too.
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);

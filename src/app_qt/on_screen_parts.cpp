@@ -9,6 +9,7 @@
 #include "app/missing_services.h"
 #include "app/platform_services.h"
 #include "app/ux_bridge.h"
+#include "canvasedit/crop_tool.h"
 #include "color/color_area.h"
 #include "commands/help_links.h"
 #include "commands/update_dispatch.h"
@@ -121,6 +122,17 @@ public:
     bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
     void marqueeCheckAnim(canvas* c) override {
         if (c != nullptr) masks::marquee_checkAnim(c->GetEditArea());
+    }
+    // The crop rectangle's marquee moves while the crop tool is current and
+    // hides (keeping the rectangle) under any other tool.
+    bool cropRectShown(canvas* c) override {
+        return c != nullptr && c->crop != nullptr && (c->crop->shown & 0xFF) != 0;
+    }
+    void animateCrop(canvas* c) override {
+        if (c != nullptr) CanvasEdit::animate_crop(c->GetEditArea());
+    }
+    void removeCropRect(canvas* c) override {
+        if (c != nullptr && c->crop != nullptr) CanvasEdit::remove_crop_rect(c->GetEditArea());
     }
 };
 

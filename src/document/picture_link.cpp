@@ -74,6 +74,24 @@ void DocumentWindowsLink::update_scroll_bars(EditArea* area) {
     if (DocWindow* window = area ? area->GetDocWindow() : nullptr) window->UpdateScrollBarPositions();
 }
 
+// The view follows a change of canvas size: for the document the picture
+// point at the centre of the view moves with the image, the window takes the
+// new size and everything is redrawn; for a layer its area is redrawn.
+void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture* p, short dh, short dv,
+                                                        bool is_canvas, bool, bool) {
+    canvas* c = area ? area->GetCanvas() : nullptr;
+    if (c == nullptr || p == nullptr) return;
+    if (is_canvas) {
+        c->picture_centre[0] += int32_t(dh) * 65536;
+        c->picture_centre[1] += int32_t(dv) * 65536;
+        resize_window(area);
+        set_view_transform(area);
+        update_scroll_bars(area);
+    }
+    area->drawPicture(nullptr, false);
+    area->invalidate();
+}
+
 void InstallDocumentWindowsLink(bool install) {
     static DocumentWindowsLink link;
     Neighbour<IDocumentWindows>::set(install ? &link : nullptr);

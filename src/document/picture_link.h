@@ -25,6 +25,8 @@ public:
     void resize_window(EditArea* area) override;
     void set_view_transform(EditArea* area) override;
     void update_scroll_bars(EditArea* area) override;
+    void canvas_size_picture_translate(EditArea* area, picture* p, short dh, short dv, bool is_canvas, bool,
+                                       bool) override;
 };
 
 // Registers the link with the picture model (null: back to its defaults).

@@ -1,4 +1,5 @@
-// Trim and expand of the current layer.
+// Trim and expand of the current layer, and the resize of a picture's planes
+// by signed margins that the layer form and the document form share.
 #include "layerops/layer_resize.h"
 
 #include <algorithm>
@@ -12,9 +13,12 @@
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_masks.h"
 #include "resources/alerts.h"
 #include "rip/tile.h"
 #include "script/builtin_vocabulary.h"
@@ -58,29 +62,73 @@ bool CloseResizeStep(bool changed) {
     return changed;
 }
 
-int TileCount(int pixels) { return (pixels + kTileSize - 1) / kTileSize; }
+// The planes a resize makes anew, with the record field that keeps each.
+struct ResizedPlane {
+    picture_database picture::*live;
+    picture_database picture_data_swap::*kept;
+};
+constexpr ResizedPlane kResizedPlanes[] = {
+    {&picture::pixel_db, &picture_data_swap::pixels_db},
+    {&picture::depth_db, &picture_data_swap::depth_db},
+    {&picture::water_db, &picture_data_swap::plane2_db},
+    {&picture::wet_db, &picture_data_swap::wet_db},
+};
 
-// Moves a plane's rows and columns by the margins, bottom row first, so that
-// nothing is read after it was written; new rows and columns take the
-// plane's fill value.
-bool GrowLayerPlane(IPictureDatabase* db, int rows, int columns, const LayerMargins& m, uint32_t* buffer) {
-    const int width = columns + m.left + m.right, height = rows + m.top + m.bottom;
-    const int down = TileCount(height) - tile_store::tiles_down(db);
-    const int across = TileCount(width) - tile_store::tiles_across(db);
-    if ((down > 0 || across > 0) && !tile_store::resize(db, 0, 0, std::max(down, 0), std::max(across, 0)))
+// Where the rows and columns both sizes share lie in the old and the new
+// picture, and how many there are.
+struct Overlap {
+    int fromRow, fromColumn, toRow, toColumn, rows, columns;
+};
+Overlap OverlapOf(int width, int height, const LayerMargins& m) {
+    return Overlap{std::max(-int(m.top), 0),
+                   std::max(-int(m.left), 0),
+                   std::max(int(m.top), 0),
+                   std::max(int(m.left), 0),
+                   height + std::min(int(m.top), 0) + std::min(int(m.bottom), 0),
+                   width + std::min(int(m.left), 0) + std::min(int(m.right), 0)};
+}
+
+// Copies the shared rows of a plane (or, with `mask`, of a mask's values).
+bool CopyOverlap(IPictureDatabase* from, IPictureDatabase* to, const Overlap& o, bool mask) {
+    if (o.rows < 1 || o.columns < 1) return true;
+    std::vector<unsigned int> row;
+    try {
+        row.resize(size_t(o.columns));
+    } catch (const std::bad_alloc&) {
         return false;
-    const uint32_t fill = tile_store::fill_value(db);
-    for (int i = rows - 1; i >= 0; --i) {
-        std::fill(buffer, buffer + width, fill);
-        if (!tile_store::get_row(db, i, 0, columns, buffer + m.left)) return false;
-        if (!tile_store::put_row(db, i + m.top, 0, width, buffer)) return false;
     }
-    std::fill(buffer, buffer + width, fill);
-    for (int i = 0; i < m.top; ++i)
-        if (!tile_store::put_row(db, i, 0, width, buffer)) return false;
-    for (int i = rows + m.top; i < height; ++i)
-        if (!tile_store::put_row(db, i, 0, width, buffer)) return false;
+    for (int y = 0; y < o.rows; ++y) {
+        if (mask) {
+            if (from->pb_get_mask(short(o.fromRow + y), short(o.fromColumn), short(o.columns), row.data(), 3,
+                                  false) != PixelStatus::done ||
+                to->pb_put_mask(short(o.toRow + y), short(o.toColumn), short(o.columns), row.data(), 3, false) !=
+                    PixelStatus::done)
+                return false;
+        } else if (!tile_store::get_row(from, o.fromRow + y, o.fromColumn, o.columns, row.data()) ||
+                   !tile_store::put_row(to, o.toRow + y, o.toColumn, o.columns, row.data())) {
+            return false;
+        }
+    }
     return true;
+}
+
+picture_data_swap* NewRecord(picture* p) {
+    auto* record = new (std::nothrow) picture_data_swap();
+    if (record == nullptr) return nullptr;
+    initqueue(&record->friskets);
+    initqueue(&record->mosaic_tiles);
+    initqueue(&record->mosaic_attributes);
+    record->is_canvas = dynamic_cast<canvas*>(p) != nullptr;
+    record->picture_ = p;
+    return record;
+}
+
+// A record that failed half way: only what it made is freed (the picture's
+// own planes were never handed to it).
+void DropPrepared(picture_data_swap* record) {
+    for (const ResizedPlane& plane : kResizedPlanes) (record->*plane.kept).dispose();
+    record->picture_ = nullptr;
+    dispose_picture_data_swaps(record);
 }
 
 } // namespace
@@ -128,36 +176,127 @@ bool proc_trim(short request, session_channel* channel, token_header*, char** te
     }
 }
 
+bool resized_size(int width, int height, const LayerMargins& m, int& newWidth, int& newHeight) {
+    newWidth = width + m.left + m.right;
+    newHeight = height + m.top + m.bottom;
+    return newWidth >= 1 && newHeight >= 1 && newWidth <= 32767 && newHeight <= 32767;
+}
+
+picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                           undo_stack_entry* entry) {
+    int width = 0, height = 0;
+    if (p == nullptr || !resized_size(p->width, p->height, m, width, height)) return nullptr;
+    picture_data_swap* record = NewRecord(p);
+    if (record == nullptr) return nullptr;
+    const Overlap overlap = OverlapOf(p->width, p->height, m);
+    bool made = true;
+    if (entry) entry->creating = true;
+    for (const ResizedPlane& plane : kResizedPlanes) {
+        picture_database& live = p->*plane.live;
+        if (!live.valid()) continue;
+        picture_database& fresh = record->*plane.kept;
+        IPictureDatabase* model = live.get();
+        if (pixel_fill != nullptr && plane.live == &picture::pixel_db)
+            picture_database::new_database(fresh, p, short(width), short(height), *pixel_fill, model->DataType(),
+                                           live.enabled, model->ValueMin(), model->ValueMax());
+        else
+            picture_database::new_database(fresh, p, short(width), short(height), live);
+        made = fresh.valid() && CopyOverlap(model, fresh.get(), overlap, false);
+        if (!made) break;
+    }
+    if (entry) entry->creating = false;
+    if (!made) {
+        DropPrepared(record);
+        return nullptr;
+    }
+    if (p->digital_wet != nullptr && p->wet_db.valid())
+        record->wet = Neighbour<IMediaState>::get().copy_digital_wet(p->digital_wet);
+    return record;
+}
+
+picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerMargins& m,
+                                        undo_stack_entry* entry) {
+    int width = 0, height = 0;
+    if (owner == nullptr || !resized_size(owner->width, owner->height, m, width, height)) return nullptr;
+    picture_database* db = Neighbour<IChannels>::get().mask_database(mask);
+    if (db == nullptr || !db->valid()) return nullptr;
+    picture_data_swap* record = NewRecord(owner);
+    if (record == nullptr) return nullptr;
+    record->is_canvas = false;
+    record->mask = mask;
+    if (entry) entry->creating = true;
+    // Four 8-bit values a word.
+    picture_database::new_database(record->pixels_db, owner, short((width + 3) / 4), short(height),
+                                   tile_store::fill_value(db->get()), tile_data_pixels, false, 0.0, 0.0);
+    if (entry) entry->creating = false;
+    if (!record->pixels_db.valid() ||
+        !CopyOverlap(db->get(), record->pixels_db.get(), OverlapOf(owner->width, owner->height, m), true)) {
+        record->mask = nullptr;
+        DropPrepared(record);
+        return nullptr;
+    }
+    return record;
+}
+
+void commit_resized_picture(picture_data_swap* record, const LayerMargins& m) {
+    picture* p = record->picture_;
+    record->dh = m.left;
+    record->dv = m.top;
+    record->saved_bounds = p->bounds;
+    record->saved_origin_h = p->h;
+    record->saved_origin_v = p->v;
+    if (record->mask != nullptr) {
+        // The owner's size changes with its own record; a mask's record
+        // keeps the new size, as undo of a mask exchanges the database only.
+        record->saved_height = int16_t(p->height + m.top + m.bottom);
+        record->saved_width = int16_t(p->width + m.left + m.right);
+        swap_mask_record(record);
+        return;
+    }
+    for (const ResizedPlane& plane : kResizedPlanes)
+        if ((record->*plane.kept).valid()) std::swap(p->*plane.live, record->*plane.kept);
+    record->saved_height = p->height;
+    record->saved_width = p->width;
+    p->height = int16_t(p->height + m.top + m.bottom);
+    p->width = int16_t(p->width + m.left + m.right);
+}
+
+bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_stack_entry* entry) {
+    int width = 0, height = 0;
+    if (l == nullptr || !resized_size(l->width, l->height, m, width, height)) return false;
+    if (l->v - m.top < -32768 || l->v - m.top > 32767 || l->h - m.left < -32768 || l->h - m.left > 32767)
+        return false;
+    picture_data_swap* record = prepare_resized_picture(l, m, nullptr, entry);
+    if (record == nullptr) {
+        (void)stop_alert(11);
+        return false;
+    }
+    commit_resized_picture(record, m);
+    // The content stays where it is on the canvas.
+    l->h = int16_t(l->h - m.left);
+    l->v = int16_t(l->v - m.top);
+    recompute_mask_bounds(l, false);
+    if (entry != nullptr)
+        insqueue(entry->data_swaps.prev, &record->link);
+    else
+        dispose_picture_data_swaps(record);
+    AfterLayerResize(c, l);
+    return true;
+}
+
 bool expand_layer(canvas* c, const LayerMargins& m) {
     ::layer* l = ResizableCurrent(c);
     if (l == nullptr || !l->pixel_db.valid()) return false;
     if (m.top < 0 || m.left < 0 || m.bottom < 0 || m.right < 0) return false;
     if (m.top == 0 && m.left == 0 && m.bottom == 0 && m.right == 0) return false;
-    const int rows = l->height, columns = l->width;
-    const int height = rows + m.top + m.bottom, width = columns + m.left + m.right;
-    if (height > 32767 || width > 32767 || l->v - m.top < -32768 || l->h - m.left < -32768) return false;
-    std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[size_t(width)]);
-    if (!buffer) return false;
-    if (!save_floating_for_undo_inner(c, l, nullptr, false, kExpandOperation)) {
+    int width = 0, height = 0;
+    if (!resized_size(l->width, l->height, m, width, height) || l->v - m.top < -32768 || l->h - m.left < -32768)
+        return false;
+    if (!init_other_undo(c, undo_op::canvas_size, kExpandOperation, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
         return false;
     }
-    bool grown = true;
-    for (int i = 0; i < picture::kPlanes && grown; ++i) {
-        picture_database* plane = l->plane(i);
-        if (plane->valid()) grown = GrowLayerPlane(plane->get(), rows, columns, m, buffer.get());
-    }
-    if (grown) {
-        l->width = int16_t(width);
-        l->height = int16_t(height);
-        l->h = int16_t(l->h - m.left);
-        l->v = int16_t(l->v - m.top);
-        // The bounds follow the content, as every step of the layer keeps them.
-        recompute_mask_bounds(l, false);
-    }
-    if (!CloseResizeStep(grown)) return false;
-    AfterLayerResize(c, l);
-    return true;
+    return CloseResizeStep(resize_layer_by_margins(c, l, m, newest_undo_entry(c)));
 }
 
 bool expand_btn_proc() {

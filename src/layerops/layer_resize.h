@@ -1,12 +1,20 @@
 // Trimming the current layer to its content and expanding it by margins:
-// one undo step each that keeps the layer's pixels, size and place.
+// one undo step each that keeps the layer's pixels, size and place; and the
+// one resize of a picture's planes by signed margins that the layer form and
+// the document's canvas size and crop share.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/core/registered.h"
 
 struct session_channel;
 struct token_header;
+struct picture_data_swap;
 class canvas;
+class picture;
+class layer;
+class undo_stack_entry;
 
 namespace Zantiq::Orvella::LayerOperations {
 
@@ -19,10 +27,39 @@ bool trim_btn_proc();
 // Token 134: "trim".
 bool proc_trim(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// Margins by which a layer grows, in pixels.
+// Margins on the four sides, in pixels: a positive margin adds rows or
+// columns on that side, a negative one removes them.
 struct LayerMargins {
     short top = 0, left = 0, bottom = 0, right = 0;
 };
+
+// The size a picture of `width` x `height` takes with the margins; false when
+// a side would fall below 1 pixel or past 32767.
+bool resized_size(int width, int height, const LayerMargins& m, int& newWidth, int& newHeight);
+
+// One picture's planes made anew at the size the margins give, with the
+// overlap copied across; the pixel plane's new area takes `pixel_fill` when
+// given, every other plane its own fill value. The record holds the new
+// planes beside the picture, which is not touched; commit_resized_picture
+// puts them in place. Null, nothing made, for a size resized_size refuses or
+// when a plane or the record cannot be made.
+picture_data_swap* prepare_resized_picture(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                           undo_stack_entry* entry);
+// The same for a mask of `owner` (a channel or a layer mask: four 8-bit
+// values a word) when the owner takes the margins; null without a database.
+picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerMargins& m,
+                                        undo_stack_entry* entry);
+// Puts prepared planes (or a mask's database) in place and sets the
+// picture's size; the record keeps the old ones, the old size, origin and
+// bounds for undo and the margins' left and top as its offset. Cannot fail.
+void commit_resized_picture(picture_data_swap* record, const LayerMargins& m);
+
+// The layer form: a pixel, watercolour or liquid-ink layer and its layer mask
+// take the margins, its pixels stay where they are on the canvas and its
+// bounds follow its content. The records go into the open canvas-size entry
+// `entry` (or are freed without one). False, nothing changed, for a size
+// below 1 pixel or past 32767 or when memory runs out (alert 11).
+bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_stack_entry* entry);
 
 // The canvas-size dialog of the document windows, asked for the margins of
 // the current layer; headless nothing is asked and nothing answered.

@@ -68,6 +68,16 @@ struct guide_record {
     queue vertical;
 };
 
+// The crop tool's rectangle of a document, a plain record made on the tool's
+// first use: the rectangle in picture pixels (bottom and right exclusive; all
+// zero for none), the same in window coordinates, and whether its marquee is
+// on screen.
+struct crop_info {
+    Rect crop_rect = {0, 0, 0, 0};
+    Rect w_crop_rect = {0, 0, 0, 0};
+    int16_t shown = 0;
+};
+
 class canvas : public picture {
 public:
     explicit canvas(bool colour_managed);
@@ -293,6 +303,8 @@ public:
     queue channels;
     queue edges;
     void* marquee_state_ptr = nullptr;
+    // The crop rectangle, null until the crop tool first touches the document.
+    crop_info* crop = nullptr;
     void* channel_view_ptr = nullptr;
     frisket_backup* selection_backup = nullptr;
     GoldenGridSettings golden_grid;

@@ -38,7 +38,8 @@ public:
     virtual void thumbnails_changed(canvas*) {}
     // Drops every cached thumbnail of a document.
     virtual void empty_thumbnails(CThumbnails*) {}
-    virtual void destroy_crop_info(canvas*) {}
+    // Frees the document's crop rectangle record (a plain record).
+    virtual void destroy_crop_info(canvas*);
     virtual void free_mosaic(canvas*) {}
     // Papers: a copy owned by the document, assigned from another paper.
     virtual Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,

@@ -1,6 +1,7 @@
 // The defaults of the neighbour interfaces that need the picture classes.
 #include "picture/clone_reference_neighbour.h"
 #include "picture/clone_source_neighbour.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/guide_tools_neighbour.h"
 #include "picture/layers_neighbour.h"
 
@@ -10,6 +11,12 @@
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
+
+void IDocumentParts::destroy_crop_info(canvas* c) {
+    if (c == nullptr) return;
+    delete c->crop;
+    c->crop = nullptr;
+}
 
 bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
                                      unsigned int* dst) {

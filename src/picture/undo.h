@@ -101,6 +101,16 @@ undo_stack_entry* newest_undo_entry(canvas* c);
 // Closes the newest entry of the active canvas.
 void done_with_undo();
 
+// What sits on a picture whose canvas grew by dx columns on the left and dy
+// rows on the top (negative: cut) moves with the image: for the document its
+// selection rectangle and, unless leave_layers, its top-level layers; unless
+// leave_friskets, the picture's path selections; the path-selection bounds
+// and the selection rectangle stay inside the picture. The canvas-size step
+// and its undo and redo call it; the edit area's view follows through the
+// document windows' canvas_size_picture_translate.
+void translate_picture_contents(picture* p, short dx, short dy, bool is_canvas, bool leave_layers,
+                                bool leave_friskets);
+
 // ---- undo and redo
 void undo(bool dispose, bool = false);
 void redo();

@@ -1,6 +1,7 @@
 // Undo of whole-canvas changes, the picture model's own kinds: canvas size,
 // rotation and flips, and resampling, where the canvas and
 // its pictures change places whole with the records the entry keeps.
+#include <algorithm>
 #include <utility>
 
 #include "picture/canvas.h"
@@ -13,6 +14,34 @@
 #include "picture/undo_kinds.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
+
+namespace {
+
+Rect OffsetClipped(Rect r, int dx, int dy, int height, int width) {
+    const auto clip = [](int v, int high) { return int16_t(std::clamp(v, 0, high)); };
+    return Rect{clip(r.top + dy, height), clip(r.left + dx, width), clip(r.bottom + dy, height),
+                clip(r.right + dx, width)};
+}
+
+} // namespace
+
+void translate_picture_contents(picture* p, short dx, short dy, bool is_canvas, bool leave_layers,
+                                bool leave_friskets) {
+    if (p == nullptr) return;
+    if (dx != 0 || dy != 0) {
+        if (is_canvas && !leave_layers) {
+            ILayersModel& layers = Neighbour<ILayersModel>::get();
+            for (queue* q = p->children.next; q != nullptr && q != &p->children; q = q->next)
+                layers.add_delta_group(cruiser::FromLink(q), dx, dy);
+        }
+        if (!leave_friskets && p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
+            int offset[2] = {dx * 65536, dy * 65536};
+            Neighbour<IMasks>::get().translate_frisket_queue(&p->frisket_queue, offset);
+        }
+    }
+    p->selection_bounds = OffsetClipped(p->selection_bounds, dx, dy, p->height, p->width);
+    if (is_canvas) p->selection_rect = OffsetClipped(p->selection_rect, dx, dy, p->height, p->width);
+}
 
 namespace {
 
@@ -47,8 +76,9 @@ void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record) {
 }
 
 // Canvas size, rotation and flip: whole pictures change places with the saved ones.
-void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step&) {
+void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step& step) {
     canvas* c = e.canvas_;
+    const bool sized = e.op == undo_op::canvas_size;
     for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
         auto* record = reinterpret_cast<picture_data_swap*>(q);
         picture* p = record->picture_;
@@ -58,7 +88,15 @@ void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step&) {
         const bool mask_record = swap_mask_record(record);
         if (p == nullptr) continue;
         if (!mask_record) ExchangeWholePicture(p, record);
-        if (!mask_record && !emptyqueue(&e.changes)) e.ReplayChanges(true);
+        // A crop deleted the layers outside the new canvas after moving
+        // them: undo brings them back before everything moves back, redo
+        // moves everything before deleting them again.
+        const bool translate = sized && !mask_record;
+        if (translate && !step.undoing)
+            translate_picture_contents(p, record->dh, record->dv, record->is_canvas, false, false);
+        if (!mask_record && !emptyqueue(&e.changes) && (!sized || record->is_canvas)) e.ReplayChanges(true);
+        if (translate && step.undoing)
+            translate_picture_contents(p, record->dh, record->dv, record->is_canvas, false, false);
         // What the view shows of the picture moves by the negated offset.
         if (auto* area = c->GetEditArea())
             Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(

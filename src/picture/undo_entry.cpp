@@ -232,13 +232,12 @@ void dispose_undo_queue(queue* head, bool redo) {
 
 void dispose_picture_data_swaps(picture_data_swap* record) {
     if (record == nullptr) return;
+    // The record's own planes only: its picture may be gone already (a
+    // layer's record outlives the layer when the document closes).
     record->pixels_db.dispose();
-    picture* p = record->picture_;
-    if (p) {
-        if (p->water_db.valid()) record->plane2_db.dispose();
-        if (p->depth_db.valid()) record->depth_db.dispose();
-        if (p->wet_db.valid()) record->wet_db.dispose();
-    }
+    record->plane2_db.dispose();
+    record->depth_db.dispose();
+    record->wet_db.dispose();
     if (record->friskets.next && !emptyqueue(&record->friskets))
         Neighbour<ISelections>::get().free_frisket_queue(&record->friskets);
     free_mosaic_lists(&record->mosaic_tiles, &record->mosaic_attributes);

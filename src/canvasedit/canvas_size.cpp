@@ -1,0 +1,241 @@
+// The canvas size operation's entry, its document and group forms, and the
+// guard that gives back the current layer afterwards.
+#include "canvasedit/canvas_size.h"
+#include "canvasedit/canvasedit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/update_dispatch.h"
+#include "document/edit_area.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layer_bounds.h"
+#include "picture/layers_neighbour.h"
+#include "picture/picture.h"
+#include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_masks.h"
+#include "picture/undo_neighbour.h"
+#include "resources/alerts.h"
+#include "script/session.h"
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+namespace {
+
+constexpr short kOutOfMemoryAlert = 11;
+constexpr short kUndoNotOpenedAlert = 249;
+constexpr short kDocInfoCategory = 361; // "Info Docinfo"
+
+int g_records_left = -1;
+
+// One more record may be made (the test hook's count, when set).
+bool RecordAllowed() {
+    if (g_records_left < 0) return true;
+    if (g_records_left == 0) return false;
+    --g_records_left;
+    return true;
+}
+
+// Every layer of a list, group members and layers held inside layers included.
+template <class Visit> void ForAllLayers(queue* list, Visit&& visit) {
+    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        visit(item);
+        if (auto* group = dynamic_cast<cruiser_group*>(item)) ForAllLayers(&group->children, visit);
+    }
+}
+
+// Deselects the current layer for the operation and makes it current again
+// afterwards, when it still stands in the document.
+class CAutoSelectCanvasHelper {
+public:
+    CAutoSelectCanvasHelper() = default;
+    CAutoSelectCanvasHelper(const CAutoSelectCanvasHelper&) = delete;
+    CAutoSelectCanvasHelper& operator=(const CAutoSelectCanvasHelper&) = delete;
+    void DeselectFloater(canvas* c) {
+        if (c == nullptr) return;
+        mCanvas = c;
+        if (c->selected_cruiser != nullptr) {
+            mLayer = c->selected_cruiser;
+            Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, true, false);
+        }
+    }
+    ~CAutoSelectCanvasHelper() {
+        if (mCanvas == nullptr || mLayer == nullptr) return;
+        bool present = false;
+        ForAllLayers(&mCanvas->children, [&](cruiser* item) { present = present || item == mLayer; });
+        if (present) Neighbour<ILayersModel>::get().set_floating_picture(mCanvas, mLayer, true, false);
+    }
+
+private:
+    canvas* mCanvas = nullptr;
+    cruiser* mLayer = nullptr;
+};
+
+bool IsLayerFormKind(int kind) {
+    return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk;
+}
+
+// Each member takes the amounts relative to its own size; other kinds are
+// left alone; the group's bounds follow its members.
+bool ResizeGroup(canvas* c, cruiser_group* group, const Margins& m, undo_stack_entry* entry) {
+    bool changed = false;
+    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserGroup)
+            changed = ResizeGroup(c, static_cast<cruiser_group*>(item), m, entry) || changed;
+        else if (IsLayerFormKind(item->kind))
+            if (auto* l = dynamic_cast<layer*>(item))
+                changed = LayerOperations::resize_layer_by_margins(c, l, m, entry) || changed;
+    }
+    Neighbour<ILayersModel>::get().compute_group_rect(group);
+    return changed;
+}
+
+// A crop deletes the top-level layers that lie wholly outside the new
+// canvas; their records join the crop's own undo entry, so that the crop
+// stays one step.
+void RemoveLayersOutside(canvas* c) {
+    std::vector<cruiser*> outside;
+    for (queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        Rect r = item->bounds;
+        if (auto* p = dynamic_cast<picture*>(item))
+            r = Rect{p->v, p->h, int16_t(p->v + p->height), int16_t(p->h + p->width)};
+        if (r.left >= r.right || r.top >= r.bottom) continue; // nothing to place
+        if (r.right <= 0 || r.bottom <= 0 || r.left >= c->width || r.top >= c->height) outside.push_back(item);
+    }
+    if (outside.empty()) return;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    for (cruiser* item : outside) {
+        layers.removeFromLayerView(item);
+        add_undo_delete(item, nullptr);
+        layers.DisposeWrapperForCruiser(item);
+    }
+    layers.layers_changed(c);
+}
+
+void RecordCanvasSize(const Margins& m) {
+    const bool crop = is_crop(m);
+    const token_header h{uint16_t(crop ? kCropToken : kCanvasSizeToken), 0, 16};
+    const int16_t values[4] = {int16_t(crop ? -m.top : m.top), int16_t(crop ? -m.left : m.left),
+                               int16_t(crop ? -m.bottom : m.bottom), int16_t(crop ? -m.right : m.right)};
+    token_put(reinterpret_cast<const char*>(&h), 8, 6);
+    token_put(reinterpret_cast<const char*>(values), 8, 1);
+}
+
+} // namespace
+
+bool is_crop(const Margins& m) { return m.top <= 0 && m.left <= 0 && m.bottom <= 0 && m.right <= 0; }
+
+void fail_records_after(int count) { g_records_left = count; }
+
+bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry* entry) {
+    int width = 0, height = 0;
+    if (c == nullptr || !LayerOperations::resized_size(c->width, c->height, m, width, height)) return false;
+    // Every new plane and channel is made before anything is swapped, so a
+    // failure leaves the document as it was.
+    std::vector<picture_data_swap*> records;
+    const auto dropAll = [&records] {
+        for (picture_data_swap* r : records) {
+            // Prepared records hold only what they made.
+            if (r->mask == nullptr) r->picture_ = nullptr;
+            dispose_picture_data_swaps(r);
+        }
+        records.clear();
+    };
+    const uint32_t fill = c->paper_color | 0xFF000000u;
+    picture_data_swap* own = RecordAllowed() ? LayerOperations::prepare_resized_picture(c, m, &fill, entry) : nullptr;
+    bool made = own != nullptr;
+    if (made) records.push_back(own);
+    IChannels& channels = Neighbour<IChannels>::get();
+    for (queue* q = c->user_masks.next; made && q != nullptr && q != &c->user_masks; q = q->next) {
+        user_mask* channel = channels.user_mask_from_link(q);
+        picture_database* db = channel ? channels.mask_database(channel) : nullptr;
+        if (db == nullptr || !db->valid()) continue;
+        picture_data_swap* r = RecordAllowed() ? LayerOperations::prepare_resized_mask(c, channel, m, entry) : nullptr;
+        made = r != nullptr;
+        if (made) records.push_back(r);
+    }
+    if (!made) {
+        dropAll();
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    // The masks' records first: they read the owner's size before it changes.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) LayerOperations::commit_resized_picture(*it, m);
+    c->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
+    // The grids: the record keeps them as they were, the document pads them.
+    own->has_golden_grid = c->golden_grid_enabled;
+    if (own->has_golden_grid) own->golden_grid = c->golden_grid;
+    own->has_layout_grid = c->layout_grid_enabled;
+    if (own->has_layout_grid) own->layout_grid = c->layout_grid;
+    c->PadGoldenGrid(m.top, m.left, m.bottom, m.right);
+    c->PadLayoutGrid(m.top, m.left, m.bottom, m.right);
+    translate_picture_contents(c, m.left, m.top, true, false, false);
+    if (Document::EditArea* area = c->GetEditArea())
+        Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(area, c, m.left, m.top, true, false, false);
+    if (is_crop(m)) {
+        if (entry != nullptr) RemoveLayersOutside(c);
+        Neighbour<ISelections>::get().dirty_selection(nullptr);
+    }
+    for (picture_data_swap* r : records) {
+        if (entry != nullptr)
+            insqueue(entry->data_swaps.prev, &r->link);
+        else
+            dispose_picture_data_swaps(r);
+    }
+    c->changes = true;
+    ForAllLayers(&c->children, [](cruiser* item) {
+        if (auto* l = dynamic_cast<layer*>(item)) normalize_layer_border(l);
+    });
+    return true;
+}
+
+bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_layer) {
+    assert_main_thread();
+    if (c == nullptr) return false;
+    CAutoSelectCanvasHelper guard;
+    if (deselect_layer && c->selected_cruiser != nullptr) guard.DeselectFloater(c);
+    cruiser* target = c->selected_cruiser;
+    if (target != nullptr && target->kind != kCruiserGroup && !IsLayerFormKind(target->kind)) return false;
+    if (target == nullptr && c->is_frame_stack) return false;
+    if (!amounts_given && !LayerOperations::LayerMarginsDialog::get().ask(c, m)) return false;
+    const bool crop = is_crop(m);
+    if (!init_other_undo(c, undo_op::canvas_size, crop ? kCropToken : kCanvasSizeToken, false)) {
+        (void)stop_alert(kUndoNotOpenedAlert);
+        return false;
+    }
+    undo_stack_entry* entry = newest_undo_entry(c);
+    bool changed = false;
+    if (target == nullptr)
+        changed = do_canvas_size_on_background(c, m, entry);
+    else if (target->kind == kCruiserGroup)
+        changed = ResizeGroup(c, static_cast<cruiser_group*>(target), m, entry);
+    else if (auto* l = dynamic_cast<layer*>(target))
+        changed = LayerOperations::resize_layer_by_margins(c, l, m, entry);
+    done_with_undo();
+    if (!changed) {
+        // A refused size leaves no step behind.
+        undo(true);
+        return false;
+    }
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    services.menu_update();
+    RecordCanvasSize(m);
+    ::update_void_dispatcher(kDocInfoCategory, false);
+    services.navigator_update_dimensions();
+    return true;
+}
+
+bool canvas_size(bool amounts_given, short top, short left, short bottom, short right, bool deselect_layer) {
+    Document::EditArea* area = Document::EditArea::GetCurrent();
+    if (area == nullptr) return false;
+    return canvas_size_of(area->GetCanvas(), amounts_given, Margins{top, left, bottom, right}, deselect_layer);
+}
+
+} // namespace Zantiq::Orvella::CanvasEdit

@@ -1,0 +1,54 @@
+// Start-up of the canvas edit operations.
+#include "canvasedit/canvasedit.h"
+
+#include <cassert>
+#include <thread>
+
+#include "canvasedit/canvas_scripts.h"
+#include "canvasedit/crop_tool.h"
+#include "canvasedit/crop_tool_class.h"
+#include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
+#include "document/edit_area.h"
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+namespace {
+
+std::thread::id& MainThread() {
+    static std::thread::id id;
+    return id;
+}
+
+Document::EditArea* CurrentArea() { return Document::EditArea::GetCurrent(); }
+
+void CropDocumentCommand(const CMDParams&) { crop(CurrentArea()); }
+void CancelCropCommand(const CMDParams&) { crop_tool_cancel(CurrentArea()); }
+
+// The crop menu items need a document with a crop rectangle.
+bool CropRectangleUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && crop_tool_enabled().getValue();
+}
+
+} // namespace
+
+void assert_main_thread() { assert(MainThread() == std::thread::id() || MainThread() == std::this_thread::get_id()); }
+
+void canvasedit_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    MainThread() = std::this_thread::get_id();
+    (void)crop_tool_enabled();
+    Tools::RegisterCropTool();
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kSetCropRatioWidth, [](const Commands::PaletteCall& call) { set_crop_ratio_width(call.fixed); });
+    actions.attach(kSetCropRatioHeight, [](const Commands::PaletteCall& call) { set_crop_ratio_height(call.fixed); });
+    actions.attach(kToggleCropAspectRatio, [](const Commands::PaletteCall& call) { toggle_crop_aspect_ratio(call.on); });
+    actions.attach(kResetCrop, [](const Commands::PaletteCall&) { reset_crop_settings(); });
+    attach_command("MenuOther|Crop_Document", &CropDocumentCommand, &CropRectangleUpdate);
+    attach_command("MenuOther|Cancel_Crop_Document", &CancelCropCommand, &CropRectangleUpdate);
+    attach_canvas_script_handlers();
+}
+
+} // namespace Zantiq::Orvella::CanvasEdit

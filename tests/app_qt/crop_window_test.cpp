@@ -1,0 +1,128 @@
+// The crop tool in the started program: chosen from the toolbox, a drag on a
+// 64 x 64 document draws the rectangle and the crop bar shows its numbers, a
+// double click inside crops the document to it in one undo step, the screen
+// shows the cropped document, and Edit > Undo brings back the whole picture.
+#include "window_fixture.h"
+
+#include "canvasedit/crop_tool.h"
+#include "canvasedit/crop_tool_class.h"
+
+#include <QDateTime>
+#include <QSlider>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+class CropWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string script = scratch.write(
+            "new.txt", "is_orvella_3\nscript_version_number version 15\n"
+                       "new width 64 height 64 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+                       "paper_color red 255 green 255 blue 255\n");
+        ASSERT_EQ(shell->handle({"play", script}), "");
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(document->width, 64);
+        area = screen_check::AreaOf(document);
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        ViewAtActualPixelsInFocus();
+    }
+    // The view point over a picture pixel.
+    QPoint At(int x, int y) const {
+        Point in{int16_t(y), int16_t(x)}, out{};
+        area->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    }
+    // Every pixel a colour of its own.
+    void Paint() {
+        std::vector<uint32_t> row(64);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) row[size_t(x)] = uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x40u;
+            ASSERT_EQ(document->pixel_db->pb_put(short(y), 0, 64, row.data()), PixelStatus::done);
+        }
+        document->Invalidate();
+        screen_check::Settle();
+    }
+    uint32_t Pixel(int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
+        return pixel & 0xFFFFFFu;
+    }
+    void DoubleClick(QPoint p) {
+        const QPointF global = view->mapToGlobal(QPointF(p));
+        const ulong start = ulong(QDateTime::currentMSecsSinceEpoch() & 0x7FFFFFFF);
+        const struct {
+            QEvent::Type type;
+            ulong ms;
+            Qt::MouseButtons held;
+        } steps[] = {{QEvent::MouseButtonPress, 0, Qt::LeftButton},
+                     {QEvent::MouseButtonRelease, 40, Qt::NoButton},
+                     {QEvent::MouseButtonDblClick, 120, Qt::LeftButton},
+                     {QEvent::MouseButtonRelease, 160, Qt::NoButton}};
+        for (const auto& step : steps) {
+            QMouseEvent e(step.type, QPointF(p), global, Qt::LeftButton, step.held, Qt::NoModifier);
+            e.setTimestamp(start + step.ms);
+            QApplication::sendEvent(view, &e);
+        }
+    }
+    int Bar(const QString& text) {
+        for (QSlider* s : window().findChildren<QSlider*>())
+            if (s->toolTip() == text) return s->value();
+        ADD_FAILURE() << "no crop bar slider " << text.toStdString();
+        return -1;
+    }
+    screen_check::EditArea* area = nullptr;
+};
+
+TEST_F(CropWindow, ADraggedRectangleIsCroppedByADoubleClickAndUndone) {
+    Paint();
+    QToolButton* button = window().toolButton(Orvella::Tools::kCropToolNumber);
+    ASSERT_NE(button, nullptr) << "the toolbox has the crop tool";
+    button->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kCropToolNumber);
+
+    DragOn(view, At(6, 4), At(57, 51));
+    screen_check::Settle();
+    ASSERT_NE(document->crop, nullptr);
+    const Rect r = document->crop->crop_rect;
+    EXPECT_EQ(r.top, 4);
+    EXPECT_EQ(r.left, 6);
+    EXPECT_EQ(r.bottom, 52);
+    EXPECT_EQ(r.right, 58);
+    EXPECT_TRUE(Orvella::CanvasEdit::crop_tool_enabled().getValue());
+    EXPECT_EQ(Bar(QStringLiteral("Width")), 52);
+    EXPECT_EQ(Bar(QStringLiteral("Height")), 48);
+    EXPECT_EQ(Bar(QStringLiteral("Left")), 6);
+    EXPECT_EQ(Bar(QStringLiteral("Top")), 4);
+
+    // A double click inside, as the window system delivers it (press,
+    // release, double-click, release): the first press starts a move, the
+    // second crops.
+    DoubleClick(At(32, 28));
+    screen_check::Settle();
+    ASSERT_EQ(document->width, 52);
+    ASSERT_EQ(document->height, 48);
+    EXPECT_EQ(Pixel(0, 0), 24u << 16 | 16u << 8 | 0x40u) << "old (6, 4) is the corner";
+    EXPECT_EQ(Pixel(51, 47), 228u << 16 | 204u << 8 | 0x40u) << "old (57, 51)";
+    EXPECT_FALSE(Orvella::CanvasEdit::crop_tool_enabled().getValue());
+    EXPECT_EQ(Mismatch(), "");
+
+    Menu("MenuEdit|Undo");
+    screen_check::Settle();
+    EXPECT_EQ(document->width, 64);
+    EXPECT_EQ(document->height, 64);
+    EXPECT_EQ(Pixel(0, 0), 0x40u);
+    EXPECT_EQ(Pixel(63, 63), 252u << 16 | 252u << 8 | 0x40u);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// The canvas size operation on a document: a crop or a growth is one undo
+// step that undoes and redoes to the same pixels, size, layers and channels,
+// records its script line and replays from it; a size that does not apply
+// and a failure to make the new planes change nothing and leave no step.
+#include "../layerops/layer_script_fixture.h"
+
+#include "canvasedit/canvas_scripts.h"
+#include "canvasedit/canvas_size.h"
+#include "picture/undo.h"
+#include "picture/undo_masks.h"
+#include "rip/picture_database.h"
+#include "support/alert_recorder.h"
+
+namespace canvasedit_test {
+namespace {
+
+namespace Edit = Zantiq::Orvella::CanvasEdit;
+using layerops_test::LayerTokens;
+
+constexpr unsigned int kPaper = 0x00F0E0D0u, kRed = 0x00FF0000u, kBlue = 0x000000FFu, kClear = 0xFF0000FFu;
+
+// One channel of the document, as the channels area would hold it: a
+// database of four 8-bit values a word, reached through the undo's view of
+// the channels.
+struct OneChannel : IChannels {
+    picture_database db;
+    queue link{nullptr, nullptr};
+    picture_database* mask_database(void* mask) override { return mask == &link ? &db : nullptr; }
+    user_mask* user_mask_from_link(queue* q) override { return reinterpret_cast<user_mask*>(q); }
+};
+
+class CanvasSizeTest : public LayerTokens {
+protected:
+    void SetUp() override {
+        LayerTokens::SetUp();
+        Edit::attach_canvas_script_handlers();
+        Neighbour<IChannels>::set(&channels);
+    }
+    void TearDown() override {
+        Edit::fail_records_after(-1);
+        if (channels.link.next != nullptr) remqueue(&channels.link);
+        channels.db.dispose();
+        Neighbour<IChannels>::set(nullptr);
+        LayerTokens::TearDown();
+    }
+    // A document with paper colour kPaper, a red block at rows 8..15,
+    // columns 4..11 and a blue pixel at (row 30, column 20).
+    canvas* Painted(int height, int width) {
+        canvas* c = Shown(height, width);
+        c->paper_color = kPaper;
+        FillRect(c, Rect{0, 0, int16_t(height), int16_t(width)}, kPaper);
+        FillRect(c, Rect{8, 4, 16, 12}, kRed);
+        if (height > 30 && width > 20) FillRect(c, Rect{30, 20, 31, 21}, kBlue);
+        return c;
+    }
+    // A channel on the document whose value at (row, column) is row + column.
+    void AddChannel(canvas* c) {
+        picture_database::new_database(channels.db, c, short((c->width + 3) / 4), c->height, 0xFFFFFFFFu,
+                                       tile_data_pixels, false, 0.0, 0.0);
+        std::vector<unsigned int> row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = unsigned(y + x) << 24;
+            ASSERT_EQ(channels.db.get()->pb_put_mask(short(y), 0, short(c->width), row.data(), 3, false),
+                      PixelStatus::done);
+        }
+        insqueue(c->user_masks.prev, &channels.link);
+    }
+    int ChannelAt(int x, int y) {
+        unsigned int value = 0;
+        EXPECT_EQ(channels.db.get()->pb_get_mask(short(y), short(x), 1, &value, 3, false), PixelStatus::done);
+        return int(value >> 24);
+    }
+    static std::vector<unsigned int> Pixels(picture* p) {
+        std::vector<unsigned int> out(size_t(p->width) * size_t(p->height));
+        for (int y = 0; y < p->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * size_t(p->width)));
+        return out;
+    }
+    OneChannel channels;
+};
+
+struct Size {
+    int width, height;
+    bool operator==(const Size&) const = default;
+};
+Size SizeOf(const picture* p) { return {p->width, p->height}; }
+
+TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
+    canvas* c = Painted(64, 64);
+    AddChannel(c);
+    layer* l = Layer(c, kClear);
+    l->h = 20;
+    l->v = 24;
+    // Wholly right of the cropped canvas once it is cut: the crop deletes it.
+    layer* beyond = Layer(c, kClear);
+    beyond->h = 60;
+    beyond->v = 0;
+    FillRect(beyond, Rect{0, 0, 4, 4}, kRed);
+    const auto inDocument = [&](cruiser* item) {
+        bool found = false;
+        for (queue* q = c->children.next; q != &c->children; q = q->next) found = found || cruiser::FromLink(q) == item;
+        return found;
+    };
+    c->selection_rect = Rect{10, 10, 40, 40};
+    const std::vector<unsigned int> before = Pixels(c);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Edit::canvas_size_of(c, true, Edit::Margins{-8, -4, -16, -12}, true));
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "crop cut_top 8 cut_left 4 cut_bottom 16 cut_right 12\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    const auto checkCropped = [&] {
+        EXPECT_EQ(SizeOf(c), (Size{48, 40}));
+        EXPECT_EQ(PixelAt(c, 0, 0), kRed) << "old (4, 8) is the new corner";
+        EXPECT_EQ(PixelAt(c, 7, 7), kRed);
+        EXPECT_EQ(PixelAt(c, 8, 8), kPaper);
+        EXPECT_EQ(PixelAt(c, 16, 22), kBlue);
+        EXPECT_EQ(ChannelAt(0, 0), 12) << "the channel is cut with the pixels";
+        EXPECT_EQ(ChannelAt(47, 39), 47 + 4 + 39 + 8);
+        EXPECT_EQ(l->h, 16);
+        EXPECT_EQ(l->v, 16);
+        EXPECT_EQ(c->selection_rect.top, 2);
+        EXPECT_EQ(c->selection_rect.right, 36);
+        EXPECT_FALSE(inDocument(beyond)) << "the layer outside is deleted within the same step";
+        EXPECT_TRUE(inDocument(l));
+    };
+    checkCropped();
+    undo(false);
+    EXPECT_EQ(SizeOf(c), (Size{64, 64}));
+    EXPECT_EQ(Pixels(c), before);
+    EXPECT_EQ(ChannelAt(63, 63), 126);
+    EXPECT_EQ(l->h, 20);
+    EXPECT_EQ(l->v, 24);
+    EXPECT_EQ(c->selection_rect.top, 10);
+    EXPECT_TRUE(inDocument(beyond));
+    EXPECT_EQ(beyond->h, 60) << "back where it was";
+    redo();
+    checkCropped();
+    undo(false);
+    EXPECT_TRUE(inDocument(beyond));
+    EXPECT_EQ(beyond->h, 60) << "a second undo puts it back in the same place";
+    EXPECT_EQ(PixelAt(beyond, 60, 0), kRed);
+    redo();
+    checkCropped();
+
+    canvas* second = Painted(64, 64);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(again, recorded);
+    EXPECT_EQ(SizeOf(second), (Size{48, 40}));
+    EXPECT_EQ(PixelAt(second, 16, 22), kBlue);
+}
+
+TEST_F(CanvasSizeTest, GrowingAddsPaperAndRecordsTheAmounts) {
+    const struct {
+        Edit::Margins m;
+        const char* line;
+    } cases[] = {
+        {{10, 0, 0, 0}, "canvas_size add_top 10 add_left 0 add_bottom 0 add_right 0\n"},
+        {{-5, 0, 10, 0}, "canvas_size add_top -5 add_left 0 add_bottom 10 add_right 0\n"},
+        {{3, 7, 2, 1}, "canvas_size add_top 3 add_left 7 add_bottom 2 add_right 1\n"},
+    };
+    for (const auto& each : cases) {
+        const Edit::Margins& m = each.m;
+        canvas* c = Painted(20, 20);
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Edit::canvas_size_of(c, true, m, true)) << each.line;
+        EXPECT_EQ(channel.text(), each.line);
+        EXPECT_EQ(SizeOf(c), (Size{20 + m.left + m.right, 20 + m.top + m.bottom})) << each.line;
+        // The red block's first pixel moved by the amounts; new pixels are
+        // paper, unselected.
+        EXPECT_EQ(PixelAt(c, 4 + m.left, 8 + m.top), kRed) << each.line;
+        if (m.top > 0) EXPECT_EQ(PixelAt(c, 0, 0), kPaper | 0xFF000000u) << each.line;
+        if (m.bottom > 0) EXPECT_EQ(PixelAt(c, c->width - 1, c->height - 1), kPaper | 0xFF000000u) << each.line;
+        undo(false);
+        EXPECT_EQ(SizeOf(c), (Size{20, 20})) << each.line;
+        EXPECT_EQ(PixelAt(c, 4, 8), kRed) << each.line;
+    }
+}
+
+TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    enum class Why { tooSmall, noUndo, firstRecord, channelRecord, dialogCancelled };
+    const struct {
+        const char* what;
+        Why why;
+        const char* alert; // null: no alert
+    } cases[] = {
+        {"a width below one pixel", Why::tooSmall, nullptr},
+        {"no undo step", Why::noUndo, "1_249"},
+        {"the document's record not made", Why::firstRecord, "1_11"},
+        {"the channel's record not made after the document's", Why::channelRecord, "1_11"},
+        {"the dialog cancelled", Why::dialogCancelled, nullptr},
+    };
+    for (const auto& each : cases) {
+        canvas* c = Painted(64, 64);
+        AddChannel(c);
+        IPictureDatabase* channelBefore = channels.db.get();
+        const std::vector<unsigned int> before = Pixels(c);
+        IPictureDatabase* pixelsBefore = c->pixel_db.get();
+        const int entries = countqueue(&c->undo_queue);
+        alerts.shown.clear();
+        Edit::Margins m{-4, -4, -4, -4};
+        bool given = true;
+        switch (each.why) {
+        case Why::tooSmall: m = {0, -40, 0, -24}; break;
+        case Why::noUndo: c->undo_suspended = true; break;
+        case Why::firstRecord: Edit::fail_records_after(0); break;
+        case Why::channelRecord: Edit::fail_records_after(1); break;
+        case Why::dialogCancelled: given = false; break;
+        }
+        orvella_test::RecordingChannel channel;
+        EXPECT_FALSE(Edit::canvas_size_of(c, given, m, true)) << each.what;
+        c->undo_suspended = false;
+        Edit::fail_records_after(-1);
+        EXPECT_EQ(channel.text(), "") << each.what;
+        EXPECT_EQ(countqueue(&c->undo_queue), entries) << each.what;
+        EXPECT_EQ(SizeOf(c), (Size{64, 64})) << each.what;
+        EXPECT_EQ(c->pixel_db.get(), pixelsBefore) << each.what << ": the document keeps its own planes";
+        EXPECT_EQ(channels.db.get(), channelBefore) << each.what << ": and its channel";
+        EXPECT_EQ(Pixels(c), before) << each.what;
+        EXPECT_EQ(ChannelAt(63, 63), 126) << each.what;
+        if (each.alert) {
+            ASSERT_FALSE(alerts.shown.empty()) << each.what;
+            EXPECT_EQ(alerts.shown.back(), alerts.textOf(each.alert)) << each.what;
+        } else {
+            EXPECT_TRUE(alerts.shown.empty()) << each.what;
+        }
+        remqueue(&channels.link);
+        channels.link = queue{nullptr, nullptr};
+        channels.db.dispose();
+    }
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+}
+
+TEST_F(CanvasSizeTest, TheCurrentLayerTakesTheAmountsWhenItIsNotDeselected) {
+    canvas* c = Painted(20, 20);
+    layer* l = Layer(c, kClear);
+    FillRect(l, Rect{2, 2, 6, 6}, kRed);
+    model->set_floating_picture(c, l, true, true);
+    const int entries = countqueue(&c->undo_queue);
+    ASSERT_TRUE(Edit::canvas_size_of(c, true, Edit::Margins{-2, -2, 0, 0}, false));
+    EXPECT_EQ(SizeOf(c), (Size{20, 20})) << "the document keeps its size";
+    EXPECT_EQ(SizeOf(l), (Size{18, 18}));
+    EXPECT_EQ(l->h, 2);
+    EXPECT_EQ(PixelAt(l, 2, 2), kRed) << "the layer's pixels stay where they are on the canvas";
+    EXPECT_EQ(c->selected_cruiser, l);
+    undo(false);
+    EXPECT_EQ(SizeOf(l), (Size{20, 20}));
+    EXPECT_EQ(l->h, 0);
+
+    // A layer cut below one pixel: refused, nothing changes, no step.
+    for (const Edit::Margins& m : {Edit::Margins{-10, 0, -10, 0}, Edit::Margins{0, -20, 0, 0}}) {
+        EXPECT_FALSE(Edit::canvas_size_of(c, true, m, false));
+        EXPECT_FALSE(Zantiq::Orvella::LayerOperations::resize_layer_by_margins(c, l, m, nullptr));
+        EXPECT_EQ(SizeOf(l), (Size{20, 20}));
+        EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    }
+    // Deselected for the operation, the document is cropped and the layer is current again.
+    ASSERT_TRUE(Edit::canvas_size_of(c, true, Edit::Margins{-1, -1, -1, -1}, true));
+    EXPECT_EQ(SizeOf(c), (Size{18, 18}));
+    EXPECT_EQ(c->selected_cruiser, l);
+}
+
+TEST_F(CanvasSizeTest, ScriptLinesParseWithinTheirRanges) {
+    const struct {
+        const char* line;
+        bool parses;
+        const char* written; // the token written back as text
+    } cases[] = {
+        {"crop cut_top 10 cut_left 0 cut_bottom 10 cut_right 0\n", true,
+         "crop cut_top 10 cut_left 0 cut_bottom 10 cut_right 0\n"},
+        {"crop cut_top -5 cut_left 0 cut_bottom 1 cut_right 0\n", true,
+         "crop cut_top 0 cut_left 0 cut_bottom 1 cut_right 0\n"},
+        {"canvas_size add_top -5 add_left 0 add_bottom 10 add_right 0\n", true,
+         "canvas_size add_top -5 add_left 0 add_bottom 10 add_right 0\n"},
+        {"crop cut_top 1 cut_left 2 cut_bottom 3\n", false, nullptr},
+        {"crop cut_top x cut_left 2 cut_bottom 3 cut_right 4\n", false, nullptr},
+        {"canvas_size add_top 1 add_left 2 add_right 3 add_bottom 4\n", false, nullptr},
+        {"crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4 5\n", false, nullptr},
+    };
+    for (const auto& each : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(each.line, &ok);
+        EXPECT_EQ(ok, each.parses) << each.line;
+        if (!each.parses) continue;
+        EXPECT_EQ(orvella_test::session_to_text(script), each.written) << each.line;
+    }
+    // A crop of nothing keeps the size and records a crop with zeros.
+    canvas* c = Painted(20, 20);
+    std::string recorded;
+    ASSERT_TRUE(Play("canvas_size add_top 0 add_left 0 add_bottom 0 add_right 0\n", &recorded));
+    EXPECT_EQ(recorded, "crop cut_top 0 cut_left 0 cut_bottom 0 cut_right 0\n");
+    EXPECT_EQ(SizeOf(c), (Size{20, 20}));
+}
+
+} // namespace
+} // namespace canvasedit_test
