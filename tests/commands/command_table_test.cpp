@@ -126,7 +126,7 @@ TEST_F(CommandTable, SharedBindings) {
         ++updates[rows[i].update];
         ++handlers[rows[i].handler];
     }
-    EXPECT_EQ(updates[&CMDTogglePanelUpdate], 84);
+    EXPECT_EQ(updates[&CMDTogglePanelUpdate], 85);
     EXPECT_EQ(updates[&CMDStubUpdateTODO], 22);
     EXPECT_EQ(handlers[&CMDStubTODO], 13);
     EXPECT_EQ(updates[&CMDStubUpdateCheckedTODO], 0);

@@ -14,4 +14,4 @@ bool on_main_thread();
 } // namespace Zantiq::Orvella::Platform
 
 // Stops a debug build when called off the main thread.
-#define ORVELLA_ASSERT_MAIN_THREAD() assert(::Zantiq::Orvella::Platform::on_main_thread())
+#define ORVELLA_ASSERT_MAIN_THREAD() assert(::Zantiq::Orvella::Platform::on_main_thread() && "main thread only")
