@@ -1,7 +1,6 @@
 // The canvas size operation's entry, its document and group forms, and the
 // guard that gives back the current layer afterwards.
 #include "canvasedit/canvas_size.h"
-#include "canvasedit/canvasedit.h"
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
+#include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "script/session.h"
 
@@ -197,7 +197,7 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
 }
 
 bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_layer) {
-    assert_main_thread();
+    ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return false;
     CAutoSelectCanvasHelper guard;
     if (deselect_layer && c->selected_cruiser != nullptr) guard.DeselectFloater(c);

@@ -1,9 +1,6 @@
 // Start-up of the canvas edit operations.
 #include "canvasedit/canvasedit.h"
 
-#include <cassert>
-#include <thread>
-
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
@@ -14,11 +11,6 @@
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
-
-std::thread::id& MainThread() {
-    static std::thread::id id;
-    return id;
-}
 
 Document::EditArea* CurrentArea() { return Document::EditArea::GetCurrent(); }
 
@@ -32,13 +24,10 @@ bool CropRectangleUpdate(CMDUpdateParams& params) {
 
 } // namespace
 
-void assert_main_thread() { assert(MainThread() == std::thread::id() || MainThread() == std::this_thread::get_id()); }
-
 void canvasedit_init() {
     static bool done = false;
     if (done) return;
     done = true;
-    MainThread() = std::this_thread::get_id();
     (void)crop_tool_enabled();
     Tools::RegisterCropTool();
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();

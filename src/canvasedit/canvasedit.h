@@ -7,7 +7,5 @@ namespace Zantiq::Orvella::CanvasEdit {
 
 // Idempotent; main thread.
 void canvasedit_init();
-// Asserts that the caller runs on the thread that called canvasedit_init.
-void assert_main_thread();
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "canvasedit/canvas_size.h"
-#include "canvasedit/canvasedit.h"
 #include "commands/control_groups.h"
 #include "commands/update_dispatch.h"
 #include "document/edit_area.h"
@@ -19,6 +18,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "platform/classic/events.h"
+#include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "selection/rect_selection.h"
 #include "tools/tool.h"
@@ -276,15 +276,25 @@ void crop_tool_cancel(EditArea* area) {
     update_crop_info();
 }
 
-short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
-    assert_main_thread(); // the drag state is the process's
-    EditArea* area = event.GetArea();
+// The canvas a crop press or drag works on, or null (with the alert for a
+// frame stack, which cannot be cropped). The drag state is the process's:
+// main thread only.
+namespace {
+canvas* CropCanvas(EditArea* area) {
+    ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = area ? area->GetCanvas() : nullptr;
-    if (c == nullptr) return 1;
-    if (c->is_frame_stack) {
+    if (c != nullptr && c->is_frame_stack) {
         (void)stop_alert(kFrameStackCropAlert);
-        return 1;
+        return nullptr;
     }
+    return c;
+}
+} // namespace
+
+short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
+    EditArea* area = event.GetArea();
+    canvas* c = CropCanvas(area);
+    if (c == nullptr) return 1;
     CropDrag& d = drag();
     d.freehand_mode = false;
     d.fixed_width = d.fixed_height = 0;
@@ -347,14 +357,9 @@ short crop_tool_mouse_down(const DocEvent& event, float tolerance) {
 }
 
 short crop_tool_mouse_move(const DocEvent& event) {
-    assert_main_thread(); // the drag state is the process's
     EditArea* area = event.GetArea();
-    canvas* c = area ? area->GetCanvas() : nullptr;
+    canvas* c = CropCanvas(area);
     if (c == nullptr) return 1;
-    if (c->is_frame_stack) {
-        (void)stop_alert(kFrameStackCropAlert);
-        return 1;
-    }
     crop_info* info = assure_crop_info(c);
     if (info == nullptr) return 1;
     CropDrag& d = drag();
@@ -404,7 +409,7 @@ short crop_tool_mouse_move(const DocEvent& event) {
 }
 
 short crop_tool_mouse_up(const DocEvent& event) {
-    assert_main_thread(); // the drag state is the process's
+    ORVELLA_ASSERT_MAIN_THREAD(); // the drag state is the process's
     canvas* c = event.GetCanvas();
     if (c == nullptr) return 1;
     if (c->is_frame_stack) {

@@ -15,6 +15,7 @@
 #include "selection/fill_tool.h"
 #include "selection/paint_bucket.h"
 #include "tools/dropper_tool.h"
+#include "support/alert_recorder.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -30,16 +31,6 @@ using window_test::WindowTest;
 namespace Orvella = Zantiq::Orvella;
 
 constexpr uint32_t kRed = 0xE01010u, kBlue = 0x1020C0u, kNearBlue = 0x1020C6u;
-
-class CountedAlerts : public Orvella::Framework::IAlertPresenter {
-public:
-    signed char showMessage(const std::wstring&, int) override { return ++shown, 1; }
-    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        return ++shown, 1;
-    }
-    int shown = 0;
-};
 
 class PaintBucketWindow : public WindowTest {
 protected:
@@ -218,12 +209,12 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     Menu("MenuLayers|New_Layer");
     ASSERT_NE(doc->selected_cruiser, nullptr);
     doc->selected_cruiser->flags |= kCruiserLocked;
-    CountedAlerts alerts;
+    orvella_test::RecordingAlertPresenter alerts;
     Orvella::Framework::IAlertPresenter* before = Orvella::Framework::AlertPresenterSlot::set(&alerts);
     const int lockedHistory = Orvella::App::HistoryLength(doc);
     ClickAt(doc, 10, 10);
     Orvella::Framework::AlertPresenterSlot::set(before);
-    EXPECT_EQ(alerts.shown, 1);
+    EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(Orvella::App::HistoryLength(doc), lockedHistory);
     doc->selected_cruiser->flags &= ~kCruiserLocked;
     screen_check::Settle();

@@ -22,6 +22,7 @@
 #include "selection/rect_selection.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "support/alert_recorder.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ void WandPut16(std::vector<unsigned char>& b, size_t at, int16_t v) {
 void WandPut32(std::vector<unsigned char>& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint32_t(v) >> (24 - 8 * i));
 }
-
-class CountingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
-public:
-    signed char showMessage(const std::wstring&, int) override { return ++shown, 1; }
-    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        return ++shown, 1;
-    }
-    int shown = 0;
-};
 
 class MagicWand : public TransferTest {
 protected:
@@ -97,7 +88,7 @@ protected:
         return uint32_t(hue_cell * 4) << 16 | uint32_t(sat_cell * 4) << 8 | uint32_t(val_cell * 8);
     }
 
-    CountingAlerts alerts;
+    orvella_test::RecordingAlertPresenter alerts;
 };
 
 TEST(WandByteRows, RotateAndShiftMoveBitsAsTheSeedFillNeedsThem) {
@@ -353,7 +344,7 @@ TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
         EXPECT_EQ(UndoCount(c), undo_before);
         EXPECT_FALSE(OpenEntry(c));
     }
-    EXPECT_EQ(alerts.shown, 3);
+    EXPECT_EQ(alerts.shown.size(), 3u);
     EXPECT_EQ(wand_state().wand_contiguous, 1);
     // With memory back the next selection is one undo step, undone cleanly.
     masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
@@ -389,7 +380,7 @@ TEST_F(WandPicture, MissingCubesAreReportedNeverRead) {
     for (int phase : {1, 2, 3}) masks::magic_wand_mouse_process(event, 0, true, phase);
     EXPECT_TRUE(Selection(c) == before);
     EXPECT_EQ(UndoCount(c), 0);
-    EXPECT_GE(alerts.shown, 3);
+    EXPECT_GE(alerts.shown.size(), 3u);
 
     // Playback makes the missing cubes once memory is there again.
     masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
