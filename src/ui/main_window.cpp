@@ -399,6 +399,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     column->setContentsMargins(4, bar ? 0 : 4, 4, bar ? 0 : 4);
     bool growing = false;             // a control takes the spare height
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins
+    QHBoxLayout* toolRow = nullptr;   // the toolbox row the next tool joins
     for (const ControlLayout& control : layout.controls) {
         if (control.kind == ControlLayout::Kind::Tool) {
             if (!entry.tools) {
@@ -437,7 +438,13 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
                 QObject::connect(action, &QAction::triggered, button, &QToolButton::click);
                 button->setToolTip(ItemText(control.key) + " (" + key.toString(QKeySequence::NativeText) + ")");
             }
-            column->addWidget(button);
+            // Two tools to a row, so that the whole toolbox shows.
+            if (toolRow == nullptr || toolRow->count() >= 2) {
+                toolRow = new QHBoxLayout;
+                toolRow->setSpacing(2);
+                column->addLayout(toolRow);
+            }
+            toolRow->addWidget(button);
             continue;
         }
         // In a bar's row a slider has its name beside it.
