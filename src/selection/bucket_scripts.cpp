@@ -117,7 +117,12 @@ void apply_numbers(int16_t tolerance, int16_t feather, int16_t antialias) {
 // bucket directly; no document window, no click.
 void replay_click(Point at) {
     Zantiq::Orvella::Document::DocEvent event(static_cast<Zantiq::Orvella::Document::DocWindow*>(nullptr));
-    if (!event.IsValid()) return;
+    if (!event.IsValid()) {
+        // Played without a document window (headless): the click goes to
+        // the main canvas at its picture point, as a press that fills at once.
+        (void)bucket_press(canvas::GetCanvasMainBuffer(), at, at, true, nullptr);
+        return;
+    }
     event.picturePoint = Zantiq::Orvella::Document::DocPoint{at.h, at.v};
     Point window{0, 0}, in = at;
     event.GetArea()->picture_point_to_window_point(&in, &window);

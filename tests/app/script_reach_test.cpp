@@ -12,6 +12,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "support/session_text.h"
+#include "tools/dropper_tool.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"
 
@@ -102,6 +103,29 @@ TEST_F(ScriptReach, RecordingsCarryTheProgramsVersionAndReplayAsMade) {
         EXPECT_EQ(current->composite_method, method) << script;
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Played without a window, a selection tool's line selects and the paint
+// bucket's click fills through it, with the current colour.
+TEST_F(ScriptReach, SelectionAndBucketLinesPaintWithoutAWindow) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    Tools::DropperColors::get().SetRGB(0x00C81E1Eu, 0);
+    EXPECT_EQ(Play("bucket.txt", 15,
+                   "new_tool 4\n"
+                   "rectangle_selection top 10 left 20 bottom 30 right 50 style 0 antialias 1\n"
+                   "new_tool 30\n"
+                   "paint_bucket_options_5 layer 0 with 0 tolerance 32 feather 0 antialias 1\n"
+                   "paint_bucket_click_3 x 25 y 15\n"),
+              "");
+    const auto at = [c](int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, x, 1, &v));
+        return v & 0x00FFFFFFu;
+    };
+    EXPECT_EQ(at(25, 15), 0xC81E1Eu);
+    EXPECT_EQ(at(49, 29), 0xC81E1Eu);
+    EXPECT_EQ(at(19, 15), 0xFFFFFFu);
+    EXPECT_EQ(at(25, 30), 0xFFFFFFu);
 }
 
 TEST_F(ScriptReach, DocumentLinesPlayInTheStartedProgram) {
