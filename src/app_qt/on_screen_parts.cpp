@@ -11,6 +11,7 @@
 #include "app/ux_bridge.h"
 #include "canvasedit/crop_tool.h"
 #include "color/color_area.h"
+#include "color/color_neighbours.h"
 #include "commands/help_links.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
@@ -35,6 +36,7 @@
 #include "wet/wet_services.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -276,11 +278,27 @@ private:
     ThumbnailFollower mThumbnails;
 };
 
+// The system colour picker on screen: Qt's colour dialog over the active
+// window, starting from the colour asked about; Cancel changes nothing.
+class OnScreenColourPicker : public Color::IColorNeighbours {
+public:
+    bool chooseColor(uint32_t initial, uint32_t& chosen, const std::string& prompt) override {
+        const QColor colour = QColorDialog::getColor(QColor::fromRgb(QRgb(initial & 0x00FFFFFFu)),
+                                                     QApplication::activeWindow(), QString::fromStdString(prompt));
+        if (!colour.isValid()) return false;
+        chosen = uint32_t(colour.rgb()) & 0x00FFFFFFu;
+        return true;
+    }
+};
+
 } // namespace
 
 void RegisterOnScreenParts() {
     // The current colours, their scripts and commands (headless too).
     Color::RegisterColorArea();
+    // The colour picker of the current colours and the mask colour.
+    static OnScreenColourPicker picker;
+    Color::ColorNeighbours::set(&picker);
     // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
     static OnScreenFramework framework;
     UserExperienceEntry::set(&framework);

@@ -246,7 +246,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuLayers|Ungroup", "the current layer is no group"},
         {"MenuSelect|Transform_Selection", "no pixel selection to trace"},
         {"MenuDrawingMode|Anywhere", "the document already paints anywhere"},
-        {"MenuSelect|Mask_Color", "the colour picker answers Cancel until it is built"},
+        {"MenuSelect|Mask_Color", "the walk cancels the colour picker"},
         {"MenuOther|Increase_Brush_Opacity", "the brush is fully opaque"},
         {"MenuOther|Increase_Brush_Grain", "the grain is at its most"},
         {"MenuWindow|Center_Document", "the view is centred"},

@@ -643,7 +643,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::App::IUserStateSaver", "application shell"},
     {"Zantiq::Orvella::BrushLibrary::IBrushSearchIndex", "brush libraries"},
     {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", "brush libraries"},
-    {"Zantiq::Orvella::Color::IColorNeighbours", "colour selection"},
     {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
     {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
     {"Zantiq::Orvella::Content::IContentHost", "content libraries"},

@@ -19,6 +19,8 @@
 
 #include "window_fixture.h"
 
+#include <QColorDialog>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -323,6 +325,25 @@ TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) 
     EXPECT_TRUE(Checked("MenuDrawingMode|Anywhere"));
     Undo();
     EXPECT_EQ(countqueue(&document->frisket_queue), 1);
+
+    // Select > Mask Colour opens the colour picker at the mask colour: OK
+    // takes the colour picked (and records it), Cancel keeps the colour.
+    QColor offered;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto* picker = qobject_cast<QColorDialog*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        offered = picker->currentColor();
+        picker->setCurrentColor(QColor(0, 200, 0));
+        picker->accept();
+    });
+    const std::string picked = Recorded([&] { Menu("MenuSelect|Mask_Color"); });
+    EXPECT_EQ(offered, QColor(255, 0, 0));
+    EXPECT_EQ(masks::frisket_color(), 0x00C800u);
+    EXPECT_NE(picked.find("mask_color red 0 green 200 blue 0\n"), std::string::npos) << picked;
+    WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
+    Menu("MenuSelect|Mask_Color");
+    EXPECT_EQ(masks::frisket_color(), 0x00C800u);
+    masks::set_mask_color(0xFF0000u, false);
 }
 
 } // namespace selection_adjuster_window_test
