@@ -220,8 +220,11 @@ void install_selection_tools() {
     actions.attach(kSelToolSetMode, [](const PaletteCall& call) {
         Zantiq::Orvella::Document::SetSelectionMode(short(std::clamp<int>(call.value, 0, 2)));
     });
-    actions.attach(kSelToolReset,
-                   [](const PaletteCall&) { Zantiq::Orvella::Document::SetSelectionMode(kSelToolNewMode); });
+    actions.attach(kSelToolReset, [](const PaletteCall&) {
+        Zantiq::Orvella::Document::SetSelectionMode(kSelToolNewMode);
+        // The bar's mode pop-up shows the mode the reset chose.
+        update_short_dispatcher(kSelToolModeUpdate, kSelToolNewMode, false);
+    });
     update_bool_dispatcher(kSelToolAntialiasUpdate, seltool_antialiased(), false);
     static SelectionToolServices services;
     static OvalPathSelections ovals;

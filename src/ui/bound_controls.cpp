@@ -193,7 +193,8 @@ ControlUpdateObject& ControlBindings::updateObject(short category) {
 QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     using Kind = ControlLayout::Kind;
     if (control.kind == Kind::Item || control.kind == Kind::Separator ||
-        control.kind == Kind::Submenu || control.kind == Kind::Tool || control.kind == Kind::MenuList)
+        control.kind == Kind::Submenu || control.kind == Kind::Tool || control.kind == Kind::MenuList ||
+        control.kind == Kind::Choice)
         return nullptr;
     QWidget* made = nullptr;
     ControlUpdateObject* object = control.category >= 0 ? &updateObject(control.category) : nullptr;
@@ -439,11 +440,39 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         made = button;
         break;
     }
+    case Kind::Popup: {
+        // Each entry carries the value its choice stands for.
+        auto* box = new QComboBox(parent);
+        if (!control.key.empty()) box->setToolTip(ItemText(control.key));
+        for (const ControlLayout& choice : control.children)
+            box->addItem(ItemText(choice.key), QVariant(int(choice.choiceValue)));
+        QPointer<QComboBox> guard(box);
+        if (object)
+            object->onShort = [guard](short value) {
+                // A pushed value is the program's own: not reported back. A
+                // value no choice stands for leaves none shown.
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setCurrentIndex(guard->findData(QVariant(int(value))));
+            };
+        if (!control.function.empty()) {
+            ControlUpdateObject* carrier = object ? object : &updateObject(-1);
+            carrier->getShort = [guard] {
+                return guard && guard->currentIndex() >= 0 ? short(guard->currentData().toInt()) : short(0);
+            };
+            QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged),
+                             [carrier, function = control.function](int index) {
+                                 if (index >= 0) ReportToFunction(function, carrier);
+                             });
+        }
+        made = box;
+        break;
+    }
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
     case Kind::Tool:
     case Kind::MenuList:
+    case Kind::Choice:
         return nullptr;
     }
     if (object) {

@@ -280,6 +280,24 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::ColorButton;
         control.key = node.value("text");
         control.source = required(node, "source");
+    } else if (node.name == "popup") {
+        // A fixed choice of texts: it shows the choice whose value its
+        // category pushes, and reports the chosen one's value to its function.
+        control.kind = ControlLayout::Kind::Popup;
+        control.key = node.value("text");
+        control.function = functionOf(node);
+        for (const Node& child : node.children) {
+            if (child.name != "choice") fault(child, "<popup> holds only <choice> elements");
+            ControlLayout choice;
+            choice.kind = ControlLayout::Kind::Choice;
+            choice.key = required(child, "text");
+            choice.choiceValue = number<short>(child, "value", short(control.children.size()), -32768, 32767);
+            for (const ControlLayout& other : control.children)
+                if (other.choiceValue == choice.choiceValue)
+                    fault(child, "a second choice of value " + std::to_string(choice.choiceValue));
+            control.children.push_back(std::move(choice));
+        }
+        if (control.children.empty()) fault(node, "<popup> needs at least one <choice>");
     } else if (node.name == "choicelist") {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;

@@ -447,8 +447,9 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             toolRow->addWidget(button);
             continue;
         }
-        // In a bar's row a slider has its name beside it.
-        if (bar && control.kind == ControlLayout::Kind::Slider && !control.key.empty())
+        // In a bar's row a slider or a pop-up has its name beside it.
+        if (bar && (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup) &&
+            !control.key.empty())
             column->addWidget(new QLabel(ItemText(control.key), body));
         if (QWidget* widget = entry.bindings->build(control, body)) {
             // Below the layers list its buttons go two to a row, so that the

@@ -5,7 +5,8 @@
 // button restores the defaults (the feather stays) and removes the
 // selection; the screen shows the document after every step. The wand from
 // the toolbox: its bar docks at the top while it is current, clicks on the
-// canvas select, shift adds, and undo takes a click back.
+// canvas select, shift adds, and undo takes a click back; the bar's mode
+// pop-up makes plain clicks add.
 #include "window_fixture.h"
 
 #include "app/headless_documents.h"
@@ -16,6 +17,7 @@
 #include "selection/selection_state.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QToolButton>
 #include <QSlider>
@@ -212,6 +214,22 @@ TEST_F(MagicWandWindow, TheToolboxWandBringsItsBarAndSelectsByClicks) {
     EXPECT_EQ(SelectedCount(), 100);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
+    // "Add to Selection" chosen in the bar's mode pop-up: a plain click adds
+    // in one undo step; "New Selection" chosen again sets the mode back.
+    const QList<QComboBox*> modes = bar->findChildren<QComboBox*>();
+    ASSERT_EQ(modes.size(), 1);
+    QComboBox* mode = modes[0];
+    EXPECT_EQ(mode->currentText(), QStringLiteral("New Selection"));
+    mode->setCurrentIndex(mode->findText(QStringLiteral("Add to Selection")));
+    EXPECT_EQ(Zantiq::Orvella::Document::GetWandSelectionMode(), 1);
+    DragOn(view, viewAt(65, 45), viewAt(65, 45), {}, 1);
+    EXPECT_EQ(SelectedCount(), 500);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(SelectedCount(), 100);
+    mode->setCurrentIndex(mode->findText(QStringLiteral("New Selection")));
+    EXPECT_EQ(Zantiq::Orvella::Document::GetWandSelectionMode(), 2);
     // Option takes the square away again.
     DragOn(view, viewAt(12, 12), viewAt(12, 12), Qt::AltModifier, 1);
     EXPECT_EQ(SelectedCount(), 0);

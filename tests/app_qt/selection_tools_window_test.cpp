@@ -14,6 +14,8 @@
 #include "tools/selection_tools.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QToolButton>
 
 #include <string>
@@ -110,6 +112,27 @@ TEST_F(SelectionToolsWindow, RectangleOvalAndLassoMakeTheSelectionWithUndoAndRep
     ExpectScreenIsDocument();
     Menu("MenuSelect|None");
 
+    // The bar's mode pop-up: with "Add to Selection" a plain drag adds; with
+    // "New Selection" it replaces.
+    ChooseTool(Tools::kRectSelectionToolNumber);
+    QDockWidget* bar = window().palette("SelectionTools");
+    ASSERT_NE(bar, nullptr);
+    const QList<QComboBox*> modes = bar->findChildren<QComboBox*>();
+    ASSERT_EQ(modes.size(), 1);
+    QComboBox* mode = modes[0];
+    EXPECT_EQ(mode->currentText(), QStringLiteral("New Selection"));
+    Drag({-60, -40}, {-21, -11});
+    mode->setCurrentIndex(mode->findText(QStringLiteral("Add to Selection")));
+    EXPECT_EQ(Zantiq::Orvella::Document::GetSelectionMode(), 1);
+    Drag({10, 10}, {29, 29});
+    EXPECT_EQ(SelectedCount(), 40 * 30 + 20 * 20);
+    ExpectScreenIsDocument();
+    mode->setCurrentIndex(mode->findText(QStringLiteral("New Selection")));
+    EXPECT_EQ(Zantiq::Orvella::Document::GetSelectionMode(), 2);
+    Drag({40, -60}, {49, -51}); // outside the selection: a press inside would move it
+    EXPECT_EQ(SelectedCount(), 10 * 10);
+    Menu("MenuSelect|None");
+
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_TRUE(script_recording().full_recording);
     const int history = Zantiq::Orvella::App::HistoryLength(document);
@@ -197,9 +220,12 @@ TEST_F(SelectionToolsWindow, RectangleOvalAndLassoMakeTheSelectionWithUndoAndRep
     ChooseTool(Tools::kLassoToolNumber);
     ChooseTool(Tools::kRectSelectionToolNumber);
     EXPECT_TRUE(antialias->isChecked());
-    Zantiq::Orvella::Document::SetSelectionMode(0);
+    // The reset shows "New Selection" again in the mode pop-up.
+    mode->setCurrentIndex(mode->findText(QStringLiteral("Subtract from Selection")));
+    EXPECT_EQ(Zantiq::Orvella::Document::GetSelectionMode(), 0);
     Button(QStringLiteral("Reset Selection Tool"));
     EXPECT_EQ(Zantiq::Orvella::Document::GetSelectionMode(), 2);
+    EXPECT_EQ(mode->currentText(), QStringLiteral("New Selection"));
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QComboBox>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -681,6 +682,52 @@ TEST_F(FrameworkUi, ControlsMadeAfterAPushStartFromItsValue) {
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(heard.empty());
     for (short number : {short(327), short(587)}) actions.detach(number);
+}
+
+// A pop-up shows the choice whose value its category pushes (none for a value
+// no choice stands for) without reporting it, and a choice of the user's
+// reports that choice's value as a short.
+TEST_F(FrameworkUi, PopupFollowsItsCategoryAndReportsTheChosenValue) {
+    ScratchFolder folder;
+    folder.write("Palettes/Wand.xml",
+                 "<palette name=\"Wand\">"
+                 "<popup text=\"A|mode\" category=\"Wand Selection Mode\" function=\"Set Wand Selection Mode\">"
+                 "<choice text=\"A|new\" value=\"2\"/><choice text=\"A|add\" value=\"1\"/>"
+                 "<choice text=\"A|subtract\" value=\"0\"/></popup>"
+                 "<popup text=\"A|plain\" function=\"Set Selection Mode\"><choice text=\"A|first\"/>"
+                 "<choice text=\"A|second\"/></popup></palette>");
+    std::vector<std::string> heard;
+    using Commands::PaletteActions;
+    using Commands::PaletteCall;
+    PaletteActions& actions = PaletteActions::instance();
+    ASSERT_TRUE(actions.attach(668, [&](const PaletteCall& c) { heard.push_back("wand " + std::to_string(c.value)); }));
+    ASSERT_TRUE(actions.attach(629, [&](const PaletteCall& c) { heard.push_back("mode " + std::to_string(c.value)); }));
+    update_short_dispatcher(392, 1, false); // pushed before the bar is made
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Wand");
+    ASSERT_NE(palette, nullptr);
+    const QList<QComboBox*> boxes = palette->findChildren<QComboBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    QComboBox* wand = boxes[0];
+    QComboBox* plain = boxes[1];
+    ASSERT_EQ(wand->count(), 3);
+    EXPECT_EQ(wand->currentIndex(), 1) << "starts from the pushed value";
+
+    struct Push {
+        short value;
+        int shown;
+    } const pushes[] = {{0, 2}, {2, 0}, {5, -1}, {1, 1}};
+    for (const Push& p : pushes) {
+        update_short_dispatcher(392, p.value, false);
+        EXPECT_EQ(wand->currentIndex(), p.shown) << "pushed " << p.value;
+    }
+    EXPECT_TRUE(heard.empty()) << "pushes are not reported back";
+
+    wand->setCurrentIndex(2);
+    wand->setCurrentIndex(0);
+    plain->setCurrentIndex(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"wand 0", "wand 2", "mode 1"}));
+    for (short number : {short(668), short(629)}) actions.detach(number);
 }
 
 // ---- the message box

@@ -46,6 +46,7 @@ TEST_F(LayoutFiles, ShippedMagicWandBarFollowsItsCategories) {
         {ControlLayout::Kind::Slider, 335, "Set Wand Color Feather"},
         {ControlLayout::Kind::CheckBox, 333, "Toggle Wand Antialias"},
         {ControlLayout::Kind::CheckBox, 334, "Toggle Wand Contiguous"},
+        {ControlLayout::Kind::Popup, 392, "Set Wand Selection Mode"},
         {ControlLayout::Kind::Button, -1, "Reset Magic Wand"},
     };
     EXPECT_EQ(bar->barTools, std::vector<short>{8}) << "the wand's property bar";
@@ -57,6 +58,89 @@ TEST_F(LayoutFiles, ShippedMagicWandBarFollowsItsCategories) {
         EXPECT_EQ(c.category, rows[i].category);
         EXPECT_EQ(c.function, rows[i].function);
         EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|'));
+    }
+}
+
+// Both selection bars offer the modes new (2), add (1) and subtract (0), in
+// that order, each choice with its text.
+TEST_F(LayoutFiles, ShippedSelectionBarsOfferTheSelectionModes) {
+    struct Bar {
+        const char* file;
+        short category;
+        const char* function;
+    } const bars[] = {
+        {"/Palettes/SelectionTools.xml", 391, "Set Selection Mode"},
+        {"/Palettes/MagicWand.xml", 392, "Set Wand Selection Mode"},
+    };
+    for (const Bar& b : bars) {
+        SCOPED_TRACE(b.file);
+        std::string error;
+        const auto bar = ReadPaletteLayout(shippedLayouts() + b.file, error);
+        ASSERT_TRUE(bar) << error;
+        const auto popup = std::find_if(bar->controls.begin(), bar->controls.end(),
+                                        [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Popup; });
+        ASSERT_NE(popup, bar->controls.end());
+        EXPECT_EQ(popup->category, b.category);
+        EXPECT_EQ(popup->function, b.function);
+        std::vector<short> values;
+        for (const ControlLayout& choice : popup->children) {
+            EXPECT_TRUE(UIItemResourceMap::instance().stringExists(choice.key, '|')) << choice.key;
+            values.push_back(choice.choiceValue);
+        }
+        EXPECT_EQ(values, (std::vector<short>{2, 1, 0}));
+    }
+}
+
+// A pop-up's choices report their place unless they name a value; each fault
+// refuses the file, naming the file and the line of the faulty element.
+TEST_F(LayoutFiles, PopupChoicesAndTheirFaults) {
+    ScratchFolder folder;
+    std::string error;
+    const auto good = ReadPaletteLayout(
+        folder.write("p.xml", "<palette name='P'><popup text='A|m' category='Wand Selection Mode' "
+                              "function='Set Wand Selection Mode'><choice text='A|a'/><choice text='A|b'/>"
+                              "<choice text='A|c' value='-7'/></popup><popup><choice text='A|d' value='32767'/>"
+                              "</popup></palette>"),
+        error);
+    ASSERT_TRUE(good) << error;
+    ASSERT_EQ(good->controls.size(), 2u);
+    const ControlLayout& popup = good->controls[0];
+    EXPECT_EQ(popup.kind, ControlLayout::Kind::Popup);
+    EXPECT_EQ(popup.category, 392);
+    EXPECT_EQ(popup.function, "Set Wand Selection Mode");
+    ASSERT_EQ(popup.children.size(), 3u);
+    EXPECT_EQ(popup.children[1].key, "A|b");
+    EXPECT_EQ(popup.children[0].choiceValue, 0);
+    EXPECT_EQ(popup.children[1].choiceValue, 1);
+    EXPECT_EQ(popup.children[2].choiceValue, -7);
+    EXPECT_EQ(good->controls[1].children.at(0).choiceValue, 32767);
+
+    struct Case {
+        const char* what;
+        const char* body; // the palette's lines after its first
+        const char* says;
+    } const cases[] = {
+        {"no choices", "<popup text='A|m'/>", "line 2: <popup> needs at least one <choice>"},
+        {"another element inside", "<popup>\n<choice text='A|a'/>\n<radio text='A|b' source='s' value='1'/></popup>",
+         "line 4: <popup> holds only <choice>"},
+        {"choice without text", "<popup>\n<choice value='1'/></popup>", "line 3: <choice> needs a \"text\""},
+        {"value as a word", "<popup>\n<choice text='A|a' value='add'/></popup>", "line 3: \"value\" must be a number"},
+        {"value beyond a short", "<popup><choice text='A|a' value='32768'/></popup>", "\"value\" must be a number"},
+        {"two choices of one value",
+         "<popup><choice text='A|a' value='1'/>\n<choice text='A|b'/></popup>",
+         "line 3: a second choice of value 1"},
+        {"unknown category", "<popup category='Wand Mode'><choice text='A|a'/></popup>",
+         "names no update category: \"Wand Mode\""},
+        {"unknown function", "<popup function='Set Wand Mode'><choice text='A|a'/></popup>",
+         "names no control function: \"Set Wand Mode\""},
+        {"choice outside a popup", "<choice text='A|a'/>", "<choice> is not a control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("f.xml", std::string("<palette name='P'>\n") + c.body + "</palette>");
+        EXPECT_FALSE(ReadPaletteLayout(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }
 
