@@ -1,6 +1,7 @@
 // Parsing, writing, replaying and listing the canvas size and crop tokens.
 #include "canvasedit/canvas_scripts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -59,6 +60,10 @@ bool Handle(const CanvasCommand& command, short request, session_channel* channe
     }
     case kRequestReplay: {
         if (!ReadValues(channel, values)) return false;
+        // A token from a session file or the socket may carry what no line
+        // parses to (a negative cut grows the canvas): its values are held
+        // to the line's range, as the parser holds them.
+        for (int16_t& v : values) v = std::clamp(v, command.min, command.max);
         const int sign = command.token == kCropToken ? -1 : 1;
         // A size that does not apply changes nothing; the playback goes on.
         canvas_size_of(canvas::GetCanvasMainBuffer(), true,

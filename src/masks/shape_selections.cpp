@@ -33,6 +33,7 @@
 #include "script/vocabulary.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
+#include "selection/selection_undo.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
@@ -42,6 +43,7 @@ namespace {
 
 constexpr short kConvertToken = 175; // also the undo entry's name
 constexpr short kNotAllConvertedAlert = 541;
+constexpr short kNoRoomForUndoAlert = 11; // "not enough memory"
 constexpr short kConvertedDrawMode = 2;
 constexpr uint32_t kBareTokenLength = 8;
 // An outline holds at most this many segments (its count is 16-bit).
@@ -206,7 +208,14 @@ void convert_shapes_to_selections() {
             temp_resume_broadcasting(recording);
             return;
         }
-        save_frisket_undo(c);
+        // The selection is replaced: the entry keeps all of it (a pixel
+        // selection too), or nothing is converted.
+        if (!selection::keep_selection_in_operation(c)) {
+            dispose_undo_stack_entry(newest_undo_entry(c));
+            temp_resume_broadcasting(recording);
+            stop_alert(kNoRoomForUndoAlert);
+            return;
+        }
         (void)selection::clear_selection(c);
         bool incomplete = false;
         for (shape* s : SelectedShapes(c)) {

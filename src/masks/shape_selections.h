@@ -22,11 +22,12 @@ bool convert_shapes_to_selections_legal();
 
 // Turns every selected closed shape of the main canvas (looking into groups)
 // into a path selection added to the canvas's queue and deletes the shape,
-// under one undo entry that also keeps the path selections as they were;
+// under one undo entry that also keeps the selection as it was (mask values,
+// flags, rectangles and path selections);
 // the selection is rendered again. Open shapes, and shapes that cannot be
 // converted, stay; then alert 541 tells the user. Without an edit area only
 // the script line is recorded; when the undo entry can't be opened nothing
-// changes (the shapes could not come back).
+// changes (the shapes and the selection could not come back).
 void convert_shapes_to_selections();
 
 // The script line "convert_to_selection" (token 175, nothing after its

@@ -71,6 +71,7 @@ enum class undo_change_type : int16_t {
     text_deleted = 10,
     text_parameters = 11,
     text_curve_parameters = 12,
+    selection_kept = 13, // the whole selection state of the canvas (the selection area's handler)
     layer_opacity = 24, // one layer's opacity before an opacity change, in `dh`
 };
 

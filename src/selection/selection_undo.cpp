@@ -1,5 +1,6 @@
 #include "selection/selection_undo.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "picture/undo.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_neighbour.h"
+#include "picture/undo_records.h"
 #include "resources/alerts.h"
 #include "selection/selection_state.h"
 
@@ -93,6 +95,51 @@ bool ExchangeMask(canvas* c, IPictureDatabase* saved) {
     return true;
 }
 
+// A copy of the canvas's mask values (its whole colour plane, of which only
+// the mask values are exchanged) and of its path selections; false, with
+// nothing kept in `mask`, when the copy cannot be made.
+bool CopySelection(canvas* c, picture_database& mask, queue& friskets) {
+    picture_database::new_database(mask, nullptr, c->width, c->height, c->pixel_db);
+    bool copied = mask.valid();
+    std::vector<unsigned int> row(static_cast<size_t>(c->width));
+    for (int y = 0; copied && y < c->height; ++y)
+        copied = tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data()) &&
+                 tile_store::put_row(mask.get(), y, 0, c->width, row.data());
+    if (!copied) {
+        mask.dispose();
+        return false;
+    }
+    if (friskets.next != nullptr && friskets.prev != nullptr && !emptyqueue(&friskets))
+        Neighbour<ISelections>::get().free_frisket_queue(&friskets);
+    initqueue(&friskets);
+    if (c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue))
+        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &friskets);
+    return true;
+}
+
+// The kept selection state and the canvas's change places: mask values,
+// flags, rectangles and path selections. False, both sides as they were
+// (the user told), when the mask could not be exchanged.
+bool ExchangeWholeSelection(canvas* c, IPictureDatabase* mask, int32_t& flags, Rect& rect, Rect& bounds,
+                            queue& friskets) {
+    if (!ExchangeMask(c, mask)) {
+        stop_alert(kSelectionNotExchangedAlert);
+        return false;
+    }
+    const int32_t present = PackFlags(c);
+    UnpackFlags(c, flags);
+    flags = present;
+    std::swap(c->selection_rect, rect);
+    std::swap(c->selection_bounds, bounds);
+    // The path selections the step found come back with its mask (a new
+    // selection or an inversion deletes them).
+    if (friskets.next != nullptr && friskets.prev != nullptr) undo_swap_queue_contents(&friskets, &c->frisket_queue);
+    // The mask changed places: the marquee is traced again when next drawn.
+    Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
 void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
     canvas* c = e.canvas_;
     if (c == nullptr) return;
@@ -103,26 +150,43 @@ void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
         if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
         return;
     }
-    if (!ExchangeMask(c, e.saved_layer_mask_db.get())) {
+    if (!ExchangeWholeSelection(c, e.saved_layer_mask_db.get(), e.saved_int, e.saved_selection_rect,
+                                e.saved_frisket_rect, e.friskets)) {
         // The selection stays as it is and the entry keeps its place, to be
-        // tried again; the user is told.
+        // tried again.
         e.step_refused = true;
         ++undo_errors_in_operation;
-        stop_alert(kSelectionNotExchangedAlert);
+    }
+}
+
+// The whole selection state kept among an operation's change records.
+struct kept_selection_change : undo_change {
+    picture_database mask;
+    int32_t flags = 0;
+    Rect rect = {0, 0, 0, 0};
+    Rect bounds = {0, 0, 0, 0};
+    queue friskets{nullptr, nullptr};
+};
+
+void ReplayKeptSelection(undo_change& record, undo_replay& replay) {
+    canvas* c = replay.entry.canvas_;
+    auto& kept = static_cast<kept_selection_change&>(record);
+    if (c == nullptr || !kept.mask.valid()) return;
+    // The other records of the step are already replayed: a mask that
+    // could not be exchanged is counted and told, the rest goes on.
+    if (!ExchangeWholeSelection(c, kept.mask.get(), kept.flags, kept.rect, kept.bounds, kept.friskets)) {
+        ++undo_errors_in_operation;
         return;
     }
-    const int32_t flags = PackFlags(c);
-    UnpackFlags(c, e.saved_int);
-    e.saved_int = flags;
-    std::swap(c->selection_rect, e.saved_selection_rect);
-    std::swap(c->selection_bounds, e.saved_frisket_rect);
-    // The path selections the step found come back with its mask (a new
-    // selection or an inversion deletes them).
-    if (e.friskets.next != nullptr && e.friskets.prev != nullptr)
-        undo_swap_queue_contents(&e.friskets, &c->frisket_queue);
-    // The mask changed places: the marquee is traced again when next drawn.
-    Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
-    Neighbour<IUndoServices>::get().menu_update();
+    if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
+}
+
+void FreeKeptSelection(undo_change* record) {
+    auto* kept = static_cast<kept_selection_change*>(record);
+    if (kept->friskets.next != nullptr && kept->friskets.prev != nullptr && !emptyqueue(&kept->friskets))
+        Neighbour<ISelections>::get().free_frisket_queue(&kept->friskets);
+    kept->mask.dispose();
+    delete kept;
 }
 
 } // namespace
@@ -132,27 +196,31 @@ bool open_selection_undo(canvas* c, short code) {
     if (!init_other_undo(c, undo_op::selection, code, false)) return false;
     undo_stack_entry* e = newest_undo_entry(c);
     if (e == nullptr) return false;
-    picture_database::new_database(e->saved_layer_mask_db, nullptr, c->width, c->height, c->pixel_db);
-    bool copied = e->saved_layer_mask_db.valid();
-    std::vector<unsigned int> row(static_cast<size_t>(c->width));
-    for (int y = 0; copied && y < c->height; ++y)
-        copied = tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data()) &&
-                 tile_store::put_row(e->saved_layer_mask_db.get(), y, 0, c->width, row.data());
-    if (!copied) {
+    if (!CopySelection(c, e->saved_layer_mask_db, e->friskets)) {
         // An entry that could not keep the mask would undo to other values.
-        e->saved_layer_mask_db.dispose();
         dispose_undo_stack_entry(e);
         return false;
     }
     e->saved_int = PackFlags(c);
     e->saved_selection_rect = c->selection_rect;
     e->saved_frisket_rect = c->selection_bounds;
-    // A copy of the path selections as they are, exchanged with the mask.
-    if (e->friskets.next != nullptr && e->friskets.prev != nullptr && !emptyqueue(&e->friskets))
-        Neighbour<ISelections>::get().free_frisket_queue(&e->friskets);
-    initqueue(&e->friskets);
-    if (c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue))
-        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &e->friskets);
+    return true;
+}
+
+bool keep_selection_in_operation(canvas* c) {
+    if (c == nullptr || c->undo_suspended) return false;
+    undo_stack_entry* e = newest_undo_entry(c);
+    if (e == nullptr) return false;
+    auto* kept = new (std::nothrow) kept_selection_change{};
+    if (kept == nullptr) return false;
+    if (!CopySelection(c, kept->mask, kept->friskets)) {
+        delete kept;
+        return false;
+    }
+    kept->flags = PackFlags(c);
+    kept->rect = c->selection_rect;
+    kept->bounds = c->selection_bounds;
+    append_undo_change(e, kept, undo_change_type::selection_kept, nullptr);
     return true;
 }
 
@@ -166,6 +234,8 @@ void cancel_selection_undo(canvas* c) {
 
 void register_selection_undo_kind() {
     undo_kinds().set(undo_op::selection, {"selection", undo_refresh::none, ExchangeSelectionState});
+    undo_record_kinds().set(undo_change_type::selection_kept,
+                            {"selection kept", ReplayKeptSelection, FreeKeptSelection});
 }
 
 } // namespace selection

@@ -15,8 +15,16 @@ bool open_selection_undo(canvas* c, short code);
 // command that found it could not change the selection.
 void cancel_selection_undo(canvas* c);
 
+// Keeps the whole selection state as it is now in the newest entry, as one
+// of its change records: for an operation entry (shapes deleted and the like)
+// that also replaces the selection, so that its undo and redo bring the
+// selection back exactly. False, nothing kept, without an entry or when the
+// copy cannot be made.
+bool keep_selection_in_operation(canvas* c);
+
 // Registers the handler of selection entries (it also serves the entries
-// that keep only the path selections and the selection rectangle).
+// that keep only the path selections and the selection rectangle) and of
+// the change record keep_selection_in_operation adds.
 void register_selection_undo_kind();
 
 } // namespace selection

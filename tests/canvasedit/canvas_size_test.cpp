@@ -4,6 +4,9 @@
 // and a failure to make the new planes change nothing and leave no step.
 #include "../layerops/layer_script_fixture.h"
 
+#include <array>
+#include <vector>
+
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
 #include "picture/undo.h"
@@ -297,6 +300,43 @@ TEST_F(CanvasSizeTest, ScriptLinesParseWithinTheirRanges) {
     ASSERT_TRUE(Play("canvas_size add_top 0 add_left 0 add_bottom 0 add_right 0\n", &recorded));
     EXPECT_EQ(recorded, "crop cut_top 0 cut_left 0 cut_bottom 0 cut_right 0\n");
     EXPECT_EQ(SizeOf(c), (Size{20, 20}));
+}
+
+// Tokens from a session file or the socket are played with their values
+// held to the ranges the lines parse to: a crop never grows the canvas.
+TEST_F(CanvasSizeTest, PlayedTokensHoldTheirValuesToTheLineRanges) {
+    // A token as a session carries it: big-endian header and four values.
+    const auto token = [](uint16_t code, std::array<int16_t, 4> v) {
+        std::vector<unsigned char> bytes = {uint8_t(code >> 8), uint8_t(code), 0, 0, 0, 0, 0, 16};
+        for (int16_t each : v) {
+            bytes.push_back(uint8_t(uint16_t(each) >> 8));
+            bytes.push_back(uint8_t(each));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        uint16_t code;
+        std::array<int16_t, 4> values;
+        Size after;
+    } cases[] = {
+        {"negative cuts count as none", 265, {-5, -32768, 2, -1}, {20, 18}},
+        {"a plain crop", 265, {1, 2, 3, 4}, {14, 16}},
+        {"a growth", 135, {1, 0, 0, 3}, {23, 21}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        canvas* c = Painted(20, 20);
+        const std::vector<unsigned char> bytes = token(each.code, each.values);
+        session_channel* channel = session_init(1, bytes.data(), bytes.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        ASSERT_EQ(header.token, each.code);
+        (void)(each.code == 265 ? Edit::proc_crop : Edit::proc_canvas_size)(kRequestReplay, channel, &header,
+                                                                              nullptr, false);
+        session_dispose(channel);
+        EXPECT_EQ(SizeOf(c), each.after);
+    }
 }
 
 } // namespace

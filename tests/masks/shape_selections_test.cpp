@@ -13,6 +13,7 @@
 #include "frisket_fixture.h"
 #include "transfer_fixture.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ double TwiceArea(const frisket* f) {
     for (int i = 0; i < f->point_count; ++i) sum += double(p[i].x) * p[i + 1].y - double(p[i + 1].x) * p[i].y;
     return sum;
 }
+
+std::array<int, 4> Edges(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
 
 struct KeptAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
@@ -267,6 +270,56 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_EQ(At(c, 8, 8), 255) << "the mask follows the path selections back";
     EXPECT_FALSE(c->has_path_selection);
+}
+
+// A selection held only in the mask (no path selections) is cleared by the
+// conversion; its one undo step brings back every mask value, the flags and
+// the rectangles, and redo the converted path selection again.
+TEST_F(ShapeSelections, UndoBringsBackAPixelSelectionTheConversionReplaced) {
+    canvas* c = Document(24, 32);
+    CurrentArea area(*c);
+    shape* square = Put(c, StraightShape({{4, 4}, {14, 4}, {14, 14}, {4, 14}}), true);
+    c->set_selected_cruiser(square);
+    Pattern(c, 3);
+    c->has_mask_selection = true;
+    c->has_path_selection = false;
+    c->frisket_shown = true;
+    c->selection_visible = true;
+    c->selection_rect = Rect{1, 2, 20, 30};
+    c->selection_bounds = Rect{0, 0, 24, 32};
+    const MaskBytes before = Selection(c);
+
+    masks::convert_shapes_to_selections();
+    ASSERT_EQ(masks_test::records(&c->frisket_queue).size(), 1u);
+    const MaskBytes converted = Selection(c);
+    ASSERT_NE(converted, before);
+    const Rect converted_bounds = c->selection_bounds;
+    EXPECT_EQ(UndoCount(c), 1);
+
+    undo(false);
+    EXPECT_EQ(Selection(c), before) << "every mask value comes back";
+    EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
+    EXPECT_TRUE(c->has_mask_selection);
+    EXPECT_FALSE(c->has_path_selection);
+    EXPECT_TRUE(c->frisket_shown);
+    EXPECT_TRUE(c->selection_visible);
+    EXPECT_EQ(Edges(c->selection_rect), Edges(Rect{1, 2, 20, 30}));
+    EXPECT_EQ(Edges(c->selection_bounds), Edges(Rect{0, 0, 24, 32}));
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{square}));
+
+    redo();
+    const std::vector<frisket*> again = masks_test::records(&c->frisket_queue);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(Selection(c), converted);
+    EXPECT_EQ(At(c, 8, 8), 0);
+    EXPECT_TRUE(c->has_path_selection);
+    EXPECT_EQ(Edges(c->selection_bounds), Edges(converted_bounds));
+    EXPECT_TRUE(Members(c).empty()) << "the shape is deleted again";
+
+    // And back once more: the entry keeps exchanging.
+    undo(false);
+    EXPECT_EQ(Selection(c), before);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{square}));
 }
 
 TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
