@@ -74,7 +74,7 @@ constexpr CursorShape kShapes[] = {
 constexpr int kSize = 32;
 
 // Black over a white outline.
-void stroke(QPainter& p, const QPainterPath& path, qreal width = 1.5) {
+void stroke(QPainter& p, const QPainterPath& path, qreal width = 1.0) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, width + 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
@@ -91,17 +91,21 @@ QPoint drawGlyph(QPainter& p, CursorGlyph glyph) {
         stroke(p, path, 1.0);
         return {11, 11};
     case G::Bucket: {
-        // A tipped pail with paint running from its lip to the hot spot.
+        // A pail tipped to the left, its handle over it, paint running from
+        // its lip down to the hot spot.
         QPolygonF pail;
-        pail << QPointF(9, 6) << QPointF(21, 14) << QPointF(15, 24) << QPointF(4, 16);
+        pail << QPointF(5, 9) << QPointF(21, 12) << QPointF(21, 20) << QPointF(5, 23);
         path.addPolygon(pail);
         path.closeSubpath();
-        path.moveTo(11, 4), path.quadTo(20, 0, 22, 12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPath(path);
+        path.moveTo(5, 9), path.quadTo(12, -3, 21, 12);
         stroke(p, path);
         QPainterPath paint;
-        paint.moveTo(5, 16), paint.quadTo(2, 22, 3, 27);
+        paint.moveTo(5, 23), paint.quadTo(3, 26, 3, 29);
         stroke(p, paint, 2.0);
-        return {3, 28};
+        return {3, 29};
     }
     case G::Dropper:
         // A pipette from its tip at the lower left to a bulb at the top right.
@@ -112,11 +116,13 @@ QPoint drawGlyph(QPainter& p, CursorGlyph glyph) {
         return {2, 29};
     case G::Wand:
         // A stick with a star at its working end, the hot spot.
-        path.moveTo(8, 8), path.lineTo(26, 26);
-        path.moveTo(4, 0), path.lineTo(4, 8), path.moveTo(0, 4), path.lineTo(8, 4);
-        path.moveTo(1, 1), path.lineTo(7, 7), path.moveTo(7, 1), path.lineTo(1, 7);
-        stroke(p, path);
-        return {4, 4};
+        path.moveTo(9, 9), path.lineTo(27, 27);
+        stroke(p, path, 2.0);
+        path.clear();
+        path.moveTo(5, 0), path.lineTo(5, 10), path.moveTo(0, 5), path.lineTo(10, 5);
+        path.moveTo(2, 2), path.lineTo(8, 8), path.moveTo(8, 2), path.lineTo(2, 8);
+        stroke(p, path, 1.0);
+        return {5, 5};
     case G::Magnifier:
         path.addEllipse(QPointF(11, 11), 8, 8);
         path.moveTo(17, 17), path.lineTo(27, 27);
@@ -151,6 +157,8 @@ QCursor drawnCursor(const CursorShape& entry) {
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
+    // Whole coordinates fall on pixel centres, so that thin lines stay sharp.
+    p.translate(0.5, 0.5);
     const QPoint hot = drawGlyph(p, entry.glyph);
     drawMark(p, entry.mark);
     p.end();
