@@ -22,6 +22,7 @@
 #include "document/edit_area.h"
 #include "document/key_entry.h"
 #include "document/overlay.h"
+#include "document/pointer_entry.h"
 #include "layers/layer_tree.h"
 #include "masks/adjuster_pick.h"
 #include "masks/adjuster_services.h"
@@ -120,9 +121,10 @@ public:
 };
 
 // What the tools read of the program: its feature switches and the brush
-// ghost preference.
+// ghost preference; the cursors they ask for show over the edit area.
 class ShellToolEnvironment : public Tools::IToolEnvironment {
 public:
+    void SetCursor(int number) override { Document::CursorDisplay::get().show(number); }
     bool FeatureEnabled(const char* name) override { return Feature::Enabled(name); }
     bool ShowBrushGhost() override { return prefs[kPrefsShowGhost] != 0; }
 };

@@ -18,6 +18,7 @@
 #include "document/document_host.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
+#include "document_qt/cursor_shapes.h"
 #include "document_qt/idle_work.h"
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
@@ -315,6 +316,8 @@ void RegisterOnScreenParts() {
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
     Document::QtUi::EditArea::RegisterGhosts();
+    // The cursors the tools ask for show over the edit area.
+    Document::QtUi::InstallCursorDisplay();
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);

@@ -70,6 +70,15 @@ extern int paint_cursor;
 // preference asks for it.
 void set_painting_cursor();
 
+// The window system's side of the cursor requests: shows a cursor by its
+// number over the current edit area. Headless nothing is shown.
+class ICursorDisplay {
+public:
+    virtual ~ICursorDisplay() = default;
+    virtual void show(int /*number*/) {}
+};
+using CursorDisplay = Registered<ICursorDisplay>;
+
 class CCursor {
 public:
     static void set_cursor(int number);

@@ -238,6 +238,8 @@ void EditAreaView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void EditAreaView::leaveEvent(QEvent*) {
+    // The tool's cursor is for the canvas: back in, the tool sets it anew.
+    unsetCursor();
     if (mArea == nullptr || !windowIsKey()) return;
     const QPoint at = mapFromGlobal(QCursor::pos());
     const DocEvent event = docEventAt(at, QGuiApplication::keyboardModifiers(), 0);

@@ -7,8 +7,8 @@ namespace layers {
 
 namespace {
 
-constexpr int kNoCursor = -1, kArrow = 2, kTextCursor = 98, kDirectSelect = 144, kCursor145 = 145,
-              kCursor147 = 147, kShapeTools = 212;
+constexpr int kNoCursor = -1, kArrowCursor = 2, kTextCursor = 98, kDirectSelectCursor = 144, kCursor145 = 145,
+              kCursor147 = 147, kShapeToolsCursor = 212;
 
 } // namespace
 
@@ -18,16 +18,16 @@ int floater_tool_cursor(int tool, canvas* c, Point where, bool command_key) {
     switch (tool) {
     case 6:
     case 11:
-    case 12: return kShapeTools;
+    case 12: return kShapeToolsCursor;
     case 15: {
         auto* text = c ? dynamic_cast<text_cruiser*>(c->selected_cruiser) : nullptr;
         return text && text->kind == kCruiserText && tools.point_inside_text_box(text, where) ? kTextCursor
-                                                                                              : kArrow;
+                                                                                              : kArrowCursor;
     }
     case 13:
     case 14:
-    case 18: return kArrow;
-    case 16: return kDirectSelect;
+    case 18: return kArrowCursor;
+    case 16: return kDirectSelectCursor;
     case 17: return kCursor145;
     case 20: return kCursor147;
     default: return kNoCursor;
@@ -44,7 +44,7 @@ void FloaterCursor::update(canvas* c, Point where, bool command_key) {
         if (mCommandWasDown && tools.palette_remembered()) mCommandWasDown = false;
         return;
     }
-    cursor = tools.direct_selection_subtool() == 0 ? kDirectSelect : kNoCursor;
+    cursor = tools.direct_selection_subtool() == 0 ? kDirectSelectCursor : kNoCursor;
     tools.set_cursor(cursor);
     cruiser* first = nullptr;
     for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {

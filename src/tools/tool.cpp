@@ -80,8 +80,8 @@ void CTool::TrackFloaterAdjuster(const DocEvent& event) {
             env.SetCursor(rotateSkewCursor(handle));
             return;
         }
-        static constexpr int kScale[8] = {120, 118, 117, 119, 116, 118, 121, 119};
-        env.SetCursor(kScale[handle]);
+        static constexpr int kScaleCursors[8] = {120, 118, 117, 119, 116, 118, 121, 119};
+        env.SetCursor(kScaleCursors[handle]);
         layerAdjust = false;
         return;
     }
@@ -99,8 +99,8 @@ void CTool::TrackPathAdjuster(const DocEvent& event) {
     int which = 8;
     if (ReplacementServices::get().FrisketHotSpotAt(event, &which)) {
         if (which < 0 || which > 7) return;
-        static constexpr int kScale[8] = {117, 118, 120, 119, 121, 118, 116, 119};
-        env.SetCursor((m & kCommandKey) ? rotateSkewCursor(which) : kScale[which]);
+        static constexpr int kScaleCursors[8] = {117, 118, 120, 119, 121, 118, 116, 119};
+        env.SetCursor((m & kCommandKey) ? rotateSkewCursor(which) : kScaleCursors[which]);
         return;
     }
     if (m & kOptionKey) {

@@ -4,10 +4,12 @@
 // near colour joins; Edit > Undo names and takes back the fill; option-click
 // picks a colour; a locked layer refuses the click; the recorded click line
 // played again gives the same pixels; the screen shows the document after
-// every step.
+// every step. Over the canvas the pointer shows the bucket, the no-entry sign
+// on a locked layer and the open hand with the hand tool.
 #include "window_fixture.h"
 
 #include "app/headless_documents.h"
+#include "document_qt/cursor_shapes.h"
 #include "document_qt/qt_edit_area.h"
 #include "picture/undo_names.h"
 #include "picture/undo_neighbour.h"
@@ -16,6 +18,7 @@
 #include "selection/paint_bucket.h"
 #include "tools/dropper_tool.h"
 #include "support/alert_recorder.h"
+#include "tools/navigation_tools.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -90,6 +93,17 @@ protected:
         screen_check::AreaOf(c)->picture_point_to_window_point(&in, &out);
         return QPoint(out.h, out.v);
     }
+    // The pointer moved, no button held, over picture point (x, y) of the
+    // active window's view; gives the cursor the view shows then.
+    QCursor MoveOver(canvas* c, int x, int y) {
+        window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        const QPoint p = WindowPoint(c, x, y);
+        QMouseEvent move(QEvent::MouseMove, p, View(c)->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(View(c), &move);
+        return View(c)->cursor();
+    }
+    static QImage PictureOf(const QCursor& cursor) { return cursor.pixmap().toImage(); }
     void ClickAt(canvas* c, int x, int y, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseClick(View(c), Qt::LeftButton, modifiers, WindowPoint(c, x, y));
     }
@@ -114,6 +128,10 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     button->click();
     ASSERT_EQ(Orvella::Tools::g_Tool().number(), selection::kFillToolNumber);
     ASSERT_NE(dynamic_cast<Orvella::Tools::CFillTool*>(Orvella::Tools::g_Tool().GetCurrentTool()), nullptr);
+    const QCursor bucket = MoveOver(doc, 20, 20);
+    EXPECT_EQ(bucket.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(PictureOf(bucket), PictureOf(Orvella::Document::QtUi::CursorFor(Orvella::Tools::CFillTool::kFillCursor)));
+    EXPECT_EQ(bucket.hotSpot(), Orvella::Document::QtUi::CursorFor(Orvella::Tools::CFillTool::kFillCursor).hotSpot());
     QSlider* tolerance = BarControl<QSlider>(QStringLiteral("Tolerance"));
     QCheckBox* antialias = BarControl<QCheckBox>(QStringLiteral("Anti-alias"));
     ASSERT_TRUE(tolerance && antialias);
@@ -209,6 +227,7 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     Menu("MenuLayers|New_Layer");
     ASSERT_NE(doc->selected_cruiser, nullptr);
     doc->selected_cruiser->flags |= kCruiserLocked;
+    EXPECT_EQ(MoveOver(doc, 30, 30).shape(), Qt::ForbiddenCursor);
     orvella_test::RecordingAlertPresenter alerts;
     Orvella::Framework::IAlertPresenter* before = Orvella::Framework::AlertPresenterSlot::set(&alerts);
     const int lockedHistory = Orvella::App::HistoryLength(doc);
@@ -219,6 +238,16 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     doc->selected_cruiser->flags &= ~kCruiserLocked;
     screen_check::Settle();
     EXPECT_EQ(screen_check::ScreenMismatch(doc, *panel), "");
+
+    // The hand tool shows the open hand; out of the view the cursor goes.
+    QToolButton* hand = window().toolButton(Orvella::Tools::kHandToolNumber);
+    ASSERT_NE(hand, nullptr);
+    hand->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kHandToolNumber);
+    EXPECT_EQ(MoveOver(doc, 30, 30).shape(), Qt::OpenHandCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(View(doc), &leave);
+    EXPECT_FALSE(View(doc)->testAttribute(Qt::WA_SetCursor));
 }
 
 } // namespace

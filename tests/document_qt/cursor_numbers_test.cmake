@@ -1,0 +1,62 @@
+# Run by CTest: every cursor number the program's sources ask for has its row
+# in the edit area's cursor table, so a new number cannot fall to the arrow
+# unnoticed. Numbers are read from cursor calls (a literal opening the
+# argument or after ? or :) and from the constants and tables whose names
+# mention a cursor.
+#   -DSOURCE=<project source folder>
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${SOURCE}/src/document_qt/cursor_shapes.cpp rows REGEX "^ *{-?[0-9]+, Qt::")
+set(table "")
+foreach(row IN LISTS rows)
+  string(REGEX MATCH "-?[0-9]+" number "${row}")
+  list(APPEND table ${number})
+endforeach()
+list(LENGTH table rowCount)
+if(rowCount LESS 20)
+  message(FATAL_ERROR "the cursor table was not read: ${table}")
+endif()
+
+set(used "")
+set(areas app canvasedit document layers layerops masks picture resample script selection tools)
+foreach(area IN LISTS areas)
+  file(GLOB_RECURSE files ${SOURCE}/src/${area}/*.cpp ${SOURCE}/src/${area}/*.h)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "[Cc]ursor")
+    foreach(line IN LISTS lines)
+      set(found "")
+      # Calls: SetCursor(402), set_cursor(x ? 204 : -1).
+      string(REGEX MATCH "(SetCursor|set_cursor|setCursor)\\(.*" call "${line}")
+      if(call)
+        string(REGEX MATCHALL "[(?:] *-?[0-9]+" pieces "${call}")
+        list(APPEND found ${pieces})
+      endif()
+      # Constants: kFillCursor = 200, paint_cursor = 128.
+      string(REGEX MATCHALL "[A-Za-z0-9_]*[Cc]ursor[A-Za-z0-9_]* *= *-?[0-9]+" pieces "${line}")
+      list(APPEND found ${pieces})
+      # Tables: kCursors[] = {2, 117, ...}.
+      string(REGEX MATCHALL "[Cc]ursors?[A-Za-z0-9_]*\\[[0-9]*\\] *= *{[^}]*}" tables "${line}")
+      foreach(t IN LISTS tables)
+        string(REGEX MATCH "{.*" t "${t}")
+        string(REGEX MATCHALL "[{,] *-?[0-9]+" pieces "${t}")
+        list(APPEND found ${pieces})
+      endforeach()
+      foreach(piece IN LISTS found)
+        string(REGEX MATCH "-?[0-9]+$" number "${piece}")
+        if(NOT number IN_LIST table)
+          file(RELATIVE_PATH where ${SOURCE} ${file})
+          message(SEND_ERROR "cursor ${number} has no shape in the cursor table (${where}: ${line})")
+        endif()
+        list(APPEND used ${number})
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES used)
+list(LENGTH used usedCount)
+# The scan itself is checked: the bucket, the wand and the crop corners are among what it finds.
+foreach(known 200 139 117 216)
+  if(NOT known IN_LIST used)
+    message(FATAL_ERROR "the scan missed cursor ${known}; found: ${used}")
+  endif()
+endforeach()
+message(STATUS "${usedCount} cursor numbers in use, all in the table")
