@@ -342,9 +342,12 @@ bool fillmain(int x, int y) {
         stop_alert(kBucketAlertList, kNoCloneSourceIndex, TKvoStringUTF8(), 0);
         return false;
     }
-    // Fills into a channel need the channel's own pixels, which the channel
-    // code does not hand out for painting yet: such a click fills nothing.
-    if (channel) {
+    // A channel takes the fill's luminance through the selection or in the
+    // selected rectangle. The colour search into a channel's values and
+    // fills into a layer's own channel are not built: such a click fills
+    // nothing.
+    const bool channel_fill = s.what_to_fill == kFillChannelThroughSelection || s.what_to_fill == kFillChannelRectangle;
+    if (channel && (!channel_fill || current_channel_kind(c) == kMaskEntryLayerChannel)) {
         set_cursor(kPlainCursor);
         return false;
     }
@@ -407,6 +410,24 @@ bool fillmain(int x, int y) {
         totrect = moved(whole(c), -o.h, -o.v);
         ok = fillselection(rf, totrect);
         break;
+    case kFillChannelThroughSelection:
+        // A click outside the selection counts as done and fills nothing.
+        nothing = outside_selection(c, ch, cv);
+        if (!nothing) {
+            totrect = moved(c->selection_bounds, -o.h, -o.v);
+            ok = fillmask(rf, totrect, true);
+        }
+        break;
+    case kFillChannelRectangle: {
+        const Point at{short(cv), short(ch)};
+        nothing = !(c->selection_rect.bottom > c->selection_rect.top &&
+                    c->selection_rect.right > c->selection_rect.left && PtInRect(at, &c->selection_rect));
+        if (!nothing) {
+            totrect = moved(c->selection_rect, -o.h, -o.v);
+            ok = fillmask(rf, totrect, false);
+        }
+        break;
+    }
     default:
         nothing = true;
         break;

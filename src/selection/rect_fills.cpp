@@ -9,6 +9,7 @@
 #include "picture/obey_frisket.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_masks.h"
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
@@ -135,6 +136,79 @@ private:
 
 bool Ready(const RectFill& f) { return f.c != nullptr && f.target != nullptr && f.source != nullptr; }
 
+// The canvas's current channel as a fill target: its 8-bit store and where
+// the canvas's (0, 0) lies in it. A layer mask's store starts at the corner
+// of its full rectangle; a layer's own channel is not filled from here.
+struct ChannelTarget {
+    int kind = 0; // 0: no channel is current
+    IPictureDatabase* store = nullptr;
+    Rect area{0, 0, 0, 0}; // the canvas rectangle the store covers
+    short dh = 0, dv = 0;  // canvas point minus store point
+};
+
+ChannelTarget current_channel(canvas* c) {
+    ChannelTarget t;
+    if (c->current_mask == nullptr) return t;
+    IChannels& channels = Neighbour<IChannels>::get();
+    const int kind = channels.mask_entry_kind(c->current_mask);
+    if (kind != kMaskEntryChannel && kind != kMaskEntryLayerChannel && kind != kMaskEntryLayerMask) return t;
+    t.kind = kind;
+    void* mask = channels.mask_entry_mask(c->current_mask);
+    picture_database* db = mask != nullptr ? channels.mask_database(mask) : nullptr;
+    if (kind == kMaskEntryLayerChannel || db == nullptr || !db->valid()) return t;
+    t.store = db->get();
+    t.area = Rect{0, 0, c->height, c->width};
+    if (kind == kMaskEntryLayerMask) {
+        const Rect full = channels.GetFullRect(static_cast<layer_mask*>(mask));
+        t.area.top = std::max<short>(full.top, 0);
+        t.area.left = std::max<short>(full.left, 0);
+        t.dh = full.left;
+        t.dv = full.top;
+    }
+    return t;
+}
+
+// `fillmask` into the current channel: the values' low bytes take the
+// luminance. The canvas stands for the target, so undo saves the channel's
+// values in a mask entry of the canvas.
+bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool obey_selection) {
+    if (channel.store == nullptr) return false;
+    RectFill onCanvas = f;
+    onCanvas.target = f.c;
+    if (f.target != f.c) OffsetRect(&r, f.target->h, f.target->v);
+    if (!SectRect(&r, &channel.area, &r)) return true;
+    RectFrame frame(onCanvas);
+    if (!frame.open(r, true, true, false)) return false;
+    const uint16_t C = fill_opacity_fraction(f.opacity);
+    const bool full = C == 65535;
+    const int width = r.right - r.left;
+    const short x = short(r.left - channel.dh);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const short row = short(y - channel.dv);
+        std::fill(frame.old.begin(), frame.old.end(), 0u);
+        if (channel.store->pb_get_mask(row, x, short(width), frame.old.data(), 0, false) != PixelStatus::done)
+            return false;
+        f.source->get(r.left, y, width, frame.row.data());
+        for (int i = 0; i < width; ++i) {
+            const uint32_t o = frame.old[size_t(i)], wanted = fill_luminance(frame.row[size_t(i)]);
+            frame.row[size_t(i)] = full ? wanted : (mix_colors(o, wanted, C) & 0x00FFFFFFu);
+        }
+        if (obey_selection) {
+            if (!tile_store::get_row(f.c->pixel_db.get(), y, r.left, width, frame.sel.data())) return false;
+            mask_restore(frame.row.data(), frame.old.data(), frame.sel.data(), width);
+        }
+        if (frame.previewing()) {
+            for (int i = 0; i < width; ++i) frame.row[size_t(i)] = (frame.row[size_t(i)] & 0xFFu) * 0x010101u;
+            frame.write(y, r.left, width, true);
+            continue;
+        }
+        if (channel.store->pb_put_mask(row, x, short(width), frame.row.data(), 0, false) != PixelStatus::done)
+            return false;
+    }
+    frame.finish();
+    return true;
+}
+
 } // namespace
 
 bool fillselection(const RectFill& f, Rect r) {
@@ -203,6 +277,8 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
 bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMode& mode) {
     if (!Ready(f)) return false;
     if (!ClipFill(f, r)) return true;
+    if (const ChannelTarget channel = current_channel(f.c); channel.kind != 0)
+        return fill_channel(f, channel, r, obey_selection);
     RectFrame frame(f);
     if (!frame.open(r, true, true, false)) return false;
     const uint16_t C = fill_opacity_fraction(f.opacity);

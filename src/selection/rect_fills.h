@@ -1,6 +1,7 @@
 // Fills of a rectangle without a region search: uniformly (`fillselection`),
-// through the selection mask (`fillfrisket`), and into the transparency or
-// selection byte with the fill's luminance (`fillmask`), each with an opacity
+// through the selection mask (`fillfrisket`), and into the current channel,
+// or else the transparency or selection byte, with the fill's luminance
+// (`fillmask`), each with an opacity
 // and an optional preview. The paint bucket and the Fill command use them.
 #pragma once
 
@@ -48,6 +49,9 @@ uint32_t layer_blend(uint32_t old, uint32_t source, unsigned int j);
 
 bool fillselection(const RectFill& fill, Rect r);
 bool fillfrisket(const RectFill& fill, Rect r, bool outside);
+// With a channel or layer mask current on the canvas, that channel takes the
+// luminance instead (the rectangle moved onto the canvas); false for a
+// layer's own channel, which is not filled from here.
 bool fillmask(const RectFill& fill, Rect r, bool obey_selection, const LayerMaskMode& mode = {});
 
 } // namespace selection

@@ -289,6 +289,102 @@ TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
     dispose_picture_scrap(l);
 }
 
+// A channel of kind 2 whose values live in a store of the test's own, all
+// `initial` to start with.
+class ChannelWithValues : public IChannels {
+public:
+    ChannelWithValues(canvas* c, uint8_t initial) : mWidth(c->width), mHeight(c->height) {
+        picture_database::new_database(store, c, short((c->width + 3) / 4), c->height, 0u, tile_data_pixels, false,
+                                       0.0, 0.0);
+        EXPECT_TRUE(store.valid());
+        std::vector<uint32_t> row(size_t(mWidth), initial);
+        for (int y = 0; y < mHeight; ++y)
+            EXPECT_EQ(store->pb_put_mask(short(y), 0, short(mWidth), row.data(), 0, false), PixelStatus::done);
+    }
+    ~ChannelWithValues() override {
+        if (store.valid()) store.dispose();
+    }
+    int mask_entry_kind(mask_entry*) override { return 2; }
+    void* mask_entry_mask(mask_entry*) override { return &store; }
+    picture_database* mask_database(void* mask) override { return mask == &store ? &store : nullptr; }
+    std::vector<uint8_t> values() {
+        std::vector<uint8_t> out;
+        std::vector<uint32_t> row(static_cast<size_t>(mWidth));
+        for (int y = 0; y < mHeight; ++y) {
+            EXPECT_EQ(store->pb_get_mask(short(y), 0, short(mWidth), row.data(), 0, false), PixelStatus::done);
+            for (uint32_t v : row) out.push_back(uint8_t(v & 0xFFu));
+        }
+        return out;
+    }
+    uint8_t at(int x, int y) { return values()[size_t(y * mWidth + x)]; }
+    picture_database store;
+
+private:
+    int mWidth, mHeight;
+};
+
+TEST_F(PaintBucket, WithAChannelCurrentTheSelectionDecidesWhatTheChannelTakes) {
+    // White paint has luminance 255; the channel starts at 7 everywhere.
+    host.colour = 0x00FFFFFFu;
+    const Rect rect{2, 2, 6, 6};
+    struct Case {
+        const char* name;
+        std::function<void(canvas*)> select;
+        int16_t what;
+        Point outside, inside; // {v, h}
+    };
+    const Case cases[] = {
+        {"rectangle: the rectangle", [&](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, rect, false)); },
+         kFillChannelRectangle, {10, 14}, {3, 3}},
+        {"oval: through the selection",
+         [&](canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); },
+         kFillChannelThroughSelection, {0, 0}, {6, 8}},
+    };
+    for (const Case& k : cases) {
+        canvas* c = Boxed();
+        k.select(c);
+        ChannelWithValues channel(c, 7);
+        Neighbour<IChannels>::set(&channel);
+        c->current_mask = reinterpret_cast<mask_entry*>(&channel);
+        const std::vector<unsigned int> image = Pixels(c);
+        const std::vector<uint8_t> before = channel.values();
+
+        // Outside the selection nothing changes and nothing is kept for undo.
+        EXPECT_FALSE(Click(c, k.outside.h, k.outside.v)) << k.name;
+        EXPECT_EQ(paint_bucket().what_to_fill, k.what) << k.name;
+        EXPECT_EQ(channel.values(), before) << k.name;
+        EXPECT_EQ(newest_undo_entry(c), nullptr) << k.name;
+
+        std::string recorded;
+        {
+            Recording rec;
+            EXPECT_FALSE(bucket_press(c, k.inside, k.inside, false, nullptr)) << k.name;
+            recorded = rec.text();
+        }
+        const std::vector<uint8_t> filled = channel.values();
+        EXPECT_EQ(channel.at(k.inside.h, k.inside.v), 255) << k.name;
+        EXPECT_EQ(channel.at(0, 11), 7) << k.name; // a corner lies outside both selections
+        if (k.what == kFillChannelRectangle)
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 16; ++x)
+                    EXPECT_EQ(channel.at(x, y), PtInRect(Point{short(y), short(x)}, &rect) ? 255 : 7)
+                        << k.name << " " << x << "," << y;
+        EXPECT_EQ(Pixels(c), image) << k.name; // the image is not painted
+        EXPECT_EQ(alerts.shown, 0) << k.name;
+
+        // Undo gives the channel its values back; playing the recorded lines
+        // fills it to the same bytes.
+        undo(false);
+        EXPECT_EQ(channel.values(), before) << k.name;
+        EXPECT_TRUE(Play(recorded)) << k.name << "\n" << recorded;
+        EXPECT_EQ(channel.values(), filled) << k.name;
+        EXPECT_EQ(Pixels(c), image) << k.name;
+
+        c->current_mask = nullptr;
+        Neighbour<IChannels>::set(nullptr);
+    }
+}
+
 TEST_F(PaintBucket, SettingsRoundTheirSlidersAndResetRestoresTheDefaults) {
     set_bucket_tolerance(0x00118000); // 17.5
     EXPECT_EQ(paint_bucket().fill_tolerance, 18);
