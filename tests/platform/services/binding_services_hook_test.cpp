@@ -73,7 +73,7 @@ TEST(BindingServicesHook, EarlierRespondersMoveOverAndCallsAreForwarded) {
 // The slot's default is the headless object; a registered object answers
 // while it is registered, and responders waiting in either of them move over
 // to the binding library, the registered object's first.
-class MonitorServices final : public Framework::ICombinedServices {
+class SmallMonitorServices final : public Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 600, 800}; }
     void adjustRectForScrollBars(Utility::Rect&) const override {}
@@ -90,7 +90,7 @@ TEST(AppServicesSlot, HeadlessDefaultUntilRegisteredAndBothListsMoveOver) {
 
     HookOwner owner;
     RecordingBackend backend;
-    MonitorServices shell;
+    SmallMonitorServices shell;
     orvella_test::AtScopeExit unregister([] { Framework::RegisterBindingServices(nullptr, nullptr); });
     DataBinding::EventHandler<HookOwner> beforeShell("before-shell", &owner, &HookOwner::handle);
     {
