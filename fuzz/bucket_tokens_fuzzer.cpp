@@ -33,25 +33,6 @@ script_handler bucket_handler(uint16_t token) {
     }
 }
 
-// Every token of the bytes goes to its procedure twice: written as text,
-// then played (without a document a click fills nothing).
-void bucket_binary_tokens(const uint8_t* data, size_t size) {
-    for (short request : {kRequestWrite, kRequestReplay}) {
-        session_channel* c = session_init(1, data, size);
-        if (!c) return;
-        token_header header{};
-        for (int step = 0; step < 64 && session_get_header(c, &header) == 0; ++step) {
-            const int start = get_session_offset(c);
-            if (script_handler proc = bucket_handler(header.token)) (void)proc(request, c, &header, nullptr, false);
-            // On to the next token whatever the procedure read.
-            const int64_t next = int64_t(start) + int64_t(header.length) - 8;
-            if (next < 0 || next > INT32_MAX || !session_address(c, int(next))) break;
-        }
-        session_dispose(c);
-    }
-    selection::paint_bucket() = selection::PaintBucketState{};
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)attached;
     if (size == 0) return 0;
     script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
-    bucket_binary_tokens(data, size);
+    // Each token written as text, then played (without a document a click
+    // fills nothing).
+    script_fuzz::binaryTokens(data, size, bucket_handler);
+    selection::paint_bucket() = selection::PaintBucketState{};
     return 0;
 }

@@ -10,10 +10,13 @@
 #include "script/script_in.h"
 #include "script/script_library.h"
 #include "script/script_out.h"
+#include "script/session_channel.h"
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,6 +78,24 @@ inline void setUpOnce() {
     initialize_scripts();
     static Zantiq::Orvella::Content::ScriptLibrary library;
     Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&library);
+}
+
+// Every token of the bytes goes to the procedure `handler` names for it
+// (null: skipped) twice: written as text, then played. At most 64 tokens;
+// each step goes on from the token's own length, whatever the procedure read.
+template <class Handler> void binaryTokens(const uint8_t* data, size_t size, Handler handler) {
+    for (short request : {kRequestWrite, kRequestReplay}) {
+        session_channel* c = session_init(1, data, size);
+        if (!c) return;
+        token_header header{};
+        for (int step = 0; step < 64 && session_get_header(c, &header) == 0; ++step) {
+            const int start = get_session_offset(c);
+            if (script_handler proc = handler(header.token)) (void)proc(request, c, &header, nullptr, false);
+            const int64_t next = int64_t(start) + int64_t(header.length) - 8;
+            if (next < 0 || next > INT32_MAX || !session_address(c, int(next))) break;
+        }
+        session_dispose(c);
+    }
 }
 
 } // namespace script_fuzz

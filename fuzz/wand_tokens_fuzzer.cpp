@@ -12,35 +12,7 @@
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
-#include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// Every token of the bytes goes to its procedure twice: written as text,
-// then played (without a document a wand selection is refused).
-void wand_binary_tokens(const uint8_t* data, size_t size) {
-    for (short request : {kRequestWrite, kRequestReplay}) {
-        session_channel* c = session_init(1, data, size);
-        if (!c) return;
-        token_header header{};
-        for (int step = 0; step < 64 && session_get_header(c, &header) == 0; ++step) {
-            const int start = get_session_offset(c);
-            if (header.token == 268)
-                (void)masks::proc_magic_wand_options(request, c, &header, nullptr, false);
-            else if (header.token == 267)
-                (void)masks::proc_magic_wand_down(request, c, &header, nullptr, false);
-            // On to the next token whatever the procedure read.
-            const int64_t next = int64_t(start) + int64_t(header.length) - 8;
-            if (next < 0 || next > INT32_MAX || !session_address(c, int(next))) break;
-        }
-        session_dispose(c);
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
@@ -51,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)attached;
     if (size == 0) return 0;
     script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
-    wand_binary_tokens(data, size);
+    // Each token written as text, then played (without a document a wand
+    // selection is refused).
+    script_fuzz::binaryTokens(data, size, [](uint16_t token) -> script_handler {
+        return token == 268 ? masks::proc_magic_wand_options : token == 267 ? masks::proc_magic_wand_down : nullptr;
+    });
     return 0;
 }
