@@ -82,6 +82,20 @@ public:
         return mDialog->exec() == QDialog::Accepted ? 1 : 0;
     }
     void release() override { delete this; }
+    bool open(std::function<void(int)> finished) override {
+        if (IsUnattended() || !mDialog) return false;
+        mDialog->setModal(false);
+        QObject::connect(mDialog.data(), &QDialog::finished, qApp, [this, finished](int result) {
+            // Out of the dialog's own signal first, so that its widgets can go
+            // before the caller's data sources do.
+            QTimer::singleShot(0, qApp, [this, finished, result] {
+                delete this;
+                finished(result == QDialog::Accepted ? 1 : 0);
+            });
+        });
+        mDialog->show();
+        return true;
+    }
 
 private:
     QPointer<QDialog> mDialog;
