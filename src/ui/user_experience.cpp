@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,6 +95,12 @@ public:
             });
         });
         mDialog->show();
+        // Against the main window's right edge, leaving the document in the
+        // middle free for the clicks it waits for.
+        if (QWidget* parent = mDialog->parentWidget()) {
+            const QRect frame = parent->frameGeometry();
+            mDialog->move(std::max(frame.left(), frame.right() - mDialog->frameGeometry().width()), frame.top() + 40);
+        }
         return true;
     }
 
