@@ -18,7 +18,16 @@ namespace {
 
 class ProgramColourSelectHost : public masks::IColourSelectHost {
 public:
-    int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
+    // The window stays open beside the documents; once it closes the
+    // document shows what OK or Cancel left.
+    bool show_dialog(const std::wstring& layout, std::function<void(int)> finished) override {
+        return OpenFrameworkDialog(layout, [finished](int result) {
+            finished(result);
+            if (canvas* document = canvas::GetCanvasMainBuffer())
+                if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
+                    Neighbour<IDocumentWindows>::get().invalidate(area);
+        });
+    }
     // The current colours are the colour area's, reached as the dropper reaches them.
     uint32_t current_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }

@@ -14,4 +14,15 @@ int RunFrameworkDialog(const std::wstring& layout) {
     return result;
 }
 
+bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> finished) {
+    if (UXBridge::sInstance == nullptr) return false;
+    Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(layout, 0);
+    if (dialog == nullptr) return false;
+    if (dialog->open(finished)) return true;
+    const int result = dialog->run();
+    dialog->release();
+    finished(result);
+    return true;
+}
+
 } // namespace Zantiq::Orvella::App

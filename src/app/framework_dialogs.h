@@ -1,7 +1,9 @@
 // Runs a dialog the user-experience framework makes from its layout file,
-// over data sources the caller keeps while it runs.
+// over data sources the caller keeps while it runs, or opens it to stay
+// beside the documents.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Zantiq::Orvella::App {
@@ -9,5 +11,11 @@ namespace Zantiq::Orvella::App {
 // 1 when the user confirmed the dialog; 0 when it was cancelled, when there
 // is no framework or when no dialog of that layout could be made.
 int RunFrameworkDialog(const std::wstring& layout);
+
+// Shows a dialog that stays open beside the documents; `finished` hears the
+// result once it is closed (1 for OK). When nobody attends the window the
+// dialog answers at once, as a run would, and `finished` is called before
+// this returns. False when no dialog could be made (`finished` never called).
+bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> finished);
 
 } // namespace Zantiq::Orvella::App

@@ -17,6 +17,7 @@
 #include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
+#include "document/pointer_entry.h"
 #include "masks/wand_settings.h"
 #include "picture/picture.h"
 #include "picture/canvas.h"
@@ -62,6 +63,9 @@ void dispatchHighLevel(AppleEvent event) {
 // the items only it knows.
 class ShellCommandHost : public Commands::ICommandHost {
 public:
+    // While a window that picks from the documents is open, commands wait:
+    // none may close or change the document under it.
+    bool EditNullActive() override { return Document::SemiModalPointer::isRegistered(); }
     void EventReceived() override { Platform::ZelvIdleTable::globalIdleTable().eventReceived(); }
     bool ItemAlias(const std::string& key, std::string& alias) override {
         if (UXBridge::sInstance == nullptr) return false;

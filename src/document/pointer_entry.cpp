@@ -51,6 +51,7 @@ void EDI__mouse_down_event(const DocEvent& event) {
     const Rect hit = ToolHitRect(*event.getWindow(), area);
     const Point p = event.windowPoint.toPoint();
     if (PtInRect(p, &hit)) {
+        if (SemiModalPointer::get().mouseDown(event)) return;
         if (Replaced(tool, event))
             tool.OnReplacementMouseDown(event);
         else
@@ -60,9 +61,12 @@ void EDI__mouse_down_event(const DocEvent& event) {
     }
 }
 
+// A press the tool took before a semi-modal window opened stays the tool's
+// until its release, so that the tool never keeps tracking.
 void EDI__null_event(const DocEvent& event) {
     if (!event.IsValid()) return;
     IDocumentTool& tool = DocumentTool::get();
+    if (!tool.tracking && SemiModalPointer::get().mouseMove(event)) return;
     if (tool.replacing)
         tool.OnReplacementMouseMove(event);
     else
@@ -72,6 +76,7 @@ void EDI__null_event(const DocEvent& event) {
 void EDI__mouse_up_event(const DocEvent& event) {
     if (!event.IsValid()) return;
     IDocumentTool& tool = DocumentTool::get();
+    if (!tool.tracking && SemiModalPointer::get().mouseUp(event)) return;
     if (tool.replacing) {
         tool.OnReplacementMouseUp(event);
     } else {
@@ -112,6 +117,7 @@ void EDI__track_cursor(const DocEvent& event) {
             const int h = (fixed[0] + 0x8000) >> 16, v = (fixed[1] + 0x8000) >> 16;
             tool.MousePictureMoved(int(uint32_t(h) << 16 | (uint32_t(v) & 0xffff)));
         }
+        if (!tool.tracking && SemiModalPointer::get().mouseMove(event)) return;
         if (Replaced(tool, event))
             tool.OnReplacementTrackCursor(event);
         else

@@ -51,6 +51,19 @@ public:
 };
 using DocumentTool = Registered<IDocumentTool>;
 
+// A window that stays open over the documents and picks from them (the
+// colour of a click): while one is open it takes the document's pointer
+// events before the tool. Each answers whether it took the event. Headless,
+// and whenever none is open, the tool gets every event.
+class ISemiModalPointer {
+public:
+    virtual ~ISemiModalPointer() = default;
+    virtual bool mouseDown(const DocEvent&) { return false; }
+    virtual bool mouseMove(const DocEvent&) { return false; }
+    virtual bool mouseUp(const DocEvent&) { return false; }
+};
+using SemiModalPointer = Registered<ISemiModalPointer>;
+
 // Counted up by one at every mouse-down that reaches the document.
 extern int g_PaintingFocusCount;
 

@@ -11,6 +11,8 @@
 #include "masks/channel_view.h"
 #include "masks/colour_range_script.h"
 #include "masks/drawing_mode.h"
+#include "document/doc_event.h"
+#include "document/pointer_entry.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -43,6 +45,7 @@ constexpr short kNewChannelUndoName = 269;
 constexpr short kNoUndoAlert = 249;
 constexpr int kArrowCursor = -1;
 constexpr int kDrawInsideSelection = 2;
+constexpr int kPickCursor = 204;
 
 void ArrowCursor() { Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor); }
 
@@ -363,20 +366,61 @@ void show_colour_select_scripted(bool select, const ColourSelectArguments& param
     (void)dialog.init_data();
 }
 
+namespace {
+
+// The open window: it owns the dialog and, while open, takes the document's
+// pointer events. A press on its document picks the colour under it; presses
+// on other documents do nothing. OK or Cancel closes and deletes it.
+class ColourSelectWindow final : public Zantiq::Orvella::Document::ISemiModalPointer {
+public:
+    explicit ColourSelectWindow(bool select) : mDialog(false, select) {}
+
+    void open() {
+        if (!mDialog.set_up()) {
+            close(false);
+            return;
+        }
+        mBefore = Zantiq::Orvella::Document::SemiModalPointer::set(this);
+        if (!ColourSelectHost::get().show_dialog(kColourSelectLayout, [this](int result) { close(result == 1); }))
+            close(false);
+    }
+
+    bool mouseDown(const Zantiq::Orvella::Document::DocEvent& event) override {
+        Neighbour<IDocumentWindows>::get().set_cursor(kPickCursor);
+        if (event.GetCanvas() == mDialog.document()) (void)mDialog.pick_at(event.picturePoint.h, event.picturePoint.v);
+        return true;
+    }
+    bool mouseMove(const Zantiq::Orvella::Document::DocEvent&) override {
+        Neighbour<IDocumentWindows>::get().set_cursor(kPickCursor);
+        return true;
+    }
+    bool mouseUp(const Zantiq::Orvella::Document::DocEvent&) override { return true; }
+
+private:
+    void close(bool ok) {
+        if (&Zantiq::Orvella::Document::SemiModalPointer::get() == this)
+            Zantiq::Orvella::Document::SemiModalPointer::set(mBefore);
+        if (ok)
+            mDialog.on_ok();
+        else
+            mDialog.on_cancel();
+        delete this;
+    }
+
+    ColourSelectDialog mDialog;
+    Zantiq::Orvella::Document::ISemiModalPointer* mBefore = nullptr;
+};
+
+} // namespace
+
 void show_colour_select(bool scripted, bool select) {
     if (scripted) {
         show_colour_select_scripted(select, ColourSelectArguments{});
         return;
     }
-    ColourSelectDialog dialog(false, select);
-    if (!dialog.set_up()) {
-        dialog.on_cancel();
-        return;
-    }
-    if (ColourSelectHost::get().run_dialog(kColourSelectLayout) == 1)
-        dialog.on_ok();
-    else
-        dialog.on_cancel();
+    // One window that picks from the documents at a time.
+    if (Zantiq::Orvella::Document::SemiModalPointer::isRegistered()) return;
+    (new ColourSelectWindow(select))->open();
 }
 
 } // namespace masks

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,13 @@ namespace masks {
 class IColourSelectHost {
 public:
     virtual ~IColourSelectHost() = default;
-    // Runs the dialog of that layout over the dialog's sources: 1 for OK.
-    virtual int run_dialog(const std::wstring& /*layout*/) { return 0; }
+    // Shows the window of that layout over the dialog's sources and returns at
+    // once; `finished` hears 1 for OK, 0 for Cancel when it closes (possibly
+    // before this returns). False when no window can be shown (`finished` is
+    // then never called).
+    virtual bool show_dialog(const std::wstring& /*layout*/, std::function<void(int)> /*finished*/) {
+        return false;
+    }
     virtual uint32_t current_colour() { return 0; }
     virtual void set_current_colour(uint32_t /*rgb*/) {}
     // The colour the selection is shown in (Select > Mask Colour).
@@ -132,8 +138,9 @@ private:
 };
 
 // The command entry: the menu's Colour Select (false, true) and New From
-// Colour Range (false, false) run the window; playback runs the scripted
-// apply with the values given.
+// Colour Range (false, false) open the window and return at once; it stays
+// open beside the document, whose presses pick the colour, until OK or
+// Cancel. Playback runs the scripted apply with the values given.
 void show_colour_select(bool scripted, bool select);
 void show_colour_select_scripted(bool select, const ColourSelectArguments& params);
 

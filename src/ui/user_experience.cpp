@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,6 +83,26 @@ public:
         return mDialog->exec() == QDialog::Accepted ? 1 : 0;
     }
     void release() override { delete this; }
+    bool open(std::function<void(int)> finished) override {
+        if (IsUnattended() || !mDialog) return false;
+        mDialog->setModal(false);
+        QObject::connect(mDialog.data(), &QDialog::finished, qApp, [this, finished](int result) {
+            // Out of the dialog's own signal first, so that its widgets can go
+            // before the caller's data sources do.
+            QTimer::singleShot(0, qApp, [this, finished, result] {
+                delete this;
+                finished(result == QDialog::Accepted ? 1 : 0);
+            });
+        });
+        mDialog->show();
+        // Against the main window's right edge, leaving the document in the
+        // middle free for the clicks it waits for.
+        if (QWidget* parent = mDialog->parentWidget()) {
+            const QRect frame = parent->frameGeometry();
+            mDialog->move(std::max(frame.left(), frame.right() - mDialog->frameGeometry().width()), frame.top() + 40);
+        }
+        return true;
+    }
 
 private:
     QPointer<QDialog> mDialog;

@@ -1,14 +1,18 @@
 // Select > Colour Select and Channels > New From Colour Range in the started
-// program with its window: the dialog opens over the document with its live
-// preview, a person moves a slider (the preview follows) and confirms; the
-// selection or the new channel holds the colour range, undo takes it back,
-// Cancel leaves no channel, the steps are recorded, and a script line played
-// in the window makes the same channel. The screen shows the document after
-// every step.
+// program with its window: the dialog opens beside the document with its live
+// preview and stays open while the program goes on; a click on the document
+// picks the colour under it (the document itself unchanged), a person moves a
+// slider (the preview follows) and confirms; the selection or the new channel
+// holds the colour range, undo takes it back, Cancel leaves no channel and
+// hands the document's presses back to the tool, the steps are recorded, and
+// a script line played in the window makes the same channel. The screen shows
+// the document after every step.
 #include "window_fixture.h"
 
 #include "app/file_commands.h"
 #include "app/headless_documents.h"
+#include "document/edit_area.h"
+#include "document/pointer_entry.h"
 #include "masks/channel_list.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
@@ -85,6 +89,34 @@ protected:
         dialog.accept();
     }
     void Picked(uint32_t rgb) { Zantiq::Orvella::Tools::DropperColors::get().SetRGB(rgb, 0); }
+    static uint32_t Current() { return Zantiq::Orvella::Tools::DropperColors::get().ActiveColorValue() & 0xFFFFFFu; }
+    static bool WindowOpen() { return Zantiq::Orvella::Document::SemiModalPointer::isRegistered(); }
+    // Runs the menu item; its window shows and stays open, the item returns.
+    QDialog* Open(const std::string& item) {
+        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+        Menu(item);
+        EXPECT_TRUE(WindowOpen()) << item;
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("Colour Select Dialog")) return dialog;
+        ADD_FAILURE() << "no window after " << item;
+        return nullptr;
+    }
+    // Lets the closed window apply or take back its work.
+    static void Closed() {
+        for (int turn = 0; turn < 10000 && WindowOpen(); ++turn) QCoreApplication::processEvents();
+        EXPECT_FALSE(WindowOpen());
+    }
+    // A press and release on the document at a picture point.
+    void ClickAt(int h, int v) {
+        Point in{int16_t(v), int16_t(h)}, out{};
+        screen_check::AreaOf(document)->picture_point_to_window_point(&in, &out);
+        DragOn(view, QPoint(out.h, out.v), QPoint(out.h, out.v), {}, 1);
+    }
+    uint32_t PixelAt(int h, int v) {
+        uint32_t pixel = 0;
+        EXPECT_EQ(document->pixel_db->pb_get(short(v), short(h), 1, &pixel), PixelStatus::done);
+        return pixel & 0xFFFFFFu;
+    }
     static void FinishWindowScript() {
         for (int turn = 0; turn < 100000 && Zantiq::Orvella::App::WindowScriptBusy(); ++turn)
             QCoreApplication::processEvents();
@@ -101,9 +133,10 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     // Colour Select with the current colour blue: the right half is selected.
     Picked(0x000000FFu);
     const int history = Zantiq::Orvella::App::HistoryLength(document);
-    WhenDialogShows([this](QDialog& dialog) { NarrowAndConfirm(dialog, false); });
-    Menu("MenuSelect|Color_Select");
-    ASSERT_EQ(dialogsShown, 1);
+    QDialog* dialog = Open("MenuSelect|Color_Select");
+    ASSERT_NE(dialog, nullptr);
+    NarrowAndConfirm(*dialog, false);
+    Closed();
     EXPECT_EQ(SelectedHalves(), std::make_pair(255, 0));
     EXPECT_TRUE(selection::is_selection(document));
     EXPECT_GT(Zantiq::Orvella::App::HistoryLength(document), history);
@@ -114,22 +147,67 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
 
+    // While the window is open a click on the document picks the colour under
+    // it (green current at first): it becomes the dialog's and the current
+    // colour and the preview follows; the press changes nothing in the
+    // document. Confirmed with red picked: the other half is selected.
+    Picked(0x0000FF00u);
+    dialog = Open("MenuSelect|Color_Select");
+    ASSERT_NE(dialog, nullptr);
+    const int opened = Zantiq::Orvella::App::HistoryLength(document);
+    const struct {
+        int h;
+        uint32_t picked;
+    } clicks[] = {{document->width * 3 / 4, 0x0000FFu}, {document->width / 4, 0xFF0000u}};
+    for (const auto& click : clicks) {
+        const QImage before = Preview(*dialog);
+        ClickAt(click.h, document->height / 2);
+        EXPECT_EQ(Current(), click.picked) << click.h;
+        EXPECT_NE(Preview(*dialog), before) << "the preview follows the pick at " << click.h;
+        EXPECT_EQ(PixelAt(click.h, document->height / 2), click.picked) << "the press paints nothing";
+    }
+    EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), opened) << "picking leaves the document alone";
+    EXPECT_TRUE(dialog->isVisible());
+    NarrowAndConfirm(*dialog, false);
+    Closed();
+    EXPECT_EQ(SelectedHalves(), std::make_pair(0, 255));
+    EXPECT_EQ(Current(), 0xFF0000u);
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+
+    // Opened again and cancelled: the colour stays, nothing is applied, and
+    // the document's presses reach the tool again.
+    dialog = Open("MenuSelect|Color_Select");
+    ASSERT_NE(dialog, nullptr);
+    const int reopened = Zantiq::Orvella::App::HistoryLength(document);
+    dialog->reject();
+    Closed();
+    EXPECT_EQ(Current(), 0xFF0000u);
+    EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), reopened) << "Cancel applies nothing";
+    EXPECT_FALSE(selection::is_selection(document));
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    ClickAt(document->width * 3 / 4, document->height / 2);
+    EXPECT_GT(Zantiq::Orvella::App::HistoryLength(document), reopened) << "the tool has the press again";
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(PixelAt(document->width * 3 / 4, document->height / 2), 0x0000FFu);
+
     // New From Colour Range, cancelled: no channel is left behind.
     const int channels = Channels();
-    WhenDialogShows([this, channels](QDialog& dialog) {
-        EXPECT_EQ(Channels(), channels + 1) << "the channel exists while the dialog is open";
-        dialog.reject();
-    });
-    Menu("MenuMasksPal|New_From_Color_Range");
-    ASSERT_EQ(dialogsShown, 2);
+    dialog = Open("MenuMasksPal|New_From_Color_Range");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Channels(), channels + 1) << "the channel exists while the dialog is open";
+    dialog->reject();
+    Closed();
     EXPECT_EQ(Channels(), channels);
 
     // Confirmed with red picked and Invert on: the channel holds 0 where the
     // picture is not red.
     Picked(0x00FF0000u);
-    WhenDialogShows([this](QDialog& dialog) { NarrowAndConfirm(dialog, true); });
-    Menu("MenuMasksPal|New_From_Color_Range");
-    ASSERT_EQ(dialogsShown, 3);
+    dialog = Open("MenuMasksPal|New_From_Color_Range");
+    ASSERT_NE(dialog, nullptr);
+    NarrowAndConfirm(*dialog, true);
+    Closed();
     ASSERT_EQ(Channels(), channels + 1);
     user_mask* made = LastChannel();
     ASSERT_NE(made, nullptr);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,6 +24,12 @@ public:
     virtual int run() = 0;
     // Gives the dialog back to the framework; the pointer is dead afterwards.
     virtual void release() = 0;
+    // Shows the dialog and returns at once, the rest of the program staying
+    // live. When the user closes it the framework gives the dialog back (its
+    // widgets are gone) and then calls `finished` with 1 for OK, anything
+    // else for cancel. False when it cannot be shown that way (nobody attends
+    // the window): the dialog is still the caller's and `finished` is never called.
+    virtual bool open(std::function<void(int)> /*finished*/) { return false; }
 };
 
 class IItemFactory {
