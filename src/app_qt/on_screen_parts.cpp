@@ -26,6 +26,7 @@
 #include "document/pointer_entry.h"
 #include "document_qt/tablet_bridge.h"
 #include "layerops/panel_responders.h"
+#include "masks/colour_select_dialog.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
 #include "picture/canvas.h"
@@ -280,7 +281,8 @@ private:
 };
 
 // The system colour picker on screen: Qt's colour dialog over the active
-// window, starting from the colour asked about; Cancel changes nothing.
+// window, starting from the colour asked about; Cancel changes nothing. The
+// open Colour Select window hears when the colour sliders change.
 class OnScreenColourPicker : public Color::IColorNeighbours {
 public:
     bool chooseColor(uint32_t initial, uint32_t& chosen, const std::string& prompt) override {
@@ -290,6 +292,8 @@ public:
         chosen = uint32_t(colour.rgb()) & 0x00FFFFFFu;
         return true;
     }
+    // An open Colour Select window follows the colour sliders.
+    void colorSelectChanged() override { ::masks::colour_select_current_colour_changed(); }
 };
 
 } // namespace

@@ -395,6 +395,7 @@ public:
         return true;
     }
     bool mouseUp(const Zantiq::Orvella::Document::DocEvent&) override { return true; }
+    void currentColourChanged() { mDialog.on_colour_select_changed(); }
 
 private:
     void close(bool ok) {
@@ -421,6 +422,12 @@ void show_colour_select(bool scripted, bool select) {
     // One window that picks from the documents at a time.
     if (Zantiq::Orvella::Document::SemiModalPointer::isRegistered()) return;
     (new ColourSelectWindow(select))->open();
+}
+
+void colour_select_current_colour_changed() {
+    if (!Zantiq::Orvella::Document::SemiModalPointer::isRegistered()) return;
+    if (auto* window = dynamic_cast<ColourSelectWindow*>(&Zantiq::Orvella::Document::SemiModalPointer::get()))
+        window->currentColourChanged();
 }
 
 } // namespace masks

@@ -142,6 +142,9 @@ private:
 // open beside the document, whose presses pick the colour, until OK or
 // Cancel. Playback runs the scripted apply with the values given.
 void show_colour_select(bool scripted, bool select);
+// The current colour changed elsewhere (the colour sliders): an open Colour
+// Select window takes it as its picked colour and redraws its preview.
+void colour_select_current_colour_changed();
 void show_colour_select_scripted(bool select, const ColourSelectArguments& params);
 
 } // namespace masks

@@ -7,6 +7,8 @@
 // hands the document's presses back to the tool, the steps are recorded, and
 // a script line played in the window makes the same channel. The screen shows
 // the document after every step.
+#include "color/color_controls.h"
+#include "color/current_color.h"
 #include "window_fixture.h"
 
 #include "app/file_commands.h"
@@ -167,6 +169,21 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
         EXPECT_EQ(PixelAt(click.h, document->height / 2), click.picked) << "the press paints nothing";
     }
     EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), opened) << "picking leaves the document alone";
+    // The colour panel's sliders move the current colour: the open window
+    // takes it too (red to magenta), and a click picks red again.
+    {
+        const QImage before = Preview(*dialog);
+        CurrentColor& colours = CurrentColor::instance();
+        colours.set_color_rgb(0xFF0000u, true);
+        set_red_fixed(255 << 16);
+        set_green_fixed(0);
+        set_blue_fixed(255 << 16);
+        rgb_respond();
+        EXPECT_EQ(Current(), 0xFF00FFu);
+        EXPECT_NE(Preview(*dialog), before) << "the preview follows the sliders";
+        ClickAt(document->width / 4, document->height / 2);
+        EXPECT_EQ(Current(), 0xFF0000u);
+    }
     EXPECT_TRUE(dialog->isVisible());
     NarrowAndConfirm(*dialog, false);
     Closed();
