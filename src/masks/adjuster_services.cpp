@@ -10,6 +10,7 @@
 #include "masks/adjuster_state.h"
 #include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
+#include "platform/core/main_thread.h"
 #include "selection/selection_to_path.h"
 #include "tools/tool_selector.h"
 
@@ -57,7 +58,7 @@ void AdjusterReplacements::CopySelectedFriskets(canvas* c) {
 }
 
 AdjusterState& adjuster_state() {
-    assert(Zantiq::Orvella::Tools::on_tool_thread() && "the adjuster runs on the main thread only");
+    assert(Zantiq::Orvella::Platform::on_main_thread() && "the adjuster runs on the main thread only");
     static AdjusterState state;
     return state;
 }

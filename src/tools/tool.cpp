@@ -277,7 +277,7 @@ void CTool::GetBulkTransform(int32_t q[8]) {
 }
 
 void CTool::SetBulkTransform(const int32_t q[8]) {
-    assert(on_tool_thread() && "replacement state is main-thread only");
+    assert(Platform::on_main_thread() && "replacement state is main-thread only");
     for (int i = 0; i < 8; ++i) s_transform[i] = q[i];
 }
 

@@ -1,7 +1,6 @@
 #include "tools/tool_selector.h"
 
 #include <cassert>
-#include <thread>
 
 #include "document/edit_area.h"
 #include "tools/adjuster_tool.h"
@@ -194,10 +193,8 @@ bool CToolSelector::StateManager::AcceptStateChange(unsigned int changeId) {
     return answer_;
 }
 
-bool on_tool_thread() { return Platform::on_main_thread(); }
-
 CToolSelector::Dispatch::Dispatch(CToolSelector& selector) : selector_(selector) {
-    assert(on_tool_thread() && "tools run on the main thread only");
+    assert(Platform::on_main_thread() && "tools run on the main thread only");
     ++selector_.dispatching_;
 }
 

@@ -113,10 +113,6 @@ private:
     short pending_ = 0;
 };
 
-// Whether the caller runs on the program's main thread, the only one the
-// tool selector, the replacements and their drag state may be touched from.
-bool on_tool_thread();
-
 // The process-wide selector; it starts with the brush tool current.
 CToolSelector& g_Tool();
 

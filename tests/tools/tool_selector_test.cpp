@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/core/main_thread.h"
 #include "tools/adjuster_tool.h"
 #include "tools/direct_selection_tool.h"
 
@@ -222,7 +223,7 @@ TEST(ToolThreads, TheSelectorRefusesOtherThreads) {
     GTEST_SKIP() << "assertions are compiled out";
 #else
     (void)g_Tool();
-    EXPECT_TRUE(on_tool_thread());
+    EXPECT_TRUE(Zantiq::Orvella::Platform::on_main_thread());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { (void)g_Tool(); }).join(), "main thread");
     EXPECT_DEATH(std::thread([] { CTool::SetBulkTransformIdentity(); }).join(), "main-thread");
