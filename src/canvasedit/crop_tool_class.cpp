@@ -80,7 +80,10 @@ void CCropTool::OnMouseUp(const DocEvent& event) {
 void CCropTool::OnTrackCursor(const DocEvent& event) {
     IToolEnvironment& environment = ToolEnvironment::get();
     switch (ClassOf(event)) {
-    case ModifierClass::LayerAdjust: layerAdjust = true; return;
+    case ModifierClass::LayerAdjust:
+        layerAdjust = true;
+        TrackFloaterAdjuster(event);
+        return;
     case ModifierClass::Dropper: environment.SetCursor(CDropperTool::kCursor); return;
     case ModifierClass::Own: break;
     }

@@ -223,7 +223,7 @@ void CMagicWandTool::OnTrackCursor(const DocEvent& event) {
     switch (action) {
     case kWandLayerAdjust:
         layerAdjust = true;
-        set_cursor(-1);
+        TrackFloaterAdjuster(event);
         return;
     case kWandSubtract:
         set_cursor(kWandSubtractCursor);

@@ -152,7 +152,7 @@ void CFillTool::OnTrackCursor(const DocEvent& event) {
     switch (classify(event.modifiers)) {
     case Press::LayerAdjust:
         layerAdjust = true;
-        ToolEnvironment::get().SetCursor(kPlainCursor);
+        TrackFloaterAdjuster(event);
         return;
     case Press::Dropper:
         ToolEnvironment::get().SetCursor(kDropperCursor);

@@ -661,8 +661,9 @@ TEST_F(WandTool, ModifiersAndTheSelectionModeChooseTheAction) {
         {shift, 2, Tools::kWandAdd, 1, Tools::kWandAddCursor},
         {shift, 0, Tools::kWandAdd, 1, Tools::kWandAddCursor}, // shift wins over subtract mode
         {opt, 1, Tools::kWandSubtract, 2, Tools::kWandSubtractCursor},
-        {cmd, 2, Tools::kWandLayerAdjust, 0, -1},
-        {cmd | opt, 0, Tools::kWandLayerAdjust, 0, -1},
+        // The layer adjuster's own cursors: move, and move a copy.
+        {cmd, 2, Tools::kWandLayerAdjust, 0, 224},
+        {cmd | opt, 0, Tools::kWandLayerAdjust, 0, 402},
         {cmd | shift, 1, Tools::kWandAdd, 0, Tools::kWandAddCursor}, // not the layer adjuster: the mode
         {shift | opt, 2, Tools::kWandLimitDrag, 0, Tools::kWandCursor},
         {ctl, 0, Tools::kWandSubtract, 0, Tools::kWandSubtractCursor},
