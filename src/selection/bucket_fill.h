@@ -1,7 +1,8 @@
 // What a paint-bucket click fills when the seed decides: the colour fill
 // (tolerance, feather, anti-aliasing, lock-out colour, transparent seeds on a
 // layer matched by transparency) and the cel fill up to line art, each a
-// region search followed by the matching painter.
+// region search followed by the matching painter; and the same searches in
+// the current channel's values, which take the fill's luminance.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ enum class BucketResult {
     locked_out,     // the seed has the lock-out colour: nothing filled
     not_started,    // no memory for the search or the fill source failed
     stopped_filled, // the user stopped the search; what was found is filled
+    outside,        // the seed lies outside the channel's values: nothing filled
 };
 
 // Searches from (x, y) in `target` (picture coordinates, clamped into it)
@@ -40,5 +42,15 @@ enum class BucketResult {
 BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
                                 FillSource& source, SearchControl& control, const Rect* limit = nullptr,
                                 Rect* painted = nullptr);
+
+// The colour search (or, with `layer_to_fill` 1, the cel search over the
+// canvas's selection byte) from canvas point (x, y) in the values of
+// `channel`, then the plain fill of the region with the source's luminance.
+// Tolerance, feather and anti-aliasing choose the exact or the tolerance
+// match of the values; nothing is feathered or widened. The search stays in
+// the channel's area: a seed outside it fills nothing.
+BucketResult bucket_channel_fill(canvas* c, const ChannelTarget& channel, int x, int y,
+                                 const BucketSettings& settings, FillSource& source, SearchControl& control,
+                                 const Rect* limit = nullptr, Rect* painted = nullptr);
 
 } // namespace selection

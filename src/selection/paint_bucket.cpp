@@ -184,8 +184,8 @@ bool outside_selection(canvas* c, int h, int v) {
     return (m & 0x80) != 0;
 }
 
-// Runs a colour or cel region fill; `painted` gets the filled rectangle.
-bool region_fill(canvas* c, picture* target, int x, int y, FillSource& source, bool cel, Rect& painted) {
+// The bucket's settings as a region search takes them.
+BucketSettings settings_for_search(bool cel) {
     const PaintBucketState& s = paint_bucket();
     BucketSettings settings;
     settings.layer_to_fill = cel ? 1 : 0;
@@ -194,6 +194,13 @@ bool region_fill(canvas* c, picture* target, int x, int y, FillSource& source, b
     settings.fill_antialias = s.fill_antialias != 0;
     settings.mask_threshold = s.mask_threshold;
     settings.preserve_transparency = preserve_transparency();
+    return settings;
+}
+
+// Runs a colour or cel region fill; `painted` gets the filled rectangle.
+bool region_fill(canvas* c, picture* target, int x, int y, FillSource& source, bool cel, Rect& painted) {
+    const PaintBucketState& s = paint_bucket();
+    const BucketSettings settings = settings_for_search(cel);
     BucketSearch control;
     aborted = false;
     const Rect limit = s.rt_limit;
@@ -203,6 +210,23 @@ bool region_fill(canvas* c, picture* target, int x, int y, FillSource& source, b
         return false;
     }
     return r != BucketResult::locked_out;
+}
+
+// The same searches in the current channel's values; `nothing` is set when
+// the seed lies outside them (the click counts as done).
+bool channel_region_fill(canvas* c, const ChannelTarget& channel, int x, int y, FillSource& source, bool cel,
+                         Rect& painted, bool& nothing) {
+    BucketSettings settings = settings_for_search(cel);
+    BucketSearch control;
+    aborted = false;
+    const Rect limit = paint_bucket().rt_limit;
+    const BucketResult r = bucket_channel_fill(c, channel, x, y, settings, source, control, &limit, &painted);
+    if (r == BucketResult::not_started) {
+        if (!aborted) stop_alert(kBucketFailedAlert);
+        return false;
+    }
+    nothing = r == BucketResult::outside;
+    return true;
 }
 
 std::unique_ptr<FillSource> fill_source_for(canvas* c, picture* target) {
@@ -342,14 +366,23 @@ bool fillmain(int x, int y) {
         stop_alert(kBucketAlertList, kNoCloneSourceIndex, TKvoStringUTF8(), 0);
         return false;
     }
-    // A channel takes the fill's luminance through the selection or in the
-    // selected rectangle. The colour search into a channel's values and
-    // fills into a layer's own channel are not built: such a click fills
-    // nothing.
-    const bool channel_fill = s.what_to_fill == kFillChannelThroughSelection || s.what_to_fill == kFillChannelRectangle;
-    if (channel && (!channel_fill || current_channel_kind(c) == kMaskEntryLayerChannel)) {
-        set_cursor(kPlainCursor);
-        return false;
+    // A channel takes the fill's luminance: in the region its values make
+    // around the seed, through the selection or in the selected rectangle.
+    // Only those fills reach a channel.
+    const ChannelTarget channel_target = channel ? current_channel(c) : ChannelTarget{};
+    if (channel) {
+        const bool channel_fill = s.what_to_fill == kFillColourRegion || s.what_to_fill == kFillCelRegion ||
+                                  s.what_to_fill == kFillChannelThroughSelection ||
+                                  s.what_to_fill == kFillChannelRectangle;
+        if (!channel_fill) {
+            set_cursor(kPlainCursor);
+            return false;
+        }
+        if (channel_target.store == nullptr) {
+            set_cursor(kPlainCursor);
+            stop_alert(kBucketFailedAlert);
+            return false;
+        }
     }
     std::unique_ptr<FillSource> source = fill_source_for(c, target);
     if (!source) {
@@ -377,7 +410,11 @@ bool fillmain(int x, int y) {
     }
     case kFillColourRegion:
     case kFillCelRegion:
-        ok = region_fill(c, target, x, y, *source, s.what_to_fill == kFillCelRegion, totrect);
+        if (channel)
+            ok = channel_region_fill(c, channel_target, x, y, *source, s.what_to_fill == kFillCelRegion, totrect,
+                                     nothing);
+        else
+            ok = region_fill(c, target, x, y, *source, s.what_to_fill == kFillCelRegion, totrect);
         if (!ok) {
             set_cursor(kPlainCursor);
             return false;

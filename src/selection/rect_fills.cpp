@@ -77,7 +77,7 @@ bool ClipFill(const RectFill& f, Rect& r) {
 // no undo entry for a change it did not make.
 class RectFrame {
 public:
-    explicit RectFrame(const RectFill& f) : mF(f) {}
+    explicit RectFrame(const RectFill& f, const ChannelTarget* channel = nullptr) : mF(f), mChannel(channel) {}
     ~RectFrame() {
         if (mStarted) mF.source->end();
         if (mPreviewing) mF.preview->preview_write_end();
@@ -101,6 +101,7 @@ public:
             return true;
         }
         if (!saveUndo) return true;
+        if (mChannel != nullptr) return save_channel_for_undo(mF.c, *mChannel, r, mF.undo_kind);
         Rect u = r;
         return on_canvas() ? save_for_undo_inner(mF.c, &u, mask, mF.undo_kind)
                            : save_floating_for_undo_inner(mF.c, mF.target, &u, mask, mF.undo_kind);
@@ -131,53 +132,22 @@ public:
 
 private:
     const RectFill& mF;
+    const ChannelTarget* mChannel;
     bool mStarted = false, mPreviewing = false;
 };
 
 bool Ready(const RectFill& f) { return f.c != nullptr && f.target != nullptr && f.source != nullptr; }
 
-// The canvas's current channel as a fill target: its 8-bit store and where
-// the canvas's (0, 0) lies in it. A layer mask's store starts at the corner
-// of its full rectangle; a layer's own channel is not filled from here.
-struct ChannelTarget {
-    int kind = 0; // 0: no channel is current
-    IPictureDatabase* store = nullptr;
-    Rect area{0, 0, 0, 0}; // the canvas rectangle the store covers
-    short dh = 0, dv = 0;  // canvas point minus store point
-};
-
-ChannelTarget current_channel(canvas* c) {
-    ChannelTarget t;
-    if (c->current_mask == nullptr) return t;
-    IChannels& channels = Neighbour<IChannels>::get();
-    const int kind = channels.mask_entry_kind(c->current_mask);
-    if (kind != kMaskEntryChannel && kind != kMaskEntryLayerChannel && kind != kMaskEntryLayerMask) return t;
-    t.kind = kind;
-    void* mask = channels.mask_entry_mask(c->current_mask);
-    picture_database* db = mask != nullptr ? channels.mask_database(mask) : nullptr;
-    if (kind == kMaskEntryLayerChannel || db == nullptr || !db->valid()) return t;
-    t.store = db->get();
-    t.area = Rect{0, 0, c->height, c->width};
-    if (kind == kMaskEntryLayerMask) {
-        const Rect full = channels.GetFullRect(static_cast<layer_mask*>(mask));
-        t.area.top = std::max<short>(full.top, 0);
-        t.area.left = std::max<short>(full.left, 0);
-        t.dh = full.left;
-        t.dv = full.top;
-    }
-    return t;
-}
-
 // `fillmask` into the current channel: the values' low bytes take the
-// luminance. The canvas stands for the target, so undo saves the channel's
-// values in a mask entry of the canvas.
+// luminance. The rectangle is moved onto the canvas and into the channel's
+// area; undo keeps the channel's values (a layer's own channel with its layer).
 bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool obey_selection) {
     if (channel.store == nullptr) return false;
     RectFill onCanvas = f;
     onCanvas.target = f.c;
     if (f.target != f.c) OffsetRect(&r, f.target->h, f.target->v);
     if (!SectRect(&r, &channel.area, &r)) return true;
-    RectFrame frame(onCanvas);
+    RectFrame frame(onCanvas, &channel);
     if (!frame.open(r, true, true, false)) return false;
     const uint16_t C = fill_opacity_fraction(f.opacity);
     const bool full = C == 65535;

@@ -49,9 +49,9 @@ uint32_t layer_blend(uint32_t old, uint32_t source, unsigned int j);
 
 bool fillselection(const RectFill& fill, Rect r);
 bool fillfrisket(const RectFill& fill, Rect r, bool outside);
-// With a channel or layer mask current on the canvas, that channel takes the
-// luminance instead (the rectangle moved onto the canvas); false for a
-// layer's own channel, which is not filled from here.
+// With a channel current on the canvas (a channel of the canvas, of the
+// current layer, or its layer mask), that channel takes the luminance instead
+// (the rectangle moved onto the canvas); false when it has no values.
 bool fillmask(const RectFill& fill, Rect r, bool obey_selection, const LayerMaskMode& mode = {});
 
 } // namespace selection

@@ -7,6 +7,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_masks.h"
+#include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
 namespace selection {
@@ -32,6 +34,77 @@ uint32_t PictureRegionSource::value(int x, int y) {
 uint32_t PictureRegionSource::picture_pixel(int x, int y) {
     load(y);
     return mRow[size_t(x)];
+}
+
+ChannelTarget current_channel(canvas* c) {
+    ChannelTarget t;
+    if (c == nullptr || c->current_mask == nullptr) return t;
+    IChannels& channels = Neighbour<IChannels>::get();
+    const int kind = channels.mask_entry_kind(c->current_mask);
+    if (kind != kMaskEntryChannel && kind != kMaskEntryLayerChannel && kind != kMaskEntryLayerMask) return t;
+    t.kind = kind;
+    void* mask = channels.mask_entry_mask(c->current_mask);
+    picture_database* db = mask != nullptr ? channels.mask_database(mask) : nullptr;
+    if (db == nullptr || !db->valid()) return t;
+    const Rect canvasRect{0, 0, c->height, c->width};
+    t.area = canvasRect;
+    if (kind == kMaskEntryLayerMask) {
+        // A layer mask's store starts at the corner of its full rectangle
+        // and reaches the canvas's far edges.
+        const Rect full = channels.GetFullRect(static_cast<layer_mask*>(mask));
+        t.area.top = std::max<short>(full.top, 0);
+        t.area.left = std::max<short>(full.left, 0);
+        t.dh = full.left;
+        t.dv = full.top;
+    } else if (kind == kMaskEntryLayerChannel) {
+        // A layer's own channel has the layer's size and lies where the
+        // layer lies.
+        t.owner = dynamic_cast<layer*>(channels.mask_entry_layer(c->current_mask));
+        if (t.owner == nullptr) return t;
+        t.dh = t.owner->h;
+        t.dv = t.owner->v;
+        t.area = Rect{t.owner->v, t.owner->h, short(t.owner->v + t.owner->height), short(t.owner->h + t.owner->width)};
+        if (!SectRect(&t.area, &canvasRect, &t.area)) t.area = Rect{0, 0, 0, 0};
+    }
+    t.store = db->get();
+    return t;
+}
+
+bool save_channel_for_undo(canvas* c, const ChannelTarget& channel, const Rect& r, short kind) {
+    Rect u = r;
+    if (channel.kind != kMaskEntryLayerChannel) return save_for_undo_inner(c, &u, true, kind);
+    if (channel.owner == nullptr) return false;
+    OffsetRect(&u, short(-channel.dh), short(-channel.dv));
+    return save_floating_for_undo_inner(c, channel.owner, &u, true, kind);
+}
+
+ChannelRegionSource::ChannelRegionSource(canvas* c, const ChannelTarget& channel)
+    : mChannel(channel), mPixels(c, LayerReading::as_stored) {}
+
+int ChannelRegionSource::width() const { return mPixels.width(); }
+int ChannelRegionSource::height() const { return mPixels.height(); }
+
+bool ChannelRegionSource::load(int y) {
+    if (y == mRowY) return true;
+    const Rect& a = mChannel.area;
+    const int width = a.right - a.left;
+    if (mRow.size() != size_t(width)) mRow.assign(size_t(width), 0);
+    std::fill(mRow.begin(), mRow.end(), 0u);
+    mRowY = y;
+    if (mChannel.store != nullptr &&
+        mChannel.store->pb_get_mask(short(y - mChannel.dv), short(a.left - mChannel.dh), short(width), mRow.data(), 3,
+                                    false) == PixelStatus::done)
+        return true;
+    std::fill(mRow.begin(), mRow.end(), 0u);
+    mFailed = true;
+    return false;
+}
+
+uint32_t ChannelRegionSource::value(int x, int y) {
+    const Rect& a = mChannel.area;
+    if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) return 0;
+    load(y);
+    return mRow[size_t(x - a.left)] & 0xFF000000u;
 }
 
 void ColourSource::get(int, int, int count, uint32_t* out) { std::fill(out, out + count, mPix); }
@@ -71,6 +144,7 @@ public:
         }
         if (!mFill.source->start(area)) return false;
         mStarted = true;
+        if (mFill.channel != nullptr) return save_channel_for_undo(mFill.pb_buffer, *mFill.channel, area, mFill.undo_kind);
         const bool ok = on_canvas() ? save_for_undo(mFill.pb_buffer, &area, mFill.undo_kind)
                                     : save_floating_for_undo(mFill.pb_buffer, mFill.pb_picture, &area, mFill.undo_kind);
         return ok;
@@ -138,6 +212,17 @@ bool FillMarkedRuns(SeedSearch& search, const RegionFill& fill, Paint paint) {
 } // namespace
 
 bool fillbitset(SeedSearch& search, const RegionFill& fill) {
+    if (const ChannelTarget* channel = fill.channel) {
+        // The channel takes each source pixel's luminance; the search ran
+        // inside the channel's area, so every run lies in its store.
+        if (channel->store == nullptr) return false;
+        return FillMarkedRuns(search, fill, [&](FillFrame& frame, int y, int x, int count) {
+            fill.source->get(x, y, count, frame.fill.data());
+            for (int i = 0; i < count; ++i) frame.fill[size_t(i)] = fill_luminance(frame.fill[size_t(i)]) << 24;
+            return channel->store->pb_put_mask(short(y - channel->dv), short(x - channel->dh), short(count),
+                                               frame.fill.data(), 3, false) == PixelStatus::done;
+        });
+    }
     const bool whole = fill.search_visibility_mask;
     return FillMarkedRuns(search, fill, [&](FillFrame& frame, int y, int x, int count) {
         if (!whole && !frame.read(y, x, count)) return false;

@@ -1,4 +1,5 @@
-// Painting a found region: the plain fill, the feathered and anti-aliased
+// Painting a found region: the plain fill (into the picture or, with the
+// fill's luminance, into the current channel), the feathered and anti-aliased
 // fill, the cel fill that keeps line art dark, and the fill of everything
 // outside a rectangle selection. Each saves undo for what it paints, after
 // its buffers and source are ready, and reports false when it could not start.
@@ -10,7 +11,9 @@
 #include "platform/classic/mac_types.h"
 #include "selection/seed_fill.h"
 
+class IPictureDatabase;
 class canvas;
+class layer;
 class picture;
 
 namespace selection {
@@ -58,6 +61,43 @@ private:
     bool mFailed = false;
 };
 
+// The canvas's current channel (a channel of the canvas, a channel of the
+// current layer, or the layer's mask) as a fill target: its 8-bit store and
+// where that store lies on the canvas.
+struct ChannelTarget {
+    int kind = 0;                    // 0: the image itself is edited
+    IPictureDatabase* store = nullptr; // null: the channel has no values
+    Rect area{0, 0, 0, 0};           // the canvas rectangle the store covers
+    short dh = 0, dv = 0;            // canvas point minus store point
+    layer* owner = nullptr;          // a layer's own channel: that layer
+};
+ChannelTarget current_channel(canvas* c);
+// Opens the undo entry of a change to the channel's values in canvas
+// rectangle `r`: a mask entry of the canvas, or for a layer's own channel an
+// entry of its layer, which keeps the channel in the layer's coordinates.
+bool save_channel_for_undo(canvas* c, const ChannelTarget& channel, const Rect& r, short kind);
+
+// A channel's values for the match, in canvas coordinates: each value in the
+// top byte, 0 outside the channel's area. The cel test reads the canvas.
+class ChannelRegionSource : public RegionSource {
+public:
+    ChannelRegionSource(canvas* c, const ChannelTarget& channel);
+    int width() const override;
+    int height() const override;
+    uint32_t value(int x, int y) override;
+    uint32_t picture_pixel(int x, int y) override { return mPixels.picture_pixel(x, y); }
+    bool is_channel() const override { return true; }
+    bool failed() const { return mFailed || mPixels.failed(); }
+
+private:
+    bool load(int y);
+    const ChannelTarget& mChannel;
+    PictureRegionSource mPixels;
+    int mRowY = -1;
+    std::vector<uint32_t> mRow;
+    bool mFailed = false;
+};
+
 struct RegionFill {
     canvas* pb_buffer = nullptr;   // the canvas the click happened in
     picture* pb_picture = nullptr; // the target: that canvas or one of its layers
@@ -66,6 +106,7 @@ struct RegionFill {
     bool preserve_transparency = false;
     bool search_visibility_mask = false; // the region was matched by transparency
     short undo_kind = 117;
+    const ChannelTarget* channel = nullptr; // set: the channel takes the luminance (plain fill only)
 };
 
 // Luminance of a colour: (30 R + 59 G + 11 B + 50) / 100.

@@ -5,10 +5,13 @@
 // picks a colour; a locked layer refuses the click; the recorded click line
 // played again gives the same pixels; the screen shows the document after
 // every step. Over the canvas the pointer shows the bucket, the no-entry sign
-// on a locked layer and the open hand with the hand tool.
+// on a locked layer and the open hand with the hand tool. With a new channel
+// current a click fills the clicked region of the channel's values with the
+// colour's luminance, undone by Edit > Undo and replayed from its lines.
 #include "window_fixture.h"
 
 #include "app/headless_documents.h"
+#include "masks/channel_list.h"
 #include "document_qt/cursor_shapes.h"
 #include "document_qt/qt_edit_area.h"
 #include "picture/undo_names.h"
@@ -248,6 +251,53 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(View(doc), &leave);
     EXPECT_FALSE(View(doc)->testAttribute(Qt::WA_SetCursor));
+}
+
+TEST_F(PaintBucketWindow, AClickWithANewChannelCurrentFillsTheChannelsRegion) {
+    canvas* doc = Orvella::App::NewHeadlessDocument(64, 64);
+    ASSERT_NE(doc, nullptr);
+    PaintRegions(doc);
+    window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+    screen_check::Settle();
+    Menu("MenuMasksPal|New");
+    ASSERT_NE(doc->current_mask, nullptr);
+    ASSERT_EQ(doc->current_mask->type, mask_channel);
+    user_mask* channel = doc->current_mask->mask;
+    // The new channel holds 0; its right half is given 200.
+    std::vector<uint32_t> half(32, 200u << 24);
+    for (int y = 0; y < 64; ++y) ASSERT_TRUE(put_mask_span(channel, short(y), 32, 32, half.data(), 3));
+    auto values = [&] {
+        std::vector<uint8_t> all(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            EXPECT_TRUE(get_mask_span_packed(channel, short(y), 0, 64, all.data() + size_t(y) * 64));
+        return all;
+    };
+    const std::vector<uint8_t> before = values();
+    const std::vector<uint32_t> image = screen_check::PixelsOf(doc);
+
+    window().toolButton(selection::kFillToolNumber)->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), selection::kFillToolNumber);
+    Orvella::Tools::DropperColors::get().SetRGB(0x0000FF00u, 0); // luminance 150
+    Menu("MenuScriptsPal|Record_Script");
+    const int history = Orvella::App::HistoryLength(doc);
+    ClickAt(doc, 10, 10);
+    Menu("MenuScriptsPal|Record_Script");
+    const std::vector<uint8_t> filled = values();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(filled[size_t(y * 64 + x)], x < 32 ? 150 : 200) << x << "," << y;
+    EXPECT_EQ(screen_check::PixelsOf(doc), image); // the image is not painted
+    EXPECT_EQ(Orvella::App::HistoryLength(doc), history + 1);
+    EXPECT_EQ(UndoText(doc), "Undo Fill");
+
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(values(), before);
+    const std::string text = ExportRecording("channel_bucket.txt");
+    ASSERT_NE(text.find("paint_bucket_click_3 x 10 y 10\n"), std::string::npos) << text;
+    EXPECT_EQ(shell->handle({"play", scratch.write("channel_bucket_again.txt", text)}), "");
+    FinishWindowScript();
+    EXPECT_EQ(values(), filled);
+    EXPECT_EQ(screen_check::PixelsOf(doc), image);
 }
 
 } // namespace

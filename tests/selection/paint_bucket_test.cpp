@@ -4,7 +4,9 @@
 // and the script lines: their text forms, their range checks and playback.
 #include "selection/paint_bucket.h"
 
+#include "selection/bucket_fill.h"
 #include "selection/bucket_scripts.h"
+#include "selection/rect_fills.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 
@@ -289,13 +291,16 @@ TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
     dispose_picture_scrap(l);
 }
 
-// A channel of kind 2 whose values live in a store of the test's own, all
-// `initial` to start with.
+// A channel whose values live in a store of the test's own, all `initial` to
+// start with: of kind 2 over the canvas, or of kind 3 (a layer's own channel)
+// over `owner`, in the layer's coordinates.
 class ChannelWithValues : public IChannels {
 public:
-    ChannelWithValues(canvas* c, uint8_t initial) : mWidth(c->width), mHeight(c->height) {
-        picture_database::new_database(store, c, short((c->width + 3) / 4), c->height, 0u, tile_data_pixels, false,
-                                       0.0, 0.0);
+    ChannelWithValues(canvas* c, uint8_t initial, int kind = 2, layer* owner = nullptr)
+        : mKind(kind), mOwner(owner), mWidth(owner ? owner->width : c->width),
+          mHeight(owner ? owner->height : c->height) {
+        picture_database::new_database(store, c, short((mWidth + 3) / 4), short(mHeight), 0u, tile_data_pixels,
+                                       false, 0.0, 0.0);
         EXPECT_TRUE(store.valid());
         std::vector<uint32_t> row(size_t(mWidth), initial);
         for (int y = 0; y < mHeight; ++y)
@@ -304,8 +309,9 @@ public:
     ~ChannelWithValues() override {
         if (store.valid()) store.dispose();
     }
-    int mask_entry_kind(mask_entry*) override { return 2; }
+    int mask_entry_kind(mask_entry*) override { return mKind; }
     void* mask_entry_mask(mask_entry*) override { return &store; }
+    cruiser* mask_entry_layer(mask_entry*) override { return mOwner; }
     picture_database* mask_database(void* mask) override { return mask == &store ? &store : nullptr; }
     std::vector<uint8_t> values() {
         std::vector<uint8_t> out;
@@ -317,9 +323,17 @@ public:
         return out;
     }
     uint8_t at(int x, int y) { return values()[size_t(y * mWidth + x)]; }
+    void set(int x, int y, uint8_t v) {
+        const uint32_t word = v;
+        EXPECT_EQ(store->pb_put_mask(short(y), short(x), 1, &word, 0, false), PixelStatus::done);
+    }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
     picture_database store;
 
 private:
+    int mKind;
+    layer* mOwner;
     int mWidth, mHeight;
 };
 
@@ -382,6 +396,165 @@ TEST_F(PaintBucket, WithAChannelCurrentTheSelectionDecidesWhatTheChannelTakes) {
 
         c->current_mask = nullptr;
         Neighbour<IChannels>::set(nullptr);
+    }
+}
+
+TEST_F(PaintBucket, AChannelsValuesAreSearchedAndTakeTheLuminanceForEveryFillThatReachesIt) {
+    // Red paint has luminance 77. The channel holds 7, with a box of 100 at
+    // its columns 4..9 (1..4 on the layer), rows 3..7 (1..3), whose last
+    // column holds 102. The layer of a layer's own channel is 8 x 6 at (2, 3).
+    host.colour = 0x00FF0000u;
+    constexpr uint8_t kLum = 77, kStart = 7;
+    const Rect canvasBox{3, 4, 8, 10}, layerBox{1, 1, 4, 5};
+    struct Case {
+        const char* name;
+        int kind;
+        int tolerance, feather, antialias;
+        std::function<void(canvas*)> select; // null: no selection
+        int16_t what;
+        Point click;       // canvas {v, h}
+        Point drag;        // {0, 0}: no drag; else the pointer's target point
+        std::function<int(canvas*, int, int, uint8_t)> expect; // canvas point and old value: new value, -1 any
+    };
+    auto inBox = [](const Rect& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; };
+    const auto boxOnly = [](uint8_t old) { return old == 100 ? int(kLum) : int(old); };
+    const Case cases[] = {
+        {"exact: the box without its near column", 2, 0, 0, 0, nullptr, kFillColourRegion, {4, 5}, {0, 0},
+         [&](canvas*, int, int, uint8_t old) { return boxOnly(old); }},
+        {"tolerance 2 takes the near column", 2, 2, 0, 0, nullptr, kFillColourRegion, {4, 5}, {0, 0},
+         [&](canvas*, int x, int y, uint8_t old) { return inBox(canvasBox, x, y) ? int(kLum) : int(old); }},
+        {"anti-aliasing alone matches within no tolerance and adds no ring", 2, 0, 0, 1, nullptr, kFillColourRegion,
+         {4, 5}, {0, 0}, [&](canvas*, int, int, uint8_t old) { return boxOnly(old); }},
+        {"feather counts as tolerance and nothing is feathered", 2, 0, 2, 0, nullptr, kFillColourRegion, {4, 5},
+         {0, 0}, [&](canvas*, int x, int y, uint8_t old) { return inBox(canvasBox, x, y) ? int(kLum) : int(old); }},
+        {"a dragged limit bounds the search", 2, 0, 0, 0, nullptr, kFillColourRegion, {0, 0}, {10, 12},
+         [&](canvas*, int x, int y, uint8_t old) { return old == kStart && x < 12 && y < 10 ? int(kLum) : int(old); }},
+        {"a layer's own channel in its own coordinates", 3, 0, 0, 0, nullptr, kFillColourRegion, {5, 4}, {0, 0},
+         [&](canvas*, int, int, uint8_t old) { return boxOnly(old); }},
+        {"a layer's own channel around its ground", 3, 0, 0, 0, nullptr, kFillColourRegion, {3, 2}, {0, 0},
+         [&](canvas*, int, int, uint8_t old) { return old == kStart ? int(kLum) : int(old); }},
+        {"a layer's own channel: a click outside the layer fills nothing", 3, 0, 0, 0, nullptr, kFillColourRegion,
+         {0, 0}, {0, 0}, [&](canvas*, int, int, uint8_t old) { return int(old); }},
+        {"a layer's own channel: the selected rectangle", 3, 32, 0, 1,
+         [](canvas* c) { ASSERT_TRUE(make_new_rect_selection(c, Rect{2, 2, 6, 6}, false)); }, kFillChannelRectangle,
+         {3, 3}, {0, 0},
+         [&](canvas*, int x, int y, uint8_t old) { return inBox(Rect{2, 2, 6, 6}, x, y) ? int(kLum) : int(old); }},
+        {"a layer's own channel: through an oval selection", 3, 32, 0, 1,
+         [](canvas* c) { ASSERT_TRUE(make_oval_selection(c, Rect{0, 0, 12, 16}, kNew, false, false)); },
+         kFillChannelThroughSelection, {6, 8}, {0, 0},
+         [&](canvas* c, int x, int y, uint8_t old) {
+             uint8_t m = 0;
+             EXPECT_TRUE(get_mask_row(c, y, x, 1, &m));
+             return m == 0 ? int(kLum) : m == 255 ? int(old) : -1;
+         }},
+    };
+    for (const Case& k : cases) {
+        canvas* c = Boxed();
+        if (k.select) k.select(c);
+        layer* l = nullptr;
+        if (k.kind == 3) {
+            l = make_picture_scrap(6, 8, 0xFF000000u, false);
+            ASSERT_NE(l, nullptr);
+            l->h = 2;
+            l->v = 3;
+            c->selected_cruiser = l;
+        }
+        const Point o = l ? Point{l->v, l->h} : Point{0, 0};
+        ChannelWithValues channel(c, kStart, k.kind, l);
+        const Rect& box = l ? layerBox : canvasBox;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) channel.set(x, y, x == box.right - 1 ? 102 : 100);
+        Neighbour<IChannels>::set(&channel);
+        c->current_mask = reinterpret_cast<mask_entry*>(&channel);
+        paint_bucket().fill_tolerance = int16_t(k.tolerance);
+        paint_bucket().fill_feather = int16_t(k.feather);
+        paint_bucket().fill_antialias = int16_t(k.antialias);
+        const std::vector<unsigned int> image = Pixels(c), layerPixels = l ? Pixels(l) : image;
+        const std::vector<uint8_t> before = channel.values();
+
+        std::string recorded;
+        {
+            Recording rec;
+            const bool tracked = bucket_press(c, k.click, k.click, false, nullptr);
+            EXPECT_EQ(paint_bucket().what_to_fill, k.what) << k.name;
+            EXPECT_EQ(paint_bucket().pb_picture, c) << k.name;
+            if (tracked) {
+                if (k.drag.h != 0 || k.drag.v != 0) EXPECT_TRUE(bucket_drag_to(k.drag, Rect{0, 0, 20, 20})) << k.name;
+                bucket_release();
+            }
+            recorded = rec.text();
+        }
+        const std::vector<uint8_t> filled = channel.values();
+        for (int y = 0; y < channel.height(); ++y)
+            for (int x = 0; x < channel.width(); ++x) {
+                const int want = k.expect(c, x + o.h, y + o.v, before[size_t(y * channel.width() + x)]);
+                if (want >= 0) EXPECT_EQ(int(channel.at(x, y)), want) << k.name << " at " << x << "," << y;
+            }
+        EXPECT_EQ(Pixels(c), image) << k.name; // neither the image nor the layer is painted
+        if (l) EXPECT_EQ(Pixels(l), layerPixels) << k.name;
+        EXPECT_EQ(alerts.shown, 0) << k.name;
+
+        if (filled == before) {
+            EXPECT_EQ(newest_undo_entry(c), nullptr) << k.name;
+        } else {
+            // One undo step gives the channel its bytes back; the recorded
+            // lines fill it again to the same bytes.
+            EXPECT_NE(recorded.find("paint_bucket_click_3"), std::string::npos) << k.name << "\n" << recorded;
+            undo(false);
+            EXPECT_EQ(channel.values(), before) << k.name;
+            EXPECT_TRUE(Play(recorded)) << k.name << "\n" << recorded;
+            EXPECT_EQ(channel.values(), filled) << k.name;
+            EXPECT_EQ(Pixels(c), image) << k.name;
+        }
+        c->current_mask = nullptr;
+        c->selected_cruiser = nullptr;
+        Neighbour<IChannels>::set(nullptr);
+        paint_bucket() = PaintBucketState{};
+        if (l) dispose_picture_scrap(l);
+    }
+}
+
+// A fill source that cannot start.
+class NoStart : public FillSource {
+public:
+    bool start(const Rect&) override { return false; }
+    void get(int, int, int count, uint32_t* out) override { std::fill(out, out + count, 0u); }
+};
+
+TEST_F(PaintBucket, AChannelFillThatCannotStartChangesNothingAndLeavesNoUndoEntry) {
+    // Each fill that reaches a channel, of the canvas and of a layer, with a
+    // source that fails to start: false, the values as they were, no entry.
+    for (int kind : {2, 3}) {
+        canvas* c = Boxed();
+        layer* l = nullptr;
+        if (kind == 3) {
+            l = make_picture_scrap(6, 8, 0xFF000000u, false);
+            ASSERT_NE(l, nullptr);
+            l->h = 2;
+            l->v = 3;
+            c->selected_cruiser = l;
+        }
+        ChannelWithValues channel(c, 7, kind, l);
+        Neighbour<IChannels>::set(&channel);
+        c->current_mask = reinterpret_cast<mask_entry*>(&channel);
+        const std::vector<uint8_t> before = channel.values();
+        NoStart failing;
+        const ChannelTarget target = current_channel(c);
+        ASSERT_NE(target.store, nullptr) << kind;
+        SearchControl control;
+        EXPECT_EQ(bucket_channel_fill(c, target, 4, 5, BucketSettings{}, failing, control),
+                  BucketResult::not_started)
+            << kind;
+        RectFill fill{c, c, &failing};
+        EXPECT_FALSE(fillmask(fill, Rect{0, 0, 12, 16}, false)) << kind;
+        ASSERT_TRUE(make_new_rect_selection(c, Rect{2, 2, 6, 6}, false));
+        EXPECT_FALSE(fillmask(fill, Rect{0, 0, 12, 16}, true)) << kind;
+        EXPECT_EQ(channel.values(), before) << kind;
+        EXPECT_EQ(newest_undo_entry(c), nullptr) << kind;
+        c->current_mask = nullptr;
+        c->selected_cruiser = nullptr;
+        Neighbour<IChannels>::set(nullptr);
+        if (l) dispose_picture_scrap(l);
     }
 }
 
