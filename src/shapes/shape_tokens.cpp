@@ -115,7 +115,10 @@ void rec_shape_dig(const CFixedPoint2& p1, const CFixedPoint2& p2) {
 void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const CFixedVector2& delta) {
     if (point_path.empty() || point_path.size() > 0x7FFFFFFF - kWingChangeFixedBytes) return;
     const auto size = uint32_t(point_path.size());
-    put_header(nullptr, kWingChangeToken, size + kWingChangeFixedBytes);
+    // The session keeps token lengths even: an odd text gets a zero pad
+    // byte after it, not counted in `size`.
+    const uint32_t pad = size % 2;
+    put_header(nullptr, kWingChangeToken, size + pad + kWingChangeFixedBytes);
     put_ints(nullptr, {delta.x, delta.y});
     const uint8_t flags[2] = {uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0)};
     put(nullptr, flags, 2, kBytes);
@@ -123,6 +126,10 @@ void rec_wing_change(std::string_view point_path, bool corner, bool preserve, co
     for (size_t at = 0; at < point_path.size(); at += kTokenPieceBytes) {
         const size_t piece = std::min<size_t>(kTokenPieceBytes, point_path.size() - at);
         put(nullptr, point_path.data() + at, short(piece), kBytes);
+    }
+    if (pad != 0) {
+        const uint8_t zero = 0;
+        put(nullptr, &zero, 1, kBytes);
     }
 }
 
