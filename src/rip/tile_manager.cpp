@@ -182,16 +182,21 @@ void ITileManager::SetupMaximumTiles() {
 void ITileManager::SetPhysicalMemoryUsage(int percent) {
     memory_percent = percent;
     if (!initialised) init_tiles();
-    if (n_tiles > max_tiles) free_mem((long long)(n_tiles - max_tiles) * kTileBudgetBytes);
+    if (BudgetedTiles() > max_tiles) free_mem((BudgetedTiles() - max_tiles) * kTileBudgetBytes);
 }
 
 unsigned long long ITileManager::GetTotalMemForApp() const {
     return (unsigned long long)max_tiles * kTileBudgetBytes;
 }
 
+long long ITileManager::ScratchBesideBudget() const {
+    const long long allowance = (long long)kScratchTilesPerThread * std::max(1, omp_get_max_threads());
+    return std::min<long long>(grabbed_tiles, allowance);
+}
+
 unsigned long long ITileManager::GetFreeMem() const {
-    unsigned maxTiles = max_tiles, nTiles = n_tiles;
-    return nTiles >= maxTiles ? 0 : (unsigned long long)(maxTiles - nTiles) * kTileBudgetBytes;
+    const long long maxTiles = max_tiles, used = BudgetedTiles();
+    return used >= maxTiles ? 0 : (unsigned long long)(maxTiles - used) * kTileBudgetBytes;
 }
 
 unsigned long long ITileManager::GetDesiredFreeMem() const { return desired_free_mem; }
@@ -201,7 +206,7 @@ unsigned long long ITileManager::GetDesiredFreeMem() const { return desired_free
 bool ITileManager::memory_prep(unsigned long long bytes) {
     if (n_tiles == 0) return true;
     long long wanted = bytes > (unsigned long long)LLONG_MAX ? LLONG_MAX : (long long)bytes;
-    long long free = ((long long)max_tiles - (long long)n_tiles) * kTileBudgetBytes;
+    long long free = ((long long)max_tiles - BudgetedTiles()) * kTileBudgetBytes;
     if (free >= wanted) return true;
     long long need = wanted - free;
     return free_mem(need) >= need;
@@ -273,7 +278,7 @@ ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* bu
             // Waiting helps only when nothing could be chosen at all.
             if (candidate) passedPinned = false;
             bool grows = kind == gft_any || kind == gft_any_too;
-            if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < max_tiles) {
+            if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < PoolLimit()) {
                 result = AllocTile();
                 if (result) {
                     LinkAtTail(result);
@@ -381,15 +386,28 @@ ITile* ITileManager::grab_tile() {
     if (tile == nullptr) return nullptr;
     TilesPoolSection pool;
     tile->flags |= TILE_GRABBED | TILE_LOCKED;
+    ++grabbed_tiles;
     __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
     return tile;
 }
 
 void ITileManager::ungrab_tile(ITile* tile) {
     if (tile == nullptr) return;
-    TilesPoolSection pool;
-    tile->init_tile();
-    MoveToListFront(tile);
+    bool beyondLimit = false;
+    {
+        TilesPoolSection pool;
+        if ((tile->flags & TILE_GRABBED) && grabbed_tiles > 0) --grabbed_tiles;
+        tile->init_tile();
+        beyondLimit = n_tiles > PoolLimit() && n_tiles > 1;
+        if (beyondLimit) {
+            remqueue(&tile->list_link);
+            tile->list_link.next = tile->list_link.prev = &tile->list_link;
+            --n_tiles;
+        } else {
+            MoveToListFront(tile);
+        }
+    }
+    if (beyondLimit) FreeTile(tile);
 }
 
 void ITileManager::GiveBackPinned(ITile* tile) {

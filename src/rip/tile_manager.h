@@ -40,6 +40,10 @@ constexpr long long kSwapGrowthSlots = 251;
 constexpr long long kInitialSlotMapBytes = 2000;
 // The most tiles virtual_reserve_pages prepares at once.
 constexpr int kMaxReservedTiles = 136;
+// Grabbed tiles held beside the budget for each OpenMP thread: the display
+// code's five run buffers and twelve position tiles (wet, marker and
+// combination scratch) of a thread.
+constexpr int kScratchTilesPerThread = 17;
 
 // Request kinds of get_free_tile.
 enum gft_types : int {
@@ -86,7 +90,13 @@ public:
     int free_tiles();
     int locked_tiles();
 
-    // Scratch tiles, handed back with ungrab_tile.
+    // Scratch tiles, handed back with ungrab_tile. Grabbed tiles up to
+    // kScratchTilesPerThread for each OpenMP thread are held beside the
+    // budget, not in it: the per-thread scratch the display code keeps for
+    // the process would otherwise take the whole of a small budget on a
+    // machine of many cores and leave the pictures no tile. Further grabbed
+    // tiles come out of the budget. A handed-back tile beyond the pool's
+    // limit goes back to the system.
     ITile* grab_tile();
     void ungrab_tile(ITile* tile);
 
@@ -220,6 +230,11 @@ private:
     TileArena& TileMemory() { return tile_memory; }
 
     void ComputeBudget();
+    // The grabbed tiles held beside the budget; the pool's limit (the budget
+    // and those); the tiles counted against the budget.
+    long long ScratchBesideBudget() const;
+    long long PoolLimit() const { return (long long)max_tiles + ScratchBesideBudget(); }
+    long long BudgetedTiles() const { return (long long)n_tiles - ScratchBesideBudget(); }
     void DrainLRUQueue();
     // The first evictable tile of the list; *passedPinned tells whether a
     // tile evictable but for its pins was passed over.
@@ -237,6 +252,7 @@ private:
 
     unsigned int max_tiles = kMinimumTiles;
     unsigned int n_tiles = 0;
+    unsigned int grabbed_tiles = 0;    // grabbed and not yet handed back
     int memory_percent = 75;
     bool temp_file_open = false;
     bool temp_file_overflow = false;

@@ -12,6 +12,7 @@
 #include "picture/undo_neighbour.h"
 #include "picture_fixture.h"
 #include "rip/orvella_rip.h"
+#include "rip/tile_store_probe.h"
 
 class RecordingUndoServices : public IUndoServices {
 public:
@@ -45,11 +46,14 @@ protected:
         PictureTest::TearDown();
     }
 
-    // A fresh tile store with the smallest budget (about 16 MB of tiles), so
-    // that large pictures go to the swap file. Call before making pictures.
+    // A fresh tile store with the smallest budget (16 MiB of tiles), so that
+    // large pictures go to the swap file. Call before making pictures. One
+    // percent of a large machine's memory is more than that, so the budget
+    // is set to the floor whatever the machine.
     static void TightBudget() {
         ITileManager::finalize();
         IRIP::SetPhysicalMemoryUsage(1);
+        TileStoreProbe(IRIP::GetTileManager()).SetMaxTiles(ComputeMaxTiles(0, 1));
         ASSERT_LT(IRIP::GetTotalMemForApp(), 40ull << 20);
     }
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <omp.h>
+
 #include "rip/grabbed_tiles.h"
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
@@ -160,6 +162,41 @@ TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
     manager->ungrab_tile(nullptr);
     EXPECT_EQ(grabbed->Flags(), TILE_FREE);
     EXPECT_EQ(manager->get_free_tile(gft_any, 0), grabbed);
+}
+
+TEST_F(TileManagerTest, ScratchOfEveryThreadIsHeldBesideTheBudget) {
+    // Three threads' scratch beside a budget of 8 tiles: the smallest budget
+    // on a machine of many cores is the same case.
+    struct ThreadCount {
+        int before = omp_get_max_threads();
+        ThreadCount() { omp_set_num_threads(3); }
+        ~ThreadCount() { omp_set_num_threads(before); }
+    } threeThreads;
+    TileStoreProbe manager = ITileManager::instance();
+    const int allowance = 3 * kScratchTilesPerThread;
+    std::vector<ITile*> scratch;
+    for (int i = 0; i < allowance; ++i) {
+        scratch.push_back(manager->grab_tile());
+        ASSERT_NE(scratch.back(), nullptr) << i;
+    }
+    // The pictures still have the whole budget, and no more.
+    std::vector<ITileControl> controls(9);
+    for (int i = 0; i < 8; ++i) ASSERT_NE(Attach(manager, controls[size_t(i)]), nullptr);
+    EXPECT_EQ(manager->get_n_tiles(), unsigned(allowance + 8));
+    for (int i = 0; i < 8; ++i) EXPECT_NE(controls[size_t(i)].Tile(), nullptr);
+    EXPECT_EQ(manager->GetFreeMem(), 0u);
+    ASSERT_NE(Attach(manager, controls[8]), nullptr);
+    EXPECT_EQ(controls[0].Tile(), nullptr); // the oldest went
+    EXPECT_EQ(manager->get_n_tiles(), unsigned(allowance + 8));
+    // A grab beyond the allowance comes out of the budget.
+    scratch.push_back(manager->grab_tile());
+    ASSERT_NE(scratch.back(), nullptr);
+    EXPECT_EQ(manager->get_n_tiles(), unsigned(allowance + 8));
+    EXPECT_EQ(controls[1].Tile(), nullptr);
+    // Handed back, the pool is within the budget again.
+    for (ITile* tile : scratch) manager->ungrab_tile(tile);
+    EXPECT_EQ(manager->get_n_tiles(), 8u);
+    EXPECT_EQ(manager->locked_tiles(), 0);
 }
 
 // A holder of one grabbed tile that notes, in a shared log, when it gives the

@@ -59,6 +59,7 @@ struct TileStoreProbe {
     ORVELLA_STORE_PROBE(manager, memory_free_tiles)
     ORVELLA_STORE_PROBE(manager, GetMaxTiles)
     ORVELLA_STORE_PROBE(manager, SetMaxTiles)
+    ORVELLA_STORE_PROBE(manager, BudgetedTiles)
     ORVELLA_STORE_PROBE(manager, GetMemoryPercent)
     ORVELLA_STORE_PROBE(manager, generate_mac_swap_file_path)
     ORVELLA_STORE_PROBE(manager, getSwapFilePath)

@@ -358,7 +358,7 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
 
     TileStoreProbe tiles = ITileManager::instance();
     const unsigned budget = tiles->GetMaxTiles();
-    tiles->SetMaxTiles(tiles->get_n_tiles());
+    tiles->SetMaxTiles(unsigned(tiles->BudgetedTiles())); // the budget full
     tiles->SetDiskError(true);
     // Across all nine tiles: those not resident cannot be loaded.
     EXPECT_TRUE(Stroke({{20, 20}, {700, 700}, {20, 700}, {700, 20}}));
