@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/control_groups.h"
+#include "document/pointer_entry.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_picking.h"
 #include "layerops/panel_mirroring.h"
@@ -276,6 +277,7 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     Neighbour<ISelections>::get().inval_floating_selection(mCanvas, s, nullptr);
+    Zantiq::Orvella::Document::CCursor::set_cursor(-1);
     undo.menu_update();
     return {Layers::kOperationDone, Layers::kChangeInserted,
             static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
