@@ -5,6 +5,7 @@
 #include "shapekernel/kernel_startup.h"
 #include "shapes/native_shapes.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_render.h"
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
@@ -187,6 +188,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_native_shapes();
     // Undo moves and re-bounds shapes through the shape walks.
     shapes::install_shape_paths();
+    // Shapes reach the display, the composited rows, rasterising and picking.
+    shapes::install_shape_render();
     return true;
 }
 
