@@ -319,14 +319,24 @@ bool ShapeToImageLayer(shape* s) {
     if (!rasterize_shape_into_layers(s, &fill, &stroke)) return false;
     layer* result = fill != nullptr ? fill : stroke;
     if (fill != nullptr && stroke != nullptr) {
-        const bool merged = layers::merge_temporary_layer(stroke, fill);
+        // Both parts merged, each with its own opacity, into one layer over
+        // their rectangle: the stroke over the fill.
+        result = make_picture_scrap(int16_t(fill->bounds.bottom - fill->bounds.top),
+                                    int16_t(fill->bounds.right - fill->bounds.left), 0xFF000000u, false);
+        bool merged = result != nullptr;
+        if (merged) {
+            result->h = fill->h;
+            result->v = fill->v;
+            result->bounds = fill->bounds;
+            result->opacity = 0xFFFF;
+            merged = layers::merge_temporary_layer(fill, result) && layers::merge_temporary_layer(stroke, result);
+        }
+        dispose_picture(fill);
         dispose_picture(stroke);
         if (!merged) {
-            dispose_picture(fill);
+            if (result != nullptr) dispose_picture(result);
             return false;
         }
-        fill->opacity = 0xFFFF;
-        fill->composite_method = 0;
     }
     result->name = s->name;
     result->in_group = s->in_group;

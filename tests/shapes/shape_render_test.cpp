@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "layers/vector_layers.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "polygon_fixture.h"
 #include "rip/combine_setup.h"
 #include "shapes/shape_paths.h"
+#include "support/tile_store_scratch.h"
 
 namespace {
 
@@ -59,8 +61,15 @@ struct Block {
 
 class ShapeRender : public ::testing::Test {
 protected:
-    void SetUp() override { RIPFloatCombine::InitializeFloatCombine(); }
-    void TearDown() override { RIPFloatCombine::FinalizeFloatCombine(); }
+    void SetUp() override {
+        mStore.start();
+        RIPFloatCombine::InitializeFloatCombine();
+    }
+    void TearDown() override {
+        RIPFloatCombine::FinalizeFloatCombine();
+        mStore.end();
+    }
+    orvella_test::TileStoreScratch mStore;
 };
 
 TEST_F(ShapeRender, FillAndStrokeCompositeWithTheirOwnOpacities) {
@@ -234,6 +243,49 @@ TEST_F(ShapeRender, ShapesBecomeImageLayers) {
     EXPECT_FALSE(rasterize_shape_into_layers(s, &fill, &stroke));
     EXPECT_EQ(fill, nullptr);
     s->Dispose();
+}
+
+} // namespace
+
+namespace {
+
+// Converting a shape into an image layer through the layers model's door:
+// the shape's place in the document now holds one image layer of its fill
+// with the stroke over it.
+TEST_F(ShapeRender, ConvertingAShapeReplacesItByAnImageLayer) {
+    canvas* c = make_picture(40, 40, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    ASSERT_NE(c, nullptr);
+    canvas* before = canvas::GetCanvasMainBuffer();
+    canvas::SetCanvasMainBuffer(c);
+    install_shape_render();
+    shape* s = Rectangle(10, 10, 30, 20);
+    s->flags |= kCruiserHasStroke;
+    s->stroke_width = 4 * 65536;
+    s->stroke_opacity = int16_t(0x8000);
+    s->name = TKvoStringUTF8("Box");
+    append_cruiser(&c->children, s);
+    ASSERT_TRUE(layers::VectorLayers::get().shape_to_floater(s));
+    ASSERT_EQ(countqueue(&c->children), 1);
+    auto* l = dynamic_cast<layer*>(cruiser::FromLink(c->children.next));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->kind, kCruiserImage);
+    EXPECT_STREQ(l->name.GetUTF8(), "Box");
+    const auto pixel = [&](int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
+        return v;
+    };
+    EXPECT_EQ(pixel(20, 15), kRed);
+    EXPECT_TRUE(Near(pixel(20, 10) & 0x00FFFFFFu, 0x00800080u)) << "half the stroke over the fill";
+    EXPECT_EQ(pixel(20, 7) >> 24, 0xFFu) << "transparent outside";
+    // Nothing to draw: nothing converted.
+    shape* empty = Rectangle(1, 1, 2, 2);
+    empty->flags &= ~uint32_t(kCruiserHasFill);
+    append_cruiser(&c->children, empty);
+    EXPECT_FALSE(layers::VectorLayers::get().shape_to_floater(empty));
+    canvas::SetCanvasMainBuffer(before);
+    s->Dispose(); // unlinked, no undo entry owns it
+    dispose_picture(c);
 }
 
 } // namespace
