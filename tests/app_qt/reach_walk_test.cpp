@@ -661,7 +661,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::IVectorHits", "layer operations"},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::ILegacyScriptConverter", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
@@ -674,7 +673,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ICommitConfirmation", "layers model"},
     {"layers::ILayerCopies", "layers model"},
     {"layers::ITextBar", "layers model"},
-    {"layers::IVectorLayers", "layers model"},
     {"selection::ISelectionViews", "selections"},
 };
 
