@@ -93,14 +93,13 @@ void rsscanproc(void* context, int y, int x, int count, int* coverage) {
 }
 
 // The shape's bounds record in order (the empty record becomes the whole
-// plane), a pixel wider on every side for the anti-aliased edges of curves
-// flattened finer than the bounds were.
+// plane). The layer code skips a shape outside its rectangle, which is taken
+// from the same record, so the display and the composited rows clip alike.
 CBounds OrderedBounds(const shape& s) {
-    int64_t x0 = s.shape_param1, y0 = s.shape_param2, x1 = s.shape_param3, y1 = s.shape_param4;
+    int32_t x0 = s.shape_param1, y0 = s.shape_param2, x1 = s.shape_param3, y1 = s.shape_param4;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
-    const auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-    return CBounds(held(y0 - kFull), held(x0 - kFull), held(y1 + kFull), held(x1 + kFull));
+    return CBounds(y0, x0, y1, x1);
 }
 
 // The core of both entry points: `clip` in block pixels.
