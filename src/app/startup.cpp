@@ -7,6 +7,7 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_create.h"
+#include "shapes/shape_render.h"
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
@@ -191,6 +192,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_paths();
     // Control point picks, the pen's services and their script lines.
     shapes::install_point_editing();
+    // Shapes reach the display, the composited rows, rasterising and picking.
+    shapes::install_shape_render();
     return true;
 }
 

@@ -659,7 +659,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::IVectorHits", "layer operations"},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::ILegacyScriptConverter", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
@@ -672,7 +671,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"layers::ICommitConfirmation", "layers model"},
     {"layers::ILayerCopies", "layers model"},
     {"layers::ITextBar", "layers model"},
-    {"layers::IVectorLayers", "layers model"},
     {"selection::ISelectionViews", "selections"},
 };
 

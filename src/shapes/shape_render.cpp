@@ -1,0 +1,436 @@
+// Scan conversion of document shapes into pixel blocks and layer tiles. Each
+// render keeps its context on the stack and uses the calling thread's scan
+// converter, Bezier evaluator and composite slot, so the display's bands may
+// draw shapes on several threads at once.
+#include "shapes/shape_render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "layers/collapse.h"
+#include "layers/layer_view.h"
+#include "layers/vector_layers.h"
+#include "layerops/layer_picking.h"
+#include "picture/canvas.h"
+#include "picture/display_services.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo_entry.h"
+#include "rip/tile.h"
+#include "rip/combine_setup.h"
+#include "shapekernel/bezier_evaluator.h"
+#include "shapekernel/scan_converter.h"
+#include "shapes/shape_paths.h"
+#include "shapes/shape_stroke_outline.h"
+#include "utility/composite.h"
+
+namespace shapes {
+
+namespace shapes_render_detail {
+
+constexpr int32_t kFull = 0x10000;
+// Spans composited through the raster store go through a line buffer of
+// this many pixels, a wider span in pieces.
+constexpr int kLineBufferPixels = 2048;
+// composite_flat_color counts in 16 bits.
+constexpr int kFlatPiece = 16384;
+
+int32_t Wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+// Coverage as a mask byte: 0 at full coverage, else 255 - (v >> 8) in 8 bits.
+uint32_t MaskByte(int v) {
+    v = std::clamp(v, 0, kFull);
+    return v == kFull ? 0u : uint32_t(255 - ((v >> 8) & 0xFF));
+}
+
+struct render_context {
+    uint32_t* base = nullptr; // the clipped block's top-left pixel
+    int stride = 0;           // pixels from one row to the next
+    int origin_x = 0, origin_y = 0; // the clipped block's place in the caller's block
+    uint32_t colour = 0;
+    bool opaque_colour = false;
+    bool mask_only = false;
+    int16_t method = 0;
+    int32_t opacity = kFull;
+};
+
+void rsscanproc(void* context, int y, int x, int count, int* coverage) {
+    auto* ctx = static_cast<render_context*>(context);
+    uint32_t* row = ctx->base + size_t(y) * size_t(ctx->stride) + x;
+    if (ctx->mask_only) {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t m = std::min(row[i] >> 24, MaskByte(coverage[i]));
+            row[i] = (row[i] & 0x00FFFFFFu) | (m << 24);
+        }
+        return;
+    }
+    if (ctx->opaque_colour) {
+        for (int i = 0; i < count; ++i)
+            row[i] = coverage[i] >= kFull ? ctx->colour : (ctx->colour & 0x00FFFFFFu) | (MaskByte(coverage[i]) << 24);
+        return;
+    }
+    for (int i = 0; i < count; ++i) coverage[i] = std::clamp(coverage[i], 0, kFull);
+    RIPCombineProc proc = ctx->method == 0 || ctx->method == 8 ? nullptr : RIPFloatCombine::GetFloatCombineProc();
+    if (proc == nullptr) {
+        for (int from = 0; from < count; from += kFlatPiece)
+            composite_flat_color(ctx->method == 8 ? 0 : ctx->method, ctx->opacity,
+                                 reinterpret_cast<CPixel*>(row + from), CPixel(ctx->colour), coverage + from,
+                                 short(std::min(kFlatPiece, count - from)));
+        return;
+    }
+    // The colour with each pixel's coverage as its transparency, through
+    // the composite the raster store set up for this thread; the store
+    // applies the opacity.
+    uint32_t line[kLineBufferPixels];
+    const uint32_t colour = ctx->colour & 0x00FFFFFFu;
+    for (int from = 0; from < count; from += kLineBufferPixels) {
+        const int n = std::min(kLineBufferPixels, count - from);
+        for (int i = 0; i < n; ++i) line[i] = colour | (MaskByte(coverage[from + i]) << 24);
+        RIPFloatCombine::SetCombineCoordinates(ctx->origin_x + x + from, ctx->origin_y + y);
+        proc(row + from, line, short(n));
+    }
+}
+
+// The shape's bounds record in order (the empty record becomes the whole
+// plane). The layer code skips a shape outside its rectangle, which is taken
+// from the same record, so the display and the composited rows clip alike.
+CBounds OrderedBounds(const shape& s) {
+    int32_t x0 = s.shape_param1, y0 = s.shape_param2, x1 = s.shape_param3, y1 = s.shape_param4;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    return CBounds(y0, x0, y1, x1);
+}
+
+// The core of both entry points: `clip` in block pixels.
+void RenderInto(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, int rows, int columns, CRect clip,
+                bool stroke, bool opaque_colour, bool mask_only) {
+    if (s == nullptr || pixels == nullptr || rows <= 0 || columns <= 0) return;
+    const uint16_t raw = uint16_t(stroke ? s->stroke_opacity : s->fill_opacity);
+    if (raw == 0) return;
+    clip.Intersect(CRect(0, 0, rows, columns));
+    if (clip.IsEmpty() || clip.right == clip.left || clip.bottom == clip.top) return;
+
+    CBounds box = OrderedBounds(*s);
+    transform.TransformBounds(&box);
+    const int64_t left = int64_t(box.left) >> 16, top = int64_t(box.top) >> 16;
+    const int64_t right = (int64_t(box.right) + 0xFFFF) >> 16, bottom = (int64_t(box.bottom) + 0xFFFF) >> 16;
+    if (right <= left || bottom <= top) return;
+    if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
+    CRect r(int(std::max<int64_t>(top, clip.top)), int(std::max<int64_t>(left, clip.left)),
+            int(std::min<int64_t>(bottom, clip.bottom)), int(std::min<int64_t>(right, clip.right)));
+
+    CScanConverterBase* sc = the_scan_converter();
+    if (sc == nullptr) return;
+    // Strokes fill under the non-zero rule whatever the shape's fill rule:
+    // where an outline overlaps itself (a path crossing itself, a short
+    // segment at a join) it stays covered.
+    const bool nonzero = stroke || (s->flags & kShapePathEvenOdd) == 0;
+    if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return;
+    if (stroke) OutlineSegments(sc, s, transform, r);
+    else ShapeSegments(sc, s, transform, r);
+
+    render_context ctx;
+    ctx.base = pixels + size_t(r.top) * size_t(columns) + r.left;
+    ctx.stride = columns;
+    ctx.origin_x = r.left;
+    ctx.origin_y = r.top;
+    ctx.colour = stroke ? s->stroke_color : s->fill_color;
+    ctx.opaque_colour = opaque_colour;
+    ctx.mask_only = mask_only;
+    ctx.method = stroke ? stroke_composite(*s) : fill_composite(*s);
+    ctx.opacity = raw == 0xFFFF ? kFull : raw;
+    if (!opaque_colour && !mask_only && ctx.method != 0 && ctx.method != 8)
+        RIPFloatCombine::float_combine_setup_shapes(raw, ctx.method);
+    sc->Render(&ctx, rsscanproc);
+}
+
+// Fill edges of one contour and its sub-shapes.
+void ContourSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, shape* s, const COffsetAffine2D& local,
+                     int bandHeight) {
+    int count = 0;
+    const bool locked = lock_shape(s);
+    const control_point* records = shape_points(s, count);
+    if (records != nullptr && count > 0) {
+        const bool open = (s->flags & kShapePathOpen) != 0;
+        const int segments = open ? count - 1 : count;
+        for (int i = 0; i < segments; ++i) {
+            const control_point& a = records[i];
+            const control_point& b = records[i + 1];
+            CFixedPoint2 pa, pb;
+            local.Transform(a.point, pa);
+            local.Transform(b.point, pb);
+            const bool straight =
+                (a.wing == a.point || a.wing == b.point) && (a.handle == a.point || a.handle == b.point);
+            if (straight) {
+                sc->AddEdge(pa.x, pa.y, pb.x, pb.y);
+                continue;
+            }
+            CFixedPoint2 c1, c2;
+            local.Transform(a.wing, c1);
+            local.Transform(a.handle, c2);
+            const int32_t minY = std::min({pa.y, pb.y, c1.y, c2.y});
+            const int32_t maxY = std::max({pa.y, pb.y, c1.y, c2.y});
+            // A curve wholly above or below the band crosses none of its rows.
+            const int64_t topRow = int64_t(minY) >> 16, bottomRow = (int64_t(maxY) + 0xFFFF) >> 16;
+            if (!(topRow < bandHeight && bottomRow >= 0)) continue;
+            int16_t n = 0;
+            CFixedPoint2* flat = nullptr;
+            if (evaluator != nullptr) {
+                evaluator->Evaluate(pa, c1, c2, pb, 0x4000);
+                evaluator->GetBezier(&n, &flat);
+            }
+            if (n < 2 || flat == nullptr) {
+                sc->AddEdge(pa.x, pa.y, pb.x, pb.y); // the chord keeps the loop closed
+                continue;
+            }
+            for (int k = 1; k < n; ++k) sc->AddEdge(flat[k - 1].x, flat[k - 1].y, flat[k].x, flat[k].y);
+        }
+        if (open && count > 1) {
+            CFixedPoint2 last, first;
+            local.Transform(records[count - 1].point, last);
+            local.Transform(records[0].point, first);
+            sc->AddEdge(last.x, last.y, first.x, first.y);
+        }
+    }
+    unlock_shape(s, locked);
+    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+        cruiser* c = cruiser::FromLink(q);
+        if (c != nullptr && c->kind == kCruiserShape)
+            ContourSegments(sc, evaluator, static_cast<shape*>(c), local, bandHeight);
+    }
+}
+
+} // namespace shapes_render_detail
+
+using namespace shapes_render_detail;
+
+int16_t fill_composite(const shape& s) { return int16_t((s.flags >> 20) & 0x3F); }
+int16_t stroke_composite(const shape& s) { return int16_t((s.flags >> 26) & 0x3F); }
+
+void ShapeSegments(CScanConverterBase* sc, shape* s, const COffsetAffine2D& transform, const CRect& band) {
+    if (sc == nullptr || s == nullptr) return;
+    COffsetAffine2D local = transform;
+    local.Translate(CFixedVector2(Wrap32(-int64_t(band.left) * 65536), Wrap32(-int64_t(band.top) * 65536)));
+    const int bandHeight = band.bottom > band.top ? band.bottom - band.top : 0;
+    ContourSegments(sc, SharedBezierEvaluator(), s, local, bandHeight);
+}
+
+void render_shape(shape* s, const Rect& source, int16_t scale, uint32_t* pixels, int rows, int columns,
+                  const Rect& destination, bool stroke, bool opaque_colour, bool mask_only) {
+    if (scale < 1) return;
+    COffsetAffine2D transform;
+    const int32_t k = int32_t(kFull / scale);
+    transform.a = transform.d = k;
+    transform.dx = Wrap32(int64_t(destination.left) * 65536 - (int64_t(source.left) * 65536) / scale);
+    transform.dy = Wrap32(int64_t(destination.top) * 65536 - (int64_t(source.top) * 65536) / scale);
+    RenderInto(s, transform, pixels, rows, columns,
+               CRect(destination.top, destination.left, destination.bottom, destination.right), stroke,
+               opaque_colour, mask_only);
+}
+
+void screen_render_shape(shape* s, const COffsetAffine2D& transform, uint32_t* pixels, int rows, int columns,
+                         const Rect& area, bool stroke) {
+    COffsetAffine2D moved = transform;
+    moved.Translate(CFixedVector2(Wrap32(int64_t(area.left) * 65536), Wrap32(int64_t(area.top) * 65536)));
+    RenderInto(s, moved, pixels, rows, columns, CRect(area.top, area.left, area.bottom, area.right), stroke, false,
+               false);
+}
+
+bool tile_render_shape(shape* s, layer* l, bool stroke) {
+    if (s == nullptr || l == nullptr || !l->pixel_db.valid()) return false;
+    IPictureDatabase* db = l->pixel_db.get();
+    // The layer's rectangle in its own pixels.
+    const int top = l->bounds.top - l->v, left = l->bounds.left - l->h;
+    const int bottom = l->bounds.bottom - l->v, right = l->bounds.right - l->h;
+    const uint32_t background = ((stroke ? s->stroke_color : s->fill_color) & 0x00FFFFFFu) | 0xFF000000u;
+    if (bottom > top && right > left) {
+        for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
+            for (int column = left / kTileSize; column <= (right - 1) / kTileSize; ++column) {
+                ITile* tile = tile_store::load_tile(db, column, row);
+                uint32_t* px = tile != nullptr ? tile_store::tile_pixels(tile) : nullptr;
+                if (px == nullptr) return false;
+                tile_store::lock_tile(tile);
+                std::fill(px, px + kTileSize * kTileSize, background);
+                const int t0 = std::max(top, row * kTileSize), t1 = std::min(bottom, (row + 1) * kTileSize);
+                const int l0 = std::max(left, column * kTileSize), l1 = std::min(right, (column + 1) * kTileSize);
+                const Rect source{int16_t(t0 + l->v), int16_t(l0 + l->h), int16_t(t1 + l->v), int16_t(l1 + l->h)};
+                const Rect destination{int16_t(t0 - row * kTileSize), int16_t(l0 - column * kTileSize),
+                                       int16_t(t1 - row * kTileSize), int16_t(l1 - column * kTileSize)};
+                render_shape(s, source, 1, px, kTileSize, kTileSize, destination, stroke, true, false);
+                tile_store::tile_changed(tile);
+                tile_store::unlock_tile(tile);
+            }
+    }
+    l->name = s->name;
+    l->opacity = uint16_t(stroke ? s->stroke_opacity : s->fill_opacity);
+    l->selected = false;
+    return true;
+}
+
+bool rasterize_shape_into_layers(shape* s, layer** fill, layer** stroke) {
+    if (fill == nullptr || stroke == nullptr) return false;
+    *fill = *stroke = nullptr;
+    if (s == nullptr) return false;
+    const bool fills = (s->flags & kCruiserHasFill) != 0;
+    const bool strokes = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0;
+    if ((!fills && !strokes) || s->point_count == 1) return false;
+    shape_bounds(s);
+    // The bounds in whole pixels, a pixel wider for the anti-aliased edges.
+    Rect r = s->bounds;
+    r.top = int16_t(std::max(-32000, r.top - 1));
+    r.left = int16_t(std::max(-32000, r.left - 1));
+    r.bottom = int16_t(std::min(32000, r.bottom + 1));
+    r.right = int16_t(std::min(32000, r.right + 1));
+    if (r.bottom <= r.top || r.right <= r.left) return false;
+    const auto make = [&](bool part, layer** out) {
+        layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
+        if (l == nullptr) return false;
+        l->h = r.left;
+        l->v = r.top;
+        l->bounds = r;
+        if (!tile_render_shape(s, l, part)) {
+            dispose_picture(l);
+            return false;
+        }
+        l->composite_method = part ? stroke_composite(*s) : fill_composite(*s);
+        *out = l;
+        return true;
+    };
+    if (fills) orient_shape(s, 1);
+    if ((fills && !make(false, fill)) || (strokes && !make(true, stroke))) {
+        if (*fill != nullptr) dispose_picture(*fill);
+        *fill = *stroke = nullptr;
+        return false;
+    }
+    return true;
+}
+
+namespace shapes_render_detail {
+
+// A shape in the document's tree replaced by one image layer of its pixels
+// (the stroke merged over the fill), in its place, both recorded in the
+// undo entry the caller opened.
+bool ShapeToImageLayer(shape* s) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (s == nullptr || c == nullptr || s->link.next == nullptr) return false;
+    layer *fill = nullptr, *stroke = nullptr;
+    if (!rasterize_shape_into_layers(s, &fill, &stroke)) return false;
+    layer* result = fill != nullptr ? fill : stroke;
+    if (fill != nullptr && stroke != nullptr) {
+        // Both parts merged, each with its own opacity, into one layer over
+        // their rectangle: the stroke over the fill.
+        result = make_picture_scrap(int16_t(fill->bounds.bottom - fill->bounds.top),
+                                    int16_t(fill->bounds.right - fill->bounds.left), 0xFF000000u, false);
+        bool merged = result != nullptr;
+        if (merged) {
+            result->h = fill->h;
+            result->v = fill->v;
+            result->bounds = fill->bounds;
+            result->opacity = 0xFFFF;
+            merged = layers::merge_temporary_layer(fill, result) && layers::merge_temporary_layer(stroke, result);
+        }
+        dispose_picture(fill);
+        dispose_picture(stroke);
+        if (!merged) {
+            if (result != nullptr) dispose_picture(result);
+            return false;
+        }
+    }
+    result->name = s->name;
+    result->in_group = s->in_group;
+    result->document_canvas = false;
+    const bool selected = s->selected || c->selected_cruiser == s;
+    queue* place = s->link.prev;
+    add_undo_insert(result, nullptr, nullptr);
+    add_undo_delete(s, nullptr);
+    if (s->link.next != nullptr) {
+        remqueue(&s->link);
+        s->link.next = s->link.prev = nullptr;
+    }
+    insqueue(place, &result->link);
+    layers::ILayerView& view = Registered<layers::ILayerView>::get();
+    view.item_removed(c, s);
+    view.item_inserted(c, result, 0);
+    if (selected) {
+        result->selected = true;
+        c->set_selected_cruiser(result);
+    }
+    view.layers_changed(c);
+    Neighbour<ISelections>::get().inval_floating_selection(c, result, nullptr);
+    return true;
+}
+
+// The shapes' side of the vector layers; text and plug-in layers go to the
+// side registered before (or the headless default).
+class ShapeLayers final : public layers::IVectorLayers {
+public:
+    layers::IVectorLayers* behind = nullptr;
+
+    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
+        return rasterize_shape_into_layers(s, fill, stroke);
+    }
+    bool shape_to_floater(shape* s) override { return ShapeToImageLayer(s); }
+    int text_objects(text_cruiser* t) override { return next().text_objects(t); }
+    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, layers::text_rendering& out) override {
+        return next().rasterize_text(t, name, out);
+    }
+    bool plugin_to_floater(cruiser_plugin* p) override { return next().plugin_to_floater(p); }
+    bool text_to_layers(text_cruiser* t) override { return next().text_to_layers(t); }
+    bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
+        return next().generate_text_shapes(t, g, c);
+    }
+
+private:
+    layers::IVectorLayers& next() {
+        static layers::IVectorLayers headless;
+        return behind != nullptr ? *behind : headless;
+    }
+};
+
+// A shape is hit at a canvas pixel whose centre lies in its fill (when it
+// has one) or in its stroke outline (when it has one).
+class ShapeHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
+public:
+    Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
+
+    int text_hit(text_cruiser* t, Point pt, bool in_closed_group) override {
+        return behind != nullptr ? behind->text_hit(t, pt, in_closed_group) : 0;
+    }
+    bool shape_hit(shape* s, Point pt) override {
+        if (s == nullptr) return false;
+        const CFixedPoint2 p(Wrap32(int64_t(pt.h) * 65536 + 0x8000), Wrap32(int64_t(pt.v) * 65536 + 0x8000));
+        if ((s->flags & kCruiserHasFill) != 0 && s->fill_opacity != 0 && pt_in_shape(p, s)) return true;
+        return (s->flags & kCruiserHasStroke) != 0 && s->stroke_opacity != 0 && s->stroke_width > 0 &&
+               pt_in_outline(p, s);
+    }
+};
+
+// The display's shapes: every other question goes to the display behind.
+class ShapeDisplay final : public ForwardingCanvasDisplay {
+public:
+    void screen_render_shape(shape* s, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
+                             const Rect& r, bool stroke) override {
+        shapes::screen_render_shape(s, m, buffer, rows, columns, r, stroke);
+    }
+};
+
+} // namespace shapes_render_detail
+
+using namespace shapes_render_detail;
+
+void install_shape_render() {
+    static ShapeLayers vectorLayers;
+    static ShapeHits hits;
+    static ShapeDisplay display;
+    if (&layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = layers::VectorLayers::set(&vectorLayers);
+    using Zantiq::Orvella::LayerOperations::VectorHits;
+    if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
+    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
+    Neighbour<ICanvasDisplay>::set(current);
+    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
+    display.behind = current;
+    Neighbour<ICanvasDisplay>::set(&display);
+}
+
+} // namespace shapes

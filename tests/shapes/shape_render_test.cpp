@@ -1,0 +1,291 @@
+// Shapes rendered into pixel blocks (composited, opaque colour, mask only),
+// wide spans through the raster store's composite, strokes of self-crossing
+// paths, and shapes rendered into new image layers.
+#include "shapes/shape_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "layers/vector_layers.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "polygon_fixture.h"
+#include "rip/combine_setup.h"
+#include "shapes/shape_paths.h"
+#include "support/tile_store_scratch.h"
+
+namespace {
+
+using shape_tests::StraightPolygon;
+using namespace shapes;
+
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+constexpr uint32_t kRed = 0x00FF0000u;
+constexpr uint32_t kBlue = 0x000000FFu;
+
+shape* Rectangle(double l, double t, double r, double b) {
+    shape* s = StraightPolygon({{l, t}, {r, t}, {r, b}, {l, b}}, true, [](auto&, int) {});
+    s->flags |= kCruiserHasFill;
+    s->fill_color = kRed;
+    s->stroke_color = kBlue;
+    s->fill_opacity = -1;
+    s->stroke_opacity = -1;
+    shape_bounds(s);
+    return s;
+}
+
+void SetComposites(shape* s, int fill, int stroke) {
+    s->flags = (s->flags & 0x000FFFFFu) | (uint32_t(fill) << 20) | (uint32_t(stroke) << 26);
+}
+
+// Within a step of the colour (edges lie a 65536th of a pixel off whole pixels).
+::testing::AssertionResult Near(uint32_t pixel, uint32_t colour) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 1)
+            return ::testing::AssertionFailure() << std::hex << pixel << " is not " << colour;
+    return ::testing::AssertionSuccess();
+}
+
+struct Block {
+    int rows, columns;
+    std::vector<uint32_t> px;
+    Block(int r, int c, uint32_t fill = kWhite) : rows(r), columns(c), px(size_t(r) * size_t(c), fill) {}
+    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(columns) + size_t(x)]; }
+    Rect all() const { return Rect{0, 0, int16_t(rows), int16_t(columns)}; }
+    void render(shape* s, bool stroke, bool opaque = false, bool mask = false) {
+        render_shape(s, all(), 1, px.data(), rows, columns, all(), stroke, opaque, mask);
+    }
+};
+
+class ShapeRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mStore.start();
+        RIPFloatCombine::InitializeFloatCombine();
+    }
+    void TearDown() override {
+        RIPFloatCombine::FinalizeFloatCombine();
+        mStore.end();
+    }
+    orvella_test::TileStoreScratch mStore;
+};
+
+TEST_F(ShapeRender, FillAndStrokeCompositeWithTheirOwnOpacities) {
+    shape* s = Rectangle(2, 2, 8, 8);
+    s->flags |= kCruiserHasStroke;
+    s->stroke_width = 2 * 65536;
+    shape_bounds(s);
+    Block b(10, 10);
+    b.render(s, false);
+    EXPECT_EQ(b.at(5, 5), kRed);
+    EXPECT_EQ(b.at(0, 0), kWhite);
+    b.render(s, true);
+    EXPECT_EQ(b.at(5, 5), kRed) << "the stroke leaves the inside alone";
+    EXPECT_TRUE(Near(b.at(2, 5), kBlue));
+    EXPECT_TRUE(Near(b.at(1, 5), kBlue));
+    EXPECT_EQ(b.at(0, 5), kWhite);
+
+    // A fill opacity of 0 hides the fill only.
+    s->fill_opacity = 0;
+    Block hidden(10, 10);
+    hidden.render(s, false);
+    hidden.render(s, true);
+    EXPECT_EQ(hidden.at(5, 5), kWhite);
+    EXPECT_TRUE(Near(hidden.at(2, 5), kBlue));
+    // Half the stroke opacity gives half the colour.
+    s->stroke_opacity = int16_t(0x8000);
+    Block half(10, 10);
+    half.render(s, true);
+    EXPECT_NEAR(int(half.at(2, 5) & 0xFF), 255, 1);
+    EXPECT_NEAR(int((half.at(2, 5) >> 16) & 0xFF), 128, 2);
+    s->Dispose();
+}
+
+TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
+    shape* s = Rectangle(2.5, 2, 8, 8);
+    Block opaque(10, 10, 0xFF123456u);
+    opaque.render(s, false, true);
+    EXPECT_EQ(opaque.at(5, 5), kRed) << "full coverage: the colour with its own top byte";
+    EXPECT_EQ(opaque.at(2, 5), kRed | 0x80000000u - 0x01000000u) << "half coverage: transparency 127";
+    EXPECT_EQ(opaque.at(0, 0), 0xFF123456u) << "untouched";
+
+    // Mask only: coverage only ever adds, and keeps the higher of two.
+    Block mask(10, 10, 0xFF00FF00u);
+    mask.render(s, false, false, true);
+    shape* wider = Rectangle(2, 2, 8, 8);
+    mask.render(wider, false, false, true);
+    mask.render(s, false, false, true);
+    EXPECT_EQ(mask.at(2, 5), 0x0000FF00u);
+    EXPECT_EQ(mask.at(5, 5), 0x0000FF00u);
+    EXPECT_EQ(mask.at(0, 0), 0xFF00FF00u);
+    s->Dispose();
+    wider->Dispose();
+}
+
+TEST_F(ShapeRender, MethodEightIsTheFlatColourPath) {
+    shape* s = Rectangle(1.3, 1.7, 8.2, 7.6);
+    s->fill_opacity = int16_t(0xA000);
+    Block zero(10, 10), eight(10, 10);
+    zero.render(s, false);
+    SetComposites(s, 8, 0);
+    eight.render(s, false);
+    EXPECT_EQ(zero.px, eight.px);
+    s->Dispose();
+}
+
+// A span wider than the line buffer, composited through the raster store
+// (multiply), comes out the same all along the row.
+TEST_F(ShapeRender, WideSpansCompositeInPieces) {
+    constexpr int kWide = 5000;
+    shape* s = Rectangle(0, 1, kWide, 3);
+    s->fill_color = 0x00808080u;
+    SetComposites(s, 11, 0);
+    Block wide(4, kWide, 0x00C0C0C0u);
+    wide.render(s, false);
+    const uint32_t first = wide.at(0, 1);
+    EXPECT_NE(first, 0x00C0C0C0u) << "the multiply was applied";
+    for (int x : {1, 2047, 2048, 2049, 4095, 4096, kWide - 1}) EXPECT_EQ(wide.at(x, 1), first) << x;
+    EXPECT_EQ(wide.at(100, 0), 0x00C0C0C0u);
+    // The same pixels as a narrow block's.
+    Block narrow(4, 10, 0x00C0C0C0u);
+    narrow.render(s, false);
+    EXPECT_EQ(narrow.at(5, 1), first);
+    s->Dispose();
+}
+
+// The stroke of a path that crosses itself is covered where it crosses,
+// whatever the shape's fill rule.
+TEST_F(ShapeRender, StrokesFillNonZeroUnderEitherFillRule) {
+    shape* s = StraightPolygon({{1, 5}, {9, 5}, {9, 1}, {5, 1}, {5, 9}}, false, [](auto&, int) {});
+    s->flags |= kCruiserHasStroke | kShapePathEvenOdd;
+    s->stroke_width = 2 * 65536;
+    s->stroke_color = kBlue;
+    s->stroke_opacity = -1;
+    shape_bounds(s);
+    Block b(10, 10);
+    b.render(s, true);
+    EXPECT_TRUE(Near(b.at(5, 5), kBlue)) << "the crossing";
+    EXPECT_TRUE(Near(b.at(5, 4), kBlue));
+    EXPECT_EQ(b.at(2, 2), kWhite);
+    s->Dispose();
+}
+
+TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
+    shape* s = Rectangle(20, 20, 40, 40);
+    Block b(20, 20);
+    const Rect source{0, 0, 40, 40};
+    const Rect destination{0, 0, 20, 20};
+    render_shape(s, source, 2, b.px.data(), 20, 20, destination, false, false, false);
+    EXPECT_EQ(b.at(15, 15), kRed);
+    EXPECT_EQ(b.at(5, 5), kWhite);
+    // Bounds left from before a move clip the shape to where it was.
+    translate_shape(s, CFixedVector2(-15 * 65536, -15 * 65536));
+    s->shape_param1 = 19 * 65536, s->shape_param2 = 19 * 65536;
+    s->shape_param3 = 41 * 65536, s->shape_param4 = 41 * 65536;
+    Block stale(50, 50);
+    stale.render(s, false);
+    EXPECT_EQ(stale.at(10, 10), kWhite);
+    EXPECT_EQ(stale.at(22, 22), kRed);
+    s->Dispose();
+}
+
+TEST_F(ShapeRender, SameInputSamePixels) {
+    shape* s = StraightPolygon({{1.1, 2.3}, {17.7, 3.9}, {9.4, 15.2}}, true, [](auto&, int) {});
+    shapes::control_point* r = shape_tests::Records(s);
+    r[0].wing = CFixedPoint2(20 * 65536, 0);
+    r[3] = r[0];
+    s->flags |= kCruiserHasFill | kCruiserHasStroke;
+    s->stroke_width = 3 * 65536;
+    s->cap_join = 0x10;
+    s->fill_color = kRed;
+    s->stroke_color = kBlue;
+    s->fill_opacity = int16_t(0xC000);
+    s->stroke_opacity = int16_t(0x9000);
+    shape_bounds(s);
+    Block a(20, 24), b(20, 24);
+    for (Block* block : {&a, &b}) {
+        block->render(s, false);
+        block->render(s, true);
+    }
+    EXPECT_EQ(a.px, b.px);
+    s->Dispose();
+}
+
+TEST_F(ShapeRender, ShapesBecomeImageLayers) {
+    shape* s = Rectangle(10, 10, 30, 20);
+    s->flags |= kCruiserHasStroke;
+    s->stroke_width = 4 * 65536;
+    s->name = TKvoStringUTF8("Box");
+    SetComposites(s, 11, 12);
+    layer *fill = nullptr, *stroke = nullptr;
+    ASSERT_TRUE(rasterize_shape_into_layers(s, &fill, &stroke));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(fill->composite_method, 11);
+    EXPECT_EQ(stroke->composite_method, 12);
+    EXPECT_STREQ(fill->name.GetUTF8(), "Box");
+    const auto pixel = [](layer* l, int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
+        return v;
+    };
+    EXPECT_EQ(pixel(fill, 20, 15), kRed);
+    EXPECT_EQ(pixel(fill, fill->bounds.left, fill->bounds.top), kRed | 0xFF000000u);
+    EXPECT_TRUE(Near(pixel(stroke, 10, 15), kBlue));
+    EXPECT_EQ(pixel(stroke, 20, 15), kBlue | 0xFF000000u);
+    dispose_picture(fill);
+    dispose_picture(stroke);
+
+    // One point, or nothing to draw: no layers.
+    s->flags &= ~uint32_t(kCruiserHasFill | kCruiserHasStroke);
+    EXPECT_FALSE(rasterize_shape_into_layers(s, &fill, &stroke));
+    EXPECT_EQ(fill, nullptr);
+    s->Dispose();
+}
+
+} // namespace
+
+namespace {
+
+// Converting a shape into an image layer through the layers model's door:
+// the shape's place in the document now holds one image layer of its fill
+// with the stroke over it.
+TEST_F(ShapeRender, ConvertingAShapeReplacesItByAnImageLayer) {
+    canvas* c = make_picture(40, 40, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    ASSERT_NE(c, nullptr);
+    canvas* before = canvas::GetCanvasMainBuffer();
+    canvas::SetCanvasMainBuffer(c);
+    install_shape_render();
+    shape* s = Rectangle(10, 10, 30, 20);
+    s->flags |= kCruiserHasStroke;
+    s->stroke_width = 4 * 65536;
+    s->stroke_opacity = int16_t(0x8000);
+    s->name = TKvoStringUTF8("Box");
+    append_cruiser(&c->children, s);
+    ASSERT_TRUE(layers::VectorLayers::get().shape_to_floater(s));
+    ASSERT_EQ(countqueue(&c->children), 1);
+    auto* l = dynamic_cast<layer*>(cruiser::FromLink(c->children.next));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->kind, kCruiserImage);
+    EXPECT_STREQ(l->name.GetUTF8(), "Box");
+    const auto pixel = [&](int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v));
+        return v;
+    };
+    EXPECT_EQ(pixel(20, 15), kRed);
+    EXPECT_TRUE(Near(pixel(20, 10) & 0x00FFFFFFu, 0x00800080u)) << "half the stroke over the fill";
+    EXPECT_EQ(pixel(20, 7) >> 24, 0xFFu) << "transparent outside";
+    // Nothing to draw: nothing converted.
+    shape* empty = Rectangle(1, 1, 2, 2);
+    empty->flags &= ~uint32_t(kCruiserHasFill);
+    append_cruiser(&c->children, empty);
+    EXPECT_FALSE(layers::VectorLayers::get().shape_to_floater(empty));
+    canvas::SetCanvasMainBuffer(before);
+    s->Dispose(); // unlinked, no undo entry owns it
+    dispose_picture(c);
+}
+
+} // namespace
