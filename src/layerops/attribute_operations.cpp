@@ -9,6 +9,7 @@
 #include "picture/masks_neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo_neighbour.h"
+#include "shapes/selection_path_scripts.h"
 
 namespace Zantiq::Orvella::LayerOperations {
 
@@ -148,8 +149,10 @@ OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
     }
     cruiser* first = first_selected_layer(c);
     if (c && first) {
-        if (first != c && Neighbour<IUndoServices>::get().AcceptStateChange(842))
+        if (first != c && Neighbour<IUndoServices>::get().AcceptStateChange(842)) {
             model.set_floating_picture(c, first, true, true);
+            shapes::rec_item_selection_path(true);
+        }
         c->Invalidate();
         rec_floater_list_attributes(c, mItem);
         refresh_layer_panels(false);
@@ -190,12 +193,12 @@ OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
         if (first != c) {
             if (services.AcceptStateChange(842)) {
                 model.set_floating_picture(c, first, !mExtend, true);
-                rec_floating_select(c);
+                shapes::rec_item_selection_path(true);
             }
             c->Invalidate();
         }
     } else {
-        rec_floating_select(c);
+        shapes::rec_item_selection_path(true);
     }
     refresh_layer_panels(false);
     source->PopFilter();

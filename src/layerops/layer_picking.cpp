@@ -27,6 +27,7 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
+#include "shapes/selection_path_scripts.h"
 
 namespace Zantiq::Orvella::LayerOperations {
 
@@ -220,7 +221,7 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
         model.set_floating_picture(c, item, false, true);
         item->selected = true;
     }
-    if (record && item) rec_floating_select(c);
+    if (record && item) shapes::rec_item_selection_path(false);
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
 }

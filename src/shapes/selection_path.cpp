@@ -537,7 +537,12 @@ private:
     // The current layer, with its two current-layer option bytes copied to
     // the document's pair (image and watercolour layers; cleared otherwise).
     void make_current(cruiser* item) {
-        Neighbour<ILayersModel>::get().set_floating_picture(mDocument, item, false, true);
+        // The model keeps a selected current layer unless told to let it go;
+        // that one stays selected all the same.
+        cruiser* before = mDocument->selected_cruiser;
+        const bool kept = before != nullptr && before != item && before->selected;
+        Neighbour<ILayersModel>::get().set_floating_picture(mDocument, item, true, true);
+        if (kept) before->selected = true;
         auto* l = dynamic_cast<layer*>(item);
         const bool carries = l != nullptr && (item->kind == kCruiserImage || item->kind == kCruiserWaterColor);
         mDocument->floating_flag2 = carries && l->mask_protect;
