@@ -1,7 +1,8 @@
-// Selection path texts: how scripts name the selection, one layer item, or
-// one point of a shape's control point by list positions in the document's
-// layer tree, since a replayed script cannot name objects by identity. Each
-// form has a writer that walks the document and a reader that walks it again.
+// The selection path texts by which scripts name the selection, one layer
+// item or one point of a shape's control point by list positions in the
+// document's layer tree, since a replayed script cannot name objects by
+// identity. Each form has a writer that walks the document and a reader that
+// walks it again.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-// The script lines that carry selection paths: "full_selection_path" (token
-// 217) replays the whole selection of layers, shapes and control points,
-// "item_selection_path" (token 218) the layer selection and the current
-// layer; each parsed from text, written as text, listed and played back, with
-// the recorders the tools and the layer selection call.
+// The script lines full_selection_path and item_selection_path, which carry
+// the selection paths of the whole selection and of the selected layers,
+// with the recorders the tools and the layer selection call. Token 217
+// replays layers, shapes and control points; token 218 the layer selection
+// and the current layer; each is parsed, written, listed and played back.
 #pragma once
 
 struct session_channel;
