@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "picture/canvas.h"
@@ -154,15 +155,22 @@ void make_no_layer_current() {
 
 using namespace path_scripts;
 
+// A text that cannot be built for want of memory is not recorded.
 void rec_full_selection_path() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    put_path_token(nullptr, kFullPathToken, 0, create_full_selection_path(c));
+    try {
+        put_path_token(nullptr, kFullPathToken, 0, create_full_selection_path(c));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void rec_item_selection_path(bool all_cpts) {
-    const std::optional<std::string> path = create_item_selection_path(canvas::GetCanvasMainBuffer());
-    if (path) put_path_token(nullptr, kItemPathToken, all_cpts ? 1 : 0, *path);
+    try {
+        const std::optional<std::string> path = create_item_selection_path(canvas::GetCanvasMainBuffer());
+        if (path) put_path_token(nullptr, kItemPathToken, all_cpts ? 1 : 0, *path);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool proc_full_selection_path(short request, session_channel* channel, token_header* header, char** text, bool) {
