@@ -36,6 +36,7 @@
 #include "script/session.h"
 #include "selection/frisket_backup.h"
 #include "selection/selection_state.h"
+#include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 #include "tools/brush_substitution.h"
 #include "wet/wet_services.h"
@@ -178,7 +179,10 @@ public:
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;
         case MenuOp::MoveForwards: move(args, layers::StackMove::forward); break;
         case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
-        case MenuOp::SelectAllLayers: layers::select_all_floating_selections(*model); break;
+        case MenuOp::SelectAllLayers:
+            layers::select_all_floating_selections(*model);
+            shapes::rec_item_selection_path(true);
+            break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
         case MenuOp::ConvertToDefaultLayer: LayerOperations::general_commit(); break;
         case MenuOp::CollapseLayers:

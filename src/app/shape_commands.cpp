@@ -5,6 +5,7 @@
 #include "commands/menu_update_manager.h"
 #include "commands/update_dispatch.h"
 #include "masks/shape_selections.h"
+#include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 
 namespace {
@@ -38,6 +39,7 @@ void attach_shape_commands() {
     attach_command("MenuShapes|Convert_To_Selection", &ConvertToSelection, nullptr);
     attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);
     masks::attach_shape_selection_script(true);
+    shapes::attach_selection_path_scripts(true);
 }
 
 } // namespace Zantiq::Orvella::App

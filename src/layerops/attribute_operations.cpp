@@ -148,8 +148,10 @@ OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
     }
     cruiser* first = first_selected_layer(c);
     if (c && first) {
-        if (first != c && Neighbour<IUndoServices>::get().AcceptStateChange(842))
+        if (first != c && Neighbour<IUndoServices>::get().AcceptStateChange(842)) {
             model.set_floating_picture(c, first, true, true);
+            LayerSelectionRecorder::get().record_layer_selection(c, true);
+        }
         c->Invalidate();
         rec_floater_list_attributes(c, mItem);
         refresh_layer_panels(false);
@@ -190,12 +192,12 @@ OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
         if (first != c) {
             if (services.AcceptStateChange(842)) {
                 model.set_floating_picture(c, first, !mExtend, true);
-                rec_floating_select(c);
+                LayerSelectionRecorder::get().record_layer_selection(c, true);
             }
             c->Invalidate();
         }
     } else {
-        rec_floating_select(c);
+        LayerSelectionRecorder::get().record_layer_selection(c, true);
     }
     refresh_layer_panels(false);
     source->PopFilter();

@@ -220,7 +220,7 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
         model.set_floating_picture(c, item, false, true);
         item->selected = true;
     }
-    if (record && item) rec_floating_select(c);
+    if (record && item) LayerSelectionRecorder::get().record_layer_selection(c, false);
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/registered.h"
+
 class canvas;
 class cruiser;
 struct session_channel;
@@ -38,6 +40,18 @@ bool check_box_token(short request, session_channel* channel, char** text, short
 void rec_floater_list_attributes(canvas* c, cruiser* item);
 void rec_floating_select(canvas* c);
 void rec_float_name(cruiser* item, short dv, short dh);
+
+// How a layer selection the user makes is recorded. The vector shapes
+// register their item selection path at start-up; until then the selection
+// is recorded by its layer paths (floating_select).
+class ILayerSelectionRecorder {
+public:
+    virtual ~ILayerSelectionRecorder() = default;
+    // `all_points`: playing it back selects every control point of the
+    // selected shapes too.
+    virtual void record_layer_selection(canvas* c, bool /*all_points*/) { rec_floating_select(c); }
+};
+using LayerSelectionRecorder = Registered<ILayerSelectionRecorder>;
 
 bool proc_float_select(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_float_name(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -90,7 +90,9 @@ TEST_F(PickingTest, ADragMovesThePickedLayerInOneUndoStepAndReplays) {
     EXPECT_EQ(c->selected_cruiser, top);
     EXPECT_EQ(top->bounds.left, 6);
     EXPECT_EQ(top->bounds.top, 7);
-    EXPECT_EQ(recorded, "floating_select \"/1\"\nfloat_move_delta x 6 y 7\n");
+    // The selection is recorded as its item selection path (the picked layer
+    // selected and current), then the move.
+    EXPECT_EQ(recorded, "item_selection_path size 6\n  string_data  (1#)~~\nfloat_move_delta x 6 y 7\n");
     const std::vector<unsigned int> after = Composite(c);
     EXPECT_NE(after, before);
     undo(false);

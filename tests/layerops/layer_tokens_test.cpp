@@ -133,5 +133,37 @@ TEST_F(LayerTokens, SelectMoveRenameAndGroupPlayBack) {
     EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "top", "Sky"}));
 }
 
+// Selecting in the layers panel records the selection as its item
+// selection path, which replays the same selection in another document.
+TEST_F(LayerTokens, PanelSelectionIsRecordedAsItsItemSelectionPathAndReplays) {
+    canvas* c = Shown(16, 16);
+    layer* a = Layer(c);
+    layer* b = Layer(c);
+    layer* d = Layer(c);
+    for (layer* l : {a, b, d}) Item(l);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        Ops::SetSelection only(c, a, true, false);
+        panel.source().PerformOperation(only);
+        Ops::SetSelection also(c, d, true, true);
+        panel.source().PerformOperation(also);
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded,
+              "item_selection_path all_cpts size 6\n  string_data  (0#)~~\n"
+              "item_selection_path all_cpts size 8\n  string_data  (0#,2)~~\n");
+    canvas* other = Shown(16, 16);
+    layer* a2 = Layer(other);
+    layer* b2 = Layer(other);
+    layer* d2 = Layer(other);
+    ASSERT_TRUE(Play(recorded));
+    EXPECT_TRUE(a2->selected);
+    EXPECT_FALSE(b2->selected);
+    EXPECT_TRUE(d2->selected);
+    EXPECT_EQ(other->selected_cruiser, a2);
+    EXPECT_FALSE(b->selected);
+}
+
 } // namespace
 } // namespace layerops_test

@@ -1,0 +1,184 @@
+// Fuzz target: the selection path readers against a document with groups,
+// a plug-in layer, an image layer holding a shape and shapes with nested
+// sub-shapes. The first byte chooses the reader (full, item, item with every
+// control point, single item, control point), the rest is the text. A
+// refused text must leave the document as it was; an accepted one must come
+// back from the writers as a text that reads to the same result.
+#include "shapes/selection_path.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "platform/classic/memory.h"
+#include "resources/alerts.h"
+#include "shapes/shape_walk.h"
+
+namespace {
+
+struct QuietAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+    signed char showMessage(const std::wstring&, int) override { return 1; }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return 1;
+    }
+};
+
+struct CurrentLayerModel : ILayersModel {
+    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override { c->set_selected_cruiser(item); }
+};
+
+shape* NewShape(int points) {
+    auto* s = new shape;
+    s->point_count = int16_t(points);
+    s->points = NewHandleClear(Size((points + 1) * sizeof(shapes::control_point)));
+    return s;
+}
+
+template <class T>
+T* Put(cruiser_group* parent, T* item) {
+    append_cruiser(&parent->children, item);
+    return item;
+}
+
+shape* PutSub(shape* parent, shape* sub) {
+    append_cruiser(&parent->children, sub);
+    return sub;
+}
+
+void DisposeMembers(queue* head) {
+    while (!emptyqueue(head)) {
+        cruiser* item = cruiser::FromLink(head->next);
+        if (item->kind != kCruiserShape) DisposeMembers(&static_cast<cruiser_group*>(item)->children);
+        remqueue(&item->link);
+        dispose_cruiser(item);
+    }
+}
+
+// 0 image layer; 1 expanded group (0 shape, 1 closed group (0 shape with
+// sub-shapes 0 and 1, the second with its own sub-shape), 2 plug-in layer);
+// 2 shape; 3 image layer holding a shape.
+struct Document {
+    Document() {
+        doc = new canvas(false);
+        all.push_back(Put(doc, new layer));
+        auto* outer = Put(doc, new cruiser_group);
+        outer->kind = kCruiserGroup;
+        outer->is_open = true;
+        all.push_back(outer);
+        shape* a = Put(outer, NewShape(4));
+        auto* inner = Put(outer, new cruiser_group);
+        inner->kind = kCruiserGroup;
+        shape* b = Put(inner, NewShape(3));
+        shape* b0 = PutSub(b, NewShape(3));
+        shape* b1 = PutSub(b, NewShape(3));
+        shape* b1a = PutSub(b1, NewShape(2));
+        auto* plugin = Put(outer, new cruiser_plugin);
+        plugin->kind = kCruiserPlugin;
+        shape* c = Put(doc, NewShape(4));
+        auto* holder = Put(doc, new layer);
+        shape* d = Put(holder, NewShape(3));
+        for (cruiser* item : std::vector<cruiser*>{a, inner, b, b0, b1, b1a, plugin, c, holder, d}) all.push_back(item);
+        shapes_list = {a, b, b0, b1, b1a, c, d};
+    }
+    ~Document() {
+        DisposeMembers(&doc->children);
+        doc->Dispose();
+    }
+    std::string Snapshot() const {
+        std::string s;
+        for (cruiser* item : all) s += item->selected ? (item == doc->selected_cruiser ? 'c' : '1') : '0';
+        for (shape* sh : shapes_list) {
+            const auto* r = reinterpret_cast<const shapes::control_point*>(*sh->points);
+            for (int i = 0; i <= sh->point_count; ++i)
+                s += char('0' + ((r[i].flags >> 21) & 1) + ((r[i].flags >> 22) & 2));
+            if (sh->flags & shapes::kShapePointsLocked) s += 'L';
+        }
+        s += doc->selected_cruiser ? "current" : "";
+        return s;
+    }
+    canvas* doc = nullptr;
+    std::vector<cruiser*> all;
+    std::vector<shape*> shapes_list;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    static QuietAlerts alerts;
+    static CurrentLayerModel model;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Neighbour<ILayersModel>::set(&model);
+    {
+        Document d;
+        canvas::SetCanvasMainBuffer(d.doc);
+        const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+        const std::string before = d.Snapshot();
+        switch (data[0] % 5) {
+        case 0:
+        case 1:
+        case 2: {
+            const bool full = data[0] % 5 == 0;
+            const bool all_cpts = data[0] % 5 == 2;
+            const bool ok = full ? shapes::interpret_full_selection_path(d.doc, text)
+                                 : shapes::interpret_item_selection_path(d.doc, text, all_cpts);
+            if (!ok) {
+                if (d.Snapshot() != before) std::abort();
+                break;
+            }
+            // Read back, the writer's text names what it names: the full path
+            // at once, the item path once its current layer is written too.
+            auto write = [&] {
+                return full ? shapes::create_full_selection_path(d.doc)
+                            : shapes::create_item_selection_path(d.doc).value_or("");
+            };
+            auto read = [&](const std::string& path) {
+                return full ? shapes::interpret_full_selection_path(d.doc, path)
+                            : shapes::interpret_item_selection_path(d.doc, path, false);
+            };
+            std::string written = write();
+            if (written.empty() || written.size() % 2 != 0 || !read(written)) std::abort();
+            if (!full) {
+                written = write();
+                if (!read(written)) std::abort();
+            }
+            if (write() != written) std::abort();
+            break;
+        }
+        case 3: {
+            const shapes::SelectionPathTarget t = shapes::interpret_single_selection_path(d.doc, text);
+            if (d.Snapshot() != before) std::abort();
+            if (t.kind == shapes::SelectionPathTarget::kNothing) break;
+            const std::string written = shapes::create_specific_selection_path(d.doc, t);
+            const shapes::SelectionPathTarget back = shapes::interpret_single_selection_path(d.doc, written);
+            if (back.kind != t.kind || back.item != t.item) std::abort();
+            break;
+        }
+        default: {
+            shape* s = nullptr;
+            int16_t index = 0, code = 0;
+            const bool ok = shapes::interpret_control_point_path(d.doc, text, &s, &index, &code);
+            if (d.Snapshot() != before) std::abort();
+            if (!ok) {
+                if (s != nullptr || index != -1 || code != -1) std::abort();
+                break;
+            }
+            const std::optional<std::string> written = shapes::control_point_path(d.doc, s, index, code);
+            shape* back = nullptr;
+            int16_t back_index = 0, back_code = 0;
+            if (!written || !shapes::interpret_control_point_path(d.doc, *written, &back, &back_index, &back_code) ||
+                back != s || back_index != index || back_code != code)
+                std::abort();
+            break;
+        }
+        }
+        canvas::SetCanvasMainBuffer(nullptr);
+    }
+    Neighbour<ILayersModel>::set(nullptr);
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    return 0;
+}
