@@ -11,6 +11,7 @@
 #include "prefs/settings_store.h"
 #include "prefs/sqlite_wrapper.h"
 #include "rip/orvella_rip.h"
+#include "shapes/shape_defaults.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -316,6 +317,10 @@ void load_shape_prefs() {
     g_shape_defaults.value44 = int32_t(RecordU32(shape_prefs, 44));
     g_shape_defaults.value48 = int16_t(RecordU16(shape_prefs, 48));
     g_shape_defaults.combined = uint8_t((RecordU16(shape_prefs, 52) << 4) | RecordU16(shape_prefs, 50));
+    shapes::apply_shape_default_values({g_shape_defaults.flags, g_shape_defaults.fill_color, g_shape_defaults.value28,
+                                        int16_t(g_shape_defaults.value32), int16_t(g_shape_defaults.value36),
+                                        g_shape_defaults.value40, g_shape_defaults.value44, g_shape_defaults.value48,
+                                        g_shape_defaults.combined});
 }
 
 void load_undo_level() {

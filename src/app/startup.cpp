@@ -5,6 +5,7 @@
 #include "shapekernel/kernel_startup.h"
 #include "shapes/native_shapes.h"
 #include "shapes/shape_paths.h"
+#include "shapes/shape_create.h"
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
@@ -209,6 +210,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
+    // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
+    shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);

@@ -298,6 +298,8 @@ public:
     ruler_record* ruler = nullptr;
     guide_record* guides = nullptr;
     int16_t channel_counter = 0;
+    // Shapes named on this canvas; raised before each name, never stored.
+    int16_t shape_counter = 0;
     int16_t mask_list_top = 0; // the channel list's first row shown
     mask_entry* current_mask = nullptr;
     queue channels;

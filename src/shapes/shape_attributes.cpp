@@ -21,6 +21,7 @@
 #include "prefs/prefs_dialog_host.h"
 #include "prefs/settings_store.h"
 #include "shapes/shape_attribute_scripts.h"
+#include "shapes/shape_defaults.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 #include "tools/dropper_tool.h"
@@ -113,23 +114,7 @@ void set_shape_prefs_u16(std::size_t offset, uint16_t value) {
     PrefsDialog::setField<uint16_t>(shapes_preferences(), offset, value);
 }
 
-shape& default_shape() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    static shape defaults;
-    static const bool made = [] {
-        defaults.kind = kCruiserShape;
-        defaults.flags = kCruiserHasFill;
-        defaults.cap_join = 0x11;
-        defaults.stroke_width = 3 << 16;
-        defaults.shape_value = 7 << 16;
-        defaults.shape_short = 1;
-        defaults.fill_opacity = -1;
-        defaults.stroke_opacity = -1;
-        return true;
-    }();
-    (void)made;
-    return defaults;
-}
+shape& default_shape() { return shape_defaults(); }
 
 // ---------------------------------------------------------------- conversions
 

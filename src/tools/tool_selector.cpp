@@ -13,6 +13,7 @@
 #include "tools/rubber_stamp_tool.h"
 #include "tools/navigation_tools.h"
 #include "tools/selection_tools.h"
+#include "tools/shape_tool.h"
 #include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -53,6 +54,9 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case 10: tool = std::make_unique<CPathAdjusterTool>(); break;
     case kDirectSelectionTool:
     case kDirectObjectSelectionTool: tool = std::make_unique<CDirectSelectionTool>(); break;
+    case kRectangleShapeToolNumber:
+    case kOvalShapeToolNumber: tool = CShapeTool::ShapeToolForMode(n); break;
+    case kTextToolNumber: tool = std::make_unique<CTextTool>(); break;
     case kRectSelectionToolNumber: tool = std::make_unique<CSelRectTool>(); break;
     case kOvalSelectionToolNumber: tool = std::make_unique<CSelOvalTool>(); break;
     case kLassoToolNumber: tool = std::make_unique<CLassoTool>(); break;

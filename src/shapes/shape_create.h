@@ -1,0 +1,77 @@
+// Making new shapes: empty shapes and their point arrays, fully attributed
+// shapes named on their canvas with rectangle and oval paths, the undoable
+// layer operation that puts a new rectangle or oval on the canvas, and the
+// script line "make_shape" that records and replays it.
+#pragma once
+
+#include <cstdint>
+
+#include "layerops/layer_operation.h"
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class shape;
+struct session_channel;
+struct token_header;
+
+namespace shapes {
+
+// Shape kinds.
+enum : int16_t {
+    kShapePath = 100,
+    kShapeRectangle = 101,
+    kShapeOval = 102,
+    kShapeKind103 = 103,
+    kShapeFromText = 104,
+};
+
+// The token and undo code of "make_shape".
+constexpr short kMakeShapeToken = 176;
+
+// A new empty shape, or null when memory runs out. The kind is not applied:
+// the caller sets every attribute.
+shape* allocate_shape(int16_t kind);
+// Gives the shape a new, uncleared array of n + 1 point records (the old one
+// is the caller's to release). 0 on success; -1 (no points, count 0) when
+// memory runs out or n is out of range.
+int allocate_shape_points(shape* s, int n);
+
+// A shape of `kind` with room for n anchors, its attributes from the default
+// shape, named on the canvas and in no layer list; rectangles and ovals
+// (n = 4) get their path from `rect` (all zero when null). `flags` replaces
+// the default's flags unless it is -1, but the fill, stroke and even-odd bits
+// the default has set stay set. Null when memory runs out.
+shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flags);
+// Raises the canvas's shape counter and names the shape by its kind.
+void make_shape_name(canvas* c, shape* s, int16_t kind);
+
+// The undoable creation of a rectangle or oval shape as the new top layer,
+// made current, with its script line. Run through the layers data source.
+class CreateShape : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
+public:
+    CreateShape(canvas* c, const Rect* rect, int16_t kind, int16_t flags)
+        : BaseLayerOperation(c), mRect(rect), mKind(kind), mFlags(flags) {}
+    Zantiq::Orvella::LayerOperations::OperationChangeDescription operator()(
+        Zantiq::Orvella::LayerOperations::LayersDataSource* source) override;
+    // The shape made by the last run, or null.
+    shape* made() const { return mMade; }
+
+private:
+    const Rect* mRect;
+    int16_t mKind;
+    int16_t mFlags;
+    shape* mMade = nullptr;
+};
+
+// Runs a CreateShape with flags 0 on the program's layers data source; the
+// new shape or null.
+shape* create_shape(canvas* c, const Rect* rect, int16_t kind);
+
+// "make_shape type %d top %d left %d bottom %d right %d flags %d" (token 176).
+bool proc_make_shape(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// Start-up: the default shape, the shape maker the layer operations call,
+// the shape tools' creation and the script line.
+void install_shape_create();
+
+} // namespace shapes
