@@ -209,6 +209,17 @@ std::string value_text(int index, const Values& values) {
     return out;
 }
 
+// The writer takes one line at a time.
+void output_lines(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+        script_output(text.substr(start, stop - start).c_str());
+        start = stop;
+    }
+}
+
 bool parse_rgb(char** cursor, int32_t* rgb) {
     short r = 0, g = 0, b = 0;
     if (!kw_short(cursor, "red", &r, 0, 255) || !kw_short(cursor, "green", &g, 0, 255) ||
@@ -417,7 +428,7 @@ bool proc_set_shape_attributes(short request, session_channel* channel, token_he
         for (int i = 0; i < kShapeAttributeCount; ++i)
             if (present[i]) out += std::string(kFields[i].keyword) + " " + value_text(i, values) + "\n";
         out += "end_shape_attributes\n";
-        script_output(out.c_str());
+        output_lines(out);
         return true;
     }
     case kRequestReplay: {
@@ -484,7 +495,7 @@ bool proc_set_default_shape_attributes(short request, session_channel* channel, 
         out += "set_def_shape_attr4 f_opacity " + t(kAttrFillOpacity) + " eo_fill " + t(kAttrFillType) +
                " flatness " + flatness + "\n";
         out += "end_def_shape_attr\n";
-        script_output(out.c_str());
+        output_lines(out);
         return true;
     }
     case kRequestReplay: {
