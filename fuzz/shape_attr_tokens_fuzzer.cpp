@@ -15,8 +15,8 @@ namespace {
 
 script_handler shape_attr_handler(uint16_t token) {
     switch (token) {
-    case shapes::kSetShapeAttrToken: return shapes::proc_set_shape_attributes;
-    case shapes::kSetDefShapeAttrToken: return shapes::proc_set_default_shape_attributes;
+    case shapes::kShapeAttrLineToken: return shapes::proc_set_shape_attributes;
+    case shapes::kDefShapeAttrLineToken: return shapes::proc_set_default_shape_attributes;
     default: return nullptr;
     }
 }

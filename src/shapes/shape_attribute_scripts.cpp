@@ -28,6 +28,8 @@ namespace {
 
 constexpr uint32_t kSetShapeAttrBase = 34, kSetDefShapeAttrLength = 46;
 constexpr int32_t kOne = 0x10000;
+// Stream kinds of 32-bit values: 16.16 numbers and colour words.
+constexpr short kIntWords = 3, kPixelWords = 4;
 
 enum class Kind { Short, Colour, Fixed, Name };
 
@@ -78,58 +80,58 @@ int field_bytes(int index, const Values& values) {
 Values from_current() {
     const current_shape_attributes& sn = shape_attributes().sn;
     Values out;
-    out.v[kAttrHasStroke] = sn.has_stroke ? 1 : 0;
-    out.v[kAttrStrokeColour] = int32_t(sn.stroke & 0x00FFFFFFu);
-    out.v[kAttrStrokeWidth] = sn.stroke_width;
-    out.v[kAttrStrokeOpacity] = sn.stroke_opacity; // widened without sign: 0xFFFF prints as 1.000
-    out.v[kAttrCap] = sn.cap;
-    out.v[kAttrJoin] = sn.join;
-    out.v[kAttrMiterLimit] = sn.miter_limit;
-    out.v[kAttrHasFill] = sn.has_fill ? 1 : 0;
-    out.v[kAttrFillColour] = int32_t(sn.fill & 0x00FFFFFFu);
-    out.v[kAttrFillOpacity] = sn.fill_opacity;
-    out.v[kAttrFillType] = sn.even_odd_fill ? 1 : 0;
-    out.v[kAttrFlatness] = sn.flatness;
+    out.v[kChangedHasStroke] = sn.has_stroke ? 1 : 0;
+    out.v[kChangedStrokeColour] = int32_t(sn.stroke & 0x00FFFFFFu);
+    out.v[kChangedStrokeWidth] = sn.stroke_width;
+    out.v[kChangedStrokeOpacity] = sn.stroke_opacity; // widened without sign: 0xFFFF prints as 1.000
+    out.v[kChangedCap] = sn.cap;
+    out.v[kChangedJoin] = sn.join;
+    out.v[kChangedMiterLimit] = sn.miter_limit;
+    out.v[kChangedHasFill] = sn.has_fill ? 1 : 0;
+    out.v[kChangedFillColour] = int32_t(sn.fill & 0x00FFFFFFu);
+    out.v[kChangedFillOpacity] = sn.fill_opacity;
+    out.v[kChangedFillType] = sn.even_odd_fill ? 1 : 0;
+    out.v[kChangedFlatness] = sn.flatness;
     std::memcpy(out.name, sn.name, sizeof out.name);
     // Within the token's ranges, so that what is recorded reads back.
-    for (int i = 0; i < kAttrName; ++i) out.v[i] = std::clamp(out.v[i], kFields[i].lo, kFields[i].hi);
+    for (int i = 0; i < kChangedName; ++i) out.v[i] = std::clamp(out.v[i], kFields[i].lo, kFields[i].hi);
     return out;
 }
 
 // ---- the token stream
 
-void put(session_channel* channel, const void* data, short n, short kind) {
+void attr_put(session_channel* channel, const void* data, short n, short kind) {
     if (channel != nullptr)
         token_put_inner(channel, static_cast<const char*>(data), n, kind);
     else
         token_put(static_cast<const char*>(data), n, kind);
 }
 
-void put_header(session_channel* channel, short token, uint32_t length) {
+void attr_put_header(session_channel* channel, short token, uint32_t length) {
     const token_header header{uint16_t(token), 0, length};
-    put(channel, &header, 8, 6);
+    attr_put(channel, &header, 8, 6);
 }
 
 void put_field(session_channel* channel, int index, const Values& values) {
     switch (kFields[index].kind) {
     case Kind::Short: {
         const int16_t s = int16_t(values.v[index]);
-        put(channel, &s, 2, 1);
+        attr_put(channel, &s, 2, 1);
         break;
     }
-    case Kind::Colour:
-    case Kind::Fixed: put(channel, &values.v[index], 4, 2); break;
+    case Kind::Colour: attr_put(channel, &values.v[index], 4, kPixelWords); break;
+    case Kind::Fixed: attr_put(channel, &values.v[index], 4, kIntWords); break;
     case Kind::Name: {
         unsigned char bytes[258] = {};
         const int n = field_bytes(index, values);
         std::memcpy(bytes, values.name, size_t(1 + values.name[0]));
-        put(channel, bytes, short(n), 0);
+        attr_put(channel, bytes, short(n), 0);
         break;
     }
     }
 }
 
-bool read(session_channel* channel, void* out, short n, short kind) {
+bool attr_read(session_channel* channel, void* out, short n, short kind) {
     return session_get_bytes(channel, static_cast<char*>(out), n, kind) == 0;
 }
 
@@ -140,7 +142,7 @@ bool read_field(session_channel* channel, int index, Values& values, uint32_t& l
     switch (f.kind) {
     case Kind::Short: {
         int16_t s = 0;
-        if (left < 2 || !read(channel, &s, 2, 1)) return false;
+        if (left < 2 || !attr_read(channel, &s, 2, 1)) return false;
         left -= 2;
         values.v[index] = s;
         break;
@@ -148,19 +150,19 @@ bool read_field(session_channel* channel, int index, Values& values, uint32_t& l
     case Kind::Colour:
     case Kind::Fixed: {
         int32_t x = 0;
-        if (left < 4 || !read(channel, &x, 4, 2)) return false;
+        if (left < 4 || !attr_read(channel, &x, 4, f.kind == Kind::Colour ? kPixelWords : kIntWords)) return false;
         left -= 4;
         values.v[index] = x;
         break;
     }
     case Kind::Name: {
         unsigned char length = 0;
-        if (left < 1 || !read(channel, &length, 1, 0)) return false;
+        if (left < 1 || !attr_read(channel, &length, 1, 0)) return false;
         values.name[0] = length;
         const uint32_t rest = uint32_t(field_bytes(index, values)) - 1;
         if (left - 1 < rest) return false;
         unsigned char bytes[257] = {};
-        if (rest > 0 && !read(channel, bytes, short(rest), 0)) return false;
+        if (rest > 0 && !attr_read(channel, bytes, short(rest), 0)) return false;
         std::memcpy(values.name + 1, bytes, length);
         left -= 1 + rest;
         return true;
@@ -188,14 +190,14 @@ std::string value_text(int index, const Values& values) {
     std::string out;
     const int32_t x = values.v[index];
     switch (index) {
-    case kAttrStrokeColour:
-    case kAttrFillColour: append_rgb(out, x); break;
-    case kAttrStrokeWidth:
-    case kAttrMiterLimit:
-    case kAttrFlatness: append(out, "%4.1f", x / 65536.0); break;
-    case kAttrStrokeOpacity:
-    case kAttrFillOpacity: append(out, "%5.3f", x / 65536.0); break;
-    case kAttrName: {
+    case kChangedStrokeColour:
+    case kChangedFillColour: append_rgb(out, x); break;
+    case kChangedStrokeWidth:
+    case kChangedMiterLimit:
+    case kChangedFlatness: append(out, "%4.1f", x / 65536.0); break;
+    case kChangedStrokeOpacity:
+    case kChangedFillOpacity: append(out, "%5.3f", x / 65536.0); break;
+    case kChangedName: {
         // The text form has no escapes: a quote or a line end inside the
         // name would end the line early, so they are written as blanks.
         std::string name(reinterpret_cast<const char*>(values.name + 1), values.name[0]);
@@ -254,58 +256,58 @@ void play_field(int index, const Values& values) {
     current_shape_attributes& sn = shape_attributes().sn;
     const int32_t x = values.v[index];
     switch (index) {
-    case kAttrHasStroke:
+    case kChangedHasStroke:
         sn.has_stroke = x != 0;
         apply_to_selected_shapes({set_has_stroke_proc, shape_inval_bounds_proc});
         break;
-    case kAttrStrokeColour:
+    case kChangedStrokeColour:
         sn.stroke = uint32_t(x);
         apply_to_selected_shapes({set_stroke_proc, shape_inval_proc});
         break;
-    case kAttrStrokeWidth:
+    case kChangedStrokeWidth:
         sn.stroke_width = x;
         apply_to_selected_shapes({set_stroke_width_proc, shape_inval_bounds_proc});
         ShapeAttributesHost::get().set_shape_linewidth(x);
         break;
-    case kAttrStrokeOpacity:
+    case kChangedStrokeOpacity:
         sn.stroke_opacity = opacity_from_fixed(x);
         apply_to_selected_shapes({set_stroke_opacity_proc, shape_inval_proc});
         break;
-    case kAttrCap:
+    case kChangedCap:
         sn.cap = int16_t(x);
         apply_to_selected_shapes({shape_inval_proc, set_cap_proc, shape_inval_bounds_proc});
         break;
-    case kAttrJoin:
+    case kChangedJoin:
         sn.join = int16_t(x);
         apply_to_selected_shapes({shape_inval_proc, set_join_proc, shape_inval_bounds_proc});
         break;
-    case kAttrMiterLimit:
+    case kChangedMiterLimit:
         sn.miter_limit = x;
         apply_to_selected_shapes({set_miter_limit_proc, shape_inval_bounds_proc});
         break;
-    case kAttrHasFill:
+    case kChangedHasFill:
         sn.has_fill = x != 0;
         apply_to_selected_shapes({set_has_fill_proc, shape_inval_bounds_proc});
         update_bool_dispatcher(kShapeFillCategory, sn.has_fill, false);
         break;
-    case kAttrFillColour:
+    case kChangedFillColour:
         sn.fill = uint32_t(x);
         apply_to_selected_shapes({set_fill_proc, shape_inval_proc});
         break;
-    case kAttrFillOpacity:
+    case kChangedFillOpacity:
         sn.fill_opacity = opacity_from_fixed(x);
         apply_to_selected_shapes({set_fill_opacity_proc, shape_inval_proc});
         ShapeAttributesHost::get().set_floater_opacity(x);
         break;
-    case kAttrFillType:
+    case kChangedFillType:
         sn.even_odd_fill = x != 0;
         apply_to_selected_shapes({set_even_odd_fill_proc, shape_inval_proc});
         break;
-    case kAttrFlatness:
+    case kChangedFlatness:
         sn.flatness = x;
         for_all_selected_shapes(set_flatness_proc);
         break;
-    case kAttrName:
+    case kChangedName:
         std::memcpy(sn.name, values.name, sizeof sn.name);
         for_all_selected_shapes(set_name_proc);
         break;
@@ -317,10 +319,10 @@ void write_shape_attr_token(session_channel* channel, const bool present[kShapeA
     uint32_t length = kSetShapeAttrBase;
     for (int i = 0; i < kShapeAttributeCount; ++i)
         if (present[i]) length += uint32_t(field_bytes(i, values));
-    put_header(channel, kSetShapeAttrToken, length);
+    attr_put_header(channel, kShapeAttrLineToken, length);
     for (int i = 0; i < kShapeAttributeCount; ++i) {
         const int16_t flag = present[i] ? 1 : 0;
-        put(channel, &flag, 2, 1);
+        attr_put(channel, &flag, 2, 1);
     }
     for (int i = 0; i < kShapeAttributeCount; ++i)
         if (present[i]) put_field(channel, i, values);
@@ -334,7 +336,7 @@ bool read_shape_attr_token(session_channel* channel, const token_header* header,
     if (header == nullptr || header->length < kSetShapeAttrBase) return false;
     for (int i = 0; i < kShapeAttributeCount; ++i) {
         int16_t flag = 0;
-        if (!read(channel, &flag, 2, 1) || flag < 0 || flag > 1) return false;
+        if (!attr_read(channel, &flag, 2, 1) || flag < 0 || flag > 1) return false;
         present[i] = flag != 0;
     }
     uint32_t left = header->length - kSetShapeAttrBase;
@@ -345,14 +347,14 @@ bool read_shape_attr_token(session_channel* channel, const token_header* header,
 
 // The twelve defaults in token order.
 void write_default_token(session_channel* channel, const Values& values) {
-    put_header(channel, kSetDefShapeAttrToken, kSetDefShapeAttrLength);
-    for (int i = 0; i < kAttrName; ++i) put_field(channel, i, values);
+    attr_put_header(channel, kDefShapeAttrLineToken, kSetDefShapeAttrLength);
+    for (int i = 0; i < kChangedName; ++i) put_field(channel, i, values);
 }
 
 bool read_default_token(session_channel* channel, const token_header* header, Values& values) {
     if (header == nullptr || header->length != kSetDefShapeAttrLength) return false;
     uint32_t left = kSetDefShapeAttrLength - 8;
-    for (int i = 0; i < kAttrName; ++i)
+    for (int i = 0; i < kChangedName; ++i)
         if (!read_field(channel, i, values, left)) return false;
     return left == 0;
 }
@@ -361,25 +363,25 @@ void list_field(session_channel* channel, int index, const Values& values) {
     const Field& f = kFields[index];
     const int offset = get_session_offset(channel);
     switch (index) {
-    case kAttrHasStroke:
-    case kAttrHasFill:
-    case kAttrFillType: add_sl_check_box(f.label, offset); break;
-    case kAttrStrokeColour:
-    case kAttrFillColour: add_sl_long(f.label, offset, 0, 0xFFFFFF); break;
-    case kAttrStrokeWidth: add_sl_slider_fixed(f.label, offset, 0, 50 * kOne, 655, 2); break;
-    case kAttrStrokeOpacity:
-    case kAttrFillOpacity: add_sl_slider_fixed(f.label, offset, 0, kOne, kOne / 256, 0); break;
-    case kAttrCap:
-    case kAttrJoin: add_sl_short(f.label, offset, 0, 2); break;
-    case kAttrMiterLimit: add_sl_slider_fixed(f.label, offset, 0, 50 * kOne, kOne / 10, 2); break;
-    case kAttrFlatness: add_sl_slider_fixed(f.label, offset, kOne, 100 * kOne, kOne, 1); break;
-    case kAttrName: add_sl_pascal_string(f.label, offset, short(field_bytes(index, values))); break;
+    case kChangedHasStroke:
+    case kChangedHasFill:
+    case kChangedFillType: add_sl_check_box(f.label, offset); break;
+    case kChangedStrokeColour:
+    case kChangedFillColour: add_sl_long(f.label, offset, 0, 0xFFFFFF); break;
+    case kChangedStrokeWidth: add_sl_slider_fixed(f.label, offset, 0, 50 * kOne, 655, 2); break;
+    case kChangedStrokeOpacity:
+    case kChangedFillOpacity: add_sl_slider_fixed(f.label, offset, 0, kOne, kOne / 256, 0); break;
+    case kChangedCap:
+    case kChangedJoin: add_sl_short(f.label, offset, 0, 2); break;
+    case kChangedMiterLimit: add_sl_slider_fixed(f.label, offset, 0, 50 * kOne, kOne / 10, 2); break;
+    case kChangedFlatness: add_sl_slider_fixed(f.label, offset, kOne, 100 * kOne, kOne, 1); break;
+    case kChangedName: add_sl_pascal_string(f.label, offset, short(field_bytes(index, values))); break;
     default: break;
     }
 }
 
 // The default-attribute text: keywords of their own, five lines.
-constexpr const char* kDefaultKeywords[kAttrName] = {"stroke", "s_color", "s_width", "s_opacity", "cap", "join",
+constexpr const char* kDefaultKeywords[kChangedName] = {"stroke", "s_color", "s_width", "s_opacity", "cap", "join",
                                                     "m_limit", "fill", "f_color", "f_opacity", "eo_fill",
                                                     "flatness"};
 
@@ -443,7 +445,7 @@ bool proc_set_shape_attributes(short request, session_channel* channel, token_he
         if (header == nullptr || header->length < kSetShapeAttrBase) return false;
         for (bool& p : present) {
             int16_t flag = 0;
-            if (!read(channel, &flag, 2, 1)) return false;
+            if (!attr_read(channel, &flag, 2, 1)) return false;
             p = flag == 1;
         }
         uint32_t left = header->length - kSetShapeAttrBase;
@@ -466,12 +468,12 @@ bool proc_set_default_shape_attributes(short request, session_channel* channel, 
         // Five lines: stroke and its colour; width, opacity, cap, join,
         // miter limit and fill; the fill colour; fill opacity, fill rule and
         // flatness; the end.
-        static constexpr int kLineOf[kAttrName] = {0, 0, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3};
+        static constexpr int kLineOf[kChangedName] = {0, 0, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3};
         static constexpr const char* kLineKeywords[4] = {nullptr, "set_def_shape_attr2", "set_def_shape_attr3",
                                                          "set_def_shape_attr4"};
         char line[300];
         char* cursor = *text;
-        for (int i = 0; i < kAttrName; ++i) {
+        for (int i = 0; i < kChangedName; ++i) {
             if (i > 0 && kLineOf[i] != kLineOf[i - 1]) {
                 if (!assure_eol(&cursor) || !continuation_line(&cursor, line, kLineKeywords[kLineOf[i]])) return false;
             }
@@ -485,14 +487,14 @@ bool proc_set_default_shape_attributes(short request, session_channel* channel, 
     case kRequestWrite: {
         if (!read_default_token(channel, header, values)) return false;
         const auto t = [&](int i) { return value_text(i, values); };
-        std::string out = "set_def_shape_attr stroke " + t(kAttrHasStroke) + " s_color " + t(kAttrStrokeColour) + "\n";
+        std::string out = "set_def_shape_attr stroke " + t(kChangedHasStroke) + " s_color " + t(kChangedStrokeColour) + "\n";
         char flatness[32];
-        std::snprintf(flatness, sizeof flatness, "%3.0f", values.v[kAttrFlatness] / 65536.0);
-        out += "set_def_shape_attr2 s_width " + t(kAttrStrokeWidth) + " s_opacity " + t(kAttrStrokeOpacity) +
-               " cap " + t(kAttrCap) + " join " + t(kAttrJoin) + " m_limit " + t(kAttrMiterLimit) + " fill " +
-               t(kAttrHasFill) + "\n";
-        out += "set_def_shape_attr3 f_color " + t(kAttrFillColour) + "\n";
-        out += "set_def_shape_attr4 f_opacity " + t(kAttrFillOpacity) + " eo_fill " + t(kAttrFillType) +
+        std::snprintf(flatness, sizeof flatness, "%3.0f", values.v[kChangedFlatness] / 65536.0);
+        out += "set_def_shape_attr2 s_width " + t(kChangedStrokeWidth) + " s_opacity " + t(kChangedStrokeOpacity) +
+               " cap " + t(kChangedCap) + " join " + t(kChangedJoin) + " m_limit " + t(kChangedMiterLimit) + " fill " +
+               t(kChangedHasFill) + "\n";
+        out += "set_def_shape_attr3 f_color " + t(kChangedFillColour) + "\n";
+        out += "set_def_shape_attr4 f_opacity " + t(kChangedFillOpacity) + " eo_fill " + t(kChangedFillType) +
                " flatness " + flatness + "\n";
         out += "end_def_shape_attr\n";
         output_lines(out);
@@ -501,18 +503,18 @@ bool proc_set_default_shape_attributes(short request, session_channel* channel, 
     case kRequestReplay: {
         if (!read_default_token(channel, header, values)) return false;
         current_shape_attributes& sn = shape_attributes().sn;
-        sn.has_stroke = values.v[kAttrHasStroke] != 0;
-        sn.stroke = uint32_t(values.v[kAttrStrokeColour]);
-        sn.stroke_width = values.v[kAttrStrokeWidth];
-        sn.stroke_opacity = opacity_from_fixed(values.v[kAttrStrokeOpacity]);
-        sn.cap = int16_t(values.v[kAttrCap]);
-        sn.join = int16_t(values.v[kAttrJoin]);
-        sn.miter_limit = values.v[kAttrMiterLimit];
-        sn.has_fill = values.v[kAttrHasFill] != 0;
-        sn.fill = uint32_t(values.v[kAttrFillColour]);
-        sn.fill_opacity = opacity_from_fixed(values.v[kAttrFillOpacity]);
-        sn.even_odd_fill = values.v[kAttrFillType] != 0;
-        sn.flatness = values.v[kAttrFlatness];
+        sn.has_stroke = values.v[kChangedHasStroke] != 0;
+        sn.stroke = uint32_t(values.v[kChangedStrokeColour]);
+        sn.stroke_width = values.v[kChangedStrokeWidth];
+        sn.stroke_opacity = opacity_from_fixed(values.v[kChangedStrokeOpacity]);
+        sn.cap = int16_t(values.v[kChangedCap]);
+        sn.join = int16_t(values.v[kChangedJoin]);
+        sn.miter_limit = values.v[kChangedMiterLimit];
+        sn.has_fill = values.v[kChangedHasFill] != 0;
+        sn.fill = uint32_t(values.v[kChangedFillColour]);
+        sn.fill_opacity = opacity_from_fixed(values.v[kChangedFillOpacity]);
+        sn.even_odd_fill = values.v[kChangedFillType] != 0;
+        sn.flatness = values.v[kChangedFlatness];
         set_shape_defaults();
         rec_set_default_shape_attributes();
         return true;
@@ -520,7 +522,7 @@ bool proc_set_default_shape_attributes(short request, session_channel* channel, 
     case kRequestList: {
         if (header == nullptr || header->length != kSetDefShapeAttrLength) return false;
         uint32_t left = kSetDefShapeAttrLength - 8;
-        for (int i = 0; i < kAttrName; ++i) {
+        for (int i = 0; i < kChangedName; ++i) {
             list_field(channel, i, values);
             if (!read_field(channel, i, values, left)) return false;
         }

@@ -13,24 +13,24 @@ struct token_header;
 
 namespace shapes {
 
-inline constexpr short kSetShapeAttrToken = 214, kSetDefShapeAttrToken = 227;
+inline constexpr short kShapeAttrLineToken = 214, kDefShapeAttrLineToken = 227;
 inline constexpr int kShapeAttributeCount = 13;
 
 // Indexes of the changed-attributes record, in token order.
-enum ShapeAttributeIndex : int {
-    kAttrHasStroke = 0,
-    kAttrStrokeColour,
-    kAttrStrokeWidth,
-    kAttrStrokeOpacity,
-    kAttrCap,
-    kAttrJoin,
-    kAttrMiterLimit,
-    kAttrHasFill,
-    kAttrFillColour,
-    kAttrFillOpacity,
-    kAttrFillType,
-    kAttrFlatness,
-    kAttrName,
+enum ChangedAttribute : int {
+    kChangedHasStroke = 0,
+    kChangedStrokeColour,
+    kChangedStrokeWidth,
+    kChangedStrokeOpacity,
+    kChangedCap,
+    kChangedJoin,
+    kChangedMiterLimit,
+    kChangedHasFill,
+    kChangedFillColour,
+    kChangedFillOpacity,
+    kChangedFillType,
+    kChangedFlatness,
+    kChangedName,
 };
 
 // Records the present attributes, their values taken from the current

@@ -267,7 +267,7 @@ void ShapeAttributesDialog::onStrokeChanged(bool value) {
     s.single.has_stroke = true;
     if (mDefaults) return;
     apply_to_selected_shapes({shape_inval_proc, set_has_stroke_proc, shape_inval_bounds_proc});
-    Mark(kAttrHasStroke);
+    Mark(kChangedHasStroke);
 }
 
 void ShapeAttributesDialog::onFillChanged(bool value) {
@@ -277,7 +277,7 @@ void ShapeAttributesDialog::onFillChanged(bool value) {
     if (mDefaults) return;
     apply_to_selected_shapes({set_has_fill_proc, shape_inval_bounds_proc});
     update_bool_dispatcher(kShapeFillCategory, value, false);
-    Mark(kAttrHasFill);
+    Mark(kChangedHasFill);
 }
 
 void ShapeAttributesDialog::onStrokeOpacityChanged(float value) {
@@ -286,7 +286,7 @@ void ShapeAttributesDialog::onStrokeOpacityChanged(float value) {
     s.single.stroke_opacity = true;
     if (mDefaults) return;
     apply_to_selected_shapes({set_stroke_opacity_proc, shape_inval_proc});
-    Mark(kAttrStrokeOpacity);
+    Mark(kChangedStrokeOpacity);
 }
 
 void ShapeAttributesDialog::onFillOpacityChanged(float value) {
@@ -296,7 +296,7 @@ void ShapeAttributesDialog::onFillOpacityChanged(float value) {
     if (mDefaults) return;
     apply_to_selected_shapes({set_fill_opacity_proc, shape_inval_proc});
     ShapeAttributesHost::get().set_floater_opacity(s.sn.fill_opacity);
-    Mark(kAttrFillOpacity);
+    Mark(kChangedFillOpacity);
 }
 
 void ShapeAttributesDialog::onFlatnessChanged(float value) {
@@ -305,7 +305,7 @@ void ShapeAttributesDialog::onFlatnessChanged(float value) {
     s.single.flatness = true;
     if (mDefaults) return;
     for_all_selected_shapes(set_flatness_proc);
-    Mark(kAttrFlatness);
+    Mark(kChangedFlatness);
 }
 
 void ShapeAttributesDialog::onStrokeWidthChanged(float value) {
@@ -315,7 +315,7 @@ void ShapeAttributesDialog::onStrokeWidthChanged(float value) {
     if (mDefaults) return;
     apply_to_selected_shapes({shape_inval_proc, set_stroke_width_proc, shape_inval_bounds_proc});
     ShapeAttributesHost::get().set_shape_linewidth(s.sn.stroke_width);
-    Mark(kAttrStrokeWidth);
+    Mark(kChangedStrokeWidth);
 }
 
 void ShapeAttributesDialog::onMiterLimitChanged(float value) {
@@ -324,7 +324,7 @@ void ShapeAttributesDialog::onMiterLimitChanged(float value) {
     s.single.miter_limit = true;
     if (mDefaults) return;
     apply_to_selected_shapes({shape_inval_proc, set_miter_limit_proc, shape_inval_bounds_proc});
-    Mark(kAttrMiterLimit);
+    Mark(kChangedMiterLimit);
 }
 
 void ShapeAttributesDialog::onEndcapChanged(short value) {
@@ -333,7 +333,7 @@ void ShapeAttributesDialog::onEndcapChanged(short value) {
     s.single.cap = true;
     if (mDefaults) return;
     apply_to_selected_shapes({shape_inval_proc, set_cap_proc, shape_inval_bounds_proc});
-    Mark(kAttrCap);
+    Mark(kChangedCap);
 }
 
 void ShapeAttributesDialog::onMiterChanged(short value) {
@@ -342,7 +342,7 @@ void ShapeAttributesDialog::onMiterChanged(short value) {
     s.single.join = true;
     if (mDefaults) return;
     apply_to_selected_shapes({shape_inval_proc, set_join_proc, shape_inval_bounds_proc});
-    Mark(kAttrJoin);
+    Mark(kChangedJoin);
 }
 
 void ShapeAttributesDialog::onFillTypeChanged(short value) {
@@ -351,7 +351,7 @@ void ShapeAttributesDialog::onFillTypeChanged(short value) {
     s.single.even_odd_fill = true;
     if (mDefaults) return;
     apply_to_selected_shapes({set_even_odd_fill_proc, shape_inval_proc});
-    Mark(kAttrFillType);
+    Mark(kChangedFillType);
 }
 
 void ShapeAttributesDialog::onColorChanged(uint32_t colour, const std::string& name) {
@@ -363,13 +363,13 @@ void ShapeAttributesDialog::onColorChanged(uint32_t colour, const std::string& n
         s.single.fill = true;
         if (mDefaults) return;
         apply_to_selected_shapes({set_fill_proc, shape_inval_proc});
-        Mark(kAttrFillColour);
+        Mark(kChangedFillColour);
     } else {
         s.sn.stroke = colour;
         s.single.stroke = true;
         if (mDefaults) return;
         apply_to_selected_shapes({set_stroke_proc, shape_inval_proc});
-        Mark(kAttrStrokeColour);
+        Mark(kChangedStrokeColour);
     }
 }
 
@@ -388,14 +388,14 @@ void ShapeAttributesDialog::onCurrentColorChanged(uint32_t colour) {
         s.sn.stroke = colour;
         for_all_selected_shapes(set_stroke_proc);
         apply_to_selected_shapes({shape_inval_proc, set_has_stroke_proc, shape_inval_bounds_proc});
-        Mark(kAttrStrokeColour);
-        Mark(kAttrHasStroke);
+        Mark(kChangedStrokeColour);
+        Mark(kChangedHasStroke);
     } else {
         s.sn.fill = colour;
         apply_to_selected_shapes({set_fill_proc, set_has_fill_proc, shape_inval_bounds_proc});
         update_bool_dispatcher(kShapeFillCategory, s.sn.has_fill, false);
-        Mark(kAttrFillColour);
-        Mark(kAttrHasFill);
+        Mark(kChangedFillColour);
+        Mark(kChangedHasFill);
     }
 }
 

@@ -364,7 +364,7 @@ TEST_F(ShapeAttributesTest, SetShapeAttrReadsWritesAndPlaysOnlyItsPresentFields)
     session_channel* channel = session_init(1, bytes.data(), bytes.size());
     token_header header{};
     ASSERT_EQ(session_get_header(channel, &header), 0);
-    EXPECT_EQ(header.token, shapes::kSetShapeAttrToken);
+    EXPECT_EQ(header.token, shapes::kShapeAttrLineToken);
     EXPECT_EQ(header.length, 34u + 4u);
     session_dispose(channel);
 
@@ -430,7 +430,7 @@ TEST_F(ShapeAttributesTest, BrokenAttributeLinesAndTokensAreRefused) {
     for (const Token& t : tokens) {
         SCOPED_TRACE(t.what);
         session_channel* out = token_start(1, 2);
-        const token_header header{uint16_t(shapes::kSetShapeAttrToken), 0, t.length};
+        const token_header header{uint16_t(shapes::kShapeAttrLineToken), 0, t.length};
         token_put_inner(out, reinterpret_cast<const char*>(&header), 8, 6);
         for (int16_t v : t.shorts) token_put_inner(out, reinterpret_cast<const char*>(&v), 2, 1);
         while (int(get_session_offset(out)) < int(t.length)) {
