@@ -23,6 +23,7 @@
 #include "app/script_menu_commands.h"
 #include "app/selection_channel_commands.h"
 #include "app/colour_select_commands.h"
+#include "app/shape_attribute_commands.h"
 #include "app/paint_bucket_host.h"
 #include "app/selection_commands.h"
 #include "app/shape_commands.h"
@@ -201,6 +202,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
+    Zantiq::Orvella::App::install_shape_attribute_commands();
     return true;
 }
 

@@ -35,6 +35,7 @@
 #include "selection/float_move.h"
 #include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
+#include "shapes/shape_attributes.h"
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
 #include "tools/cloner_tool.h"
@@ -72,6 +73,12 @@ public:
         // The painting tools show the stroke style: 1 freehand, 0 straight lines.
         if (n == 1 || n == 26 || n == 28) StrokeStyleChanged(Tools::get_draw_style_brush_value());
         if (n >= 4 && n <= 7) masks::init_selection_palette(n);
+        // The shapes bar shows the defaults of the tool's kind of shape and
+        // the switches of the selected shapes.
+        if ((n >= 11 && n <= 14) || (n >= 16 && n <= 20) || n == 34) {
+            shapes::UpdateDefaultShapePB();
+            shapes::UpdateShapePB(nullptr);
+        }
     }
     void StrokeStyleChanged(bool segmented) override {
         update_short_dispatcher(Tools::kStrokeStyleCategory, segmented ? 0 : 1, false);

@@ -83,6 +83,9 @@ struct shape_attr_swap {
     uint32_t fill_color = 0, stroke_color = 0;
     int32_t stroke_width = 0, shape_value = 0;
     int16_t shape_short = 0, fill_opacity = 0, stroke_opacity = 0;
+    // The line cap and join: without them an undone cap or join change
+    // would stay on the shape.
+    uint8_t cap_join = 0;
 };
 
 // What the plug-in host asks to save of a plug-in layer's planes.

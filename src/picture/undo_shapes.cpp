@@ -43,6 +43,7 @@ void ExchangeShapeAttributeRecord(shape_attr_swap* r) {
     std::swap(s->shape_short, r->shape_short);
     std::swap(s->fill_opacity, r->fill_opacity);
     std::swap(s->stroke_opacity, r->stroke_opacity);
+    std::swap(s->cap_join, r->cap_join);
     std::swap(s->name, r->name);
     Neighbour<IShapes>::get().shape_bounds(s);
 }
@@ -127,6 +128,7 @@ void add_shape_attr_swap(shape* s) {
     r->shape_short = s->shape_short;
     r->fill_opacity = s->fill_opacity;
     r->stroke_opacity = s->stroke_opacity;
+    r->cap_join = s->cap_join;
     if (!undo_list_ready(entry->shape_attr_swaps)) initqueue(&entry->shape_attr_swaps);
     insqueue(entry->shape_attr_swaps.prev, &r->link);
 }

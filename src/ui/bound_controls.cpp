@@ -410,6 +410,11 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 n->setValue(value.toStdString(), raw);
             else if (auto* k = typed<TKvoStringUTF8>(s))
                 k->setValue(TKvoStringUTF8(value.toStdWString()), raw);
+            else {
+                bool number = false;
+                const double chosen = value.toDouble(&number);
+                if (number) writeNumber(s, chosen, raw);
+            }
         });
         mListeners.push_back(std::move(binding));
         made = button;
@@ -427,7 +432,17 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             if (auto* word = typed<unsigned int>(s)) show(word->getValue());
         });
         SourceBinding* raw = binding.get();
-        QObject::connect(button, &QPushButton::clicked, [raw, guard, show] {
+        DataBinding::EventClick* clicked = nullptr;
+        if (!control.event.empty()) {
+            mEvents.push_back(std::make_unique<DataBinding::EventClick>());
+            clicked = static_cast<DataBinding::EventClick*>(mEvents.back().get());
+        }
+        QObject::connect(button, &QPushButton::clicked, [raw, guard, show, clicked, name = control.event] {
+            // The click's event first (a dialog learns which swatch is in use).
+            if (clicked != nullptr) {
+                if (clicked->responders().empty()) DataBinding::EventResponderRegistry::instance()->bind(name, clicked);
+                clicked->fireEvent(nullptr);
+            }
             auto* word = typed<unsigned int>(raw->target());
             if (word == nullptr || !guard) return;
             const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard);

@@ -269,8 +269,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The event told which row's library item the pointer rests on.
         control.event = node.value("hover");
     } else if (node.name == "radio") {
-        // One choice of a string source: chosen while the source holds
-        // `value`, and choosing it sets that value.
+        // One choice of a string or number source: chosen while the source
+        // holds `value`, and choosing it sets that value.
         control.kind = ControlLayout::Kind::Radio;
         control.key = required(node, "text");
         control.source = required(node, "source");
@@ -280,6 +280,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::ColorButton;
         control.key = node.value("text");
         control.source = required(node, "source");
+        control.event = node.value("event"); // fired at a click, before the colour is asked for
     } else if (node.name == "popup") {
         // A fixed choice of texts: it shows the choice whose value its
         // category pushes, and reports the chosen one's value to its function.

@@ -1,0 +1,550 @@
+// Shape attributes: the per-layer procedures on a tree of groups and shapes,
+// their undo, the defaults of the current tool, the shape preference record
+// in the settings store, the "set_shape_attr" and "set_def_shape_attr"
+// lines read, written, played and range-checked, and the Shape Attributes
+// dialog's OK and Cancel in both modes.
+#include "../layerops/layer_script_fixture.h"
+
+#include <cstring>
+#include <functional>
+
+#include "commands/update_dispatch.h"
+#include "picture/undo.h"
+#include "prefs/prefs_dialog_host.h"
+#include "prefs/record_store_locations.h"
+#include "prefs/settings_store.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_parsers.h"
+#include "shapes/shape_attribute_scripts.h"
+#include "shapes/shape_attributes.h"
+#include "shapes/shape_attributes_dialog.h"
+#include "shapes/shape_defaults.h"
+#include "support/data_source_lookup.h"
+#include "support/test_support.h"
+#include "polygon_fixture.h"
+
+namespace shape_attributes_cases {
+
+constexpr int32_t kOne = 0x10000;
+using Zantiq::Orvella::ShapeAttributesDialog;
+using Zantiq::Orvella::DispatchCache;
+
+// A host whose tool and window the test chooses; the window answers when
+// the test closes it.
+class TestHost : public shapes::IShapeAttributesHost {
+public:
+    int current_tool() override { return tool; }
+    uint32_t main_colour() override { return main; }
+    uint32_t secondary_colour() override { return secondary; }
+    void set_current_colours(uint32_t s, uint32_t m) override {
+        secondary = s;
+        main = m;
+    }
+    bool show_dialog(const std::wstring& layout, std::function<void(int)> done) override {
+        shown = layout;
+        if (!window) return false;
+        finished = std::move(done);
+        return true;
+    }
+    void close(int result) {
+        auto done = std::move(finished);
+        finished = nullptr;
+        done(result);
+    }
+    int tool = -1;
+    uint32_t main = 0, secondary = 0xFFFFFF;
+    bool window = true;
+    std::wstring shown;
+    std::function<void(int)> finished;
+};
+
+class FolderWorkspace : public Zantiq::Orvella::Prefs::IWorkspaceContent {
+public:
+    explicit FolderWorkspace(std::string folder) : mFolder(std::move(folder)) {}
+    TKvoStringUTF8 GetUserFolderPath() override { return TKvoStringUTF8((mFolder + "/").c_str()); }
+    TKvoStringUTF8 GetDefaultFileName(int, int) override { return TKvoStringUTF8("Settings.sqlite"); }
+
+private:
+    std::string mFolder;
+};
+
+// A snapshot of every attribute the procedures and undo touch.
+struct Attrs {
+    uint32_t flags, fill, stroke;
+    int32_t width, miter;
+    int16_t flatness, fill_opacity, stroke_opacity;
+    uint8_t cap_join;
+    std::string name;
+    bool operator==(const Attrs& o) const {
+        return flags == o.flags && fill == o.fill && stroke == o.stroke && width == o.width && miter == o.miter &&
+               flatness == o.flatness && fill_opacity == o.fill_opacity && stroke_opacity == o.stroke_opacity &&
+               cap_join == o.cap_join && name == o.name;
+    }
+};
+Attrs Of(const shape* s) {
+    return {s->flags,          s->fill_color,     s->stroke_color,   s->stroke_width, s->shape_value,
+            s->shape_short,    s->fill_opacity,   s->stroke_opacity, s->cap_join,     s->name.GetUTF8()};
+}
+
+class ShapeAttributesTest : public layerops_test::LayerTokens {
+protected:
+    void SetUp() override {
+        LayerTokens::SetUp();
+        shapes::ShapeAttributesHost::set(&host);
+        shapes::init_shape_defaults();
+        shapes::shape_attributes() = shapes::ShapeAttributeState{};
+        PrefsDialog::MakeNewShapePrefsRecord(record);
+        PrefsDialog::setField<uint32_t>(record, shapes::ShapePrefs::default_flags, 2);
+        PrefsDialog::RegisterShapePrefsRecord(record);
+        shapes::attach_shape_attribute_scripts(true);
+        doc = Document(40, 40);
+        doc->document_canvas = true;
+        // The tree: a selected group holding shape a, a pixel layer and a
+        // group with shape b; a selected top-level shape c; an unselected d.
+        group = Group(doc, true);
+        a = Add(group, Square(1), false);
+        pixels = Layer(group);
+        inner = Group(group, false);
+        b = Add(inner, Square(5), false);
+        c = Add(doc, Square(10), true);
+        d = Add(doc, Square(20), false);
+        for (shape* s : {a, b, c, d}) {
+            s->flags |= kCruiserHasFill;
+            s->fill_color = 0x112233;
+            s->stroke_color = 0x445566;
+            s->stroke_width = 2 * kOne;
+            s->shape_value = 7 * kOne;
+            s->shape_short = 1;
+            s->fill_opacity = -1;
+            s->stroke_opacity = -1;
+            s->cap_join = 0x21;
+            s->name.FromUTF8("before");
+        }
+        b->stroke_width = 3 * kOne; // the selection disagrees on the width
+        doc->selected_cruiser = c;
+    }
+    void TearDown() override {
+        if (ShapeAttributesDialog::Current() != nullptr && host.finished) host.close(0);
+        shapes::attach_shape_attribute_scripts(false);
+        PrefsDialog::RegisterShapePrefsRecord(nullptr);
+        shapes::ShapeAttributesHost::set(nullptr);
+        doc->dispose_undo_redo();
+        LayerTokens::TearDown();
+    }
+    template <class T>
+    T* Add(cruiser_group* parent, T* item, bool selected) {
+        item->selected = selected;
+        append_cruiser(&parent->children, item);
+        return item;
+    }
+    cruiser_group* Group(cruiser_group* parent, bool selected) {
+        auto* g = new cruiser_group;
+        g->kind = kCruiserGroup;
+        return Add(parent, g, selected);
+    }
+    static shape* Square(double at) {
+        shape* s = shape_tests::StraightPolygon({{at, at}, {at + 4, at}, {at + 4, at + 4}, {at, at + 4}}, true,
+                                                [](shapes::control_point&, int) {});
+        s->kind = kCruiserShape;
+        shapes::shape_bounds(s);
+        return s;
+    }
+
+    TestHost host;
+    unsigned char record[shapes::kShapePrefsBytes] = {};
+    canvas* doc = nullptr;
+    cruiser_group* group = nullptr;
+    cruiser_group* inner = nullptr;
+    layer* pixels = nullptr;
+    shape *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+};
+
+TEST_F(ShapeAttributesTest, EachProcedureChangesTheSelectedShapesInGroupsOnly) {
+    struct Case {
+        const char* what;
+        std::function<void(shapes::current_shape_attributes&)> set;
+        shapes::layer_proc proc;
+        std::function<bool(const shape&)> changed;
+    };
+    const Case cases[] = {
+        {"stroke on", [](auto& v) { v.has_stroke = true; }, shapes::set_has_stroke_proc,
+         [](const shape& s) { return (s.flags & kCruiserHasStroke) != 0; }},
+        {"fill off", [](auto& v) { v.has_fill = false; }, shapes::set_has_fill_proc,
+         [](const shape& s) { return (s.flags & kCruiserHasFill) == 0; }},
+        {"even-odd", [](auto& v) { v.even_odd_fill = true; }, shapes::set_even_odd_fill_proc,
+         [](const shape& s) { return (s.flags & shapes::kShapePathEvenOdd) != 0; }},
+        {"cap keeps the join", [](auto& v) { v.cap = 2; }, shapes::set_cap_proc,
+         [](const shape& s) { return s.cap_join == 0x22; }},
+        {"join keeps the cap, low four bits", [](auto& v) { v.join = 0x13; }, shapes::set_join_proc,
+         [](const shape& s) { return s.cap_join == 0x31; }},
+        {"stroke colour", [](auto& v) { v.stroke = 0xABCDEF; }, shapes::set_stroke_proc,
+         [](const shape& s) { return s.stroke_color == 0xABCDEF; }},
+        {"fill colour", [](auto& v) { v.fill = 0x010203; }, shapes::set_fill_proc,
+         [](const shape& s) { return s.fill_color == 0x010203; }},
+        {"stroke opacity", [](auto& v) { v.stroke_opacity = 0x8000; }, shapes::set_stroke_opacity_proc,
+         [](const shape& s) { return uint16_t(s.stroke_opacity) == 0x8000; }},
+        {"fill opacity", [](auto& v) { v.fill_opacity = 0x1234; }, shapes::set_fill_opacity_proc,
+         [](const shape& s) { return uint16_t(s.fill_opacity) == 0x1234; }},
+        {"width", [](auto& v) { v.stroke_width = 9 * kOne; }, shapes::set_stroke_width_proc,
+         [](const shape& s) { return s.stroke_width == 9 * kOne; }},
+        {"miter limit", [](auto& v) { v.miter_limit = 4 * kOne; }, shapes::set_miter_limit_proc,
+         [](const shape& s) { return s.shape_value == 4 * kOne; }},
+        {"flatness 1.5 rounds to 2", [](auto& v) { v.flatness = 3 * kOne / 2; }, shapes::set_flatness_proc,
+         [](const shape& s) { return s.shape_short == 2; }},
+        {"flatness 1.25 rounds to 1", [](auto& v) { v.flatness = 5 * kOne / 4 + 1; }, shapes::set_flatness_proc,
+         [](const shape& s) { return s.shape_short == 1; }},
+        {"name", [](auto& v) { v.name[0] = 3; std::memcpy(v.name + 1, "abc", 3); }, shapes::set_name_proc,
+         [](const shape& s) { return std::string(s.name.GetUTF8()) == "abc"; }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::vector<Attrs> before;
+        for (shape* s : {a, b, c, d}) before.push_back(Of(s));
+        const uint32_t pixel_flags = pixels->flags;
+        ASSERT_TRUE(shapes::open_shape_attribute_undo());
+        each.set(shapes::shape_attributes().sn);
+        shapes::for_all_selected_shapes(each.proc);
+        done_with_undo();
+        EXPECT_TRUE(each.changed(*a));
+        EXPECT_TRUE(each.changed(*b));
+        EXPECT_TRUE(each.changed(*c));
+        EXPECT_TRUE(Of(d) == before[3]) << "an unselected shape stays";
+        EXPECT_EQ(pixels->flags, pixel_flags);
+        // Undo gives every shape exactly what it had, the cap and join too.
+        undo(false);
+        EXPECT_TRUE(Of(a) == before[0]);
+        EXPECT_TRUE(Of(b) == before[1]);
+        EXPECT_TRUE(Of(c) == before[2]);
+        redo();
+        EXPECT_TRUE(each.changed(*b));
+        undo(false);
+    }
+    // Null and other kinds are left alone.
+    shapes::set_has_stroke_proc(nullptr);
+    shapes::set_fill_proc(pixels);
+    EXPECT_TRUE(shapes::holds_shapes(group));
+    EXPECT_FALSE(shapes::only_shapes(group)); // it holds a pixel layer
+    EXPECT_TRUE(shapes::only_shapes(inner));
+}
+
+TEST_F(ShapeAttributesTest, DefaultSwitchesFollowTheCurrentTool) {
+    using shapes::ShapePrefs::flags;
+    struct Case {
+        int tool;
+        bool fill;
+        bool on;
+        uint32_t record_flags;  // after, from 0x1A
+        uint32_t shape_flags;   // default shape's, from 2
+    };
+    const Case cases[] = {
+        {11, true, true, 0x1F, 2},    // pen: bits 0 and 2 together
+        {12, true, false, 0x1A, 2},
+        {11, false, false, 0x10, 2},  // stroke: bits 1 and 3
+        {13, true, false, 0x1A, 0},   // rectangle: only the default shape
+        {14, false, true, 0x1A, 6},
+        {23, true, false, 0x1A, 2},   // any other tool: nothing stored
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.tool);
+        shapes::set_shape_prefs_u32(flags, 0x1A);
+        shapes::default_shape().flags = 2;
+        host.tool = each.tool;
+        if (each.fill)
+            shapes::set_pb_shape_default_fill(each.on);
+        else
+            shapes::set_pb_shape_default_stroke(each.on);
+        EXPECT_EQ(shapes::shape_prefs_u32(flags), each.record_flags);
+        EXPECT_EQ(shapes::default_shape().flags, each.shape_flags);
+        const short category = each.fill ? shapes::kPBDefaultFillCategory : shapes::kPBDefaultStrokeCategory;
+        ASSERT_TRUE(DispatchCache::instance()->hasBoolValue(category)) << "the category is set with any tool";
+        EXPECT_EQ(DispatchCache::instance()->getBoolValue(category), each.on);
+    }
+    // A new record: pen shapes are stroked, not filled.
+    shapes::set_shape_prefs_u32(flags, 0x1A);
+    EXPECT_FALSE(shapes::GetDefaultPenShapeFill());
+    EXPECT_TRUE(shapes::GetDefaultPenShapeStroke());
+}
+
+TEST_F(ShapeAttributesTest, BarSettersTouchShapesOnlyWithACanvasAndColourPanelFollowsTheTool) {
+    // The colour panel with a drawing tool sets the default colour; the same
+    // colour again changes and notifies nothing.
+    host.tool = 11;
+    shapes::ShapesPB_OnColorPalFgChange(0x123456);
+    EXPECT_EQ(shapes::GetDefaultShapeStrokeColor(), 0x123456u);
+    EXPECT_EQ(c->stroke_color, 0x445566u);
+    // With an editing tool it goes to the selected shapes.
+    host.tool = 16;
+    shapes::ShapesPB_OnColorPalBgChange(0x654321);
+    EXPECT_EQ(c->fill_color, 0x654321u);
+    EXPECT_EQ(b->fill_color, 0x654321u);
+    EXPECT_EQ(d->fill_color, 0x112233u);
+    EXPECT_EQ(shapes::GetDefaultShapeFillColor(), 0u);
+    // Without a main canvas only the current value changes.
+    canvas::SetCanvasMainBuffer(nullptr);
+    shapes::set_pb_shape_stroke(true);
+    EXPECT_TRUE(shapes::GetCurrentShapeStroke());
+    canvas::SetCanvasMainBuffer(doc);
+    EXPECT_EQ(c->flags & kCruiserHasStroke, 0u);
+    shapes::set_pb_shape_stroke(true);
+    EXPECT_NE(c->flags & kCruiserHasStroke, 0u);
+    // The bar's switches are enabled for a group that holds a shape.
+    shapes::UpdateShapePB(group);
+    ASSERT_TRUE(DispatchCache::instance()->hasEnableValue(shapes::kPBShapeStrokeCategory));
+    EXPECT_TRUE(DispatchCache::instance()->getEnableValue(shapes::kPBShapeStrokeCategory));
+    shapes::UpdateShapePB(pixels);
+    EXPECT_FALSE(DispatchCache::instance()->getEnableValue(shapes::kPBShapeStrokeCategory));
+}
+
+TEST_F(ShapeAttributesTest, ThePreferenceRecordGoesToTheStoreAndBack) {
+    orvella_test::ScratchFolder folder;
+    FolderWorkspace workspace(folder.path());
+    orvella_test::ScopedSlot<Zantiq::Orvella::Prefs::WorkspaceContentSlot> scoped(&workspace);
+    // set_shape_defaults copies the current values into the defaults and stores them.
+    host.tool = 13;
+    shapes::current_shape_attributes& v = shapes::shape_attributes().sn;
+    v.has_fill = false;
+    v.has_stroke = true;
+    v.even_odd_fill = true;
+    v.fill = 0x0000FF;
+    v.stroke = 0x00FF00;
+    v.fill_opacity = 0x4000;
+    v.stroke_opacity = 0xFFFF;
+    v.cap = 2;
+    v.join = 1;
+    v.miter_limit = 5 * kOne;
+    v.stroke_width = 6 * kOne + kOne / 2;
+    v.flatness = 3 * kOne / 2;
+    shapes::set_shape_defaults();
+    const shape& d = shapes::default_shape();
+    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | shapes::kShapePathEvenOdd), 0xCu);
+    EXPECT_EQ(d.cap_join, 0x12);
+    EXPECT_EQ(d.shape_short, 2);
+    EXPECT_EQ(host.main, 0x00FF00u);
+    EXPECT_EQ(host.secondary, 0x0000FFu);
+    Handle stored = OrvellaSettings::GetByOstAndId(shapes::kShapePrefsType, shapes::kShapePrefsId);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(GetHandleSize(stored), Size(shapes::kShapePrefsBytes));
+    EXPECT_EQ(std::memcmp(*stored, record, shapes::kShapePrefsBytes), 0);
+    DisposeHandle(stored);
+    EXPECT_EQ(shapes::shape_prefs_u32(shapes::ShapePrefs::default_flags) & 0xE, 0xCu);
+    EXPECT_EQ(shapes::shape_prefs_u32(shapes::ShapePrefs::stroke_width), uint32_t(6 * kOne + kOne / 2));
+    EXPECT_EQ(shapes::shape_prefs_u16(shapes::ShapePrefs::flatness), 2);
+    EXPECT_EQ(shapes::shape_prefs_u16(shapes::ShapePrefs::cap), 2);
+
+    // Settings written come back byte for byte; null does nothing.
+    unsigned char mine[shapes::kShapePrefsBytes];
+    for (std::size_t i = 0; i < sizeof mine; ++i) mine[i] = uint8_t(i * 7 + 1);
+    shapes::write_shapes_settings(mine);
+    shapes::write_shapes_settings(nullptr);
+    unsigned char back[shapes::kShapePrefsBytes] = {};
+    shapes::read_shapes_settings(back);
+    shapes::read_shapes_settings(nullptr);
+    EXPECT_EQ(std::memcmp(back, mine, sizeof mine), 0);
+    stored = OrvellaSettings::GetByOstAndId(shapes::kShapePrefsType, shapes::kShapePrefsId);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::memcmp(*stored, mine, sizeof mine), 0);
+    DisposeHandle(stored);
+}
+
+// ---- script lines
+
+std::string WriteBack(const std::string& text) {
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(text, &ok);
+    EXPECT_TRUE(ok) << text;
+    return orvella_test::session_to_text(bytes);
+}
+
+TEST_F(ShapeAttributesTest, SetShapeAttrReadsWritesAndPlaysOnlyItsPresentFields) {
+    const std::string line =
+        "set_shape_attr recordlist 0 0 1 0 0 0 0 0 0 0 0 0 0\nstroke_width  4.0\nend_shape_attributes\n";
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(line, &ok);
+    ASSERT_TRUE(ok);
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_EQ(header.token, shapes::kShapeAttrLineToken);
+    EXPECT_EQ(header.length, 34u + 4u);
+    session_dispose(channel);
+
+    const std::vector<Attrs> before = {Of(a), Of(b), Of(c)};
+    std::string recorded;
+    ASSERT_TRUE(Play(line, &recorded));
+    EXPECT_NE(recorded.find("stroke_width  4.0"), std::string::npos) << recorded;
+    for (shape* s : {a, b, c}) EXPECT_EQ(s->stroke_width, 4 * kOne);
+    EXPECT_EQ(d->stroke_width, 2 * kOne);
+    EXPECT_EQ(a->fill_color, 0x112233u) << "absent fields stay";
+    // One undo entry takes it back.
+    undo(false);
+    EXPECT_TRUE(Of(a) == before[0]);
+    EXPECT_TRUE(Of(b) == before[1]);
+
+    // Every field, written back as read; values out of range are clamped.
+    const std::string all =
+        "set_shape_attr recordlist 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
+        "stroke 1\nstroke_color red 1 green 2 blue 3\nstroke_width 80\nstroke_opacity 1.000\ncap 7\njoin 1\n"
+        "miter_limit  7.5\nfill 0\nfill_color red 255 green 0 blue 300\nfill_opacity 0.500\neven_odd_fill 1\n"
+        "flatness  2.5\nshape_name \"Leaf\"\nend_shape_attributes\n";
+    const std::string written = WriteBack(all);
+    EXPECT_NE(written.find("stroke_width 50.0\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("cap 2\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("fill_color red 255 green 0 blue 255\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("shape_name \"Leaf\"\n"), std::string::npos) << written;
+    EXPECT_EQ(WriteBack(written), written);
+    ASSERT_TRUE(Play(all));
+    EXPECT_EQ(uint16_t(c->stroke_opacity), 0xFFFF) << "1.0 is the opaque 16-bit value";
+    EXPECT_EQ(uint16_t(b->fill_opacity), 0x8000);
+    EXPECT_EQ(c->cap_join, 0x12);
+    EXPECT_EQ(std::string(a->name.GetUTF8()), "Leaf");
+    EXPECT_EQ(a->shape_short, 3);
+    EXPECT_EQ(c->flags & (kCruiserHasFill | kCruiserHasStroke | shapes::kShapePathEvenOdd), 0xCu);
+}
+
+TEST_F(ShapeAttributesTest, BrokenAttributeLinesAndTokensAreRefused) {
+    const char* const lines[] = {
+        "set_shape_attr recordlist 1 0 0 0 0 0 0 0 0 0 0 0\nstroke 1\nend_shape_attributes\n",     // 12 flags
+        "set_shape_attr recordlist 1 0 0 0 0 0 0 0 0 0 0 0 0\nend_shape_attributes\n",           // line missing
+        "set_shape_attr recordlist 1 0 0 0 0 0 0 0 0 0 0 0 0\nstroke 1 2\nend_shape_attributes\n", // trailing
+        "set_shape_attr recordlist 0 0 0 0 0 0 0 0 0 0 0 0 0\n",                                  // no end line
+        "set_def_shape_attr stroke 1 s_color red 0 green 0 blue 0\nend_def_shape_attr\n",
+    };
+    for (const char* line : lines) {
+        bool ok = true;
+        (void)orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+    // Tokens with a flag out of range, a value out of range or a length that
+    // does not match their fields play nothing.
+    struct Token {
+        const char* what;
+        std::vector<int16_t> shorts; // after the header
+        uint32_t length;
+    };
+    const Token tokens[] = {
+        {"flag 2", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 36},
+        {"cap 3", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3}, 36},
+        {"length too long", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 40},
+        {"length too short", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 36},
+    };
+    for (const Token& t : tokens) {
+        SCOPED_TRACE(t.what);
+        session_channel* out = token_start(1, 2);
+        const token_header header{uint16_t(shapes::kShapeAttrLineToken), 0, t.length};
+        token_put_inner(out, reinterpret_cast<const char*>(&header), 8, 6);
+        for (int16_t v : t.shorts) token_put_inner(out, reinterpret_cast<const char*>(&v), 2, 1);
+        while (int(get_session_offset(out)) < int(t.length)) {
+            const int16_t pad = 0;
+            token_put_inner(out, reinterpret_cast<const char*>(&pad), 2, 1);
+        }
+        token_end(out);
+        const std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*out->buffer),
+                                               reinterpret_cast<unsigned char*>(*out->buffer) + out->capacity);
+        session_dispose(out);
+        session_channel* in = session_init(1, bytes.data(), bytes.size());
+        token_header read{};
+        ASSERT_EQ(session_get_header(in, &read), 0);
+        const uint8_t cap_join = c->cap_join;
+        EXPECT_FALSE(shapes::proc_set_shape_attributes(kRequestReplay, in, &read, nullptr, false));
+        EXPECT_EQ(c->cap_join, cap_join);
+        session_dispose(in);
+    }
+}
+
+TEST_F(ShapeAttributesTest, SetDefShapeAttrSetsTheDefaultsAndWritesItsFiveLines) {
+    orvella_test::ScratchFolder folder;
+    FolderWorkspace workspace(folder.path());
+    orvella_test::ScopedSlot<Zantiq::Orvella::Prefs::WorkspaceContentSlot> scoped(&workspace);
+    host.tool = 13;
+    const std::string text =
+        "set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
+        "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit 10.0 fill 0\n"
+        "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
+        "set_def_shape_attr4 f_opacity 0.250 eo_fill 1 flatness   3\n"
+        "end_def_shape_attr\n";
+    EXPECT_EQ(WriteBack(text), text);
+    std::string recorded;
+    ASSERT_TRUE(Play(text, &recorded));
+    EXPECT_EQ(recorded, text);
+    const shape& d = shapes::default_shape();
+    EXPECT_EQ(d.stroke_color, 0x0080FFu);
+    EXPECT_EQ(d.fill_color, 0x0A141Eu);
+    EXPECT_EQ(d.stroke_width, 5 * kOne / 2);
+    EXPECT_EQ(uint16_t(d.stroke_opacity), 0xFFFF);
+    EXPECT_EQ(uint16_t(d.fill_opacity), 0x4000);
+    EXPECT_EQ(d.cap_join, 0x21);
+    EXPECT_EQ(d.shape_short, 3);
+    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | shapes::kShapePathEvenOdd), 0xCu);
+    EXPECT_EQ(c->stroke_color, 0x445566u) << "no shape changes";
+}
+
+// ---- the dialog
+
+TEST_F(ShapeAttributesTest, DialogInSelectionModeEditsLiveAndOkRecordsOnlyTheChanges) {
+    orvella_test::RecordingChannel channel;
+    ASSERT_TRUE(ShapeAttributesDialog::Show(false));
+    EXPECT_EQ(host.shown, L"Shape Attributes");
+    ShapeAttributesDialog* dialog = ShapeAttributesDialog::Current();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(ShapeAttributesDialog::Show(false)) << "one at a time";
+    // The selection disagrees on the width: the dialog starts from 0.
+    EXPECT_EQ(orvella_test::registered_source<float>("shape-stroke-width")->getValue(), 0.0f);
+    EXPECT_EQ(orvella_test::registered_source<short>("shape-endcap")->getValue(), 1);
+    EXPECT_EQ(orvella_test::registered_source<short>("shape-fill-type")->getValue(), 0);
+    orvella_test::registered_source<float>("shape-stroke-width")->setValue(4.0f, nullptr);
+    for (shape* s : {a, b, c}) EXPECT_EQ(s->stroke_width, 4 * kOne);
+    EXPECT_EQ(d->stroke_width, 2 * kOne);
+    host.close(1);
+    EXPECT_EQ(ShapeAttributesDialog::Current(), nullptr);
+    EXPECT_TRUE(doc->changes);
+    const std::string text = channel.text();
+    EXPECT_NE(text.find("set_shape_attr recordlist 0 0 1 0 0 0 0 0 0 0 0 0 0\nstroke_width  4.0\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(ShapeAttributesTest, DialogCancelRestoresEveryShapeAndDefaultsModeTouchesNoShape) {
+    const std::vector<Attrs> before = {Of(a), Of(b), Of(c), Of(d)};
+    ASSERT_TRUE(ShapeAttributesDialog::Show(false));
+    orvella_test::registered_source<float>("shape-fill-opacity")->setValue(1.0f, nullptr);
+    orvella_test::registered_source<short>("shape-miter")->setValue(2, nullptr);
+    orvella_test::registered_source<bool>("shape-stroke")->setValue(true, nullptr);
+    orvella_test::registered_source<unsigned int>("shape-fill-color")->setValue(0x00FF00u, nullptr);
+    EXPECT_EQ(uint16_t(a->fill_opacity), 0xFFFF) << "1.0 is 65535, not 65536";
+    EXPECT_EQ(b->cap_join, 0x21 & 0x0F | 0x20);
+    EXPECT_EQ(c->fill_color, 0x00FF00u);
+    host.close(0);
+    EXPECT_TRUE(Of(a) == before[0]);
+    EXPECT_TRUE(Of(b) == before[1]);
+    EXPECT_TRUE(Of(c) == before[2]);
+    EXPECT_TRUE(Of(d) == before[3]);
+
+    // Defaults mode with the pen tool: the pen switches of a new record.
+    orvella_test::ScratchFolder folder;
+    FolderWorkspace workspace(folder.path());
+    orvella_test::ScopedSlot<Zantiq::Orvella::Prefs::WorkspaceContentSlot> scoped(&workspace);
+    host.tool = 11;
+    ASSERT_TRUE(ShapeAttributesDialog::Show(true));
+    EXPECT_FALSE(orvella_test::registered_source<bool>("shape-fill")->getValue());
+    EXPECT_TRUE(orvella_test::registered_source<bool>("shape-stroke")->getValue());
+    orvella_test::registered_source<float>("shape-stroke-width")->setValue(8.0f, nullptr);
+    EXPECT_EQ(c->stroke_width, before[2].width) << "defaults mode draws nothing";
+    host.close(0);
+    EXPECT_EQ(shapes::default_shape().stroke_width, 3 * kOne) << "Cancel keeps the defaults";
+    ASSERT_TRUE(ShapeAttributesDialog::Show(true));
+    orvella_test::RecordingChannel channel;
+    orvella_test::registered_source<float>("shape-stroke-width")->setValue(8.0f, nullptr);
+    host.close(1);
+    EXPECT_EQ(shapes::default_shape().stroke_width, 8 * kOne);
+    EXPECT_TRUE(Of(c) == before[2]);
+    EXPECT_NE(channel.text().find("set_def_shape_attr2 s_width  8.0"), std::string::npos) << channel.text();
+
+    // No window: the dialog does not open and leaves no undo entry.
+    host.window = false;
+    undo_stack_entry* newest = newest_undo_entry(doc);
+    EXPECT_FALSE(ShapeAttributesDialog::Show(false));
+    EXPECT_EQ(newest_undo_entry(doc), newest);
+    EXPECT_EQ(ShapeAttributesDialog::Current(), nullptr);
+}
+
+} // namespace shape_attributes_cases
