@@ -23,7 +23,7 @@ namespace shapes {
 namespace {
 
 // Stream kinds of the session writer.
-constexpr short kBytes = 0, kShorts = 1, kInts = 3, kPixels = 4, kHeader = 6;
+constexpr short kBytes = 0, kShorts = 1, kInts = 3, kHeader = 6;
 // Script-editor label of the curve move's values (string list 24).
 constexpr short kCurveMoveLabel = 345;
 
@@ -62,20 +62,6 @@ void put_matrix(short token, const int32_t matrix[4], const CFixedPoint2& anchor
     put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y});
 }
 
-// The length-prefixed name with its pad byte: its stored size is even.
-size_t NameBytes(std::string_view name) {
-    const size_t n = std::min<size_t>(name.size(), 255);
-    return 1 + n + ((n % 2 == 0) ? 1 : 0);
-}
-
-void put_name(std::string_view name) {
-    const size_t n = std::min<size_t>(name.size(), 255);
-    unsigned char buffer[257] = {};
-    buffer[0] = uint8_t(n);
-    std::memcpy(buffer + 1, name.data(), n);
-    put(nullptr, buffer, short(NameBytes(name)), kBytes);
-}
-
 bool read_ints(session_channel* channel, int32_t* out, int count) {
     for (int i = 0; i < count; ++i)
         if (session_get_bytes(channel, reinterpret_cast<char*>(&out[i]), 4, kInts) != 0) return false;
@@ -83,8 +69,6 @@ bool read_ints(session_channel* channel, int32_t* out, int count) {
 }
 
 } // namespace
-
-int32_t opacity_token_value(int16_t opacity) { return int32_t(uint16_t(opacity)); }
 
 void rec_control_point_move(const CFixedVector2& delta) {
     put_header(nullptr, kControlPointMoveToken, kPointPairTokenBytes);
@@ -148,51 +132,12 @@ void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor) { put_
 void rec_shape_fill_color() { put_plain(kShapeFillColorToken); }
 void rec_shape_stroke_color() { put_plain(kShapeStrokeColorToken); }
 
-void rec_set_shape_attributes(const bool present[kShapeAttributeFields], const shape_attribute_values& v) {
-    // 2 bytes for the switches and styles, 4 for colours and 16.16 values.
-    constexpr uint8_t kFieldBytes[kShapeAttributeFields - 1] = {2, 4, 4, 4, 2, 2, 4, 2, 4, 4, 2, 4};
-    uint32_t data = 0;
-    for (int i = 0; i < kShapeAttributeFields - 1; ++i)
-        if (present[i]) data += kFieldBytes[i];
-    if (present[kAttrShapeName]) data += uint32_t(NameBytes(v.name));
-    put_header(nullptr, kSetShapeAttrToken, kSetShapeAttrFixedBytes + data);
-    for (int i = 0; i < kShapeAttributeFields; ++i) put_short(nullptr, present[i] ? 1 : 0);
-    if (present[kAttrStroke]) put_short(nullptr, v.stroke);
-    if (present[kAttrStrokeColor]) put(nullptr, &v.stroke_color, 4, kPixels);
-    if (present[kAttrStrokeWidth]) put_int(nullptr, v.stroke_width);
-    if (present[kAttrStrokeOpacity]) put_int(nullptr, v.stroke_opacity);
-    if (present[kAttrCap]) put_short(nullptr, v.cap);
-    if (present[kAttrJoin]) put_short(nullptr, v.join);
-    if (present[kAttrMiterLimit]) put_int(nullptr, v.miter_limit);
-    if (present[kAttrFill]) put_short(nullptr, v.fill);
-    if (present[kAttrFillColor]) put(nullptr, &v.fill_color, 4, kPixels);
-    if (present[kAttrFillOpacity]) put_int(nullptr, v.fill_opacity);
-    if (present[kAttrEvenOddFill]) put_short(nullptr, v.even_odd_fill);
-    if (present[kAttrFlatness]) put_int(nullptr, v.flatness);
-    if (present[kAttrShapeName]) put_name(v.name);
-}
-
 void rec_scissors_click(const CFixedPoint2& point) { put_point(kScissorsClickToken, point); }
 void rec_control_point_add(const CFixedPoint2& point) { put_point(kControlPointAddToken, point); }
 void rec_control_point_sub(const CFixedPoint2& point) { put_point(kControlPointSubToken, point); }
 
 void rec_corner_click(const CFixedPoint2& start, const CFixedPoint2& end) {
     put_two_points(nullptr, kCornerClickToken, start, end);
-}
-
-void rec_set_default_shape_attributes(const shape_attribute_values& v) {
-    put_header(nullptr, kSetDefShapeAttrToken, kSetDefShapeAttrTokenBytes);
-    put_short(nullptr, v.stroke);
-    put(nullptr, &v.stroke_color, 4, kPixels);
-    put_ints(nullptr, {v.stroke_width, v.stroke_opacity});
-    put_short(nullptr, v.cap);
-    put_short(nullptr, v.join);
-    put_int(nullptr, v.miter_limit);
-    put_short(nullptr, v.fill);
-    put(nullptr, &v.fill_color, 4, kPixels);
-    put_int(nullptr, v.fill_opacity);
-    put_short(nullptr, v.even_odd_fill);
-    put_int(nullptr, v.flatness);
 }
 
 void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to) {

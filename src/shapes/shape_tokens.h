@@ -47,48 +47,8 @@ constexpr uint32_t kTwoPointTokenBytes = 24;   // two 16.16 points
 constexpr uint32_t kWingChangeFixedBytes = 22; // before the point path text
 constexpr uint32_t kAdjustHandlesTokenBytes = 28;
 constexpr uint32_t kMatrixTokenBytes = 32;
-constexpr uint32_t kSetShapeAttrFixedBytes = 34; // header and the 13 present flags
-constexpr uint32_t kSetDefShapeAttrTokenBytes = 46;
 // The point path text is written in pieces of at most this many bytes.
 constexpr int kTokenPieceBytes = 32000;
-
-// The attribute values of the shape attribute tokens, in field order.
-enum shape_attribute_field : int {
-    kAttrStroke,
-    kAttrStrokeColor,
-    kAttrStrokeWidth,
-    kAttrStrokeOpacity,
-    kAttrCap,
-    kAttrJoin,
-    kAttrMiterLimit,
-    kAttrFill,
-    kAttrFillColor,
-    kAttrFillOpacity,
-    kAttrEvenOddFill,
-    kAttrFlatness,
-    kAttrShapeName,
-    kShapeAttributeFields,
-};
-
-struct shape_attribute_values {
-    int16_t stroke = 0;          // 0 or 1
-    uint32_t stroke_color = 0;   // 0x00RRGGBB
-    int32_t stroke_width = 0;    // 16.16, 0 to 50
-    int32_t stroke_opacity = 0;  // 16.16, 0 to 1
-    int16_t cap = 0;             // 0 to 2
-    int16_t join = 0;            // 0 to 2
-    int32_t miter_limit = 0;     // 16.16, 0 to 50
-    int16_t fill = 0;            // 0 or 1
-    uint32_t fill_color = 0;
-    int32_t fill_opacity = 0;    // 16.16, 0 to 1
-    int16_t even_odd_fill = 0;   // 0 or 1
-    int32_t flatness = 0;        // 16.16, 0 to 100
-    std::string_view name;       // at most 255 bytes are kept
-};
-
-// A shape's 16-bit opacity as a token value: 0xffff (opaque) and every other
-// value are widened without sign.
-int32_t opacity_token_value(int16_t opacity);
 
 // The recorders. Each writes exactly one token to every open recording
 // channel, nothing while none is open or recording is suspended. Points,
@@ -111,12 +71,12 @@ void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor);  // 2.
 void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor); // 16.16
 void rec_shape_fill_color();
 void rec_shape_stroke_color();
-void rec_set_shape_attributes(const bool present[kShapeAttributeFields], const shape_attribute_values& values);
+// The attribute commands (set_shape_attr, set_def_shape_attr) record from
+// the current attribute values: shapes/shape_attribute_scripts.h.
 void rec_scissors_click(const CFixedPoint2& point);
 void rec_control_point_add(const CFixedPoint2& point);
 void rec_control_point_sub(const CFixedPoint2& point);
 void rec_corner_click(const CFixedPoint2& start, const CFixedPoint2& end);
-void rec_set_default_shape_attributes(const shape_attribute_values& values);
 void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to);
 void rec_control_point_scan();
 

@@ -3,6 +3,8 @@
 // small shape, the curve move's geometry, deleting the last pen point and
 // the curve move with their undo.
 #include "shapes/pen_digitise.h"
+#include "shapes/shape_attribute_scripts.h"
+#include "shapes/shape_attributes.h"
 #include "shapes/shape_tokens.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +117,7 @@ TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
         {"control_point_add", [] { shapes::rec_control_point_add(P(7, 8)); }, 198, 16},
         {"control_point_sub", [] { shapes::rec_control_point_sub(P(7, 8)); }, 199, 16},
         {"corner_click", [] { shapes::rec_corner_click(P(1, 1), P(2, 2)); }, 194, 24},
-        {"set_def_shape_attr", [] { shapes::rec_set_default_shape_attributes({}); }, 227, 46},
+        {"set_def_shape_attr", [] { shapes::rec_set_default_shape_attributes(); }, 227, 46},
         {"curve_move", [] { shapes::rec_curve_move(P(1, 1), P(2, 2)); }, 193, 24},
         {"control_point_scan", [] { shapes::rec_control_point_scan(); }, 255, 8},
     };
@@ -145,18 +147,19 @@ TEST_F(PointEditing, NothingIsRecordedWhileRecordingIsSuspendedOrAWingHasNoPath)
     EXPECT_EQ(channel.text(), "");
 }
 
-TEST_F(PointEditing, ShapeNamesArePaddedToAnEvenSizeAndOpacitiesWidenWithoutSign) {
+TEST_F(PointEditing, ShapeNamesArePaddedToAnEvenSize) {
     struct Case {
         const char* name;
         uint32_t length;
     };
     for (const Case& c : {Case{"ab", 34 + 4}, Case{"abc", 34 + 4}, Case{"", 34 + 2}}) {
-        bool present[shapes::kShapeAttributeFields] = {};
-        present[shapes::kAttrShapeName] = true;
-        shapes::shape_attribute_values values;
-        values.name = c.name;
+        bool present[shapes::kShapeAttributeCount] = {};
+        present[shapes::kChangedName] = true;
+        unsigned char* name = shapes::shape_attributes().sn.name;
+        name[0] = uint8_t(std::strlen(c.name));
+        std::memcpy(name + 1, c.name, name[0]);
         orvella_test::RecordingChannel channel;
-        shapes::rec_set_shape_attributes(present, values);
+        shapes::rec_set_shape_attributes(present);
         const std::vector<unsigned char> bytes = channel.bytes();
         session_channel* reader = session_init(1, bytes.data(), bytes.size());
         token_header header{};
@@ -164,8 +167,7 @@ TEST_F(PointEditing, ShapeNamesArePaddedToAnEvenSizeAndOpacitiesWidenWithoutSign
         EXPECT_EQ(header.length, c.length) << c.name;
         session_dispose(reader);
     }
-    EXPECT_EQ(shapes::opacity_token_value(int16_t(-1)), 0xFFFF);
-    EXPECT_EQ(shapes::opacity_token_value(int16_t(0x8000)), 0x8000);
+    shapes::shape_attributes().sn.name[0] = 0;
 }
 
 TEST_F(PointEditing, ScriptLinesReadWriteAndRefuse) {
