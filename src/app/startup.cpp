@@ -4,6 +4,7 @@
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
 #include "shapes/native_shapes.h"
+#include "shapes/pen_digitise.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_create.h"
 
@@ -188,6 +189,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_native_shapes();
     // Undo moves and re-bounds shapes through the shape walks.
     shapes::install_shape_paths();
+    // Control point picks, the pen's services and their script lines.
+    shapes::install_point_editing();
     return true;
 }
 

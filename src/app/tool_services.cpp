@@ -43,6 +43,7 @@
 #include "tools/pen_ends.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/segmented_strokes.h"
+#include "shapes/pen_digitise.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
 #include "wet/wet_services.h"
@@ -109,6 +110,9 @@ public:
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);
     }
     bool toolShowsControlPoints() override { return Tools::shows_control_points(short(Tools::g_Tool().number())); }
+    void drawShapeHandles(Document::IOverlayContext& context, Document::EditArea& area) override {
+        shapes::shapes_update(context, area);
+    }
     void drawBrushGhost(Document::IOverlayContext& context, Document::EditArea& area) override {
         Document::draw_brush_ghost(context, area);
     }

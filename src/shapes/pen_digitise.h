@@ -1,0 +1,111 @@
+// What the pen tool and the shape editing tools share while paths are drawn
+// and edited: the anchor or wing under the pointer, the pen's cursor, the
+// path overlay over the edit area, deleting the last point drawn, clearing
+// point selections, picking a path segment and dragging a segment (the
+// curve move) by changing only its wings.
+#pragma once
+
+#include <cstdint>
+
+#include "shapes/point_selection.h"
+
+namespace Zantiq::Orvella::Document {
+class IOverlayContext;
+}
+
+namespace shapes {
+
+using IOverlayContext = Zantiq::Orvella::Document::IOverlayContext;
+
+// ---- the point under the pointer
+// Both axes strictly within 5 window pixels; false without an edit area.
+bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b);
+
+// The result of the last vpi_proc walk: the shape (or member), the record
+// and what was hit (1 the anchor, 2 its out wing, 3 the incoming wing of the
+// next anchor, stored in this record).
+struct point_hit_state {
+    CFixedPoint2 vpi_pt;
+    bool vpi_found = false;
+    shape* vpi_shape = nullptr;
+    int16_t vpi_cp_index = 0;
+    int16_t vpi_point_code = 0;
+};
+point_hit_state& point_hit();
+// The per-layer test of a layer walk after vpi_pt is set and vpi_found
+// cleared: 0 stops the walk (a hit), 1 goes on.
+int vpi_proc(cruiser* layer);
+// vpi_proc over the layers of a group (descending into groups when `deep`).
+bool vpi_search(cruiser_group* group, const CFixedPoint2& point, bool deep);
+
+// Shows the pen's digitised point in the navigator ((0, 0) is not shown).
+void put_dig_point(const CFixedPoint2& point);
+
+// Cursor ids of the pen.
+enum : int {
+    kPenCursor = 141,
+    kCurveMoveCursor = 143,
+    kPenContinueCursor = 151,
+    kPenCloseCursor = 152,
+    kPenEndCursor = 153,
+    kPenNewPathCursor = 212,
+};
+// The pen's cursor for the picture point under the pointer; `subtool` is the
+// pen tool's sub-tool index.
+int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool);
+
+// ---- the overlay
+// Draws the paths, wings and hot spots of every shape of the area's canvas.
+void shapes_update(IOverlayContext& context, EditArea& area);
+// With large handles the markers are 6 x 6 (anchors) and 5 x 5 (wings).
+void set_large_shape_handles(bool large);
+// True when there is nothing to show; else the window rectangle of the
+// shape with its wings, grown by 4 pixels.
+bool bezier_shape_rect(EditArea* area, shape* s, Rect* out);
+
+// ---- deleting and clearing
+// Deletes the single selected end anchor of an open path (the whole shape
+// when it is its only anchor), with undo entry 192 and the "delete_back"
+// token. False when no such point is selected.
+bool delete_last_shapes_point(EditArea* area);
+void redo_floating_picture_after_delete();
+void inval_shapes(cruiser_group* group);
+// Clears the selected and wings-shown bits of every point of the tree.
+void clear_all_selected_bits(cruiser_group* group);
+void casb_shape(shape* s);
+
+// ---- picking a path
+struct path_pick {
+    shape* layer = nullptr;   // the top-level shape
+    int16_t index = -1;       // the segment (its starting record)
+    int32_t t = 0;            // its parameter, 16.16
+    shape* subpath = nullptr; // the shape or member holding the segment
+};
+bool rt_pick_path(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
+bool rt_pick_path_select(cruiser_group* group, const CFixedPoint2& point, int32_t tolerance, path_pick* out);
+// Whether the point lies on the shape's path (its members combined by its
+// fill rule).
+bool rt_pick_p_shape_select(shape* s, const CFixedPoint2& point, int32_t tolerance);
+
+// ---- curve moves
+// Moves the point at t of the segment (p0, c1, c2, p3) by delta by changing
+// only the wings, each along its own line; false when it cannot be solved.
+bool move_curve(const CFixedPoint2& p0, const CFixedPoint2& c1, const CFixedPoint2& c2, const CFixedPoint2& p3,
+                int32_t t, const CFixedVector2& delta, CFixedPoint2* c1_out, CFixedPoint2* c2_out);
+// The same for a segment whose wing at `fixed_anchor` is collapsed: only
+// `control` slides, along the far anchor's wing line.
+bool move_curve_fixed_wing(const CFixedPoint2& fixed_anchor, const CFixedPoint2& control,
+                           const CFixedPoint2& far_anchor, int32_t t, const CFixedVector2& delta,
+                           CFixedPoint2* control_out);
+
+// The played (or dragged) curve move: the segment under `from` in the main
+// canvas's area is pulled to `to`, with undo entry 193, and recorded again.
+// Answers what happened; kNoEditArea when there is no edit area to pick in.
+enum class curve_move_result { kMoved, kNothingHit, kNoEditArea, kNoUndo };
+curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint2& to);
+
+// Registers the point editing of shapes with the program: the script lines,
+// the pen's services for the tools and the shape overlay.
+void install_point_editing();
+
+} // namespace shapes

@@ -1,0 +1,269 @@
+// The shape editing recorders, each writing one token of exact length, and
+// the script lines of the curve move and of the selection scan.
+#include "shapes/shape_tokens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/vocabulary.h"
+#include "shapes/pen_digitise.h"
+#include "shapes/point_selection.h"
+
+namespace shapes {
+
+namespace {
+
+// Stream kinds of the session writer.
+constexpr short kBytes = 0, kShorts = 1, kInts = 3, kPixels = 4, kHeader = 6;
+// Script-editor label of the curve move's values (string list 24).
+constexpr short kCurveMoveLabel = 345;
+
+void put(session_channel* channel, const void* data, short n, short kind) {
+    if (channel != nullptr)
+        token_put_inner(channel, static_cast<const char*>(data), n, kind);
+    else
+        token_put(static_cast<const char*>(data), n, kind);
+}
+
+void put_header(session_channel* channel, short token, uint32_t length) {
+    const token_header header{uint16_t(token), 0, length};
+    put(channel, &header, 8, kHeader);
+}
+
+void put_short(session_channel* channel, int16_t v) { put(channel, &v, 2, kShorts); }
+void put_int(session_channel* channel, int32_t v) { put(channel, &v, 4, kInts); }
+void put_ints(session_channel* channel, std::initializer_list<int32_t> values) {
+    for (int32_t v : values) put_int(channel, v);
+}
+
+void put_plain(short token) { put_header(nullptr, token, kTokenHeaderBytes); }
+
+void put_point(short token, const CFixedPoint2& p) {
+    put_header(nullptr, token, kPointPairTokenBytes);
+    put_ints(nullptr, {p.x, p.y});
+}
+
+void put_two_points(session_channel* channel, short token, const CFixedPoint2& a, const CFixedPoint2& b) {
+    put_header(channel, token, kTwoPointTokenBytes);
+    put_ints(channel, {a.x, a.y, b.x, b.y});
+}
+
+void put_matrix(short token, const int32_t matrix[4], const CFixedPoint2& anchor) {
+    put_header(nullptr, token, kMatrixTokenBytes);
+    put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y});
+}
+
+// The length-prefixed name with its pad byte: its stored size is even.
+size_t NameBytes(std::string_view name) {
+    const size_t n = std::min<size_t>(name.size(), 255);
+    return 1 + n + ((n % 2 == 0) ? 1 : 0);
+}
+
+void put_name(std::string_view name) {
+    const size_t n = std::min<size_t>(name.size(), 255);
+    unsigned char buffer[257] = {};
+    buffer[0] = uint8_t(n);
+    std::memcpy(buffer + 1, name.data(), n);
+    put(nullptr, buffer, short(NameBytes(name)), kBytes);
+}
+
+bool read_ints(session_channel* channel, int32_t* out, int count) {
+    for (int i = 0; i < count; ++i)
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&out[i]), 4, kInts) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+int32_t opacity_token_value(int16_t opacity) { return int32_t(uint16_t(opacity)); }
+
+void rec_control_point_move(const CFixedVector2& delta) {
+    put_header(nullptr, kControlPointMoveToken, kPointPairTokenBytes);
+    put_ints(nullptr, {delta.x, delta.y});
+}
+
+void rec_join() { put_plain(kJoinToken); }
+void rec_make_compound() { put_plain(kMakeCompoundToken); }
+void rec_release_compound() { put_plain(kReleaseCompoundToken); }
+
+void rec_delete_control_points(bool sever) {
+    put_header(nullptr, kDeleteControlPointsToken, 10);
+    put_short(nullptr, sever ? 1 : 0);
+}
+
+void rec_duplicate() { put_plain(kDuplicateShapesToken); }
+
+void rec_average(bool x, bool y) {
+    put_header(nullptr, kAveragePointsToken, 12);
+    put_short(nullptr, x ? 1 : 0);
+    put_short(nullptr, y ? 1 : 0);
+}
+
+void rec_shape_dig(const CFixedPoint2& p1, const CFixedPoint2& p2) {
+    put_two_points(nullptr, kPenPointToken, p1, p2);
+}
+
+void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const CFixedVector2& delta) {
+    if (point_path.empty() || point_path.size() > 0x7FFFFFFF - kWingChangeFixedBytes) return;
+    const auto size = uint32_t(point_path.size());
+    // The session keeps token lengths even: an odd text gets a zero pad
+    // byte after it, not counted in `size`.
+    const uint32_t pad = size % 2;
+    put_header(nullptr, kWingChangeToken, size + pad + kWingChangeFixedBytes);
+    put_ints(nullptr, {delta.x, delta.y});
+    const uint8_t flags[2] = {uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0)};
+    put(nullptr, flags, 2, kBytes);
+    put_int(nullptr, int32_t(size));
+    for (size_t at = 0; at < point_path.size(); at += kTokenPieceBytes) {
+        const size_t piece = std::min<size_t>(kTokenPieceBytes, point_path.size() - at);
+        put(nullptr, point_path.data() + at, short(piece), kBytes);
+    }
+    if (pad != 0) {
+        const uint8_t zero = 0;
+        put(nullptr, &zero, 1, kBytes);
+    }
+}
+
+void rec_delete_back() { put_plain(kDeleteBackToken); }
+
+void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
+                              const CFixedPoint2& anchor) {
+    put_header(nullptr, kAdjustShapeHandlesToken, kAdjustHandlesTokenBytes);
+    put_short(nullptr, x_apply ? 1 : 0);
+    put_short(nullptr, y_apply ? 1 : 0);
+    put_ints(nullptr, {x_factor, y_factor, anchor.x, anchor.y});
+}
+
+void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) { put_matrix(kRotateShapesToken, matrix, anchor); }
+void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor) { put_matrix(kSkewShapesToken, matrix, anchor); }
+void rec_shape_fill_color() { put_plain(kShapeFillColorToken); }
+void rec_shape_stroke_color() { put_plain(kShapeStrokeColorToken); }
+
+void rec_set_shape_attributes(const bool present[kShapeAttributeFields], const shape_attribute_values& v) {
+    // 2 bytes for the switches and styles, 4 for colours and 16.16 values.
+    constexpr uint8_t kFieldBytes[kShapeAttributeFields - 1] = {2, 4, 4, 4, 2, 2, 4, 2, 4, 4, 2, 4};
+    uint32_t data = 0;
+    for (int i = 0; i < kShapeAttributeFields - 1; ++i)
+        if (present[i]) data += kFieldBytes[i];
+    if (present[kAttrShapeName]) data += uint32_t(NameBytes(v.name));
+    put_header(nullptr, kSetShapeAttrToken, kSetShapeAttrFixedBytes + data);
+    for (int i = 0; i < kShapeAttributeFields; ++i) put_short(nullptr, present[i] ? 1 : 0);
+    if (present[kAttrStroke]) put_short(nullptr, v.stroke);
+    if (present[kAttrStrokeColor]) put(nullptr, &v.stroke_color, 4, kPixels);
+    if (present[kAttrStrokeWidth]) put_int(nullptr, v.stroke_width);
+    if (present[kAttrStrokeOpacity]) put_int(nullptr, v.stroke_opacity);
+    if (present[kAttrCap]) put_short(nullptr, v.cap);
+    if (present[kAttrJoin]) put_short(nullptr, v.join);
+    if (present[kAttrMiterLimit]) put_int(nullptr, v.miter_limit);
+    if (present[kAttrFill]) put_short(nullptr, v.fill);
+    if (present[kAttrFillColor]) put(nullptr, &v.fill_color, 4, kPixels);
+    if (present[kAttrFillOpacity]) put_int(nullptr, v.fill_opacity);
+    if (present[kAttrEvenOddFill]) put_short(nullptr, v.even_odd_fill);
+    if (present[kAttrFlatness]) put_int(nullptr, v.flatness);
+    if (present[kAttrShapeName]) put_name(v.name);
+}
+
+void rec_scissors_click(const CFixedPoint2& point) { put_point(kScissorsClickToken, point); }
+void rec_control_point_add(const CFixedPoint2& point) { put_point(kControlPointAddToken, point); }
+void rec_control_point_sub(const CFixedPoint2& point) { put_point(kControlPointSubToken, point); }
+
+void rec_corner_click(const CFixedPoint2& start, const CFixedPoint2& end) {
+    put_two_points(nullptr, kCornerClickToken, start, end);
+}
+
+void rec_set_default_shape_attributes(const shape_attribute_values& v) {
+    put_header(nullptr, kSetDefShapeAttrToken, kSetDefShapeAttrTokenBytes);
+    put_short(nullptr, v.stroke);
+    put(nullptr, &v.stroke_color, 4, kPixels);
+    put_ints(nullptr, {v.stroke_width, v.stroke_opacity});
+    put_short(nullptr, v.cap);
+    put_short(nullptr, v.join);
+    put_int(nullptr, v.miter_limit);
+    put_short(nullptr, v.fill);
+    put(nullptr, &v.fill_color, 4, kPixels);
+    put_int(nullptr, v.fill_opacity);
+    put_short(nullptr, v.even_odd_fill);
+    put_int(nullptr, v.flatness);
+}
+
+void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to) {
+    put_two_points(nullptr, kCurveMoveToken, from, to);
+}
+
+void rec_control_point_scan() { put_plain(kControlPointScanToken); }
+
+bool proc_curve_move(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int32_t v[4] = {};
+    switch (request) {
+    case kRequestParse:
+        // No range: any value the fixed-point reader takes.
+        if (!kw_fixed(text, "fromx", &v[0], 1, 0) || !kw_fixed(text, "fromy", &v[1], 1, 0) ||
+            !kw_fixed(text, "tox", &v[2], 1, 0) || !kw_fixed(text, "toy", &v[3], 1, 0) || !assure_eol(text))
+            return false;
+        put_two_points(channel, kCurveMoveToken, CFixedPoint2(v[0], v[1]), CFixedPoint2(v[2], v[3]));
+        return true;
+    case kRequestWrite: {
+        if (header == nullptr || header->length != kTwoPointTokenBytes || !read_ints(channel, v, 4)) return false;
+        char line[160];
+        std::snprintf(line, sizeof line, "curve_move fromx %8.5f fromy %8.5f tox %8.5f toy %8.5f\n", v[0] / 65536.0,
+                      v[1] / 65536.0, v[2] / 65536.0, v[3] / 65536.0);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (header == nullptr || header->length != kTwoPointTokenBytes || !read_ints(channel, v, 4)) return false;
+        const curve_move_result result = curve_move_between(CFixedPoint2(v[0], v[1]), CFixedPoint2(v[2], v[3]));
+        if (result == curve_move_result::kNoEditArea) {
+            // Nothing to pick the path in: the script stops rather than go on
+            // as if the curve had moved.
+            error("curve_move needs a document window to pick the path in; the script stops.");
+            return false;
+        }
+        return result != curve_move_result::kNoUndo;
+    }
+    case kRequestList:
+        for (int i = 0; i < 4; ++i) {
+            add_sl_Fixed(kCurveMoveLabel, get_session_offset(channel), 1, 0);
+            int32_t skipped = 0;
+            (void)read_ints(channel, &skipped, 1);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_control_point_scan(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        put_header(channel, kControlPointScanToken, kTokenHeaderBytes);
+        return true;
+    case kRequestWrite:
+        if (header == nullptr || header->length != kTokenHeaderBytes) return false;
+        script_output("control_point_scan\n");
+        return true;
+    case kRequestReplay:
+        if (header == nullptr || header->length != kTokenHeaderBytes) return false;
+        control_point_shape_selection_scan();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void attach_shape_point_scripts(bool attach) {
+    attach_script_handler("proc_curve_move", attach ? proc_curve_move : nullptr);
+    attach_script_handler("proc_control_point_scan", attach ? proc_control_point_scan : nullptr);
+}
+
+} // namespace shapes

@@ -1,0 +1,132 @@
+// The script tokens of the shape editing commands: their numbers and exact
+// lengths, and the recorders that write one token each into the open
+// recording channels at the moment an edit is committed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "utility/fixed_vector.h"
+
+struct session_channel;
+struct token_header;
+
+namespace shapes {
+
+// Token numbers (they are stored in recorded sessions).
+enum : short {
+    kMakeCompoundToken = 173,
+    kReleaseCompoundToken = 174,
+    kPenPointToken = 189,
+    kWingChangeToken = 191,
+    kDeleteBackToken = 192,
+    kCurveMoveToken = 193,
+    kCornerClickToken = 194,
+    kControlPointMoveToken = 196,
+    kDeleteControlPointsToken = 197,
+    kControlPointAddToken = 198,
+    kControlPointSubToken = 199,
+    kScissorsClickToken = 200,
+    kJoinToken = 201,
+    kDuplicateShapesToken = 202,
+    kAdjustShapeHandlesToken = 203,
+    kRotateShapesToken = 204,
+    kSkewShapesToken = 205,
+    kAveragePointsToken = 206,
+    kShapeFillColorToken = 207,
+    kShapeStrokeColorToken = 208,
+    kSetShapeAttrToken = 214,
+    kSetDefShapeAttrToken = 227,
+    kControlPointScanToken = 255,
+};
+
+// Whole lengths of the fixed-size tokens, the 8-byte header included.
+constexpr uint32_t kTokenHeaderBytes = 8;
+constexpr uint32_t kPointPairTokenBytes = 16;  // one 16.16 point or delta
+constexpr uint32_t kTwoPointTokenBytes = 24;   // two 16.16 points
+constexpr uint32_t kWingChangeFixedBytes = 22; // before the point path text
+constexpr uint32_t kAdjustHandlesTokenBytes = 28;
+constexpr uint32_t kMatrixTokenBytes = 32;
+constexpr uint32_t kSetShapeAttrFixedBytes = 34; // header and the 13 present flags
+constexpr uint32_t kSetDefShapeAttrTokenBytes = 46;
+// The point path text is written in pieces of at most this many bytes.
+constexpr int kTokenPieceBytes = 32000;
+
+// The attribute values of the shape attribute tokens, in field order.
+enum shape_attribute_field : int {
+    kAttrStroke,
+    kAttrStrokeColor,
+    kAttrStrokeWidth,
+    kAttrStrokeOpacity,
+    kAttrCap,
+    kAttrJoin,
+    kAttrMiterLimit,
+    kAttrFill,
+    kAttrFillColor,
+    kAttrFillOpacity,
+    kAttrEvenOddFill,
+    kAttrFlatness,
+    kAttrShapeName,
+    kShapeAttributeFields,
+};
+
+struct shape_attribute_values {
+    int16_t stroke = 0;          // 0 or 1
+    uint32_t stroke_color = 0;   // 0x00RRGGBB
+    int32_t stroke_width = 0;    // 16.16, 0 to 50
+    int32_t stroke_opacity = 0;  // 16.16, 0 to 1
+    int16_t cap = 0;             // 0 to 2
+    int16_t join = 0;            // 0 to 2
+    int32_t miter_limit = 0;     // 16.16, 0 to 50
+    int16_t fill = 0;            // 0 or 1
+    uint32_t fill_color = 0;
+    int32_t fill_opacity = 0;    // 16.16, 0 to 1
+    int16_t even_odd_fill = 0;   // 0 or 1
+    int32_t flatness = 0;        // 16.16, 0 to 100
+    std::string_view name;       // at most 255 bytes are kept
+};
+
+// A shape's 16-bit opacity as a token value: 0xffff (opaque) and every other
+// value are widened without sign.
+int32_t opacity_token_value(int16_t opacity);
+
+// The recorders. Each writes exactly one token to every open recording
+// channel, nothing while none is open or recording is suspended. Points,
+// deltas and anchors are 16.16 pairs; matrices xx, xy, yx, yy.
+void rec_control_point_move(const CFixedVector2& delta);
+void rec_join();
+void rec_make_compound();
+void rec_release_compound();
+void rec_delete_control_points(bool sever);
+void rec_duplicate();
+void rec_average(bool x, bool y);
+void rec_shape_dig(const CFixedPoint2& p1, const CFixedPoint2& p2);
+// `point_path` is the text naming the dragged wing (its shape's place in the
+// layer tree and ";anchor.code"); nothing is recorded when it is empty.
+void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const CFixedVector2& delta);
+void rec_delete_back();
+void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
+                              const CFixedPoint2& anchor);
+void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor);  // 2.30 fractions
+void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor); // 16.16
+void rec_shape_fill_color();
+void rec_shape_stroke_color();
+void rec_set_shape_attributes(const bool present[kShapeAttributeFields], const shape_attribute_values& values);
+void rec_scissors_click(const CFixedPoint2& point);
+void rec_control_point_add(const CFixedPoint2& point);
+void rec_control_point_sub(const CFixedPoint2& point);
+void rec_corner_click(const CFixedPoint2& start, const CFixedPoint2& end);
+void rec_set_default_shape_attributes(const shape_attribute_values& values);
+void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to);
+void rec_control_point_scan();
+
+// The script lines of the curve move ("curve_move fromx .. fromy .. tox ..
+// toy ..") and of the selection scan ("control_point_scan"): parsed with
+// range checks, written as text, listed and played back.
+bool proc_curve_move(short request, session_channel* channel, token_header* header, char** text, bool);
+bool proc_control_point_scan(short request, session_channel* channel, token_header* header, char** text, bool);
+
+// Attaches (or detaches) the lines above to their vocabulary entries.
+void attach_shape_point_scripts(bool attach);
+
+} // namespace shapes
