@@ -5,6 +5,7 @@
 #include "shapekernel/kernel_startup.h"
 #include "shapes/native_shapes.h"
 #include "shapes/pen_digitise.h"
+#include "shapes/pen_paths.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_create.h"
 
@@ -191,6 +192,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_paths();
     // Control point picks, the pen's services and their script lines.
     shapes::install_point_editing();
+    // The pen, the point tools, the shape pointer's gestures and their script lines.
+    shapes::install_pen_paths();
     return true;
 }
 
