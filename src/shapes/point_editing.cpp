@@ -571,7 +571,6 @@ int control_point_add(EditArea* area, const CFixedPoint2& point) {
     rec_control_point_add(point);
     inval_shape_with_wings(pick.layer);
     c->changes = true;
-    control_point_shape_selection_scan();
     return 0;
 }
 

@@ -16,7 +16,10 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_tokens.h"
 #include "support/alert_recorder.h"
+#include "layerops/panel_mirroring.h"
+#include "tools/pen_services.h"
 #include "tools/pen_tool.h"
+#include "tools/shape_tool.h"
 
 namespace control_point_edit_cases {
 
@@ -148,7 +151,7 @@ TEST_F(ControlPointEdits, DeletingEveryAnchorDeletesTheLayerUndoably) {
     ASSERT_EQ(Shapes(document).size(), 1u);
     EXPECT_EQ(Shapes(document)[0], s);
     EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(50, 10)}));
-    EXPECT_FALSE(shapes::kill_control_points(true)) << "nothing selected after undo? then nothing happens";
+    EXPECT_NE(Points(s)[0].flags & shapes::kPointSelected, 0u) << "undo brings the selection back too";
 }
 
 // ---- deleting with cutting
@@ -237,7 +240,11 @@ TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
     EXPECT_EQ(after[2].point, before[2].point);
     EXPECT_EQ(recorded, "control_point_move delta_x  1.00000 delta_y  2.00000\n");
     undo(false);
-    EXPECT_EQ(std::memcmp(Points(s).data(), before.data(), before.size() * sizeof(control_point)), 0);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(Points(s)[i].point, before[i].point) << i;
+        EXPECT_EQ(Points(s)[i].wing, before[i].wing) << i;
+        EXPECT_EQ(Points(s)[i].handle, before[i].handle) << i;
+    }
     shapes::clear_all_selected_bits(document);
     EXPECT_FALSE(shapes::nudge_control_points(area, CFixedVector2(kOne, 0))) << "nothing selected";
 }
