@@ -158,6 +158,7 @@ public:
     // Arrow keys move the selected layers: a press opens a new undo step,
     // the repeats of a held key join it, and every step is recorded.
     bool toolAllowsNudge() override { return Tools::tool_allows_nudge(Tools::g_Tool().number()); }
+    bool toolShowsControlPoints() override { return Tools::shows_control_points(short(Tools::g_Tool().number())); }
     // With a tool that shows control points the arrow keys move the selected
     // points, one undo step and one recorded move per key.
     void moveControlPoints(int32_t dx, int32_t dy) override {
