@@ -539,12 +539,10 @@ shape* pen_new_shape(canvas* c) {
 }
 
 bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
-    EditArea* area = EditArea::GetCurrent();
+    const playback_view view;
+    EditArea* area = view.area();
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
-    if (c == nullptr) {
-        error("pen_point needs a document window to draw in; the script stops.");
-        return false;
-    }
+    if (c == nullptr) return fail_without_document("pen_point");
     const bool recording = temp_suspend_broadcasting();
     shape* s = PenChooseShape(c, press);
     if (s != nullptr) {

@@ -18,6 +18,7 @@
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -663,23 +664,58 @@ bool edit_pair_line(short request, session_channel* channel, token_header* heade
     }
 }
 
-bool EditNeedsArea(const char* line) {
-    if (EditArea::GetCurrent() != nullptr && EditArea::GetCurrent()->GetCanvas() != nullptr) return true;
-    char message[160];
-    std::snprintf(message, sizeof message, "%s needs a document window; the script stops.", line);
-    error(message);
-    return false;
+} // namespace
+
+playback_view::playback_view() {
+    if (EditArea::GetCurrent() != nullptr) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    // A document shown in a window has its own view; only one without stands in.
+    if (c == nullptr || c->GetEditArea() != nullptr) return;
+    canvas_ = c;
+    window_rect_ = c->window_rect;
+    std::copy(c->window_centre, c->window_centre + 2, window_centre_);
+    std::copy(c->picture_centre, c->picture_centre + 2, picture_centre_);
+    zoom_ = c->zoom;
+    std::copy(c->rotation_matrix, c->rotation_matrix + 4, rotation_);
+    made_ = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, c->width, c->height}, *c, nullptr);
+    EditArea::SetCurrent(made_);
 }
 
-} // namespace
+playback_view::~playback_view() {
+    if (made_ == nullptr) return;
+    if (EditArea::GetCurrent() == made_) EditArea::SetCurrent(nullptr);
+    delete made_;
+    canvas_->window_rect = window_rect_;
+    std::copy(window_centre_, window_centre_ + 2, canvas_->window_centre);
+    std::copy(picture_centre_, picture_centre_ + 2, canvas_->picture_centre);
+    canvas_->zoom = zoom_;
+    std::copy(rotation_, rotation_ + 4, canvas_->rotation_matrix);
+    canvas_->update_transforms();
+}
+
+EditArea* playback_view::area() const {
+    EditArea* a = EditArea::GetCurrent();
+    return a != nullptr && a->GetCanvas() != nullptr ? a : nullptr;
+}
+
+bool fail_without_document(const char* line) {
+    char message[160];
+    std::snprintf(message, sizeof message, "%s needs a document to work on; the script stops.", line);
+    error(message);
+    // The player ends the script as failed, not as played.
+    aborted = true;
+    return false;
+}
 
 bool proc_control_point_move(short request, session_channel* channel, token_header* header, char** text, bool) {
     int32_t v[2] = {0, 0};
     if (request != kRequestReplay)
         return edit_pair_line(request, channel, header, text, kControlPointMoveToken, "control_point_move", "delta_x",
                          "delta_y", kEditDeltaLabels, v);
-    if (!edit_read_pair(channel, header, v) || !EditNeedsArea("control_point_move")) return false;
-    (void)nudge_control_points(EditArea::GetCurrent(), CFixedVector2(v[0], v[1]));
+    if (!edit_read_pair(channel, header, v)) return false;
+    const playback_view view;
+    if (view.area() == nullptr) return fail_without_document("control_point_move");
+    (void)nudge_control_points(view.area(), CFixedVector2(v[0], v[1]));
     return true;
 }
 
@@ -688,8 +724,10 @@ bool proc_control_point_add(short request, session_channel* channel, token_heade
     if (request != kRequestReplay)
         return edit_pair_line(request, channel, header, text, kControlPointAddToken, "control_point_add", "x", "y",
                          kEditPointLabels, v);
-    if (!edit_read_pair(channel, header, v) || !EditNeedsArea("control_point_add")) return false;
-    (void)control_point_add(EditArea::GetCurrent(), CFixedPoint2(v[0], v[1]));
+    if (!edit_read_pair(channel, header, v)) return false;
+    const playback_view view;
+    if (view.area() == nullptr) return fail_without_document("control_point_add");
+    (void)control_point_add(view.area(), CFixedPoint2(v[0], v[1]));
     return true;
 }
 
@@ -698,8 +736,10 @@ bool proc_control_point_sub(short request, session_channel* channel, token_heade
     if (request != kRequestReplay)
         return edit_pair_line(request, channel, header, text, kControlPointSubToken, "control_point_sub", "x", "y",
                          kEditPointLabels, v);
-    if (!edit_read_pair(channel, header, v) || !EditNeedsArea("control_point_sub")) return false;
-    (void)control_point_sub(EditArea::GetCurrent(), CFixedPoint2(v[0], v[1]));
+    if (!edit_read_pair(channel, header, v)) return false;
+    const playback_view view;
+    if (view.area() == nullptr) return fail_without_document("control_point_sub");
+    (void)control_point_sub(view.area(), CFixedPoint2(v[0], v[1]));
     return true;
 }
 
@@ -726,10 +766,12 @@ bool proc_delete_control_points(short request, session_channel* channel, token_h
         script_output(line);
         return true;
     }
-    case kRequestReplay:
+    case kRequestReplay: {
         if (!read()) return false;
+        const playback_view view;
         (void)kill_control_points(sever != 0);
         return true;
+    }
     case kRequestList:
         add_sl_short(106, get_session_offset(channel), 1, 0);
         return session_get_bytes(channel, reinterpret_cast<char*>(&sever), 2, kEditShorts) == 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/classic/mac_types.h"
 #include "shapes/point_selection.h"
 
 struct session_channel;
@@ -55,6 +56,34 @@ int control_point_add(EditArea* area, const CFixedPoint2& point);
 int control_point_sub(EditArea* area, const CFixedPoint2& point);
 // Reverses the direction of an open path in place.
 void reverse_edges(shape* s);
+
+// While a script line plays on a document that has no window (the program
+// without a display), a view of the whole picture at its own size stands in
+// as the current edit area, so that the line's hit tests have their pixel
+// tolerances; the document's view state comes back afterwards. Without a
+// document nothing stands in.
+class playback_view {
+public:
+    playback_view();
+    ~playback_view();
+    playback_view(const playback_view&) = delete;
+    playback_view& operator=(const playback_view&) = delete;
+    // The current edit area, the stand-in included; null without a document.
+    EditArea* area() const;
+
+private:
+    EditArea* made_ = nullptr;
+    canvas* canvas_ = nullptr;
+    Rect window_rect_{0, 0, 0, 0};
+    int32_t window_centre_[2] = {0, 0};
+    int32_t picture_centre_[2] = {0, 0};
+    int32_t zoom_ = 0;
+    int32_t rotation_[4] = {0, 0, 0, 0};
+};
+
+// A line that needs a document window and has none: an error message, and
+// the script stops as failed.
+bool fail_without_document(const char* line);
 
 // The script lines "control_point_move", "delete_control_points",
 // "control_point_add" and "control_point_sub".

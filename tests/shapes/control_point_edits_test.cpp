@@ -327,24 +327,32 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
     EXPECT_TRUE(Shapes(document).empty()) << "the first press made the layer";
 }
 
-TEST_F(ControlPointEdits, PlaybackWithoutAnEditAreaFailsInsteadOfReportingSuccess) {
+TEST_F(ControlPointEdits, PlaybackWithoutADocumentFailsInsteadOfReportingSuccess) {
     EditArea::SetCurrent(nullptr);
-    struct Case {
-        const char* line;
-        script_handler handler;
-    };
-    const Case cases[] = {
-        {"pen_point p1x 10 p1y 10 p2x 10 p2y 10\n", shapes::proc_shape_dig},
-        {"control_point_move delta_x 1 delta_y 0\n", shapes::proc_control_point_move},
-        {"control_point_add x 1 y 1\n", shapes::proc_control_point_add},
-        {"control_point_sub x 1 y 1\n", shapes::proc_control_point_sub},
-    };
-    for (const Case& c : cases) {
-        orvella_test::RecordingChannel channel;
-        EXPECT_FALSE(Replay(c.line, c.handler)) << c.line;
-        EXPECT_EQ(channel.text(), "") << c.line;
+    canvas::SetCanvasMainBuffer(nullptr);
+    for (const char* line : {"pen_point p1x 10 p1y 10 p2x 10 p2y 10\n", "control_point_move delta_x 1 delta_y 0\n",
+                             "control_point_add x 1 y 1\n", "control_point_sub x 1 y 1\n"}) {
+        std::string recorded;
+        EXPECT_FALSE(Play(line, &recorded)) << line << ": the player reports the stop";
+        EXPECT_EQ(recorded, "") << line;
     }
+    canvas::SetCanvasMainBuffer(document);
     EXPECT_TRUE(Shapes(document).empty());
+}
+
+TEST_F(ControlPointEdits, PenLinesPlayOnADocumentWithoutAWindow) {
+    EditArea::SetCurrent(nullptr);
+    auto* const window = document->window;
+    document->window = nullptr; // as the program without a display has it
+    const int32_t zoom = document->zoom;
+    ASSERT_TRUE(Play("pen_point p1x 10 p1y 10 p2x 10 p2y 10\n"
+                     "pen_point p1x 60 p1y 10 p2x 60 p2y 10\n"
+                     "pen_point p1x 10 p1y 10 p2x 10 p2y 10\n"));
+    ASSERT_EQ(Shapes(document).size(), 1u);
+    EXPECT_EQ(Shapes(document)[0]->flags & shapes::kShapePathOpen, 0u) << "the hot spot closes it";
+    EXPECT_EQ(EditArea::GetCurrent(), nullptr) << "the stand-in view is gone";
+    EXPECT_EQ(document->zoom, zoom);
+    document->window = window;
 }
 
 TEST_F(ControlPointEdits, LinesAreReadWithRangesAndWrittenBack) {
