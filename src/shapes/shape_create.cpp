@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "commands/control_groups.h"
+#include "document/pointer_entry.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_picking.h"
 #include "layerops/panel_mirroring.h"
@@ -27,6 +29,8 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_marquee.h"
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
@@ -166,6 +170,16 @@ public:
     bool CreateShape(canvas* c, const Rect& r, int16_t kind) override {
         return create_shape(c, &r, kind) != nullptr;
     }
+    // A square of ratio 1 from the press, held inside the bounds.
+    Rect SquareRect(Point press, Point current, const Rect& bounds, short slack) override {
+        Rect r{0, 0, 0, 0};
+        selection::constrain_rect(press, current, &r, bounds, slack, 1.0, false);
+        return r;
+    }
+    void ShowRectInfo(const Rect& r) override { update_floater_rect_info(r, true); }
+    void ClearCornerInfo() override { selection::update_layer_corner_info(false); }
+    // Text layers are the text area's: until it registers its own creation
+    // the text tool's click makes nothing (the interface's default).
 };
 
 } // namespace
@@ -263,6 +277,7 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     Neighbour<ISelections>::get().inval_floating_selection(mCanvas, s, nullptr);
+    Zantiq::Orvella::Document::CCursor::set_cursor(-1);
     undo.menu_update();
     return {Layers::kOperationDone, Layers::kChangeInserted,
             static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};

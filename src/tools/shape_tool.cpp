@@ -45,7 +45,7 @@ void StrokePoly(Document::IOverlayContext& ctx, const int* xy, int count, bool c
     ctx.SetPen(0x00000000u, 0);
 }
 
-// A press or release with the command key: the shape pointer (true).
+// The cursor and palettes of the layer under the pointer, as the adjusters show them.
 void CursorAndPalettes(const DocEvent& event) { LayerHandles::get().SetFloaterCursorAndPalettes(event); }
 
 } // namespace

@@ -128,6 +128,7 @@
 #include "tools/context_menus.h"
 #include "tools/dropper_tool.h"
 #include "tools/pen_ends.h"
+#include "tools/shape_tool.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool.h"
 #include "tools/tool_numbers.h"
@@ -314,6 +315,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"ISelections", &OnItsDefault<::ISelections>},
     {"Zantiq::Orvella::LayerOperations::IShapeMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IShapeMaker>},
     {"IShapes", &OnItsDefault<::IShapes>},
+    {"Zantiq::Orvella::Tools::IShapeToolServices", &OnItsDefault<::Zantiq::Orvella::Tools::IShapeToolServices>},
     {"Zantiq::Orvella::App::IShellReporter", &OnItsDefault<::Zantiq::Orvella::App::IShellReporter>},
     {"Zantiq::Orvella::App::IShutdownSteps", &OnItsDefault<::Zantiq::Orvella::App::IShutdownSteps>},
     {"Zantiq::Orvella::Script::ISpoolerHost", &OnItsDefault<::Zantiq::Orvella::Script::ISpoolerHost>},
@@ -478,7 +480,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_load_background_into_water_color_layer", "wet media"},
     {"proc_make_compound", "shapes"},
     {"proc_make_fractal_texture", "effects"},
-    {"proc_make_shape", "shapes"},
     {"proc_marbleize", "effects"},
     {"proc_maze", "effects"},
     {"proc_min_flow_slider", "brush engine"},
@@ -657,7 +658,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::IBrushSubstitutionState", "brush parameters"},
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::IShapeMaker", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},

@@ -371,3 +371,30 @@ TEST_F(ShapeCreateTest, PlaybackTakesTheDefaultFlagsAndAShortTokenFails) {
 }
 
 } // namespace shape_create_cases
+
+namespace shape_create_cases {
+
+TEST_F(ShapeCreateTest, TheShapeToolsSquareIsHeldInsideTheCanvas) {
+    Zantiq::Orvella::Tools::IShapeToolServices& tools = Zantiq::Orvella::Tools::ShapeToolServices::get();
+    const Rect canvasBounds{0, 0, 64, 64};
+    const struct {
+        Point press, current; // v, h
+        Rect expected;
+    } cases[] = {
+        {{10, 10}, {20, 40}, {10, 10, 20, 20}}, // the shorter side wins
+        {{10, 10}, {40, 20}, {10, 10, 20, 20}},
+        {{30, 30}, {20, 10}, {20, 20, 30, 30}}, // up and to the left
+    };
+    for (const auto& each : cases) {
+        const Rect r = tools.SquareRect(each.press, each.current, canvasBounds, 1);
+        EXPECT_EQ(r.top, each.expected.top);
+        EXPECT_EQ(r.left, each.expected.left);
+        EXPECT_EQ(r.bottom, each.expected.bottom);
+        EXPECT_EQ(r.right, each.expected.right);
+    }
+    canvas* c = Shown(64, 64);
+    ASSERT_TRUE(tools.CreateShape(c, Rect{2, 3, 12, 13}, shapes::kShapeRectangle)) << "the tools' creation is ours";
+    EXPECT_EQ(Shapes(c).size(), 1u);
+}
+
+} // namespace shape_create_cases

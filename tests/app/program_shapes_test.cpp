@@ -1,0 +1,98 @@
+// New shapes in the started program: "make_shape" lines played from a script
+// make a rectangle and an oval as live shapes on top of the document, Undo
+// takes the newest back, and a native document saved with them opens again
+// with the same shapes, named and laid out as they were.
+#include "fileio/native_content.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "program_fixture.h"
+#include "shapes/shape_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace program_shapes_test {
+
+std::vector<shape*> Shapes(canvas* c) {
+    std::vector<shape*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+    return out;
+}
+
+std::vector<uint8_t> PointBytes(shape* s) {
+    int count = 0;
+    const shapes::control_point* p = shapes::shape_points(s, count);
+    if (p == nullptr) return {};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+    return std::vector<uint8_t>(bytes, bytes + size_t(count + 1) * sizeof *p);
+}
+
+class ProgramShapes : public app_test::ShellProgramTest {
+protected:
+    void SetUp() override {
+        ShellProgramTest::SetUp();
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    }
+    std::string Play(const std::string& name, const std::string& lines) {
+        return shell->handle(
+            {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
+    }
+};
+
+TEST_F(ProgramShapes, PlayedShapesAreUndoneSavedAndOpenedAgain) {
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(Play("shapes.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"
+                                 "make_shape type 102 top 10 left 12 bottom 30 right 44 flags 0\n"
+                                 "make_shape type 102 top 1 left 1 bottom 9 right 9 flags 0\n"),
+              "");
+    std::vector<shape*> made = Shapes(doc);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(cruiser::FromLink(doc->children.prev), made[2]) << "each new shape on top";
+    EXPECT_EQ(doc->selected_cruiser, made[2]) << "and current";
+    EXPECT_STREQ(made[0]->name.GetUTF8(), "Rectangle 1");
+    EXPECT_STREQ(made[1]->name.GetUTF8(), "Oval 2");
+    EXPECT_EQ(made[0]->shape_kind, 101);
+    EXPECT_EQ(made[1]->shape_kind, 102);
+    EXPECT_EQ(made[0]->point_count, 4);
+    EXPECT_NEAR(made[0]->bounds.right, 50, 1);
+    EXPECT_NEAR(made[0]->bounds.bottom, 40, 1);
+
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    made = Shapes(doc);
+    ASSERT_EQ(made.size(), 2u) << "one undo step took the newest shape";
+
+    const std::string path = scratch.path() + "/shapes.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, doc);
+    const std::vector<shape*> read = Shapes(opened);
+    ASSERT_EQ(read.size(), 2u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dynamic_cast<fileio::kept_shape*>(read[i]), nullptr) << "a live shape, not a kept record";
+        EXPECT_STREQ(read[i]->name.GetUTF8(), made[i]->name.GetUTF8());
+        EXPECT_EQ(read[i]->shape_kind, made[i]->shape_kind);
+        EXPECT_EQ(read[i]->flags & 0xF, made[i]->flags & 0xF);
+        EXPECT_EQ(read[i]->stroke_width, made[i]->stroke_width);
+        EXPECT_EQ(read[i]->cap_join, made[i]->cap_join);
+        EXPECT_EQ(PointBytes(read[i]), PointBytes(made[i]));
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    // Saved again unchanged, the file is the same bytes.
+    const std::string again = scratch.path() + "/again.rif";
+    ASSERT_EQ(shell->handleRemote({"save", again}), "");
+    EXPECT_EQ(orvella_test::ScratchFolder::read(again), orvella_test::ScratchFolder::read(path));
+
+    // The shapes opened again play on: a new one is numbered on the new canvas.
+    ASSERT_EQ(Play("more.txt", "make_shape type 101 top 2 left 2 bottom 8 right 8 flags 0\n"), "");
+    ASSERT_EQ(Shapes(opened).size(), 3u);
+    EXPECT_STREQ(Shapes(opened)[2]->name.GetUTF8(), "Rectangle 1");
+}
+
+} // namespace program_shapes_test

@@ -1,0 +1,100 @@
+// The rectangle and oval shape tools in the started program: chosen from the
+// toolbox or by their keys, a drag on the document makes one shape layer of
+// the dragged rectangle in one undo step, recorded as a "make_shape" line;
+// Edit > Undo takes it back and Redo puts it back.
+#include "window_fixture.h"
+
+#include "tools/shape_tool.h"
+
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+std::vector<shape*> Shapes(canvas* c) {
+    std::vector<shape*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+    return out;
+}
+
+class ShapeToolWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string script = scratch.write(
+            "new.txt", "is_orvella_3\nscript_version_number version 15\n"
+                       "new width 64 height 64 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+                       "paper_color red 255 green 255 blue 255\n");
+        ASSERT_EQ(shell->handle({"play", script}), "");
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        area = screen_check::AreaOf(document);
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        ViewAtActualPixelsInFocus();
+    }
+    QPoint At(int x, int y) const {
+        Point in{int16_t(y), int16_t(x)}, out{};
+        area->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    }
+    screen_check::EditArea* area = nullptr;
+};
+
+TEST_F(ShapeToolWindow, ADragMakesOneShapeThatUndoTakesBackAndTheScriptRecords) {
+    QToolButton* button = window().toolButton(Orvella::Tools::kRectangleShapeToolNumber);
+    ASSERT_NE(button, nullptr) << "the toolbox has the rectangle tool";
+    button->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kRectangleShapeToolNumber);
+
+    Menu("MenuScriptsPal|Record_Script");
+    DragOn(view, At(6, 4), At(40, 30));
+    screen_check::Settle();
+    std::vector<shape*> made = Shapes(document);
+    ASSERT_EQ(made.size(), 1u);
+    shape* rect = made[0];
+    EXPECT_EQ(rect->shape_kind, 101);
+    EXPECT_EQ(document->selected_cruiser, rect) << "the new shape is current";
+    EXPECT_NEAR(rect->bounds.left, 6, 1);
+    EXPECT_NEAR(rect->bounds.top, 4, 1);
+    EXPECT_NEAR(rect->bounds.right, 41, 1);
+    EXPECT_NEAR(rect->bounds.bottom, 31, 1);
+
+    // A click makes nothing; with the command key the press is the shape
+    // pointer's and makes nothing either.
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(50, 50));
+    DragOn(view, At(10, 40), At(30, 60), Qt::ControlModifier);
+    screen_check::Settle();
+    EXPECT_EQ(Shapes(document).size(), 1u);
+
+    // The oval tool by its key.
+    QTest::keyClick(view, Qt::Key_N);
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kOvalShapeToolNumber);
+    DragOn(view, At(20, 20), At(50, 44));
+    screen_check::Settle();
+    made = Shapes(document);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->shape_kind, 102);
+    EXPECT_STREQ(made[1]->name.GetUTF8(), "Oval 2");
+
+    Menu("MenuScriptsPal|Record_Script");
+    const std::string text = ExportRecording("shapes.txt");
+    EXPECT_NE(text.find("make_shape type 101 top 4 left 6 bottom 31 right 41 flags 0\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("make_shape type 102 top 20 left 20 bottom 45 right 51 flags 0\n"), std::string::npos)
+        << text;
+
+    Menu("MenuEdit|Undo");
+    ASSERT_EQ(Shapes(document).size(), 1u) << "one step per shape";
+    EXPECT_EQ(Shapes(document)[0], rect);
+    Menu("MenuEdit|Redo");
+    EXPECT_EQ(Shapes(document).size(), 2u);
+}
+
+} // namespace
