@@ -399,8 +399,9 @@ TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
     const double cross = double(c2.x - p3.x) * (c2_out.y - p3.y) - double(c2.y - p3.y) * (c2_out.x - p3.x);
     EXPECT_NEAR(cross / (double(kOne) * kOne), 0, 0.5);
     // The dragged point reached the target somewhere on the new curve.
-    const CFixedPoint2 target(BezierAt((const CFixedPoint2[4]){p0, p0, c2, p3}, 0.5).x + delta.x,
-                              BezierAt((const CFixedPoint2[4]){p0, p0, c2, p3}, 0.5).y + delta.y);
+    const CFixedPoint2 original[4] = {p0, p0, c2, p3};
+    const CFixedPoint2 grabbed = BezierAt(original, 0.5);
+    const CFixedPoint2 target(grabbed.x + delta.x, grabbed.y + delta.y);
     const CFixedPoint2 moved[4] = {p0, p0, c2_out, p3};
     double nearest = 1e9;
     for (int k = 0; k <= 1000; ++k) {
@@ -419,7 +420,8 @@ TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
     Records(s)[3] = Records(s)[0];
     shapes::shape_bounds(s);
     const std::vector<control_point> before(Records(s), Records(s) + 4);
-    CFixedPoint2 on_curve = BezierAt((const CFixedPoint2[4]){P(10, 10), P(20, 0), P(40, 0), P(50, 10)}, 0.5);
+    const CFixedPoint2 segment[4] = {P(10, 10), P(20, 0), P(40, 0), P(50, 10)};
+    const CFixedPoint2 on_curve = BezierAt(segment, 0.5);
     ASSERT_EQ(shapes::curve_move_between(on_curve, CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
               shapes::curve_move_result::kMoved);
     EXPECT_NE(Records(s)[0].wing, before[0].wing);
