@@ -139,14 +139,15 @@ public:
 // and selecting every layer) and Resize Image with its dialog. Operations of
 // areas not in the program stay absent.
 class ProgramMenuOperations : public Commands::IMenuOperations {
-    // With a shape current and a tool that edits control points (the
-    // direct selection tools, the pen, the quick curve), Clear deletes the
-    // last pen point or the selected anchors.
+    // Without a selection, with a shape current and a tool that edits
+    // control points (the direct selection tools, the pen, the quick curve,
+    // the lasso), Clear deletes the last pen point or the selected anchors.
     static bool ClearsShapePoints() {
         canvas* c = canvas::GetCanvasMainBuffer();
         const short tool = short(Tools::g_Tool().number());
-        return c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserShape &&
-               (tool == 16 || tool == 34 || tool == 11 || tool == 12);
+        return c != nullptr && !selection::is_selection(c) && c->selected_cruiser != nullptr &&
+               c->selected_cruiser->kind == kCruiserShape &&
+               (tool == 16 || tool == 34 || tool == 11 || tool == 12 || tool == 6);
     }
 
 public:
@@ -185,7 +186,16 @@ public:
         if (!model || !Has(op)) return;
         switch (op) {
         case MenuOp::Resize: canvas_resize(); break;
-        case MenuOp::Clear: (void)shapes::clear_shape_points(Document::EditArea::GetCurrent()); break;
+        case MenuOp::Clear: {
+            // The direct selection tools delete the selected anchors; the
+            // path-drawing tools first the last point of the path drawn.
+            const short tool = short(Tools::g_Tool().number());
+            if (tool == 16 || tool == 34)
+                (void)shapes::kill_control_points(true);
+            else
+                (void)shapes::clear_shape_points(Document::EditArea::GetCurrent());
+            break;
+        }
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
