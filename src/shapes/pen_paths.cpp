@@ -586,16 +586,13 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
             orient_shape(s, 1);
             return finish();
         }
-        if (shape_pt_in_hotspot(area, press, r[n - 1].point)) {
-            if (n == 1) {
-                unlock_shape(s, locked);
-                return finish();
-            }
-            r[n - 1].flags = (r[n - 1].flags & 0xFF40FFFFu) | 0x00B10000u;
+        // A press on the last anchor adjusts its wing as the tool did: the
+        // handle ends at the release. (With a single anchor the tool
+        // appends, and so does the replay, below.)
+        if (n >= 2 && shape_pt_in_hotspot(area, press, r[n - 1].point)) {
             if (!(release == press)) put_dig_point(release);
-            // The replay retracts the handle onto its anchor.
-            r[n - 1].wing = r[n - 1].point;
-            r[n - 1].flags = (r[n - 1].flags & 0xFF00FFFFu) | (r[n - 1].flags & 0x00700000u);
+            r[n - 1].wing = release;
+            r[n - 1].flags = 0x00300000u;
             r[n] = r[0];
             unlock_shape(s, locked);
             return finish();

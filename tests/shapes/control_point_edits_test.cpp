@@ -327,6 +327,32 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
     EXPECT_TRUE(Shapes(document).empty()) << "the first press made the layer";
 }
 
+TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
+    // A press on the only anchor of a path appends, in the replay as in the
+    // tool: that anchor is first and last, and closing and the wing need two
+    // anchors.
+    ASSERT_TRUE(Play("pen_point p1x 10 p1y 10 p2x 10 p2y 10\npen_point p1x 10 p1y 10 p2x 10 p2y 10\n"));
+    ASSERT_EQ(Shapes(document).size(), 1u);
+    shape* s = Shapes(document)[0];
+    EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(10, 10)}));
+    EXPECT_NE(s->flags & shapes::kShapePathOpen, 0u);
+
+    // A replayed press on the last anchor adjusts its wing as the tool did:
+    // the handle ends at the release, the anchor stays the path's end.
+    ASSERT_TRUE(Play("pen_point p1x 60 p1y 10 p2x 60 p2y 10\npen_point p1x 60 p1y 10 p2x 80 p2y 30\n"));
+    ASSERT_EQ(Anchors(s).size(), 3u);
+    EXPECT_EQ(Points(s)[2].wing, P(80, 30));
+    EXPECT_EQ(Points(s)[2].flags, 0x00300000u);
+
+    // A press on the first anchor of an open path that is not the selected
+    // one reverses it, so the new point continues from the pressed end.
+    shape* other = Add({{100, 100}, {150, 100}}, false);
+    shapes::clear_all_selected_bits(document);
+    ASSERT_TRUE(Play("pen_point p1x 100 p1y 100 p2x 100 p2y 100\npen_point p1x 100 p1y 150 p2x 100 p2y 150\n"));
+    EXPECT_EQ(Anchors(other), (std::vector<CFixedPoint2>{P(150, 100), P(100, 100), P(100, 150)}));
+    EXPECT_EQ(Shapes(document).size(), 2u) << "no new shape for a press on an end";
+}
+
 TEST_F(ControlPointEdits, PlaybackWithoutADocumentFailsInsteadOfReportingSuccess) {
     EditArea::SetCurrent(nullptr);
     canvas::SetCanvasMainBuffer(nullptr);
