@@ -2,7 +2,8 @@
 // chosen from the toolbox, draws a shape layer with three clicks and closes
 // it on the first point; the direct selection tool drags one of its points;
 // Edit > Undo takes the drag back, and the arrow keys and Edit > Clear work
-// on the selected points.
+// on the selected points; a dragged pen press pulls the handles, the command
+// key makes the pen the shape pointer, shift-clicks and marquees select.
 #include "window_fixture.h"
 
 #include "picture/picture.h"
@@ -108,6 +109,46 @@ TEST_F(PenWindow, ThreeClicksAndACloseMakeAShapeThatTheDirectSelectionToolEdits)
     Menu("MenuEdit|Undo");
     screen_check::Settle();
     EXPECT_EQ(Anchors(s).size(), 3u);
+}
+
+TEST_F(PenWindow, DraggedPressesPullHandlesAndShiftClicksToggleTheSelection) {
+    Pick(Orvella::Tools::kPenToolNumber);
+    Click(At(20, 50));
+    // A drag after the press pulls the new anchor's handle out; the handle
+    // before it mirrors through the anchor.
+    DragOn(view, At(60, 50), At(70, 40));
+    screen_check::Settle();
+    ASSERT_EQ(Shapes().size(), 1u);
+    shape* s = Shapes()[0];
+    int n = 0;
+    shapes::control_point* r = shapes::shape_points(s, n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ((r[1].wing.x + 0x8000) >> 16, 70);
+    EXPECT_EQ((r[1].wing.y + 0x8000) >> 16, 40);
+    EXPECT_EQ((r[0].handle.x + 0x8000) >> 16, 50);
+    EXPECT_EQ((r[0].handle.y + 0x8000) >> 16, 60);
+
+    // With the command key the pen is the shape pointer: a click on an
+    // anchor selects it and adds no point.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier | Qt::MetaModifier, At(20, 50));
+    screen_check::Settle();
+    r = shapes::shape_points(s, n);
+    EXPECT_EQ(n, 2);
+
+    Pick(Orvella::Tools::kDirectSelectionTool);
+    Click(At(20, 50));
+    r = shapes::shape_points(s, n);
+    ASSERT_NE(r[0].flags & 0x00200000u, 0u) << "the clicked anchor is selected";
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, At(20, 50));
+    screen_check::Settle();
+    r = shapes::shape_points(s, n);
+    EXPECT_EQ(r[0].flags & 0x00200000u, 0u) << "shift-click deselects it";
+    // A marquee from empty canvas round the first anchor selects it alone.
+    DragOn(view, At(10, 40), At(30, 60));
+    screen_check::Settle();
+    r = shapes::shape_points(s, n);
+    EXPECT_NE(r[0].flags & 0x00200000u, 0u);
+    EXPECT_EQ(r[1].flags & 0x00200000u, 0u);
 }
 
 } // namespace
