@@ -11,6 +11,7 @@
 #include "prefs/settings_store.h"
 #include "prefs/sqlite_wrapper.h"
 #include "rip/orvella_rip.h"
+#include "shapes/pen_paths.h"
 #include "shapes/shape_defaults.h"
 
 #include <algorithm>
@@ -287,7 +288,17 @@ void write_prefs_records() {
     Missing<IUserStateSaver>().saveGridSettings();
 }
 
+// The shape tools read the flags and the path colour of the shape preference
+// record as it stands at each use.
+class ShapeToolPrefsFromRecord final : public shapes::IShapeToolPreferences {
+public:
+    uint32_t shape_flags() override { return RecordU32(shape_prefs, 0); }
+    uint32_t path_color() override { return RecordU32(shape_prefs, 8) & 0xFFFFFFu; }
+};
+
 void load_shape_prefs() {
+    static ShapeToolPrefsFromRecord toolPrefs;
+    shapes::ShapeToolPreferences::set(&toolPrefs);
     const StoredRecord stored = readRecord(kShapePrefsType, kShapePrefsId);
     if (stored.data && stored.data->size() == kShapePrefsSize) {
         std::memcpy(shape_prefs, stored.data->data(), kShapePrefsSize);

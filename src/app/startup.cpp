@@ -5,6 +5,7 @@
 #include "shapekernel/kernel_startup.h"
 #include "shapes/native_shapes.h"
 #include "shapes/pen_digitise.h"
+#include "shapes/pen_paths.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_render.h"
@@ -195,6 +196,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_point_editing();
     // Shapes reach the display, the composited rows, rasterising and picking.
     shapes::install_shape_render();
+    // The pen, the point tools, the shape pointer's gestures and their script lines.
+    shapes::install_pen_paths();
     return true;
 }
 

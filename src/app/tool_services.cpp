@@ -45,6 +45,7 @@
 #include "tools/rubber_stamp_tool.h"
 #include "tools/segmented_strokes.h"
 #include "shapes/pen_digitise.h"
+#include "shapes/point_editing.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
 #include "wet/wet_services.h"
@@ -164,6 +165,12 @@ public:
     // Arrow keys move the selected layers: a press opens a new undo step,
     // the repeats of a held key join it, and every step is recorded.
     bool toolAllowsNudge() override { return Tools::tool_allows_nudge(Tools::g_Tool().number()); }
+    bool toolShowsControlPoints() override { return Tools::shows_control_points(short(Tools::g_Tool().number())); }
+    // With a tool that shows control points the arrow keys move the selected
+    // points, one undo step and one recorded move per key.
+    void moveControlPoints(int32_t dx, int32_t dy) override {
+        (void)shapes::nudge_control_points(Document::EditArea::GetCurrent(), CFixedVector2(dx, dy));
+    }
     bool hasSelectedFloatingLayer() override {
         canvas* c = canvas::GetCanvasMainBuffer();
         return c != nullptr && layers::count_selected_floaters(c) > 0;

@@ -42,17 +42,23 @@ constexpr CursorShape kShapes[] = {
     {139, Qt::BitmapCursor, G::Wand, M::None},       // magic wand
     {140, Qt::BitmapCursor, G::Turn, M::None},       // view rotation
     {141, Qt::ForbiddenCursor, G::None, M::None},    // a guide dragged away
+    {143, Qt::SizeAllCursor, G::None, M::None},      // dragging a path's segment
     {144, Qt::ArrowCursor, G::None, M::None},        // direct selection
     {145, Qt::ArrowCursor, G::None, M::None},        // layer tools
     {147, Qt::ArrowCursor, G::None, M::None},        // layer tools
     {149, Qt::SplitHCursor, G::None, M::None},       // a vertical guide
     {150, Qt::SplitVCursor, G::None, M::None},       // a horizontal guide
+    {151, Qt::CrossCursor, G::None, M::None},        // pen: continuing an open path
+    {152, Qt::BitmapCursor, G::Cross, M::Ring},      // pen: closing the path
+    {153, Qt::CrossCursor, G::None, M::None},        // pen: on the path's last point
     {155, Qt::CrossCursor, G::None, M::None},        // beside the brush ghost
     {156, Qt::BitmapCursor, G::Cross, M::Plus},      // select, adding
     {157, Qt::BitmapCursor, G::Cross, M::Minus},     // select, taking away
     {158, Qt::BitmapCursor, G::Wand, M::Plus},       // wand, adding
     {159, Qt::BitmapCursor, G::Wand, M::Minus},      // wand, taking away
     {160, Qt::ForbiddenCursor, G::None, M::None},    // locked layer
+    {161, Qt::BitmapCursor, G::Cross, M::Plus},      // adding a point to a path
+    {162, Qt::BitmapCursor, G::Cross, M::Minus},     // removing a point from a path
     {200, Qt::BitmapCursor, G::Bucket, M::None},     // paint bucket
     {204, Qt::BitmapCursor, G::Dropper, M::None},    // dropper
     {205, Qt::OpenHandCursor, G::None, M::None},     // grabber

@@ -13,6 +13,7 @@
 #include "tools/rubber_stamp_tool.h"
 #include "tools/navigation_tools.h"
 #include "tools/selection_tools.h"
+#include "tools/pen_tool.h"
 #include "tools/shape_tool.h"
 #include "platform/core/main_thread.h"
 
@@ -52,6 +53,9 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
     case 10: tool = std::make_unique<CPathAdjusterTool>(); break;
+    case kPenToolNumber: tool = std::make_unique<CShapesPenTool>(); break;
+    case kAddPointToolNumber: tool = std::make_unique<CAddPointTool>(); break;
+    case kRemovePointToolNumber: tool = std::make_unique<CRemovePointTool>(); break;
     case kDirectSelectionTool:
     case kDirectObjectSelectionTool: tool = std::make_unique<CDirectSelectionTool>(); break;
     case kRectangleShapeToolNumber:

@@ -9,6 +9,7 @@
 #include "app_qt/on_screen_parts.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "picture/undo_neighbour.h"
 #include "script/script_commands.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
@@ -78,6 +79,10 @@ class WindowTest : public app_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
+        // A script played in a test attaches the script recorder of undo
+        // steps for the rest of the process; each test starts as it found it.
+        undoServicesBefore = Neighbour<IUndoServices>::set(nullptr);
+        Neighbour<IUndoServices>::set(undoServicesBefore);
         Orvella::App::RegisterOnScreenParts();
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         shell = std::make_unique<Orvella::App::Shell>([this] { ++terminations; });
@@ -100,8 +105,11 @@ protected:
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        Neighbour<IUndoServices>::set(undoServicesBefore);
         ProgramTest::TearDown();
     }
+
+    IUndoServices* undoServicesBefore = nullptr;
 
     Orvella::UI::MainWindow& window() { return Orvella::UI::CurrentFramework()->mainWindow(); }
 

@@ -17,7 +17,7 @@ if(rowCount LESS 20)
 endif()
 
 set(used "")
-set(areas app canvasedit document layers layerops masks picture resample script selection tools)
+set(areas app canvasedit document layers layerops masks picture resample script selection shapes tools)
 foreach(area IN LISTS areas)
   file(GLOB_RECURSE files ${SOURCE}/src/${area}/*.cpp ${SOURCE}/src/${area}/*.h)
   foreach(file IN LISTS files)

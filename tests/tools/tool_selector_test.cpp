@@ -8,6 +8,7 @@
 #include "platform/core/main_thread.h"
 #include "tools/adjuster_tool.h"
 #include "tools/direct_selection_tool.h"
+#include "tools/pen_tool.h"
 
 namespace tools_test {
 namespace {
@@ -401,6 +402,76 @@ TEST_F(DirectSelection, APressWithOtherKeysKeepsTheObjectAndSwitchesAfterwards) 
         EXPECT_EQ(g_Tool().number(), c.to) << "switched once the release was handled";
         EXPECT_NE(Current(), nullptr);
     }
+}
+
+
+// The pen's work as the test sees it; every call is logged.
+class TestPenPaths : public IPenPaths {
+public:
+    void Press(PenGesture& g, const DocEvent&) override {
+        calls.push_back("press");
+        g.state = PenGesture::kAppending;
+    }
+    void Drag(PenGesture&, const DocEvent&) override { calls.push_back("drag"); }
+    void Release(PenGesture&, const DocEvent&) override { calls.push_back("release"); }
+    void AddPoint(EditArea*, const CFixedPoint2& p) override { calls.push_back("add " + std::to_string(p.x >> 16)); }
+    void RemovePoint(EditArea*, const CFixedPoint2& p) override {
+        calls.push_back("remove " + std::to_string(p.x >> 16));
+    }
+    bool Replay(const CFixedPoint2&, const CFixedPoint2&) override { return replayed; }
+    std::vector<std::string> calls;
+    bool replayed = true;
+};
+
+class PenTools : public DirectSelection {
+protected:
+    void SetUp() override {
+        DirectSelection::SetUp();
+        PenPaths::set(&pen);
+    }
+    void TearDown() override {
+        PenPaths::set(nullptr);
+        DirectSelection::TearDown();
+    }
+    TestPenPaths pen;
+};
+
+// The pen, add-point and remove-point tools: a plain press goes to their own
+// work, a press with command held to the shape pointer, and the pen stays
+// idle through the pointer's gesture.
+TEST_F(PenTools, CommandMakesEachToolTheShapePointer) {
+    const struct {
+        short tool;
+        std::vector<std::string> plain;
+    } cases[] = {
+        {kPenToolNumber, {"press", "drag", "release"}},
+        {kAddPointToolNumber, {"add 10"}},
+        {kRemovePointToolNumber, {"remove 10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_TRUE(set_tool(c.tool));
+        ASSERT_NE(dynamic_cast<CPathEditingTool*>(g_Tool().GetCurrentTool()), nullptr);
+        pen.calls.clear();
+        gestures.calls.clear();
+        g_Tool().OnMouseDown(Event(10, 10));
+        g_Tool().OnMouseMove(Event(14, 12));
+        g_Tool().OnMouseUp(Event(14, 12));
+        EXPECT_EQ(pen.calls, c.plain);
+        EXPECT_TRUE(gestures.calls.empty());
+
+        pen.calls.clear();
+        g_Tool().OnMouseDown(Event(10, 10, kCommandKey));
+        if (auto* penTool = dynamic_cast<CShapesPenTool*>(g_Tool().GetCurrentTool()))
+            EXPECT_EQ(penTool->Gesture().state, PenGesture::kIdle);
+        g_Tool().OnMouseMove(Event(14, 12, kCommandKey));
+        g_Tool().OnMouseUp(Event(14, 12, kCommandKey));
+        EXPECT_TRUE(pen.calls.empty());
+        EXPECT_EQ(gestures.calls, (std::vector<std::string>{"pointer down 2", "pointer move 2", "pointer up 2"}));
+    }
+    pen.replayed = false;
+    EXPECT_FALSE(CShapesPenTool::ScriptPenTool(CFixedPoint2(0, 0), CFixedPoint2(0, 0)))
+        << "a replay that could not be done is not reported as done";
 }
 
 } // namespace

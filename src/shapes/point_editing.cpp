@@ -1,0 +1,790 @@
+// Control point edits: moves of the selected points, anchors added and
+// removed, the selected anchors deleted with or without cutting the paths,
+// path reversal, and the script lines that replay them.
+#include "shapes/point_editing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "document/edit_area.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "shapes/pen_digitise.h"
+#include "shapes/shape_create.h"
+#include "shapes/shape_layers.h"
+#include "shapes/shape_paths.h"
+#include "shapes/shape_tokens.h"
+
+namespace shapes {
+
+namespace {
+
+constexpr int32_t kEditOne = 0x10000;
+constexpr short kEditOutOfMemoryAlert = 11;
+constexpr short kEditDeltaLabels[2] = {106, 107};
+constexpr short kEditPointLabels[2] = {347, 348};
+
+CFixedPoint2 EditMoved(const CFixedPoint2& p, const CFixedVector2& d) { return CFixedPoint2(p.x + d.x, p.y + d.y); }
+
+CFixedPoint2 EditLerp(const CFixedPoint2& a, const CFixedPoint2& b, int32_t t) {
+    return CFixedPoint2(int32_t(a.x + ((int64_t(b.x) - a.x) * t >> 16)), int32_t(a.y + ((int64_t(b.y) - a.y) * t >> 16)));
+}
+
+bool EditPathOpen(const shape* s) { return (s->flags & kShapePathOpen) != 0; }
+bool EditSelected(const control_point& r) { return (r.flags & kPointSelected) != 0; }
+
+// Every shape of the tree with the group that lists it, in list order.
+struct placed_shape {
+    shape* s;
+    cruiser_group* parent;
+};
+void EditCollectShapes(cruiser_group* group, std::vector<placed_shape>& out, std::vector<cruiser_group*>* groups) {
+    if (group == nullptr || group->children.next == nullptr) return;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserShape) {
+            out.push_back({static_cast<shape*>(item), group});
+        } else if (item->kind == kCruiserGroup) {
+            if (groups != nullptr) groups->push_back(static_cast<cruiser_group*>(item));
+            EditCollectShapes(static_cast<cruiser_group*>(item), out, groups);
+        }
+    }
+}
+
+int EditSelectedOwnAnchors(shape* s) {
+    int n = 0;
+    control_point* r = shape_points(s, n);
+    if (r == nullptr) return 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i) count += EditSelected(r[i]) ? 1 : 0;
+    return count;
+}
+
+bool EditAnySelectedIn(shape* s) {
+    bool any = false;
+    for_shape_and_members(s, [&](shape* each) { any = any || EditSelectedOwnAnchors(each) > 0; });
+    return any;
+}
+
+void EditDeleteLayer(canvas* c, cruiser* item) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    if (c != nullptr) c->Invalidate(item->bounds);
+    model.removeFromLayerView(item);
+    add_undo_delete(item, nullptr);
+    model.DisposeWrapperForCruiser(item);
+}
+
+// A member's record goes into the undo step as deleted (it stays owned there).
+void EditDeleteMember(shape* member) { add_undo_delete(member, nullptr); }
+
+std::vector<shape*> EditMembers(shape* s) {
+    std::vector<shape*> out;
+    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next) {
+        cruiser* c = cruiser::FromLink(q);
+        if (c != nullptr && c->kind == kCruiserShape) out.push_back(static_cast<shape*>(c));
+    }
+    return out;
+}
+
+// ---- deleting without cutting
+
+// Deletes the selected anchors of one contour in place; true when it changed.
+// `emptied` says the contour has no anchors left.
+bool EditDeleteConnected(shape* s, bool* emptied) {
+    *emptied = false;
+    int n = 0;
+    control_point* r = shape_points(s, n);
+    if (r == nullptr) {
+        *emptied = s->point_count == 0;
+        return false;
+    }
+    const int selected = EditSelectedOwnAnchors(s);
+    if (selected == 0) return false;
+    add_shape_data_swap(s);
+    if (selected == n) {
+        s->point_count = 0;
+        *emptied = true;
+        return true;
+    }
+    const bool open = EditPathOpen(s);
+    const bool locked = lock_shape(s);
+    // Each surviving anchor after a deleted run hands its incoming wing to
+    // the nearest surviving anchor before the run.
+    for (int i = 0; i < n; ++i) {
+        if (EditSelected(r[i])) continue;
+        int previous = i - 1;
+        if (previous < 0) {
+            if (open) continue;
+            previous = n - 1;
+        }
+        if (!EditSelected(r[previous])) continue;
+        const CFixedPoint2 incoming = r[previous].handle;
+        int j = previous;
+        bool found = false;
+        for (int steps = 0; steps < n; ++steps) {
+            if (!EditSelected(r[j])) {
+                found = true;
+                break;
+            }
+            if (j == 0) {
+                if (open) break;
+                j = n - 1;
+            } else {
+                --j;
+            }
+        }
+        if (found && j != i) r[j].handle = incoming;
+    }
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (!EditSelected(r[i])) r[kept++] = r[i];
+    s->point_count = int16_t(kept);
+    if (open) r[kept - 1].flags &= ~kPointSegmentMask;
+    r[kept] = r[0];
+    unlock_shape(s, locked);
+    SetHandleSize(s->points, Size((kept + 1) * sizeof(control_point)));
+    return true;
+}
+
+// ---- deleting with cutting: everything is planned and allocated first
+
+struct cut_plan {
+    shape* target = nullptr;   // the contour being cut
+    shape* owner = nullptr;    // its top-level shape
+    bool top_level = false;
+    bool emptied = false;      // every anchor goes
+    std::vector<shape*> pieces; // the runs before the last, as new shapes
+    Handle kept = nullptr;      // the last run, for the target
+    int kept_count = 0;
+    std::vector<shape*> dropped_members; // members of a cut outer path
+};
+
+void EditFreePlans(std::vector<cut_plan>& plans) {
+    for (cut_plan& p : plans) {
+        for (shape* piece : p.pieces) dispose_cruiser(piece);
+        p.pieces.clear();
+        if (p.kept != nullptr) DisposeHandle(p.kept);
+        p.kept = nullptr;
+    }
+}
+
+void EditCopyAttributes(const shape* from, shape* to) {
+    to->kind = from->kind;
+    to->document_canvas = from->document_canvas;
+    to->in_group = from->in_group;
+    to->flags = (from->flags & ~kShapePointsLocked) | kShapePathOpen;
+    to->h = from->h;
+    to->v = from->v;
+    to->bounds = from->bounds;
+    to->name = from->name;
+    to->note = from->note;
+    to->depth = from->depth;
+    to->cache_dirty = true;
+    to->shape_kind = from->shape_kind;
+    to->shape_flag1 = from->shape_flag1;
+    to->shape_flag2 = from->shape_flag2;
+    to->fill_color = from->fill_color;
+    to->stroke_color = from->stroke_color;
+    to->stroke_width = from->stroke_width;
+    to->shape_value = from->shape_value;
+    to->shape_short = from->shape_short;
+    to->cap_join = from->cap_join;
+    to->attributes = from->attributes;
+    to->fill_opacity = from->fill_opacity;
+    to->stroke_opacity = from->stroke_opacity;
+}
+
+// The runs of surviving anchors in path order, as index lists; false when the
+// path has no run start (a broken selection).
+bool EditFindRuns(shape* s, std::vector<std::vector<int>>& runs) {
+    int n = 0;
+    control_point* r = shape_points(s, n);
+    if (r == nullptr || n == 0) return false;
+    const bool open = EditPathOpen(s);
+    auto previous_selected_or_absent = [&](int i) {
+        if (i == 0) return open || EditSelected(r[n - 1]);
+        return EditSelected(r[i - 1]);
+    };
+    int start = -1;
+    for (int i = 0; i < n && start < 0; ++i)
+        if (!EditSelected(r[i]) && previous_selected_or_absent(i)) start = i;
+    if (start < 0) {
+        error("ShapeSel: Invariant Assertion Failed: delete-away");
+        return false;
+    }
+    std::vector<int> run;
+    for (int k = 0; k < n; ++k) {
+        const int i = (start + k) % n;
+        if (open && i < start && k > 0 && i == 0) {
+            // An open path does not run on from its last anchor to its first.
+            if (!run.empty()) runs.push_back(run);
+            run.clear();
+        }
+        if (EditSelected(r[i])) {
+            if (!run.empty()) runs.push_back(run);
+            run.clear();
+        } else {
+            run.push_back(i);
+        }
+    }
+    if (!run.empty()) runs.push_back(run);
+    return true;
+}
+
+Handle EditRunArray(control_point* r, const std::vector<int>& run) {
+    const int length = int(run.size());
+    Handle h = NewHandleClear(Size((length + 1) * sizeof(control_point)));
+    if (h == nullptr) return nullptr;
+    auto* out = reinterpret_cast<control_point*>(*h);
+    for (int k = 0; k < length; ++k) out[k] = r[run[k]];
+    out[length - 1].flags &= ~kPointSegmentMask;
+    out[length] = out[0];
+    return h;
+}
+
+// Plans the cut of one contour; false when something could not be made.
+bool EditPlanCut(shape* s, shape* owner, bool top_level, shape_allocator allocate, std::vector<cut_plan>& plans) {
+    const int selected = EditSelectedOwnAnchors(s);
+    if (selected == 0) {
+        // EditMembers of a shape whose own anchors all stay are cut alike.
+        for (shape* member : EditMembers(s))
+            if (!EditPlanCut(member, owner, false, allocate, plans)) return false;
+        return true;
+    }
+    cut_plan plan;
+    plan.target = s;
+    plan.owner = owner;
+    plan.top_level = top_level;
+    int n = 0;
+    control_point* r = shape_points(s, n);
+    if (r == nullptr) return true;
+    if (selected == n) {
+        plan.emptied = true;
+        plans.push_back(std::move(plan));
+        return true;
+    }
+    std::vector<std::vector<int>> runs;
+    if (!EditFindRuns(s, runs) || runs.empty()) return true; // left as it is
+    plans.push_back(std::move(plan));
+    cut_plan& p = plans.back();
+    for (size_t k = 0; k + 1 < runs.size(); ++k) {
+        shape* piece = allocate(kShapePath);
+        if (piece == nullptr) return false;
+        p.pieces.push_back(piece);
+        EditCopyAttributes(s, piece);
+        piece->points = EditRunArray(r, runs[k]);
+        if (piece->points == nullptr) return false;
+        piece->point_count = int16_t(runs[k].size());
+    }
+    p.kept = EditRunArray(r, runs.back());
+    if (p.kept == nullptr) return false;
+    p.kept_count = int(runs.back().size());
+    // A cut outer path loses its members; they go into the undo step.
+    if (top_level) p.dropped_members = EditMembers(s);
+    return true;
+}
+
+void EditApplyCut(canvas* c, cut_plan& p) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    inval_shape_with_wings(p.owner);
+    add_shape_data_swap(p.target);
+    if (p.emptied) {
+        p.target->point_count = 0;
+        return;
+    }
+    queue* after = &p.target->link;
+    for (shape* piece : p.pieces) {
+        insqueue(after, &piece->link);
+        after = &piece->link;
+        add_undo_insert(piece, nullptr, c);
+        if (p.top_level) model.RunCreateRawLayer(c, piece);
+        shape_bounds(piece);
+    }
+    p.pieces.clear();
+    for (shape* member : p.dropped_members) EditDeleteMember(member);
+    // The outline record saved above keeps the old array for undo.
+    Handle old = p.target->points;
+    p.target->points = p.kept;
+    p.target->point_count = int16_t(p.kept_count);
+    p.target->flags |= kShapePathOpen;
+    p.kept = nullptr;
+    if (old != nullptr) DisposeHandle(old);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- moves
+
+void move_selected_control_points(cruiser_group* group, const CFixedVector2& delta) {
+    std::vector<placed_shape> shapes_found;
+    EditCollectShapes(group, shapes_found, nullptr);
+    for (const placed_shape& placed : shapes_found) {
+        for_shape_and_members(placed.s, [&](shape* each) {
+            int n = 0;
+            control_point* r = shape_points(each, n);
+            if (r == nullptr || n == 0) return;
+            const bool locked = lock_shape(each);
+            for (int i = 0; i < n; ++i) {
+                if (!EditSelected(r[i])) continue;
+                r[i].point = EditMoved(r[i].point, delta);
+                r[i].wing = EditMoved(r[i].wing, delta);
+            }
+            // The incoming wing of a selected anchor is held by the record before it.
+            for (int i = 0; i < n; ++i) {
+                const int next = i + 1 < n ? i + 1 : (r[i].SegmentKind() != 0 ? 0 : -1);
+                if (next >= 0 && next != i && EditSelected(r[next])) r[i].handle = EditMoved(r[i].handle, delta);
+            }
+            r[n] = r[0];
+            unlock_shape(each, locked);
+        });
+    }
+}
+
+bool update_cp_bounds(cruiser_group* group, int depth) {
+    if (group == nullptr || group->children.next == nullptr) return false;
+    bool changed = false;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserShape) {
+            auto* s = static_cast<shape*>(item);
+            bool affected = false;
+            for_shape_and_members(s, [&](shape* each) { affected = affected || shape_contains_affected_curves(each); });
+            if (affected) {
+                shape_bounds(s);
+                changed = true;
+            }
+        } else if (item->kind == kCruiserGroup) {
+            auto* g = static_cast<cruiser_group*>(item);
+            if (update_cp_bounds(g, depth + 1)) {
+                changed = true;
+                if (depth == 0) Neighbour<ILayersModel>::get().compute_group_rect(g);
+            }
+        }
+    }
+    return changed;
+}
+
+void add_affected_shape_data_swaps(cruiser_group* group) {
+    std::vector<placed_shape> found;
+    EditCollectShapes(group, found, nullptr);
+    for (const placed_shape& placed : found)
+        for_shape_and_members(placed.s, [](shape* each) {
+            if (shape_contains_affected_curves(each)) add_shape_data_swap(each);
+        });
+}
+
+void move_control_points(EditArea* area, const CFixedVector2& delta) {
+    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    set_affected_curves(c);
+    pick_inval();
+    move_selected_control_points(c, delta);
+    rec_control_point_move(delta);
+    (void)update_cp_bounds(c, 0);
+    pick_inval();
+    c->changes = true;
+    Neighbour<ILayersModel>::get().update_menus();
+}
+
+bool nudge_control_points(EditArea* area, const CFixedVector2& delta) {
+    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    if (c == nullptr || !any_selected_cpts_in_group(c)) return false;
+    if (!init_operations_undo(kControlPointMoveToken, c)) return false;
+    set_affected_curves(c);
+    add_affected_shape_data_swaps(c);
+    move_control_points(area, delta);
+    done_with_undo();
+    return true;
+}
+
+// ---------------------------------------------------------------- deleting
+
+bool kill_control_points(bool sever) { return kill_control_points_with(sever, allocate_shape); }
+
+namespace {
+
+// The delete itself; with `own_step` it opens, closes and records its own
+// undo step, else the caller has opened one.
+bool EditKillSelected(bool sever, shape_allocator allocate, bool own_step) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    std::vector<placed_shape> found;
+    std::vector<cruiser_group*> groups;
+    EditCollectShapes(c, found, &groups);
+    bool any = false;
+    for (const placed_shape& p : found) any = any || EditAnySelectedIn(p.s);
+    if (!any) return false;
+
+    // A cut is made whole or not at all: every piece and array first.
+    std::vector<cut_plan> plans;
+    if (sever) {
+        for (const placed_shape& p : found) {
+            if (!EditAnySelectedIn(p.s)) continue;
+            if (!EditPlanCut(p.s, p.s, true, allocate, plans)) {
+                EditFreePlans(plans);
+                (void)stop_alert(kEditOutOfMemoryAlert);
+                return false;
+            }
+        }
+    }
+    if (own_step && !init_operations_undo(kDeleteControlPointsToken, c)) {
+        EditFreePlans(plans);
+        return false;
+    }
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    std::vector<cruiser_group*> changed_groups;
+    auto note_change = [&](const placed_shape& p) {
+        if (p.parent != c) changed_groups.push_back(p.parent);
+    };
+    if (sever) {
+        for (cut_plan& plan : plans) {
+            EditApplyCut(c, plan);
+            if (!plan.top_level && plan.emptied) EditDeleteMember(plan.target);
+        }
+        for (const placed_shape& p : found) {
+            const bool touched = std::any_of(plans.begin(), plans.end(), [&](const cut_plan& plan) { return plan.owner == p.s; });
+            if (!touched) continue;
+            note_change(p);
+            if (p.s->point_count == 0)
+                EditDeleteLayer(c, p.s);
+            else {
+                shape_bounds(p.s);
+                c->Invalidate(p.s->bounds);
+            }
+        }
+    } else {
+        for (const placed_shape& p : found) {
+            if (!EditAnySelectedIn(p.s)) continue;
+            inval_shape_with_wings(p.s);
+            bool emptied = false;
+            bool changed = EditDeleteConnected(p.s, &emptied);
+            for (shape* member : EditMembers(p.s)) {
+                bool member_emptied = false;
+                if (EditDeleteConnected(member, &member_emptied)) changed = true;
+                if (member_emptied) EditDeleteMember(member);
+            }
+            if (!changed) continue;
+            note_change(p);
+            if (emptied || p.s->point_count == 0)
+                EditDeleteLayer(c, p.s);
+            else {
+                shape_bounds(p.s);
+                c->Invalidate(p.s->bounds);
+            }
+        }
+    }
+    EditFreePlans(plans);
+    // Groups left empty go too; the others get their rectangles again.
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        cruiser_group* g = *it;
+        if (std::find(changed_groups.begin(), changed_groups.end(), g) == changed_groups.end()) continue;
+        if (emptyqueue(&g->children))
+            EditDeleteLayer(c, g);
+        else
+            model.compute_group_rect(g);
+    }
+    c->changes = true;
+    if (!own_step) return true;
+    done_with_undo();
+    redo_floating_picture_after_delete();
+    rec_delete_control_points(sever);
+    return true;
+}
+
+} // namespace
+
+bool kill_control_points_with(bool sever, shape_allocator allocate) { return EditKillSelected(sever, allocate, true); }
+
+bool clear_shape_points(EditArea* area) {
+    if (delete_last_shapes_point(area)) return true;
+    return kill_control_points(true);
+}
+
+// ---------------------------------------------------------------- adding and removing
+
+bool add_point(shape* s, int index, int32_t t) {
+    int n = 0;
+    control_point* r = shape_points(s, n);
+    if (r == nullptr || index < 0 || index >= n) return false;
+    const int next = index + 1 < n ? index + 1 : 0;
+    if (index == n - 1 && EditPathOpen(s)) return false;
+    SetHandleSize(s->points, Size((n + 2) * sizeof(control_point)));
+    if (MemError() != noErr || GetHandleSize(s->points) < Size((n + 2) * sizeof(control_point))) return false;
+    const bool locked = lock_shape(s);
+    r = reinterpret_cast<control_point*>(*s->points);
+    const CFixedPoint2 p0 = r[index].point, p1 = r[index].wing, p2 = r[index].handle, p3 = r[next].point;
+    const CFixedPoint2 q0 = EditLerp(p0, p1, t), q1 = EditLerp(p1, p2, t), q2 = EditLerp(p2, p3, t);
+    const CFixedPoint2 r0 = EditLerp(q0, q1, t), r1 = EditLerp(q1, q2, t);
+    const CFixedPoint2 m = EditLerp(r0, r1, t);
+    control_point added = r[index];
+    added.flags = (r[index].flags & ~(kPointSelected | kPointAffected | kPointWingsShown | kPointCorner));
+    added.point = m;
+    added.wing = r1;
+    added.handle = q2;
+    r[index].wing = q0;
+    r[index].handle = r0;
+    std::memmove(&r[index + 2], &r[index + 1], size_t(n - index - 1) * sizeof(control_point));
+    r[index + 1] = added;
+    s->point_count = int16_t(n + 1);
+    r[n + 1] = r[0];
+    unlock_shape(s, locked);
+    return true;
+}
+
+int control_point_add(EditArea* area, const CFixedPoint2& point) {
+    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    if (c == nullptr) return 0;
+    point_selection_state& st = point_selection();
+    st.scp_point = point;
+    if (search_control_points(area, c)) return 0;
+    path_pick pick;
+    if (!rt_pick_path(c, point, 2 * area->one_pixel(), &pick) || pick.index < 0 || pick.t <= 0 || pick.t >= kEditOne)
+        return 0;
+    if (!init_operations_undo(kControlPointAddToken, c)) return 0;
+    add_shape_data_swap(pick.subpath);
+    clear_all_selected_bits(c);
+    if (add_point(pick.subpath, pick.index, pick.t)) {
+        int n = 0;
+        control_point* r = shape_points(pick.subpath, n);
+        r[pick.index + 1].flags |= kPointSelected | kPointWingsShown;
+        r[pick.index].flags |= kPointWingsShown;
+        r[n] = r[0];
+    }
+    shape_bounds(pick.layer);
+    done_with_undo();
+    rec_control_point_add(point);
+    inval_shape_with_wings(pick.layer);
+    c->changes = true;
+    return 0;
+}
+
+int control_point_sub(EditArea* area, const CFixedPoint2& point) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || area == nullptr) return 0;
+    point_selection_state& st = point_selection();
+    st.scp_point = point;
+    if (!search_control_points(area, c) || st.scp_a == nullptr) return 0;
+    shape* hit = st.scp_a;
+    const int index = st.scp_index;
+    // Only the clicked anchor is selected while the non-cutting delete runs;
+    // the delete makes its own step, recorded as this removal.
+    int n = 0;
+    control_point* r = shape_points(hit, n);
+    if (r == nullptr || index >= n) return 0;
+    if (!init_operations_undo(kControlPointSubToken, c)) return 0;
+    add_shape_data_swap(hit);
+    clear_all_selected_bits(c);
+    r[index].flags |= kPointSelected;
+    (void)EditKillSelected(false, allocate_shape, false);
+    done_with_undo();
+    rec_control_point_sub(point);
+    redo_floating_picture_after_delete();
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    return 0;
+}
+
+void reverse_edges(shape* s) {
+    int n = 0;
+    control_point* r = shape_points(s, n);
+    if (r == nullptr || n < 2) return;
+    const bool locked = lock_shape(s);
+    std::reverse(r, r + n);
+    for (int i = 1; i < n; ++i) {
+        const CFixedPoint2 out = r[i].handle, in = r[i].wing;
+        r[i - 1].wing = out;
+        r[i - 1].handle = in;
+    }
+    for (int i = 0; i + 1 < n; ++i) r[i].flags = (r[i].flags & ~kPointSegmentMask) | kPointSegmentCubic;
+    r[n - 1].flags &= ~kPointSegmentMask;
+    r[n - 1].wing = CFixedPoint2(2 * r[n - 1].point.x - r[n - 2].handle.x, 2 * r[n - 1].point.y - r[n - 2].handle.y);
+    r[n] = r[0];
+    unlock_shape(s, locked);
+}
+
+// ---------------------------------------------------------------- script lines
+
+namespace {
+
+constexpr short kEditInts = 3, kEditShorts = 1, kEditHeader = 6;
+
+void edit_put_token(session_channel* channel, short token, const int32_t* values, int count) {
+    const token_header h{uint16_t(token), 0, uint32_t(8 + 4 * count)};
+    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, kEditHeader);
+    for (int i = 0; i < count; ++i) token_put_inner(channel, reinterpret_cast<const char*>(&values[i]), 4, kEditInts);
+}
+
+bool edit_read_pair(session_channel* channel, token_header* header, int32_t v[2]) {
+    if (header == nullptr || header->length != kPointPairTokenBytes) return false;
+    return session_get_bytes(channel, reinterpret_cast<char*>(&v[0]), 4, kEditInts) == 0 &&
+           session_get_bytes(channel, reinterpret_cast<char*>(&v[1]), 4, kEditInts) == 0;
+}
+
+// The lines of one 16.16 pair: parse, write, list; playback is the caller's.
+bool edit_pair_line(short request, session_channel* channel, token_header* header, char** text, short token,
+               const char* name, const char* kx, const char* ky, const short labels[2], int32_t v[2]) {
+    switch (request) {
+    case kRequestParse:
+        if (!kw_fixed(text, kx, &v[0], 1, 0) || !kw_fixed(text, ky, &v[1], 1, 0) || !assure_eol(text)) return false;
+        if (channel != nullptr) edit_put_token(channel, token, v, 2);
+        return true;
+    case kRequestWrite: {
+        if (!edit_read_pair(channel, header, v)) return false;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %s %8.5f %s %8.5f\n", name, kx, v[0] / 65536.0, ky, v[1] / 65536.0);
+        script_output(line);
+        return true;
+    }
+    case kRequestList:
+        for (int i = 0; i < 2; ++i) {
+            add_sl_Fixed(labels[i], get_session_offset(channel), 1, 0);
+            int32_t skipped = 0;
+            if (session_get_bytes(channel, reinterpret_cast<char*>(&skipped), 4, kEditInts) != 0) return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+playback_view::playback_view() {
+    if (EditArea::GetCurrent() != nullptr) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    // A document shown in a window has its own view; only one without stands in.
+    if (c == nullptr || c->GetEditArea() != nullptr) return;
+    canvas_ = c;
+    window_rect_ = c->window_rect;
+    std::copy(c->window_centre, c->window_centre + 2, window_centre_);
+    std::copy(c->picture_centre, c->picture_centre + 2, picture_centre_);
+    zoom_ = c->zoom;
+    std::copy(c->rotation_matrix, c->rotation_matrix + 4, rotation_);
+    made_ = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, c->width, c->height}, *c, nullptr);
+    EditArea::SetCurrent(made_);
+}
+
+playback_view::~playback_view() {
+    if (made_ == nullptr) return;
+    if (EditArea::GetCurrent() == made_) EditArea::SetCurrent(nullptr);
+    delete made_;
+    canvas_->window_rect = window_rect_;
+    std::copy(window_centre_, window_centre_ + 2, canvas_->window_centre);
+    std::copy(picture_centre_, picture_centre_ + 2, canvas_->picture_centre);
+    canvas_->zoom = zoom_;
+    std::copy(rotation_, rotation_ + 4, canvas_->rotation_matrix);
+    canvas_->update_transforms();
+}
+
+EditArea* playback_view::area() const {
+    EditArea* a = EditArea::GetCurrent();
+    return a != nullptr && a->GetCanvas() != nullptr ? a : nullptr;
+}
+
+bool fail_without_document(const char* line) {
+    char message[160];
+    std::snprintf(message, sizeof message, "%s needs a document to work on; the script stops.", line);
+    error(message);
+    // The player ends the script as failed, not as played.
+    aborted = true;
+    return false;
+}
+
+bool proc_control_point_move(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int32_t v[2] = {0, 0};
+    if (request != kRequestReplay)
+        return edit_pair_line(request, channel, header, text, kControlPointMoveToken, "control_point_move", "delta_x",
+                         "delta_y", kEditDeltaLabels, v);
+    if (!edit_read_pair(channel, header, v)) return false;
+    const playback_view view;
+    if (view.area() == nullptr) return fail_without_document("control_point_move");
+    (void)nudge_control_points(view.area(), CFixedVector2(v[0], v[1]));
+    return true;
+}
+
+bool proc_control_point_add(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int32_t v[2] = {0, 0};
+    if (request != kRequestReplay)
+        return edit_pair_line(request, channel, header, text, kControlPointAddToken, "control_point_add", "x", "y",
+                         kEditPointLabels, v);
+    if (!edit_read_pair(channel, header, v)) return false;
+    const playback_view view;
+    if (view.area() == nullptr) return fail_without_document("control_point_add");
+    (void)control_point_add(view.area(), CFixedPoint2(v[0], v[1]));
+    return true;
+}
+
+bool proc_control_point_sub(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int32_t v[2] = {0, 0};
+    if (request != kRequestReplay)
+        return edit_pair_line(request, channel, header, text, kControlPointSubToken, "control_point_sub", "x", "y",
+                         kEditPointLabels, v);
+    if (!edit_read_pair(channel, header, v)) return false;
+    const playback_view view;
+    if (view.area() == nullptr) return fail_without_document("control_point_sub");
+    (void)control_point_sub(view.area(), CFixedPoint2(v[0], v[1]));
+    return true;
+}
+
+bool proc_delete_control_points(short request, session_channel* channel, token_header* header, char** text, bool) {
+    int16_t sever = 0;
+    auto read = [&]() {
+        return header != nullptr && header->length == 10 &&
+               session_get_bytes(channel, reinterpret_cast<char*>(&sever), 2, kEditShorts) == 0;
+    };
+    switch (request) {
+    case kRequestParse: {
+        if (!kw_short(text, "sever", &sever, 0, 1) || !assure_eol(text)) return false;
+        if (channel != nullptr) {
+            const token_header h{uint16_t(kDeleteControlPointsToken), 0, 10};
+            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, kEditHeader);
+            token_put_inner(channel, reinterpret_cast<const char*>(&sever), 2, kEditShorts);
+        }
+        return true;
+    }
+    case kRequestWrite: {
+        if (!read()) return false;
+        char line[64];
+        std::snprintf(line, sizeof line, "delete_control_points sever %d\n", sever != 0 ? 1 : 0);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!read()) return false;
+        const playback_view view;
+        (void)kill_control_points(sever != 0);
+        return true;
+    }
+    case kRequestList:
+        add_sl_short(106, get_session_offset(channel), 1, 0);
+        return session_get_bytes(channel, reinterpret_cast<char*>(&sever), 2, kEditShorts) == 0;
+    default:
+        return true;
+    }
+}
+
+void install_point_edits() {
+    attach_script_handler("proc_control_point_move", proc_control_point_move);
+    attach_script_handler("proc_delete_control_points", proc_delete_control_points);
+    attach_script_handler("proc_control_point_add", proc_control_point_add);
+    attach_script_handler("proc_control_point_sub", proc_control_point_sub);
+}
+
+} // namespace shapes
