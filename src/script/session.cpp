@@ -318,6 +318,18 @@ void token_put_broadcast(session_channel*, const char* d, short n, short code) {
     token_put(d, n, code);
 }
 
+void token_put_to(session_channel* channel, const void* data, short length, short code) {
+    if (channel != nullptr)
+        token_put_inner(channel, static_cast<const char*>(data), length, code);
+    else
+        token_put(static_cast<const char*>(data), length, code);
+}
+
+void token_put_header(session_channel* channel, short token, uint32_t length) {
+    const token_header header{uint16_t(token), 0, length};
+    token_put_to(channel, &header, 8, 6);
+}
+
 namespace {
 
 using PutFn = token_put_proc;

@@ -42,6 +42,12 @@ void token_put(const char* data, short length, short code);
 using token_put_proc = void (*)(session_channel*, const char*, short, short);
 void token_put_broadcast(session_channel*, const char* data, short length, short code);
 void token_put_inner(session_channel* channel, const char* data, short length, short code);
+// Writes into the channel, or into every recording when the channel is null
+// (the two ways a handler writes a token: parsing text, or recording).
+void token_put_to(session_channel* channel, const void* data, short length, short code);
+// A token's 8-byte header (flags 0, `length` counting the header) written the
+// same way.
+void token_put_header(session_channel* channel, short token, uint32_t length);
 session_channel* token_start(short kind, short second);
 void token_end(session_channel* channel);
 void delete_last_recording(session_channel* channel);

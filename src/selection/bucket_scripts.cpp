@@ -43,21 +43,10 @@ constexpr short kLayerLabel = 268, kWithLabel = 271, kToleranceLabel = 407, kFea
                 kThresholdLabel = 297;
 constexpr short kLimitLabels[4] = {82, 83, 84, 85};
 
-void put(session_channel* channel, const void* data, short n, short kind) {
-    if (channel != nullptr)
-        token_put_inner(channel, static_cast<const char*>(data), n, kind);
-    else
-        token_put(static_cast<const char*>(data), n, kind);
-}
-
-void put_header(session_channel* channel, short token, uint32_t length) {
-    const token_header header{uint16_t(token), 0, length};
-    put(channel, &header, 8, 6);
-}
 
 void put_shorts(session_channel* channel, short token, uint32_t length, std::initializer_list<int16_t> values) {
-    put_header(channel, token, length);
-    for (int16_t v : values) put(channel, &v, 2, 1);
+    token_put_header(channel, token, length);
+    for (int16_t v : values) token_put_to(channel, &v, 2, 1);
 }
 
 bool read(session_channel* channel, void* out, short n, short kind) {
@@ -404,11 +393,11 @@ bool proc_seed_fill_data(short request, session_channel* channel, token_header* 
             const bool inside = i >= f[0] && i <= f[1];
             hues[i] = wraps ? uint8_t(i < f[0] || i >= f[1]) : uint8_t(inside);
         }
-        put_header(channel, kSeedFillData, kSeedFillLength);
-        for (int16_t v : f) put(channel, &v, 2, 1);
-        put(channel, &wraps, 1, 0);
-        put(channel, hues, 256, 0);
-        put(channel, &pad, 1, 0);
+        token_put_header(channel, kSeedFillData, kSeedFillLength);
+        for (int16_t v : f) token_put_to(channel, &v, 2, 1);
+        token_put_to(channel, &wraps, 1, 0);
+        token_put_to(channel, hues, 256, 0);
+        token_put_to(channel, &pad, 1, 0);
         return true;
     }
     case kRequestWrite: {

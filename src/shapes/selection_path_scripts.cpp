@@ -42,18 +42,12 @@ constexpr short kBlockBytes = 20;
 
 // Puts the token to the channel, or to the current recording for null.
 void put_path_token(session_channel* channel, short token, uint16_t flags, const std::string& text) {
-    auto put = [channel](const void* data, size_t length, short kind) {
-        if (channel != nullptr)
-            token_put_inner(channel, static_cast<const char*>(data), short(length), kind);
-        else
-            token_put(static_cast<const char*>(data), short(length), kind);
-    };
     const token_header header{uint16_t(token), flags, uint32_t(text.size() + 12)};
-    put(&header, 8, 6);
+    token_put_to(channel, &header, 8, 6);
     const int32_t n = int32_t(text.size());
-    put(&n, 4, 2);
+    token_put_to(channel, &n, 4, 2);
     for (size_t at = 0; at < text.size(); at += kPathPiece)
-        put(text.data() + at, std::min(kPathPiece, text.size() - at), 0);
+        token_put_to(channel, text.data() + at, short(std::min(kPathPiece, text.size() - at)), 0);
 }
 
 // Reads n, checked against the header; false for a damaged token.

@@ -100,32 +100,21 @@ Values from_current() {
 
 // ---- the token stream
 
-void attr_put(session_channel* channel, const void* data, short n, short kind) {
-    if (channel != nullptr)
-        token_put_inner(channel, static_cast<const char*>(data), n, kind);
-    else
-        token_put(static_cast<const char*>(data), n, kind);
-}
-
-void attr_put_header(session_channel* channel, short token, uint32_t length) {
-    const token_header header{uint16_t(token), 0, length};
-    attr_put(channel, &header, 8, 6);
-}
 
 void put_field(session_channel* channel, int index, const Values& values) {
     switch (kFields[index].kind) {
     case Kind::Short: {
         const int16_t s = int16_t(values.v[index]);
-        attr_put(channel, &s, 2, 1);
+        token_put_to(channel, &s, 2, 1);
         break;
     }
-    case Kind::Colour: attr_put(channel, &values.v[index], 4, kPixelWords); break;
-    case Kind::Fixed: attr_put(channel, &values.v[index], 4, kIntWords); break;
+    case Kind::Colour: token_put_to(channel, &values.v[index], 4, kPixelWords); break;
+    case Kind::Fixed: token_put_to(channel, &values.v[index], 4, kIntWords); break;
     case Kind::Name: {
         unsigned char bytes[258] = {};
         const int n = field_bytes(index, values);
         std::memcpy(bytes, values.name, size_t(1 + values.name[0]));
-        attr_put(channel, bytes, short(n), 0);
+        token_put_to(channel, bytes, short(n), 0);
         break;
     }
     }
@@ -319,10 +308,10 @@ void write_shape_attr_token(session_channel* channel, const bool present[kShapeA
     uint32_t length = kSetShapeAttrBase;
     for (int i = 0; i < kShapeAttributeCount; ++i)
         if (present[i]) length += uint32_t(field_bytes(i, values));
-    attr_put_header(channel, kShapeAttrLineToken, length);
+    token_put_header(channel, kShapeAttrLineToken, length);
     for (int i = 0; i < kShapeAttributeCount; ++i) {
         const int16_t flag = present[i] ? 1 : 0;
-        attr_put(channel, &flag, 2, 1);
+        token_put_to(channel, &flag, 2, 1);
     }
     for (int i = 0; i < kShapeAttributeCount; ++i)
         if (present[i]) put_field(channel, i, values);
@@ -347,7 +336,7 @@ bool read_shape_attr_token(session_channel* channel, const token_header* header,
 
 // The twelve defaults in token order.
 void write_default_token(session_channel* channel, const Values& values) {
-    attr_put_header(channel, kDefShapeAttrLineToken, kSetDefShapeAttrLength);
+    token_put_header(channel, kDefShapeAttrLineToken, kSetDefShapeAttrLength);
     for (int i = 0; i < kChangedName; ++i) put_field(channel, i, values);
 }
 

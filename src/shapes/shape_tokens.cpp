@@ -23,42 +23,31 @@ namespace shapes {
 namespace {
 
 // Stream kinds of the session writer.
-constexpr short kBytes = 0, kShorts = 1, kInts = 3, kHeader = 6;
+constexpr short kBytes = 0, kShorts = 1, kInts = 3;
 // Script-editor label of the curve move's values (string list 24).
 constexpr short kCurveMoveLabel = 345;
 
-void put(session_channel* channel, const void* data, short n, short kind) {
-    if (channel != nullptr)
-        token_put_inner(channel, static_cast<const char*>(data), n, kind);
-    else
-        token_put(static_cast<const char*>(data), n, kind);
-}
 
-void put_header(session_channel* channel, short token, uint32_t length) {
-    const token_header header{uint16_t(token), 0, length};
-    put(channel, &header, 8, kHeader);
-}
-
-void put_short(session_channel* channel, int16_t v) { put(channel, &v, 2, kShorts); }
-void put_int(session_channel* channel, int32_t v) { put(channel, &v, 4, kInts); }
+void put_short(session_channel* channel, int16_t v) { token_put_to(channel, &v, 2, kShorts); }
+void put_int(session_channel* channel, int32_t v) { token_put_to(channel, &v, 4, kInts); }
 void put_ints(session_channel* channel, std::initializer_list<int32_t> values) {
     for (int32_t v : values) put_int(channel, v);
 }
 
-void put_plain(short token) { put_header(nullptr, token, kTokenHeaderBytes); }
+void put_plain(short token) { token_put_header(nullptr, token, kTokenHeaderBytes); }
 
 void put_point(short token, const CFixedPoint2& p) {
-    put_header(nullptr, token, kPointPairTokenBytes);
+    token_put_header(nullptr, token, kPointPairTokenBytes);
     put_ints(nullptr, {p.x, p.y});
 }
 
 void put_two_points(session_channel* channel, short token, const CFixedPoint2& a, const CFixedPoint2& b) {
-    put_header(channel, token, kTwoPointTokenBytes);
+    token_put_header(channel, token, kTwoPointTokenBytes);
     put_ints(channel, {a.x, a.y, b.x, b.y});
 }
 
 void put_matrix(short token, const int32_t matrix[4], const CFixedPoint2& anchor) {
-    put_header(nullptr, token, kMatrixTokenBytes);
+    token_put_header(nullptr, token, kMatrixTokenBytes);
     put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y});
 }
 
@@ -71,7 +60,7 @@ bool read_ints(session_channel* channel, int32_t* out, int count) {
 } // namespace
 
 void rec_control_point_move(const CFixedVector2& delta) {
-    put_header(nullptr, kControlPointMoveToken, kPointPairTokenBytes);
+    token_put_header(nullptr, kControlPointMoveToken, kPointPairTokenBytes);
     put_ints(nullptr, {delta.x, delta.y});
 }
 
@@ -80,14 +69,14 @@ void rec_make_compound() { put_plain(kMakeCompoundToken); }
 void rec_release_compound() { put_plain(kReleaseCompoundToken); }
 
 void rec_delete_control_points(bool sever) {
-    put_header(nullptr, kDeleteControlPointsToken, 10);
+    token_put_header(nullptr, kDeleteControlPointsToken, 10);
     put_short(nullptr, sever ? 1 : 0);
 }
 
 void rec_duplicate() { put_plain(kDuplicateShapesToken); }
 
 void rec_average(bool x, bool y) {
-    put_header(nullptr, kAveragePointsToken, 12);
+    token_put_header(nullptr, kAveragePointsToken, 12);
     put_short(nullptr, x ? 1 : 0);
     put_short(nullptr, y ? 1 : 0);
 }
@@ -102,18 +91,18 @@ void rec_wing_change(std::string_view point_path, bool corner, bool preserve, co
     // The session keeps token lengths even: an odd text gets a zero pad
     // byte after it, not counted in `size`.
     const uint32_t pad = size % 2;
-    put_header(nullptr, kWingChangeToken, size + pad + kWingChangeFixedBytes);
+    token_put_header(nullptr, kWingChangeToken, size + pad + kWingChangeFixedBytes);
     put_ints(nullptr, {delta.x, delta.y});
     const uint8_t flags[2] = {uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0)};
-    put(nullptr, flags, 2, kBytes);
+    token_put_to(nullptr, flags, 2, kBytes);
     put_int(nullptr, int32_t(size));
     for (size_t at = 0; at < point_path.size(); at += kTokenPieceBytes) {
         const size_t piece = std::min<size_t>(kTokenPieceBytes, point_path.size() - at);
-        put(nullptr, point_path.data() + at, short(piece), kBytes);
+        token_put_to(nullptr, point_path.data() + at, short(piece), kBytes);
     }
     if (pad != 0) {
         const uint8_t zero = 0;
-        put(nullptr, &zero, 1, kBytes);
+        token_put_to(nullptr, &zero, 1, kBytes);
     }
 }
 
@@ -121,7 +110,7 @@ void rec_delete_back() { put_plain(kDeleteBackToken); }
 
 void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
                               const CFixedPoint2& anchor) {
-    put_header(nullptr, kAdjustShapeHandlesToken, kAdjustHandlesTokenBytes);
+    token_put_header(nullptr, kAdjustShapeHandlesToken, kAdjustHandlesTokenBytes);
     put_short(nullptr, x_apply ? 1 : 0);
     put_short(nullptr, y_apply ? 1 : 0);
     put_ints(nullptr, {x_factor, y_factor, anchor.x, anchor.y});
@@ -191,7 +180,7 @@ bool proc_control_point_scan(short request, session_channel* channel, token_head
     switch (request) {
     case kRequestParse:
         if (!assure_eol(text)) return false;
-        put_header(channel, kControlPointScanToken, kTokenHeaderBytes);
+        token_put_header(channel, kControlPointScanToken, kTokenHeaderBytes);
         return true;
     case kRequestWrite:
         if (header == nullptr || header->length != kTokenHeaderBytes) return false;
