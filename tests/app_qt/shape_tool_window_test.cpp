@@ -27,24 +27,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string script = scratch.write(
-            "new.txt", "is_orvella_3\nscript_version_number version 15\n"
-                       "new width 64 height 64 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
-                       "paper_color red 255 green 255 blue 255\n");
-        ASSERT_EQ(shell->handle({"play", script}), "");
-        document = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(document, nullptr);
-        area = screen_check::AreaOf(document);
-        ASSERT_NE(area, nullptr);
-        view = area->view();
-        ViewAtActualPixelsInFocus();
+        NewDocumentInView(64, 64);
     }
-    QPoint At(int x, int y) const {
-        Point in{int16_t(y), int16_t(x)}, out{};
-        area->picture_point_to_window_point(&in, &out);
-        return QPoint(out.h, out.v);
-    }
-    screen_check::EditArea* area = nullptr;
 };
 
 TEST_F(ShapeToolWindow, ADragMakesOneShapeThatUndoTakesBackAndTheScriptRecords) {

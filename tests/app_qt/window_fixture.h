@@ -146,6 +146,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         view->setFocus();
     }
+    // A new white document of that size played from a script, current and at
+    // actual pixels in its edit area (`area`, its view in `view`).
+    void NewDocumentInView(int width, int height) {
+        const std::string script = scratch.write(
+            "new.txt", "is_orvella_3\nscript_version_number version 15\nnew width " + std::to_string(width) +
+                           " height " + std::to_string(height) +
+                           " resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+                           "paper_color red 255 green 255 blue 255\n");
+        ASSERT_EQ(shell->handle({"play", script}), "");
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(document->width, width);
+        area = screen_check::AreaOf(document);
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        ViewAtActualPixelsInFocus();
+    }
+    // The view point over a picture pixel of `area`.
+    QPoint At(int x, int y) const {
+        Point in{int16_t(y), int16_t(x)}, out{};
+        area->picture_point_to_window_point(&in, &out);
+        return QPoint(out.h, out.v);
+    }
     // Triggers a menu item's action as a click on it does.
     void Menu(const std::string& key) {
         window().refreshCommandStates();
@@ -213,6 +236,7 @@ protected:
     canvas* document = nullptr;
     Orvella::UI::LayersPanel* panel = nullptr;
     QWidget* view = nullptr;
+    screen_check::EditArea* area = nullptr;
 };
 
 } // namespace window_test
