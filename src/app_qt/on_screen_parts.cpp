@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/progress_window.h"
+#include "app_qt/system_clipboard.h"
 #include "app/headless_documents.h"
 #include "app/selection_commands.h"
 #include "app/missing_services.h"
@@ -346,6 +347,8 @@ void RegisterOnScreenParts() {
     RegisterOnScreenFilePanels();
     // Long work shows the busy cursor and its progress, and the windows paint.
     RegisterProgressWindow();
+    // Cut, copy and paste exchange pictures and text with other applications.
+    RegisterSystemClipboard();
 }
 
 void RegisterHeadlessJobParts() {

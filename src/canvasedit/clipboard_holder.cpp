@@ -136,7 +136,7 @@ void Clipboard::read_system_clipboard() {
         Formats::PictureDescription picture;
         std::string error;
         if (!canvasedit::decode_clipboard_picture(bytes, flavour, picture, error)) continue;
-        if (uint64_t(picture.width) * picture.height > canvasedit::kMostClipboardPixels) continue;
+        if (uint64_t(picture.width) * picture.height > canvasedit::kClipboardMostPixels) continue;
         if (layer* l = LayerFromPicture(picture)) {
             mHolder.clip = l;
             mHolder.source = nullptr;

@@ -26,6 +26,7 @@
 #include "brushparams/brush_parameters.h"
 #include "brushparams/color_variability.h"
 #include "brushparams/substitution_values.h"
+#include "canvasedit/pasteboard_platform.h"
 #include "color/color_neighbours.h"
 #include "color/color_sets.h"
 #include "commands/brush_keys.h"
@@ -164,6 +165,7 @@ struct InterfaceSlot {
 const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", &OnItsDefault<::Zantiq::Orvella::Document::QtUi::IDocWindowQuestions>},
     {"IRipMemoryHost", &OnItsDefault<::IRipMemoryHost>},
+    {"canvasedit::IPasteboardPlatform", &OnItsDefault<::canvasedit::IPasteboardPlatform>},
     {"IRipShellHost", &OnItsDefault<::IRipShellHost>},
     {"ITileBoundsMeasure", &OnItsDefault<::ITileBoundsMeasure>},
     {"Zantiq::Orvella::Utility::IMemoryPreparer", &OnItsDefault<::Zantiq::Orvella::Utility::IMemoryPreparer>},
