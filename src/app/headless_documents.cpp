@@ -1,5 +1,7 @@
 #include "app/headless_documents.h"
 
+#include "canvasedit/clipboard_commands.h"
+#include "canvasedit/clipboard_holder.h"
 #include "app/missing_services.h"
 #include "app/startup.h"
 #include "brush/engine/brush_engine.h"
@@ -75,6 +77,8 @@ public:
     // the document has one.
     bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
+    // Paste steps play only while the clipboard holds a clip.
+    bool ClipboardHasContent() override { return CanvasEdit::clipboard_has_clip(); }
 };
 
 // A script playing in the window: its session, which the playback reads in
@@ -317,6 +321,19 @@ void discardDocumentPicture(canvas* document) {
 }
 
 } // namespace
+
+void RegisterClipDocuments() {
+    class ClipDocuments : public CanvasEdit::IClipDocumentShell {
+    public:
+        std::string new_document_name() override { return Missing<IDocumentWindowOpener>().newDocumentName(); }
+        bool open_document(canvas* c) override {
+            attachDocument(c);
+            return true;
+        }
+    };
+    static ClipDocuments documents;
+    CanvasEdit::ClipDocumentShell::set(&documents);
+}
 
 canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {
     canvas* document = makeDocumentPicture(width, height, name, paper);

@@ -35,6 +35,9 @@ void RemoveHeadlessPlayback();
 // untitled one. Its paper and first fill are `paper` (0x00RRGGBB).
 canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight,
                             const std::string& name = {}, uint32_t paper = 0x00FFFFFFu);
+// Documents made from the clipboard (Paste In New Image) are named, tracked
+// and shown as other new documents.
+void RegisterClipDocuments();
 // Closes a document the shell opened: no longer current nor tracked.
 void CloseHeadlessDocument(canvas* document);
 

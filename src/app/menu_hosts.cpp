@@ -6,6 +6,7 @@
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
+#include "canvasedit/clipboard_holder.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/brush_keys.h"
 #include "commands/command_table.h"
@@ -134,6 +135,10 @@ public:
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
     bool GridSnapping() override { return grid_snapping; }
+    // The clipboard: the private clip, or text on the system clipboard.
+    bool ClipboardHasItem() override { return CanvasEdit::clipboard_has_clip(); }
+    long ClipboardTextSize() override { return CanvasEdit::read_text_scrap_size(); }
+    int ClipboardLayerKind() override { return CanvasEdit::clipboard_clip_kind(); }
 };
 
 // The layer operations of the layers model (new layers, the stacking order

@@ -1,5 +1,6 @@
 #include "app/missing_services.h"
 
+#include "canvasedit/clipboard_holder.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
 #include "picture/canvas.h"
@@ -113,3 +114,4 @@ std::string ListOfNames(const std::vector<std::string>& names) {
 } // namespace Zantiq::Orvella::App
 
 void Zantiq::Orvella::App::IEventTargets::watercolourStep() { wet::watercolour_idle_step(); }
+void Zantiq::Orvella::App::IEventTargets::updatePrivateScrap() { Zantiq::Orvella::CanvasEdit::update_private_scrap(); }

@@ -123,8 +123,8 @@ public:
     // Ends scripts (when scripting is on), the display code, the watercolour
     // databases, the brush parameters and the tablet.
     virtual void endSubsystems() {}
-    // The updater's relaunch, the clipboard promises and the system event
-    // handlers.
+    // The updater's relaunch and the system event handlers (the clipboard's
+    // offers are settled by the quit check itself).
     virtual void afterQuitCheck() {}
     // The shut-down after termination was accepted.
     virtual void finalizeApplication(bool) {}
@@ -239,7 +239,9 @@ public:
     virtual void menuUpdate() {}
     virtual void showPalettes() {}
     virtual void hidePalettes() {}
-    virtual void updatePrivateScrap() {}
+    // Reads the system clipboard into the private clip when another
+    // application changed it.
+    virtual void updatePrivateScrap();
     virtual void stuffFontMenu() {}
     // Layer, channel and preview thumbnails after a main-loop change.
     virtual void updateThumbnails() {}

@@ -1,5 +1,6 @@
 #include "app/quit.h"
 
+#include "canvasedit/clipboard_holder.h"
 #include "app/app_object.h"
 #include "app/current_colours.h"
 #include "app/feature.h"
@@ -68,6 +69,8 @@ bool quit_check() {
 
     steps.endSubsystems();
     were_done = true;
+    // Another application can still paste the last clip after we are gone.
+    CanvasEdit::finalize_mac_scrap();
     steps.afterQuitCheck();
     return true;
 }

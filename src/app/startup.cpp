@@ -12,6 +12,7 @@
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
+#include "canvasedit/clipboard_holder.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
@@ -221,6 +222,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
+    // Documents made from the clip are named and shown as other new ones.
+    Zantiq::Orvella::App::RegisterClipDocuments();
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
@@ -428,6 +431,8 @@ bool main_init2() {
     test_wacom();
     spooler->init();
     s.initInputDevices();
+    // What another application left on the clipboard becomes the clip.
+    Zantiq::Orvella::CanvasEdit::update_private_scrap();
     if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspacePresets()) return false;
     s.autoPaintingFinishedLoading();

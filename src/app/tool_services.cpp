@@ -4,6 +4,7 @@
 // program's content folders.
 #include "app/tool_services.h"
 
+#include "canvasedit/clipboard_holder.h"
 #include <algorithm>
 #include <filesystem>
 
@@ -161,6 +162,8 @@ public:
     bool adjustingOrTracking() override { return Tools::brush_tracking; }
     bool featureEnabled(const std::string& name) override { return Feature::Enabled(name); }
     int currentToolNumber() override { return Tools::g_Tool().number(); }
+    // Before a command key the clipboard is brought in line with the system's.
+    void updatePrivateScrap() override { CanvasEdit::update_private_scrap(); }
 
     // Arrow keys move the selected layers: a press opens a new undo step,
     // the repeats of a held key join it, and every step is recorded.

@@ -2,6 +2,8 @@
 #include "canvasedit/canvasedit.h"
 
 #include "canvasedit/canvas_scripts.h"
+#include "canvasedit/clipboard_commands.h"
+#include "canvasedit/clipboard_scripts.h"
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
 #include "commands/command_table.h"
@@ -38,6 +40,8 @@ void canvasedit_init() {
     attach_command("MenuOther|Crop_Document", &CropDocumentCommand, &CropRectangleUpdate);
     attach_command("MenuOther|Cancel_Crop_Document", &CancelCropCommand, &CropRectangleUpdate);
     attach_canvas_script_handlers();
+    attach_clipboard_commands();
+    attach_clipboard_script_handlers();
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -288,6 +288,7 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_paste", 34, "paste", -1, nullptr, -1, 39, 0x0022, 0, -1, false, nullptr},
     {"proc_paste_into_picture", 34, "paste_into_new_picture", -1, nullptr, -1, 40, 0x0020, 1, -1, false, nullptr},
     {"proc_clear", 34, "clear", -1, nullptr, -1, 41, 0x000A, 0, -1, false, nullptr},
+    {"proc_copy_merged", 34, "copy_merged", -1, nullptr, -1, 343, 0x000A, 0, -1, false, nullptr},
     {"proc_crop", 34, "crop", -1, nullptr, -1, 265, 0x0002, 0, -1, false, nullptr},
     {"proc_flip_canvas_vertical", 34, "flip_canvas_vertical", -1, nullptr, -1, 338, 0x0002, 0, -1, false, nullptr},
     {"proc_flip_canvas_horizontal", 34, "flip_canvas_horizontal", -1, nullptr, -1, 337, 0x0002, 0, -1, false, nullptr},

@@ -81,11 +81,11 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    EXPECT_EQ(handlers.size(), 484u);
-    EXPECT_EQ(tokens.size(), 294u);
+    EXPECT_EQ(handlers.size(), 485u);
+    EXPECT_EQ(tokens.size(), 295u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 495);
-    EXPECT_EQ(vocab.n_kw_table, 495);
+    EXPECT_EQ(keywords, 496);
+    EXPECT_EQ(vocab.n_kw_table, 496);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -94,12 +94,13 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
         EXPECT_EQ(vocab.to_table[t].requirements, 0) << t;
     }
     for (short p : {0, 77, 217}) EXPECT_EQ(vocab.pn_table[p].handler, nullptr) << p;
-    // 343 stays reserved.
-    EXPECT_EQ(vocab.to_table[343].handler, nullptr);
-    EXPECT_EQ(vocab.to_table[343].requirements, kReservedSlot);
+    // 342 stays reserved; 343 is "copy_merged".
+    EXPECT_EQ(vocab.to_table[342].handler, nullptr);
+    EXPECT_EQ(vocab.to_table[342].requirements, kReservedSlot);
+    EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 294);
+    EXPECT_EQ(filledTokens, 295);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
@@ -176,7 +177,7 @@ TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {
         EXPECT_EQ(vocab.kw_table[i].handler, vocab.to_table[p.token].handler) << p.keyword;
         EXPECT_EQ(vocab.kw_table[i].alternate, p.alternate) << p.keyword;
     }
-    EXPECT_EQ(keywordIndex("copy_merged"), -1);
+    EXPECT_GE(keywordIndex("copy_merged"), 0);
 }
 
 TEST_F(BuiltinVocabulary, DocumentFlagsOfTheCommandsThatOpenCreateOrClose) {
@@ -202,7 +203,7 @@ TEST_F(BuiltinVocabulary, DocumentFlagsOfTheCommandsThatOpenCreateOrClose) {
 bool spare(short, session_channel*, token_header*, char**, bool) { return true; }
 
 TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
-    for (int i = 0; i < 5; ++i) register_keyword(("spare_" + std::to_string(i)).c_str(), spare);
+    for (int i = 0; i < 4; ++i) register_keyword(("spare_" + std::to_string(i)).c_str(), spare);
     EXPECT_TRUE(alerts.shown.empty());
     register_keyword("one_too_many", spare);
     ASSERT_EQ(alerts.shown.size(), 1u);
@@ -210,7 +211,7 @@ TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
     alerts.shown.clear();
     for (short t : {10, 87, 165, 347, 351}) register_token(t, spare, 0x0002);
     EXPECT_TRUE(alerts.shown.empty());
-    register_token(343, spare, 0x0002);
+    register_token(342, spare, 0x0002);
     register_token(35, spare, 0x0002);
     EXPECT_EQ(alerts.shown.size(), 2u);
 }

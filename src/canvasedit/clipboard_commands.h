@@ -1,0 +1,83 @@
+// The Edit menu's clipboard commands: Cut, Copy, Copy Merged and Clear take
+// the selected pixels (or the current layer) out of the active document into
+// the private clip; Paste and Paste In Place put a copy of the clip back as a
+// new layer; Paste In New Image makes a document of it. Each change is one
+// undo step; a refused or failed command changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "databinding/data_source.h"
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+
+class canvas;
+class layer;
+
+namespace Zantiq::Orvella::Document {
+class EditArea;
+}
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+// Undo and script token numbers of the commands.
+inline constexpr short kCutToken = 37, kCopyToken = 38, kPasteToken = 39, kPasteNewToken = 40, kClearToken = 41,
+                       kCopyMergedToken = 343;
+
+// True when a clip was made.
+bool copy();
+bool copy_merged();
+// True when something was cut.
+bool cut();
+// Clears in the area's document (the current one for null). Without
+// `undoable` no undo step is made and nothing is recorded.
+void clear(Document::EditArea* area, bool undoable);
+// Pastes the clip as a new layer: with `at_position` its top-left corner at
+// (left, top), else at the place it was copied from (Paste In Place into its
+// own document), else centred on the view. True when a layer was pasted.
+bool paste(bool at_position, short left, short top);
+bool paste_in_place();
+// A new document made of an image, watercolour or liquid-ink clip.
+bool paste_into_new_picture();
+
+// Makes every pixel of the rectangle (layer coordinates, cut to the layer)
+// fully transparent, the colours kept; false when a row could not be written.
+bool clear_selmask_rect(layer* l, Rect r, bool with_progress);
+// Clips a copy of width x height from (src_x, src_y) of a src_width x
+// src_height picture to (dst_x, dst_y) of a dst_width x dst_height one.
+void clip_boxes(int& src_x, int& src_y, int& width, int& height, int& dst_x, int& dst_y, int src_width,
+                int src_height, int dst_width, int dst_height);
+
+// The "enable-cut", "enable-copy" and "enable-paste" switches, and their
+// recomputation from the menu update categories.
+DataBinding::DataSource<bool>& cut_enabled();
+DataBinding::DataSource<bool>& copy_enabled();
+DataBinding::DataSource<bool>& paste_enabled();
+void update_cut_copy_paste_state();
+
+// What Clear asks of the shape editing: deleting the selected control points
+// of the current shape. Headless there are none.
+class IShapePointDeletion {
+public:
+    virtual ~IShapePointDeletion() = default;
+    // True when points were deleted (with their own undo step).
+    virtual bool kill_control_points(bool /*undoable*/) { return false; }
+};
+using ShapePointDeletion = Registered<IShapePointDeletion>;
+
+// How a new document made from the clip is named and shown: the program
+// names it as other new documents and gives it a window (headless it is made
+// current and tracked).
+class IClipDocumentShell {
+public:
+    virtual ~IClipDocumentShell() = default;
+    virtual std::string new_document_name();
+    virtual bool open_document(canvas* c);
+};
+using ClipDocumentShell = Registered<IClipDocumentShell>;
+
+// Attaches the Edit menu's handlers.
+void attach_clipboard_commands();
+
+} // namespace Zantiq::Orvella::CanvasEdit
