@@ -38,11 +38,9 @@
 #include "script/session.h"
 #include "selection/frisket_backup.h"
 #include "selection/selection_state.h"
-#include "shapes/point_editing.h"
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 #include "tools/brush_substitution.h"
-#include "tools/tool_selector.h"
 #include "wet/wet_services.h"
 
 namespace Zantiq::Orvella::App {
@@ -145,17 +143,6 @@ public:
 // and selecting every layer) and Resize Image with its dialog. Operations of
 // areas not in the program stay absent.
 class ProgramMenuOperations : public Commands::IMenuOperations {
-    // Without a selection, with a shape current and a tool that edits
-    // control points (the direct selection tools, the pen, the quick curve,
-    // the lasso), Clear deletes the last pen point or the selected anchors.
-    static bool ClearsShapePoints() {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        const short tool = short(Tools::g_Tool().number());
-        return c != nullptr && !selection::is_selection(c) && c->selected_cruiser != nullptr &&
-               c->selected_cruiser->kind == kCruiserShape &&
-               (tool == 16 || tool == 34 || tool == 11 || tool == 12 || tool == 6);
-    }
-
 public:
     bool Has(Commands::MenuOp op) override {
         using Commands::MenuOp;
@@ -181,8 +168,6 @@ public:
         case MenuOp::DeleteChannel:
         case MenuOp::ChannelFromColourRange:
         case MenuOp::ChannelAttributes: return true;
-        // Clear is built for shapes: it deletes control points.
-        case MenuOp::Clear: return ClearsShapePoints();
         default: return false;
         }
     }
@@ -192,16 +177,6 @@ public:
         if (!model || !Has(op)) return;
         switch (op) {
         case MenuOp::Resize: canvas_resize(); break;
-        case MenuOp::Clear: {
-            // The direct selection tools delete the selected anchors; the
-            // path-drawing tools first the last point of the path drawn.
-            const short tool = short(Tools::g_Tool().number());
-            if (tool == 16 || tool == 34)
-                (void)shapes::kill_control_points(true);
-            else
-                (void)shapes::clear_shape_points(Document::EditArea::GetCurrent());
-            break;
-        }
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);

@@ -35,13 +35,18 @@
 #include "selection/drop_layers.h"
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
-#include "tools/pen_services.h"
+#include "shapes/pen_digitise.h"
+#include "shapes/point_editing.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
+
+// The tools with which Clear deletes the last point of the path being drawn
+// (the pen, the quick curve, the lasso).
+bool ClearsPenPoints(int tool) { return tool == 11 || tool == 12 || tool == 6; }
 
 constexpr short kLayerNotMadeAlert = 249, kDocumentNotMadeAlert = 64;
 constexpr short kNewDocumentNameList = 1, kNewDocumentNameIndex = 6;
@@ -381,10 +386,10 @@ void clear(Document::EditArea* area, bool undoable) {
             if (item == nullptr || item->kind != kCruiserShape) return;
             const int tool = Tools::g_Tool().number();
             if (tool == 16 || tool == 34) {
-                (void)ShapePointDeletion::get().kill_control_points(undoable);
-            } else if (tool == 11 || tool == 12 || tool == 6) {
-                if (!Tools::PenServices::get().delete_last_shapes_point(area ? area : Document::EditArea::GetCurrent()))
-                    (void)ShapePointDeletion::get().kill_control_points(undoable);
+                (void)shapes::kill_control_points(true);
+            } else if (ClearsPenPoints(tool)) {
+                if (!shapes::delete_last_shapes_point(area ? area : Document::EditArea::GetCurrent()))
+                    (void)shapes::kill_control_points(true);
             } else {
                 (void)Document::do_pixel_delete(c, false, false);
             }
@@ -612,6 +617,15 @@ void CMDCut(const CMDParams&) { (void)cut(); }
 void CMDCopy(const CMDParams&) { (void)copy(); }
 void CMDCopyMerged(const CMDParams&) { (void)copy_merged(); }
 void CMDClear(const CMDParams&) { clear(Document::EditArea::GetCurrent(), true); }
+// Clear also serves a shape without a selection while a tool that edits its
+// control points is current: it deletes points then.
+bool CMDClearOrShapePointsUpdate(CMDUpdateParams& p) {
+    if (CMDClearUpdate(p)) return true;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const int tool = Tools::g_Tool().number();
+    return CMDGenericUpdate(p) && c != nullptr && !selection::is_selection(c) && c->selected_cruiser != nullptr &&
+           c->selected_cruiser->kind == kCruiserShape && (tool == 16 || tool == 34 || ClearsPenPoints(tool));
+}
 void CMDPaste(const CMDParams&) { (void)paste(false, 0, 0); }
 void CMDPasteInPlace(const CMDParams&) { (void)paste_in_place(); }
 void CMDPasteInNewImage(const CMDParams&) { (void)paste_into_new_picture(); }
@@ -625,7 +639,7 @@ void attach_clipboard_commands() {
     attach_command("MenuEdit|Cut", &CMDCut, &CMDCutUpdate);
     attach_command("MenuEdit|Copy", &CMDCopy, &CMDCopyUpdate);
     attach_command("MenuEdit|Copy_Merged", &CMDCopyMerged, &CMDCopyUpdate);
-    attach_command("MenuEdit|Clear", &CMDClear, &CMDClearUpdate);
+    attach_command("MenuEdit|Clear", &CMDClear, &CMDClearOrShapePointsUpdate);
     attach_command("MenuEdit|Paste", &CMDPaste, &CMDPasteUpdate);
     attach_command("MenuEdit|Paste_In_Place", &CMDPasteInPlace, &CMDPasteUpdate);
     attach_command("MenuEdit|Paste_In_New_Image", &CMDPasteInNewImage, &CMDPasteInNewImageUpdate);

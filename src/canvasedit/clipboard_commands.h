@@ -56,15 +56,6 @@ DataBinding::DataSource<bool>& copy_enabled();
 DataBinding::DataSource<bool>& paste_enabled();
 void update_cut_copy_paste_state();
 
-// What Clear asks of the shape editing: deleting the selected control points
-// of the current shape. Headless there are none.
-class IShapePointDeletion {
-public:
-    virtual ~IShapePointDeletion() = default;
-    // True when points were deleted (with their own undo step).
-    virtual bool kill_control_points(bool /*undoable*/) { return false; }
-};
-using ShapePointDeletion = Registered<IShapePointDeletion>;
 
 // How a new document made from the clip is named and shown: the program
 // names it as other new documents and gives it a window (headless it is made

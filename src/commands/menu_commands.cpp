@@ -13,12 +13,6 @@
 namespace Zantiq::Orvella::Commands {
 namespace {
 using O = MenuOp;
-
-// Clear also serves a shape with a control-point tool current, where it
-// deletes points: the program's operations say when that applies.
-bool ClearOrShapePointsUpdate(CMDUpdateParams& p) {
-    return CMDClearUpdate(p) || (CMDGenericUpdate(p) && MenuOperations::get().Has(MenuOp::Clear));
-}
 } // namespace
 
 const std::vector<OperationItem>& operation_items() {
@@ -30,7 +24,7 @@ const std::vector<OperationItem>& operation_items() {
         {"MenuEdit|Paste", &CMDPasteUpdate, {O::Paste}},
         {"MenuEdit|Paste_In_Place", &CMDPasteUpdate, {O::Paste}},
         {"MenuEdit|Paste_In_New_Image", &CMDPasteInNewImageUpdate, {O::PasteInNewImage}},
-        {"MenuEdit|Clear", &ClearOrShapePointsUpdate, {O::Clear}},
+        {"MenuEdit|Clear", &CMDClearUpdate, {O::Clear}},
         {"MenuEdit|Fade", &CMDFadeUpdate, {O::Fade}},
         {"MenuFile|Clear", &CMDClearCanvasUpdate, {O::ClearCanvas}},
         {"MenuOther|Fill_Mode_Color", &CMDNoDocumentUpdate, {O::FillMode}, 0},
