@@ -11,6 +11,8 @@
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
+#include "canvasedit/canvas_size_dialog.h"
+#include "app/framework_dialogs.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
@@ -218,6 +220,10 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
+    // Canvas > Canvas Size and the layers panel's expand ask this dialog.
+    Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
+        [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
+        [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
