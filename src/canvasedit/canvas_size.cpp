@@ -104,9 +104,9 @@ void RemoveLayersOutside(canvas* c) {
     std::vector<cruiser*> outside;
     for (queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
-        Rect r = item->bounds;
-        if (auto* p = dynamic_cast<picture*>(item))
-            r = Rect{p->v, p->h, int16_t(p->v + p->height), int16_t(p->h + p->width)};
+        // The content's bounds: a layer's planes reach past the canvas edge
+        // by the border its tile grid keeps.
+        const Rect r = item->bounds;
         if (r.left >= r.right || r.top >= r.bottom) continue; // nothing to place
         if (r.right <= 0 || r.bottom <= 0 || r.left >= c->width || r.top >= c->height) outside.push_back(item);
     }

@@ -9,6 +9,7 @@
 
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
+#include "picture/layer_bounds.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
@@ -100,6 +101,7 @@ TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
     beyond->h = 60;
     beyond->v = 0;
     FillRect(beyond, Rect{0, 0, 4, 4}, kRed);
+    recompute_mask_bounds(beyond, false);
     const auto inDocument = [&](cruiser* item) {
         bool found = false;
         for (queue* q = c->children.next; q != &c->children; q = q->next) found = found || cruiser::FromLink(q) == item;
