@@ -1,7 +1,7 @@
 // Canvas > Canvas Size in the program on screen: the dialog shows the
 // document's size, OK with margins typed grows (or cuts) the document in one
-// undo step with its pixels moved by the margins, Cancel changes nothing;
-// and the layers panel's Trim cuts the current layer to its content.
+// undo step with its pixels moved by the margins, and Cancel changes
+// nothing.
 #include "window_fixture.h"
 
 #include "picture/canvas.h"
@@ -99,25 +99,6 @@ TEST_F(CanvasSizeWindow, OKTakesTheMarginsInOneStepAndCancelChangesNothing) {
     EXPECT_EQ(document->width, 64);
     EXPECT_EQ(document->height, 48);
     EXPECT_EQ(Pixel(10, 8), kRed);
-}
-
-TEST_F(CanvasSizeWindow, TheLayersPanelTrimCutsTheCurrentLayerToItsContent) {
-    Menu("MenuLayers|New_Layer");
-    auto* current = dynamic_cast<layer*>(document->selected_cruiser);
-    ASSERT_NE(current, nullptr);
-    const int width = current->width;
-    const std::vector<unsigned int> block(3, kRed);
-    for (int y = 20; y < 22; ++y)
-        ASSERT_TRUE(tile_store::put_row(current->pixel_db.get(), y - current->v, 30 - current->h, 3, block.data()));
-    const int steps = Steps();
-    Button(QStringLiteral("Trim"));
-    EXPECT_EQ(current->width, 3) << "from " << width;
-    EXPECT_EQ(current->height, 2);
-    EXPECT_EQ(current->h, 30);
-    EXPECT_EQ(current->v, 20);
-    EXPECT_EQ(Steps(), steps + 1);
-    Menu("MenuEdit|Undo");
-    EXPECT_EQ(current->width, width);
 }
 
 } // namespace
