@@ -13,6 +13,8 @@
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
 #include "canvasedit/clipboard_holder.h"
+#include "canvasedit/canvas_size_dialog.h"
+#include "app/framework_dialogs.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
@@ -224,6 +226,10 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // Documents made from the clip are named and shown as other new ones.
     Zantiq::Orvella::App::RegisterClipDocuments();
+    // Canvas > Canvas Size and the layers panel's expand ask this dialog.
+    Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
+        [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
+        [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.

@@ -12,6 +12,7 @@
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
+#include "picture/picture_create.h"
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
@@ -103,9 +104,9 @@ void RemoveLayersOutside(canvas* c) {
     std::vector<cruiser*> outside;
     for (queue* q = c->children.next; q != nullptr && q != &c->children; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
-        Rect r = item->bounds;
-        if (auto* p = dynamic_cast<picture*>(item))
-            r = Rect{p->v, p->h, int16_t(p->v + p->height), int16_t(p->h + p->width)};
+        // The content's bounds: a layer's planes reach past the canvas edge
+        // by the border its tile grid keeps.
+        const Rect r = item->bounds;
         if (r.left >= r.right || r.top >= r.bottom) continue; // nothing to place
         if (r.right <= 0 || r.bottom <= 0 || r.left >= c->width || r.top >= c->height) outside.push_back(item);
     }
@@ -137,37 +138,18 @@ void fail_records_after(int count) { g_records_left = count; }
 bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (c == nullptr || !LayerOperations::resized_size(c->width, c->height, m, width, height)) return false;
+    // A document is never larger than a new one may be.
+    if (width > kMaxDocumentSide || height > kMaxDocumentSide) return false;
     // Every new plane and channel is made before anything is swapped, so a
     // failure leaves the document as it was.
     std::vector<picture_data_swap*> records;
-    const auto dropAll = [&records] {
-        for (picture_data_swap* r : records) {
-            // Prepared records hold only what they made.
-            if (r->mask == nullptr) r->picture_ = nullptr;
-            dispose_picture_data_swaps(r);
-        }
-        records.clear();
-    };
     const uint32_t fill = c->paper_color | 0xFF000000u;
-    picture_data_swap* own = RecordAllowed() ? LayerOperations::prepare_resized_picture(c, m, &fill, entry) : nullptr;
-    bool made = own != nullptr;
-    if (made) records.push_back(own);
-    IChannels& channels = Neighbour<IChannels>::get();
-    for (queue* q = c->user_masks.next; made && q != nullptr && q != &c->user_masks; q = q->next) {
-        user_mask* channel = channels.user_mask_from_link(q);
-        picture_database* db = channel ? channels.mask_database(channel) : nullptr;
-        if (db == nullptr || !db->valid()) continue;
-        picture_data_swap* r = RecordAllowed() ? LayerOperations::prepare_resized_mask(c, channel, m, entry) : nullptr;
-        made = r != nullptr;
-        if (made) records.push_back(r);
-    }
-    if (!made) {
-        dropAll();
+    if (!LayerOperations::prepare_resized_with_channels(c, m, &fill, entry, records, &RecordAllowed)) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    // The masks' records first: they read the owner's size before it changes.
-    for (auto it = records.rbegin(); it != records.rend(); ++it) LayerOperations::commit_resized_picture(*it, m);
+    picture_data_swap* own = records.front();
+    LayerOperations::commit_prepared_records(records, m);
     c->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
     // The grids: the record keeps them as they were, the document pads them.
     own->has_golden_grid = c->golden_grid_enabled;
@@ -183,12 +165,7 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
         if (entry != nullptr) RemoveLayersOutside(c);
         Neighbour<ISelections>::get().dirty_selection(nullptr);
     }
-    for (picture_data_swap* r : records) {
-        if (entry != nullptr)
-            insqueue(entry->data_swaps.prev, &r->link);
-        else
-            dispose_picture_data_swaps(r);
-    }
+    LayerOperations::file_resize_records(records, entry);
     c->changes = true;
     ForAllLayers(&c->children, [](cruiser* item) {
         if (auto* l = dynamic_cast<layer*>(item)) normalize_layer_border(l);

@@ -4,9 +4,11 @@
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_scripts.h"
+#include "canvasedit/canvas_size.h"
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
 #include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
 #include "commands/palette_dispatch.h"
 #include "document/edit_area.h"
 
@@ -18,6 +20,9 @@ Document::EditArea* CurrentArea() { return Document::EditArea::GetCurrent(); }
 
 void CropDocumentCommand(const CMDParams&) { crop(CurrentArea()); }
 void CancelCropCommand(const CMDParams&) { crop_tool_cancel(CurrentArea()); }
+// Canvas > Canvas Size: the dialog asks for the amounts; the document is
+// resized even while a layer is current.
+void CanvasSizeCommand(const CMDParams&) { (void)canvas_size(false, 0, 0, 0, 0, true); }
 
 // The crop menu items need a document with a crop rectangle.
 bool CropRectangleUpdate(CMDUpdateParams& params) {
@@ -39,6 +44,7 @@ void canvasedit_init() {
     actions.attach(kResetCrop, [](const Commands::PaletteCall&) { reset_crop_settings(); });
     attach_command("MenuOther|Crop_Document", &CropDocumentCommand, &CropRectangleUpdate);
     attach_command("MenuOther|Cancel_Crop_Document", &CancelCropCommand, &CropRectangleUpdate);
+    attach_command("MenuCanvas|Canvas_Size", &CanvasSizeCommand, &CMDCanvasSizeUpdate);
     attach_canvas_script_handlers();
     attach_clipboard_commands();
     attach_clipboard_script_handlers();

@@ -9,7 +9,6 @@
 
 #include "layerops/layer_tokens.h"
 #include "layers/layer_tree.h"
-#include "layers/merge_pictures.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
@@ -21,6 +20,7 @@
 #include "picture/undo_masks.h"
 #include "resources/alerts.h"
 #include "rip/tile.h"
+#include "rip/tile_manager.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -135,25 +135,13 @@ void DropPrepared(picture_data_swap* record) {
 
 bool trim_btn_proc() {
     canvas* c = canvas::GetCanvasMainBuffer();
-    ::layer* l = ResizableCurrent(c);
-    if (l == nullptr || !l->pixel_db.valid()) return false;
-    // The content's rectangle decides whether there is anything to trim;
-    // the layer keeps its bounds until the step is open.
-    const Rect kept = l->bounds;
-    recompute_mask_bounds(l, false);
-    const Rect content = l->bounds;
-    l->bounds = kept;
-    const Rect whole{l->v, l->h, int16_t(l->v + l->height), int16_t(l->h + l->width)};
-    if (content.bottom <= content.top || content.right <= content.left) return false;
-    if (content.top == whole.top && content.left == whole.left && content.bottom == whole.bottom &&
-        content.right == whole.right && l->frame_h == 0 && l->frame_v == 0)
-        return false;
-    if (!save_floating_for_undo_inner(c, l, nullptr, false, kTrimToken)) {
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || (current->kind != kCruiserImage && current->kind != kCruiserGroup)) return false;
+    if (!init_other_undo(c, undo_op::canvas_size, kTrimToken, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
         return false;
     }
-    if (!CloseResizeStep(layers::convert_layer_to_floater(l))) return false;
-    AfterLayerResize(c, l);
+    if (!CloseResizeStep(trim_proc(c, current, newest_undo_entry(c)))) return false;
     rec_token(kTrimToken);
     return true;
 }
@@ -261,25 +249,118 @@ void commit_resized_picture(picture_data_swap* record, const LayerMargins& m) {
     p->width = int16_t(p->width + m.left + m.right);
 }
 
+bool resize_fits_memory(const picture* p, int width, int height) {
+    const ITileManager* store = ITileManager::existing();
+    if (p == nullptr || store == nullptr) return true;
+    const unsigned long long pixels = (unsigned long long)width * (unsigned long long)height;
+    unsigned long long needed = 0;
+    for (const ResizedPlane& plane : kResizedPlanes)
+        if ((p->*plane.live).valid()) needed += pixels * 4;
+    IChannels& channels = Neighbour<IChannels>::get();
+    for (queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
+        picture_database* db = channels.mask_database(channels.user_mask_from_link(q));
+        if (db != nullptr && db->valid()) needed += (unsigned long long)((width + 3) / 4) * 4 * height;
+    }
+    return needed <= store->GetTotalMemForApp();
+}
+
+bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                   undo_stack_entry* entry, std::vector<picture_data_swap*>& out,
+                                   const std::function<bool()>& allowed) {
+    out.clear();
+    int width = 0, height = 0;
+    if (p == nullptr || !resized_size(p->width, p->height, m, width, height)) return false;
+    if (!resize_fits_memory(p, width, height)) return false;
+    const auto mayMake = [&allowed] { return !allowed || allowed(); };
+    picture_data_swap* own = mayMake() ? prepare_resized_picture(p, m, pixel_fill, entry) : nullptr;
+    if (own == nullptr) return false;
+    out.push_back(own);
+    IChannels& channels = Neighbour<IChannels>::get();
+    for (queue* q = p->user_masks.next; q != nullptr && q != &p->user_masks; q = q->next) {
+        user_mask* channel = channels.user_mask_from_link(q);
+        picture_database* db = channel ? channels.mask_database(channel) : nullptr;
+        if (db == nullptr || !db->valid()) continue;
+        picture_data_swap* r = mayMake() ? prepare_resized_mask(p, channel, m, entry) : nullptr;
+        if (r == nullptr) {
+            drop_prepared_records(out);
+            return false;
+        }
+        out.push_back(r);
+    }
+    return true;
+}
+
+void drop_prepared_records(std::vector<picture_data_swap*>& records) {
+    for (picture_data_swap* r : records) {
+        // Prepared records hold only what they made.
+        if (r->mask == nullptr) r->picture_ = nullptr;
+        dispose_picture_data_swaps(r);
+    }
+    records.clear();
+}
+
+void commit_prepared_records(const std::vector<picture_data_swap*>& records, const LayerMargins& m) {
+    for (auto it = records.rbegin(); it != records.rend(); ++it) commit_resized_picture(*it, m);
+}
+
+void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_entry* entry) {
+    for (picture_data_swap* r : records) {
+        if (entry != nullptr)
+            insqueue(entry->data_swaps.prev, &r->link);
+        else
+            dispose_picture_data_swaps(r);
+    }
+    records.clear();
+}
+
+bool trim_item(canvas* c, layer* l, undo_stack_entry* entry) {
+    if (l == nullptr || l->kind != kCruiserImage || !l->pixel_db.valid()) return false;
+    // The content's rectangle on the canvas; the layer keeps its bounds
+    // until it is resized.
+    const Rect kept = l->bounds;
+    recompute_mask_bounds(l, false);
+    const Rect content = l->bounds;
+    l->bounds = kept;
+    if (content.bottom <= content.top || content.right <= content.left) return false;
+    const int top = content.top - l->v, left = content.left - l->h;
+    const int bottom = l->height - (content.bottom - l->v), right = l->width - (content.right - l->h);
+    if (top < 0 || left < 0 || bottom < 0 || right < 0) return false;
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) return false;
+    const LayerMargins m{short(-top), short(-left), short(-bottom), short(-right)};
+    return resize_layer_by_margins(c, l, m, entry);
+}
+
+bool trim_proc(canvas* c, cruiser* item, undo_stack_entry* entry) {
+    if (item == nullptr) return false;
+    if (item->kind != kCruiserGroup) return trim_item(c, dynamic_cast<::layer*>(item), entry);
+    auto* group = dynamic_cast<cruiser_group*>(item);
+    if (group == nullptr) return false;
+    bool changed = false;
+    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+        changed = trim_proc(c, cruiser::FromLink(q), entry) || changed;
+    if (changed) {
+        Neighbour<ILayersModel>::get().compute_group_rect(group);
+        Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    }
+    return changed;
+}
+
 bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_stack_entry* entry) {
     int width = 0, height = 0;
     if (l == nullptr || !resized_size(l->width, l->height, m, width, height)) return false;
     if (l->v - m.top < -32768 || l->v - m.top > 32767 || l->h - m.left < -32768 || l->h - m.left > 32767)
         return false;
-    picture_data_swap* record = prepare_resized_picture(l, m, nullptr, entry);
-    if (record == nullptr) {
+    std::vector<picture_data_swap*> records;
+    if (!prepare_resized_with_channels(l, m, nullptr, entry, records)) {
         (void)stop_alert(11);
         return false;
     }
-    commit_resized_picture(record, m);
+    commit_prepared_records(records, m);
     // The content stays where it is on the canvas.
     l->h = int16_t(l->h - m.left);
     l->v = int16_t(l->v - m.top);
     recompute_mask_bounds(l, false);
-    if (entry != nullptr)
-        insqueue(entry->data_swaps.prev, &record->link);
-    else
-        dispose_picture_data_swaps(record);
+    file_resize_records(records, entry);
     AfterLayerResize(c, l);
     return true;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/core/registered.h"
 
@@ -14,15 +16,16 @@ struct picture_data_swap;
 class canvas;
 class picture;
 class layer;
+class cruiser;
 class undo_stack_entry;
 
 namespace Zantiq::Orvella::LayerOperations {
 
-// Trims the current layer to its non-transparent pixels in one undo step and
-// records trim. False, with nothing changed and nothing recorded, without a
-// current pixel, watercolour or liquid-ink layer, for a layer without content
-// or one that is already trimmed; when the undo step cannot be opened, stop
-// alert 249 and false.
+// Trims the current image layer, or the image layers of the current group,
+// to their non-transparent pixels in one undo step and records trim. False,
+// with nothing changed and nothing recorded, without a current image layer
+// or group, for layers without content or already trimmed; when the undo
+// step cannot be opened, stop alert 249 and false.
 bool trim_btn_proc();
 // Token 134: "trim".
 bool proc_trim(short request, session_channel* channel, token_header* header, char** text, bool alternate);
@@ -54,12 +57,40 @@ picture_data_swap* prepare_resized_mask(picture* owner, void* mask, const LayerM
 // bounds for undo and the margins' left and top as its offset. Cannot fail.
 void commit_resized_picture(picture_data_swap* record, const LayerMargins& m);
 
-// The layer form: a pixel, watercolour or liquid-ink layer and its layer mask
+// Whether new planes of `width` x `height` for `p` and for each of its
+// channels fit in the memory the raster store may use (always, before the
+// store has started).
+bool resize_fits_memory(const picture* p, int width, int height);
+// The new planes of `p` and of every channel it holds (its user_masks), all
+// made before any is put in place: true with one record each in `out` (the
+// picture's first); false with nothing made and `out` empty when a size
+// does not apply, memory runs short or a record is refused by `allowed`
+// (asked before each record when given).
+bool prepare_resized_with_channels(picture* p, const LayerMargins& m, const uint32_t* pixel_fill,
+                                   undo_stack_entry* entry, std::vector<picture_data_swap*>& out,
+                                   const std::function<bool()>& allowed = {});
+// Frees prepared records that were never put in place.
+void drop_prepared_records(std::vector<picture_data_swap*>& records);
+// Puts every prepared record in place (the channels' before the picture's,
+// as they read the owner's old size). Cannot fail.
+void commit_prepared_records(const std::vector<picture_data_swap*>& records, const LayerMargins& m);
+// Hands the records to the undo entry, or frees them without one.
+void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_entry* entry);
+
+// The layer form: a pixel, watercolour or liquid-ink layer and its channels
 // take the margins, its pixels stay where they are on the canvas and its
 // bounds follow its content. The records go into the open canvas-size entry
 // `entry` (or are freed without one). False, nothing changed, for a size
-// below 1 pixel or past 32767 or when memory runs out (alert 11).
+// below 1 pixel or past 32767, a place past the 16-bit range, or when memory
+// runs out (alert 11).
 bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_stack_entry* entry);
+
+// Trims an image layer to its content by the layer form (the margins minus
+// its empty rows and columns on each side), or every image layer inside a
+// group, the group's bounds following. True when a layer changed; a layer
+// without content, or already trimmed, is left alone.
+bool trim_proc(canvas* c, cruiser* item, undo_stack_entry* entry);
+bool trim_item(canvas* c, layer* l, undo_stack_entry* entry);
 
 // The canvas-size dialog of the document windows, asked for the margins of
 // the current layer; headless nothing is asked and nothing answered.

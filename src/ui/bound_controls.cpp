@@ -335,13 +335,15 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
         QPointer<QLineEdit> guard(field);
         const int decimals = control.decimals;
-        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals](IDataSource* s) {
+        // A 16.16 source is shown and typed in whole units.
+        const double unit = control.fixed ? 65536.0 : 1.0;
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit](IDataSource* s) {
             double number = 0;
             if (!guard) return;
             if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
                 guard->setText(readText(s));
             else if (readNumber(s, number))
-                guard->setText(numberText(number, decimals));
+                guard->setText(numberText(number / unit, decimals));
         });
         SourceBinding* raw = binding.get();
         QObject::connect(field, &QLineEdit::textChanged, [raw](const QString& text) {
@@ -356,14 +358,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         // A number is taken when the line is done: what it is while typed
         // (an empty line, "1" on the way to "1200") is no value yet. Text
         // that is no number is put back to the source's value.
-        QObject::connect(field, &QLineEdit::editingFinished, [raw, guard] {
+        QObject::connect(field, &QLineEdit::editingFinished, [raw, guard, unit] {
             IDataSource* s = raw->target();
             double old = 0;
             if (!guard || !readNumber(s, old)) return;
             bool ok = false;
             const double entered = guard->text().trimmed().toDouble(&ok);
             if (ok && std::isfinite(entered))
-                writeNumber(s, entered, nullptr);
+                writeNumber(s, entered * unit, nullptr);
             else
                 raw->onSourceChanged(s);
         });

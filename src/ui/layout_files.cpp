@@ -249,6 +249,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.key = node.value("text");
         control.source = required(node, "source");
         control.decimals = number<int>(node, "decimals", -1, 0, 6);
+        // fixed="true": the number source holds 16.16 and the line shows pixels.
+        const std::string fixed = node.value("fixed", "false");
+        if (fixed != "true" && fixed != "false") fault(node, "\"fixed\" is true or false");
+        control.fixed = fixed == "true";
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;

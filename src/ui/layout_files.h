@@ -34,6 +34,7 @@ struct ControlLayout {
     bool targetValue = true;
     std::string enable;   // a bool source the control is enabled by (always enabled without one)
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
+    bool fixed = false;   // a text field over a whole-number source that holds 16.16 fixed point
     short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range

@@ -7,6 +7,7 @@
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QSlider>
 #include <QToolButton>
@@ -105,6 +106,64 @@ TEST_F(CropWindow, ADraggedRectangleIsCroppedByADoubleClickAndUndone) {
     EXPECT_EQ(Pixel(0, 0), 0x40u);
     EXPECT_EQ(Pixel(63, 63), 252u << 16 | 252u << 8 | 0x40u);
     EXPECT_EQ(Mismatch(), "");
+}
+
+// The crop bar's ratio lock and terms and the rectangle's handles, as a
+// person works them: a side handle keeps the other side's size, the lock
+// holds a drawn rectangle to the ratio the bar's terms give, Reset gives
+// 1 : 1 back, and Crop on the bar crops to the rectangle.
+TEST_F(CropWindow, TheBarsRatioAndTheHandlesShapeTheRectangle) {
+    Paint();
+    QToolButton* button = window().toolButton(Orvella::Tools::kCropToolNumber);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    DragOn(view, At(5, 5), At(40, 40));
+    ASSERT_NE(document->crop, nullptr);
+    ASSERT_EQ(document->crop->crop_rect.right, 41);
+    // The right side's handle (more than 16 pixels from either corner)
+    // moves the right side only.
+    DragOn(view, At(41, 23), At(50, 33));
+    EXPECT_EQ(document->crop->crop_rect.right, 51);
+    EXPECT_EQ(document->crop->crop_rect.top, 5);
+    EXPECT_EQ(document->crop->crop_rect.bottom, 41) << "the height is kept";
+    EXPECT_EQ(Bar(QStringLiteral("Width")), 46);
+
+    // Ratio 3 : 2 with the lock on.
+    const auto slider = [this](const QString& tip) -> QSlider* {
+        for (QSlider* s : window().findChildren<QSlider*>())
+            if (s->toolTip() == tip) return s;
+        return nullptr;
+    };
+    QSlider* ratioWidth = slider(QStringLiteral("Ratio Width"));
+    QSlider* ratioHeight = slider(QStringLiteral("Ratio Height"));
+    ASSERT_NE(ratioWidth, nullptr);
+    ASSERT_NE(ratioHeight, nullptr);
+    ratioWidth->setValue(3);
+    ratioHeight->setValue(2);
+    EXPECT_DOUBLE_EQ(Orvella::CanvasEdit::crop_settings().crop_aspect_ratio, 1.5);
+    QCheckBox* lock = nullptr;
+    for (QCheckBox* box : window().findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Keep Ratio")) lock = box;
+    ASSERT_NE(lock, nullptr);
+    lock->click();
+    EXPECT_TRUE(Orvella::CanvasEdit::crop_settings().use_crop_aspect_ratio);
+    Button(QStringLiteral("Cancel"));
+    EXPECT_FALSE(Orvella::CanvasEdit::crop_tool_enabled().getValue());
+    DragOn(view, At(2, 2), At(32, 27));
+    EXPECT_EQ(Bar(QStringLiteral("Width")), 31);
+    EXPECT_EQ(Bar(QStringLiteral("Height")), 21) << "30 / 1.5, and the pixel under the pointer";
+
+    Button(QStringLiteral("Reset Crop"));
+    EXPECT_FALSE(Orvella::CanvasEdit::crop_settings().use_crop_aspect_ratio);
+    EXPECT_DOUBLE_EQ(Orvella::CanvasEdit::crop_settings().crop_aspect_ratio, 1.0);
+    EXPECT_FALSE(lock->isChecked()) << "the bar shows the lock off";
+    EXPECT_EQ(ratioWidth->value(), 1);
+
+    Button(QStringLiteral("Crop"));
+    EXPECT_EQ(document->width, 31);
+    EXPECT_EQ(document->height, 21);
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(document->width, 64);
 }
 
 } // namespace

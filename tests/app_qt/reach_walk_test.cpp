@@ -643,7 +643,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Document::INewDocumentSources", "document window"},
     {"Zantiq::Orvella::IBrushSubstitutionState", "brush parameters"},
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},

@@ -9,10 +9,12 @@
 
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
+#include "picture/layer_bounds.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
 #include "support/alert_recorder.h"
+#include "../rip/tile_store_probe.h"
 
 namespace canvasedit_test {
 namespace {
@@ -99,6 +101,7 @@ TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
     beyond->h = 60;
     beyond->v = 0;
     FillRect(beyond, Rect{0, 0, 4, 4}, kRed);
+    recompute_mask_bounds(beyond, false);
     const auto inDocument = [&](cruiser* item) {
         bool found = false;
         for (queue* q = c->children.next; q != &c->children; q = q->next) found = found || cruiser::FromLink(q) == item;
@@ -337,6 +340,128 @@ TEST_F(CanvasSizeTest, PlayedTokensHoldTheirValuesToTheLineRanges) {
         session_dispose(channel);
         EXPECT_EQ(SizeOf(c), each.after);
     }
+}
+
+// Trim is the layer form with the layer's empty borders as negative amounts:
+// the layer and its channel are cut to the content in one undo step (a group
+// trims every image layer in it), the pixels stay where they are, and undo
+// gives back the whole layer.
+TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
+    canvas* c = Painted(20, 20);
+    layer* l = Layer(c, kClear);
+    FillRect(l, Rect{3, 5, 7, 9}, kRed);
+    // A channel of the layer whose value at (row, column) is row + column.
+    picture_database::new_database(channels.db, l, short((l->width + 3) / 4), l->height, 0xFFFFFFFFu,
+                                   tile_data_pixels, false, 0.0, 0.0);
+    std::vector<unsigned int> row(size_t(l->width));
+    for (int y = 0; y < l->height; ++y) {
+        for (int x = 0; x < l->width; ++x) row[size_t(x)] = unsigned(y + x) << 24;
+        ASSERT_EQ(channels.db.get()->pb_put_mask(short(y), 0, short(l->width), row.data(), 3, false),
+                  PixelStatus::done);
+    }
+    insqueue(l->user_masks.prev, &channels.link);
+    model->set_floating_picture(c, l, true, true);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "trim\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    const auto checkTrimmed = [&] {
+        EXPECT_EQ(SizeOf(l), (Size{4, 4}));
+        EXPECT_EQ(l->h, 5);
+        EXPECT_EQ(l->v, 3);
+        EXPECT_EQ(PixelAt(l, 5, 3), kRed);
+        EXPECT_EQ(PixelAt(l, 8, 6), kRed);
+        EXPECT_EQ(ChannelAt(0, 0), 3 + 5) << "the channel is cut with the layer";
+        EXPECT_EQ(ChannelAt(3, 3), 6 + 8);
+    };
+    checkTrimmed();
+    undo(false);
+    EXPECT_EQ(SizeOf(l), (Size{20, 20}));
+    EXPECT_EQ(l->h, 0);
+    EXPECT_EQ(ChannelAt(19, 19), 38);
+    redo();
+    checkTrimmed();
+    remqueue(&channels.link);
+    channels.link = queue{nullptr, nullptr};
+
+    // A single pixel trims to 1 x 1; a trimmed layer is left alone.
+    layer* dot = Layer(c, kClear);
+    FillRect(dot, Rect{11, 13, 12, 14}, kBlue);
+    model->set_floating_picture(c, dot, true, true);
+    ASSERT_TRUE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+    EXPECT_EQ(SizeOf(dot), (Size{1, 1}));
+    EXPECT_EQ(PixelAt(dot, 13, 11), kBlue);
+    const int afterDot = countqueue(&c->undo_queue);
+    EXPECT_FALSE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+    EXPECT_EQ(countqueue(&c->undo_queue), afterDot) << "nothing to trim leaves no step";
+
+    // A group: each image layer in it is trimmed, a shape is left alone,
+    // the group's bounds follow its members, all in one step.
+    cruiser_group* group = Group(c);
+    layer* first = Layer(group, kClear);
+    FillRect(first, Rect{0, 0, 2, 2}, kRed);
+    layer* second = Layer(group, kClear);
+    FillRect(second, Rect{15, 10, 20, 12}, kBlue);
+    (void)Shape(group);
+    model->set_floating_picture(c, group, true, true);
+    const int beforeGroup = countqueue(&c->undo_queue);
+    ASSERT_TRUE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+    EXPECT_EQ(countqueue(&c->undo_queue), beforeGroup + 1);
+    EXPECT_EQ(SizeOf(first), (Size{2, 2}));
+    EXPECT_EQ(SizeOf(second), (Size{2, 5}));
+    EXPECT_EQ(PixelAt(second, 11, 19), kBlue);
+    undo(false);
+    EXPECT_EQ(SizeOf(first), (Size{20, 20}));
+    EXPECT_EQ(SizeOf(second), (Size{20, 20}));
+}
+
+// Sizes the document or a layer cannot take are refused before anything is
+// made: past a document's largest side, past the 16-bit place of a layer,
+// or more than the raster store's memory budget (with alert 11).
+TEST_F(CanvasSizeTest, SizesPastTheLimitsOrTheMemoryBudgetChangeNothing) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    canvas* c = Painted(64, 64);
+    const std::vector<unsigned int> before = Pixels(c);
+    const int entries = countqueue(&c->undo_queue);
+    const auto unchanged = [&](const char* what) {
+        EXPECT_EQ(SizeOf(c), (Size{64, 64})) << what;
+        EXPECT_EQ(Pixels(c), before) << what;
+        EXPECT_EQ(countqueue(&c->undo_queue), entries) << what;
+    };
+    orvella_test::RecordingChannel channel;
+    EXPECT_FALSE(Edit::canvas_size_of(c, true, Edit::Margins{0, 0, 0, 16400}, true));
+    unchanged("wider than a document may be");
+    EXPECT_TRUE(alerts.shown.empty());
+
+    layer* l = Layer(c, kClear);
+    l->h = 32000;
+    model->set_floating_picture(c, l, true, true);
+    EXPECT_FALSE(Edit::canvas_size_of(c, true, Edit::Margins{0, -1000, 0, 0}, false));
+    EXPECT_EQ(l->h, 32000);
+    EXPECT_EQ(SizeOf(l), (Size{64, 64}));
+    unchanged("a layer placed past the 16-bit range");
+    model->set_floating_picture(c, nullptr, true, true);
+
+    TileStoreProbe tiles = ITileManager::instance();
+    const int percent = tiles->GetMemoryPercent();
+    tiles->SetPhysicalMemoryUsage(1);
+    tiles->SetupMaximumTiles();
+    ASSERT_LT(tiles->GetTotalMemForApp(), 200ull << 20);
+    EXPECT_FALSE(Edit::canvas_size_of(c, true, Edit::Margins{0, 0, 8000, 8000}, true));
+    tiles->SetPhysicalMemoryUsage(percent);
+    tiles->SetupMaximumTiles();
+    unchanged("more than the memory budget");
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_11"));
+    EXPECT_EQ(channel.text(), "") << "a refused size records nothing";
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace
