@@ -6,11 +6,13 @@
 #include <cstring>
 #include <utility>
 
+#include "picture/canvas.h"
 #include "picture/undo_kinds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
+#include "platform/classic/quickdraw.h"
 
 namespace {
 
@@ -138,12 +140,21 @@ void add_shape_attr_swap(shape* s) {
 // first.
 void undo_stack_entry::ExchangeShapeOutlines(bool undoing) {
     if (!undo_list_ready(shape_data_swaps)) return;
+    // Both the outline that goes and the one that comes back are redrawn.
+    const auto exchange = [this](shape_data_swap* r) {
+        const Rect before = r->shape_ ? r->shape_->bounds : Rect{0, 0, 0, 0};
+        ExchangeShapeRecord(r);
+        if (canvas_ == nullptr || r->shape_ == nullptr) return;
+        Rect both = r->shape_->bounds;
+        UnionRect(&both, &before, &both);
+        canvas_->Invalidate(both);
+    };
     if (undoing)
         for (queue* q = shape_data_swaps.next; q != &shape_data_swaps; q = q->next)
-            ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
+            exchange(reinterpret_cast<shape_data_swap*>(q));
     else
         for (queue* q = shape_data_swaps.prev; q != &shape_data_swaps; q = q->prev)
-            ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
+            exchange(reinterpret_cast<shape_data_swap*>(q));
 }
 
 void undo_stack_entry::FreeShapeRecords() {

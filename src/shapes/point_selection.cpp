@@ -304,6 +304,28 @@ void pick_inval() {
     InvalidateCanvasBounds(st.casi_first, st.casi_bounds);
 }
 
+affected_extent affected_shape_extent() {
+    point_selection_state& st = point_selection();
+    affected_extent out;
+    if (canvas* c = canvas::GetCanvasMainBuffer()) {
+        st.casi_first = true;
+        compute_affected_shape_inval(c);
+        out.first = st.casi_first;
+        out.bounds = st.casi_bounds;
+    }
+    return out;
+}
+
+void pick_inval_with(const affected_extent& before) {
+    point_selection_state& st = point_selection();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    st.casi_first = before.first;
+    st.casi_bounds = before.bounds;
+    compute_affected_shape_inval(c);
+    InvalidateCanvasBounds(st.casi_first, st.casi_bounds);
+}
+
 void control_point_shape_selection_scan() {
     point_selection_state& st = point_selection();
     st.cpss_change = false;

@@ -73,6 +73,14 @@ void deselect_all_control_points_in(cruiser* item);
 void compute_affected_shape_inval(cruiser_group* group);
 // Redraws the affected shapes of the main canvas.
 void pick_inval();
+// The affected extent as it stands now (casi_first, casi_bounds), to redraw
+// together with the extent after a change: a moved point's old place too.
+struct affected_extent {
+    bool first = true;
+    fixed_bounds bounds;
+};
+affected_extent affected_shape_extent();
+void pick_inval_with(const affected_extent& before);
 
 // ---- the selection scan and its script line
 // Selects the groups and shapes that hold selected points and deselects the

@@ -89,6 +89,8 @@ public:
                 if (previous >= 0) r[previous].flags |= kPointWingsShown;
                 r[n] = r[0];
                 dragTotal_ = CFixedVector2(0, 0);
+                // Where the shape stands before the drag is redrawn at its end too.
+                pressArea_ = shape_wing_area(shape_);
                 control_point_shape_selection_scan();
                 pick_inval();
                 return kVertex;
@@ -195,6 +197,7 @@ public:
             unlock_shape(shape_, lockOwned_);
             rec_control_point_move(dragTotal_);
             shape_bounds(shape_);
+            canvas_->Invalidate(pressArea_);
             inval_shape_with_wings(shape_);
             done_with_undo();
             canvas_->changes = true;
@@ -204,7 +207,7 @@ public:
             if (transformTotal_.x != 0 || transformTotal_.y != 0) {
                 rec_control_point_move(transformTotal_);
                 (void)update_cp_bounds(canvas_, 0);
-                pick_inval();
+                pick_inval_with(pressExtent_);
                 done_with_undo();
                 canvas_->changes = true;
             } else if (undo_stack_entry* entry = newest_undo_entry(canvas_)) {
@@ -315,6 +318,7 @@ private:
         transformLast_ = point;
         transformTotal_ = CFixedVector2(0, 0);
         set_affected_curves(canvas_);
+        pressExtent_ = affected_shape_extent();
         if (!init_operations_undo(kControlPointMoveToken, canvas_)) return false;
         add_affected_shape_data_swaps(canvas_);
         return true;
@@ -335,6 +339,8 @@ private:
     CFixedPoint2 curveStart_{0, 0}, curveEnd_{0, 0};
     CFixedPoint2 marqueeAnchor_{0, 0}, marqueeCorner_{0, 0};
     bool marqueeDragged_ = false;
+    Rect pressArea_{0, 0, 0, 0};   // the dragged anchor's shape at the press
+    affected_extent pressExtent_; // the affected shapes at the press
 };
 
 } // namespace

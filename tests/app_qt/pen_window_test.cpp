@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include "picture/picture.h"
+#include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 #include "tools/direct_selection_tool.h"
 #include "tools/pen_tool.h"
@@ -51,6 +52,20 @@ protected:
             out.emplace_back((r[i].point.x + 0x8000) >> 16, (r[i].point.y + 0x8000) >> 16);
         return out;
     }
+    // The screen against the document with the editing overlay put away: the
+    // shapes' pixels only (a tool that shows no points, the shape marquee off).
+    std::string ShapesMismatch() {
+        const short tool = short(Orvella::Tools::g_Tool().number());
+        EXPECT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+        const bool marquee = shapes::display_shape_marquee();
+        if (marquee) shapes::toggle_display_shape_marquee();
+        screen_check::Settle();
+        const std::string mismatch = Mismatch();
+        if (marquee) shapes::toggle_display_shape_marquee();
+        EXPECT_TRUE(Orvella::Tools::set_tool(tool));
+        screen_check::Settle();
+        return mismatch;
+    }
 };
 
 TEST_F(PenWindow, ThreeClicksAndACloseMakeAShapeThatTheDirectSelectionToolEdits) {
@@ -72,9 +87,11 @@ TEST_F(PenWindow, ThreeClicksAndACloseMakeAShapeThatTheDirectSelectionToolEdits)
     DragOn(view, At(80, 20), At(80, 30));
     screen_check::Settle();
     EXPECT_EQ(Anchors(s), (Points{{20, 20}, {80, 30}, {80, 70}}));
+    EXPECT_EQ(ShapesMismatch(), "") << "the path's old place is redrawn after the drag";
     Menu("MenuEdit|Undo");
     screen_check::Settle();
     EXPECT_EQ(Anchors(s), (Points{{20, 20}, {80, 20}, {80, 70}})) << "the drag is one undo step";
+    EXPECT_EQ(ShapesMismatch(), "") << "after undo";
 
     // A click selects the anchor alone; an arrow key moves it a pixel.
     Click(At(80, 70));
@@ -84,6 +101,17 @@ TEST_F(PenWindow, ThreeClicksAndACloseMakeAShapeThatTheDirectSelectionToolEdits)
 
     // A marquee round the first two anchors selects them; Edit > Clear cuts
     // them away.
+    DragOn(view, At(10, 10), At(90, 25));
+    screen_check::Settle();
+    // Dragging the selected pair moves both; their old place is redrawn.
+    DragOn(view, At(20, 20), At(20, 12));
+    screen_check::Settle();
+    EXPECT_EQ(Anchors(s), (Points{{20, 12}, {80, 12}, {79, 70}}));
+    EXPECT_EQ(ShapesMismatch(), "") << "after dragging the selected points";
+    Menu("MenuEdit|Undo");
+    screen_check::Settle();
+    EXPECT_EQ(Anchors(s), (Points{{20, 20}, {80, 20}, {79, 70}}));
+    EXPECT_EQ(ShapesMismatch(), "") << "after undoing the points' drag";
     DragOn(view, At(10, 10), At(90, 25));
     screen_check::Settle();
     Menu("MenuEdit|Clear");
