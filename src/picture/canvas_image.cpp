@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -72,6 +73,24 @@ template <class Body> void ShareOut(int count, int team, bool byLoad, Body&& bod
 }
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The 16.16 picture position of a window pixel as the display's walks reach it: the view's map
+// of the window's (0, 0) stepped on by whole window pixels. The rasteriser steps from a walk's
+// first pixel the same way, so every pixel has one position whichever window rectangle is drawn
+// around it; the map itself truncates toward zero, which across the view's anchor is a unit off
+// a straight line.
+void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
+    Point zero{0, 0};
+    int origin[2];
+    view.window_point_to_picture_fixed(&zero, origin);
+    int a, b, c, d;
+    view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+    const int64_t x = int64_t(origin[0]) + int64_t(window.h) * a + int64_t(window.v) * c;
+    const int64_t y = int64_t(origin[1]) + int64_t(window.h) * b + int64_t(window.v) * d;
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    out[0] = int(std::clamp(x, lo, hi));
+    out[1] = int(std::clamp(y, lo, hi));
+}
 
 Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
@@ -420,8 +439,7 @@ public:
         }
         dst = Intersect(dst, window);
         if (Empty(dst) || dst.bottom <= targetRect.top || dst.top >= targetRect.bottom) return false;
-        Point corner{dst.top, dst.left};
-        view.window_point_to_picture_fixed(&corner, origin);
+        WalkPosition(view, Point{dst.top, dst.left}, origin);
         return true;
     }
 
@@ -918,8 +936,7 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     c->zoom = savedZoom;
 
     int start[2];
-    Point corner{window.top, window.left};
-    view.window_point_to_picture_fixed(&corner, start);
+    WalkPosition(view, Point{window.top, window.left}, start);
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
     // The lighting and the settings as they stand now: the blocks read these copies.
     const emap_impasto* shown = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);

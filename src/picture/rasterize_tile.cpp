@@ -547,15 +547,15 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
     return out;
 }
 
-void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, int& x, int& y,
-                      int& ymin, int& xmin, int& ymax, int& xmax) {
+int adjust_tb_params(int& zoom, int& stride) {
     const int r = InverseZoom(zoom);
     zoom = r;
-    if (r < 2 * 65536) return;
+    if (r < 2 * 65536) return 0;
     const int f = kAveragingFactors[std::min(r >> 16, 16)];
     stride /= f;
-    for (int* v : {&a, &b, &c, &d, &x, &y, &ymin, &xmin, &ymax, &xmax})
-        *v = int(double(*v) / double(f));
+    int shift = 0;
+    while ((1 << shift) < f) ++shift;
+    return shift;
 }
 
 // ---------------------------------------------------------------- rasterisers
@@ -614,6 +614,11 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
     const bool band = mode == kRasterImpasto;
     if (!band) rows = stride;
 
+    // On a reduced tile the walk still steps through picture positions, each sampled at its
+    // position shifted down by the reduction: a window pixel reads the same place of the reduced
+    // tile whatever window rectangle is drawn around it (reduced steps, rounded, would drift
+    // with the distance from where the walk began). Only the picture and layer modes reduce.
+    int shift = 0;
     const bool averaging = mode <= kRasterLayerTransfer && mode != kRasterChecker && frame.area_averaging;
     if (averaging && InverseZoom(zoom) >= 2 * 65536) {
         const bool opaque = mode == kRasterPicture || mode == kRasterPictureTransfer;
@@ -624,7 +629,7 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
             belowRight = adjust_tb(frame, belowRight, maskBelowRight, zoom, stride, opaque, 3,
                                    controlBelowRight);
         }
-        adjust_tb_params(zoom, stride, a, b, c, d, x, y, ymin, xmin, ymax, xmax);
+        shift = adjust_tb_params(zoom, stride);
         rows = stride;
     }
     // The source's extent: no sample index may reach beyond it.
@@ -655,9 +660,11 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
     const uint8_t* transferTables = frame.transfer.data();
     const uint32_t* colourTile = mode == kRasterDepthLayer ? static_cast<const uint32_t*>(extra)
                                                            : nullptr;
-    // The pixel at (qx, qy): interpolated between its four neighbours where the view samples
-    // smoothly and the position falls between pixels, else the nearest.
-    const auto sample = [&](int qx, int qy, auto interpolator) {
+    // The pixel at picture position (px, py) (qx, qy on the source): interpolated between its
+    // four neighbours where the view samples smoothly and the position falls between pixels,
+    // else the nearest.
+    const auto sample = [&](int px, int py, auto interpolator) {
+        const int qx = px >> shift, qy = py >> shift;
         const int col = qx >> 16, row = qy >> 16;
         if (bilinearSampling && ((qx | qy) & 0xFF00) != 0) {
             uint32_t p00, p01, p10, p11;
@@ -682,8 +689,8 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
                                      px, py, walk);
         (void)walk;
         if (count <= 0) continue;
-        auto index = [stride](int qx, int qy) {
-            return uint32_t(qy >> 16) * uint32_t(stride) + uint32_t(qx >> 16);
+        auto index = [stride, shift](int qx, int qy) {
+            return uint32_t((qy >> shift) >> 16) * uint32_t(stride) + uint32_t((qx >> shift) >> 16);
         };
         if (index(px, py) >= limit) {
             ++span;
@@ -696,9 +703,11 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
         const int windowX = bufferRect.left + int(span - rowStart);
         // A walk along a tile row one whole pixel a step (a view at 100 %, or at 50 % on the
         // reduced tile) samples no neighbours: the row's pixels are taken as they are.
+        const int sourceX = px >> shift, sourceY = py >> shift;
         uint32_t* const straight =
-            tile != nullptr && a == 65536 && b == 0 && (!bilinearSampling || ((px | py) & 0xFF00) == 0)
-                ? tile + size_t(py >> 16) * stride + (px >> 16)
+            tile != nullptr && a == (65536 << shift) && b == 0 &&
+                    (!bilinearSampling || ((sourceX | sourceY) & 0xFF00) == 0)
+                ? tile + size_t(sourceY >> 16) * stride + (sourceX >> 16)
                 : nullptr;
 
         switch (mode) {
@@ -728,7 +737,7 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
                 run = straight;
             } else {
                 for (int i = 0; i < count; ++i, px += a, py += b) {
-                    const int col = px >> 16, row = py >> 16;
+                    const int col = (px >> shift) >> 16, row = (py >> shift) >> 16;
                     uint32_t p = sample(px, py, interpolateAlpha);
                     if (mode == kRasterLayerTransfer) {
                         p = Transfer(p, transferTables);

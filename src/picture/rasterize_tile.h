@@ -75,10 +75,10 @@ uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t
 // the pointer replaced.
 uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, int zoom, int stride,
                     bool opaque, int slot, ITileControl* control);
-// Rescales the sampling parameters to the reduced tile; zoom becomes the
-// inverse zoom in 16.16.
-void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, int& x, int& y,
-                      int& ymin, int& xmin, int& ymax, int& xmax);
+// The reduced tile's stride and the shift that takes a picture position
+// (16.16, tile-relative) to a position on the reduced tile (0: no reduction);
+// zoom becomes the inverse zoom in 16.16.
+int adjust_tb_params(int& zoom, int& stride);
 
 // One source tile into the buffer (see raster_mode). dst is the window
 // rectangle to paint, within bufferRect; origin the exact picture position

@@ -394,6 +394,57 @@ TEST_F(CanvasImageTest, AreaAveragingShowsBlockMeans) {
     }
 }
 
+// A window rectangle drawn on its own (a dirty rectangle of the display
+// cache) shows what the whole window shows there, bit for bit: at a third
+// (the view's step an odd number of 16.16 units, tiles reduced by two), a
+// fifth and 150 %, upright and turned, with and without area averaging and
+// smoothing, the window anchored on half a pixel (an odd-sized window centres
+// the picture so), and rectangles left of the anchor, across it and right of it.
+TEST_F(CanvasImageTest, AWindowRectangleDrawnAloneShowsAsInTheWholeWindow) {
+    MakeDocument(300, 620);
+    AddLayer(20, 30, 260, 560, 0x8000, 3, 5);
+    AddLayer(100, 250, 150, 300, 0xFFFF, 0, 6);
+    const Rect whole{0, 0, 200, 233};
+    const Rect parts[] = {{37, 3, 120, 90}, {11, 60, 190, 181}, {45, 150, 160, 230}, {1, 117, 199, 118}};
+    for (bool averaging : {true, false})
+        for (int zoom : {22348, 13107, 98304})
+            for (bool hq : {true, false})
+                for (double degrees : {0.0, 30.0}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << zoom << " averaging " << averaging << " smooth " << hq
+                                                    << " turned " << degrees);
+                    sAreaAveraging.setValue(averaging, nullptr);
+                    CanvasTransforms view;
+                    int anchor[2] = {310 * 65536, 150 * 65536};
+                    int centre[2] = {116 * 65536 + 32768, 100 * 65536 + 32768};
+                    const double turn = degrees * M_PI / 180.0;
+                    int matrix[4] = {int(std::lround(std::cos(turn) * 65536)), int(std::lround(-std::sin(turn) * 65536)),
+                                     int(std::lround(std::sin(turn) * 65536)), int(std::lround(std::cos(turn) * 65536))};
+                    view.Init(anchor, centre, zoom, matrix);
+                    doc->zoom = zoom;
+                    const auto draw = [&](Rect r) {
+                        std::vector<uint32_t> out(size_t(r.right - r.left) * size_t(r.bottom - r.top), 0x12345678);
+                        EXPECT_FALSE(doc->Image(out.data(), r, view, false, doc, hq));
+                        return out;
+                    };
+                    const std::vector<uint32_t> all = draw(whole);
+                    for (const Rect& r : parts) {
+                        const std::vector<uint32_t> part = draw(r);
+                        const int w = r.right - r.left;
+                        int wrong = 0;
+                        for (int Y = r.top; Y < r.bottom; ++Y)
+                            for (int X = r.left; X < r.right; ++X) {
+                                const uint32_t got = part[size_t(Y - r.top) * w + (X - r.left)];
+                                const uint32_t want = all[size_t(Y) * whole.right + X];
+                                if (got != want && ++wrong < 4)
+                                    ADD_FAILURE() << "window (" << X << ", " << Y << ") drawn in (" << r.left << ", "
+                                                  << r.top << ")-(" << r.right << ", " << r.bottom << ") shows "
+                                                  << std::hex << got << " where the whole window shows " << want;
+                            }
+                        EXPECT_EQ(wrong, 0);
+                    }
+                }
+}
+
 TEST_F(CanvasImageTest, WindowOutsideThePictureShowsOnlyBackground) {
     MakeDocument(100, 100);
     CanvasTransforms view;

@@ -323,15 +323,59 @@ TEST_F(RasterizeTest, AreaAveragingAtHalfZoomTakesBlockMeans) {
     // Above 50 % nothing is reduced.
     EXPECT_EQ(adjust_tb(frame, tile.data(), mask, 40000, kT, true, 0, nullptr), tile.data());
 
-    int zoom = 32768, stride = kT, a = 131072, b = 0, c = 0, d = 131072, x = 10 << 16, y = 7,
-        ymin = 0, xmin = 4 << 16, ymax = 240 << 16, xmax = 240 << 16;
-    adjust_tb_params(zoom, stride, a, b, c, d, x, y, ymin, xmin, ymax, xmax);
-    EXPECT_EQ(zoom, 131072);
-    EXPECT_EQ(stride, kT / 2);
-    EXPECT_EQ(a, 65536);
-    EXPECT_EQ(x, 5 << 16);
-    EXPECT_EQ(y, 3);
-    EXPECT_EQ(xmax, 120 << 16);
+    // The reduced tile's stride and the shift from picture positions to its own, by zoom.
+    struct Params {
+        int zoom, inverse, stride, shift;
+    } params[] = {{32768, 131072, kT / 2, 1}, {22348, 192185, kT / 2, 1}, {65536 / 5, 327685, kT / 4, 2},
+                  {65536 / 9, 589887, kT / 8, 3}, {65536 / 20, 1311040, kT / 16, 4}, {40000, 107374, kT, 0}};
+    for (const Params& p : params) {
+        int zoom = p.zoom, stride = kT;
+        EXPECT_EQ(adjust_tb_params(zoom, stride), p.shift) << p.zoom;
+        EXPECT_EQ(zoom, p.inverse) << p.zoom;
+        EXPECT_EQ(stride, p.stride) << p.zoom;
+    }
+}
+
+// A window pixel shows the same colour whichever window rectangle is drawn
+// around it: on a reduced tile its position is the view's map of that pixel
+// divided down, not one stepped from where the walk started. A view at about
+// a third (its step an odd number of 16.16 units) and at about a ninth, each
+// drawn whole and from starts inside the window.
+TEST_F(RasterizeTest, ReducedTilesShowAPixelAlikeFromEveryStart) {
+    std::vector<uint32_t> tile(size_t(kT) * kT);
+    for (size_t i = 0; i < tile.size(); ++i) tile[i] = uint32_t(i * 2654435761u) & 0x00FFFFFFu;
+    struct Case {
+        const char* name;
+        int zoom;
+    } cases[] = {{"a third", 22348}, {"a ninth", 7283}};
+    sAreaAveraging.setValue(true, nullptr);
+    const display_frame frame = take_display_frame();
+    ASSERT_TRUE(frame.area_averaging);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int step = int(65536.0 / c.zoom * 65536.0);
+        const COffsetAffine2D map = Map(step, 0, 0, step);
+        const int side = int(int64_t(kT) * 65536 / step);
+        const Rect window{0, 0, int16_t(side), int16_t(side)};
+        std::vector<uint32_t> scratch(size_t(2 * side) + 16);
+        const auto draw = [&](int left, int top) {
+            std::vector<uint32_t> out(size_t(side) * side, 0xDEADBEEF);
+            const Rect dst{int16_t(top), int16_t(left), int16_t(side), int16_t(side)};
+            int origin[2] = {left * step, top * step};
+            RasterizeTile(frame, kRasterPicture, map, dst, origin, tile.data(), nullptr, nullptr, nullptr,
+                          kWholeTile, kT, kWholeTile, out.data(), window, scratch.data(), nullptr, nullptr,
+                          nullptr, nullptr, nullptr, c.zoom, true);
+            return out;
+        };
+        const std::vector<uint32_t> whole = draw(0, 0);
+        for (auto [left, top] : {std::pair{1, 1}, std::pair{side / 3, side / 2}, std::pair{side - 3, 7}}) {
+            const std::vector<uint32_t> part = draw(left, top);
+            for (int y = top; y < side; ++y)
+                for (int x = left; x < side; ++x)
+                    ASSERT_EQ(part[size_t(y) * side + x], whole[size_t(y) * side + x])
+                        << "window (" << x << ", " << y << ") drawn from (" << left << ", " << top << ")";
+        }
+    }
 }
 
 TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
