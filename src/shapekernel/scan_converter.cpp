@@ -157,8 +157,13 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
     } else if (SlopeRatio(dx, dy, ratio)) {
         s.dxdy = ratio >> 1;
         const double m = 2.0 * double(s.dxdy);
-        const int64_t along = int64_t(std::trunc(m * double((int64_t(r0) << 16) - 2 * int64_t(s.ty)) / 65536.0));
-        const int64_t rowx = int64_t(s.tx) + (along >> 1);
+        // The x on the line of the edge's own first row, stepped on by whole
+        // rows to the first row drawn, as the rows are stepped while drawing:
+        // a row shows the same coverage whichever rows above it are drawn
+        // too, so a block drawn alone equals that block of a larger one.
+        const int64_t top = s.topRow;
+        const int64_t along = int64_t(std::trunc(m * double((top << 16) - 2 * int64_t(s.ty)) / 65536.0));
+        const int64_t rowx = int64_t(s.tx) + (along >> 1) + (int64_t(r0) - top) * int64_t(s.dxdy);
         if (rowx >= INT32_MIN && rowx <= INT32_MAX) {
             s.rowx = int32_t(rowx);
         } else {

@@ -184,6 +184,23 @@ TEST(ScanConverter, GeometryOutsideTheColumnsLeavesTheInteriorExact) {
     for (int v : left.values) EXPECT_EQ(v, 0);
 }
 
+// A band of rows drawn alone (the polygon moved up by the band's top row)
+// shows the coverage those rows have in a render of the whole: sloped edges
+// that start above the band are stepped to it as the whole render steps them.
+TEST(ScanConverter, ABandDrawnAloneEqualsThatBandOfTheWhole) {
+    auto sc = NewConverter();
+    const std::vector<Pt> sloped = {{3.3, 1.7}, {37.9, 4.1}, {29.45, 38.6}, {1.05, 31.2}};
+    const CoverageGrid whole = RenderPolygons(*sc, {sloped}, true, 40, 40);
+    for (int top : {1, 5, 13, 22}) {
+        std::vector<Pt> moved = sloped;
+        for (Pt& p : moved) p.y -= top;
+        const CoverageGrid band = RenderPolygons(*sc, {moved}, true, 40, 40 - top);
+        for (int y = 0; y < 40 - top; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(band.at(x, y), whole.at(x, y + top)) << "band from row " << top << ", pixel " << x << ", " << y;
+    }
+}
+
 TEST(ScanConverter, EdgesAboveOrBelowTheAreaAreNotStoredAndTheRenderGoesOn) {
     auto sc = NewConverter();
     ASSERT_TRUE(sc->StartRender(true, 40, 40));
