@@ -18,6 +18,7 @@
 #include "layers/duplicate_layers.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
+#include "layers/undo_layers.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
@@ -510,6 +511,9 @@ bool paste(bool at_position, short left, short top) {
             MenuRefresh();
             return false;
         }
+        // What undo gives back: the paste makes its layer the only one
+        // selected.
+        undo_layer_selection selectionBefore = layer_selection_of(c);
         copy->selected = true;
         layers::name_this_layer(copy, c);
         ILayersModel& model = Neighbour<ILayersModel>::get();
@@ -528,6 +532,7 @@ bool paste(bool at_position, short left, short top) {
             if (undo_stack_entry* entry = newest_undo_entry(c)) {
                 entry->canvas_ = c;
                 entry->predecessor = copy;
+                entry->other_selection = std::move(selectionBefore);
             }
         done_with_undo();
         Neighbour<ISelections>::get().inval_floating_selection(c, copy, nullptr);
