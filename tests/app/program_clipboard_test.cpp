@@ -9,6 +9,7 @@
 #include "canvasedit/pasteboard_platform.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
+#include "picture/undo.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
@@ -156,6 +157,23 @@ TEST_F(ProgramClipboard, UndoOfPasteGivesBackTheLayerSelection) {
         EXPECT_EQ(flags(), before);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The undo step itself sets the Cut and Copy switches again, with no menu
+// refresh after it: a pasted layer current enables them, its undo (no
+// selection, no layer) disables them, redo enables them again.
+TEST_F(ProgramClipboard, CutAndCopySwitchesFollowUndoAndRedo) {
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ncopy\n"), "");
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Paste"}), "");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    EXPECT_TRUE(Edit::copy_enabled().getValue());
+    undo(false);
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+    EXPECT_FALSE(Edit::copy_enabled().getValue()) << "undo leaves nothing to copy";
+    EXPECT_FALSE(Edit::cut_enabled().getValue());
+    redo();
+    EXPECT_TRUE(Edit::copy_enabled().getValue()) << "redo makes the pasted layer current again";
+    EXPECT_TRUE(Edit::paste_enabled().getValue());
 }
 
 TEST_F(ProgramClipboard, CutAndClearLeaveThePaperAndUndoPutsPixelsBack) {
