@@ -18,6 +18,7 @@
 #include "layers/duplicate_layers.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
+#include "layers/undo_layers.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
@@ -28,6 +29,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_neighbour.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
@@ -510,6 +512,9 @@ bool paste(bool at_position, short left, short top) {
             MenuRefresh();
             return false;
         }
+        // What undo gives back: the paste makes its layer the only one
+        // selected.
+        undo_layer_selection selectionBefore = layer_selection_of(c);
         copy->selected = true;
         layers::name_this_layer(copy, c);
         ILayersModel& model = Neighbour<ILayersModel>::get();
@@ -528,6 +533,7 @@ bool paste(bool at_position, short left, short top) {
             if (undo_stack_entry* entry = newest_undo_entry(c)) {
                 entry->canvas_ = c;
                 entry->predecessor = copy;
+                entry->other_selection = std::move(selectionBefore);
             }
         done_with_undo();
         Neighbour<ISelections>::get().inval_floating_selection(c, copy, nullptr);
@@ -626,6 +632,49 @@ bool CMDClearOrShapePointsUpdate(CMDUpdateParams& p) {
     return CMDGenericUpdate(p) && c != nullptr && !selection::is_selection(c) && c->selected_cruiser != nullptr &&
            c->selected_cruiser->kind == kCruiserShape && (tool == 16 || tool == 34 || ClearsPenPoints(tool));
 }
+// Undo and redo, and the selection operations, set the Cut, Copy and Paste
+// switches again through the undo services. Everything else goes on to the
+// services registered before (the script recorder), or is done here when
+// there were none yet: the recorder keeps these when it comes later.
+class ClipboardUndoServices : public IUndoServices {
+public:
+    // Registers these services in front of the ones registered now.
+    void attach() {
+        IUndoServices* before = Neighbour<IUndoServices>::set(this);
+        if (before != this) mNext = before;
+    }
+    void update_cut_copy_paste_state() override {
+        if (mNext) mNext->update_cut_copy_paste_state();
+        CanvasEdit::update_cut_copy_paste_state();
+    }
+    void rec_token(int token) override {
+        if (mNext)
+            mNext->rec_token(token);
+        else
+            ::rec_token(short(token));
+    }
+    bool AcceptStateChange(int state) override { return mNext ? mNext->AcceptStateChange(state) : true; }
+    void ResetUnderpainting() override { Next().ResetUnderpainting(); }
+    void ApplyUnderpainting() override { Next().ApplyUnderpainting(); }
+    void menu_update() override { Next().menu_update(); }
+    void invalidate_navigator() override { Next().invalidate_navigator(); }
+    void thumbnails_dirty(canvas* c) override { Next().thumbnails_dirty(c); }
+    int32_t* rubberlast() override { return Next().rubberlast(); }
+    void update_short_dispatcher(short id, short value, bool b) override {
+        Next().update_short_dispatcher(id, value, b);
+    }
+    void update_void_dispatcher(short id, bool b) override { Next().update_void_dispatcher(id, b); }
+    void navigator_update_dimensions() override { Next().navigator_update_dimensions(); }
+    void navigator_frame_moved() override { Next().navigator_frame_moved(); }
+    void inval_marquee_bits() override { Next().inval_marquee_bits(); }
+    void autopaint_stop() override { Next().autopaint_stop(); }
+
+private:
+    IUndoServices& Next() { return mNext ? *mNext : mDefaults; }
+    IUndoServices* mNext = nullptr;
+    IUndoServices mDefaults;
+};
+
 void CMDPaste(const CMDParams&) { (void)paste(false, 0, 0); }
 void CMDPasteInPlace(const CMDParams&) { (void)paste_in_place(); }
 void CMDPasteInNewImage(const CMDParams&) { (void)paste_into_new_picture(); }
@@ -636,6 +685,8 @@ void attach_clipboard_commands() {
     (void)cut_enabled();
     (void)copy_enabled();
     (void)paste_enabled();
+    static ClipboardUndoServices undoServices;
+    undoServices.attach();
     attach_command("MenuEdit|Cut", &CMDCut, &CMDCutUpdate);
     attach_command("MenuEdit|Copy", &CMDCopy, &CMDCopyUpdate);
     attach_command("MenuEdit|Copy_Merged", &CMDCopyMerged, &CMDCopyUpdate);

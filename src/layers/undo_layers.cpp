@@ -6,8 +6,10 @@
 // (picture/undo_change_records.cpp) write the records.
 #include "layers/undo_layers.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -45,6 +47,27 @@ void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
     if (item && item->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(item));
 }
 
+// Gives the document the layer selection the step kept and keeps the one it
+// had instead. Layers no longer in the document are passed over; a current
+// layer that is gone leaves the current layer as the exchange found it.
+// `before` is the selection as it was when the step's exchange began.
+void ExchangeLayerSelection(undo_stack_entry& e, canvas* c, undo_layer_selection before) {
+    if (!e.other_selection.kept || c == nullptr) return;
+    std::vector<cruiser*> inDocument;
+    layers::for_all_floaters_including_group(c, [&](cruiser* item) { inDocument.push_back(item); });
+    const auto present = [&](cruiser* item) {
+        return item != nullptr && std::find(inDocument.begin(), inDocument.end(), item) != inDocument.end();
+    };
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    cruiser* current = e.other_selection.current;
+    if (current == nullptr || present(current)) layers.set_floating_picture(c, current, true, true);
+    for (cruiser* item : inDocument) item->selected = false;
+    for (cruiser* item : e.other_selection.selected)
+        if (present(item)) item->selected = true;
+    if (c->selected_cruiser != nullptr) c->selected_cruiser->selected = true;
+    e.other_selection = std::move(before);
+}
+
 // Layer added, selection floated: the added layer (`predecessor`) leaves the document; the
 // entry keeps it in `layer_` and its place in `place`.
 void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
@@ -54,6 +77,7 @@ void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
     cruiser* added = e.predecessor;
     if (added == nullptr || added->link.next == nullptr) return;
     cruiser* group = layers.outermost_enclosing_group(c, added);
+    undo_layer_selection before = e.other_selection.kept ? layer_selection_of(c) : undo_layer_selection{};
     e.place = added->link.prev;
     e.predecessor = nullptr;
     e.saved_protect = c->floating_flag2;
@@ -64,6 +88,7 @@ void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
     RecomputeIfGroup(layers, group);
     // The group the layer left (none at top level) becomes the current layer.
     layers.set_floating_picture(c, group, true, true);
+    ExchangeLayerSelection(e, c, std::move(before));
     layers.redo_floating_picture();
     layers.redo_flo_list();
     e.op =
@@ -81,12 +106,14 @@ void PutLayerBack(undo_stack_entry& e, const undo_step& step) {
     if (e.layer_ == nullptr || e.place == nullptr) return;
     canvas* c = e.canvas_;
     ILayersModel& layers = Neighbour<ILayersModel>::get();
+    undo_layer_selection before = e.other_selection.kept ? layer_selection_of(c) : undo_layer_selection{};
     c->floating_flag2 = e.saved_protect;
     c->floating_flag1 = e.saved_inverted;
     insqueue(e.place, &e.layer_->link);
     layers.set_floating_picture(c, e.layer_, true, true);
     e.predecessor = e.layer_;
     e.layer_ = nullptr;
+    ExchangeLayerSelection(e, c, std::move(before));
     RecomputeIfGroup(layers, layers.outermost_enclosing_group(c, c->selected_cruiser));
     layers.redo_floating_picture();
     layers.redo_flo_list();
@@ -350,6 +377,17 @@ void FreeReference(undo_change* record) { delete static_cast<undo_change_referen
 } // namespace
 
 // ---------------------------------------------------------------- registration
+
+undo_layer_selection layer_selection_of(canvas* c) {
+    undo_layer_selection kept;
+    if (c == nullptr) return kept;
+    kept.kept = true;
+    kept.current = c->selected_cruiser;
+    layers::for_all_floaters_including_group(c, [&](cruiser* item) {
+        if (item->selected) kept.selected.push_back(item);
+    });
+    return kept;
+}
 
 void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& records) {
     const undo_refresh layers = undo_refresh::layers, none = undo_refresh::none;

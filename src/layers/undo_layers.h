@@ -7,3 +7,7 @@
 // Kinds 3 to 10, 12, 13 and 16 to 20, and the change records of layer
 // structure and reference layers.
 void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& records);
+
+// The document's current layer and selected layers as they are now, to be
+// kept in a layer-adding step (`other_selection`) opened after the change.
+undo_layer_selection layer_selection_of(canvas* c);

@@ -73,6 +73,7 @@ void undo_stack_entry::clean() {
     for (auto& db : pigment_db) db.dispose();
     for (auto& db : oil_db) db.dispose();
     mask_owner = channel_predecessor = removed_channel = nullptr;
+    other_selection = undo_layer_selection{};
     saved_rubberlast[0] = saved_rubberlast[1] = 0;
     friskets.next = friskets.prev = nullptr;
     EmptyRect(saved_bounds);

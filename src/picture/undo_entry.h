@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "picture/database_handle.h"
 #include "picture/guide_settings.h"
@@ -122,6 +123,16 @@ struct undo_moved_layer {
     queue* node_place;
 };
 
+// The layer selection of a document on the other side of an undo step: its
+// current layer and its selected layers. Steps that add a layer keep it so
+// that undo gives back the selection the addition took away, and redo the
+// one it made.
+struct undo_layer_selection {
+    bool kept = false;
+    cruiser* current = nullptr;
+    std::vector<cruiser*> selected;
+};
+
 class undo_stack_entry : public base_undo_stack_entry {
 public:
     undo_stack_entry();
@@ -191,6 +202,7 @@ public:
     // Where `layer_` goes back in (layer_removed, floated_selection_removed)
     // or went from (layer_order): the link after which it stands.
     queue* place = nullptr;
+    undo_layer_selection other_selection;
     Rect saved_bounds = {0, 0, 0, 0};
     Rect saved_selection_rect = {0, 0, 0, 0};
     Rect saved_frisket_rect = {0, 0, 0, 0};

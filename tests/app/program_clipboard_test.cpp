@@ -9,6 +9,7 @@
 #include "canvasedit/pasteboard_platform.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
+#include "picture/undo.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
@@ -114,6 +115,65 @@ TEST_F(ProgramClipboard, CopiedSelectionPastesAsLayerWithSamePixelsAndUndoes) {
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Paste"}), "");
     EXPECT_EQ(Layers(doc).size(), before + 2);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Undo of a paste gives back the current layer and the selected layers as
+// they were (Group and the other layer commands act on them), redo the
+// pasted layer alone selected and current.
+TEST_F(ProgramClipboard, UndoOfPasteGivesBackTheLayerSelection) {
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ncopy\n"), "");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    const auto layers = Layers(doc);
+    ASSERT_GE(layers.size(), 3u);
+    // Two of three layers selected, the lower one current.
+    for (cruiser* item : layers) item->selected = false;
+    layers[0]->selected = layers[2]->selected = true;
+    doc->set_selected_cruiser(layers[0]);
+    const auto flags = [&] {
+        std::string out;
+        for (cruiser* item : Layers(doc)) out += item->selected ? '1' : '0';
+        return out;
+    };
+    const std::string before = flags();
+
+    for (const char* paste : {"MenuEdit|Paste", "MenuEdit|Paste_In_Place"}) {
+        SCOPED_TRACE(paste);
+        ASSERT_EQ(shell->handle({"command", paste}), "");
+        cruiser* pasted = doc->selected_cruiser;
+        ASSERT_EQ(Layers(doc).size(), layers.size() + 1);
+        ASSERT_NE(pasted, layers[0]);
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Layers(doc), layers);
+        EXPECT_EQ(doc->selected_cruiser, layers[0]) << "the current layer comes back";
+        EXPECT_EQ(flags(), before) << "the selected layers come back";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
+        EXPECT_EQ(doc->selected_cruiser, pasted);
+        int selected = 0;
+        for (cruiser* item : Layers(doc)) selected += item->selected ? 1 : 0;
+        EXPECT_TRUE(pasted->selected);
+        EXPECT_EQ(selected, 1) << "the pasted layer alone is selected again";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(doc->selected_cruiser, layers[0]);
+        EXPECT_EQ(flags(), before);
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The undo step itself sets the Cut and Copy switches again, with no menu
+// refresh after it: a pasted layer current enables them, its undo (no
+// selection, no layer) disables them, redo enables them again.
+TEST_F(ProgramClipboard, CutAndCopySwitchesFollowUndoAndRedo) {
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ncopy\n"), "");
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Paste"}), "");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    EXPECT_TRUE(Edit::copy_enabled().getValue());
+    undo(false);
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+    EXPECT_FALSE(Edit::copy_enabled().getValue()) << "undo leaves nothing to copy";
+    EXPECT_FALSE(Edit::cut_enabled().getValue());
+    redo();
+    EXPECT_TRUE(Edit::copy_enabled().getValue()) << "redo makes the pasted layer current again";
+    EXPECT_TRUE(Edit::paste_enabled().getValue());
 }
 
 TEST_F(ProgramClipboard, CutAndClearLeaveThePaperAndUndoPutsPixelsBack) {

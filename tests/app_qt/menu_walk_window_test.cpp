@@ -5,6 +5,7 @@
 // opens are cancelled and windows it opens closed. The walk prints how many
 // items of each menu are disabled.
 #include "app/headless_documents.h"
+#include "canvasedit/clipboard_holder.h"
 #include "utility/queues.h"
 #include "commands/brush_keys.h"
 #include "commands/help_links.h"
@@ -191,6 +192,9 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         const std::string seenBefore = Fingerprint(document, window());
         const size_t linksBefore = links.opened.size() + size_t(links.told);
         const size_t reportsBefore = reporter.lines.size();
+        // A new clip is made before the one it replaces goes, so a copy
+        // always leaves another clip in the holder.
+        const cruiser* clipBefore = CanvasEdit::get_scrap_holder().clip;
         std::set<QWidget*> windowsBefore;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible()) windowsBefore.insert(top);
@@ -208,7 +212,8 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         const bool acted = asked || opened || UndoCount(document) != history ||
                            canvas::GetCanvasMainBuffer() != document || Document::open_documents().size() != 1 ||
                            links.opened.size() + size_t(links.told) != linksBefore ||
-                           reporter.lines.size() != reportsBefore || Fingerprint(document, window()) != seenBefore ||
+                           reporter.lines.size() != reportsBefore ||
+                           CanvasEdit::get_scrap_holder().clip != clipBefore || Fingerprint(document, window()) != seenBefore ||
                            !screen_check::Difference(before, screen_check::Snapshot(document)).empty();
         if (!acted) silent.push_back(name);
         ASSERT_EQ(terminations, 0) << "the item ended the program";
