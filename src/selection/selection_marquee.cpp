@@ -1,5 +1,7 @@
 #include "selection/selection_marquee.h"
 
+#include <algorithm>
+
 #include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
 #include "layers/layer_view.h"
@@ -28,16 +30,18 @@ Rect Grown(Rect r, int by) {
     return r;
 }
 
-// Redraws the window area of a picture rectangle grown by `by` pixels.
+// Redraws a picture rectangle of the document's window grown by `by` window
+// pixels (as many picture pixels at actual size or closer, more when zoomed
+// out): the windows' invalidation takes picture coordinates.
 void InvalidateScreen(canvas* c, const Rect& r, int by) {
     Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
-    if (area == nullptr) return;
-    Rect screen{0, 0, 0, 0};
-    Rect picture_rect = r;
-    c->_screen_bounding_rect(&picture_rect, &screen);
-    screen = Grown(screen, by);
-    Neighbour<IDocumentWindows>::get().invalidate(area, screen.left, screen.top, screen.right - screen.left,
-                                                  screen.bottom - screen.top);
+    if (area == nullptr || r.right <= r.left || r.bottom <= r.top) return;
+    const int64_t zoom = c->zoom > 0 ? c->zoom : 0x10000;
+    const int grow = zoom >= 0x10000 ? by : int(std::min<int64_t>((int64_t(by) * 0x10000 + zoom - 1) / zoom, 4096));
+    const Rect picture_rect = Grown(r, grow);
+    Neighbour<IDocumentWindows>::get().invalidate(area, picture_rect.left, picture_rect.top,
+                                                  picture_rect.right - picture_rect.left,
+                                                  picture_rect.bottom - picture_rect.top);
 }
 
 void RefreshScreenRect(canvas* c) {
@@ -167,12 +171,16 @@ void do_set_marquee_state(canvas* c, bool show) {
     rec_token_and_flags(kShowHideMarqueeToken, show ? 0 : 1);
 }
 
+void erase_marquee(canvas* c) {
+    if (c == nullptr) return;
+    InvalidateScreen(c, c->selection_bounds, 6);
+    InvalidateScreen(c, c->selection_rect, 6);
+}
+
 void remove_marquee() {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || c->GetEditArea() == nullptr) return;
-    Rect screen = Grown(c->marquee_rect, 2);
-    Neighbour<IDocumentWindows>::get().invalidate(c->GetEditArea(), screen.left, screen.top,
-                                                  screen.right - screen.left, screen.bottom - screen.top);
+    if (c == nullptr) return;
+    InvalidateScreen(c, c->selection_rect, 2);
 }
 
 std::wstring reset_show_hide_sel_marquee() {

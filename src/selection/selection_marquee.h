@@ -97,6 +97,9 @@ void set_marquee_state(canvas* c, bool show);
 void do_set_marquee_state(canvas* c, bool show);
 // Redraws the window area of the main canvas's selection.
 void remove_marquee();
+// Redraws the window area of a document's selection, its rectangle and its
+// mask's bounds, so that a marquee drawn there goes with the selection.
+void erase_marquee(canvas* c);
 // The menu text of the marquee toggle ("Hide Marquee" while it is shown).
 std::wstring reset_show_hide_sel_marquee();
 

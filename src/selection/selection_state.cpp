@@ -41,7 +41,9 @@ void deselect_step(canvas* c) {
     if (!is_selection(c)) return;
     c->frisket_shown = false;
     c->frisket_draw_mode = false;
-    c->marquee_state = 0;
+    // The marquee goes from the screen too, not only from the state.
+    erase_marquee(c);
+    set_marquee_state(c, false);
     MenuUpdate();
     rec_token_and_flags(30, 1);
 }

@@ -82,9 +82,11 @@ TEST_F(ClipboardWindow, CopyPasteAndPasteInNewImageFromTheMenuAndUndo) {
     EXPECT_EQ(pasted->bounds.right - pasted->bounds.left, w);
     EXPECT_EQ(pasted->bounds.bottom - pasted->bounds.top, h);
     EXPECT_EQ(Colours(pasted, pasted->bounds.left - pasted->h, pasted->bounds.top - pasted->v, w, h), expected);
+    EXPECT_EQ(Mismatch(), "") << "the pasted layer shows and the dropped selection's marquee is gone";
     Menu("MenuEdit|Undo");
     screen_check::Settle();
     EXPECT_EQ(LayerCount(), layers);
+    EXPECT_EQ(Mismatch(), "") << "after undoing the paste";
 
     Menu("MenuEdit|Paste_In_New_Image");
     screen_check::Settle();
