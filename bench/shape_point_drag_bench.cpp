@@ -7,8 +7,9 @@
 //
 // Reported, in milliseconds per step: frame_ms (the move sent to the new
 // anchor on screen, mean), frame_max_ms, handler_ms (the tool's own handling
-// of the move, before any painting), cpu_ms (this thread's processor time for
-// the whole step); and in window pixels per step: painted_px (what the window
+// of the move, before any painting), paint_ms (the window's repaint, from its
+// start to the anchor on screen), cpu_ms (this thread's processor time for
+// the whole step, the wait for the screen included); and in window pixels per step: painted_px (what the window
 // repainted) beside affected_px (the two segments beside the anchor, before
 // and after the move, with their wings, the stroke and the anchor marks).
 // The measurement runs in a child process of its own (a program and its
@@ -95,12 +96,13 @@ public:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += double(r.width()) * r.height();
-            ++paints;
+            if (paints++ == 0) firstPaint = Clock::now();
         }
         return false;
     }
     double pixels = 0;
     int paints = 0;
+    Clock::time_point firstPaint;
 };
 
 // The program on screen, started once in the child.
@@ -257,7 +259,7 @@ void MeasureHere() {
     SendMouse(program, view, QEvent::MouseMove, press - QPoint(kStepPixels, 0), Qt::NoButton, Qt::LeftButton);
     program.settle(100);
 
-    std::vector<double> frames, handlers, cpus, painted, affected;
+    std::vector<double> frames, handlers, cpus, painted, affected, paints;
     for (int step = 2; step <= kSteps; ++step) {
         const QPoint to = press - QPoint(step * kStepPixels, 0);
         const QRgb before = OnScreen(view, to);
@@ -271,6 +273,7 @@ void MeasureHere() {
         affected.push_back(double(near.width()) * near.height());
 
         counter.pixels = 0;
+        counter.paints = 0;
         const double cpu0 = ThreadMilliseconds();
         const Clock::time_point t0 = Clock::now();
         SendMouse(program, view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
@@ -280,6 +283,8 @@ void MeasureHere() {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             if (OnScreen(view, to) != before) {
                 seen = MillisecondsSince(t0);
+                if (counter.paints > 0)
+                    paints.push_back(std::chrono::duration<double, std::milli>(Clock::now() - counter.firstPaint).count());
                 break;
             }
         }
@@ -314,6 +319,7 @@ void MeasureHere() {
     std::printf("frame_max_ms %.3f\n", *std::max_element(frames.begin(), frames.end()));
     std::printf("handler_ms %.3f\n", mean(handlers));
     std::printf("cpu_ms %.3f\n", mean(cpus));
+    std::printf("paint_ms %.3f\n", mean(paints));
     std::printf("painted_px %.0f\n", mean(painted));
     std::printf("affected_px %.0f\n", mean(affected));
     std::printf("frames_not_seen %d\n", missed);
