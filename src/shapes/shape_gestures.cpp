@@ -91,6 +91,7 @@ public:
                 dragTotal_ = CFixedVector2(0, 0);
                 // Where the shape stands before the drag is redrawn at its end too.
                 pressArea_ = shape_wing_area(shape_);
+                vertexOutlineDue_ = true;
                 control_point_shape_selection_scan();
                 pick_inval();
                 return kVertex;
@@ -243,6 +244,14 @@ public:
 
     Neutral::CNRect OverlayRect(EditArea* area, uint8_t state) override {
         if (area == nullptr || area->GetCanvas() == nullptr) return Neutral::CNRect::ZeroRect;
+        // An anchor's drag changes only the two segments beside it: after the
+        // whole outline is shown once, each step repaints those (the tool
+        // adds the rectangle of the step before).
+        if (state == kVertex && !vertexOutlineDue_ && shape_ != nullptr) {
+            const Neutral::CNRect near = VertexRect(area);
+            if (near.width > 0 && near.height > 0) return near;
+        }
+        if (state == kVertex) vertexOutlineDue_ = false;
         fixed_bounds b;
         bool any = false;
         walk_layers_deep(area->GetCanvas(), [&](cruiser* item) {
@@ -299,6 +308,39 @@ public:
     }
 
 private:
+    // The window rectangle of the dragged anchor's two segments, their wings
+    // and the anchor marks; empty when the shape has no such records.
+    Neutral::CNRect VertexRect(EditArea* area) const {
+        int n = 0;
+        control_point* r = shape_points(shape_, n);
+        if (r == nullptr || index_ >= n) return Neutral::CNRect::ZeroRect;
+        fixed_bounds b;
+        bool any = false;
+        auto add = [&](const CFixedPoint2& p) {
+            fixed_bounds one;
+            one.min_x = one.max_x = p.x;
+            one.min_y = one.max_y = p.y;
+            if (!any) b = one; else b.Add(one);
+            any = true;
+        };
+        for (int i : {Previous(shape_, index_, n), index_}) {
+            if (i < 0) continue;
+            add(r[i].point);
+            add(r[i].wing);
+            add(r[i].handle);
+        }
+        add(r[index_ + 1 < n ? index_ + 1 : 0].point);
+        Rect picture{int16_t(std::clamp(b.min_y >> 16, -32000, 32000) - 1), int16_t(std::clamp(b.min_x >> 16, -32000, 32000) - 1),
+                     int16_t(std::clamp((b.max_y >> 16) + 2, -32000, 32000)),
+                     int16_t(std::clamp((b.max_x >> 16) + 2, -32000, 32000))};
+        Rect window{};
+        area->picture_rect_to_window_rect(&picture, &window);
+        // Room for the anchor and wing marks at any zoom.
+        constexpr int kMarks = 8;
+        return Neutral::CNRect(Rect{int16_t(window.top - kMarks), int16_t(window.left - kMarks),
+                                    int16_t(window.bottom + kMarks), int16_t(window.right + kMarks)});
+    }
+
     static int Previous(shape* s, int index, int n) {
         if (index > 0) return index - 1;
         return (s->flags & kShapePathOpen) != 0 || n < 2 ? -1 : n - 1;
@@ -330,6 +372,7 @@ private:
     int index_ = 0;
     bool lockOwned_ = false;
     bool moved_ = false;
+    bool vertexOutlineDue_ = false;
     uint8_t objectState_ = kGestureNone;
     Point startWindow_{0, 0}, lastWindow_{0, 0};
     uint32_t startTicks_ = 0;

@@ -16,6 +16,7 @@
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 #include "shapes/pen_digitise.h"
+#include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
 
 namespace shapes {
@@ -155,6 +156,9 @@ bool proc_curve_move(short request, session_channel* channel, token_header* head
     }
     case kRequestReplay: {
         if (header == nullptr || header->length != kTwoPointTokenBytes || !read_ints(channel, v, 4)) return false;
+        // A document without a window (the program without a display) is
+        // picked in the stand-in view, as the control point lines are.
+        const playback_view view;
         const curve_move_result result = curve_move_between(CFixedPoint2(v[0], v[1]), CFixedPoint2(v[2], v[3]));
         if (result == curve_move_result::kNoEditArea) {
             // Nothing to pick the path in: the script stops rather than go on

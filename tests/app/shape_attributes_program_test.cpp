@@ -3,6 +3,7 @@
 // shape preference record, which the next start reads back.
 #include "app/pref_records.h"
 #include "prefs/settings_store.h"
+#include "platform/classic/memory.h"
 #include "shapes/shape_attributes.h"
 #include "shapes/shape_defaults.h"
 #include "program_fixture.h"

@@ -216,19 +216,29 @@ TEST_F(PointEditing, ACurveMoveRoundTripsThroughTextAndPlaysBack) {
     EXPECT_EQ(replayed.text(), text) << "the playback records the command again";
 }
 
-TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaFailsAndChangesNothing) {
-    shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
-    std::vector<unsigned char> bytes;
-    {
-        orvella_test::RecordingChannel channel;
-        shapes::rec_curve_move(P(30, 10), P(30, 14));
-        bytes = channel.bytes();
+// Without a window the curve move plays in the stand-in view of the
+// document, as the control point lines do; without a document it fails and
+// changes nothing.
+TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocumentFails) {
+    for (const bool withDocument : {true, false}) {
+        SCOPED_TRACE(withDocument);
+        shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
+        std::vector<unsigned char> bytes;
+        {
+            orvella_test::RecordingChannel channel;
+            shapes::rec_curve_move(P(30, 10), P(30, 14));
+            bytes = channel.bytes();
+        }
+        EditArea::SetCurrent(nullptr);
+        if (!withDocument) canvas::SetCanvasMainBuffer(nullptr);
+        orvella_test::RecordingChannel replayed;
+        EXPECT_EQ(PlayFirst(bytes, shapes::proc_curve_move), withDocument);
+        EXPECT_EQ(Records(s)[0].point, withDocument ? P(10, 14) : P(10, 10));
+        EXPECT_EQ(replayed.text(), withDocument ? "curve_move fromx 30.00000 fromy 10.00000 tox 30.00000 toy 14.00000\n" : "");
+        EXPECT_EQ(EditArea::GetCurrent(), nullptr) << "the stand-in is gone";
+        canvas::SetCanvasMainBuffer(document);
+        EditArea::SetCurrent(area);
     }
-    EditArea::SetCurrent(nullptr);
-    orvella_test::RecordingChannel replayed;
-    EXPECT_FALSE(PlayFirst(bytes, shapes::proc_curve_move));
-    EXPECT_EQ(Records(s)[0].point, P(10, 10));
-    EXPECT_EQ(replayed.text(), "");
 }
 
 TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing) {
