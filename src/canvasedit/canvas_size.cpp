@@ -11,6 +11,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
@@ -21,6 +22,7 @@
 #include "picture/undo_neighbour.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
+#include "selection/selection_marquee.h"
 #include "script/session.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -120,6 +122,20 @@ void RemoveLayersOutside(canvas* c) {
     layers.layers_changed(c);
 }
 
+// A crop deletes the path selections that lie wholly outside the new
+// canvas. The canvas's record keeps them all as they stand after the move,
+// so that undo brings them back in the same step.
+void RemovePathSelectionsOutside(canvas* c, picture_data_swap* own) {
+    selection::IPathSelections& paths = selection::PathSelections::get();
+    if (own->friskets.next == nullptr) initqueue(&own->friskets);
+    paths.copy_frisket_queue(&c->frisket_queue, &own->friskets);
+    if (paths.remove_friskets_outside(&c->frisket_queue, Rect{0, 0, c->height, c->width}) > 0) {
+        own->keeps_friskets = true;
+    } else if (!emptyqueue(&own->friskets)) {
+        paths.free_frisket_queue(&own->friskets);
+    }
+}
+
 void RecordCanvasSize(const Margins& m) {
     const bool crop = is_crop(m);
     const token_header h{uint16_t(crop ? kCropToken : kCanvasSizeToken), 0, 16};
@@ -163,7 +179,12 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
         Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(area, c, m.left, m.top, true, false, false);
     if (is_crop(m)) {
         if (entry != nullptr) RemoveLayersOutside(c);
-        Neighbour<ISelections>::get().dirty_selection(nullptr);
+        if (c->frisket_queue.next == nullptr || emptyqueue(&c->frisket_queue)) {
+            Neighbour<ISelections>::get().dirty_selection(nullptr);
+        } else {
+            if (entry != nullptr) RemovePathSelectionsOutside(c, own);
+            Neighbour<IMasks>::get().change_friskets(c);
+        }
     }
     LayerOperations::file_resize_records(records, entry);
     c->changes = true;

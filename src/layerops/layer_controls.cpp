@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "layerops/layer_resize.h"
 #include "layerops/layer_tokens.h"
 #include "layers/floater_cursor.h"
 #include "layers/layer_tree.h"
@@ -124,7 +125,8 @@ LayerControls::LayerControls(bool named)
     : mOpacity(named ? "layer-opacity" : "", kFullOpacity, false),
       mFeather(named ? "layer-feather" : "", 0, false),
       mLineWidth(named ? "shape-line-width" : "", 0, false),
-      mSelected(named ? "layer-selected" : "", false, false) {
+      mSelected(named ? "layer-selected" : "", false, false),
+      mTrimmable(named ? "layer-trimmable" : "", false, false) {
     mOpacity.registerForChangeNotifications(this, false);
     mFeather.registerForChangeNotifications(this, false);
     mLineWidth.registerForChangeNotifications(this, false);
@@ -164,6 +166,7 @@ void LayerControls::reset() {
         _AppServices()->enable_disable_objects_in_updt_cat(mEnabled[i], kControlCategories[i], false);
     }
     mSelected.setValue(current != nullptr, nullptr);
+    mTrimmable.setValue(can_trim(current), nullptr);
     auto* l = dynamic_cast<::layer*>(current);
     show_opacity(l ? l->opacity : kFullOpacity);
     // A pixel layer shows its feather, a shape its line width.

@@ -51,6 +51,8 @@ public:
     int feather() const { return mFeather.getValue(); }
     int line_width() const { return mLineWidth.getValue(); }
     bool layerSelected() const { return mSelected.getValue(); }
+    // Whether the current layer can be trimmed (the panel's Trim button).
+    bool layerTrimmable() const { return mTrimmable.getValue(); }
     DataBinding::DataSource<int>& opacitySource() { return mOpacity; }
     DataBinding::DataSource<int>& featherSource() { return mFeather; }
     DataBinding::DataSource<int>& lineWidthSource() { return mLineWidth; }
@@ -64,7 +66,8 @@ public:
     // layer controls (preserve transparency, pick up underlying colour,
     // depth method, composite method, opacity) only for a current layer that
     // is not text while the transform tool is not current; preserve
-    // transparency stays off for watercolour and liquid-ink layers.
+    // transparency stays off for watercolour and liquid-ink layers. Tells
+    // "layer-trimmable" whether trim has a layer to act on.
     void reset();
     // Whether the control of an update category is enabled (the five above);
     // false for any other category.
@@ -110,6 +113,7 @@ private:
     DataBinding::DataSource<int> mFeather;
     DataBinding::DataSource<int> mLineWidth;
     DataBinding::DataSource<bool> mSelected;
+    DataBinding::DataSource<bool> mTrimmable;
     bool mShowing = false; // the program itself writes the value
     std::unique_ptr<LayersWatch> mLayersWatch;
     // Preserve transparency, pick up underlying colour, depth method,

@@ -133,10 +133,23 @@ void DropPrepared(picture_data_swap* record) {
 
 } // namespace
 
+bool can_trim(const cruiser* item) {
+    if (item == nullptr) return false;
+    if (item->kind == kCruiserImage) {
+        const auto* l = dynamic_cast<const ::layer*>(item);
+        return l != nullptr && !l->is_floating;
+    }
+    const auto* group = item->kind == kCruiserGroup ? dynamic_cast<const cruiser_group*>(item) : nullptr;
+    if (group == nullptr) return false;
+    for (const queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next)
+        if (can_trim(cruiser::FromLink(const_cast<queue*>(q)))) return true;
+    return false;
+}
+
 bool trim_btn_proc() {
     canvas* c = canvas::GetCanvasMainBuffer();
     cruiser* current = c ? c->selected_cruiser : nullptr;
-    if (current == nullptr || (current->kind != kCruiserImage && current->kind != kCruiserGroup)) return false;
+    if (!can_trim(current)) return false;
     if (!init_other_undo(c, undo_op::canvas_size, kTrimToken, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
         return false;
@@ -314,7 +327,8 @@ void file_resize_records(std::vector<picture_data_swap*>& records, undo_stack_en
 }
 
 bool trim_item(canvas* c, layer* l, undo_stack_entry* entry) {
-    if (l == nullptr || l->kind != kCruiserImage || !l->pixel_db.valid()) return false;
+    // A self-extending layer's tile border follows its content already.
+    if (l == nullptr || l->kind != kCruiserImage || l->is_floating || !l->pixel_db.valid()) return false;
     // The content's rectangle on the canvas; the layer keeps its bounds
     // until it is resized.
     const Rect kept = l->bounds;

@@ -22,11 +22,15 @@ class undo_stack_entry;
 namespace Zantiq::Orvella::LayerOperations {
 
 // Trims the current image layer, or the image layers of the current group,
-// to their non-transparent pixels in one undo step and records trim. False,
-// with nothing changed and nothing recorded, without a current image layer
-// or group, for layers without content or already trimmed; when the undo
-// step cannot be opened, stop alert 249 and false.
+// to their non-transparent pixels in one undo step and records trim. Only a
+// fixed-size image layer is trimmed: a self-extending one keeps its tile
+// border. False, with nothing changed and nothing recorded, without such a
+// current layer or group, for layers without content or already trimmed;
+// when the undo step cannot be opened, stop alert 249 and false.
 bool trim_btn_proc();
+// Whether trim has a layer to act on: a fixed-size image layer, or a group
+// holding one at any depth (the layers panel's Trim button).
+bool can_trim(const cruiser* item);
 // Token 134: "trim".
 bool proc_trim(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 

@@ -8,6 +8,7 @@
 #include "layerops/group_operations.h"
 #include "script/session.h"
 #include "layerops/attribute_operations.h"
+#include "layerops/layer_resize.h"
 #include "layerops/layer_tokens.h"
 #include "layerops/list_operations.h"
 #include "layerops/token_numbers.h"
@@ -196,6 +197,8 @@ void ungroup_layers() {
     rec_token_and_flags(Codes::kGroupToken, 0);
 }
 
+void trim_layer() { (void)trim_btn_proc(); }
+
 void set_thumbnail_size(Layers::ThumbnailSize size) {
     OrvellaLayersDataSource()->SetThumbnailSize(size);
     Report({Layers::kOperationDone, Layers::kChangeThumbnailSize, size});
@@ -204,7 +207,7 @@ void set_thumbnail_size(Layers::ThumbnailSize size) {
 PanelCommands::PanelCommands() {
     const std::pair<const char*, void (*)()> buttons[] = {
         {"layers-new", new_layer}, {"layers-delete", delete_layers}, {"layers-group", group_layers},
-        {"layers-ungroup", ungroup_layers}};
+        {"layers-ungroup", ungroup_layers}, {"layers-trim", trim_layer}};
     for (const auto& [name, action] : buttons) mResponders.push_back(std::make_unique<PanelButton>(name, action));
 }
 

@@ -70,12 +70,14 @@ void new_layer();
 void delete_layers();
 void group_layers();
 void ungroup_layers();
+// Trims the current layer to its content (trim_btn_proc).
+void trim_layer();
 // Chooses the panel's thumbnail size (0, 32, 64 or 128) and tells the panel.
 void set_thumbnail_size(DataBinding::Layers::ThumbnailSize size);
 
 // The panel's buttons, answered by name: "layers-new" (a new layer above the
-// current one), "layers-delete", "layers-group" and "layers-ungroup", each
-// recorded as its menu command records it.
+// current one), "layers-delete", "layers-group", "layers-ungroup" and
+// "layers-trim", each recorded as its menu command records it.
 class PanelCommands {
 public:
     PanelCommands();

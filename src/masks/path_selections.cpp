@@ -45,6 +45,21 @@ void PathSelections::copy_frisket_queue(queue* from, queue* to) {
     ::copy_frisket_queue(to, from);
 }
 
+int PathSelections::remove_friskets_outside(queue* q, const Rect& r) {
+    // 16.16 to the nearest whole pixel.
+    const auto pixel = [](int32_t v) { return int32_t((int64_t(v) + 32768) >> 16); };
+    int removed = 0;
+    for_each_frisket(q, [&](frisket* f) {
+        const int32_t left = pixel(f->bounds[0]), top = pixel(f->bounds[1]);
+        const int32_t right = pixel(f->bounds[2]), bottom = pixel(f->bounds[3]);
+        if (left < r.right && right > r.left && top < r.bottom && bottom > r.top) return;
+        remqueue(f);
+        freefrisket(f);
+        ++removed;
+    });
+    return removed;
+}
+
 void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
     masks::set_frisket_hotspot_display(c != nullptr ? c->GetEditArea() : nullptr, show);
 }

@@ -59,8 +59,14 @@ void ExchangeWholePicture(picture* p, picture_data_swap* record) {
     std::swap(p->digital_wet, record->wet);
 }
 
-// The canvas's grids and path selections kept by a canvas record.
-void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record) {
+// Whether a canvas record keeps path selections to exchange.
+bool KeepsFriskets(const picture_data_swap* record) {
+    return record->keeps_friskets || (record->friskets.next && !emptyqueue(const_cast<queue*>(&record->friskets)));
+}
+
+// The canvas's grids and, unless already exchanged, its path selections
+// kept by a canvas record.
+void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record, bool friskets) {
     if (record->has_golden_grid) {
         std::swap(c->golden_grid, record->golden_grid);
         Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
@@ -69,10 +75,9 @@ void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record) {
         std::swap(c->layout_grid, record->layout_grid);
         Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
     }
-    if (record->friskets.next && !emptyqueue(&record->friskets)) {
-        undo_swap_queue_contents(&record->friskets, &p->frisket_queue);
-        Neighbour<IMasks>::get().change_friskets(p);
-    }
+    if (!KeepsFriskets(record)) return;
+    if (friskets) undo_swap_queue_contents(&record->friskets, &p->frisket_queue);
+    Neighbour<IMasks>::get().change_friskets(p);
 }
 
 // Canvas size, rotation and flip: whole pictures change places with the saved ones.
@@ -88,13 +93,19 @@ void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step& step) {
         const bool mask_record = swap_mask_record(record);
         if (p == nullptr) continue;
         if (!mask_record) ExchangeWholePicture(p, record);
-        // A crop deleted the layers outside the new canvas after moving
-        // them: undo brings them back before everything moves back, redo
-        // moves everything before deleting them again.
+        // A crop deleted the layers and path selections outside the new
+        // canvas after moving them: undo brings them back before everything
+        // moves back, redo moves everything before deleting them again. The
+        // record keeps its path selections in the cropped canvas's place.
         const bool translate = sized && !mask_record;
+        const bool crop_friskets = translate && record->is_canvas && KeepsFriskets(record);
         if (translate && !step.undoing)
             translate_picture_contents(p, record->dh, record->dv, record->is_canvas, false, false);
         if (!mask_record && !emptyqueue(&e.changes) && (!sized || record->is_canvas)) e.ReplayChanges(true);
+        if (crop_friskets) {
+            if (record->friskets.next == nullptr) initqueue(&record->friskets);
+            undo_swap_queue_contents(&record->friskets, &p->frisket_queue);
+        }
         if (translate && step.undoing)
             translate_picture_contents(p, record->dh, record->dv, record->is_canvas, false, false);
         // What the view shows of the picture moves by the negated offset.
@@ -102,7 +113,7 @@ void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step& step) {
             Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(
                 area, p, record->dh, record->dv, record->is_canvas, e.op == undo_op::rotation,
                 e.op == undo_op::rotation);
-        if (record->is_canvas) ExchangeCanvasExtras(c, p, record);
+        if (record->is_canvas) ExchangeCanvasExtras(c, p, record, !crop_friskets);
     }
     if (c->has_mask_selection)
         Neighbour<ISelections>::get().dirty_selection(nullptr);

@@ -94,6 +94,9 @@ struct picture_data_swap {
     picture_database plane2_db;
     picture_database wet_db;
     queue friskets{nullptr, nullptr};
+    // A crop that deleted path selections: `friskets` keeps the other side's
+    // path selections, in the cropped canvas's place, even when it is empty.
+    bool keeps_friskets = false;
     queue mosaic_tiles{nullptr, nullptr};
     queue mosaic_attributes{nullptr, nullptr};
     Rect selection_rect = {0, 0, 0, 0};

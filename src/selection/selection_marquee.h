@@ -31,6 +31,9 @@ public:
     // nothing to free or copy.
     virtual void free_frisket_queue(queue*) {}
     virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
+    // Unlinks and frees every path selection of a queue whose bounds,
+    // rounded to whole pixels, do not overlap `r`; how many went.
+    virtual int remove_friskets_outside(queue* /*q*/, const Rect& /*r*/) { return 0; }
 };
 using PathSelections = Registered<IPathSelections>;
 

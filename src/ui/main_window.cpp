@@ -59,6 +59,9 @@ private:
 
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
+// How much of a palette that scrolls stays in view at the window's least
+// size: a strip, so that the palettes shown whole keep their room.
+constexpr int kScrollingPaletteLeastHeight = 40;
 
 } // namespace
 
@@ -503,7 +506,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         scroller->setMinimumSize(least);
     } else {
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
-        scroller->setMinimumWidth(least.width() + bar);
+        scroller->setMinimumSize(least.width() + bar, kScrollingPaletteLeastHeight);
     }
     dock->setWidget(scroller);
     if (entry.tools && layout.category >= 0) {

@@ -40,10 +40,22 @@ TEST_F(ProgramCanvasSize, PlayedLinesResizeCropAndTrimInOneStepEach) {
 
     // A layer wholly in the part a crop cuts away is deleted with the crop.
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(drawn, nullptr);
+    const unsigned int red = 0x00FF0000u;
+    ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), 30 - drawn->v, 40 - drawn->h, 1, &red));
+    // A new layer extends itself: trim leaves it alone.
+    const int drawnWidth = drawn->width;
+    const int beforeTrim = Steps();
+    ASSERT_EQ(Play("trim.txt", "trim\n"), "");
+    EXPECT_EQ(drawn->width, drawnWidth);
+    EXPECT_EQ(Steps(), beforeTrim);
+    // Its pixels pasted in place make a fixed-size layer, which trim cuts.
+    for (const char* command : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_Place"})
+        ASSERT_EQ(shell->handle({"command", command}), "") << command;
     auto* current = dynamic_cast<layer*>(doc->selected_cruiser);
     ASSERT_NE(current, nullptr);
-    const unsigned int red = 0x00FF0000u;
-    ASSERT_TRUE(tile_store::put_row(current->pixel_db.get(), 30 - current->v, 40 - current->h, 1, &red));
+    ASSERT_NE(current, drawn);
     const int layerWidth = current->width;
     ASSERT_EQ(Play("trim.txt", "trim\n"), "");
     EXPECT_EQ(current->width, 1);

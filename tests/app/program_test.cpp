@@ -1254,6 +1254,12 @@ TEST_F(Program, TrimAndExpandFloaterActOnTheCurrentLayer) {
     ASSERT_NE(l, nullptr);
     const std::vector<unsigned int> red(20, 0x00FF0000u);
     for (int y = 10; y < 15; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, 30 - l->h, 20, red.data()));
+    // Trim cuts a fixed-size layer: the new layer's pixels pasted in place.
+    for (const char* command : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_Place"})
+        ASSERT_EQ(shell->handle({"command", command}), "") << command;
+    l = dynamic_cast<layer*>(c->selected_cruiser);
+    ASSERT_NE(l, nullptr);
+    ASSERT_FALSE(l->is_floating);
     function_dispatcher("Expand Floater", nullptr, 0, 0);
     const int width = l->width;
     EXPECT_GT(width, 20) << "nothing was asked, nothing changed";

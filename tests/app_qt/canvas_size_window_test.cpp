@@ -1,16 +1,21 @@
 // Canvas > Canvas Size in the program on screen: the dialog shows the
 // document's size, OK with margins typed grows (or cuts) the document in one
 // undo step with its pixels moved by the margins, and Cancel changes
-// nothing.
+// nothing; the layers panel's Trim button cuts a layer to its content.
 #include "window_fixture.h"
 
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -99,6 +104,86 @@ TEST_F(CanvasSizeWindow, OKTakesTheMarginsInOneStepAndCancelChangesNothing) {
     EXPECT_EQ(document->width, 64);
     EXPECT_EQ(document->height, 48);
     EXPECT_EQ(Pixel(10, 8), kRed);
+}
+
+// The layers panel's Trim button: it is enabled for a fixed-size image layer
+// (a pasted one) and not for a self-extending one (a new layer); a click
+// cuts the layer to its painted pixels in one undo step, and the screen
+// shows the document after the click and after its undo.
+class TrimWindow : public WindowTest {
+protected:
+    QPushButton* TrimButton() {
+        for (QPushButton* button : window().findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Trim")) return button;
+        return nullptr;
+    }
+    // The rectangle on the canvas of a layer's pixels that are not clear.
+    static Rect Painted(layer* l) {
+        Rect r{32767, 32767, -32768, -32768};
+        std::vector<unsigned int> row(size_t(l->width));
+        for (int y = 0; y < l->height; ++y) {
+            EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, l->width, row.data()));
+            for (int x = 0; x < l->width; ++x) {
+                if ((row[size_t(x)] >> 24) == 0xFF) continue;
+                r.top = int16_t(std::min(int(r.top), l->v + y));
+                r.left = int16_t(std::min(int(r.left), l->h + x));
+                r.bottom = int16_t(std::max(int(r.bottom), l->v + y + 1));
+                r.right = int16_t(std::max(int(r.right), l->h + x + 1));
+            }
+        }
+        return r;
+    }
+};
+
+TEST_F(TrimWindow, TheTrimButtonCutsAPastedLayerToItsPaintInOneStep) {
+    NewDocumentInView(200, 160);
+    Menu("MenuLayers|New_Layer");
+    auto* drawn = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_NE(drawn, nullptr);
+    Stroke({-30, -5}, {30, 5});
+    screen_check::Settle();
+    QPushButton* trim = TrimButton();
+    ASSERT_NE(trim, nullptr);
+    EXPECT_FALSE(trim->isEnabled()) << "a self-extending layer keeps its border";
+
+    // The layer's pixels copied and pasted in place: a fixed-size layer of
+    // the canvas's size with the stroke in its middle.
+    Menu("MenuSelect|All");
+    Menu("MenuEdit|Copy");
+    Menu("MenuEdit|Paste_In_Place");
+    screen_check::Settle();
+    auto* pasted = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, drawn);
+    ASSERT_FALSE(pasted->is_floating);
+    const Rect paint = Painted(pasted);
+    ASSERT_LT(paint.left, paint.right) << "the stroke was pasted";
+    ASSERT_GT(paint.left, pasted->h);
+    ASSERT_LT(paint.bottom, pasted->v + pasted->height);
+    const int width = pasted->width, height = pasted->height, h = pasted->h, v = pasted->v;
+    const std::vector<uint32_t> before = screen_check::Composite(document);
+    ASSERT_TRUE(trim->isEnabled());
+
+    const int steps = countqueue(&document->undo_queue);
+    QTest::mouseClick(trim, Qt::LeftButton);
+    screen_check::Settle();
+    EXPECT_EQ(countqueue(&document->undo_queue), steps + 1) << "one step";
+    EXPECT_EQ(pasted->h, paint.left);
+    EXPECT_EQ(pasted->v, paint.top);
+    EXPECT_EQ(pasted->width, paint.right - paint.left);
+    EXPECT_EQ(pasted->height, paint.bottom - paint.top);
+    EXPECT_EQ(pasted->bounds.left, paint.left);
+    EXPECT_EQ(pasted->bounds.bottom, paint.bottom);
+    EXPECT_EQ(screen_check::Composite(document), before) << "the picture stays as it was";
+    EXPECT_EQ(Mismatch(), "") << "after the click";
+
+    Menu("MenuEdit|Undo");
+    screen_check::Settle();
+    EXPECT_EQ(pasted->width, width);
+    EXPECT_EQ(pasted->height, height);
+    EXPECT_EQ(pasted->h, h);
+    EXPECT_EQ(pasted->v, v);
+    EXPECT_EQ(Mismatch(), "") << "after undo";
 }
 
 } // namespace

@@ -9,11 +9,14 @@
 
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
+#include "masks/frisket_ops.h"
+#include "masks/path_rendering_service.h"
 #include "picture/layer_bounds.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
 #include "support/alert_recorder.h"
+#include "../masks/frisket_fixture.h"
 #include "../rip/tile_store_probe.h"
 
 namespace canvasedit_test {
@@ -158,6 +161,75 @@ TEST_F(CanvasSizeTest, ACropIsOneStepThatMovesEverythingOnTheCanvasAndUndoes) {
     EXPECT_EQ(again, recorded);
     EXPECT_EQ(SizeOf(second), (Size{48, 40}));
     EXPECT_EQ(PixelAt(second, 16, 22), kBlue);
+}
+
+// A crop deletes the path selections wholly outside the new canvas in its
+// own step, moves the others with the image, and undo and redo give each
+// side back exactly.
+// The path selections registered as start-up registers them; the undo steps
+// and documents are freed before they go.
+class CropPathsTest : public CanvasSizeTest {
+protected:
+    void SetUp() override {
+        CanvasSizeTest::SetUp();
+        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
+        mMasksBefore = &Neighbour<IMasks>::get();
+        ASSERT_TRUE(masks::paths_init());
+        masks::install_path_rendering();
+    }
+    void TearDown() override {
+        CanvasSizeTest::TearDown();
+        Neighbour<IMasks>::set(mMasksBefore);
+        selection::SelectionTracer::set(nullptr);
+        selection::PathSelections::set(nullptr);
+        Neighbour<ISelections>::set(mSelectionsBefore);
+    }
+    ISelections* mSelectionsBefore = nullptr;
+    IMasks* mMasksBefore = nullptr;
+};
+
+TEST_F(CropPathsTest, ACropDeletesThePathSelectionsOutsideInTheSameStep) {
+    canvas* c = Painted(64, 64);
+    // Rendered into the selection (those move with the image): one inside
+    // the cropped canvas, one that ends up right of it.
+    append_frisket(&c->frisket_queue, masks_test::square(20, 20, 10, FRI_RENDERED));
+    append_frisket(&c->frisket_queue, masks_test::square(58, 2, 4, FRI_RENDERED));
+    queue before;
+    initqueue(&before);
+    ::copy_frisket_queue(&before, &c->frisket_queue);
+    const int entries = countqueue(&c->undo_queue);
+    ASSERT_TRUE(Edit::canvas_size_of(c, true, Edit::Margins{-8, -4, -16, -12}, true));
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "one step";
+    const auto checkCropped = [&] {
+        const std::vector<frisket*> left = masks_test::records(&c->frisket_queue);
+        ASSERT_EQ(left.size(), 1u) << "the path selection outside is deleted";
+        EXPECT_EQ(left[0]->bounds[0], masks_test::fx(16));
+        EXPECT_EQ(left[0]->bounds[1], masks_test::fx(12));
+        EXPECT_EQ(left[0]->bounds[2], masks_test::fx(26));
+        EXPECT_EQ(left[0]->bounds[3], masks_test::fx(22));
+    };
+    checkCropped();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo(false);
+        EXPECT_EQ(SizeOf(c), (Size{64, 64}));
+        masks_test::ExpectSameQueue(&c->frisket_queue, &before);
+        redo();
+        checkCropped();
+    }
+    // Every path selection outside: none is left, and both come back.
+    ASSERT_TRUE(Edit::canvas_size_of(c, true, Edit::Margins{0, -30, 0, 0}, true));
+    EXPECT_TRUE(emptyqueue(&c->frisket_queue));
+    undo(false);
+    checkCropped();
+    redo();
+    EXPECT_TRUE(emptyqueue(&c->frisket_queue)) << "redo deletes it again";
+    undo(false);
+    undo(false);
+    masks_test::ExpectSameQueue(&c->frisket_queue, &before);
+
+    ::free_frisket_queue(&before);
+    ::free_frisket_queue(&c->frisket_queue);
 }
 
 TEST_F(CanvasSizeTest, GrowingAddsPaperAndRecordsTheAmounts) {
