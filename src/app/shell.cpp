@@ -1,4 +1,6 @@
 #include "app/shell.h"
+
+#include "canvasedit/clipboard_holder.h"
 #include "app/file_commands.h"
 
 #include "app/app_command_names.h"
@@ -432,8 +434,10 @@ void FinishHeadlessShutdown() {
     UXBridge::ShutdownGantry();
     MainDispatcher::finalize();
     Monitors::finalize();
-    // The lattice engine's databases go before the raster store they live in.
+    // The lattice engine's databases and the clip go before the raster store
+    // they live in.
     wet::release_wet_databases();
+    CanvasEdit::release_clipboard();
     // The display's scratch tiles go back while their store still exists.
     deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.

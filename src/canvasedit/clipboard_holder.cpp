@@ -203,6 +203,10 @@ void update_private_scrap() {
 
 void MAC_read_mac_scrap() { clipboard().read_system_clipboard(); }
 void finalize_mac_scrap() { clipboard().finalize_at_quit(); }
+void release_clipboard() {
+    clipboard().finalize_at_quit();
+    get_scrap_holder().clear();
+}
 int32_t read_text_scrap_size() { return clipboard().read_text_size(); }
 bool read_text_scrap(std::string& text) { return clipboard().read_text(text); }
 void write_text_scrap(const std::string& text) { clipboard().write_text(text); }

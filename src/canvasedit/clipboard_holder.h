@@ -76,6 +76,9 @@ void update_private_scrap();
 void MAC_read_mac_scrap();
 // The quit step.
 void finalize_mac_scrap();
+// The shell's end: what is offered to other applications is rendered, then
+// the clip goes while the raster store its pixels live in still exists.
+void release_clipboard();
 int32_t read_text_scrap_size();
 bool read_text_scrap(std::string& text);
 void write_text_scrap(const std::string& text);
