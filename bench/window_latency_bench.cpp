@@ -26,8 +26,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,7 +36,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +48,7 @@
 #include "app_qt/on_screen_parts.h"
 #include "app/shell.h"
 #include "bench_paths.h"
+#include "child_measure.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "document/documents.h"
@@ -59,7 +57,6 @@
 #include "document_qt/qt_edit_area.h"
 #include "picture/canvas.h"
 
-extern char** environ;
 
 namespace window_latency_bench {
 
@@ -261,78 +258,8 @@ void MeasureHere() {
     std::fflush(stdout);
 }
 
-// Runs this program again with only this benchmark, in the measuring mode,
-// and reads its figures.
-std::map<std::string, double> MeasureInChild(std::string& error) {
-    std::map<std::string, double> figures;
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        error = "cannot find this program";
-        return figures;
-    }
-    path[length] = '\0';
-    int output[2];
-    if (::pipe(output) != 0) {
-        error = "no pipe";
-        return figures;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    environment.push_back(std::string(kChildVariable) + "=1");
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string filter = "--benchmark_filter=^WindowLatency/";
-    char* argv[] = {path, filter.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    if (spawned != 0) {
-        ::close(output[0]);
-        error = "the measuring program did not start";
-        return figures;
-    }
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-    ::close(output[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::istringstream lines(text);
-    std::string line;
-    const std::regex figure(R"(^([a-z_]+) (-?[0-9.]+)$)");
-    std::smatch match;
-    while (std::getline(lines, line)) {
-        if (line.rfind("error ", 0) == 0) error = line.substr(6);
-        if (std::regex_match(line, match, figure)) figures[match[1]] = std::stod(match[2]);
-    }
-    if (figures.empty() && error.empty()) error = "the measuring program gave no figures";
-    return figures;
-}
-
 void WindowLatency(benchmark::State& state) {
-    if (std::getenv(kChildVariable) != nullptr) {
-        // The measuring child: one pass, figures on standard output.
-        for (auto _ : state) {
-        }
-        MeasureHere();
-        return;
-    }
-    std::map<std::string, double> figures;
-    std::string error;
-    for (auto _ : state) figures = MeasureInChild(error);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    for (const auto& [name, value] : figures) state.counters[name] = value;
+    bench_child::RunMeasuredInChild(state, kChildVariable, "^WindowLatency/", [] { MeasureHere(); });
 }
 BENCHMARK(WindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
