@@ -38,17 +38,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string script = scratch.write(
-            "new.txt", "is_orvella_3\nscript_version_number version 15\n"
-                       "new width 300 height 240 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
-                       "paper_color red 255 green 255 blue 255\n");
-        ASSERT_EQ(shell->handle({"play", script}), "");
-        document = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(document, nullptr);
-        area = screen_check::AreaOf(document);
-        ASSERT_NE(area, nullptr);
-        view = area->view();
-        ViewAtActualPixelsInFocus();
+        NewDocumentInView(300, 240);
     }
     QPoint At(const CFixedPoint2& p) const {
         Point in{int16_t((p.y + 0x8000) >> 16), int16_t((p.x + 0x8000) >> 16)}, out{};
@@ -89,7 +79,6 @@ protected:
         QApplication::sendEvent(view, &move);
         screen_check::Settle();
     }
-    screen_check::EditArea* area = nullptr;
 };
 
 TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
