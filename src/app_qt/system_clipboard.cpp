@@ -13,11 +13,13 @@
 #include <QImage>
 #include <QMimeData>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <map>
 #include <utility>
 
+#include "canvasedit/clipboard_holder.h"
 #include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::App {
@@ -118,6 +120,11 @@ SystemClipboard::SystemClipboard() : mClipboard(QGuiApplication::clipboard()) {
     mChanged = QObject::connect(mClipboard, &QClipboard::dataChanged, [this] {
         if (mPutting || holds_own_content()) return;
         mChangedByOthers = true;
+        // What the program does when it comes back to the front with a changed
+        // clipboard, done as the change arrives (the desktop tells of it at
+        // once): the clip and the Edit menu follow the other application's
+        // data, once the signal has returned.
+        QTimer::singleShot(0, mClipboard, [] { Zantiq::Orvella::CanvasEdit::update_private_scrap(); });
     });
     mQuit = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] { settle_offers(); });
 }

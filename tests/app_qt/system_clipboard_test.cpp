@@ -203,5 +203,24 @@ TEST_F(SystemClipboardTest, TextGoesBothWaysAsUtf8) {
     EXPECT_EQ(text, "kept");
 }
 
+// A picture another application puts on the clipboard becomes the clip as
+// the change arrives, with no key pressed: Edit > Paste is enabled and makes
+// a layer of its size.
+TEST_F(SystemClipboardTest, AnotherApplicationsPictureIsReadAsItArrivesAndPastes) {
+    EXPECT_FALSE(enabled("MenuEdit|Paste"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), qbytes(encoded(30, 20, Formats::FileType::PNG)));
+    others_put(data);
+    screen_check::Settle();
+    ASSERT_TRUE(enabled("MenuEdit|Paste")) << "the other application's picture is the clip";
+    Menu("MenuEdit|Paste");
+    screen_check::Settle();
+    const cruiser* pasted = document->selected_cruiser;
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, document);
+    EXPECT_EQ(pasted->bounds.right - pasted->bounds.left, 30);
+    EXPECT_EQ(pasted->bounds.bottom - pasted->bounds.top, 20);
+}
+
 } // namespace
 } // namespace system_clipboard_test
