@@ -6,6 +6,8 @@
 // milliseconds with each command's ratio to the plain copy.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
+
 #include <omp.h>
 #include <stdlib.h>
 
@@ -50,15 +52,8 @@ public:
 
 private:
     Program() {
-        char folder[] = "/tmp/orvella-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        mFolder = folder;
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const std::string path = mFolder + "/" + name;
-            std::filesystem::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        }
-        ::setenv("ORVELLA_RESOURCES", ORVELLA_SOURCE_RESOURCES, 1);
+        mFolder = bench_user_folders("orvella-bench");
+        if (mFolder.empty()) return;
         App::PrepareProcess();
         App::InstallAppServices();
         mShell = std::make_unique<App::Shell>([] {});

@@ -32,6 +32,8 @@
 // to one core (taskset) for a like-for-like rate.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
+
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
 
@@ -106,15 +108,8 @@ public:
 
 private:
     Program() {
-        char folder[] = "/tmp/orvella-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        mFolder = folder;
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const std::string path = mFolder + "/" + name;
-            std::filesystem::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        }
-        ::setenv("ORVELLA_RESOURCES", ORVELLA_SOURCE_RESOURCES, 1);
+        mFolder = bench_user_folders("orvella-bench");
+        if (mFolder.empty()) return;
         // The program's floating-point mode holds while it starts and while our side paints
         // (PaintOurs sets it again); the other benchmarks keep the default.
         const unsigned int mxcsr = _mm_getcsr();

@@ -106,15 +106,7 @@ public:
 class WindowProgram {
 public:
     WindowProgram() {
-        char folder[] = "/tmp/orvella-shape-drag-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const std::string path = std::string(folder) + "/" + name;
-            std::filesystem::create_directories(path);
-            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-            ::setenv(name, path.c_str(), 1);
-        }
-        ::setenv("ORVELLA_RESOURCES", bench_resources_dir(), 1);
+        if (bench_user_folders("orvella-shape-drag-bench").empty()) return;
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "orvella_bench";
