@@ -26,7 +26,8 @@ TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
             if (item.kind == ControlLayout::Kind::Separator) continue;
             SCOPED_TRACE(item.key);
             EXPECT_TRUE(UIItemResourceMap::instance().stringExists(item.key, '|'));
-            EXPECT_TRUE(hasEntry(item.key, true));
+            // A submenu's title runs no command: it needs only its text.
+            if (item.kind != ControlLayout::Kind::Submenu) EXPECT_TRUE(hasEntry(item.key, true));
         }
     }
 }
