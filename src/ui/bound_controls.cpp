@@ -619,6 +619,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (object->onShort && cache->hasShortValue(category)) object->onShort(cache->getShortValue(category));
         if (object->onBool && cache->hasBoolValue(category)) object->onBool(cache->getBoolValue(category));
     }
+    // A control is found by the source it shows (tests, accessibility).
+    if (made && !control.source.empty() && made->objectName().isEmpty())
+        made->setObjectName(QString::fromStdString(control.source));
     if (!control.enable.empty() && made) {
         QPointer<QWidget> guard(made);
         mListeners.push_back(std::make_unique<SourceBinding>(control.enable, [guard](IDataSource* s) {
