@@ -641,6 +641,7 @@ QWidget* ControlBindings::buildFormattedField(const ControlLayout& control, QWid
     state->format = format.get();
     auto value = std::make_unique<SourceBinding>(control.source, [state](IDataSource*) { state->show(); });
     state->value = value.get();
+    state->show(); // the bindings' first calls came before they were known
     // The typed text is taken when the line is done; the formatter brings it
     // into its range and scale. The line then shows the value the source
     // holds, which its listeners may have changed again.
