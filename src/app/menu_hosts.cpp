@@ -2,9 +2,9 @@
 #include "app/menu_hosts.h"
 
 #include "app/application_defaults.h"
-#include "app/canvas_resize.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "app/resample_commands.h"
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
 #include "brushparams/brush_parameters.h"
@@ -176,7 +176,7 @@ public:
         layers::LayersModel* model = layers::installed_model();
         if (!model || !Has(op)) return;
         switch (op) {
-        case MenuOp::Resize: canvas_resize(); break;
+        case MenuOp::Resize: RunCanvasResize(); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
@@ -233,6 +233,7 @@ void attachShellMenuCommands() {
     attach_command("MenuPreferences|Cloning", &CMDPreferencesPage<PreferencesPage::QuickClone>, nullptr);
     attach_command("MenuPreferences|Tablet", &CMDPreferencesPage<PreferencesPage::Tablet>, nullptr);
     attach_command("MenuPreferences|CompanionApps", &CMDPreferencesPage<PreferencesPage::CompanionApp>, nullptr);
+    AttachResampleCommand();
 }
 
 // The layer commands the palettes and the command table reach by item number:

@@ -124,6 +124,7 @@ UIITEM_DATA gItemData[] = {
     {"MenuBrushTool|IncreaseSize", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuBrushTool|DecreaseSize", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuCanvas|Resize", 267, &CMDResize, &CMDMenuOperationUpdate},
+    {"MenuCanvas|Resample", 7777, &CMDNotAvailable, &CMDResizeUpdate},
     {"MenuCanvas|Canvas_Size", 38, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuCanvas|Surface_Lighting", 156, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuCanvas|Clear_Impasto", 51, &CMDRunMenuOperation, &CMDMenuOperationUpdate},

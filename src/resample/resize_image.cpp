@@ -295,7 +295,8 @@ bool resize_the_image(double scale) {
         return false;
     }
     if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = resolution;
-    if (resize_image(c, scale, false)) {
+    const bool resized = resize_image(c, scale, false);
+    if (resized) {
         c->changes = true;
         scale_path_selection_bounds(c, scale);
         Registered<resample::IResizeRecording>::get().rec_resize_image(scale);
@@ -305,5 +306,5 @@ bool resize_the_image(double scale) {
         c->changes = changed;
     }
     done_with_undo();
-    return true;
+    return resized;
 }

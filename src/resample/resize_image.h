@@ -25,8 +25,8 @@ public:
 
 } // namespace resample
 
-// The Resize Image command on the main canvas: false when nothing was started
-// (no canvas, a refused size, no undo entry).
+// The Resize Image command on the main canvas: false when the document was
+// not resized (no canvas, a refused size, no undo entry, a failed resample).
 bool resize_the_image(double scale);
 // Resizes a picture and the layers it holds; `no_undo` frees the change
 // records instead of attaching them to the main canvas's newest undo entry.

@@ -5,6 +5,7 @@
 #include "commands/ui_item_strings.h"
 #include "commands/update_dispatch.h"
 #include "content/library.h"
+#include "databinding/data_formatter.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/item_preview_event.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +180,90 @@ public:
 private:
     Show mShow;
     bool mShowing = false;
+};
+
+// An external slot: shows the controls of the fragment file its string
+// source names, built anew whenever the name changes. The controls it shows
+// no more leave the dialog at once and go when the event loop next runs, so
+// that a change made from inside one of their own signals is safe.
+class SlotWidget final : public QWidget {
+public:
+    explicit SlotWidget(QWidget* parent) : QWidget(parent), mColumn(new QVBoxLayout(this)) {
+        mColumn->setContentsMargins(0, 0, 0, 0);
+    }
+    // The widgets go before the bindings that their signals call.
+    ~SlotWidget() override {
+        delete mPage;
+        dropRetired();
+    }
+    void showFragment(const std::string& relative) {
+        if (relative == mShown) return;
+        mShown = relative;
+        retire();
+        if (relative.empty()) return;
+        const std::string path = LayoutFilePath(relative);
+        if (path.empty()) {
+            Report("The dialog part \"" + relative + "\" is not a layout below the layouts folder");
+            return;
+        }
+        std::string error;
+        const std::optional<FragmentLayout> fragment = ReadFragmentLayout(path, error);
+        if (!fragment) {
+            Report(error);
+            return;
+        }
+        mBindings = std::make_unique<ControlBindings>();
+        mPage = new QWidget(this);
+        auto* column = new QVBoxLayout(mPage);
+        column->setContentsMargins(0, 0, 0, 0);
+        for (const ControlLayout& control : fragment->controls)
+            if (QWidget* widget = mBindings->build(control, mPage)) column->addWidget(widget);
+        mColumn->addWidget(mPage);
+        mPage->show();
+    }
+
+private:
+    void retire() {
+        if (mPage == nullptr) return;
+        mPage->hide();
+        mPage->setParent(nullptr);
+        mRetiredPages.push_back(mPage);
+        mRetiredBindings.push_back(std::move(mBindings));
+        mPage = nullptr;
+        QTimer::singleShot(0, this, [this] { dropRetired(); });
+    }
+    void dropRetired() {
+        for (QWidget* page : mRetiredPages) delete page;
+        mRetiredPages.clear();
+        mRetiredBindings.clear();
+    }
+
+    QVBoxLayout* mColumn;
+    QWidget* mPage = nullptr;
+    std::unique_ptr<ControlBindings> mBindings;
+    std::vector<QWidget*> mRetiredPages;
+    std::vector<std::unique_ptr<ControlBindings>> mRetiredBindings;
+    std::string mShown;
+};
+
+// A text field over a number source shown and read through the formatter a
+// second source holds; shown again whenever either source changes.
+struct FormattedField {
+    QPointer<QLineEdit> field;
+    SourceBinding* value = nullptr;
+    SourceBinding* format = nullptr;
+
+    Framework::IDataFormatter* formatter() const {
+        IDataSource* s = format ? format->getDataSource() : nullptr;
+        auto* typedFormat = typed<Framework::IDataFormatter*>(s);
+        return typedFormat ? typedFormat->getValue() : nullptr;
+    }
+    void show() const {
+        IDataSource* s = value ? value->getDataSource() : nullptr;
+        if (!field || s == nullptr) return;
+        Framework::IDataFormatter* f = formatter();
+        field->setText(f ? QString::fromStdWString(f->represent(s, nullptr)) : readText(s));
+    }
 };
 
 } // namespace
@@ -331,6 +417,10 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     }
     case Kind::TextField: {
+        if (!control.format.empty()) {
+            made = buildFormattedField(control, parent);
+            break;
+        }
         auto* field = new QLineEdit(parent);
         if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
         QPointer<QLineEdit> guard(field);
@@ -464,6 +554,20 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         for (const ControlLayout& choice : control.children)
             box->addItem(ItemText(choice.key), QVariant(int(choice.choiceValue)));
         QPointer<QComboBox> guard(box);
+        if (!control.source.empty()) {
+            // The choice whose value the source holds; a pick writes its value.
+            auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+                double value = 0;
+                const QSignalBlocker quiet(guard.data());
+                if (guard && readNumber(s, value)) guard->setCurrentIndex(guard->findData(QVariant(int(value))));
+            });
+            SourceBinding* raw = binding.get();
+            QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), [raw, guard](int index) {
+                IDataSource* s = raw->target();
+                if (s != nullptr && guard && index >= 0) writeNumber(s, guard->itemData(index).toInt(), raw);
+            });
+            mListeners.push_back(std::move(binding));
+        }
         if (object)
             object->onShort = [guard](short value) {
                 // A pushed value is the program's own: not reported back. A
@@ -482,6 +586,15 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                              });
         }
         made = box;
+        break;
+    }
+    case Kind::Slot: {
+        auto* slot = new SlotWidget(parent);
+        QPointer<SlotWidget> guard(slot);
+        mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            if (guard) guard->showFragment(readText(s).toStdString());
+        }));
+        made = slot;
         break;
     }
     case Kind::Item:
@@ -506,6 +619,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (object->onShort && cache->hasShortValue(category)) object->onShort(cache->getShortValue(category));
         if (object->onBool && cache->hasBoolValue(category)) object->onBool(cache->getBoolValue(category));
     }
+    // A control is found by the source it shows (tests, accessibility).
+    if (made && !control.source.empty() && made->objectName().isEmpty())
+        made->setObjectName(QString::fromStdString(control.source));
     if (!control.enable.empty() && made) {
         QPointer<QWidget> guard(made);
         mListeners.push_back(std::make_unique<SourceBinding>(control.enable, [guard](IDataSource* s) {
@@ -513,6 +629,32 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         }));
     }
     return made;
+}
+
+QWidget* ControlBindings::buildFormattedField(const ControlLayout& control, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
+    auto state = std::make_shared<FormattedField>();
+    state->field = field;
+    // The format first, so that the value is shown through it at once.
+    auto format = std::make_unique<SourceBinding>(control.format, [state](IDataSource*) { state->show(); });
+    state->format = format.get();
+    auto value = std::make_unique<SourceBinding>(control.source, [state](IDataSource*) { state->show(); });
+    state->value = value.get();
+    state->show(); // the bindings' first calls came before they were known
+    // The typed text is taken when the line is done; the formatter brings it
+    // into its range and scale. The line then shows the value the source
+    // holds, which its listeners may have changed again.
+    QObject::connect(field, &QLineEdit::editingFinished, [state] {
+        IDataSource* s = state->value->target();
+        Framework::IDataFormatter* f = state->formatter();
+        if (s == nullptr || !state->field) return;
+        if (f != nullptr) f->parse(state->field->text().trimmed().toStdWString(), s);
+        state->show();
+    });
+    mListeners.push_back(std::move(format));
+    mListeners.push_back(std::move(value));
+    return field;
 }
 
 namespace {

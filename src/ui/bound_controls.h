@@ -114,6 +114,7 @@ private:
     // collection of that name exists yet.
     bool bindLibraryControl(QListWidget* view, const std::string& source);
     QWidget* buildListControl(const ControlLayout& control, QWidget* parent);
+    QWidget* buildFormattedField(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI

@@ -253,6 +253,9 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         const std::string fixed = node.value("fixed", "false");
         if (fixed != "true" && fixed != "false") fault(node, "\"fixed\" is true or false");
         control.fixed = fixed == "true";
+        // format="...": the formatter source that shows and reads the number.
+        control.format = node.value("format");
+        if (!control.format.empty() && control.fixed) fault(node, "a formatted field takes no \"fixed\"");
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;
@@ -291,6 +294,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::Popup;
         control.key = node.value("text");
         control.function = functionOf(node);
+        // source="...": a number source that holds the chosen value.
+        control.source = node.value("source");
         for (const Node& child : node.children) {
             if (child.name != "choice") fault(child, "<popup> holds only <choice> elements");
             ControlLayout choice;
@@ -303,6 +308,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
             control.children.push_back(std::move(choice));
         }
         if (control.children.empty()) fault(node, "<popup> needs at least one <choice>");
+    } else if (node.name == "slot" && toolsAllowed == false) {
+        // An external slot: shows the fragment file its string source names
+        // (below the layouts folder), swapped whenever the source changes.
+        control.kind = ControlLayout::Kind::Slot;
+        control.source = required(node, "source");
     } else if (node.name == "choicelist") {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;
@@ -384,6 +394,18 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         for (const Node& node : root.children)
             dialog.controls.push_back(readControl(node, false));
         return dialog;
+    });
+}
+
+std::optional<FragmentLayout> ReadFragmentLayout(const std::string& path, std::string& error) {
+    return guarded(path, error, [&] {
+        const Node root = readFile(path, "fragment");
+        FragmentLayout fragment;
+        for (const Node& node : root.children) {
+            if (node.name == "slot") fault(node, "a fragment holds no slot");
+            fragment.controls.push_back(readControl(node, false));
+        }
+        return fragment;
     });
 }
 

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -33,6 +33,7 @@ struct ControlLayout {
     std::string value;    // a radio button: the text its string source holds while it is chosen
     bool targetValue = true;
     std::string enable;   // a bool source the control is enabled by (always enabled without one)
+    std::string format;   // a text field: the source of the formatter it shows and reads its number with
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     bool fixed = false;   // a text field over a whole-number source that holds 16.16 fixed point
     short category = -1;  // update category the control listens to (named in the file)
@@ -97,11 +98,18 @@ struct WorkspaceLayout {
     std::vector<PalettePlacement> placements;
 };
 
+// A part of a dialog that its external slot shows: <fragment> holding
+// controls, swapped in while the dialog runs.
+struct FragmentLayout {
+    std::vector<ControlLayout> controls;
+};
+
 // Each reader gives the record, or nothing with error set to one line that
 // names the file and what is wrong with it.
 std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::string& error);
 std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::string& error);
 std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error);
+std::optional<FragmentLayout> ReadFragmentLayout(const std::string& path, std::string& error);
 std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::string& path,
                                                                  std::string& error);
 // The file "ContextMenus.xml": <contextmenus> holding <contextmenu name="...">

@@ -149,6 +149,12 @@ QtUserExperience* CurrentFramework() {
     return gFramework;
 }
 
+std::string LayoutFilePath(const std::string& relative) {
+    if (!plainPath(relative)) return {};
+    const std::string folder = gFramework ? gFramework->layoutFolder() : gLayoutFolderOverride;
+    return folder.empty() ? std::string() : folder + "/" + relative;
+}
+
 IDocumentWindowHost* DocumentWindowHost() {
     return gFramework ? &gFramework->mainWindow() : nullptr;
 }

@@ -75,5 +75,9 @@ void Report(const std::string& line);
 // The layouts folder; empty (the default) means "Framework/Layouts" of the
 // localised resources. Read when the framework is made.
 void SetLayoutFolder(const std::string& folder);
+// The path of a file below the layouts folder ("Dialogs/Part.xml"), of the
+// running framework or else of the folder set above; empty for a name that
+// would leave the folder or when no folder is known.
+std::string LayoutFilePath(const std::string& relative);
 
 } // namespace Zantiq::Orvella::UI

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -300,22 +301,30 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     // At actual pixels (a window on a small screen starts with the whole
     // picture in view, where the centre moves only by the view's margin).
     Menu("MenuWindow|Zoom_to_Actual_Pixels");
+    document->resolution = 100.0f;
     const int width = document->width, height = document->height;
-    const float resolution = document->resolution;
     const int before = HistoryLength(document);
     const Point centre = ViewCentre(document);
+    const auto line = [](QDialog& d, const char* source) {
+        return d.findChild<QLineEdit*>(QString::fromLatin1(source));
+    };
     struct Case {
         const char* what;
         bool ok;
         bool constrain;
-        QString newWidth;
-        QString newResolution;
+        int unit;              // the units pop-up: 0 pixels, 1 inches
+        QString newWidth;      // typed in that unit
+        QString newResolution; // pixels per inch
+        QString shownHeight;   // what the height line shows after the width
         int expectedWidth, expectedHeight;
         float expectedResolution;
     } const cases[] = {
-        {"cancelled", false, false, QString::number(width / 2), QString(), width, height, resolution},
-        {"constrained", true, true, QString(), QStringLiteral("144"), width, height, 144.0f},
-        {"half the width", true, false, QString::number(width / 2), QString(), width / 2, height / 2, 144.0f},
+        {"cancelled", false, false, 0, QString::number(width / 2), QString(), QString::number(height / 2), width,
+         height, 100.0f},
+        {"constrained", true, true, 0, QString(), QStringLiteral("144"), QString(), width, height, 144.0f},
+        // At 144 pixels per inch, half the width in inches.
+        {"half the width in inches", true, false, 1, QString::number(width / 2 / 144.0, 'f', 3), QString(),
+         QString::number(height / 2 / 144.0, 'f', 3), width / 2, height / 2, 144.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,18 +332,19 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
         bool widthEditable = true;
         WhenDialogShows([&](QDialog& dialog) {
             EXPECT_EQ(dialog.objectName(), QStringLiteral("Canvas_Resize"));
-            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
-            auto* constrain = dialog.findChild<QCheckBox*>();
-            if (fields.size() != 3 || constrain == nullptr) {
-                ADD_FAILURE() << "the dialog has " << fields.size() << " lines";
+            auto* constrain = dialog.findChild<QCheckBox*>(QStringLiteral("Dlg-Resize-Constrain"));
+            auto* units = dialog.findChild<QComboBox*>(QStringLiteral("Dlg-Resize-NewDimUnit"));
+            if (constrain == nullptr || units == nullptr || line(dialog, "Dlg-Resize-NewWidth-All-Edit") == nullptr) {
+                ADD_FAILURE() << "the dialog lacks its controls";
                 dialog.reject();
                 return;
             }
             constrain->setChecked(c.constrain);
-            widthEditable = fields[0]->isEnabled();
-            if (!c.newWidth.isEmpty()) Enter(fields[0], c.newWidth);
-            if (!c.newResolution.isEmpty()) Enter(fields[2], c.newResolution);
-            shownHeight = fields[1]->text();
+            units->setCurrentIndex(c.unit);
+            widthEditable = line(dialog, "Dlg-Resize-NewWidth-All-Edit")->isEnabled();
+            if (!c.newWidth.isEmpty()) Enter(line(dialog, "Dlg-Resize-NewWidth-All-Edit"), c.newWidth);
+            if (!c.newResolution.isEmpty()) Enter(line(dialog, "Dlg-Resize-NewResolution-Edit"), c.newResolution);
+            shownHeight = line(dialog, "Dlg-Resize-NewHeight-All-Edit")->text();
             if (c.ok)
                 dialog.accept();
             else
@@ -343,8 +353,9 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
         const int shown = dialogsShown;
         Menu("MenuCanvas|Resize");
         ASSERT_EQ(dialogsShown, shown + 1);
-        EXPECT_EQ(widthEditable, !c.constrain);
-        if (!c.newWidth.isEmpty()) EXPECT_EQ(shownHeight, QString::number(height / 2));
+        EXPECT_EQ(widthEditable, !c.constrain || c.unit != 0);
+        // Within the last shown decimal: the width typed was rounded.
+        if (!c.shownHeight.isEmpty()) EXPECT_NEAR(shownHeight.toDouble(), c.shownHeight.toDouble(), 0.0015);
         EXPECT_EQ(document->width, c.expectedWidth);
         EXPECT_EQ(document->height, c.expectedHeight);
         EXPECT_FLOAT_EQ(document->resolution, c.expectedResolution);
@@ -353,14 +364,45 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
         const Point now = ViewCentre(document);
         EXPECT_NEAR(now.h, centre.h * c.expectedWidth / width, 8);
         EXPECT_NEAR(now.v, centre.v * c.expectedHeight / height, 8);
+        EXPECT_EQ(Mismatch(), "");
     }
-    // Only the resample is an undo step; undoing it gives the pixels back.
+    // Only the resample is an undo step; undoing it gives the pixels and the
+    // resolution of before it back.
     EXPECT_EQ(HistoryLength(document), before + 1);
     Menu("MenuEdit|Undo");
     EXPECT_EQ(document->width, width);
     EXPECT_EQ(document->height, height);
+    EXPECT_FLOAT_EQ(document->resolution, 144.0f);
     EXPECT_NEAR(ViewCentre(document).h, centre.h, 1);
     EXPECT_NEAR(ViewCentre(document).v, centre.v, 1);
+
+    // Canvas > Resample: the size in percent, proportions kept, and a new
+    // resolution; OK resamples the whole document as one undo step.
+    QString shownHeightPercent;
+    WhenDialogShows([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("Resample Dialog"));
+        auto* units = dialog.findChild<QComboBox*>(QStringLiteral("Dialog-Resample-DimUnit"));
+        if (units == nullptr || line(dialog, "Dialog-Resample-Width") == nullptr) {
+            ADD_FAILURE() << "the dialog lacks its controls";
+            dialog.reject();
+            return;
+        }
+        units->setCurrentIndex(3);
+        Enter(line(dialog, "Dialog-Resample-Width"), QStringLiteral("50"));
+        shownHeightPercent = line(dialog, "Dialog-Resample-Height")->text();
+        Enter(line(dialog, "Dialog-Resample-Resolution"), QStringLiteral("200"));
+        dialog.accept();
+    });
+    Menu("MenuCanvas|Resample");
+    EXPECT_EQ(shownHeightPercent, QStringLiteral("50.00"));
+    EXPECT_EQ(document->width, (width + 1) / 2);
+    EXPECT_EQ(document->height, int(std::trunc(height * double((width + 1) / 2) / width + 0.5)));
+    EXPECT_FLOAT_EQ(document->resolution, 200.0f);
+    EXPECT_EQ(Mismatch(), "");
+    EXPECT_EQ(HistoryLength(document), before + 1);
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(document->width, width);
+    EXPECT_FLOAT_EQ(document->resolution, 144.0f);
 }
 
 // Edit > General (Ctrl+,) opens the Preferences dialog over the program's
