@@ -36,9 +36,9 @@ public:
     }
     // Scales a document in place.
     virtual void resize_image(canvas*, float /*scale*/, bool) {}
-    // Fills the whole document with a plain colour as the fill command does
-    // (recording undo); the default fills the canvas pixels.
-    virtual void fill_document(canvas*, uint32_t colour);
+    // Fills the document's current target with a plain colour as the fill
+    // command does, with no undo of its own; headless, nothing is filled.
+    virtual void fill_document(canvas*, uint32_t /*colour*/) {}
     // The next untitled document name, the file type and the Windows menu.
     virtual TKvoStringUTF8 get_untitled_name() { return TKvoStringUTF8("Untitled"); }
     virtual void set_file_type(canvas*, int /*type*/) {}

@@ -51,12 +51,6 @@ bool IGuideTools::perspective_guides_visible(const canvas& c) {
     return c.perspective_guides.enabled;
 }
 
-void ICloneSourceServices::fill_document(canvas* c, uint32_t colour) {
-    if (c == nullptr) return;
-    Rect whole = {0, 0, c->height, c->width};
-    fill_picture_rect(c, &whole, colour, true, false);
-}
-
 canvas* ICloneReferenceWindows::new_canvas(short width, short height, float resolution,
                                            uint32_t paper, const TKvoStringUTF8& name) {
     canvas* made = make_picture(height, width, name, paper, false, true);

@@ -148,7 +148,7 @@ bool fill_channel(const RectFill& f, const ChannelTarget& channel, Rect r, bool 
     if (f.target != f.c) OffsetRect(&r, f.target->h, f.target->v);
     if (!SectRect(&r, &channel.area, &r)) return true;
     RectFrame frame(onCanvas, &channel);
-    if (!frame.open(r, true, true, false)) return false;
+    if (!frame.open(r, f.undo_kind != 0, true, false)) return false;
     const uint16_t C = fill_opacity_fraction(f.opacity);
     const bool full = C == 65535;
     const int width = r.right - r.left;
@@ -209,7 +209,7 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     if (!Ready(f)) return false;
     if (!ClipFill(f, r)) return true;
     RectFrame frame(f);
-    if (!frame.open(r, true, false, true)) return false;
+    if (!frame.open(r, f.undo_kind != 0, false, true)) return false;
     const uint16_t C = fill_opacity_fraction(f.opacity);
     const bool full = C == 65535, whole = frame.whole_pixels();
     const int width = r.right - r.left;
@@ -250,7 +250,7 @@ bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMod
     if (const ChannelTarget channel = current_channel(f.c); channel.kind != 0)
         return fill_channel(f, channel, r, obey_selection);
     RectFrame frame(f);
-    if (!frame.open(r, true, true, false)) return false;
+    if (!frame.open(r, f.undo_kind != 0, true, false)) return false;
     const uint16_t C = fill_opacity_fraction(f.opacity);
     const bool full = C == 65535, onCanvas = frame.on_canvas();
     const int width = r.right - r.left;

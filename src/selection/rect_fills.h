@@ -30,7 +30,7 @@ struct RectFill {
     FillSource* source = nullptr;
     double opacity = 1.0;
     FillPreview* preview = nullptr; // set: nothing is written, no undo
-    short undo_kind = 117;
+    short undo_kind = 117;    // 0: no undo is saved
     bool preserve_transparency = false;
 };
 

@@ -16,6 +16,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
+#include "picture/picture_fill.h"
 #include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 
@@ -42,7 +43,14 @@ struct Services : ICloneSourceServices {
         c->height = h;
         c->width = w;
     }
+    // The program's fill of the document: here the canvas pixels alone.
+    void fill_document(canvas* c, uint32_t colour) override {
+        fills.push_back(colour);
+        Rect whole = {0, 0, c->height, c->width};
+        fill_picture_rect(c, &whole, colour, true, false);
+    }
     int reloads = 0;
+    std::vector<uint32_t> fills;
     std::vector<bool> enabled, image_ui;
     std::vector<std::string> flags;
     std::vector<float> scales;
@@ -367,6 +375,7 @@ TEST_F(CloneSourcesTest, EmbeddingItselfKeepsItsPixelsAndClearsOnRequest) {
     ASSERT_EQ(doc->clone_images.size(), 1u);
     EXPECT_EQ(Name(doc->clone_images[0]->name), "doc");
     EXPECT_EQ(PixelAt(doc->clone_picture, 3, 4), 0xFF123456u);
+    EXPECT_EQ(services.fills, std::vector<uint32_t>{kPaper}) << "the document fills itself with its paper";
     EXPECT_EQ(PixelAt(doc, 3, 4), kPaper);
     EXPECT_EQ(Name(doc->name), "Untitled");
     EXPECT_NE(std::find(services.flags.begin(), services.flags.end(), "enable-tracing-paper=1"),

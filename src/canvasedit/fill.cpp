@@ -1,0 +1,276 @@
+// The fill of the main canvas's current target: which picture, which
+// rectangle, which fill routine and source, and what is redrawn, marked and
+// restored around it.
+#include "canvasedit/fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "canvasedit/fill_scripts.h"
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "layerops/layer_picking.h"
+#include "layers/layer_convert.h"
+#include "layers/layers_model.h"
+#include "layers/vector_layers.h"
+#include "picture/canvas.h"
+#include "picture/clone_source_neighbour.h"
+#include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_names.h"
+#include "picture/undo_neighbour.h"
+#include "platform/classic/quickdraw.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "selection/paint_bucket.h"
+#include "selection/rect_fills.h"
+#include "selection/region_paint.h"
+#include "selection/selection_marquee.h"
+#include "selection/selection_state.h"
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+namespace {
+
+using LayerOperations::Picking;
+
+// The preserve-transparency setting as it was, written back on every way out.
+class KeepPreserveTransparency {
+public:
+    KeepPreserveTransparency() : mWas(Picking().preserve_transparency()) {}
+    ~KeepPreserveTransparency() { Picking().set_preserve_transparency(mWas, false); }
+    KeepPreserveTransparency(const KeepPreserveTransparency&) = delete;
+    KeepPreserveTransparency& operator=(const KeepPreserveTransparency&) = delete;
+
+private:
+    bool mWas;
+};
+
+// The fill source of one fill, the previous one put back afterwards.
+class FillSourceForOneFill {
+public:
+    explicit FillSourceForOneFill(int16_t kind) : mKind(kind), mWas(selection::get_fill_with_value()) {
+        if (mKind != kKeepFillSource) selection::external_set_fill_with(mKind);
+    }
+    ~FillSourceForOneFill() {
+        if (mKind != kKeepFillSource) selection::external_set_fill_with(mWas);
+    }
+    FillSourceForOneFill(const FillSourceForOneFill&) = delete;
+    FillSourceForOneFill& operator=(const FillSourceForOneFill&) = delete;
+
+private:
+    int16_t mKind, mWas;
+};
+
+bool IsReference(const cruiser* item) {
+    const auto* l = dynamic_cast<const layer*>(item);
+    return l != nullptr && l->is_reference;
+}
+
+// Asks whether to commit a layer that is not plain pixels and commits it in
+// its own undo step; the image layer that took its place, or null when the
+// user declined or it cannot be committed (reference layers are the layer
+// operations' and are not committed here).
+layer* CommitToImageLayer(canvas* c, cruiser* item) {
+    if (IsReference(item) || !layers::commit_all_dialog(item)) return nullptr;
+    layers::LayersModel* model = layers::installed_model();
+    if (model == nullptr) return nullptr;
+    layers::convert_run run;
+    layers::convert_to_floater_proc(*model, item, run);
+    if (run.undo_going) done_with_undo();
+    cruiser* now = c->selected_cruiser;
+    if (now == nullptr || now->kind != kCruiserImage || IsReference(now)) return nullptr;
+    return dynamic_cast<layer*>(now);
+}
+
+// The rows of the current fill source for a fill into `target`; null when
+// the program has none for that source.
+std::unique_ptr<selection::FillSource> MakeSource(canvas* c, picture* target, uint32_t fill_pix) {
+    const int16_t code = selection::get_fill_with_value();
+    if (code == selection::kFillWithColour) return std::make_unique<selection::ColourSource>(fill_pix);
+    if (code < 0 || code > kLastFillSource) return nullptr;
+    return selection::PaintBucketHost::get().make_fill_source(code, c, target);
+}
+
+// How the selection limits a fill.
+enum class Through { rectangle, selection_mask, channel, channel_in_selection };
+
+// Steps 5 to 7 of a fill: the seed point, the source, the routine; the undo
+// step ended unless previewing.
+bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool preview, bool undo) {
+    FillState& s = fill_state();
+    s.pb_buffer = c;
+    s.pb_picture = target;
+    std::unique_ptr<selection::FillSource> source = MakeSource(c, target, s.fill_pix);
+    if (!source) return false;
+    if (preview && s.preview == nullptr) return false;
+    selection::RectFill rf;
+    rf.c = c;
+    rf.target = target;
+    rf.source = source.get();
+    rf.opacity = s.fill_opacity();
+    rf.preview = preview ? s.preview : nullptr;
+    rf.undo_kind = undo ? kFillUndoCode : 0;
+    rf.preserve_transparency = Picking().preserve_transparency();
+    bool ok = false;
+    switch (through) {
+    case Through::channel: ok = selection::fillmask(rf, r, false); break;
+    case Through::channel_in_selection: ok = selection::fillmask(rf, r, true); break;
+    case Through::rectangle: ok = selection::fillselection(rf, r); break;
+    case Through::selection_mask: ok = selection::fillfrisket(rf, r, false); break;
+    }
+    if (ok && !preview && undo) {
+        done_with_undo();
+        name_undo_after_item(newest_undo_entry(c), "MenuEffects|Fill");
+    }
+    return ok;
+}
+
+bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->width <= 0 || c->height <= 0) return false;
+    KeepPreserveTransparency keep;
+    FillState& s = fill_state();
+    s.pb_buffer = c;
+    selection::selection_effect_target how = selection::selection_effect(c, false);
+
+    picture* target = c;
+    layer* on_layer = nullptr;
+    if (how.on_layer) {
+        cruiser* current = c->selected_cruiser;
+        if (current == nullptr || current->kind == kCruiserGroup) return false;
+        if (current->kind != kCruiserImage || IsReference(current)) {
+            if (CommitToImageLayer(c, current) == nullptr) return false;
+            // The committed layer keeps its transparent areas.
+            Picking().set_preserve_transparency(true, false);
+            how = selection::selection_effect(c, true);
+            if (!how.on_layer) return false;
+        }
+        on_layer = dynamic_cast<layer*>(c->selected_cruiser);
+        if (on_layer == nullptr || on_layer->kind != kCruiserImage || on_layer->pixel_db.get() == nullptr)
+            return false;
+        target = on_layer;
+    }
+    Rect r = c->effect_rect;
+    if (on_layer != nullptr && !how.on_channel && !selection::is_selection(c)) {
+        // Nothing selected: the part of the layer that lies on the canvas.
+        r = Rect{0, 0, c->height, c->width};
+        OffsetRect(&r, short(-on_layer->h), short(-on_layer->v));
+        r.top = std::max<short>(r.top, 0);
+        r.left = std::max<short>(r.left, 0);
+        r.bottom = std::min<short>(r.bottom, on_layer->height);
+        r.right = std::min<short>(r.right, on_layer->width);
+    }
+    if (r.bottom <= r.top || r.right <= r.left) return false;
+
+    FillSourceForOneFill source(kind);
+    s.totrect = r;
+    s.fill_pix = (colour != nullptr ? *colour : selection::PaintBucketHost::get().fill_colour()) & 0x00FFFFFFu;
+    s.gseedx = int16_t((r.left + r.right) / 2);
+    s.gseedy = int16_t((r.top + r.bottom) / 2);
+    const Through through = how.on_channel    ? (how.rectangular ? Through::channel : Through::channel_in_selection)
+                            : how.rectangular ? Through::rectangle
+                                              : Through::selection_mask;
+    const bool ok = RunFill(c, target, r, through, preview, undo);
+    if (!ok) {
+        if (aborted) aborted = false;
+        stop_alert(kFillFailedAlert);
+        return false;
+    }
+    if (preview) return true;
+    Rect shown = r;
+    if (on_layer != nullptr) {
+        OffsetRect(&shown, on_layer->h, on_layer->v);
+        Neighbour<ISelections>::get().inval_floating_selection(c, on_layer, &shown);
+    }
+    inval_picture_rect(c, &shown);
+    c->changes = true;
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
+// The program's fill of a document that embeds itself as its clone source:
+// the document's fill with the paper colour, with no undo of its own.
+class ProgramCloneSourceServices : public ICloneSourceServices {
+public:
+    void fill_document(canvas* c, uint32_t colour) override {
+        if (c == nullptr || c != canvas::GetCanvasMainBuffer()) return;
+        // The paper colour whatever the fill source is.
+        (void)do_fill_with_colour(selection::kFillWithColour, false, false, colour);
+    }
+};
+
+void FillCommand(const CMDParams&) { fill_command(); }
+
+template <int16_t Source>
+void FillSourceCommand(const CMDParams&) {
+    selection::external_set_fill_with(Source);
+}
+
+} // namespace
+
+void FillState::set_fill_opacity(double opacity) {
+    mOpacity = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
+}
+
+FillState& fill_state() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static FillState state;
+    return state;
+}
+
+bool do_fill(int16_t kind, bool preview, bool undo) { return Fill(kind, preview, undo, nullptr); }
+
+bool do_fill_with_colour(int16_t kind, bool preview, bool undo, uint32_t colour) {
+    return Fill(kind, preview, undo, &colour);
+}
+
+bool fill_rect(picture* target, const Rect& r, bool preview, bool undo) {
+    FillState& s = fill_state();
+    canvas* c = s.pb_buffer != nullptr ? s.pb_buffer : canvas::GetCanvasMainBuffer();
+    if (c == nullptr || target == nullptr) return false;
+    const Rect seedFrom = s.totrect;
+    s.gseedx = int16_t((seedFrom.left + seedFrom.right) / 2);
+    s.gseedy = int16_t((seedFrom.top + seedFrom.bottom) / 2);
+    bool rectangle = false;
+    const bool masked = selection::is_selection(c, &rectangle) && !rectangle;
+    const Through through = selection::current_channel(c).kind != 0
+                                ? (masked ? Through::channel_in_selection : Through::channel)
+                                : (masked ? Through::selection_mask : Through::rectangle);
+    const bool ok = RunFill(c, target, r, through, preview, undo);
+    if (!ok && aborted) aborted = false;
+    return ok;
+}
+
+void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square) {
+    if (p == nullptr || p->height <= 0 || p->width <= 0 || square < 1) return;
+    for (int x = 0; x < p->width; ++x)
+        for (int y = 0; y < p->height; ++y) {
+            const bool same = ((x + 1) / square) % 2 == ((y + 1) / square) % 2;
+            save_pixel_layer(p, plane, short(x), short(y), same ? first : second);
+        }
+}
+
+void fill_command() {
+    if (!do_fill(kKeepFillSource, false, true)) return;
+    const FillState& s = fill_state();
+    rec_fill(FillEffectArguments{selection::get_fill_with_value(), float(s.fill_opacity()), s.fill_pix});
+}
+
+void attach_fill() {
+    static ProgramCloneSourceServices services;
+    Neighbour<ICloneSourceServices>::set(&services);
+    attach_command("MenuEffects|Fill", &FillCommand, &CMDNoDocumentUpdate);
+    attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<selection::kFillWithColour>, &CMDNoDocumentUpdate);
+    attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<selection::kFillWithGradient>, &CMDNoDocumentUpdate);
+    attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<selection::kFillWithClone>,
+                   &CMDContextFillCloneUpdate);
+    attach_command("MenuOther|Fill_Mode_Weave", &FillSourceCommand<selection::kFillWithWeave>, &CMDNoDocumentUpdate);
+    attach_fill_script_handlers();
+}
+
+} // namespace Zantiq::Orvella::CanvasEdit

@@ -1,0 +1,77 @@
+// Effects > Fill and the four fill lines in the started program without a
+// window: each fills the document in one undo step that Undo takes back,
+// the opacity line leaves its opacity for the next fill, and a line naming a
+// source the fill cannot fill with is refused.
+#include "app/shell.h"
+#include "canvasedit/fill.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "selection/paint_bucket.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace program_fill_test {
+
+namespace Edit = Zantiq::Orvella::CanvasEdit;
+
+class ProgramFill : public app_test::ShellProgramTest {
+protected:
+    void SetUp() override {
+        ShellProgramTest::SetUp();
+        ASSERT_TRUE(shell->launch({}));
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override {
+        selection::external_set_fill_with(0);
+        Edit::fill_state().set_fill_opacity(1.0);
+        ShellProgramTest::TearDown();
+    }
+    std::string Play(const std::string& name, const std::string& lines) {
+        const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
+        return shell->handle({"play", path});
+    }
+    uint32_t Pixel(int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &pixel));
+        return pixel & 0x00FFFFFFu;
+    }
+    int Steps() { return countqueue(&doc->undo_queue); }
+    canvas* doc = nullptr;
+};
+
+TEST_F(ProgramFill, TheMenuAndTheLinesFillInOneStepEach) {
+    const uint32_t paper = Pixel(3, 3);
+    ASSERT_EQ(Play("colour.txt", "edit_fill apreture_type 0 amount 1 red1 200 green1 10 blue1 20\n"), "");
+    EXPECT_EQ(Pixel(3, 3), 0x00C80A14u);
+    EXPECT_EQ(Pixel(doc->width - 1, doc->height - 1), 0x00C80A14u);
+    int steps = Steps();
+    // The menu fills with the current colour and source.
+    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    EXPECT_EQ(Steps(), steps + 1);
+    const uint32_t current = Pixel(3, 3);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Pixel(3, 3), 0x00C80A14u) << "Undo takes the menu's fill back";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
+    EXPECT_EQ(Pixel(3, 3), current);
+
+    steps = Steps();
+    ASSERT_EQ(Play("lines.txt", "fill with 0\nfill_3 with 0\nopac_fill_3 with 0 opacity 0.5\n"), "");
+    EXPECT_EQ(Steps(), steps + 3);
+    EXPECT_DOUBLE_EQ(Edit::fill_state().fill_opacity(), 0.5);
+    ASSERT_EQ(Play("back.txt", "fill_3 with 0\n"), "");
+    EXPECT_DOUBLE_EQ(Edit::fill_state().fill_opacity(), 1.0);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Pixel(3, 3), paper) << "every fill was one step";
+
+    // A source the fill cannot fill with is refused: nothing is filled.
+    steps = Steps();
+    EXPECT_NE(Play("refused.txt", "fill with 7\n"), "");
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Pixel(3, 3), paper);
+}
+
+} // namespace program_fill_test
