@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/engine/clone_mapping.h"
+#include "picture/mip_levels.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
@@ -41,6 +42,16 @@ void Affine::TransformPoint(int* dst, const int* src) const {
 uint32_t IHoseClipHost::sample_alpha(picture* source, int32_t u, int32_t v) {
     // Whole 16.16 values name pixels here.
     return sample_picture_bilinear(source, int32_t(int64_t(u) + 0x8000), int32_t(int64_t(v) + 0x8000));
+}
+
+bool IHoseClipHost::has_mips(picture* source) {
+    return source != nullptr && source->mip != nullptr && source->mip->LevelCount() > 0;
+}
+
+bool IHoseClipHost::sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out) {
+    if (!has_mips(source) || out == nullptr) return false;
+    *out = source->mip->MipSample(u, v, level, item);
+    return true;
 }
 
 void IHoseClipHost::output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count, bool,
