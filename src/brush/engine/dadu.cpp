@@ -141,8 +141,9 @@ void Dadu::RotatePictureClip(picture* dest, picture* source, const Rect&, int, i
     if (dest == nullptr || source == nullptr) return;
     IHoseClipHost& host = HoseClipHost::get();
     const bool mips = host.has_mips(source);
+    // log2 of the reduction in 16.16, rounded to the nearest (enlargements too).
     const int32_t level =
-        dadu_impl::to_int32(std::log(65536.0 / double(std::max(scale, 1))) / 0.6931471805599453 * 65536.0 + 0.5);
+        dadu_impl::to_int32(std::floor(std::log2(65536.0 / double(std::max(scale, 1))) * 65536.0 + 0.5));
     const int top = round16(corner[0].y), bottom = round16(corner[2].y);
     const int left_switch = round16(corner[3].y), right_switch = round16(corner[1].y);
     const int32_t left_upper = edge_slope(corner[0], corner[3]), left_lower = edge_slope(corner[3], corner[2]);
