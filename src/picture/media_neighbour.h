@@ -1,5 +1,5 @@
-// The media state a picture owns but a neighbour makes (mip levels, wet paint,
-// impasto, text records, plug-in layers, the pattern clone source): the
+// The media state a picture owns but a neighbour makes (wet paint, impasto,
+// text records, plug-in layers, the pattern clone source): the
 // picture model holds it and hands it back to its maker. The headless default
 // does nothing and answers "none"; the neighbour registers its own
 // (Neighbour<I>::set).
@@ -11,17 +11,15 @@
 
 class canvas;
 class picture;
-class Mip;
 class DigitalWet;
 class CText;
 struct impasto_state;
 
-// Media state a picture owns: mip levels, wet paint, impasto, text records,
+// Media state a picture owns: wet paint, impasto, text records,
 // plug-in layers, and the pattern library's clone source.
 class IMediaState {
 public:
     virtual ~IMediaState() = default;
-    virtual void delete_mip(Mip*) {}
     virtual void delete_digital_wet(DigitalWet*) {}
     // Dries all of a canvas's digital wet paint with the wet fringe setting,
     // and clears its impasto depth.

@@ -13,6 +13,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
+#include "picture/mip_levels.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/memory.h"
@@ -39,7 +40,7 @@ picture::~picture() {
         if (picture* pattern = media.GetCurrentPatternFromLibrary())
             if (pattern != this) media.set_clone_to_pattern(pattern);
     }
-    if (mip) Neighbour<IMediaState>::get().delete_mip(mip);
+    delete mip;
     mip = nullptr;
     // The planes go now, even when undo entries still share them: their
     // handles then read an empty plane.

@@ -11,7 +11,7 @@
 #include "picture/database_handle.h"
 
 class canvas;
-class Mip;
+class IMip;
 class DigitalWet;
 class CText;
 
@@ -69,7 +69,8 @@ public:
     int16_t pattern_aux1 = 0;
     int16_t pattern_aux2 = 0;
     queue user_masks;
-    Mip* mip = nullptr;
+    // The mip levels of a pattern or nozzle picture; owned.
+    IMip* mip = nullptr;
     DigitalWet* digital_wet = nullptr;
 };
 

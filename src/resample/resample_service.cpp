@@ -2,6 +2,7 @@
 
 #include "picture/resampling_neighbour.h"
 #include "resample/bicubic.h"
+#include "resample/mip.h"
 #include "resample/pixel_loads.h"
 #include "resample/resizepic.h"
 
@@ -44,6 +45,8 @@ void install(bool sse2) {
     Neighbour<IResampling>::set(&service);
     (void)cubic_tables(); // built before the first sample
     select_texture_map_procs(sse2);
+    // Pattern and nozzle pictures get their pyramids through the picture model.
+    install_mip_builder();
 }
 
 } // namespace resample

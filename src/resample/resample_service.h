@@ -16,7 +16,8 @@ public:
                              uint32_t& pixel) override;
 };
 
-// Registers the service (once) and chooses the texture-map procedures.
+// Registers the service and the pyramid builder (once) and chooses the
+// texture-map procedures.
 void install(bool sse2);
 
 } // namespace resample

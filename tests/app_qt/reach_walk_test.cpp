@@ -88,6 +88,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
+#include "picture/mip_levels.h"
 #include "picture/paint_surface.h"
 #include "picture/resampling_neighbour.h"
 #include "picture/selections_neighbour.h"
@@ -307,6 +308,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IReferenceLayers", &OnItsDefault<::IReferenceLayers>},
     {"Zantiq::Orvella::Tools::IReplacementServices", &OnItsDefault<::Zantiq::Orvella::Tools::IReplacementServices>},
     {"IResampling", &OnItsDefault<::IResampling>},
+    {"IMipBuilder", &OnItsDefault<::IMipBuilder>},
     {"resample::IResizeRecording", &OnItsDefault<::resample::IResizeRecording>},
     {"resample::IRotationCompanions", &OnItsDefault<::resample::IRotationCompanions>},
     {"Zantiq::Orvella::Script::IScriptCommandHost", &OnItsDefault<::Zantiq::Orvella::Script::IScriptCommandHost>},

@@ -10,6 +10,7 @@
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/perlin_noise.h"
+#include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -311,7 +312,12 @@ TEST_F(CBrushTest, PatternLookupUsesMipLevelsWhenThePictureHasThem) {
     picture source;
     source.width = 64;
     source.height = 64;
-    source.mip = reinterpret_cast<Mip*>(&source); // only its presence is read
+    // Only its presence is read: the host answers the sample.
+    struct PresentMip : IMip {
+        uint32_t MipSample(int, int, int, int) override { return 0; }
+        int LevelCount() const override { return 1; }
+    } present;
+    source.mip = &present;
     clone_source = &source;
     host.has_mips = true;
     EXPECT_EQ(PatternLookup(0.5f, 0.25f, 2.25f), 0x3Fu);

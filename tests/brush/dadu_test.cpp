@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/engine/dadu.h"
+#include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"
 
 namespace dadu_tests {
@@ -137,6 +138,47 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
             }
     EXPECT_GE(drawn, 600);
     EXPECT_LE(drawn, 30 * 21 + 40);
+}
+
+// A nozzle picture with mip levels is read through them: the level is
+// log2 of the reduction in 16.16, rounded, and the item number goes along.
+TEST_F(DaduDrawTest, ScaledNozzleItemsAreSampledFromTheirMipLevels) {
+    struct RecordingMip : IMip {
+        uint32_t MipSample(int, int, int level, int cell) override {
+            levels.push_back(level);
+            cells.push_back(cell);
+            return 0xFF123456u;
+        }
+        int LevelCount() const override { return 3; }
+        std::vector<int> levels, cells;
+    };
+    struct Case {
+        const char* what;
+        int scale;
+        int level;
+    } const cases[] = {
+        {"full size: level 0", F, 0},
+        {"a half: level 1", F / 2, F},
+        {"a quarter: level 2", F / 4, 2 * F},
+        {"twice the size: below 0", 2 * F, -F},
+    };
+    canvas* source = Document(64, 64, 0);
+    for (const Case& c : cases) {
+        RecordingMip mip;
+        source->mip = &mip;
+        canvas* dest = Document(200, 200, 0x00FFFFFFu);
+        const Rect item = {0, 0, 32, 32};
+        Dadu d;
+        const Rect bounds = d.Prepare(item, 100 * F, 100 * F, 16 * F, 16 * F, c.scale, 0);
+        d.RotatePictureClip(dest, source, item, 0, 0, 0, 0, c.scale, 0, false, false, false, 5,
+                            StructuredCloneParams{});
+        source->mip = nullptr;
+        ASSERT_FALSE(mip.levels.empty()) << c.what;
+        EXPECT_TRUE(std::all_of(mip.levels.begin(), mip.levels.end(), [&](int l) { return l == c.level; })) << c.what;
+        EXPECT_TRUE(std::all_of(mip.cells.begin(), mip.cells.end(), [](int k) { return k == 5; })) << c.what;
+        EXPECT_EQ(PixelAt(dest, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2), 0xFF123456u)
+            << c.what;
+    }
 }
 
 } // namespace dadu_tests

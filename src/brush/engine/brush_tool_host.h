@@ -31,12 +31,9 @@ public:
     // The same of the composite of a canvas and its layers; the headless
     // default samples the canvas alone.
     virtual uint32_t tmap_composited(canvas* source, int32_t h, int32_t v);
-    // A sample from the picture's mip levels at a 16.16 level; false when
-    // the picture has none.
-    virtual bool mip_sample(picture* /*source*/, int32_t /*h*/, int32_t /*v*/, int32_t /*level*/,
-                            uint32_t& /*out*/) {
-        return false;
-    }
+    // A sample from the picture's mip levels at a 16.16 level (the
+    // picture's own pyramid by default); false when the picture has none.
+    virtual bool mip_sample(picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out);
     // The largest brush radius of the application defaults, in pixels.
     virtual float max_brush_radius() { return 250.0f; }
     // The squeeze transition (0: maximum squeeze, 1: minimum) of a tilt

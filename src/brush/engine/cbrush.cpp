@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/perlin_noise.h"
 #include "picture/canvas.h"
+#include "picture/mip_levels.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
@@ -69,6 +70,12 @@ uint32_t lerp_pixel(uint32_t a, uint32_t b, int32_t f) {
 } // namespace
 
 void InitDeformableMediaWeights() {}
+
+bool IBrushToolHost::mip_sample(picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out) {
+    if (source == nullptr || source->mip == nullptr || source->mip->LevelCount() < 1) return false;
+    out = source->mip->MipSample(h, v, level, 0);
+    return true;
+}
 
 uint32_t IBrushToolHost::tmap_alpha(picture* source, int32_t h, int32_t v) {
     if (source == nullptr || source->pixel_db.get() == nullptr || source->width <= 0 ||

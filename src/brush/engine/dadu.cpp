@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/engine/clone_mapping.h"
+#include "picture/mip_levels.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
@@ -41,6 +42,16 @@ void Affine::TransformPoint(int* dst, const int* src) const {
 uint32_t IHoseClipHost::sample_alpha(picture* source, int32_t u, int32_t v) {
     // Whole 16.16 values name pixels here.
     return sample_picture_bilinear(source, int32_t(int64_t(u) + 0x8000), int32_t(int64_t(v) + 0x8000));
+}
+
+bool IHoseClipHost::has_mips(picture* source) {
+    return source != nullptr && source->mip != nullptr && source->mip->LevelCount() > 0;
+}
+
+bool IHoseClipHost::sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out) {
+    if (!has_mips(source) || out == nullptr) return false;
+    *out = source->mip->MipSample(u, v, level, item);
+    return true;
 }
 
 void IHoseClipHost::output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count, bool,
@@ -130,8 +141,9 @@ void Dadu::RotatePictureClip(picture* dest, picture* source, const Rect&, int, i
     if (dest == nullptr || source == nullptr) return;
     IHoseClipHost& host = HoseClipHost::get();
     const bool mips = host.has_mips(source);
+    // log2 of the reduction in 16.16, rounded to the nearest (enlargements too).
     const int32_t level =
-        dadu_impl::to_int32(std::log(65536.0 / double(std::max(scale, 1))) / 0.6931471805599453 * 65536.0 + 0.5);
+        dadu_impl::to_int32(std::floor(std::log2(65536.0 / double(std::max(scale, 1))) * 65536.0 + 0.5));
     const int top = round16(corner[0].y), bottom = round16(corner[2].y);
     const int left_switch = round16(corner[3].y), right_switch = round16(corner[1].y);
     const int32_t left_upper = edge_slope(corner[0], corner[3]), left_lower = edge_slope(corner[3], corner[2]);

@@ -30,7 +30,7 @@ struct FixedPoint {
 
 // Where the stepper reads and writes. The headless default samples the
 // source's colour plane bilinearly (whole 16.16 values naming pixels, edges
-// held), has no mip levels, and writes each row into the
+// held) or its own mip levels, and writes each row into the
 // destination's colour plane as it is.
 class IHoseClipHost {
 public:
@@ -38,12 +38,10 @@ public:
     // A sample of the source with its mask byte at a 16.16 position.
     virtual uint32_t sample_alpha(picture* source, int32_t u, int32_t v);
     // Through the source's mip levels at `level` (16.16 log2 of the
-    // reduction), for nozzle item `item`; false when it has none.
-    virtual bool sample_mip(picture* /*source*/, int32_t /*u*/, int32_t /*v*/, int32_t /*level*/, int /*item*/,
-                            uint32_t* /*out*/) {
-        return false;
-    }
-    virtual bool has_mips(picture* /*source*/) { return false; }
+    // reduction), for nozzle item `item`; false when it has none. By
+    // default the source's own pyramid answers.
+    virtual bool sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out);
+    virtual bool has_mips(picture* source);
     // Draws `count` pixels of `row` at (h, v) of `dest`; a count of zero or
     // less draws nothing.
     virtual void output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count, bool flag1,
