@@ -10,6 +10,7 @@
 #include "commands/menu_refresh.h"
 #include "databinding/data_source.h"
 #include "masks/channel_list.h"
+#include "masks/drawing_mode.h"
 #include "masks/feather.h"
 #include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
@@ -423,6 +424,7 @@ bool clear_this_mask(mask_entry* entry) {
     }
     if (opened) done_with_undo();
     RecordBare(kClearMaskToken);
+    masks::apply_drawing_mode(c, 0);
     Neighbour<IMasks>::get().external_set_pencil(0);
     Finish(c);
     return true;

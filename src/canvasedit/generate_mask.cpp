@@ -14,6 +14,7 @@
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "masks/channel_list.h"
+#include "masks/drawing_mode.h"
 #include "masks/channel_view.h"
 #include "masks/clone_span.h"
 #include "masks/frisket_queue_ops.h"
@@ -412,6 +413,7 @@ bool do_generate_selection(bool from_script) {
     }
     c->selection_visible = false;
     c->has_path_selection = false;
+    masks::apply_drawing_mode(c, 2);
     Neighbour<IMasks>::get().external_set_pencil(2);
     selection::dirty_selection(c, &rect);
     selection::activate(c);
