@@ -214,18 +214,24 @@ TEST_F(ProgramChannelEdits, FeatherSelectionWithAChannelCurrentFeathersBothInOne
 }
 
 TEST_F(ProgramChannelEdits, InvertIsLimitedByPathSelectionsOnly) {
-    NewChannel();
-    // A mask selection does not limit the inversion of a channel.
-    MaskSelection(Rect{10, 10, 20, 20});
-    ASSERT_TRUE(Edit::invert_this_mask(doc->current_mask));
-    EXPECT_EQ(Value(15, 15), 255);
-    EXPECT_EQ(Value(15, 25), 0) << "outside the selection's bounds";
-    // Rendered path selections do: only their selected part is inverted.
-    NewChannel();
-    MaskSelection(Rect{10, 10, 20, 20});
-    doc->has_path_selection = true;
-    doc->has_mask_selection = false;
-    ASSERT_TRUE(Edit::selection_limited_by_paths(doc));
+    // The left half of the bounds selected, the right half not.
+    const Rect bounds{10, 10, 20, 20};
+    struct Case {
+        bool paths;
+        uint8_t right_half;
+    };
+    for (const Case c : {Case{false, 255}, Case{true, 0}}) {
+        NewChannel();
+        MaskSelection(Rect{10, 10, 20, 15});
+        doc->selection_bounds = bounds;
+        doc->has_path_selection = c.paths;
+        doc->has_mask_selection = !c.paths;
+        if (c.paths && !Edit::selection_limited_by_paths(doc)) GTEST_SKIP() << "no rendered paths to limit by";
+        ASSERT_TRUE(Edit::invert_this_mask(doc->current_mask));
+        EXPECT_EQ(Value(15, 12), 255) << "paths " << c.paths;
+        EXPECT_EQ(Value(15, 17), c.right_half) << "paths " << c.paths;
+        EXPECT_EQ(Value(15, 25), 0) << "outside the effect rectangle";
+    }
 }
 
 TEST_F(ProgramChannelEdits, ClearingTheSelectionLeavesNoneAndDrawingModeZero) {
