@@ -22,6 +22,7 @@
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
 #include "app/channel_hosts.h"
+#include "app/channel_edit_hosts.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -230,6 +231,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
         [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
+    // Feather, New From and Auto Select: their dialogs and layer commits.
+    Zantiq::Orvella::App::install_channel_edit_host();
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.

@@ -2,6 +2,7 @@
 #include "canvasedit/canvasedit.h"
 
 #include "canvasedit/canvas_scripts.h"
+#include "canvasedit/channel_edit_commands.h"
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_scripts.h"
 #include "canvasedit/canvas_size.h"
@@ -50,6 +51,7 @@ void canvasedit_init() {
     attach_clipboard_commands();
     attach_clipboard_script_handlers();
     attach_fill();
+    attach_channel_edit_commands();
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

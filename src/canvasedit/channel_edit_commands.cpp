@@ -1,0 +1,180 @@
+// Menu commands and script handlers of feather, invert, clear, New From and
+// Auto Select. A token read back (from a session file or the socket) is held
+// to the range its text line allows before anything runs.
+#include "canvasedit/channel_edit_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "canvasedit/channel_edits.h"
+#include "canvasedit/generate_mask.h"
+#include "commands/command_table.h"
+#include "commands/menu_commands.h"
+#include "commands/menu_update_rules.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "selection/selection_state.h"
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+namespace {
+
+constexpr short kHeaderKind = 6, kShortKind = 1, kFixedKind = 3;
+constexpr short kFeatherLabel = 104, kSourceLabel = 563, kInvertedLabel = 103;
+
+void Put(session_channel* channel, const void* data, short length, short kind) {
+    token_put_to(channel, data, length, kind);
+}
+
+int32_t ClampFeather(int32_t fixed) {
+    return std::clamp<int32_t>(fixed, 0, int32_t(kMostScriptFeather * 65536.0));
+}
+
+// ---- menu commands
+
+void InvertChannelCommand(const CMDParams&) { (void)invert_the_mask(); }
+void FeatherChannelCommand(const CMDParams&) { (void)feather_mask(false, false); }
+void ClearChannelCommand(const CMDParams&) { (void)clear_the_mask(); }
+void NewFromCommand(const CMDParams&) { (void)do_generate_mask(false); }
+void FeatherSelectionCommand(const CMDParams&) { (void)feather_mask(false, true); }
+void AutoSelectCommand(const CMDParams&) { (void)do_generate_selection(false); }
+
+// Select > Feather needs a selection to feather.
+bool FeatherSelectionUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && selection::is_selection(canvas::GetCanvasMainBuffer());
+}
+
+} // namespace
+
+bool proc_feather_mask(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    switch (request) {
+    case kRequestParse: {
+        double pixels = 0;
+        if (!kw_double(text, "feather", &pixels, 0.0, kMostScriptFeather) || !assure_eol(text)) return false;
+        const int32_t amount = int32_t(std::trunc(pixels * 65536.0 + 0.5));
+        const token_header h{uint16_t(kFeatherMaskToken), uint16_t(alternate ? 1 : 0), 12};
+        Put(channel, &h, 8, kHeaderKind);
+        Put(channel, &amount, 4, kFixedKind);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        if (header != nullptr && header->length < 12) return false;
+        if (request == kRequestList) {
+            add_sl_slider_fixed(kFeatherLabel, get_session_offset(channel), 0, int(kMostScriptFeather * 65536.0),
+                                6554, 2);
+        }
+        int32_t amount = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&amount), 4, kFixedKind) != 0) return false;
+        const bool mask = header != nullptr && (header->flags & 1) != 0;
+        if (request == kRequestWrite) {
+            char line[80];
+            std::snprintf(line, sizeof line, "%s feather %7.3f\n", mask ? "feather_mask" : "feather_selection",
+                          double(amount) / 65536.0);
+            script_output(line);
+        } else if (request == kRequestReplay) {
+            channel_edit_settings().feather_amount = ClampFeather(amount);
+            if (canvas* c = canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !mask);
+        }
+        return true;
+    }
+    default: return true;
+    }
+}
+
+template <bool (*Run)(), const char* Line>
+bool BareProc(short request, session_channel* channel, token_header* header, char** text, short token) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        rec_token_direct(channel, token);
+        return true;
+    case kRequestWrite: script_output(Line); return true;
+    case kRequestReplay:
+        // A bare token that claims a payload is not this command's.
+        if (header != nullptr && header->length != 8) return false;
+        if (canvas::GetCanvasMainBuffer() != nullptr) (void)Run();
+        return true;
+    default: return true;
+    }
+}
+
+constexpr char kClearLine[] = "clear_the_mask\n";
+constexpr char kInvertLine[] = "invert_the_mask\n";
+
+bool proc_clear_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return BareProc<&clear_the_mask, kClearLine>(request, channel, header, text, kClearMaskToken);
+}
+
+bool proc_invert_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return BareProc<&invert_the_mask, kInvertLine>(request, channel, header, text, kInvertMaskToken);
+}
+
+bool proc_generate_mask(short request, session_channel* channel, token_header* header, char** text,
+                        bool alternate) {
+    switch (request) {
+    case kRequestParse: {
+        short source = kSourceLuminance;
+        if (!kw_short(text, nullptr, &source, kSourcePaper, kSourceColourDistance)) return false;
+        const int16_t inverted = kw_optional(text, "inverted") ? 1 : 0;
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kGenerateMaskToken), uint16_t(alternate ? 1 : 0), 12};
+        Put(channel, &h, 8, kHeaderKind);
+        Put(channel, &source, 2, kShortKind);
+        Put(channel, &inverted, 2, kShortKind);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        if (header != nullptr && header->length < 12) return false;
+        int16_t source = 0, inverted = 0;
+        if (request == kRequestList) add_sl_short(kSourceLabel, get_session_offset(channel), 1, 6);
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&source), 2, kShortKind) != 0) return false;
+        if (request == kRequestList) add_sl_check_box(kInvertedLabel, get_session_offset(channel));
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&inverted), 2, kShortKind) != 0) return false;
+        const bool mask = header != nullptr && (header->flags & 1) != 0;
+        source = std::clamp<int16_t>(source, kSourcePaper, kSourceColourDistance);
+        if (request == kRequestWrite) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %d%s\n", mask ? "generate_mask" : "generate_selection", int(source),
+                          inverted != 0 ? " inverted" : "");
+            script_output(line);
+        } else if (request == kRequestReplay) {
+            GenerateMaskSettings& s = generate_mask_settings();
+            s.using_source = source;
+            s.inverted = inverted != 0;
+            if (mask)
+                (void)do_generate_mask(true);
+            else
+                (void)do_generate_selection(true);
+        }
+        return true;
+    }
+    default: return true;
+    }
+}
+
+void attach_channel_edit_commands() {
+    attach_command("MenuMasksPal|Invert", &InvertChannelCommand, &CMDMaskUpdate);
+    attach_command("MenuMasksPal|Feather", &FeatherChannelCommand, &CMDMaskUpdate);
+    attach_command("MenuMasksPal|Clear", &ClearChannelCommand, &CMDClearMaskUpdate);
+    attach_command("MenuMasksPal|New_From", &NewFromCommand, &CMDEffectType3Update);
+    attach_command("MenuSelect|Feather", &FeatherSelectionCommand, &FeatherSelectionUpdate);
+    attach_command("MenuSelect|Auto_Select", &AutoSelectCommand, &CMDNoDocumentTransformUpdate);
+    attach_script_handler("proc_feather_mask", proc_feather_mask);
+    attach_script_handler("proc_clear_mask", proc_clear_mask);
+    attach_script_handler("proc_invert_mask", proc_invert_mask);
+    attach_script_handler("proc_generate_mask", proc_generate_mask);
+}
+
+} // namespace Zantiq::Orvella::CanvasEdit
