@@ -28,7 +28,7 @@ namespace Zantiq::Orvella::CanvasEdit {
 namespace {
 
 constexpr short kHeaderKind = 6, kShortKind = 1, kFixedKind = 3;
-constexpr short kFeatherLabel = 104, kSourceLabel = 563, kInvertedLabel = 103;
+constexpr short kFeatherLabel = 104, kMaskSourceLabel = 563, kInvertedLabel = 103;
 
 void Put(session_channel* channel, const void* data, short length, short kind) {
     token_put_to(channel, data, length, kind);
@@ -138,7 +138,7 @@ bool proc_generate_mask(short request, session_channel* channel, token_header* h
     case kRequestList: {
         if (header != nullptr && header->length < 12) return false;
         int16_t source = 0, inverted = 0;
-        if (request == kRequestList) add_sl_short(kSourceLabel, get_session_offset(channel), 1, 6);
+        if (request == kRequestList) add_sl_short(kMaskSourceLabel, get_session_offset(channel), 1, 6);
         if (session_get_bytes(channel, reinterpret_cast<char*>(&source), 2, kShortKind) != 0) return false;
         if (request == kRequestList) add_sl_check_box(kInvertedLabel, get_session_offset(channel));
         if (session_get_bytes(channel, reinterpret_cast<char*>(&inverted), 2, kShortKind) != 0) return false;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kShortLength = 10, kOlderFillLength = 8, kOpacityLength = 22, kEditLength = 18;
 // Script-list labels.
-constexpr short kSourceLabel = 99, kOpacityLabel = 108, kAmountLabel = 459, kEditSourceLabel = 472,
+constexpr short kFillSourceLabel = 99, kOpacityLabel = 108, kAmountLabel = 459, kEditSourceLabel = 472,
                 kColourLabel = 1;
 
 bool Producible(int16_t source) { return source >= 0 && source <= kLastFillSource; }
@@ -86,7 +86,7 @@ bool HandleSource(short token, const char* name, bool with_optional, short max, 
         return PlayFill(source, [&] { PutSource(nullptr, token, source); });
     case kRequestList:
         if (older) return true;
-        add_sl_radio_buttons(kSourceLabel, get_session_offset(channel), 4);
+        add_sl_radio_buttons(kFillSourceLabel, get_session_offset(channel), 4);
         return ReadShort(channel, &source);
     default:
         return true;
@@ -130,7 +130,7 @@ bool proc_p3_fill_with_opacity(short request, session_channel* channel, token_he
         fill_state().set_fill_opacity(opacity);
         return PlayFill(source, [&] { PutOpacity(nullptr, source, fill_state().fill_opacity()); });
     case kRequestList:
-        add_sl_radio_buttons(kSourceLabel, get_session_offset(channel), 4);
+        add_sl_radio_buttons(kFillSourceLabel, get_session_offset(channel), 4);
         if (!ReadShort(channel, &source)) return false;
         add_sl_slider_double(kOpacityLabel, get_session_offset(channel), 0.0, 1.0, 1.0 / 256.0, 0);
         return session_get_bytes(channel, reinterpret_cast<char*>(&opacity), 8, 5) == 0;
