@@ -11,14 +11,6 @@
 
 namespace resample {
 
-uint32_t average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    constexpr uint32_t kHigh = 0x3F3F3F3Fu, kLow = 0x03030303u;
-    const uint32_t high = ((a >> 2) & kHigh) + ((b >> 2) & kHigh) + ((c >> 2) & kHigh) + ((d >> 2) & kHigh);
-    // Each byte of the low sum is at most 12, so no byte carries into the next.
-    const uint32_t low = (a & kLow) + (b & kLow) + (c & kLow) + (d & kLow);
-    return high + ((low >> 2) & kLow);
-}
-
 uint32_t weighted_average4(const uint32_t* four, bool top_is_weight) {
     uint32_t w[4];
     uint32_t total = 0;
@@ -192,7 +184,15 @@ bool Mip::compute_mip_level(picture* source, picture* destination, Point source_
                 !tile_store::get_row(from, source_origin.v + 2 * r + 1, source_origin.h, 2 * inner, bottom.data()))
                 return false;
         }
-        for (int c = 0; c < width; ++c) {
+        int c = 0;
+        if (inner_row && !weighted_) {
+            // The plain mean of the inner blocks in one straight loop the compiler can vectorise.
+            const uint32_t* up = top.data();
+            const uint32_t* down = bottom.data();
+            for (; c < inner; ++c)
+                out[size_t(c)] = resample::average4(up[2 * c], up[2 * c + 1], down[2 * c], down[2 * c + 1]);
+        }
+        for (; c < width; ++c) {
             uint32_t four[4];
             if (inner_row && c < inner) {
                 four[0] = top[size_t(2 * c)];

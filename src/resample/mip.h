@@ -84,7 +84,13 @@ namespace resample {
 
 // The mean of four pixels, every byte (the top byte too) the floor of its
 // four bytes' mean, worked on whole words.
-uint32_t average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+inline uint32_t average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    constexpr uint32_t kHigh = 0x3F3F3F3Fu, kLow = 0x03030303u;
+    const uint32_t high = ((a >> 2) & kHigh) + ((b >> 2) & kHigh) + ((c >> 2) & kHigh) + ((d >> 2) & kHigh);
+    // Each byte of the low sum is at most 12, so no byte carries into the next.
+    const uint32_t low = (a & kLow) + (b & kLow) + (c & kLow) + (d & kLow);
+    return high + ((low >> 2) & kLow);
+}
 // The opacity-weighted mean of four pixels; `top_is_weight` says whether a
 // pixel's weight is its top byte (else 255 minus it).
 uint32_t weighted_average4(const uint32_t* four, bool top_is_weight);
