@@ -64,7 +64,6 @@ protected:
                 dialog.reject();
         });
     }
-    canvas* document = nullptr;
 };
 
 TEST_F(SuperSoftenWindow, OKBlursAsThePlayedLineDoesAndCancelChangesNothing) {
