@@ -1,8 +1,7 @@
-// Super Soften: a blur of a rectangle of the canvas or of an image layer by
-// repeated box filters (one pair of passes for small radii, two for larger
-// ones), optionally reading the picture as a seamless tile; the runner that
-// applies it to the document in one undo step, its script token 127
-// ("super_soften") and the Effects > Focus > Super Soften dialog.
+// The Super Soften blur of a rectangle of the canvas or of an image layer by
+// repeated box filters, its document runner, script token 127
+// ("super_soften") and its dialog. One pair of passes serves small radii, two
+// larger ones; the picture may be read as a seamless tile.
 #pragma once
 
 #include <cstdint>
