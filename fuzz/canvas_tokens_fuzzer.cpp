@@ -1,12 +1,15 @@
-// Fuzz target: the canvas size and crop script lines. The input is read both
+// Fuzz target: the canvas size, crop, super soften and shift pattern script
+// lines. The input is read both
 // as script text (read into a session, written back and read again) and as a
 // session of binary tokens, each written as text and played back
-// (without a document the size changes nothing). Any input must end in a
+// (without a document nothing changes). Any input must end in a
 // result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
+#include "canvasedit/shift_pattern.h"
+#include "canvasedit/super_soften.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/session_channel.h"
@@ -23,6 +26,8 @@ script_handler canvas_handler(uint16_t token) {
     switch (token) {
     case kCanvasSizeToken: return proc_canvas_size;
     case kCropToken: return proc_crop;
+    case kSuperSoftenToken: return proc_super_soften;
+    case kShiftPatternToken: return proc_shift_pattern;
     default: return nullptr;
     }
 }
@@ -33,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         attach_canvas_script_handlers();
+        attach_script_handler("proc_super_soften", proc_super_soften);
+        attach_script_handler("proc_shift_pattern", proc_shift_pattern);
         return true;
     }();
     (void)attached;

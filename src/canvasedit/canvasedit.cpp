@@ -9,6 +9,8 @@
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
 #include "canvasedit/fill.h"
+#include "canvasedit/shift_pattern.h"
+#include "canvasedit/super_soften.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "commands/palette_dispatch.h"
@@ -52,6 +54,8 @@ void canvasedit_init() {
     attach_clipboard_script_handlers();
     attach_fill();
     attach_channel_edit_commands();
+    attach_super_soften();
+    attach_shift_pattern();
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -1,0 +1,132 @@
+// Speed of Super Soften on a 1024 x 1024 picture (one megapixel), on one
+// core, at radius 4 and 32, beside pixman's separable Gaussian convolution of
+// the same pixels with a kernel of the same spread (its sigma set to the one
+// our repeated boxes give). Both sides are timed in the same iterations and
+// reported in milliseconds per megapixel with their ratio (ours / pixman).
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "canvasedit/super_soften.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+namespace super_soften_bench {
+
+namespace Edit = Zantiq::Orvella::CanvasEdit;
+
+constexpr int kSide = 1024;
+constexpr double kMegapixels = double(kSide) * kSide / 1e6;
+
+std::vector<uint32_t> Noise() {
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+    uint32_t x = 2463534242u;
+    for (uint32_t& p : pixels) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        p = x & 0x00FFFFFFu;
+    }
+    return pixels;
+}
+
+struct Picture {
+    canvas* doc = nullptr;
+    std::vector<uint32_t> pixels = Noise();
+    Picture() {
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        IRIP::init();
+        if (!layers::composite_init()) return;
+        doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
+        if (doc) canvas::SetCanvasMainBuffer(doc);
+    }
+    void reset() {
+        for (int y = 0; y < kSide; ++y)
+            (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kSide, pixels.data() + size_t(y) * kSide);
+    }
+};
+
+Picture& picture_under_test() {
+    static Picture p;
+    return p;
+}
+
+// The spread of our passes along one direction: the boxes' variances added.
+double OurSigma(int32_t radius) {
+    const Edit::SoftenPlan plan = Edit::soften_plan(Rect{0, 0, kSide, kSide}, radius, kSide, kSide);
+    const auto variance = [](int K) { return (double(K) * K - 1.0) / 12.0; };
+    return std::sqrt(variance(plan.K1()) + (plan.e > 0 ? variance(plan.K2()) : 0.0));
+}
+
+void Soften(benchmark::State& state, double pixels) {
+    omp_set_num_threads(1);
+    Picture& p = picture_under_test();
+    if (p.doc == nullptr) {
+        state.SkipWithError("the picture could not be made");
+        return;
+    }
+    const int32_t radius = int32_t(pixels * 65536.0);
+    // pixman's Gaussian has sigma sqrt(2)/2 at scale 1; its kernel spans 5 x scale.
+    const double sigma = OurSigma(radius);
+    const double scale = sigma / (std::sqrt(2.0) / 2.0);
+    int values = 0;
+    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
+        &values, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale), PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
+    // Its first value is the width of the kernel in taps.
+    const double taps = filter != nullptr && values > 0 ? double(pixman_fixed_to_int(filter[0])) : 0.0;
+    std::vector<uint32_t> source = p.pixels, target(source.size());
+    for (uint32_t& v : source) v |= 0xFF000000u;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, source.data(), kSide * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, target.data(), kSide * 4);
+    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+
+    const Edit::SuperSoftenArguments arguments{radius, false, p.doc};
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+        Rect rect{0, 0, kSide, kSide};
+        const auto start = std::chrono::steady_clock::now();
+        if (Edit::soften(rect, radius, false, arguments) != Edit::SoftenResult::done) {
+            state.SkipWithError("the soften did not finish");
+            break;
+        }
+        const auto softened = std::chrono::steady_clock::now();
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+        benchmark::DoNotOptimize(target.data());
+        const auto convolved = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double, std::milli>(softened - start).count();
+        theirs += std::chrono::duration<double, std::milli>(convolved - softened).count();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    std::free(filter);
+    const double n = double(state.iterations()) * kMegapixels;
+    state.counters["ours_ms_per_mp"] = ours / n;
+    state.counters["pixman_ms_per_mp"] = theirs / n;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["sigma"] = sigma;
+    state.counters["pixman_taps"] = taps;
+}
+
+void BM_super_soften_radius_4(benchmark::State& state) { Soften(state, 4.0); }
+BENCHMARK(BM_super_soften_radius_4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_super_soften_radius_32(benchmark::State& state) { Soften(state, 32.0); }
+BENCHMARK(BM_super_soften_radius_32)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace super_soften_bench

@@ -1,0 +1,425 @@
+// Super Soften: the box-filter passes over the target's lines, the runner
+// that applies them to the document, the script command and the dialog.
+#include "canvasedit/super_soften.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "commands/command_table.h"
+#include "commands/menu_refresh.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "utility/tile_memory.h"
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+namespace {
+
+constexpr short kSoftenOutOfMemory = 11;
+constexpr short kProgressList = 1, kProgressTitle = 169;
+constexpr short kRadiusLabel = 104, kWrapsLabel = 105;
+constexpr double kMostScriptRadius = 10000.0;
+constexpr double kMostDialogRadius = 127.0;
+constexpr int32_t kMostListRadius = 0x7f0000;
+
+int SoftenFloorMod(int a, int n) {
+    const int r = a % n;
+    return r < 0 ? r + n : r;
+}
+
+SoftenBox ClippedSoftenBox(const SoftenBox& b, int width, int height) {
+    return {std::max(b.top, 0), std::max(b.left, 0), std::min(b.bottom, height), std::min(b.right, width)};
+}
+
+// The reads and writes of one run's lines: a row (or a column) of the
+// target, along a span that may reach outside the picture.
+class SoftenLines {
+public:
+    SoftenLines(picture* target, bool wraps)
+        : mTarget(target), mDb(target->pixel_db.get()), mWidth(target->width), mHeight(target->height),
+          mWraps(wraps) {}
+
+    // n pixels of line `line` (a column when `vertical`) from `start` on:
+    // the line read is the nearest inside the picture; positions beyond an
+    // end are read round the picture with wraps, else repeat the end pixel.
+    bool read(bool vertical, int line, int start, int n, uint32_t* dst) const {
+        const int along = vertical ? mHeight : mWidth;
+        const int l = std::clamp(line, 0, (vertical ? mWidth : mHeight) - 1);
+        const int a = std::max(start, 0), b = std::min(start + n, along);
+        if (a >= b) {
+            if (mWraps) return readRound(vertical, l, start, n, dst);
+            uint32_t edge = 0;
+            if (!get(vertical, l, std::clamp(start, 0, along - 1), 1, &edge)) return false;
+            std::fill(dst, dst + n, edge);
+            return true;
+        }
+        if (!get(vertical, l, a, b - a, dst + (a - start))) return false;
+        if (const int m = a - start; m > 0) {
+            if (mWraps) {
+                if (!readRound(vertical, l, start, m, dst)) return false;
+            } else {
+                std::fill(dst, dst + m, dst[m]);
+            }
+        }
+        if (const int q = start + n - b; q > 0) {
+            uint32_t* past = dst + (b - start);
+            if (mWraps) {
+                if (!readRound(vertical, l, b, q, past)) return false;
+            } else {
+                std::fill(past, past + q, past[-1]);
+            }
+        }
+        return true;
+    }
+
+    // Writes the part inside the picture of a line that lies inside it,
+    // through the selection; `src` is blended in place.
+    bool write(bool vertical, int line, int start, int n, uint32_t* src) const {
+        if (line < 0 || line >= (vertical ? mWidth : mHeight)) return true;
+        const int along = vertical ? mHeight : mWidth;
+        const int a = std::max(start, 0), b = std::min(start + n, along);
+        if (a >= b) return true;
+        unsigned int* run = src + (a - start);
+        return vertical ? pic_put_column_obey_frisket(mTarget, short(a), short(line), short(b - a), run, nullptr)
+                        : pic_put_obey_frisket(mTarget, short(line), short(a), short(b - a), run, nullptr);
+    }
+
+private:
+    bool get(bool vertical, int line, int from, int count, uint32_t* dst) const {
+        return vertical ? tile_store::get_column(mDb, from, line, count, dst)
+                        : tile_store::get_row(mDb, line, from, count, dst);
+    }
+    // Positions taken round the line's length.
+    bool readRound(bool vertical, int line, int from, int count, uint32_t* dst) const {
+        const int along = vertical ? mHeight : mWidth;
+        while (count > 0) {
+            const int p = SoftenFloorMod(from, along);
+            const int k = std::min(count, along - p);
+            if (!get(vertical, line, p, k, dst)) return false;
+            dst += k;
+            from += k;
+            count -= k;
+        }
+        return true;
+    }
+
+    picture* mTarget;
+    IPictureDatabase* mDb;
+    int mWidth, mHeight;
+    bool mWraps;
+};
+
+// One pass: the lines of a region, each blurred along a span of another.
+struct SoftenPass {
+    bool vertical;
+    int first, last; // lines [first, last)
+    int start, n;    // the span along each line
+    int K;
+};
+
+void PutSoftenShort(session_channel* channel, int16_t v) {
+    token_put_inner(channel, reinterpret_cast<const char*>(&v), 2, 1);
+}
+
+} // namespace
+
+SoftenPlan soften_plan(const Rect& rect, int32_t radius, int width, int height) {
+    SoftenPlan plan;
+    const SoftenBox r = ClippedSoftenBox({rect.top, rect.left, rect.bottom, rect.right}, width, height);
+    const float pixels = float(radius) / 65536.0f;
+    int H = int(std::floor(pixels));
+    H = std::min({H, r.height() / 3, r.width() / 3});
+    plan.H = std::max(H, 0);
+    if (plan.H <= 2) {
+        plan.g = plan.H;
+        plan.e = 0;
+    } else {
+        plan.g = plan.e = plan.H * 71 / 100;
+    }
+    plan.R1 = r.grown(plan.H);
+    plan.R2 = plan.R1.grown(plan.g);
+    plan.R3 = plan.R2.grown(plan.e);
+    return plan;
+}
+
+Rect soften_region(const Rect& rect, int32_t radius, int width, int height) {
+    const SoftenBox b = ClippedSoftenBox(soften_plan(rect, radius, width, height).R3, width, height);
+    if (b.width() <= 0 || b.height() <= 0) return Rect{0, 0, 0, 0};
+    return Rect{int16_t(b.top), int16_t(b.left), int16_t(b.bottom), int16_t(b.right)};
+}
+
+void build_division_table(std::vector<uint8_t>& table, int K) {
+    table.resize(size_t(256) * size_t(K));
+    for (size_t s = 0; s < table.size(); ++s) table[s] = uint8_t(std::min<size_t>(s / size_t(K), 255));
+}
+
+void soften_1d(const uint32_t* src, uint32_t* dst, int count, int K, const uint8_t* table) {
+    std::copy(src, src + count, dst);
+    const int n = K / 2;
+    if (K <= 1 || n >= count - n) return;
+    unsigned r = 0, g = 0, b = 0;
+    for (int i = 0; i < K; ++i) {
+        r += (src[i] >> 16) & 0xFF;
+        g += (src[i] >> 8) & 0xFF;
+        b += src[i] & 0xFF;
+    }
+    for (int p = n;; ++p) {
+        dst[p] = (src[p] & 0xFF000000u) | uint32_t(table[r]) << 16 | uint32_t(table[g]) << 8 | table[b];
+        if (p + 1 > count - n - 1) break;
+        const uint32_t in = src[p + n + 1], out = src[p - n];
+        r += ((in >> 16) & 0xFF) - ((out >> 16) & 0xFF);
+        g += ((in >> 8) & 0xFF) - ((out >> 8) & 0xFF);
+        b += (in & 0xFF) - (out & 0xFF);
+    }
+}
+
+SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArguments& arguments) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    picture* target = arguments.target;
+    if (target == nullptr || !target->pixel_db.valid() || target->width <= 0 || target->height <= 0)
+        return SoftenResult::store_failed;
+    const int width = target->width, height = target->height;
+    const SoftenPlan plan = soften_plan(rect, radius, width, height);
+    const SoftenBox &R1 = plan.R1, &R2 = plan.R2, &R3 = plan.R3;
+    const int longest = std::max(R3.width(), R3.height());
+
+    std::vector<uint8_t> table;
+    std::vector<uint32_t> line, blurred;
+    const unsigned long long room =
+        (unsigned long long)plan.K1() * 256 + (unsigned long long)longest * 8 + 128;
+    try {
+        if (!Utility::TileMemoryPrep(room)) throw std::bad_alloc();
+        line.resize(size_t(longest) + 16);
+        blurred.resize(size_t(longest) + 16);
+        build_division_table(table, plan.K1());
+    } catch (const std::bad_alloc&) {
+        stop_alert(kSoftenOutOfMemory);
+        return SoftenResult::no_memory;
+    }
+    Neighbour<IDocumentWindows>::get().set_cursor(4);
+
+    std::vector<SoftenPass> passes{{false, R1.top, R1.bottom, R2.left, R2.width(), plan.K1()},
+                             {true, R2.left, R2.right, R2.top, R2.height(), plan.K1()}};
+    if (plan.e > 0) {
+        passes.push_back({false, R2.top, R2.bottom, R3.left, R3.width(), plan.K2()});
+        passes.push_back({true, R3.left, R3.right, R3.top, R3.height(), plan.K2()});
+    }
+    int64_t total = 0;
+    for (const SoftenPass& p : passes) total += p.last - p.first;
+
+    std::wstring title;
+    (void)GetIndexString(title, kProgressList, kProgressTitle);
+    wk_start(title);
+    const SoftenLines lines(target, wraps);
+    SoftenResult result = SoftenResult::done;
+    int tableK = plan.K1();
+    int64_t done = 0;
+    for (const SoftenPass& pass : passes) {
+        if (result != SoftenResult::done) break;
+        if (pass.K != tableK) {
+            build_division_table(table, pass.K);
+            tableK = pass.K;
+        }
+        for (int l = pass.first; l < pass.last; ++l, ++done) {
+            const int fraction = int(std::min<int64_t>(done * 65536 / std::max<int64_t>(total, 1), 65535));
+            if (wk_fraction(fraction, true) || aborted) {
+                result = SoftenResult::cancelled;
+                break;
+            }
+            if (!lines.read(pass.vertical, l, pass.start, pass.n, line.data())) {
+                result = SoftenResult::store_failed;
+                break;
+            }
+            soften_1d(line.data(), blurred.data(), pass.n, pass.K, table.data());
+            if (!lines.write(pass.vertical, l, pass.start, pass.n, blurred.data())) {
+                result = SoftenResult::store_failed;
+                break;
+            }
+        }
+    }
+    wk_done();
+    const SoftenBox out = ClippedSoftenBox(R3, width, height);
+    rect = Rect{int16_t(out.top), int16_t(out.left), int16_t(out.bottom), int16_t(out.right)};
+    return result;
+}
+
+void rec_super_soften(const SuperSoftenArguments& arguments) {
+    const token_header h{uint16_t(kSuperSoftenToken), 0, 14};
+    const int16_t wraps = arguments.wraps ? 1 : 0;
+    const int32_t radius = arguments.radius;
+    token_put(reinterpret_cast<const char*>(&h), 8, 6);
+    token_put(reinterpret_cast<const char*>(&wraps), 2, 1);
+    token_put(reinterpret_cast<const char*>(&radius), 4, 3);
+}
+
+bool super_soften_applies(canvas* c) {
+    if (c == nullptr || !c->pixel_db.valid()) return false;
+    const cruiser* item = c->selected_cruiser;
+    return item == nullptr || (item->kind == kCruiserImage && dynamic_cast<const layer*>(item) != nullptr);
+}
+
+bool run_super_soften(canvas* c, int32_t radius, bool wraps) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!super_soften_applies(c)) return false;
+    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
+    picture* target = l ? static_cast<picture*>(l) : c;
+    if (!target->pixel_db.valid()) return false;
+    // The selection's rectangle, or the whole canvas without one.
+    const bool selected = Neighbour<ISelections>::get().is_selection_effect(c);
+    const Rect area = selected ? c->effect_rect : Rect{0, 0, c->height, c->width};
+    const int dh = l ? l->h : 0, dv = l ? l->v : 0;
+    Rect rect{int16_t(std::max(area.top - dv, 0)), int16_t(std::max(area.left - dh, 0)),
+              int16_t(std::min(area.bottom - dv, int(target->height))),
+              int16_t(std::min(area.right - dh, int(target->width)))};
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+    Rect region = soften_region(rect, radius, target->width, target->height);
+    const bool opened = l ? save_floating_for_undo(c, l, &region, kSuperSoftenToken)
+                          : save_for_undo(c, &region, kSuperSoftenToken);
+    if (!opened) return false;
+
+    const SuperSoftenArguments arguments{radius, wraps, target};
+    const SoftenResult result = soften(rect, radius, wraps, arguments);
+    done_with_undo();
+    if (result != SoftenResult::done) {
+        // Whatever was written goes back with the step; nothing is recorded.
+        undo(true, true);
+        aborted = false;
+        if (result == SoftenResult::store_failed) stop_alert(kSoftenOutOfMemory);
+        menu_update();
+        return false;
+    }
+    Rect shown{int16_t(rect.top + dv), int16_t(rect.left + dh), int16_t(rect.bottom + dv),
+               int16_t(rect.right + dh)};
+    Neighbour<ISelections>::get().inval_floating_selection(c, l ? static_cast<cruiser*>(l) : c, &shown);
+    c->changes = true;
+    rec_super_soften(arguments);
+    menu_update();
+    return true;
+}
+
+bool proc_super_soften(short request, session_channel* channel, token_header*, char** text, bool) {
+    int16_t wraps = 0;
+    int32_t radius = 0;
+    const auto readValues = [&] {
+        return session_get_bytes(channel, reinterpret_cast<char*>(&wraps), 2, 1) == 0 &&
+               session_get_bytes(channel, reinterpret_cast<char*>(&radius), 4, 3) == 0;
+    };
+    switch (request) {
+    case kRequestParse: {
+        double pixels = 0.0;
+        short flag = 0;
+        if (!kw_double(text, "radius", &pixels, 0.0, kMostScriptRadius)) return false;
+        if (!kw_short(text, "wraps", &flag, 0, 255)) return false;
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kSuperSoftenToken), 0, 14};
+        const int32_t fixed = int32_t(std::trunc(pixels * 65536.0 + 0.5));
+        if (channel) {
+            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+            PutSoftenShort(channel, flag);
+            token_put_inner(channel, reinterpret_cast<const char*>(&fixed), 4, 3);
+        }
+        return true;
+    }
+    case kRequestWrite: {
+        if (!readValues()) return false;
+        char line[96];
+        std::snprintf(line, sizeof line, "super_soften radius %8.3f wraps %d\n", double(radius) / 65536.0,
+                      int(wraps));
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        if (!readValues()) return false;
+        // A token from a file may carry what no line parses to.
+        radius = std::clamp(radius, 0, int32_t(kMostScriptRadius * 65536.0));
+        // Without a document, or on a layer it does not apply to, nothing
+        // changes and the playback goes on.
+        (void)run_super_soften(canvas::GetCanvasMainBuffer(), radius, wraps != 0);
+        return true;
+    }
+    case kRequestList:
+        add_sl_check_box(kWrapsLabel, get_session_offset(channel));
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&wraps), 2, 1) != 0) return false;
+        add_sl_slider_fixed(kRadiusLabel, get_session_offset(channel), 0, kMostListRadius, 0x1999, 2);
+        return session_get_bytes(channel, reinterpret_cast<char*>(&radius), 4, 3) == 0;
+    default: return true;
+    }
+}
+
+// ---------------------------------------------------------------- the dialog
+
+SuperSoftenDialog::SuperSoftenDialog(double r, bool w)
+    : radius("Dlg-Super-Soften-Radius", r, false), wraps("Dlg-Super-Soften-Wraps", w, false) {}
+
+bool SuperSoftenDialog::execute(const SoftenDialogRunner& run, int32_t& r, bool& w) {
+    if (!run || run(kSuperSoftenLayout) != 1) return false;
+    double pixels = radius.getValue();
+    if (!std::isfinite(pixels)) pixels = 0.0;
+    pixels = std::clamp(pixels, 0.0, kMostDialogRadius);
+    r = int32_t(std::trunc(pixels * 65536.0 + 0.5));
+    w = wraps.getValue();
+    return true;
+}
+
+namespace {
+
+// The menu command's dialog runner and the values of its last confirmed run.
+struct SuperSoftenCommandState {
+    SoftenDialogRunner run;
+    double radius = 3.0;
+    bool wraps = false;
+};
+
+SuperSoftenCommandState& CommandState() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static SuperSoftenCommandState state;
+    return state;
+}
+
+void SuperSoftenMenuCommand(const CMDParams&) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    SuperSoftenCommandState& state = CommandState();
+    if (!super_soften_applies(c) || !state.run) return;
+    int32_t radius = 0;
+    bool wraps = false;
+    {
+        SuperSoftenDialog dialog(state.radius, state.wraps);
+        if (!dialog.execute(state.run, radius, wraps)) return;
+    }
+    state.radius = double(radius) / 65536.0;
+    state.wraps = wraps;
+    (void)run_super_soften(c, radius, wraps);
+}
+
+bool SuperSoftenMenuUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && super_soften_applies(canvas::GetCanvasMainBuffer());
+}
+
+} // namespace
+
+void install_super_soften_dialog(SoftenDialogRunner run) { CommandState().run = std::move(run); }
+
+void attach_super_soften() {
+    attach_command("MenuFocus|Super_Soften", &SuperSoftenMenuCommand, &SuperSoftenMenuUpdate);
+    attach_script_handler("proc_super_soften", proc_super_soften);
+}
+
+} // namespace Zantiq::Orvella::CanvasEdit

@@ -1,0 +1,117 @@
+// The Super Soften blur of a rectangle of the canvas or of an image layer by
+// repeated box filters, its document runner, script token 127
+// ("super_soften") and its dialog. One pair of passes serves small radii, two
+// larger ones; the picture may be read as a seamless tile.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "databinding/data_source.h"
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class picture;
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+inline constexpr short kSuperSoftenToken = 127;
+inline constexpr const wchar_t* kSuperSoftenLayout = L"Super Soften";
+
+// The effect's arguments: the radius and the wrap switch, and the picture it
+// works on (the canvas or an image layer; its size and pixels).
+struct SuperSoftenArguments {
+    int32_t radius = 0; // 16.16 pixels
+    bool wraps = false; // read beyond an edge from the opposite edge
+    picture* target = nullptr;
+};
+
+// A rectangle that may reach beyond a picture's 16-bit coordinates.
+struct SoftenBox {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    SoftenBox grown(int by) const { return {top - by, left - by, bottom + by, right + by}; }
+};
+
+// The box widths and grown regions of one run.
+struct SoftenPlan {
+    int H = 0;  // the radius used, in whole pixels
+    int g = 0;  // half of the first box
+    int e = 0;  // half of the second box (0: one pair of passes)
+    SoftenBox R1, R2, R3;
+    int K1() const { return 2 * g + 1; }
+    int K2() const { return 2 * e + 1; }
+};
+// The plan for `rect` (clipped to a width x height picture first).
+SoftenPlan soften_plan(const Rect& rect, int32_t radius, int width, int height);
+// The region a run rewrites: R3 of the plan clipped to the picture.
+Rect soften_region(const Rect& rect, int32_t radius, int width, int height);
+
+// The division table of a box of K pixels: entry s is s / K (255 at most),
+// 256 x K entries.
+void build_division_table(std::vector<uint8_t>& table, int K);
+// Blurs `count` pixels of `src` into `dst` with a box of K pixels (odd)
+// through the table of K; the K / 2 pixels at each end and every top byte
+// keep their values.
+void soften_1d(const uint32_t* src, uint32_t* dst, int count, int K, const uint8_t* table);
+
+enum class SoftenResult {
+    done,
+    cancelled,   // the user cancelled: what was written stays
+    no_memory,   // stop alert 11 shown; nothing changed
+    store_failed // a line could not be read or written; the passes stopped
+};
+// Blurs `rect` of the target in place. Every written line obeys the
+// selection and keeps the target's top bytes. On return (except no_memory)
+// `rect` holds the region rewritten, clipped to the picture. Main thread.
+SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArguments& arguments);
+
+// Records token 127 with the arguments' wrap switch and radius.
+void rec_super_soften(const SuperSoftenArguments& arguments);
+
+// Whether Super Soften applies to the document now: a document whose current
+// layer, if any, is an image layer.
+bool super_soften_applies(canvas* c);
+// Runs Super Soften on the document as a command does: the target is the
+// current image layer or else the canvas, the rectangle the selection's (or
+// the whole target), one undo step, redraw, the changed flag, token 127. A
+// cancel or a failure takes the step back and records nothing. False when
+// nothing was changed.
+bool run_super_soften(canvas* c, int32_t radius, bool wraps);
+
+// The script command: token 127, "super_soften radius %8.3f wraps %d".
+bool proc_super_soften(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// Runs a dialog layout modally: 1 when the user confirmed it.
+using SoftenDialogRunner = std::function<int(const std::wstring& layout)>;
+
+// The "Super Soften" dialog's data, registered while it exists:
+//   "Dlg-Super-Soften-Radius"  double  radius in pixels, 0 to 127
+//   "Dlg-Super-Soften-Wraps"   bool    the picture is a seamless tile
+// It starts from the values of the last run that was confirmed.
+class SuperSoftenDialog {
+public:
+    SuperSoftenDialog(double radius, bool wraps);
+    SuperSoftenDialog(const SuperSoftenDialog&) = delete;
+    SuperSoftenDialog& operator=(const SuperSoftenDialog&) = delete;
+    // Runs the layout; true with the radius (16.16, held to 0..127) and the
+    // switch on OK.
+    bool execute(const SoftenDialogRunner& run, int32_t& radius, bool& wraps);
+
+    DataBinding::DataSource<double> radius;
+    DataBinding::DataSource<bool> wraps;
+};
+
+// Effects > Focus > Super Soften asks the dialog through `run`, then runs the
+// effect on the document. Main thread; start-up calls it once.
+void install_super_soften_dialog(SoftenDialogRunner run);
+
+// Attaches the Super Soften menu command and script handler.
+void attach_super_soften();
+
+} // namespace Zantiq::Orvella::CanvasEdit
