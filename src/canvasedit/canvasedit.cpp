@@ -7,6 +7,8 @@
 #include "canvasedit/canvas_size.h"
 #include "canvasedit/crop_tool.h"
 #include "canvasedit/crop_tool_class.h"
+#include "canvasedit/flip_operations.h"
+#include "canvasedit/flip_scripts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "commands/palette_dispatch.h"
@@ -48,6 +50,8 @@ void canvasedit_init() {
     attach_canvas_script_handlers();
     attach_clipboard_commands();
     attach_clipboard_script_handlers();
+    attach_flip_commands();
+    attach_flip_script_handlers();
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit
