@@ -1,12 +1,14 @@
-// Fuzz target: the canvas size and crop script lines. The input is read both
+// Fuzz target: the canvas size, crop and flip script lines. The input is read both
 // as script text (read into a session, written back and read again) and as a
 // session of binary tokens, each written as text and played back
-// (without a document the size changes nothing). Any input must end in a
+// (without a document the size and the flips change nothing). Any input must end in a
 // result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
+#include "canvasedit/flip_operations.h"
+#include "canvasedit/flip_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/session_channel.h"
@@ -23,6 +25,10 @@ script_handler canvas_handler(uint16_t token) {
     switch (token) {
     case kCanvasSizeToken: return proc_canvas_size;
     case kCropToken: return proc_crop;
+    case kFlipHorizontalToken: return proc_flip_horizontal;
+    case kFlipVerticalToken: return proc_flip_vertical;
+    case kFlipCanvasHorizontalToken: return proc_flip_canvas_horizontal;
+    case kFlipCanvasVerticalToken: return proc_flip_canvas_vertical;
     default: return nullptr;
     }
 }
@@ -33,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         attach_canvas_script_handlers();
+        attach_flip_script_handlers();
         return true;
     }();
     (void)attached;
