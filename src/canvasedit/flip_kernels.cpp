@@ -226,6 +226,12 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     add_undo_delete(l, parent);
     layers.removeFromLayerView(l);
     layers.DisposeWrapperForCruiser(l);
+    // Records of no move keep a selected layer selected through undo (the
+    // layer) and redo (its duplicate): undo keeps the layers its moves name.
+    if (l->selected) {
+        add_undo_trans(l, 0, 0);
+        add_undo_trans(d, 0, 0);
+    }
     made = d;
 
     const int w = l->bounds.right - l->bounds.left, h = l->bounds.bottom - l->bounds.top;
@@ -300,8 +306,10 @@ FlipResult MirrorAbout(canvas* c, cruiser* item, FlipAxis axis, int sum, std::ve
     auto* l = dynamic_cast<layer*>(item);
     if (l == nullptr || !IsImageLayer(item)) return FlipResult::nothing;
     layer* d = nullptr;
+    const bool current = c->selected_cruiser == item;
     const FlipResult r = MirrorImageLayer(c, l, axis, d);
     if (d != nullptr && r != FlipResult::cancelled) {
+        if (current) layers.set_floating_picture(c, d, false, true);
         const int edges = Horizontal(axis) ? d->bounds.left + d->bounds.right : d->bounds.top + d->bounds.bottom;
         const int move = sum - edges;
         if (move != 0)
@@ -455,16 +463,19 @@ FlipResult flip_floating_selection(cruiser* item, FlipAxis axis) {
                                          : group->bounds.top + group->bounds.bottom;
         const FlipResult r = MirrorAbout(c, group, axis, sum, made);
         if (r == FlipResult::cancelled) return r;
-        layers.set_floating_picture(c, group, true, true);
+        if (c->selected_cruiser == group) layers.set_floating_picture(c, group, false, true);
         selections.inval_floating_selection(c, group, nullptr);
         return r;
     }
     if (!IsImageLayer(item) || dynamic_cast<layer*>(item) == nullptr) return FlipResult::nothing;
+    // The duplicate takes the layer's part: current when it was (the other
+    // selected layers stay selected), selected when it was.
+    const bool current = c->selected_cruiser == item;
     const int sum = Horizontal(axis) ? item->bounds.left + item->bounds.right : item->bounds.top + item->bounds.bottom;
     const FlipResult r = MirrorAbout(c, item, axis, sum, made);
     if (r == FlipResult::cancelled) return r;
     for (layer* d : made) {
-        layers.set_floating_picture(c, d, true, true);
+        if (current) layers.set_floating_picture(c, d, false, true);
         selections.inval_floating_selection(c, d, nullptr);
     }
     return r;
@@ -484,7 +495,7 @@ FlipResult flip_floating_selection_canvas(cruiser* item, FlipAxis axis) {
     const FlipResult r = MirrorAbout(c, item, axis, Horizontal(axis) ? c->width : c->height, made);
     if (r == FlipResult::cancelled) return r;
     for (layer* d : made) {
-        if (current) Neighbour<ILayersModel>::get().set_floating_picture(c, d, true, true);
+        if (current) Neighbour<ILayersModel>::get().set_floating_picture(c, d, false, true);
         Neighbour<ISelections>::get().inval_floating_selection(c, d, nullptr);
     }
     return r;

@@ -208,6 +208,8 @@ bool FlipDocument(FlipAxis axis, bool rotation) {
     if (horizontal || !rotation) {
         const short code = rotation ? kRotateCanvasToken : horizontal ? kFlipHorizontalToken : kFlipVerticalToken;
         if (!init_other_undo(c, undo_op::flip, code, false)) return false;
+        // Undo gives the current layer back (a replaced layer included).
+        if (undo_stack_entry* e = newest_undo_entry(c)) e->predecessor = c->selected_cruiser;
         if (!save_flip_undo(c)) {
             done_with_undo();
             undo(true, true);
@@ -317,9 +319,13 @@ void rec_rotate_180() {
 void attach_flip_commands() {
     attach_command("MenuOrientation|Flip_Horizontal", &CMDFlipHorizontal, &CMDNoDocumentUpdate);
     attach_command("MenuOrientation|Flip_Vertical", &CMDFlipVertical, &CMDNoDocumentUpdate);
-    attach_command("MenuCanvas|Flip_Horizontal", &CMDFlipCanvasHoriz, &CMDNoDocumentTransformUpdate);
-    attach_command("MenuCanvas|Flip_Vertical", &CMDFlipCanvasVert, &CMDNoDocumentTransformUpdate);
-    attach_command("MenuCanvas|Rotate_180", &CMDRotateCanvas180, &CMDNoDocumentTransformUpdate);
+    // The Canvas menu's items and the older keys of the same commands.
+    for (const char* key : {"MenuCanvas|Flip_Horizontal", "MenuCanvas|Flip_Canvas_Horizontal"})
+        attach_command(key, &CMDFlipCanvasHoriz, &CMDNoDocumentTransformUpdate);
+    for (const char* key : {"MenuCanvas|Flip_Vertical", "MenuCanvas|Flip_Canvas_Vertical"})
+        attach_command(key, &CMDFlipCanvasVert, &CMDNoDocumentTransformUpdate);
+    for (const char* key : {"MenuCanvas|Rotate_180", "MenuCanvas|180"})
+        attach_command(key, &CMDRotateCanvas180, &CMDNoDocumentTransformUpdate);
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

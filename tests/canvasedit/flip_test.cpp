@@ -243,6 +243,63 @@ TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
               0x00FF0000u);
 }
 
+TEST_F(FlipTest, SelectedLayersEachMirrorAndAGroupMirrorsAsAWhole) {
+    canvas* c = Numbered(10, 60);
+    // Two selected layers, the second current: each is mirrored about its
+    // own bounds and both stay selected.
+    layer* a = Layer(c, 0xFF000000u);
+    layer* b = Layer(c, 0xFF000000u);
+    FillRect(a, Rect{0, 0, 2, 10}, 0x00000001u);
+    FillRect(a, Rect{0, 0, 2, 1}, 0x00FF0000u);
+    FillRect(b, Rect{0, 40, 2, 60}, 0x00000002u);
+    FillRect(b, Rect{0, 40, 2, 41}, 0x000000FFu);
+    for (layer* l : {a, b}) {
+        recompute_mask_bounds(l, false);
+        l->selected = true;
+    }
+    c->set_selected_cruiser(b);
+    ASSERT_TRUE(Edit::do_flip_horizontal());
+    auto* a2 = static_cast<layer*>(cruiser::FromLink(c->children.next));
+    auto* b2 = static_cast<layer*>(cruiser::FromLink(c->children.next->next));
+    EXPECT_EQ(PixelAt(a2, 9, 1), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(b2, 59, 1), 0x000000FFu);
+    EXPECT_TRUE(a2->selected);
+    EXPECT_TRUE(b2->selected);
+    EXPECT_EQ(c->selected_cruiser, b2);
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), a);
+    EXPECT_EQ(c->selected_cruiser, b);
+    EXPECT_TRUE(a->selected) << "the selection of layers comes back";
+    EXPECT_TRUE(b->selected);
+    redo();
+    EXPECT_EQ(cruiser::FromLink(c->children.next), a2);
+    EXPECT_TRUE(a2->selected);
+    EXPECT_EQ(c->selected_cruiser, b2);
+    undo(false);
+
+    // A closed group of both: the members trade places about the group's middle.
+    for (layer* l : {a, b}) {
+        remqueue(&l->link);
+        l->selected = false;
+    }
+    cruiser_group* g = Group(c);
+    append_cruiser(&g->children, a);
+    append_cruiser(&g->children, b);
+    a->in_group = b->in_group = true;
+    g->selected = true;
+    c->set_selected_cruiser(g);
+    ASSERT_TRUE(Edit::do_flip_horizontal());
+    auto* m1 = cruiser::FromLink(g->children.next);
+    auto* m2 = cruiser::FromLink(g->children.next->next);
+    EXPECT_EQ(m1->bounds.left, 50);
+    EXPECT_EQ(m2->bounds.left, 0);
+    EXPECT_EQ(m2->bounds.right, 20);
+    EXPECT_EQ(PixelAt(static_cast<layer*>(m2), 19, 1), 0x000000FFu) << "mirrored in its new place";
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(g->children.next), a);
+    EXPECT_EQ(a->bounds.left, 0);
+}
+
 TEST_F(FlipTest, TheDocumentFlipMovesALayerToItsMirroredPlace) {
     canvas* c = Numbered(10, 100);
     layer* l = Layer(c, 0xFF000000u);
