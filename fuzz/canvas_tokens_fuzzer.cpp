@@ -1,5 +1,5 @@
-// Fuzz target: the canvas size, crop, super soften and shift pattern script
-// lines. The input is read both
+// Fuzz target: the canvas size, crop, flip, super soften and shift pattern
+// script lines. The input is read both
 // as script text (read into a session, written back and read again) and as a
 // session of binary tokens, each written as text and played back
 // (without a document nothing changes). Any input must end in a
@@ -10,6 +10,8 @@
 #include "canvasedit/canvas_size.h"
 #include "canvasedit/shift_pattern.h"
 #include "canvasedit/super_soften.h"
+#include "canvasedit/flip_operations.h"
+#include "canvasedit/flip_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/session_channel.h"
@@ -28,6 +30,10 @@ script_handler canvas_handler(uint16_t token) {
     case kCropToken: return proc_crop;
     case kSuperSoftenToken: return proc_super_soften;
     case kShiftPatternToken: return proc_shift_pattern;
+    case kFlipHorizontalToken: return proc_flip_horizontal;
+    case kFlipVerticalToken: return proc_flip_vertical;
+    case kFlipCanvasHorizontalToken: return proc_flip_canvas_horizontal;
+    case kFlipCanvasVerticalToken: return proc_flip_canvas_vertical;
     default: return nullptr;
     }
 }
@@ -40,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_canvas_script_handlers();
         attach_script_handler("proc_super_soften", proc_super_soften);
         attach_script_handler("proc_shift_pattern", proc_shift_pattern);
+        attach_flip_script_handlers();
         return true;
     }();
     (void)attached;

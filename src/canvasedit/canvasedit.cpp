@@ -11,6 +11,8 @@
 #include "canvasedit/fill.h"
 #include "canvasedit/shift_pattern.h"
 #include "canvasedit/super_soften.h"
+#include "canvasedit/flip_operations.h"
+#include "canvasedit/flip_scripts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "commands/palette_dispatch.h"
@@ -56,6 +58,8 @@ void canvasedit_init() {
     attach_channel_edit_commands();
     attach_super_soften();
     attach_shift_pattern();
+    attach_flip_commands();
+    attach_flip_script_handlers();
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -10,6 +10,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo_kinds.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
 
 namespace {
@@ -98,12 +99,22 @@ void ExchangeSavedLayer(undo_stack_entry& e, const undo_step& step) {
     lattice_after_exchange(&e, step.undoing, finalize, step.deferred_finalize);
 }
 
-// Kind `pixels`. Pixel operations of name codes 45 and 46 also keep change
-// records: they replay backwards in both directions, keeping the code.
+// Kind `pixels`. Pixel operations of name codes 45 and 46 (the flips) also
+// keep change records: they replay backwards in both directions, keeping the
+// code. A flip of the canvas's pixels mirrors its channels whole and its path
+// selections too: the channels' records and the saved path selections change
+// places with the canvas's.
 void ExchangePixels(undo_stack_entry& e, const undo_step& step) {
     undo_pixel_exchange(e, step);
-    if ((e.name_code == 45 || e.name_code == 46) && e.changes.next && !emptyqueue(&e.changes))
-        e.ReplayChanges(true);
+    if (e.name_code != 45 && e.name_code != 46) return;
+    if (e.changes.next && !emptyqueue(&e.changes)) e.ReplayChanges(true);
+    if (undo_list_ready(e.data_swaps))
+        for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next)
+            (void)swap_mask_record(reinterpret_cast<picture_data_swap*>(q));
+    canvas* c = e.canvas_;
+    if (c != nullptr && !e.mask_mode && !e.floating && undo_list_ready(e.friskets) &&
+        (!emptyqueue(&e.friskets) || !emptyqueue(&c->frisket_queue)))
+        e.undo_friskets(false, true);
 }
 
 } // namespace

@@ -122,8 +122,10 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
                 q = next;
             }
         // These operations replay backwards in both directions: the next
-        // replay walks the records the other way.
-        if (backwards && (name_code == 45 || name_code == 46 || name_code == 339))
+        // replay walks the records the other way. A layer-structure entry
+        // of the same codes (a flip of layers) alternates its direction
+        // itself.
+        if (backwards && (name_code == 45 || name_code == 46 || name_code == 339) && op != undo_op::layer_structure)
             invertqueue(&changes);
     }
 

@@ -1,0 +1,190 @@
+// Speed of Flip Horizontal and Flip Vertical of a 4000 x 3000 image layer in
+// the started program, on one core: the layer mirrored by the flip kernels
+// (a duplicate made and mirrored row by row through the tile store, in one
+// undo step; the undo untimed), beside pixman compositing the same pixels
+// through a mirror transform (a -1 scale, nearest filter, PIXMAN_OP_SRC).
+// Reported in milliseconds with the ratio ours / pixman; the first
+// iteration checks that both give the same middle row.
+#include <benchmark/benchmark.h>
+
+#include "bench_paths.h"
+
+#include <omp.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_services_impl.h"
+#include "app/headless_documents.h"
+#include "app/platform_environment.h"
+#include "app/shell.h"
+#include "canvasedit/flip_kernels.h"
+#include "canvasedit/flip_operations.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+
+namespace flip_bench {
+
+using namespace Zantiq::Orvella;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 4000, kHeight = 3000;
+
+// The program started once, headless, with one document holding a
+// 4000 x 3000 image layer of gradients and grain; its pixels also as one
+// buffer for pixman.
+class Program {
+public:
+    static Program& get() {
+        static Program program;
+        return program;
+    }
+    canvas* document() const { return mDocument; }
+    layer* image() const { return mLayer; }
+    std::vector<uint32_t>& pixels() { return mPixels; }
+
+private:
+    Program() {
+        mFolder = bench_user_folders("orvella-bench");
+        if (mFolder.empty()) return;
+        App::PrepareProcess();
+        App::InstallAppServices();
+        mShell = std::make_unique<App::Shell>([] {});
+        if (!mShell->launch({})) return;
+        canvas* c = App::NewHeadlessDocument(short(kWidth), short(kHeight));
+        if (c == nullptr) return;
+        layer* l = make_picture_scrap(short(kHeight), short(kWidth), 0xFF000000u, false);
+        if (l == nullptr) return;
+        mPixels.resize(size_t(kWidth) * kHeight);
+        uint32_t seed = 7;
+        for (int y = 0; y < kHeight; ++y) {
+            uint32_t* row = mPixels.data() + size_t(y) * kWidth;
+            for (int x = 0; x < kWidth; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                row[x] = uint32_t(x * 255 / (kWidth - 1)) << 16 | uint32_t(y * 255 / (kHeight - 1)) << 8 |
+                         ((uint32_t(x ^ y) + (seed >> 28)) & 0xFFu);
+            }
+            if (!tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row)) {
+                dispose_cruiser(l);
+                return;
+            }
+        }
+        l->kind = kCruiserImage;
+        l->bounds = Rect{0, 0, int16_t(kHeight), int16_t(kWidth)};
+        append_cruiser(&c->children, l);
+        l->selected = true;
+        c->set_selected_cruiser(l);
+        mDocument = c;
+        mLayer = l;
+    }
+    ~Program() {
+        // The shell stays: its shut-down would race the other static objects' ends.
+        (void)mShell.release();
+        std::error_code ignored;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    std::string mFolder;
+    std::unique_ptr<App::Shell> mShell;
+    canvas* mDocument = nullptr;
+    layer* mLayer = nullptr;
+    std::vector<uint32_t> mPixels;
+};
+
+// pixman's mirror of the picture into `out`: destination (x, y) samples the
+// source at (w − x, y) (or (x, h − y)) at pixel centres.
+void PixmanMirror(std::vector<uint32_t>& in, std::vector<uint32_t>& out, bool horizontal) {
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, in.data(), kWidth * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, out.data(), kWidth * 4);
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    if (horizontal) {
+        t.matrix[0][0] = pixman_int_to_fixed(-1);
+        t.matrix[0][2] = pixman_int_to_fixed(kWidth);
+    } else {
+        t.matrix[1][1] = pixman_int_to_fixed(-1);
+        t.matrix[1][2] = pixman_int_to_fixed(kHeight);
+    }
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+// Whether the current layer's middle row equals pixman's.
+bool SameMiddleRow(canvas* c, const std::vector<uint32_t>& theirs) {
+    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
+    if (l == nullptr) return false;
+    std::vector<unsigned int> row(kWidth);
+    const int y = kHeight / 2;
+    if (!tile_store::get_row(l->pixel_db.get(), y - l->v, -l->h, kWidth, row.data())) return false;
+    for (int x = 0; x < kWidth; ++x)
+        if (row[size_t(x)] != theirs[size_t(y) * kWidth + size_t(x)]) return false;
+    return true;
+}
+
+void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
+    omp_set_num_threads(1);
+    Program& program = Program::get();
+    canvas* c = program.document();
+    if (c == nullptr) {
+        state.SkipWithError("the program or its document could not be started");
+        return;
+    }
+    const bool horizontal = axis == CanvasEdit::FlipAxis::horizontal;
+    std::vector<uint32_t> theirs(size_t(kWidth) * kHeight);
+    double oursMs = 0, pixmanMs = 0;
+    bool checked = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c->set_selected_cruiser(program.image());
+        program.image()->selected = true;
+        if (!init_operations_undo(horizontal ? CanvasEdit::kFlipHorizontalToken : CanvasEdit::kFlipVerticalToken, c)) {
+            state.SkipWithError("the undo step could not be opened");
+            return;
+        }
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (CanvasEdit::flip_floating_selection(program.image(), axis) != CanvasEdit::FlipResult::done) {
+            state.SkipWithError("the flip did not complete");
+            return;
+        }
+        const auto ours = Clock::now();
+        PixmanMirror(program.pixels(), theirs, horizontal);
+        benchmark::DoNotOptimize(theirs.data());
+        const auto done = Clock::now();
+        oursMs += std::chrono::duration<double, std::milli>(ours - start).count();
+        pixmanMs += std::chrono::duration<double, std::milli>(done - ours).count();
+        state.PauseTiming();
+        if (!checked) {
+            if (!SameMiddleRow(c, theirs)) {
+                state.SkipWithError("the mirrored layer differs from pixman's mirror");
+                return;
+            }
+            checked = true;
+        }
+        done_with_undo();
+        undo(true);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = oursMs / n;
+    state.counters["pixman_ms"] = pixmanMs / n;
+    state.counters["ratio"] = pixmanMs > 0 ? oursMs / pixmanMs : 0;
+}
+
+void BM_FlipHorizontal4000x3000Layer(benchmark::State& state) { Flip(state, CanvasEdit::FlipAxis::horizontal); }
+BENCHMARK(BM_FlipHorizontal4000x3000Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FlipVertical4000x3000Layer(benchmark::State& state) { Flip(state, CanvasEdit::FlipAxis::vertical); }
+BENCHMARK(BM_FlipVertical4000x3000Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace flip_bench

@@ -1,0 +1,53 @@
+// The flip commands: Flip Horizontal and Flip Vertical of the current target
+// (the current channel, the selected part of the canvas, or the selected
+// layers), the whole-document flips of the Canvas menu, and Rotate 180 as the
+// two document flips in one undo step. Each decides what flips, asks for
+// layers to be committed first, opens and closes the undo entry, redraws,
+// marks the document changed and records its script token.
+#pragma once
+
+class cruiser;
+
+namespace Zantiq::Orvella::CanvasEdit {
+
+// Token numbers, which are also the undo operation codes.
+inline constexpr short kFlipHorizontalToken = 46, kFlipVerticalToken = 45;
+inline constexpr short kFlipCanvasHorizontalToken = 337, kFlipCanvasVerticalToken = 338;
+inline constexpr short kRotateCanvasToken = 339;
+
+// The current target of the main canvas mirrored. True when the flip was
+// made and recorded; false without a document, when the user declined the
+// commit, when the undo entry could not be opened or when the user cancelled
+// (nothing recorded then, the document as it was).
+bool do_flip_horizontal();
+bool do_flip_vertical();
+
+// The whole main document mirrored: canvas, channels, path selections, every
+// layer and the composition grids. With `rotation` the call is one half of a
+// 180-degree turn: the horizontal half opens the turn's undo entry (code 339)
+// and leaves it open, the vertical half closes it; neither records its token.
+// A cancel undoes the whole document flip (both halves of a turn) and records
+// nothing. True when the flip was made.
+bool do_flip_canvas_horizontal(bool rotation);
+bool do_flip_canvas_vertical(bool rotation);
+// Canvas > Rotate 180: both halves, then the rotation token.
+bool rotate_canvas_180();
+
+// Whether a layer must become an image layer before a whole-document flip
+// (shape, dynamic, watercolour, liquid-ink, text and reference layers).
+bool can_flip_document(const cruiser* item);
+// Commits the layer into an image layer without asking, in an undo step of
+// its own; an image layer is left as it is. False when it could not be.
+bool commit_for_flip(cruiser* item);
+// Asks whether to commit the layer (naming its kind) and commits it on
+// confirmation; false when the user declines or the commit failed.
+bool commit_to_floater_dialog(cruiser* item);
+
+// Records the turn of Canvas > Rotate 180 as the canvas rotation token by
+// 180 degrees.
+void rec_rotate_180();
+
+// The Effects > Orientation and Canvas menu commands.
+void attach_flip_commands();
+
+} // namespace Zantiq::Orvella::CanvasEdit

@@ -1,0 +1,463 @@
+// The flips: the row kernels keep each position's top byte; a flip of the
+// canvas, of a channel, of layers, of shapes or of the whole document is one
+// undo step that undoes and redoes exactly and records its script line; a
+// cancel leaves the document as it was with nothing recorded (the document
+// flips included); Rotate 180 is one step recorded as a canvas rotation.
+#include "../layerops/layer_script_fixture.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "canvasedit/flip_kernels.h"
+#include "canvasedit/flip_operations.h"
+#include "canvasedit/flip_scripts.h"
+#include "masks/channel_list.h"
+#include "masks/channel_services.h"
+#include "masks/layer_mask.h"
+#include "picture/layer_bounds.h"
+#include "picture/undo.h"
+#include "resources/common_routines.h"
+#include "resources/event_clock.h"
+#include "shapes/shape_paths.h"
+#include "support/alert_recorder.h"
+#include "../shapes/polygon_fixture.h"
+
+namespace canvasedit_test {
+namespace {
+
+namespace Edit = Zantiq::Orvella::CanvasEdit;
+using Edit::FlipAxis;
+using layerops_test::LayerTokens;
+
+// A user who cancels at the n-th progress step.
+struct CancelAt : IEventClock {
+    explicit CancelAt(int n) : left(n) {}
+    bool user_cancelled() override { return --left == 0; }
+    int left;
+};
+
+class FlipTest : public LayerTokens {
+protected:
+    void SetUp() override {
+        LayerTokens::SetUp();
+        mMasks = &Neighbour<IMasks>::get();
+        mChannels = &Neighbour<IChannels>::get();
+        masks::install_channels();
+        Edit::attach_flip_script_handlers();
+    }
+    void TearDown() override {
+        EventClock::set(nullptr);
+        aborted = false;
+        for (canvas* c : mCanvases) dispose_mask_params(c);
+        LayerTokens::TearDown();
+        Neighbour<IMasks>::set(mMasks);
+        Neighbour<IChannels>::set(mChannels);
+    }
+    // Pixel (x, y) of a w-wide document: colour x + 100 y, top byte x.
+    static unsigned int Start(int x, int y) { return unsigned(x) << 24 | unsigned(x + 100 * y); }
+    canvas* Numbered(int height, int width) {
+        canvas* c = Shown(height, width);
+        std::vector<unsigned int> row(static_cast<size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) row[size_t(x)] = Start(x, y);
+            EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
+        }
+        return c;
+    }
+    static std::vector<unsigned int> Pixels(picture* p) {
+        std::vector<unsigned int> out(size_t(p->width) * size_t(p->height));
+        for (int y = 0; y < p->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * size_t(p->width)));
+        return out;
+    }
+    // A channel of the canvas, current, whose value at (x, y) is x + 10 y.
+    user_mask* Channel(canvas* c) {
+        user_mask* m = new_user_mask(c, c, TKvoStringUTF8());
+        EXPECT_NE(m, nullptr);
+        std::vector<unsigned int> row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = unsigned((x + 10 * y) & 0xFF) << 24;
+            EXPECT_TRUE(put_mask_span(m, short(y), 0, short(c->width), row.data(), 3));
+        }
+        return m;
+    }
+    static int ValueAt(user_mask* m, int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(get_mask_span(m, short(y), short(x), 1, &v, 3));
+        return int(v >> 24);
+    }
+    void MakeCurrent(canvas* c, user_mask* m) {
+        TKvoStringUTF8 name;
+        mask_entry* e = new_mask(c, c, mask_channel, name, m);
+        ASSERT_NE(e, nullptr);
+        select_mask(c, e, true);
+    }
+    // What a call records, as script text.
+    template <class F>
+    std::string Recorded(F&& f) {
+        orvella_test::RecordingChannel channel;
+        f();
+        return channel.text();
+    }
+    IMasks* mMasks = nullptr;
+    IChannels* mChannels = nullptr;
+};
+
+TEST(FlipRows, ColoursMirrorWhileEveryPositionKeepsItsTopByte) {
+    // Colours 1 2 3 4 5 with top bytes a b c d e give 5 4 3 2 1, a b c d e.
+    std::array<uint32_t, 5> row{0xA0000001u, 0xB0000002u, 0xC0000003u, 0xD0000004u, 0xE0000005u};
+    Edit::reverse_colours_keep_top(row.data(), 5);
+    EXPECT_EQ(row, (std::array<uint32_t, 5>{0xA0000005u, 0xB0000004u, 0xC0000003u, 0xD0000002u, 0xE0000001u}));
+    std::array<uint32_t, 2> a{0x11000001u, 0x22000002u}, b{0x33000003u, 0x44000004u};
+    Edit::swap_colours_keep_top(a.data(), b.data(), 2);
+    EXPECT_EQ(a, (std::array<uint32_t, 2>{0x11000003u, 0x22000004u}));
+    EXPECT_EQ(b, (std::array<uint32_t, 2>{0x33000001u, 0x44000002u}));
+}
+
+TEST_F(FlipTest, CanvasFlipsAreOneStepThatUndoesRedoesAndRecords) {
+    struct Case {
+        bool horizontal;
+        const char* line;
+    };
+    for (const Case& k : {Case{true, "flip_horizontal\n"}, Case{false, "flip_vertical\n"}}) {
+        SCOPED_TRACE(k.line);
+        canvas* c = Numbered(5, 7);
+        const auto before = Pixels(c);
+        const int entries = countqueue(&c->undo_queue);
+        const std::string line = Recorded([&] { EXPECT_TRUE(k.horizontal ? Edit::do_flip_horizontal() : Edit::do_flip_vertical()); });
+        EXPECT_EQ(line, k.line);
+        EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+        const auto after = Pixels(c);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const unsigned int got = after[size_t(y * 7 + x)];
+                const unsigned int from = k.horizontal ? Start(6 - x, y) : Start(x, 4 - y);
+                EXPECT_EQ(got >> 24, unsigned(x)) << "the selection byte stays at " << x << "," << y;
+                EXPECT_EQ(got & 0xFFFFFFu, from & 0xFFFFFFu) << x << "," << y;
+            }
+        if (k.horizontal) EXPECT_EQ(after[3] & 0xFFFFFFu, 3u) << "the odd width's middle keeps its colour";
+        undo(false);
+        EXPECT_EQ(Pixels(c), before);
+        redo();
+        EXPECT_EQ(Pixels(c), after);
+        // The line plays back to the same picture.
+        canvas* again = Numbered(5, 7);
+        ASSERT_TRUE(Play(k.line));
+        EXPECT_EQ(Pixels(again), after);
+    }
+}
+
+TEST_F(FlipTest, ACanvasFlipMirrorsEveryChannelAndUndoBringsThemBack) {
+    canvas* c = Numbered(6, 8);
+    user_mask* m = Channel(c);
+    ASSERT_TRUE(Edit::do_flip_horizontal());
+    EXPECT_EQ(ValueAt(m, 0, 2), 7 + 20);
+    EXPECT_EQ(ValueAt(m, 7, 5), 0 + 50);
+    undo(false);
+    EXPECT_EQ(ValueAt(m, 0, 2), 20);
+    EXPECT_EQ(ValueAt(m, 7, 5), 57);
+    redo();
+    EXPECT_EQ(ValueAt(m, 0, 2), 27);
+}
+
+TEST_F(FlipTest, ChannelFlipsMirrorOnlyTheChannelInsideTheRectangle) {
+    canvas* c = Numbered(9, 10);
+    user_mask* m = Channel(c);
+    MakeCurrent(c, m);
+    const auto pixels = Pixels(c);
+    // Vertical over rows 2..6 (odd height): row 4 stays, 2 and 6 change places.
+    aborted = false;
+    ASSERT_TRUE(save_for_undo_inner(c, nullptr, true, 45));
+    EXPECT_EQ(Edit::vt_flip_mask_rect(c, Rect{2, 1, 7, 5}), Edit::FlipResult::done);
+    done_with_undo();
+    EXPECT_EQ(ValueAt(m, 1, 2), 1 + 60);
+    EXPECT_EQ(ValueAt(m, 1, 6), 1 + 20);
+    EXPECT_EQ(ValueAt(m, 3, 4), 3 + 40) << "the middle row stays";
+    EXPECT_EQ(ValueAt(m, 5, 2), 5 + 20) << "outside the rectangle";
+    EXPECT_EQ(Pixels(c), pixels) << "the pixels are not the target";
+    undo(false);
+    EXPECT_EQ(ValueAt(m, 1, 2), 21);
+
+    // A rectangle above and left of the canvas is clipped at 0; one that
+    // comes out empty changes nothing.
+    EXPECT_EQ(Edit::hz_flip_mask_rect(c, Rect{-5, -3, 1, 4}), Edit::FlipResult::done);
+    EXPECT_EQ(ValueAt(m, 0, 0), 3);
+    EXPECT_EQ(ValueAt(m, 3, 0), 0);
+    EXPECT_EQ(Edit::hz_flip_mask_rect(c, Rect{-5, -3, 1, -1}), Edit::FlipResult::nothing);
+    EXPECT_EQ(Edit::vt_flip_mask_rect(c, Rect{4, 0, 4, 10}), Edit::FlipResult::nothing);
+
+    // The command flips the channel over the selection bounds (all of it).
+    const std::string line = Recorded([&] { EXPECT_TRUE(Edit::do_flip_horizontal()); });
+    EXPECT_EQ(line, "flip_horizontal\n");
+    EXPECT_EQ(ValueAt(m, 9, 5), 0 + 50);
+    EXPECT_EQ(Pixels(c), pixels);
+    undo(false);
+    EXPECT_EQ(ValueAt(m, 9, 5), 59);
+}
+
+TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
+    canvas* c = Numbered(20, 40);
+    layer* below = Layer(c, 0xFF000000u);
+    layer* l = Layer(c, 0xFF000000u);
+    layer* above = Layer(c, 0xFF000000u);
+    FillRect(l, Rect{4, 10, 8, 30}, 0x00000001u);
+    FillRect(l, Rect{4, 10, 8, 11}, 0x00FF0000u); // red at the left edge
+    recompute_mask_bounds(l, false);
+    ASSERT_EQ(l->bounds.left, 10);
+    ASSERT_EQ(l->bounds.right, 30);
+    picture_database::new_database(l->depth_db, l, l->width, l->height, l->pixel_db);
+    l->depth_db.enabled = true;
+    FillRect(l, Rect{0, 0, 0, 0}, 0);
+    {
+        std::vector<unsigned int> row(20, 7u);
+        row[0] = 99u;
+        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 10, 20, row.data()));
+    }
+    ASSERT_TRUE(new_layer_mask(l, l->bounds, 255));
+    l->flags = kCruiserLocked;
+    l->selected = true;
+    c->set_selected_cruiser(l);
+    const std::string line = Recorded([&] { EXPECT_TRUE(Edit::do_flip_horizontal()); });
+    EXPECT_EQ(line, "flip_horizontal\n");
+    // The duplicate stands between the same neighbours, selected, current,
+    // with the same flags; the red edge is at the right now.
+    ASSERT_EQ(below->link.next->next, &above->link);
+    auto* d = static_cast<layer*>(cruiser::FromLink(below->link.next));
+    EXPECT_NE(d, l);
+    EXPECT_TRUE(d->selected);
+    EXPECT_EQ(c->selected_cruiser, d);
+    EXPECT_EQ(d->flags, uint32_t(kCruiserLocked));
+    EXPECT_EQ(PixelAt(d, 29, 5), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(d, 10, 5), 0x00000001u);
+    unsigned int depth = 0;
+    ASSERT_TRUE(d->depth_db.valid());
+    ASSERT_TRUE(tile_store::get_row(d->depth_db.get(), 5, 29, 1, &depth));
+    EXPECT_EQ(depth, 99u) << "the impasto is mirrored with the pixels";
+    EXPECT_NE(d->mask, nullptr) << "the layer mask goes with the duplicate";
+    undo(false);
+    EXPECT_EQ(below->link.next, &l->link) << "the layer itself comes back";
+    EXPECT_EQ(PixelAt(l, 10, 5), 0x00FF0000u);
+    redo();
+    EXPECT_EQ(PixelAt(cruiser::FromLink(below->link.next) == l ? l : static_cast<layer*>(cruiser::FromLink(below->link.next)), 29, 5),
+              0x00FF0000u);
+}
+
+TEST_F(FlipTest, SelectedLayersEachMirrorAndAGroupMirrorsAsAWhole) {
+    canvas* c = Numbered(10, 60);
+    // Two selected layers, the second current: each is mirrored about its
+    // own bounds and both stay selected.
+    layer* a = Layer(c, 0xFF000000u);
+    layer* b = Layer(c, 0xFF000000u);
+    FillRect(a, Rect{0, 0, 2, 10}, 0x00000001u);
+    FillRect(a, Rect{0, 0, 2, 1}, 0x00FF0000u);
+    FillRect(b, Rect{0, 40, 2, 60}, 0x00000002u);
+    FillRect(b, Rect{0, 40, 2, 41}, 0x000000FFu);
+    for (layer* l : {a, b}) {
+        recompute_mask_bounds(l, false);
+        l->selected = true;
+    }
+    c->set_selected_cruiser(b);
+    ASSERT_TRUE(Edit::do_flip_horizontal());
+    auto* a2 = static_cast<layer*>(cruiser::FromLink(c->children.next));
+    auto* b2 = static_cast<layer*>(cruiser::FromLink(c->children.next->next));
+    EXPECT_EQ(PixelAt(a2, 9, 1), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(b2, 59, 1), 0x000000FFu);
+    EXPECT_TRUE(a2->selected);
+    EXPECT_TRUE(b2->selected);
+    EXPECT_EQ(c->selected_cruiser, b2);
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), a);
+    EXPECT_EQ(c->selected_cruiser, b);
+    EXPECT_TRUE(a->selected) << "the selection of layers comes back";
+    EXPECT_TRUE(b->selected);
+    redo();
+    EXPECT_EQ(cruiser::FromLink(c->children.next), a2);
+    EXPECT_TRUE(a2->selected);
+    EXPECT_EQ(c->selected_cruiser, b2);
+    undo(false);
+
+    // A closed group of both: the members trade places about the group's middle.
+    for (layer* l : {a, b}) {
+        remqueue(&l->link);
+        l->selected = false;
+    }
+    cruiser_group* g = Group(c);
+    append_cruiser(&g->children, a);
+    append_cruiser(&g->children, b);
+    a->in_group = b->in_group = true;
+    g->selected = true;
+    c->set_selected_cruiser(g);
+    ASSERT_TRUE(Edit::do_flip_horizontal());
+    auto* m1 = cruiser::FromLink(g->children.next);
+    auto* m2 = cruiser::FromLink(g->children.next->next);
+    EXPECT_EQ(m1->bounds.left, 50);
+    EXPECT_EQ(m2->bounds.left, 0);
+    EXPECT_EQ(m2->bounds.right, 20);
+    EXPECT_EQ(PixelAt(static_cast<layer*>(m2), 19, 1), 0x000000FFu) << "mirrored in its new place";
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(g->children.next), a);
+    EXPECT_EQ(a->bounds.left, 0);
+}
+
+TEST_F(FlipTest, TheDocumentFlipMovesALayerToItsMirroredPlace) {
+    canvas* c = Numbered(10, 100);
+    layer* l = Layer(c, 0xFF000000u);
+    FillRect(l, Rect{2, 10, 6, 30}, 0x00000005u);
+    FillRect(l, Rect{2, 10, 6, 11}, 0x00FF0000u);
+    recompute_mask_bounds(l, false);
+    ASSERT_EQ(l->bounds.left, 10);
+    const auto before = Pixels(c);
+    const std::string line = Recorded([&] { EXPECT_TRUE(Edit::do_flip_canvas_horizontal(false)); });
+    EXPECT_EQ(line, "flip_canvas_horizontal\n");
+    ASSERT_FALSE(emptyqueue(&c->children));
+    auto* d = static_cast<layer*>(cruiser::FromLink(c->children.next));
+    EXPECT_EQ(d->bounds.left, 70);
+    EXPECT_EQ(d->bounds.right, 90);
+    EXPECT_EQ(PixelAt(d, 89, 3), 0x00FF0000u) << "the content is mirrored";
+    EXPECT_EQ(PixelAt(d, 70, 3), 0x00000005u);
+    EXPECT_EQ(PixelAt(c, 0, 0) & 0xFFFFFFu, 99u) << "the canvas is mirrored";
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), l);
+    EXPECT_EQ(l->bounds.left, 10);
+    EXPECT_EQ(Pixels(c), before);
+    redo();
+    EXPECT_EQ(cruiser::FromLink(c->children.next)->bounds.left, 70);
+}
+
+TEST_F(FlipTest, SelectedShapesMirrorAboutTheirUnion) {
+    canvas* c = Shown(50, 300);
+    auto none = [](shapes::control_point&, int) {};
+    shape* a = shape_tests::StraightPolygon({{0, 0}, {50, 0}, {50, 10}}, true, none);
+    shape* b = shape_tests::StraightPolygon({{100, 0}, {200, 0}, {200, 10}}, true, none);
+    for (shape* s : {a, b}) {
+        s->kind = kCruiserShape;
+        s->selected = true;
+        append_cruiser(&c->children, s);
+        shapes::shape_bounds(s);
+    }
+    c->set_selected_cruiser(a);
+    ASSERT_TRUE(Edit::do_flip_horizontal());
+    EXPECT_EQ(a->bounds.left, 150);
+    EXPECT_EQ(a->bounds.right, 200);
+    EXPECT_EQ(b->bounds.left, 0);
+    EXPECT_EQ(b->bounds.right, 100);
+}
+
+TEST_F(FlipTest, RotateCanvas180IsOneStepRecordedAsTheRotation) {
+    canvas* c = Numbered(4, 6);
+    const auto before = Pixels(c);
+    const int entries = countqueue(&c->undo_queue);
+    std::vector<unsigned char> bytes;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Edit::rotate_canvas_180());
+        bytes = channel.bytes();
+    }
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    undo_stack_entry* e = newest_undo_entry(c);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name_code, Edit::kRotateCanvasToken);
+    const auto after = Pixels(c);
+    EXPECT_EQ(after[0] & 0xFFFFFFu, Start(5, 3) & 0xFFFFFFu);
+    // One token: 339 with 180 degrees; neither 337 nor 338.
+    const auto has = [&](unsigned token) {
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            if ((unsigned(bytes[i]) << 8 | bytes[i + 1]) == token) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(339));
+    EXPECT_FALSE(has(337));
+    EXPECT_FALSE(has(338));
+    undo(false);
+    EXPECT_EQ(Pixels(c), before);
+    redo();
+    EXPECT_EQ(Pixels(c), after);
+}
+
+TEST_F(FlipTest, ACancelLeavesTheDocumentAsItWasAndRecordsNothing) {
+    struct Case {
+        const char* name;
+        bool (*run)();
+        int cancel_at;
+    };
+    const Case cases[] = {
+        {"vertical canvas flip", &Edit::do_flip_vertical, 2},
+        {"horizontal canvas flip", &Edit::do_flip_horizontal, 3},
+        {"document flip, in the canvas pass", [] { return Edit::do_flip_canvas_vertical(false); }, 2},
+        // The canvas pass has 6 steps for 12 rows: the cancel comes in the layer's pass.
+        {"document flip, in a layer's pass", [] { return Edit::do_flip_canvas_horizontal(false); }, 14},
+        // The first half takes 24 steps, the second half's canvas pass 6.
+        {"rotation, in its second half", &Edit::rotate_canvas_180, 33},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Numbered(12, 16);
+        layer* l = Layer(c, 0xFF000000u);
+        FillRect(l, Rect{0, 0, 12, 16}, 0x00000001u);
+        recompute_mask_bounds(l, false);
+        const auto before = Pixels(c);
+        const int entries = countqueue(&c->undo_queue);
+        CancelAt user(k.cancel_at);
+        EventClock::set(&user);
+        std::string line = Recorded([&] { EXPECT_FALSE(k.run()); });
+        EventClock::set(nullptr);
+        EXPECT_LE(user.left, 0) << "the cancel was seen";
+        EXPECT_EQ(line, "");
+        EXPECT_FALSE(aborted);
+        EXPECT_EQ(Pixels(c), before);
+        EXPECT_EQ(countqueue(&c->undo_queue), entries);
+        EXPECT_EQ(cruiser::FromLink(c->children.next), l) << "the layer is back unmirrored";
+        EXPECT_EQ(l->bounds.left, 0);
+    }
+}
+
+TEST_F(FlipTest, ScriptLinesAreTheKeywordAlone) {
+    struct Case {
+        const char* line;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"flip_horizontal\n", true},
+        {"flip_vertical\n", true},
+        {"flip_canvas_horizontal\n", true},
+        {"flip_canvas_vertical\n", true},
+        {"flip_horizontal 3\n", false},
+        {"flip_canvas_vertical now\n", false},
+    };
+    for (const Case& k : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(k.line, &ok);
+        EXPECT_EQ(ok, k.parses) << k.line;
+        if (ok) EXPECT_EQ(orvella_test::session_to_text(script), k.line);
+    }
+}
+
+TEST_F(FlipTest, DecliningTheCommitLeavesEverythingAsItWas) {
+    orvella_test::RecordingAlertPresenter presenter;
+    presenter.answer = 2;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+    const bool quiet = NoAlerts();
+    SetNoAlerts(false);
+    canvas* c = Numbered(8, 8);
+    auto* plugin = new cruiser_plugin;
+    plugin->kind = kCruiserPlugin;
+    append_cruiser(&c->children, plugin);
+    plugin->selected = true;
+    c->set_selected_cruiser(plugin);
+    const auto before = Pixels(c);
+    const int entries = countqueue(&c->undo_queue);
+    std::string line = Recorded([&] {
+        EXPECT_FALSE(Edit::do_flip_horizontal());
+        EXPECT_FALSE(Edit::do_flip_canvas_horizontal(false));
+    });
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    SetNoAlerts(quiet);
+    EXPECT_EQ(presenter.shown.size(), 2u) << "each flip asked";
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(Pixels(c), before);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+}
+
+} // namespace
+} // namespace canvasedit_test
