@@ -3,6 +3,8 @@
 // to the range its text line allows before anything runs.
 #include "canvasedit/channel_edit_commands.h"
 
+#include "canvasedit/edit_shared.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +29,6 @@ namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
 
-constexpr short kHeaderKind = 6, kShortKind = 1, kFixedKind = 3;
 constexpr short kFeatherLabel = 104, kMaskSourceLabel = 563, kInvertedLabel = 103;
 
 void Put(session_channel* channel, const void* data, short length, short kind) {

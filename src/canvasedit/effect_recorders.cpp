@@ -2,6 +2,8 @@
 // order the effect's replay reads them.
 #include "canvasedit/effect_recorders.h"
 
+#include "canvasedit/edit_shared.h"
+
 #include <cmath>
 #include <limits>
 
@@ -14,7 +16,6 @@ namespace Zantiq::Orvella::CanvasEdit {
 namespace {
 
 // Value kinds of the session stream.
-enum : short { kShortKind = 1, kColourKind = 2, kLongKind = 3, kFloatKind = 4, kHeaderKind = 6 };
 
 void Header(short token, uint32_t length) {
     const token_header h{uint16_t(token), 0, length};

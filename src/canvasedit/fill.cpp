@@ -3,6 +3,8 @@
 // restored around it.
 #include "canvasedit/fill.h"
 
+#include "canvasedit/edit_shared.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -65,24 +67,19 @@ private:
     int16_t mKind, mWas;
 };
 
-bool IsReference(const cruiser* item) {
-    const auto* l = dynamic_cast<const layer*>(item);
-    return l != nullptr && l->is_reference;
-}
-
 // Asks whether to commit a layer that is not plain pixels and commits it in
 // its own undo step; the image layer that took its place, or null when the
 // user declined or it cannot be committed (reference layers are the layer
 // operations' and are not committed here).
 layer* CommitToImageLayer(canvas* c, cruiser* item) {
-    if (IsReference(item) || !layers::commit_all_dialog(item)) return nullptr;
+    if (is_reference_layer(item) || !layers::commit_all_dialog(item)) return nullptr;
     layers::LayersModel* model = layers::installed_model();
     if (model == nullptr) return nullptr;
     layers::convert_run run;
     layers::convert_to_floater_proc(*model, item, run);
     if (run.undo_going) done_with_undo();
     cruiser* now = c->selected_cruiser;
-    if (now == nullptr || now->kind != kCruiserImage || IsReference(now)) return nullptr;
+    if (now == nullptr || now->kind != kCruiserImage || is_reference_layer(now)) return nullptr;
     return dynamic_cast<layer*>(now);
 }
 
@@ -143,7 +140,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     if (how.on_layer) {
         cruiser* current = c->selected_cruiser;
         if (current == nullptr || current->kind == kCruiserGroup) return false;
-        if (current->kind != kCruiserImage || IsReference(current)) {
+        if (current->kind != kCruiserImage || is_reference_layer(current)) {
             if (CommitToImageLayer(c, current) == nullptr) return false;
             // The committed layer keeps its transparent areas.
             Picking().set_preserve_transparency(true, false);

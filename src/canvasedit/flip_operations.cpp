@@ -2,6 +2,8 @@
 // operations their script tokens replay.
 #include "canvasedit/flip_operations.h"
 
+#include "canvasedit/edit_shared.h"
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -38,11 +41,6 @@ constexpr short kCommitOperation = 284;
 
 bool IsHorizontal(FlipAxis axis) { return axis == FlipAxis::horizontal; }
 
-bool IsReference(const cruiser* item) {
-    auto* l = dynamic_cast<const layer*>(item);
-    return item != nullptr && item->kind == kCruiserImage && l != nullptr && l->is_reference;
-}
-
 // The text of a flip string ("Flip" category of the string table).
 std::wstring FlipText(const wchar_t* key) {
     bool found = false;
@@ -50,7 +48,7 @@ std::wstring FlipText(const wchar_t* key) {
 }
 
 const wchar_t* KindKey(const cruiser* item) {
-    if (IsReference(item)) return L"KindReference";
+    if (is_reference_layer(item)) return L"KindReference";
     switch (item->kind) {
     case kCruiserShape: return L"KindShape";
     case kCruiserPlugin: return L"KindDynamic";
@@ -107,7 +105,7 @@ bool FlipTarget(FlipAxis axis) {
     if (!channel_mode) {
         cruiser* current = c->selected_cruiser;
         if (current != nullptr && ((current->kind >= kCruiserPlugin && current->kind <= kCruiserText) ||
-                                   IsReference(current)))
+                                   is_reference_layer(current)))
             if (!commit_to_floater_dialog(current)) return false;
     }
     // The target and the selection: its rectangle goes into the canvas's
@@ -278,13 +276,13 @@ bool rotate_canvas_180() {
 
 bool can_flip_document(const cruiser* item) {
     if (item == nullptr) return false;
-    return (item->kind >= kCruiserShape && item->kind <= kCruiserText) || IsReference(item);
+    return (item->kind >= kCruiserShape && item->kind <= kCruiserText) || is_reference_layer(item);
 }
 
 bool commit_for_flip(cruiser* item) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return false;
-    if (IsReference(item)) {
+    if (is_reference_layer(item)) {
         if (!init_operations_undo(kCommitOperation, c)) return false;
         const bool done = CommitReference(static_cast<layer*>(item));
         done_with_undo();

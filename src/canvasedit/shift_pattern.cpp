@@ -283,6 +283,7 @@ bool proc_shift_pattern(short request, session_channel* channel, token_header*, 
 
 namespace {
 
+using Document::DocEvent;
 using Tools::IReplacementServices;
 
 // The navigation tool's pattern-shift drag, in front of the replacement
