@@ -1,13 +1,15 @@
 // Speed of Super Soften on a 1024 x 1024 picture (one megapixel), on one
 // core, at radius 4 and 32, beside pixman's separable Gaussian convolution of
 // the same pixels with a kernel of the same spread (its sigma set to the one
-// our repeated boxes give). Both sides are timed in the same iterations and
+// our repeated boxes give; pixman convolves a band of rows, its time scaled to
+// the picture). Both sides are timed in the same iterations and
 // reported in milliseconds per megapixel with their ratio (ours / pixman).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -93,6 +95,10 @@ void Soften(benchmark::State& state, double pixels) {
     pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
 
+    // pixman's filter multiplies out the whole square kernel at every pixel, so
+    // at wide radii it takes minutes a megapixel: it convolves a band of rows
+    // (its time scaled to the whole picture) small enough for a run of seconds.
+    const int band = std::clamp(int(kSide * 225.0 / std::max(1.0, taps * taps) / 8.0), 8, kSide);
     const Edit::SuperSoftenArguments arguments{radius, false, p.doc};
     double ours = 0, theirs = 0;
     for (auto _ : state) {
@@ -106,11 +112,11 @@ void Soften(benchmark::State& state, double pixels) {
             break;
         }
         const auto softened = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, band);
         benchmark::DoNotOptimize(target.data());
         const auto convolved = std::chrono::steady_clock::now();
         ours += std::chrono::duration<double, std::milli>(softened - start).count();
-        theirs += std::chrono::duration<double, std::milli>(convolved - softened).count();
+        theirs += std::chrono::duration<double, std::milli>(convolved - softened).count() * kSide / band;
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
@@ -121,6 +127,7 @@ void Soften(benchmark::State& state, double pixels) {
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["sigma"] = sigma;
     state.counters["pixman_taps"] = taps;
+    state.counters["pixman_rows"] = band;
 }
 
 void BM_super_soften_radius_4(benchmark::State& state) { Soften(state, 4.0); }
