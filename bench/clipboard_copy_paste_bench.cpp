@@ -6,7 +6,7 @@
 // milliseconds with each command's ratio to the plain copy.
 #include <benchmark/benchmark.h>
 
-#include "bench_paths.h"
+#include "headless_layer_program.h"
 
 #include <omp.h>
 #include <stdlib.h>
@@ -39,62 +39,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 4000, kHeight = 3000;
 
-// The program started once, headless as its main starts it, with its data
-// and settings in a scratch folder; and the document copied from.
-class Program {
-public:
-    static Program& get() {
-        static Program program;
+// The program started once, headless, with the document copied from: one
+// image layer of opaque gradients with a little grain, so that no tile is
+// uniform.
+struct Program {
+    static HeadlessLayerProgram& get() {
+        static HeadlessLayerProgram program(kWidth, kHeight, 99u, [](int x, int y, uint32_t& seed) {
+            seed = seed * 1664525u + 1013904223u;
+            return uint32_t(x * 255 / (kWidth - 1)) << 16 | uint32_t(y * 255 / (kHeight - 1)) << 8 |
+                   ((uint32_t(x + y) / 16 * 8 + (seed >> 29)) & 0xFFu);
+        }, false);
         return program;
     }
-    canvas* document() const { return mDocument; }
-    layer* image() const { return mLayer; }
-
-private:
-    Program() {
-        mFolder = bench_user_folders("orvella-bench");
-        if (mFolder.empty()) return;
-        App::PrepareProcess();
-        App::InstallAppServices();
-        mShell = std::make_unique<App::Shell>([] {});
-        if (!mShell->launch({})) return;
-        canvas* c = App::NewHeadlessDocument(short(kWidth), short(kHeight));
-        if (c == nullptr) return;
-        layer* l = make_picture_scrap(short(kHeight), short(kWidth), 0xFF000000u, false);
-        if (l == nullptr) return;
-        // Opaque gradients with a little grain, so that no tile is uniform.
-        std::vector<unsigned int> row(kWidth);
-        uint32_t seed = 99;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                row[size_t(x)] = (uint32_t(x * 255 / (kWidth - 1)) << 16 | uint32_t(y * 255 / (kHeight - 1)) << 8 |
-                                  ((uint32_t(x + y) / 16 * 8 + (seed >> 29)) & 0xFFu));
-            }
-            if (!tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row.data())) {
-                dispose_cruiser(l);
-                return;
-            }
-        }
-        l->kind = kCruiserImage;
-        l->bounds = Rect{0, 0, int16_t(kHeight), int16_t(kWidth)};
-        append_cruiser(&c->children, l);
-        l->selected = true;
-        c->set_selected_cruiser(l);
-        mDocument = c;
-        mLayer = l;
-    }
-    ~Program() {
-        // The shell stays: its shut-down would race the other static objects' ends.
-        (void)mShell.release();
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
-    }
-
-    std::string mFolder;
-    std::unique_ptr<App::Shell> mShell;
-    canvas* mDocument = nullptr;
-    layer* mLayer = nullptr;
 };
 
 // Count of layers in the document.
@@ -120,7 +76,7 @@ bool SameMiddleRow(layer* copied, layer* pasted) {
 // (untimed).
 void BM_CopyPaste4000x3000Layer(benchmark::State& state) {
     omp_set_num_threads(1);
-    Program& program = Program::get();
+    HeadlessLayerProgram& program = Program::get();
     canvas* c = program.document();
     if (c == nullptr) {
         state.SkipWithError("the program or its document could not be started");

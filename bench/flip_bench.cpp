@@ -7,7 +7,7 @@
 // iteration checks that both give the same middle row.
 #include <benchmark/benchmark.h>
 
-#include "bench_paths.h"
+#include "headless_layer_program.h"
 
 #include <omp.h>
 #include <pixman.h>
@@ -40,62 +40,15 @@ constexpr int kWidth = 4000, kHeight = 3000;
 // The program started once, headless, with one document holding a
 // 4000 x 3000 image layer of gradients and grain; its pixels also as one
 // buffer for pixman.
-class Program {
-public:
-    static Program& get() {
-        static Program program;
+struct Program {
+    static HeadlessLayerProgram& get() {
+        static HeadlessLayerProgram program(kWidth, kHeight, 7u, [](int x, int y, uint32_t& seed) {
+            seed = seed * 1664525u + 1013904223u;
+            return uint32_t(x * 255 / (kWidth - 1)) << 16 | uint32_t(y * 255 / (kHeight - 1)) << 8 |
+                   ((uint32_t(x ^ y) + (seed >> 28)) & 0xFFu);
+        }, true);
         return program;
     }
-    canvas* document() const { return mDocument; }
-    layer* image() const { return mLayer; }
-    std::vector<uint32_t>& pixels() { return mPixels; }
-
-private:
-    Program() {
-        mFolder = bench_user_folders("orvella-bench");
-        if (mFolder.empty()) return;
-        App::PrepareProcess();
-        App::InstallAppServices();
-        mShell = std::make_unique<App::Shell>([] {});
-        if (!mShell->launch({})) return;
-        canvas* c = App::NewHeadlessDocument(short(kWidth), short(kHeight));
-        if (c == nullptr) return;
-        layer* l = make_picture_scrap(short(kHeight), short(kWidth), 0xFF000000u, false);
-        if (l == nullptr) return;
-        mPixels.resize(size_t(kWidth) * kHeight);
-        uint32_t seed = 7;
-        for (int y = 0; y < kHeight; ++y) {
-            uint32_t* row = mPixels.data() + size_t(y) * kWidth;
-            for (int x = 0; x < kWidth; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                row[x] = uint32_t(x * 255 / (kWidth - 1)) << 16 | uint32_t(y * 255 / (kHeight - 1)) << 8 |
-                         ((uint32_t(x ^ y) + (seed >> 28)) & 0xFFu);
-            }
-            if (!tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row)) {
-                dispose_cruiser(l);
-                return;
-            }
-        }
-        l->kind = kCruiserImage;
-        l->bounds = Rect{0, 0, int16_t(kHeight), int16_t(kWidth)};
-        append_cruiser(&c->children, l);
-        l->selected = true;
-        c->set_selected_cruiser(l);
-        mDocument = c;
-        mLayer = l;
-    }
-    ~Program() {
-        // The shell stays: its shut-down would race the other static objects' ends.
-        (void)mShell.release();
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
-    }
-
-    std::string mFolder;
-    std::unique_ptr<App::Shell> mShell;
-    canvas* mDocument = nullptr;
-    layer* mLayer = nullptr;
-    std::vector<uint32_t> mPixels;
 };
 
 // pixman's mirror of the picture into `out`: destination (x, y) samples the
@@ -133,7 +86,7 @@ bool SameMiddleRow(canvas* c, const std::vector<uint32_t>& theirs) {
 
 void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
     omp_set_num_threads(1);
-    Program& program = Program::get();
+    HeadlessLayerProgram& program = Program::get();
     canvas* c = program.document();
     if (c == nullptr) {
         state.SkipWithError("the program or its document could not be started");

@@ -126,6 +126,15 @@ bool open_channel_undo(canvas* c, const mask_entry* e, short code) {
     return save_for_undo_inner(c, nullptr, true, code);
 }
 
+bool close_edit_step(bool opened, bool finished, bool failed) {
+    if (opened) done_with_undo();
+    if (finished) return true;
+    if (opened) undo(true, true);
+    if (failed) stop_alert(kOutOfMemoryAlert);
+    aborted = false;
+    return false;
+}
+
 bool selection_limited_by_paths(const canvas* c) {
     return c != nullptr && c->frisket_shown && !c->selection_visible && selection::are_rendered_friskets(c);
 }
@@ -185,12 +194,9 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         } else {
             masks::delete_all_friskets(c);
             const masks::FeatherResult r = masks::feather_frisket_rendering(rect, amount, c, nullptr, false);
-            if (opened) done_with_undo();
-            if (r != masks::FeatherResult::done) {
-                // The mask is as it was; the path selections come back with the step.
-                if (opened) undo(true, true);
-                if (r == masks::FeatherResult::store_failed) stop_alert(kOutOfMemoryAlert);
-                aborted = false;
+            // A feather that did not finish leaves the mask as it was; the
+            // path selections come back with the step.
+            if (!close_edit_step(opened, r == masks::FeatherResult::done, r == masks::FeatherResult::store_failed)) {
                 stop = true;
             } else {
                 c->selection_visible = false;
@@ -208,11 +214,7 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
             save_frisket_undo(c);
             masks::derender_all_friskets(l);
             const masks::FeatherResult r = masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
-            done_with_undo();
-            if (r != masks::FeatherResult::done) {
-                undo(true, true);
-                aborted = false;
-            } else {
+            if (close_edit_step(true, r == masks::FeatherResult::done, false)) {
                 Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
                 l->selection_bounds = rect;
                 l->has_mask_selection = true;
@@ -225,12 +227,7 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         if (opened || c->undo_suspended) {
             const masks::FeatherResult r = aborted ? masks::FeatherResult::cancelled
                                                    : masks::feather_user_mask(c, rect, amount);
-            if (opened) done_with_undo();
-            if (r != masks::FeatherResult::done) {
-                if (opened) undo(true, true);
-                if (r == masks::FeatherResult::store_failed) stop_alert(kOutOfMemoryAlert);
-                aborted = false;
-            } else {
+            if (close_edit_step(opened, r == masks::FeatherResult::done, r == masks::FeatherResult::store_failed)) {
                 ChannelListViews::get().reload_panel(c);
                 c->Invalidate();
                 changed = true;
@@ -333,17 +330,8 @@ bool invert_this_mask(mask_entry* entry) {
         if (aborted) break;
     }
     wk_done();
-    if (!ok || aborted) {
-        // Cancelled, or the store failed part way: the step goes back whole.
-        if (opened) {
-            done_with_undo();
-            undo(true, true);
-        }
-        if (!ok) stop_alert(kOutOfMemoryAlert);
-        aborted = false;
-        return false;
-    }
-    if (opened) done_with_undo();
+    // Cancelled, or the store failed part way: the step goes back whole.
+    if (!close_edit_step(opened, ok && !aborted, !ok)) return false;
     if (target == c) {
         if (!channel) selection::dirty_selection(c, &rect);
         c->Invalidate(rect);
@@ -399,15 +387,7 @@ bool clear_this_mask(mask_entry* entry) {
             c->has_path_selection = false;
         }
     }
-    if (aborted || !ok) {
-        if (opened) {
-            done_with_undo();
-            undo(true, true);
-        }
-        if (!ok) stop_alert(kOutOfMemoryAlert);
-        aborted = false;
-        return false;
-    }
+    if (!close_edit_step(opened, ok && !aborted, !ok)) return false;
     if (is_channel_kind(kind)) {
         c->Invalidate();
     } else if (kind == mask_transparency) {

@@ -56,6 +56,10 @@ bool is_channel_kind(int kind);
 // Opens the undo step that keeps the entry's channel values; false when none
 // could be opened (alert shown by the opener).
 bool open_channel_undo(canvas* c, const mask_entry* entry, short code);
+// Closes the undo step an edit opened (when `opened`). An edit that did not
+// finish takes its step back whole and clears `aborted`; only a `failed` one
+// (out of memory, the store refused) is reported. Returns `finished`.
+bool close_edit_step(bool opened, bool finished, bool failed);
 // Whether path selections make the canvas's active selection (so that each
 // written row must be limited by them).
 bool selection_limited_by_paths(const canvas* c);

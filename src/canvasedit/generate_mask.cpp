@@ -291,13 +291,7 @@ bool do_generate_mask(bool from_script) {
         }
         masks::derender_all_friskets(l);
         const bool done = gf_rect(c, l, rect, false, rows);
-        if (opened) done_with_undo();
-        if (!done) {
-            if (opened) undo(true, true);
-            if (!aborted) stop_alert(kOutOfMemoryAlert);
-            aborted = false;
-            return false;
-        }
+        if (!close_edit_step(opened, done, !aborted)) return false;
         Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
         l->selection_bounds = rect;
         l->has_mask_selection = true;
@@ -306,13 +300,7 @@ bool do_generate_mask(bool from_script) {
         if (!opened && !c->undo_suspended) return false;
         SelectNoneQuietly(c);
         const bool done = gf_rect(c, target, rect, false, rows);
-        if (opened) done_with_undo();
-        if (!done) {
-            if (opened) undo(true, true);
-            if (!aborted) stop_alert(kOutOfMemoryAlert);
-            aborted = false;
-            return false;
-        }
+        if (!close_edit_step(opened, done, !aborted)) return false;
         if (target == c) c->Invalidate();
         else Neighbour<ISelections>::get().inval_floating_selection(c, target, nullptr);
     } else {
@@ -404,13 +392,7 @@ bool do_generate_selection(bool from_script) {
     Rect local = rect;
     if (target != c) OffsetRect(&local, int16_t(-target->h), int16_t(-target->v));
     done = done && gf_rect(c, target, local, true, rows);
-    if (opened) done_with_undo();
-    if (!done) {
-        if (opened) undo(true, true);
-        if (!aborted) stop_alert(kOutOfMemoryAlert);
-        aborted = false;
-        return false;
-    }
+    if (!close_edit_step(opened, done, !aborted)) return false;
     c->selection_visible = false;
     c->has_path_selection = false;
     masks::apply_drawing_mode(c, 2);

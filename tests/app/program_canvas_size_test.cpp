@@ -13,21 +13,10 @@
 
 namespace program_canvas_size_test {
 
-class ProgramCanvasSize : public app_test::ShellProgramTest {
+class ProgramCanvasSize : public app_test::DocumentProgramTest {
 protected:
-    void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(doc, nullptr);
-    }
-    std::string Play(const std::string& name, const std::string& lines) {
-        const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
-        return shell->handle({"play", path});
-    }
     int Steps() { return countqueue(&doc->undo_queue); }
     int Layers() { return countqueue(&doc->children); }
-    canvas* doc = nullptr;
 };
 
 TEST_F(ProgramCanvasSize, PlayedLinesResizeCropAndTrimInOneStepEach) {

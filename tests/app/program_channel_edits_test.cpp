@@ -75,13 +75,11 @@ public:
     picture* source = nullptr;
 };
 
-class ProgramChannelEdits : public app_test::ShellProgramTest {
+class ProgramChannelEdits : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(doc, nullptr);
+        DocumentProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         before = Edit::ChannelEditHost::set(&host);
         cloneBefore = masks::CloneSpanSource::set(&clone);
         Edit::generate_mask_settings() = Edit::GenerateMaskSettings{};
@@ -92,11 +90,6 @@ protected:
         masks::CloneSpanSource::set(cloneBefore);
         Edit::channel_edit_settings() = Edit::ChannelEditSettings{};
         ShellProgramTest::TearDown();
-    }
-    std::string Play(const std::string& lines) {
-        const std::string path =
-            scratch.write("edit.txt", "is_orvella_3\nscript_version_number version 15\n" + lines);
-        return shell->handle({"play", path});
     }
     std::string Menu(const std::string& key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
@@ -142,7 +135,6 @@ protected:
         doc->selection_bounds = block;
     }
 
-    canvas* doc = nullptr;
     AnsweringHost host;
     FixedCloneSource clone;
     Edit::IChannelEditHost* before = nullptr;

@@ -17,22 +17,12 @@ namespace program_fill_test {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;
 
-class ProgramFill : public app_test::ShellProgramTest {
+class ProgramFill : public app_test::DocumentProgramTest {
 protected:
-    void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(doc, nullptr);
-    }
     void TearDown() override {
         selection::external_set_fill_with(0);
         Edit::fill_state().set_fill_opacity(1.0);
         ShellProgramTest::TearDown();
-    }
-    std::string Play(const std::string& name, const std::string& lines) {
-        const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
-        return shell->handle({"play", path});
     }
     uint32_t Pixel(int x, int y) {
         unsigned int pixel = 0;
@@ -40,7 +30,6 @@ protected:
         return pixel & 0x00FFFFFFu;
     }
     int Steps() { return countqueue(&doc->undo_queue); }
-    canvas* doc = nullptr;
 };
 
 TEST_F(ProgramFill, TheMenuAndTheLinesFillInOneStepEach) {

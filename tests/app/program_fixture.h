@@ -9,12 +9,14 @@
 #include "support/test_support.h"
 
 #include <memory>
+#include <string>
 #include "app/app_services_impl.h"
 #include "app/app_object.h"
 #include "app/platform_environment.h"
 #include "app/quit.h"
 #include "app/shell.h"
 #include "app/system_events.h"
+#include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -92,6 +94,25 @@ protected:
     }
     RecordingAlerts alerts;
     std::unique_ptr<Zantiq::Orvella::App::Shell> shell;
+};
+
+// The started program with its new document in front, and script lines played
+// through its socket request.
+class DocumentProgramTest : public ShellProgramTest {
+protected:
+    void SetUp() override {
+        ShellProgramTest::SetUp();
+        ASSERT_TRUE(shell->launch({}));
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(doc, nullptr);
+    }
+    // Plays `lines` after the script header from a file called `name`; the answer.
+    std::string Play(const std::string& name, const std::string& lines) {
+        const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
+        return shell->handle({"play", path});
+    }
+    std::string Play(const std::string& lines) { return Play("lines.txt", lines); }
+    canvas* doc = nullptr;
 };
 
 } // namespace app_test

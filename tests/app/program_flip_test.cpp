@@ -15,13 +15,11 @@
 
 namespace program_flip_test {
 
-class ProgramFlip : public app_test::ShellProgramTest {
+class ProgramFlip : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(doc, nullptr);
+        DocumentProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         // Column x of row y holds colour x + 1000 y.
         std::vector<unsigned int> row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {
@@ -35,12 +33,7 @@ protected:
         return v & 0x00FFFFFFu;
     }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
-    std::string Play(const std::string& lines) {
-        const std::string path = scratch.write("flip.txt", "is_orvella_3\nscript_version_number version 15\n" + lines);
-        return shell->handle({"play", path});
-    }
     int Steps() { return countqueue(&doc->undo_queue); }
-    canvas* doc = nullptr;
 };
 
 TEST_F(ProgramFlip, MenuFlipsMirrorAndUndoInOneStepEach) {

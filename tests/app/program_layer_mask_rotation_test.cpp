@@ -19,14 +19,8 @@
 
 namespace program_layer_mask_rotation_test {
 
-class RotatedLayerMask : public app_test::ShellProgramTest {
+class RotatedLayerMask : public app_test::DocumentProgramTest {
 protected:
-    void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(doc, nullptr);
-    }
     void TearDown() override {
         for (picture* p : made) dispose_picture(p);
         ShellProgramTest::TearDown();
@@ -49,7 +43,6 @@ protected:
         }
         return l;
     }
-    canvas* doc = nullptr;
     std::vector<picture*> made;
 };
 

@@ -21,18 +21,8 @@ namespace program_soften_test {
 
 using Pixels = std::vector<uint32_t>;
 
-class ProgramSoften : public app_test::ShellProgramTest {
+class ProgramSoften : public app_test::DocumentProgramTest {
 protected:
-    void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
-        doc = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(doc, nullptr);
-    }
-    std::string Play(const std::string& name, const std::string& lines) {
-        const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines);
-        return shell->handle({"play", path});
-    }
     static Pixels Read(canvas* c) {
         Pixels out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
@@ -49,7 +39,6 @@ protected:
         }
     }
     int Steps() { return countqueue(&doc->undo_queue); }
-    canvas* doc = nullptr;
 };
 
 TEST_F(ProgramSoften, ThePlayedLineBlursInOneStepTheSameEveryRun) {

@@ -1,0 +1,78 @@
+// The program started once, headless as its main starts it, with its data and
+// settings in a scratch folder, and one document holding an image layer of a
+// given size, current and selected; its pixels come from a function of the
+// column, the row and a running seed, and are kept as one buffer on request.
+#pragma once
+
+#include "bench_paths.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_services_impl.h"
+#include "app/headless_documents.h"
+#include "app/platform_environment.h"
+#include "app/shell.h"
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+
+class HeadlessLayerProgram {
+public:
+    using PixelOf = std::function<uint32_t(int x, int y, uint32_t& seed)>;
+
+    HeadlessLayerProgram(int width, int height, uint32_t seed, const PixelOf& pixel, bool keepPixels) {
+        using namespace Zantiq::Orvella;
+        mFolder = bench_user_folders("orvella-bench");
+        if (mFolder.empty()) return;
+        App::PrepareProcess();
+        App::InstallAppServices();
+        mShell = std::make_unique<App::Shell>([] {});
+        if (!mShell->launch({})) return;
+        canvas* c = App::NewHeadlessDocument(short(width), short(height));
+        if (c == nullptr) return;
+        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+        if (l == nullptr) return;
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        if (keepPixels) mPixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) row[size_t(x)] = pixel(x, y, seed);
+            if (keepPixels) std::copy(row.begin(), row.end(), mPixels.begin() + std::ptrdiff_t(y) * width);
+            if (!tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data())) {
+                dispose_cruiser(l);
+                return;
+            }
+        }
+        l->kind = kCruiserImage;
+        l->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
+        append_cruiser(&c->children, l);
+        l->selected = true;
+        c->set_selected_cruiser(l);
+        mDocument = c;
+        mLayer = l;
+    }
+    ~HeadlessLayerProgram() {
+        // The shell stays: its shut-down would race the other static objects' ends.
+        (void)mShell.release();
+        std::error_code ignored;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+    }
+    HeadlessLayerProgram(const HeadlessLayerProgram&) = delete;
+    HeadlessLayerProgram& operator=(const HeadlessLayerProgram&) = delete;
+
+    canvas* document() const { return mDocument; }
+    layer* image() const { return mLayer; }
+    std::vector<uint32_t>& pixels() { return mPixels; }
+
+private:
+    std::string mFolder;
+    std::unique_ptr<Zantiq::Orvella::App::Shell> mShell;
+    canvas* mDocument = nullptr;
+    layer* mLayer = nullptr;
+    std::vector<uint32_t> mPixels;
+};
