@@ -24,13 +24,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string script = scratch.write(
-            "new.txt", "is_orvella_3\nscript_version_number version 15\n"
-                       "new width 64 height 48 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
-                       "paper_color red 255 green 255 blue 255\n");
-        ASSERT_EQ(shell->handle({"play", script}), "");
-        document = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(document, nullptr);
+        NewDocumentInView(64, 48);
+        if (HasFatalFailure()) return;
         std::vector<unsigned int> row(64);
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) row[size_t(x)] = ((x / 5 + y / 3) % 2) ? 0x00FF0000u : 0x000000FFu;
