@@ -22,7 +22,7 @@ inline constexpr int32_t kMostSuperSoftenRadius = 10000 * 65536;
 // plain values (radius 16.16, wraps; its target is set from the header).
 struct SuperSoftenArguments : IEffectArguments, CanvasEdit::SuperSoftenArguments {};
 
-class SuperSoftenEffect final : public Effect {
+class SuperSoftenEffect : public Effect {
 public:
     bool create(IEffectArguments*) override { return true; }
     void finalize() override {}
