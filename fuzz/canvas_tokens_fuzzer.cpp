@@ -9,7 +9,7 @@
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
 #include "canvasedit/shift_pattern.h"
-#include "canvasedit/super_soften.h"
+#include "effects/super_soften_effect.h"
 #include "canvasedit/flip_operations.h"
 #include "canvasedit/flip_scripts.h"
 #include "script/builtin_vocabulary.h"
@@ -28,7 +28,7 @@ script_handler canvas_handler(uint16_t token) {
     switch (token) {
     case kCanvasSizeToken: return proc_canvas_size;
     case kCropToken: return proc_crop;
-    case kSuperSoftenToken: return proc_super_soften;
+    case kSuperSoftenToken: return Zantiq::Orvella::Effects::proc_super_soften;
     case kShiftPatternToken: return proc_shift_pattern;
     case kFlipHorizontalToken: return proc_flip_horizontal;
     case kFlipVerticalToken: return proc_flip_vertical;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         attach_canvas_script_handlers();
-        attach_script_handler("proc_super_soften", proc_super_soften);
+        attach_script_handler("proc_super_soften", Zantiq::Orvella::Effects::proc_super_soften);
         attach_script_handler("proc_shift_pattern", proc_shift_pattern);
         attach_flip_script_handlers();
         return true;

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "canvasedit/clipboard_holder.h"
+#include "effects/effects_manager.h"
 #include "app/file_commands.h"
 
 #include "app/app_command_names.h"
@@ -438,6 +439,7 @@ void FinishHeadlessShutdown() {
     // they live in.
     wet::release_wet_databases();
     CanvasEdit::release_clipboard();
+    Effects::EffectsManager::finalize();
     // The display's scratch tiles go back while their store still exists.
     deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.

@@ -15,6 +15,7 @@
 #include "canvasedit/clipboard_holder.h"
 #include "canvasedit/canvas_size_dialog.h"
 #include "canvasedit/super_soften.h"
+#include "effects/effects.h"
 #include "app/framework_dialogs.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
@@ -226,6 +227,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_path_rendering();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
+    // The effects by name, with their menu items and script commands.
+    Zantiq::Orvella::Effects::effects_init();
     // Documents made from the clip are named and shown as other new ones.
     Zantiq::Orvella::App::RegisterClipDocuments();
     // Canvas > Canvas Size and the layers panel's expand ask this dialog.

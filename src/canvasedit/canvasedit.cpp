@@ -56,7 +56,6 @@ void canvasedit_init() {
     attach_clipboard_script_handlers();
     attach_fill();
     attach_channel_edit_commands();
-    attach_super_soften();
     attach_shift_pattern();
     attach_flip_commands();
     attach_flip_script_handlers();

@@ -1,5 +1,5 @@
-// Super Soften: the box-filter passes over the target's lines, the runner
-// that applies them to the document, the script command and the dialog.
+// Super Soften: the box-filter passes over the target's lines, the recorder
+// of its token and the dialog.
 #include "canvasedit/super_soften.h"
 
 #include <algorithm>
@@ -35,10 +35,7 @@ namespace {
 
 constexpr short kSoftenOutOfMemory = 11;
 constexpr short kProgressList = 1, kProgressTitle = 169;
-constexpr short kRadiusLabel = 104, kWrapsLabel = 105;
-constexpr double kMostScriptRadius = 10000.0;
 constexpr double kMostDialogRadius = 127.0;
-constexpr int32_t kMostListRadius = 0x7f0000;
 
 int SoftenFloorMod(int a, int n) {
     const int r = a % n;
@@ -135,9 +132,6 @@ struct SoftenPass {
     int K;
 };
 
-void PutSoftenShort(session_channel* channel, int16_t v) {
-    token_put_inner(channel, reinterpret_cast<const char*>(&v), 2, 1);
-}
 
 } // namespace
 
@@ -276,94 +270,6 @@ bool super_soften_applies(canvas* c) {
     return item == nullptr || (item->kind == kCruiserImage && dynamic_cast<const layer*>(item) != nullptr);
 }
 
-bool run_super_soften(canvas* c, int32_t radius, bool wraps) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (!super_soften_applies(c)) return false;
-    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
-    picture* target = l ? static_cast<picture*>(l) : c;
-    if (!target->pixel_db.valid()) return false;
-    // The selection's rectangle, or the whole canvas without one.
-    const bool selected = Neighbour<ISelections>::get().is_selection_effect(c);
-    const Rect area = selected ? c->effect_rect : Rect{0, 0, c->height, c->width};
-    const int dh = l ? l->h : 0, dv = l ? l->v : 0;
-    Rect rect{int16_t(std::max(area.top - dv, 0)), int16_t(std::max(area.left - dh, 0)),
-              int16_t(std::min(area.bottom - dv, int(target->height))),
-              int16_t(std::min(area.right - dh, int(target->width)))};
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
-    Rect region = soften_region(rect, radius, target->width, target->height);
-    const bool opened = l ? save_floating_for_undo(c, l, &region, kSuperSoftenToken)
-                          : save_for_undo(c, &region, kSuperSoftenToken);
-    if (!opened) return false;
-
-    const SuperSoftenArguments arguments{radius, wraps, target};
-    const SoftenResult result = soften(rect, radius, wraps, arguments);
-    done_with_undo();
-    if (result != SoftenResult::done) {
-        // Whatever was written goes back with the step; nothing is recorded.
-        undo(true, true);
-        aborted = false;
-        if (result == SoftenResult::store_failed) stop_alert(kSoftenOutOfMemory);
-        menu_update();
-        return false;
-    }
-    Rect shown{int16_t(rect.top + dv), int16_t(rect.left + dh), int16_t(rect.bottom + dv),
-               int16_t(rect.right + dh)};
-    Neighbour<ISelections>::get().inval_floating_selection(c, l ? static_cast<cruiser*>(l) : c, &shown);
-    c->changes = true;
-    rec_super_soften(arguments);
-    menu_update();
-    return true;
-}
-
-bool proc_super_soften(short request, session_channel* channel, token_header*, char** text, bool) {
-    int16_t wraps = 0;
-    int32_t radius = 0;
-    const auto readValues = [&] {
-        return session_get_bytes(channel, reinterpret_cast<char*>(&wraps), 2, 1) == 0 &&
-               session_get_bytes(channel, reinterpret_cast<char*>(&radius), 4, 3) == 0;
-    };
-    switch (request) {
-    case kRequestParse: {
-        double pixels = 0.0;
-        short flag = 0;
-        if (!kw_double(text, "radius", &pixels, 0.0, kMostScriptRadius)) return false;
-        if (!kw_short(text, "wraps", &flag, 0, 255)) return false;
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kSuperSoftenToken), 0, 14};
-        const int32_t fixed = int32_t(std::trunc(pixels * 65536.0 + 0.5));
-        if (channel) {
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-            PutSoftenShort(channel, flag);
-            token_put_inner(channel, reinterpret_cast<const char*>(&fixed), 4, 3);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        if (!readValues()) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "super_soften radius %8.3f wraps %d\n", double(radius) / 65536.0,
-                      int(wraps));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!readValues()) return false;
-        // A token from a file may carry what no line parses to.
-        radius = std::clamp(radius, 0, int32_t(kMostScriptRadius * 65536.0));
-        // Without a document, or on a layer it does not apply to, nothing
-        // changes and the playback goes on.
-        (void)run_super_soften(canvas::GetCanvasMainBuffer(), radius, wraps != 0);
-        return true;
-    }
-    case kRequestList:
-        add_sl_check_box(kWrapsLabel, get_session_offset(channel));
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&wraps), 2, 1) != 0) return false;
-        add_sl_slider_fixed(kRadiusLabel, get_session_offset(channel), 0, kMostListRadius, 0x1999, 2);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&radius), 4, 3) == 0;
-    default: return true;
-    }
-}
-
 // ---------------------------------------------------------------- the dialog
 
 SuperSoftenDialog::SuperSoftenDialog(double r, bool w)
@@ -381,7 +287,7 @@ bool SuperSoftenDialog::execute(const SoftenDialogRunner& run, int32_t& r, bool&
 
 namespace {
 
-// The menu command's dialog runner and the values of its last confirmed run.
+// The dialog runner and the values of the last confirmed run.
 struct SuperSoftenCommandState {
     SoftenDialogRunner run;
     double radius = 3.0;
@@ -394,32 +300,20 @@ SuperSoftenCommandState& CommandState() {
     return state;
 }
 
-void SuperSoftenMenuCommand(const CMDParams&) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    SuperSoftenCommandState& state = CommandState();
-    if (!super_soften_applies(c) || !state.run) return;
-    int32_t radius = 0;
-    bool wraps = false;
-    {
-        SuperSoftenDialog dialog(state.radius, state.wraps);
-        if (!dialog.execute(state.run, radius, wraps)) return;
-    }
-    state.radius = double(radius) / 65536.0;
-    state.wraps = wraps;
-    (void)run_super_soften(c, radius, wraps);
-}
-
-bool SuperSoftenMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && super_soften_applies(canvas::GetCanvasMainBuffer());
-}
-
 } // namespace
 
 void install_super_soften_dialog(SoftenDialogRunner run) { CommandState().run = std::move(run); }
 
-void attach_super_soften() {
-    attach_command("MenuFocus|Super_Soften", &SuperSoftenMenuCommand, &SuperSoftenMenuUpdate);
-    attach_script_handler("proc_super_soften", proc_super_soften);
+bool ask_super_soften(int32_t& radius, bool& wraps) {
+    SuperSoftenCommandState& state = CommandState();
+    if (!state.run) return false;
+    {
+        SuperSoftenDialog dialog(state.radius, state.wraps);
+        if (!dialog.execute(state.run, radius, wraps)) return false;
+    }
+    state.radius = double(radius) / 65536.0;
+    state.wraps = wraps;
+    return true;
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -1,5 +1,5 @@
 // The Super Soften blur of a rectangle of the canvas or of an image layer by
-// repeated box filters, its document runner, script token 127
+// repeated box filters, the recorder of its script token 127
 // ("super_soften") and its dialog. One pair of passes serves small radii, two
 // larger ones; the picture may be read as a seamless tile.
 #pragma once
@@ -14,8 +14,6 @@
 
 class canvas;
 class picture;
-struct session_channel;
-struct token_header;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -77,16 +75,6 @@ void rec_super_soften(const SuperSoftenArguments& arguments);
 // Whether Super Soften applies to the document now: a document whose current
 // layer, if any, is an image layer.
 bool super_soften_applies(canvas* c);
-// Runs Super Soften on the document as a command does: the target is the
-// current image layer or else the canvas, the rectangle the selection's (or
-// the whole target), one undo step, redraw, the changed flag, token 127. A
-// cancel or a failure takes the step back and records nothing. False when
-// nothing was changed.
-bool run_super_soften(canvas* c, int32_t radius, bool wraps);
-
-// The script command: token 127, "super_soften radius %8.3f wraps %d".
-bool proc_super_soften(short request, session_channel* channel, token_header* header, char** text, bool alternate);
-
 // Runs a dialog layout modally: 1 when the user confirmed it.
 using SoftenDialogRunner = std::function<int(const std::wstring& layout)>;
 
@@ -107,11 +95,11 @@ public:
     DataBinding::DataSource<bool> wraps;
 };
 
-// Effects > Focus > Super Soften asks the dialog through `run`, then runs the
-// effect on the document. Main thread; start-up calls it once.
+// The runner through which the Super Soften dialog is asked. Main thread;
+// start-up calls it once.
 void install_super_soften_dialog(SoftenDialogRunner run);
-
-// Attaches the Super Soften menu command and script handler.
-void attach_super_soften();
+// Asks the dialog, starting from the last confirmed values; on OK true with
+// the radius (16.16) and the switch, which the next opening starts from.
+bool ask_super_soften(int32_t& radius, bool& wraps);
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -6,6 +6,8 @@
 #include "app/shell.h"
 #include "canvasedit/super_soften.h"
 #include "databinding/data_source.h"
+#include "effects/effects_manager.h"
+#include "effects/super_soften_effect.h"
 #include "databinding/data_source_registry.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -95,6 +97,35 @@ TEST_F(ProgramSoften, TheMenuItemRunsOnTheDialogsAnswer) {
     EXPECT_EQ(Steps(), steps + 1);
     Zantiq::Orvella::CanvasEdit::install_super_soften_dialog({});
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramSoften, TheLineAndTheMenuRunThroughTheEffectsManager) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    // Super Soften under its registry name, counting the passes it is given.
+    struct Counting : Fx::SuperSoftenEffect {
+        bool execute(Fx::IEffectArguments* a, Rect* r, bool p, bool m, bool d) override {
+            ++passes;
+            return Fx::SuperSoftenEffect::execute(a, r, p, m, d);
+        }
+        int passes = 0;
+    };
+    Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
+    ASSERT_NE(manager->findEffect("SuperSoften"), nullptr) << "registered by the started program";
+    auto counting = std::make_unique<Counting>();
+    Counting* effect = counting.get();
+    ASSERT_TRUE(manager->registerEffect("SuperSoften", std::move(counting)));
+    Stripes(doc);
+    const int steps = Steps();
+    ASSERT_EQ(Play("soften.txt", "super_soften radius 3.000 wraps 0\n"), "");
+    EXPECT_EQ(effect->passes, 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_FALSE(manager->runOpen()) << "the run is closed";
+    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog([](const std::wstring&) { return 1; });
+    ASSERT_EQ(shell->handle({"command", "MenuFocus|Super_Soften"}), "");
+    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog({});
+    EXPECT_EQ(effect->passes, 2);
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_TRUE(manager->registerEffect("SuperSoften", std::make_unique<Fx::SuperSoftenEffect>()));
 }
 
 TEST_F(ProgramSoften, APatternDocumentShiftsFromTheScriptLine) {

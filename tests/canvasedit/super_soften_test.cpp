@@ -1,8 +1,8 @@
 // Super Soften on a document: the box widths and regions for a radius, the
 // passes against a plain reference of the same passes, wrap-around against
 // repeated edges, the selection limiting the result, top bytes kept, the
-// returned rectangle inside the picture; the runner's one undo step, its
-// token, a cancel taken back; and the script line played and printed.
+// returned rectangle inside the picture. (The effect's runs through the
+// effects framework are tested with the framework.)
 #include "../layerops/layer_script_fixture.h"
 
 #include <random>
@@ -95,7 +95,6 @@ class SuperSoftenTest : public LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        attach_script_handler("proc_super_soften", Edit::proc_super_soften);
     }
     void TearDown() override {
         EventClock::set(nullptr);
@@ -248,99 +247,6 @@ TEST_F(SuperSoftenTest, TheSelectionLimitsTheResultAndTopBytesStay) {
     const Image blurred = Read(c);
     for (size_t i = 0; i < tops.size(); ++i) ASSERT_EQ(blurred[i] >> 24, tops[i] >> 24) << i;
     EXPECT_NE(blurred, tops);
-}
-
-TEST_F(SuperSoftenTest, ARunIsOneUndoStepRecordedAndAReplayGivesTheSamePixels) {
-    canvas* c = Shown(40, 40);
-    const Image before = Noise(40, 40, 5, false);
-    Write(c, before);
-    const int steps = countqueue(&c->undo_queue);
-    std::string recorded;
-    {
-        orvella_test::RecordingChannel channel;
-        ASSERT_TRUE(Edit::run_super_soften(c, Fixed(4.0), true));
-        recorded = channel.text();
-    }
-    EXPECT_EQ(recorded, "super_soften radius    4.000 wraps 1\n");
-    EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
-    EXPECT_TRUE(c->changes);
-    const Image blurred = Read(c);
-    EXPECT_NE(blurred, before);
-    undo(false);
-    EXPECT_EQ(Read(c), before);
-
-    // The recorded line played again gives the same pixels, bit for bit.
-    std::string again;
-    ASSERT_TRUE(Play(recorded, &again));
-    EXPECT_EQ(again, recorded);
-    EXPECT_EQ(Read(c), blurred);
-}
-
-TEST_F(SuperSoftenTest, OnALayerOnlyTheLayerChanges) {
-    canvas* c = Shown(40, 40);
-    const Image paper = Noise(40, 40, 1, false);
-    Write(c, paper);
-    layer* l = Layer(c, 0x00000000u);
-    const Image drawn = Noise(40, 40, 2, false);
-    Write(l, drawn);
-    c->set_selected_cruiser(l);
-    ASSERT_TRUE(Edit::run_super_soften(c, Fixed(3.0), false));
-    EXPECT_EQ(Read(c), paper);
-    EXPECT_NE(Read(l), drawn);
-    undo(false);
-    EXPECT_EQ(Read(l), drawn);
-    c->set_selected_cruiser(nullptr);
-}
-
-TEST_F(SuperSoftenTest, ACancelTakesTheStepBackAndRecordsNothing) {
-    canvas* c = Shown(64, 64);
-    const Image before = Noise(64, 64, 9, false);
-    Write(c, before);
-    const int steps = countqueue(&c->undo_queue);
-    wk_suppress_progress = false;
-    g_abortOperationIsAllowed = true;
-    struct CancelLater : IEventClock {
-        int asked = 0;
-        bool user_cancelled() override { return ++asked > 20; }
-    } cancelling;
-    EventClock::set(&cancelling);
-    std::string recorded;
-    {
-        orvella_test::RecordingChannel channel;
-        EXPECT_FALSE(Edit::run_super_soften(c, Fixed(6.0), false));
-        recorded = channel.text();
-    }
-    EventClock::set(nullptr);
-    EXPECT_GT(cancelling.asked, 20) << "the passes asked before each line";
-    EXPECT_EQ(recorded, "");
-    EXPECT_FALSE(aborted);
-    EXPECT_EQ(countqueue(&c->undo_queue), steps);
-    EXPECT_EQ(Read(c), before);
-}
-
-TEST_F(SuperSoftenTest, ScriptLinesAreHeldToTheirRangesAndBrokenOnesRefused) {
-    canvas* c = Shown(32, 32);
-    Write(c, Noise(32, 32, 4, false));
-    struct Case {
-        const char* line;
-        bool parses;
-        const char* printed;
-    } cases[] = {
-        {"super_soften radius 2.5 wraps 0\n", true, "super_soften radius    2.500 wraps 0\n"},
-        {"super_soften radius 99999 wraps 300\n", true, "super_soften radius 10000.000 wraps 255\n"},
-        {"super_soften radius -3 wraps 1\n", true, "super_soften radius    0.000 wraps 1\n"},
-        {"super_soften radius 2 wraps 1 extra\n", false, ""},
-        {"super_soften wraps 1\n", false, ""},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.line);
-        bool ok = false;
-        const std::vector<unsigned char> bytes = orvella_test::session_from_text(
-            std::string("is_orvella_3\nscript_version_number version 15\n") + k.line, &ok);
-        const std::string text = orvella_test::session_to_text(bytes);
-        EXPECT_EQ(text.find(k.printed) != std::string::npos, true) << text;
-        if (!k.parses) EXPECT_EQ(text.find("super_soften"), std::string::npos) << text;
-    }
 }
 
 } // namespace

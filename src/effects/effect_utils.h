@@ -1,0 +1,70 @@
+// Row-by-row helpers the effects share over rectangles of picture databases:
+// float luminance and colour distance held in the pixel words, a level
+// transfer, anti-aliased thresholding back to grey or to a coloured mask,
+// copy, swap and multiply, a colour set by median cut, preloading for parallel
+// passes, and the common writing of an effect's result rows.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class IPictureDatabase;
+class picture_database;
+
+namespace Zantiq::Orvella::Effects {
+
+class IEffectArguments;
+
+using ProgressProc = void (*)(float);
+
+// The share of a multi-pass job the next pass is, and the share done; the
+// progress of each pass goes through fracproc. Main thread.
+struct ProgressMapping {
+    float stepfactor = 0.0f;
+    float offset = 0.0f;
+};
+ProgressMapping& progress_mapping();
+// Reports f x stepfactor + offset; true when the user asked to stop.
+bool fracproc(float f);
+// fracproc as a progress callback.
+void fracproc_callback(float f);
+
+// Pixels to float luminance (0.3, 0.59, 0.11 weights over 255), in place.
+void convert_to_luminance(IPictureDatabase* db, Rect* r, ProgressProc progress);
+// Floats to grey pixels: each pixel's share of its cell above `level`.
+void convert_to_pixel(IPictureDatabase* db, Rect* r, float level, ProgressProc progress);
+// Floats 0..1 to grey pixels; values outside are held to 0..1 (and a value
+// that is not a number counts as 0), so no byte spills into its neighbours.
+void convert_to_pixel_classic(IPictureDatabase* db, Rect* r, ProgressProc progress);
+// Floats to pixels of `color` (low 24 bits) whose mask byte is the coverage.
+void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color, ProgressProc progress);
+// Pixels to the float squared colour distance to `color` in units of 255².
+void convert_to_affinity(picture_database& pdb, Rect* r, uint32_t color, ProgressProc progress);
+// Floats v to (v - low) / (high - low) held to 0..1; with high equal to low,
+// a step at low: 0 below it, 1 at or above it (never a division by zero).
+void transfer_database(IPictureDatabase* db, Rect* r, float low, float high, ProgressProc progress);
+// dst colour bytes = dst x src >> 8; dst's mask byte kept.
+void overlay_database(picture_database& dst, picture_database& src, Rect* r, ProgressProc progress);
+// Copies the rectangle, whole pixels or the mask channel only; false when a
+// row could not be read or written (the copy stops there).
+bool copy_IPictureDatabase(IPictureDatabase* src, IPictureDatabase* dst, Rect* r, ProgressProc progress,
+                           bool maskOnly);
+bool copy_database(picture_database& src, picture_database& dst, Rect* r, ProgressProc progress, bool maskOnly);
+// Exchanges the rectangle's pixels between two databases.
+bool swap_databases(IPictureDatabase* a, IPictureDatabase* b, Rect* r, ProgressProc progress);
+// Fills colors[0 .. count) with a colour set representative of the rectangle
+// (0x00RRGGBB); entries the image has no colours for are 0.
+void compute_color_set_database(IPictureDatabase* db, Rect* r, short count, uint32_t* colors,
+                                ProgressProc progress);
+// Makes every tile resident (so parallel passes read without loading).
+bool preloadDatabase(IPictureDatabase* db);
+// A new database of the size, every pixel 0xFF000000, every tile resident;
+// false after alert 11 when it is missing or not live.
+bool createAndPreloadDatabase(IPictureDatabase** out, short width, short height);
+// Writes an effect's result rows of `r` to the target (final, previewRow
+// null; progress step, 2 x step, ...) or to the live preview rows.
+void copyResult(IPictureDatabase* result, IEffectArguments* args, uint32_t*& previewRow, Rect* r, bool restoreMask,
+                ProgressProc progress, float step);
+
+} // namespace Zantiq::Orvella::Effects

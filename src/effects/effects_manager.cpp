@@ -1,0 +1,383 @@
+// The effects manager: the registry by name, the target and area of a run, its
+// grouped undo entry and source copy, the passes, previews taken back, scripted
+// runs and the argument record header.
+#include "effects/effects_manager.h"
+
+#include <algorithm>
+
+#include "canvasedit/flip_operations.h"
+#include "commands/menu_refresh.h"
+#include "effects/effect_utils.h"
+#include "effects/effects.h"
+#include "picture/layer_bounds.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "rip/orvella_rip.h"
+#include "selection/selection_state.h"
+
+namespace Zantiq::Orvella::Effects {
+
+
+
+namespace {
+
+constexpr short kSourceCopyAlert = 11;
+// A growth this large means the whole layer.
+constexpr int kWholeLayerGrowth = 16000;
+
+bool Live(IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
+
+// The mask or channel being edited (entry kinds 2 to 4), or null.
+user_mask* EditedMask(canvas* c) {
+    if (c == nullptr || c->current_mask == nullptr) return nullptr;
+    const mask_entry* entry = c->current_mask;
+    return entry->type >= mask_channel && entry->type <= mask_layer_mask ? entry->mask : nullptr;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+           std::min(a.right, b.right)};
+    if (r.bottom <= r.top || r.right <= r.left) r = Rect{0, 0, 0, 0};
+    return r;
+}
+
+Rect Shifted(const Rect& r, int dh, int dv) {
+    return Rect{short(r.top + dv), short(r.left + dh), short(r.bottom + dv), short(r.right + dh)};
+}
+
+bool Empty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+struct ManagerSlot {
+    EffectsManager* instance = nullptr;
+};
+ManagerSlot& Slot() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static ManagerSlot slot;
+    return slot;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- arguments
+
+void IEffectArguments::init(picture* p) {
+    if (p == nullptr) return;
+    pictureKind = p->kind;
+    width = p->width;
+    height = p->height;
+    originH = p->h;
+    originV = p->v;
+    patternMode = p->is_pattern;
+    patternType = p->pattern_type;
+    patternShift = p->pattern_shift;
+    isCanvas = p == canvas::GetCanvasMainBuffer();
+    isMask = false;
+    database = p->pixel_db.get();
+    targetPicture = p;
+    if (const auto* l = dynamic_cast<const layer*>(p)) {
+        itemProtect = l->mask_protect;
+        itemInverted = l->mask_inverted;
+    }
+}
+
+void IEffectArguments::init(canvas* c, user_mask* m) {
+    if (c == nullptr || m == nullptr) return;
+    pictureKind = 0;
+    width = c->width;
+    height = c->height;
+    originH = originV = 0;
+    patternMode = false;
+    patternType = patternShift = 0;
+    isCanvas = false;
+    isMask = true;
+    database = m->database.get();
+    targetPicture = nullptr;
+}
+
+// ---------------------------------------------------------------- registry
+
+EffectsManager::~EffectsManager() { destroyList(); }
+
+EffectsManager* EffectsManager::getInstance() {
+    ManagerSlot& slot = Slot();
+    if (slot.instance == nullptr) {
+        slot.instance = new EffectsManager;
+        slot.instance->createList();
+    }
+    return slot.instance;
+}
+
+void EffectsManager::finalize() {
+    ManagerSlot& slot = Slot();
+    delete slot.instance;
+    slot.instance = nullptr;
+}
+
+bool EffectsManager::registerEffect(const std::string& name, std::unique_ptr<Effect> effect) {
+    if (name.empty() || effect == nullptr) return false;
+    // An open run keeps the object it runs.
+    if (runOpen() && name == effectName) return false;
+    registry[name] = std::move(effect);
+    return true;
+}
+
+Effect* EffectsManager::findEffect(const std::string& name) const {
+    const auto at = registry.find(name);
+    return at != registry.end() ? at->second.get() : nullptr;
+}
+
+void EffectsManager::createList() { register_builtin_effects(*this); }
+
+void EffectsManager::destroyList() { registry.clear(); }
+
+void EffectsManager::initialize() {
+    effectName.clear();
+    executed = plainArea = onLayer = maskBySelection = selectionActive = preloaded = dialogFlag = false;
+    commitDynamicLayer = false;
+    undoOpen = false;
+    undoCode = 0;
+    target = nullptr;
+    canvas = nullptr;
+    maskTarget = nullptr;
+    sourceCopy = nullptr;
+}
+
+// ---------------------------------------------------------------- a run
+
+bool EffectsManager::createEffect(const std::string& name, IEffectArguments* args, bool flag, short code) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    // An open run is left exactly as it is: its name and undo code still
+    // close it.
+    if (runOpen() || undoOpen) return false;
+    const bool scripted = commitDynamicLayer;
+    initialize();
+    commitDynamicLayer = scripted;
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    Effect* effect = findEffect(name);
+    if (c == nullptr || effect == nullptr || !c->pixel_db.valid()) return false;
+    effectName = name;
+    undoCode = code;
+    dialogFlag = flag;
+
+    maskTarget = EditedMask(c);
+    ISelections& selections = Neighbour<ISelections>::get();
+    const bool selected = selections.is_selection_effect(c);
+    bool rectangle = false;
+    const bool shown = selected && selection::is_selection(c, &rectangle);
+    plainArea = !selected || (shown && rectangle);
+    onLayer = c->selected_cruiser != nullptr && c->selected_cruiser != c;
+    const Rect canvasArea = selected ? c->effect_rect : Rect{0, 0, c->height, c->width};
+
+    if (!onLayer || maskTarget != nullptr) {
+        onLayer = false;
+        target = c;
+        effectRect = redrawRect = Intersect(canvasArea, Rect{0, 0, c->height, c->width});
+    } else {
+        cruiser* item = c->selected_cruiser;
+        if (commitDynamicLayer && item->kind != kCruiserImage && item->kind != kCruiserGroup) {
+            if (!CanvasEdit::commit_for_flip(item)) {
+                initialize();
+                return false;
+            }
+            item = c->selected_cruiser;
+        }
+        auto* l = dynamic_cast<layer*>(item);
+        // Groups and layers without pixels of their own take no effect.
+        if (l == nullptr || l->kind != kCruiserImage || !l->pixel_db.valid()) {
+            initialize();
+            return false;
+        }
+        target = l;
+        const Rect whole{0, 0, l->height, l->width};
+        const bool wholeLayer = !selected;
+        if (wholeLayer && effect->canUseWholeLayer()) {
+            if (effect->respectCanvasBoundriesOnLayer()) {
+                redrawRect = Rect{0, 0, c->height, c->width};
+                effectRect = Intersect(Shifted(redrawRect, -l->h, -l->v), whole);
+            } else {
+                effectRect = whole;
+                redrawRect = Shifted(whole, l->h, l->v);
+            }
+        } else {
+            recompute_mask_bounds(l, false);
+            redrawRect = selected ? canvasArea : l->bounds;
+            effectRect = Intersect(Shifted(canvasArea, -l->h, -l->v), whole);
+        }
+    }
+    if (Empty(effectRect)) {
+        initialize();
+        return false;
+    }
+    selectionActive = selected;
+    maskBySelection = !plainArea || (onLayer && selectionActive);
+    preloaded = effect->isOpenMPEnabled();
+    canvas = c;
+
+    const Rect whole{0, 0, target->height, target->width};
+    workRect = effectRect;
+    {
+        const int g = selectionActive ? effect->maxGrowWithSelection() : effect->maxGrowLayerWithSelection();
+        if (g >= kWholeLayerGrowth) {
+            workRect = whole;
+        } else if (g > 0) {
+            const Rect grown{short(std::max(effectRect.top - g, -32767)), short(std::max(effectRect.left - g, -32767)),
+                             short(std::min(effectRect.bottom + g, 32767)),
+                             short(std::min(effectRect.right + g, 32767))};
+            workRect = Intersect(grown, whole);
+        }
+    }
+
+    if (undoCode != 0) {
+        c->startMetaUndo(undoCode, 0);
+        undoOpen = true;
+        Rect saved = workRect;
+        const bool opened = maskTarget != nullptr ? save_for_undo_inner(c, &saved, true, undoCode)
+                            : onLayer             ? save_floating_for_undo(c, target, &saved, undoCode)
+                                                  : save_for_undo(c, &saved, undoCode);
+        if (!opened) {
+            deleteEffect();
+            return false;
+        }
+    }
+
+    IPictureDatabase* from = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
+    if (!Live(from)) {
+        deleteEffect();
+        return false;
+    }
+    IPictureDatabase* copy = nullptr;
+    if (maskTarget != nullptr) {
+        // The same packed layout as the channel, so its lanes copy as they are.
+        copy = IRIP::CreatePictureDatabase(target->width, target->height, from);
+    } else {
+        if (preloaded && !createAndPreloadDatabase(&copy, target->width, target->height)) {
+            if (copy != nullptr) tile_store::dispose(copy);
+            copy = nullptr;
+        }
+        if (copy == nullptr)
+            copy = IRIP::CreatePictureDatabase(target->width, target->height, 0xFF000000u, tile_data_type(0), 0.0,
+                                               0.0);
+    }
+    if (!Live(copy)) {
+        if (copy != nullptr) tile_store::dispose(copy);
+        stop_alert(kSourceCopyAlert);
+        deleteEffect();
+        return false;
+    }
+    sourceCopy = copy;
+    Rect area = workRect;
+    if (!copy_IPictureDatabase(from, sourceCopy, &area, nullptr, maskTarget != nullptr)) {
+        stop_alert(kSourceCopyAlert);
+        deleteEffect();
+        return false;
+    }
+    return effect->create(args);
+}
+
+bool EffectsManager::restoreSource() {
+    if (!Live(sourceCopy) || target == nullptr) return false;
+    Rect area = workRect;
+    if (maskTarget != nullptr) {
+        if (!Live(maskTarget->database.get())) return false;
+        return copy_IPictureDatabase(sourceCopy, maskTarget->database.get(), &area, nullptr, true);
+    }
+    if (!target->pixel_db.valid()) return false;
+    return copy_IPictureDatabase(sourceCopy, target->pixel_db.get(), &area, nullptr, false);
+}
+
+void EffectsManager::redraw() {
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c != canvas) return;
+    auto* l = onLayer ? dynamic_cast<layer*>(target) : nullptr;
+    if (l != nullptr) {
+        recompute_mask_bounds(l, false);
+        l->cache_dirty = true;
+    }
+    Rect area = redrawRect;
+    Neighbour<ISelections>::get().inval_floating_selection(c, l != nullptr ? static_cast<cruiser*>(l) : c, &area);
+}
+
+bool EffectsManager::executeEffect(IEffectArguments* args) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Effect* effect = findEffect(effectName);
+    if (args == nullptr || effect == nullptr || !runOpen() || target == nullptr) return false;
+    IPictureDatabase* into = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
+    if (!Live(into) || !Live(sourceCopy)) return false;
+
+    if (!restoreSource()) return false;
+    if (maskTarget != nullptr) args->init(canvas, maskTarget);
+    else args->init(target);
+    args->redrawRect = &redrawRect;
+    redraw();
+    // Refused arguments change nothing; the document then holds no
+    // application of the effect, so no undo entry is kept for it.
+    bool applied = effect->acceptsArguments(args);
+    if (applied) {
+        Rect rect = effectRect;
+        applied = effect->execute(args, &rect, plainArea, maskBySelection, dialogFlag);
+        // Whatever a failed pass wrote goes back.
+        if (!applied) (void)restoreSource();
+    }
+    redraw();
+    executed = applied;
+    return applied;
+}
+
+bool EffectsManager::recordEffect(IEffectArguments* args) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Effect* effect = findEffect(effectName);
+    if (args == nullptr || effect == nullptr || !runOpen() || target == nullptr) return false;
+    if (effect->acceptsArguments(args)) (void)effect->record(args);
+    return true;
+}
+
+bool EffectsManager::scriptEffect(const std::string& name, IEffectArguments* args, short code) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Effect* effect = findEffect(name);
+    // A record rebuilt from a script is outside input: checked before any work.
+    if (effect == nullptr || args == nullptr || !effect->acceptsArguments(args)) return false;
+    commitDynamicLayer = true;
+    bool applied = false;
+    if (createEffect(name, args, false, code)) applied = executeEffect(args);
+    commitDynamicLayer = false;
+    if (runOpen() || undoOpen) deleteEffect();
+    return applied;
+}
+
+void EffectsManager::cancelPreview() {
+    if (!Live(sourceCopy)) return;
+    if (!restoreSource()) return;
+    redraw();
+}
+
+void EffectsManager::cancelEffect() {
+    cancelPreview();
+    executed = false;
+}
+
+void EffectsManager::updateLivePreview() { redraw(); }
+
+void EffectsManager::deleteEffect() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const bool wasOpen = runOpen() || undoOpen;
+    ::canvas* c = canvas != nullptr ? canvas : ::canvas::GetCanvasMainBuffer();
+    if (undoOpen && c != nullptr) {
+        done_with_undo();
+        c->finalizeMetaUndo(executed);
+    }
+    if (executed && c != nullptr) c->changes = true;
+    if (sourceCopy != nullptr) tile_store::dispose(sourceCopy);
+    sourceCopy = nullptr;
+    if (wasOpen)
+        if (Effect* effect = findEffect(effectName)) effect->finalize();
+    initialize();
+    if (wasOpen) menu_update();
+}
+
+} // namespace Zantiq::Orvella::Effects

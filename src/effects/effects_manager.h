@@ -1,0 +1,153 @@
+// The effects framework: an Effect per effect kind, the argument record header
+// every effect's arguments start with, and the manager that keeps the effects by
+// name and runs one at a time against the current document (target and area,
+// one grouped undo entry, the source copy for previews, execute, redraw,
+// record, clean up). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class picture;
+class IPictureDatabase;
+struct user_mask;
+
+namespace Zantiq::Orvella::Effects {
+
+// The header of every effect's argument record: what the target picture is.
+class IEffectArguments {
+public:
+    IEffectArguments() = default;
+    IEffectArguments(const IEffectArguments&) = default;
+    IEffectArguments& operator=(const IEffectArguments&) = default;
+    virtual ~IEffectArguments() = default;
+
+    // From a picture (the canvas or a layer); nothing for null.
+    virtual void init(picture* p);
+    // For the mask or channel `m` of canvas `c` being edited; nothing unless both.
+    virtual void init(canvas* c, user_mask* m);
+
+    int16_t pictureKind = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    int16_t originH = 0;
+    int16_t originV = 0;
+    bool patternMode = false;
+    int16_t patternType = 0;
+    int16_t patternShift = 0;
+    bool isCanvas = false;
+    bool isMask = false;
+    bool itemProtect = false;
+    bool itemInverted = false;
+    Rect* redrawRect = nullptr;
+    IPictureDatabase* database = nullptr;
+    // The picture the effect changes (null for a mask target).
+    picture* targetPicture = nullptr;
+};
+
+// One effect kind. Stateless or nearly so; one object per registry.
+class Effect {
+public:
+    virtual ~Effect() = default;
+    virtual bool create(IEffectArguments* args) = 0;
+    virtual void finalize() = 0;
+    // Applies the effect to the target inside `rect` (target coordinates).
+    // False, having changed nothing, when the arguments are refused or the
+    // work could not be done.
+    virtual bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                         bool dialogFlag) = 0;
+    // Writes the effect's script token; false when the arguments are refused.
+    virtual bool record(IEffectArguments* args) = 0;
+    virtual bool isOpenMPEnabled() = 0;
+    // Pixels by which a layer's saved area exceeds the effect rectangle
+    // without a selection; 16000 or more: the whole layer.
+    virtual int maxGrowLayerWithSelection() { return 0; }
+    // The same with a selection active (whose bounds are the effect
+    // rectangle), for effects whose writes reach past those bounds.
+    virtual int maxGrowWithSelection() { return 0; }
+    virtual bool canUseWholeLayer() { return false; }
+    virtual bool respectCanvasBoundriesOnLayer() { return false; }
+    // Whether the arguments lie in their ranges; asked before any work.
+    virtual bool acceptsArguments(const IEffectArguments* args) { return args != nullptr; }
+};
+
+class EffectsManager {
+public:
+    EffectsManager() = default;
+    EffectsManager(const EffectsManager&) = delete;
+    EffectsManager& operator=(const EffectsManager&) = delete;
+    virtual ~EffectsManager();
+
+    // The process-wide manager, made (with its registry) on first use.
+    static EffectsManager* getInstance();
+    // Deletes the process-wide manager and its effects (at shut-down).
+    static void finalize();
+
+    // Enters `effect` under `name`, replacing one of that name; false for an
+    // empty name or a null effect.
+    bool registerEffect(const std::string& name, std::unique_ptr<Effect> effect);
+    Effect* findEffect(const std::string& name) const;
+    void createList();
+    void destroyList();
+    // Back to idle without releasing anything.
+    void initialize();
+
+    // Begins a run of the named effect on the current document.
+    bool createEffect(const std::string& name, IEffectArguments* args, bool dialogFlag, short undoCode);
+    // Restores the untouched pixels and applies the effect once with `args`.
+    // False when no run is open or the effect refused or failed (the pixels
+    // are then as before the pass).
+    bool executeEffect(IEffectArguments* args);
+    // Lets the current effect record `args`; true when a run is open.
+    bool recordEffect(IEffectArguments* args);
+    // Runs the named effect once from script playback: the arguments are
+    // checked first, then a whole run. True when the effect was applied.
+    bool scriptEffect(const std::string& name, IEffectArguments* args, short undoCode);
+    virtual void cancelPreview();
+    void cancelEffect();
+    void updateLivePreview();
+    // Closes the run; the grouped undo entry stays only when the effect was
+    // applied. Safe when idle.
+    void deleteEffect();
+
+    bool runOpen() const { return sourceCopy != nullptr; }
+    const std::string& currentName() const { return effectName; }
+    bool wasExecuted() const { return executed; }
+    const Rect& workArea() const { return workRect; }
+    const Rect& effectArea() const { return effectRect; }
+    picture* currentTarget() const { return target; }
+    bool targetsLayer() const { return onLayer; }
+    bool targetsMask() const { return maskTarget != nullptr; }
+
+protected:
+    bool restoreSource();
+    void redraw();
+
+    std::string effectName;
+    bool executed = false;
+    bool plainArea = false;
+    bool onLayer = false;
+    bool maskBySelection = false;
+    bool selectionActive = false;
+    bool preloaded = false;
+    bool dialogFlag = false;
+    bool commitDynamicLayer = false;
+    bool undoOpen = false;
+    short undoCode = 0;
+    Rect effectRect{0, 0, 0, 0};
+    Rect redrawRect{0, 0, 0, 0};
+    Rect spareRect{0, 0, 0, 0};
+    Rect workRect{0, 0, 0, 0};
+    picture* target = nullptr;
+    ::canvas* canvas = nullptr;
+    user_mask* maskTarget = nullptr;
+    IPictureDatabase* sourceCopy = nullptr;
+    std::map<std::string, std::unique_ptr<Effect>> registry;
+};
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,55 @@
+// Super Soften as an effect of the framework, under the name "SuperSoften":
+// its argument record, the effect that runs canvasedit's soften passes and
+// records token 127, the script command "super_soften" and the menu item
+// Effects > Focus > Super Soften, both run through the effects manager.
+#pragma once
+
+#include <cstdint>
+
+#include "canvasedit/super_soften.h"
+#include "effects/effects_manager.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kSuperSoftenName = "SuperSoften";
+// The most radius a script line or token carries, in 16.16 pixels.
+inline constexpr int32_t kMostSuperSoftenRadius = 10000 * 65536;
+
+// The record the manager runs Super Soften with: the header and canvasedit's
+// plain values (radius 16.16, wraps; its target is set from the header).
+struct SuperSoftenArguments : IEffectArguments, CanvasEdit::SuperSoftenArguments {};
+
+class SuperSoftenEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // The passes write past the rectangle by up to 2.42 radii: the whole
+    // target is saved for undo and kept in the source copy.
+    int maxGrowLayerWithSelection() override { return 16000; }
+    int maxGrowWithSelection() override { return 16000; }
+    // A radius of 0 to 10000 pixels; a picture, not a channel.
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// The script command of token 127: "super_soften radius %8.3f wraps %d";
+// playback runs the effect through the manager and records it again.
+bool proc_super_soften(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+// Reads token 127's fields (after its header) into `args`; false, `args`
+// untouched, when one is missing or out of range.
+bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& args);
+
+// Runs Super Soften on the current document through the manager, as the menu
+// item and playback do: one undo step, redraw, recorded. False when nothing
+// was changed.
+bool run_super_soften_effect(int32_t radius, bool wraps);
+
+// The menu item and the script command.
+void attach_super_soften_effect();
+
+} // namespace Zantiq::Orvella::Effects

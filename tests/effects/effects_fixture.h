@@ -1,0 +1,68 @@
+// Shared set-up of the effects framework's tests: the layer operations'
+// script fixture with the selections installed, the framework's effects and
+// script commands attached, a fresh effects manager per test, and helpers
+// that read, write and fill pictures.
+#pragma once
+
+#include "../layerops/layer_script_fixture.h"
+
+#include <random>
+#include <vector>
+
+#include "effects/effects.h"
+#include "effects/effects_manager.h"
+#include "effects/super_soften_effect.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "script/builtin_vocabulary.h"
+#include "selection/selections.h"
+
+namespace effects_test {
+
+namespace Fx = Zantiq::Orvella::Effects;
+using Image = std::vector<uint32_t>;
+
+constexpr int32_t Fixed(double pixels) { return int32_t(pixels * 65536.0 + 0.5); }
+
+inline Image Read(picture* p) {
+    Image out(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y)
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
+    return out;
+}
+
+inline void Write(picture* p, const Image& image) {
+    for (int y = 0; y < p->height; ++y)
+        ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
+}
+
+// Pseudo-random colours, the same every run.
+inline Image Noise(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Image out(size_t(width) * size_t(height));
+    for (uint32_t& v : out) v = uint32_t(random()) & 0x00FFFFFFu;
+    return out;
+}
+
+class EffectsTest : public layerops_test::LayerTokens {
+protected:
+    void SetUp() override {
+        LayerTokens::SetUp();
+        previousSelections = Neighbour<ISelections>::set(&selection::Selections::instance());
+        Fx::EffectsManager::finalize();
+        manager = Fx::EffectsManager::getInstance();
+        attach_script_handler("proc_super_soften", Fx::proc_super_soften);
+    }
+    void TearDown() override {
+        if (manager) manager->deleteEffect();
+        Fx::EffectsManager::finalize();
+        Neighbour<ISelections>::set(previousSelections);
+        LayerTokens::TearDown();
+    }
+    int Steps(canvas* c) { return countqueue(&c->undo_queue); }
+
+    Fx::EffectsManager* manager = nullptr;
+    ISelections* previousSelections = nullptr;
+};
+
+} // namespace effects_test

@@ -1,0 +1,250 @@
+// The effects manager: effects found by name, previews taken back, one undo
+// entry for an applied run and none for a cancelled or refused one, runs
+// refused while one is open, the saved area grown on a layer, the target of a
+// scripted run, the record header, and a parallel effect giving the same
+// pixels at any thread count.
+#include "effects_fixture.h"
+
+#include <omp.h>
+
+#include <memory>
+
+#include "effects/effect_utils.h"
+#include "selection/rect_selection.h"
+
+namespace effects_test {
+namespace {
+
+// A test effect: adds `amount` to every colour byte of the rectangle (rows in
+// parallel when asked), refuses amounts outside 0..100.
+struct AddArguments : Fx::IEffectArguments {
+    int amount = 0;
+};
+
+struct AddEffect : Fx::Effect {
+    bool create(Fx::IEffectArguments*) override { ++created; return true; }
+    void finalize() override { ++finalized; }
+    bool acceptsArguments(const Fx::IEffectArguments* a) override {
+        const auto* add = dynamic_cast<const AddArguments*>(a);
+        return add != nullptr && add->amount >= 0 && add->amount <= 100;
+    }
+    bool execute(Fx::IEffectArguments* a, Rect* rect, bool, bool, bool) override {
+        ++executed;
+        auto* add = dynamic_cast<AddArguments*>(a);
+        const int w = rect->right - rect->left;
+        bool ok = true;
+#pragma omp parallel for schedule(static) if (parallel) reduction(&& : ok)
+        for (int y = rect->top; y < rect->bottom; ++y) {
+            std::vector<uint32_t> row(static_cast<size_t>(w));
+            if (!tile_store::get_row(add->database, y, rect->left, w, row.data())) { ok = false; continue; }
+            for (uint32_t& v : row) {
+                uint32_t out = v & 0xFF000000u;
+                for (int s = 0; s < 24; s += 8) out |= uint32_t(std::min<int>(((v >> s) & 0xFF) + add->amount, 255)) << s;
+                v = out;
+            }
+            if (!tile_store::put_row(add->database, y, rect->left, w, row.data())) ok = false;
+        }
+        return ok;
+    }
+    bool record(Fx::IEffectArguments* a) override { return acceptsArguments(a) && ++recorded > 0; }
+    bool isOpenMPEnabled() override { return parallel; }
+    int maxGrowLayerWithSelection() override { return grow; }
+
+    bool parallel = false;
+    int grow = 0;
+    int created = 0, finalized = 0, executed = 0, recorded = 0;
+};
+
+class EffectsManagerTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        auto made = std::make_unique<AddEffect>();
+        effect = made.get();
+        ASSERT_TRUE(manager->registerEffect("Add", std::move(made)));
+    }
+    static AddArguments Args(int amount) {
+        AddArguments a;
+        a.amount = amount;
+        return a;
+    }
+    AddEffect* effect = nullptr;
+};
+
+Image Plus(Image image, int amount) {
+    for (uint32_t& v : image) {
+        uint32_t out = v & 0xFF000000u;
+        for (int s = 0; s < 24; s += 8) out |= uint32_t(std::min<int>(((v >> s) & 0xFF) + amount, 255)) << s;
+        v = out;
+    }
+    return image;
+}
+
+TEST_F(EffectsManagerTest, EffectsAreFoundByNameAndUnknownNamesOpenNothing) {
+    EXPECT_NE(manager->findEffect("SuperSoften"), nullptr) << "registered at start";
+    EXPECT_EQ(manager->findEffect("Add"), effect);
+    EXPECT_FALSE(manager->registerEffect("", std::make_unique<AddEffect>()));
+    EXPECT_FALSE(manager->registerEffect("Null", nullptr));
+    canvas* c = Shown(8, 8);
+    const int steps = Steps(c);
+    AddArguments a = Args(5);
+    EXPECT_FALSE(manager->createEffect("NoSuchEffect", &a, false, 23));
+    EXPECT_FALSE(manager->runOpen());
+    EXPECT_FALSE(manager->scriptEffect("NoSuchEffect", &a, 23));
+    EXPECT_FALSE(manager->executeEffect(&a)) << "no run open";
+    EXPECT_FALSE(manager->recordEffect(&a));
+    manager->deleteEffect();
+    EXPECT_EQ(Steps(c), steps);
+}
+
+TEST_F(EffectsManagerTest, PreviewsNeverAccumulateAndCancelLeavesNoStep) {
+    canvas* c = Shown(16, 16);
+    const Image before = Noise(16, 16, 3);
+    Write(c, before);
+    const int steps = Steps(c);
+    AddArguments a = Args(10);
+    ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
+    EXPECT_EQ(effect->created, 1);
+    EXPECT_FALSE(manager->createEffect("Add", &a, false, 24)) << "one run at a time";
+    EXPECT_EQ(manager->currentName(), "Add") << "the open run is left as it was";
+    ASSERT_TRUE(manager->executeEffect(&a));
+    a.amount = 20;
+    ASSERT_TRUE(manager->executeEffect(&a));
+    EXPECT_EQ(Read(c), Plus(before, 20)) << "each pass starts from the untouched pixels";
+    manager->cancelPreview();
+    EXPECT_EQ(Read(c), before);
+    ASSERT_TRUE(manager->executeEffect(&a));
+    manager->cancelEffect();
+    manager->deleteEffect();
+    EXPECT_EQ(effect->finalized, 1);
+    EXPECT_EQ(Read(c), before);
+    EXPECT_EQ(Steps(c), steps) << "a cancelled run keeps no step";
+    EXPECT_FALSE(manager->runOpen());
+}
+
+TEST_F(EffectsManagerTest, AnAppliedRunIsOneStepWithTheLastArguments) {
+    canvas* c = Shown(16, 16);
+    const Image before = Noise(16, 16, 4);
+    Write(c, before);
+    const int steps = Steps(c);
+    AddArguments a = Args(5);
+    ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
+    ASSERT_TRUE(manager->executeEffect(&a));
+    a.amount = 30;
+    ASSERT_TRUE(manager->executeEffect(&a));
+    EXPECT_TRUE(manager->recordEffect(&a));
+    manager->deleteEffect();
+    EXPECT_EQ(effect->recorded, 1);
+    EXPECT_EQ(Read(c), Plus(before, 30));
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_TRUE(c->changes);
+    undo(false);
+    EXPECT_EQ(Read(c), before);
+}
+
+TEST_F(EffectsManagerTest, RefusedArgumentsLeaveNoStep) {
+    canvas* c = Shown(16, 16);
+    const Image before = Noise(16, 16, 5);
+    Write(c, before);
+    const int steps = Steps(c);
+    // Through a dialog: a pass with arguments out of range changes nothing
+    // and, closed, the run keeps no step that would change nothing.
+    AddArguments good = Args(5), bad = Args(500);
+    ASSERT_TRUE(manager->createEffect("Add", &good, false, 23));
+    ASSERT_TRUE(manager->executeEffect(&good));
+    EXPECT_FALSE(manager->executeEffect(&bad));
+    EXPECT_EQ(Read(c), before) << "the refused pass leaves the untouched pixels";
+    EXPECT_TRUE(manager->recordEffect(&bad)) << "the run is open";
+    EXPECT_EQ(effect->recorded, 0) << "nothing recorded for refused arguments";
+    manager->deleteEffect();
+    EXPECT_EQ(Steps(c), steps);
+    // From a script: refused before any work.
+    const int executedBefore = effect->executed;
+    EXPECT_FALSE(manager->scriptEffect("Add", &bad, 23));
+    EXPECT_EQ(effect->executed, executedBefore);
+    EXPECT_EQ(effect->created, 1);
+    EXPECT_EQ(Steps(c), steps);
+    EXPECT_FALSE(manager->runOpen());
+    // And a good scripted run is one step.
+    EXPECT_TRUE(manager->scriptEffect("Add", &good, 23));
+    EXPECT_EQ(Read(c), Plus(before, 5));
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_FALSE(manager->runOpen());
+}
+
+TEST_F(EffectsManagerTest, OnALayerTheSavedAreaGrowsOnlyWithoutASelection) {
+    canvas* c = Shown(40, 40);
+    layer* l = Layer(c, 0x00000000u);
+    c->set_selected_cruiser(l);
+    l->h = 10;
+    l->v = 10;
+    effect->grow = 5;
+    AddArguments a = Args(1);
+    ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
+    EXPECT_TRUE(manager->targetsLayer());
+    EXPECT_EQ(manager->currentTarget(), l);
+    const Rect e = manager->effectArea(), w = manager->workArea();
+    // The canvas in the layer's coordinates, inside the layer.
+    EXPECT_EQ(e.top, 0);
+    EXPECT_EQ(e.bottom, 30);
+    EXPECT_EQ(e.right, 30);
+    EXPECT_EQ(w.bottom, 35) << "grown by 5";
+    EXPECT_EQ(w.right, 35);
+    EXPECT_EQ(w.top, 0) << "clipped to the layer";
+    manager->deleteEffect();
+
+    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{12, 12, 20, 20}, false));
+    ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
+    EXPECT_EQ(manager->effectArea().top, 2) << "the selection in the layer's coordinates";
+    EXPECT_EQ(manager->workArea().bottom, manager->effectArea().bottom) << "not grown with a selection";
+    ASSERT_TRUE(manager->executeEffect(&a));
+    manager->deleteEffect();
+    c->set_selected_cruiser(nullptr);
+}
+
+TEST_F(EffectsManagerTest, TheRecordHeaderDescribesTheTarget) {
+    canvas* c = Shown(12, 20);
+    layer* l = Layer(c, 0x00000000u);
+    l->h = 3;
+    l->v = 4;
+    l->mask_protect = true;
+    Fx::IEffectArguments a;
+    a.init(static_cast<picture*>(nullptr));
+    EXPECT_EQ(a.database, nullptr);
+    a.init(c);
+    EXPECT_TRUE(a.isCanvas);
+    EXPECT_EQ(a.width, 20);
+    EXPECT_EQ(a.height, 12);
+    EXPECT_EQ(a.database, c->pixel_db.get());
+    a.init(l);
+    EXPECT_FALSE(a.isCanvas);
+    EXPECT_EQ(a.originH, 3);
+    EXPECT_EQ(a.originV, 4);
+    EXPECT_TRUE(a.itemProtect);
+    Fx::IEffectArguments copy = a;
+    EXPECT_EQ(copy.database, a.database) << "pointers are shared";
+}
+
+TEST_F(EffectsManagerTest, AParallelEffectGivesTheSamePixelsAtAnyThreadCount) {
+    canvas* c = Shown(300, 260);
+    const Image before = Noise(260, 300, 8);
+    Write(c, before);
+    effect->parallel = true;
+    const int was = omp_get_max_threads();
+    std::vector<Image> results;
+    for (int threads : {1, 2, 4}) {
+        omp_set_num_threads(threads);
+        AddArguments a = Args(7);
+        ASSERT_TRUE(manager->scriptEffect("Add", &a, 23));
+        results.push_back(Read(c));
+        undo(false);
+        ASSERT_EQ(Read(c), before);
+    }
+    omp_set_num_threads(was);
+    EXPECT_EQ(results[0], Plus(before, 7));
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
+}
+
+} // namespace
+} // namespace effects_test
