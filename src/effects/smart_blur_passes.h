@@ -130,7 +130,8 @@ SmartBlurResult convertYCbCr2RGB(IPictureDatabase* colour, IPictureDatabase* lum
 // luminance, the flow, the recombination and the result written into the
 // target, blended through the selection when `maskBySelection`. With
 // `showProgress` the wait cursor and the progress bar show while it runs.
-// Anything but `done` leaves the target as it was. Main thread.
+// Anything but `done` leaves the target as it was (a result row that cannot be
+// written has the rows already written put back). Main thread.
 SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
                           bool showProgress, float amount);
 
