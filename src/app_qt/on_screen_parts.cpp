@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/progress_window.h"
+#include "app_qt/semi_modal_host.h"
 #include "app_qt/system_clipboard.h"
 #include "app/headless_documents.h"
 #include "app/selection_commands.h"
@@ -18,6 +19,7 @@
 #include "databinding/palette_command_services.h"
 #include "document/document_host.h"
 #include "document/documents.h"
+#include "effects/semi_modal_dialog.h"
 #include "document/enhanced_ghost.h"
 #include "document_qt/cursor_shapes.h"
 #include "document_qt/idle_work.h"
@@ -293,8 +295,11 @@ public:
         chosen = uint32_t(colour.rgb()) & 0x00FFFFFFu;
         return true;
     }
-    // An open Colour Select window follows the colour sliders.
-    void colorSelectChanged() override { ::masks::colour_select_current_colour_changed(); }
+    // An open Colour Select window or semi-modal dialog follows the colour sliders.
+    void colorSelectChanged() override {
+        ::masks::colour_select_current_colour_changed();
+        if (SemiModalDialog* dialog = SemiModalDialog::current()) dialog->onColorSelectChanged();
+    }
 };
 
 } // namespace
@@ -349,6 +354,8 @@ void RegisterOnScreenParts() {
     RegisterProgressWindow();
     // Cut, copy and paste exchange pictures and text with other applications.
     RegisterSystemClipboard();
+    // The dialogs that stay open beside the documents.
+    RegisterSemiModalHost();
 }
 
 void RegisterHeadlessJobParts() {

@@ -1,5 +1,8 @@
 #include "document/key_entry.h"
 
+#include "document/edit_area.h"
+#include "document/pointer_entry.h"
+
 #include <cstdint>
 
 namespace Zantiq::Orvella::Document {
@@ -47,6 +50,7 @@ void handleKeyDownEvent(const EventRecord& event) {
     KeyEvent key = FromEvent(event);
     if (host.hasCurrentDocument()) {
         if (host.semiModalKeyDown(key)) return;
+        if (SemiModalPointer::get().keyDown(DocEvent(EditArea::GetCurrent()), key.keyCode())) return;
         if (event.what == kKeyDown) host.toolKeyDown(key);
     }
     if (host.adjustingOrTracking()) return;
@@ -66,6 +70,7 @@ void handleKeyUpEvent(const EventRecord& event) {
     if (!host.hasCurrentDocument()) return;
     const KeyEvent key = FromEvent(event);
     if (host.semiModalKeyUp(key)) return;
+    if (SemiModalPointer::get().keyUp(DocEvent(EditArea::GetCurrent()), key.keyCode())) return;
     host.toolKeyUp(key);
 }
 

@@ -22,6 +22,8 @@ void IOverlayContext::DrawPixels(const uint32_t* argb, int width, int height, in
 }
 
 void drawOverlay(EditArea& area, IOverlayContext& context) {
+    // An open semi-modal dialog draws first and may keep the usual overlay off.
+    if (!SemiModalPointer::get().overlayDraw(context, area)) return;
     IOverlaySources& sources = OverlaySources::get();
     sources.suppressProgress(true);
     if (area.IsCurrent() && sources.hasSelection(area.GetCanvas())) {

@@ -53,14 +53,21 @@ using DocumentTool = Registered<IDocumentTool>;
 
 // A window that stays open over the documents and picks from them (the
 // colour of a click): while one is open it takes the document's pointer
-// events before the tool. Each answers whether it took the event. Headless,
-// and whenever none is open, the tool gets every event.
+// events and keys before the tool. Each answers whether it took the event.
+// Headless, and whenever none is open, the tool gets every event.
 class ISemiModalPointer {
 public:
     virtual ~ISemiModalPointer() = default;
     virtual bool mouseDown(const DocEvent&) { return false; }
     virtual bool mouseMove(const DocEvent&) { return false; }
     virtual bool mouseUp(const DocEvent&) { return false; }
+    // A key on the current document (its virtual key code).
+    virtual bool keyDown(const DocEvent&, int /*keyCode*/) { return false; }
+    virtual bool keyUp(const DocEvent&, int /*keyCode*/) { return false; }
+    // Before the picture is drawn: false leaves the picture undrawn.
+    virtual bool preDraw(IOverlayContext&, EditArea&) { return true; }
+    // Before the overlay: false leaves the edit area's own overlay undrawn.
+    virtual bool overlayDraw(IOverlayContext&, EditArea&) { return true; }
 };
 using SemiModalPointer = Registered<ISemiModalPointer>;
 

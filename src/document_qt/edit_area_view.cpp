@@ -493,9 +493,10 @@ void EditAreaView::paintEvent(QPaintEvent* e) {
         Zantiq::Neutral::CNDrawingContext_Cairo context(&surface, cr);
         // The brush ghost is drawn with the overlay below, where it stands
         // now: nothing of an earlier one is left to erase.
-        auto& cache = mArea->displayCache();
-        if (cache.UpdateCache(context)) cache.Draw(context);
         Zantiq::Neutral::CNOverlayContext overlay(context);
+        // An open semi-modal dialog may keep the picture from being drawn.
+        auto& cache = mArea->displayCache();
+        if (SemiModalPointer::get().preDraw(overlay, *mArea) && cache.UpdateCache(context)) cache.Draw(context);
         drawOverlay(*mArea, overlay);
         postDrawPicture(*mArea, overlay);
         if (!mMarkedText.empty()) {

@@ -1,6 +1,10 @@
 #include "ui/user_experience.h"
 
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "databinding/resettable_data_source.h"
 #include "platform/strings/string_table.h"
+#include "platform/ui/keyboard_event_arguments.h"
 #include "resources/localized_resources.h"
 #include "ui/qt_framework.h"
 
@@ -9,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace Zantiq::Orvella::UI {
 namespace {
@@ -59,25 +66,47 @@ std::string resolveLayoutFolder() {
     return {};
 }
 
+// The responder that key presses in a semi-modal dialog go to.
+constexpr const char* kSemiModalKeyboardHandler = "semiModalKeyboardHandler";
+
+// Fires a click at one responder from an event of its own, so that the
+// responder may delete the dialog that fired it.
+void FireAt(DataBinding::IEventResponder* responder) {
+    if (responder == nullptr) return;
+    DataBinding::EventClick click;
+    click.registerForEvent(responder);
+    click.fireEvent(nullptr);
+}
+
 // A dialog built from its layout file.
-class LayoutDialog final : public Framework::IDialog {
+class LayoutDialog final : public Framework::IDialog, public QObject {
 public:
     LayoutDialog(const DialogLayout& layout, QWidget* parent)
         : mDialog(new QDialog(parent)), mUnattendedResult(layout.unattendedResult) {
         mDialog->setObjectName(QString::fromStdString(layout.name));
         mDialog->setWindowTitle(ItemText(layout.titleKey));
         auto* column = new QVBoxLayout(mDialog);
-        for (const ControlLayout& control : layout.controls)
+        for (const ControlLayout& control : layout.controls) {
             if (QWidget* widget = mBindings.build(control, mDialog)) column->addWidget(widget);
+            collectSources(control);
+        }
         auto* buttons =
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, &QDialog::reject);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, [this] { button(true); });
+        QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, [this] { button(false); });
+        // Escape and the close box end a semi-modal dialog as Cancel does.
+        QObject::connect(mDialog, &QDialog::rejected, mDialog, [this] {
+            if (mSemiModal) answerLater(false);
+        });
         column->addWidget(buttons);
+        mDialog->installEventFilter(this);
     }
     // The widgets go first (their handlers point at the bindings); the main
     // window may have taken them already when the framework ended first.
-    ~LayoutDialog() override { delete mDialog.data(); }
+    ~LayoutDialog() override {
+        *mAlive = false;
+        delete mDialog.data();
+    }
     int run() override {
         if (IsUnattended() || !mDialog) return mUnattendedResult;
         return mDialog->exec() == QDialog::Accepted ? 1 : 0;
@@ -95,19 +124,94 @@ public:
             });
         });
         mDialog->show();
-        // Against the main window's right edge, leaving the document in the
-        // middle free for the clicks it waits for.
+        placeBesideDocument();
+        return true;
+    }
+
+    bool openSemiModal(DataBinding::IEventResponder* ok, DataBinding::IEventResponder* cancel) override {
+        if (IsUnattended() || !mDialog) return false;
+        mOk = ok;
+        mCancel = cancel;
+        mSemiModal = true;
+        mDialog->setModal(false);
+        mDialog->show();
+        placeBesideDocument();
+        return true;
+    }
+    void closeSemiModal() override {
+        if (!mSemiModal) return;
+        mSemiModal = false;
+        mOk = mCancel = nullptr;
+        if (mDialog) mDialog->hide();
+    }
+    void resetControls() override {
+        for (const std::string& name : mSources)
+            if (auto* source = dynamic_cast<DataBinding::IDataSourceResettable*>(
+                    DataBinding::DataSourceRegistry::instance()->find(name, false)))
+                source->reset();
+    }
+    bool isReady() override { return !mDialog.isNull(); }
+
+protected:
+    // Keys pressed in a semi-modal dialog go to the keyboard responder first;
+    // the dialog's own handling (Escape cancels) follows.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (mSemiModal && watched == mDialog.data() && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            DataBinding::Event pressed;
+            if (DataBinding::EventResponderRegistry::instance()->bind(kSemiModalKeyboardHandler, &pressed)) {
+                const Framework::KeyboardEventArguments arguments(int32_t(key->nativeVirtualKey() & 0xff));
+                const std::shared_ptr<bool> alive = mAlive;
+                pressed.fireEvent(nullptr, &arguments);
+                if (!*alive) return true; // the responder closed and deleted the dialog
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // OK or Cancel: a semi-modal dialog tells its responder once the button's
+    // signal is over (the responder may delete the dialog), and only while it
+    // is still open; a modal or opened one ends as a dialog does.
+    void button(bool ok) {
+        if (!mDialog) return;
+        if (!mSemiModal) {
+            if (ok)
+                mDialog->accept();
+            else
+                mDialog->reject();
+            return;
+        }
+        answerLater(ok);
+    }
+    void answerLater(bool ok) {
+        const std::shared_ptr<bool> alive = mAlive;
+        QTimer::singleShot(0, qApp, [this, alive, ok] {
+            if (!*alive || !mSemiModal) return;
+            FireAt(ok ? mOk : mCancel);
+        });
+    }
+    // Against the main window's right edge, leaving the document in the
+    // middle free for the clicks it waits for.
+    void placeBesideDocument() {
         if (QWidget* parent = mDialog->parentWidget()) {
             const QRect frame = parent->frameGeometry();
             mDialog->move(std::max(frame.left(), frame.right() - mDialog->frameGeometry().width()), frame.top() + 40);
         }
-        return true;
+    }
+    void collectSources(const ControlLayout& control) {
+        if (!control.source.empty()) mSources.push_back(control.source);
+        for (const ControlLayout& child : control.children) collectSources(child);
     }
 
-private:
     QPointer<QDialog> mDialog;
     ControlBindings mBindings;
     int mUnattendedResult;
+    std::vector<std::string> mSources;
+    bool mSemiModal = false;
+    DataBinding::IEventResponder* mOk = nullptr;
+    DataBinding::IEventResponder* mCancel = nullptr;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 std::string utf8(const std::wstring& text) {

@@ -43,6 +43,7 @@
 #include "content/types/color_set_library.h"
 #include "content/types/paper.h"
 #include "content/types/paper_grain.h"
+#include "effects/semi_modal_dialog.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/layers_model.h"
 #include "databinding/palette_command_services.h"
@@ -316,6 +317,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"ISelectionPaths", &OnItsDefault<::ISelectionPaths>},
     {"selection::ISelectionTracer", &OnItsDefault<::selection::ISelectionTracer>},
     {"selection::ISelectionViews", &OnItsDefault<::selection::ISelectionViews>},
+    {"Zantiq::Orvella::Effects::ISemiModalHost", &OnItsDefault<::Zantiq::Orvella::Effects::ISemiModalHost>},
     {"ISelections", &OnItsDefault<::ISelections>},
     {"Zantiq::Orvella::LayerOperations::IShapeMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IShapeMaker>},
     {"IShapes", &OnItsDefault<::IShapes>},
@@ -619,7 +621,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", "brush libraries"},
     {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
     {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
-    {"Zantiq::Orvella::Content::IContentHost", "content libraries"},
     {"Zantiq::Orvella::Content::IContentPanels", "content libraries"},
     {"Zantiq::Orvella::Content::IContentReporter", "content libraries"},
     {"Zantiq::Orvella::Content::IWorkspaceFolders", "content libraries"},

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/binding/data_binding_events.h"
+
 class TKvoStringUTF8;
 
 namespace Zantiq::Orvella::Framework {
@@ -30,6 +32,24 @@ public:
     // else for cancel. False when it cannot be shown that way (nobody attends
     // the window): the dialog is still the caller's and `finished` is never called.
     virtual bool open(std::function<void(int)> /*finished*/) { return false; }
+
+    // The semi-modal form, for a dialog object that its caller keeps: shows
+    // the dialog beside the documents and returns at once. OK and Cancel fire
+    // `ok` and `cancel` (null: none) once the button's own handling is over
+    // and leave the dialog shown until closeSemiModal; the responders must
+    // outlive the dialog's showing. A key pressed in the dialog goes as
+    // KeyboardEventArguments to the responder registered under
+    // "semiModalKeyboardHandler". False when it cannot be shown that way
+    // (nobody attends the window).
+    virtual bool openSemiModal(DataBinding::IEventResponder* /*ok*/, DataBinding::IEventResponder* /*cancel*/) {
+        return false;
+    }
+    // Hides a dialog that openSemiModal showed; nothing otherwise.
+    virtual void closeSemiModal() {}
+    // Puts every control and its data source back to its default.
+    virtual void resetControls() {}
+    // Whether the dialog's window exists and can be shown.
+    virtual bool isReady() { return false; }
 };
 
 class IItemFactory {
