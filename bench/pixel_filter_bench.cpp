@@ -1,0 +1,138 @@
+// Speed of the pixel soften cascade on a 4000 x 3000 picture, on one core, at
+// radius 5 and 30, beside pixman's separable Gaussian convolution of the same
+// pixels with a kernel of the same spread (its sigma set to the one our passes
+// give; pixman convolves a band of rows, its time scaled to the picture). Both
+// are reported in milliseconds per megapixel with their ratio (ours / pixman).
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "imaging/pixel_database.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+namespace pixel_filter_bench {
+
+namespace Imaging = Zantiq::Orvella::Imaging;
+
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
+
+struct FilterPictures {
+    canvas* doc = nullptr;
+    IPictureDatabase* scratch = nullptr;
+    std::vector<uint32_t> pixels;
+    FilterPictures() : pixels(size_t(kWidth) * kHeight) {
+        uint32_t x = 2463534242u;
+        for (uint32_t& p : pixels) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            p = x & 0x00FFFFFFu;
+        }
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        IRIP::init();
+        doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+        scratch = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
+    }
+    bool reset() {
+        for (int y = 0; y < kHeight; ++y)
+            if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kWidth, pixels.data() + size_t(y) * kWidth))
+                return false;
+        return true;
+    }
+};
+
+FilterPictures& filter_pictures() {
+    static FilterPictures p;
+    return p;
+}
+
+// The spread of the cascade along one direction: a whole pass at spacing s
+// adds s^2 / 2 to the variance, the partial pass f times that.
+double CascadeSigma(float radius) {
+    const Imaging::SoftenSteps steps = Imaging::soften_steps(kWidth, kHeight, radius);
+    double variance = 0;
+    for (int i = 0; i < steps.k; ++i) variance += std::ldexp(1.0, 2 * i) / 2.0;
+    const double s = steps.partial_spacing();
+    return std::sqrt(variance + steps.fraction * s * s / 2.0);
+}
+
+void Soften(benchmark::State& state, float radius) {
+    omp_set_num_threads(1);
+    FilterPictures& p = filter_pictures();
+    if (p.doc == nullptr || !tile_store::live(p.scratch)) {
+        state.SkipWithError("the pictures could not be made");
+        return;
+    }
+    const double sigma = CascadeSigma(radius);
+    // pixman's Gaussian has sigma sqrt(2)/2 at scale 1.
+    const double scale = sigma / (std::sqrt(2.0) / 2.0);
+    int values = 0;
+    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
+        &values, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale), PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
+    const double taps = filter != nullptr && values > 0 ? double(pixman_fixed_to_int(filter[0])) : 0.0;
+    std::vector<uint32_t> source = p.pixels, target(source.size());
+    for (uint32_t& v : source) v |= 0xFF000000u;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, source.data(), kWidth * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, target.data(), kWidth * 4);
+    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    // pixman multiplies out the whole square kernel at every pixel: a band of
+    // rows, its time scaled to the picture, keeps the run to seconds.
+    const int band = std::clamp(int(kHeight * 225.0 / std::max(1.0, taps * taps) / 16.0), 4, kHeight);
+
+    const Imaging::FilterPicture picture{kWidth, kHeight, false};
+    Imaging::CPixelDatabase engine;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!p.reset()) {
+            state.SkipWithError("the picture could not be reset");
+            break;
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (engine.Soften(picture, p.doc->pixel_db.get(), p.scratch, Rect{0, 0, kHeight, kWidth}, radius, {},
+                          false) != Imaging::FilterStatus::done) {
+            state.SkipWithError("the soften did not finish");
+            break;
+        }
+        const auto softened = std::chrono::steady_clock::now();
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, band);
+        benchmark::DoNotOptimize(target.data());
+        const auto convolved = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double, std::milli>(softened - start).count();
+        theirs += std::chrono::duration<double, std::milli>(convolved - softened).count() * kHeight / band;
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    std::free(filter);
+    const double n = double(state.iterations()) * kMegapixels;
+    state.counters["ours_ms_per_mp"] = ours / n;
+    state.counters["pixman_ms_per_mp"] = theirs / n;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["sigma"] = sigma;
+    state.counters["pixman_taps"] = taps;
+    state.counters["pixman_rows"] = band;
+}
+
+void BM_pixel_soften_radius_5(benchmark::State& state) { Soften(state, 5.0f); }
+BENCHMARK(BM_pixel_soften_radius_5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_pixel_soften_radius_30(benchmark::State& state) { Soften(state, 30.0f); }
+BENCHMARK(BM_pixel_soften_radius_30)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace pixel_filter_bench
