@@ -41,9 +41,11 @@ RunBuffers GetRunBuffers(int n) {
 
 canvas* DocumentCanvas() { return canvas::GetCanvasMainBuffer(); }
 
+// Drawing is limited by the selection: the drawing mode the selections and
+// the Select menu set (inside or outside), or the path-selection drawing flag.
 bool FrisketDrawing() {
     canvas* c = DocumentCanvas();
-    return c != nullptr && c->frisket_drawing;
+    return c != nullptr && (c->frisket_draw_mode || c->frisket_drawing);
 }
 
 bool FrisketShown() {

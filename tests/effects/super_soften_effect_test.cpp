@@ -2,7 +2,8 @@
 // runs are one undo step each, recorded, and a replay gives the same pixels;
 // on a layer only the layer changes; a cancel takes the pass back with no
 // step and no record; script lines are held to their ranges and tokens out of
-// range are refused before any work; a run in a selection is undone exactly.
+// range are refused before any work; a run in a selection changes nothing
+// outside it and is undone exactly.
 #include "effects_fixture.h"
 
 #include "resources/common_routines.h"
@@ -180,8 +181,17 @@ TEST_F(SuperSoftenEffectTest, ARunInsideASelectionIsUndoneExactly) {
     EXPECT_EQ(Steps(c), steps + 1);
     const Image after = Read(c);
     EXPECT_NE(after, selected);
-    // The passes write up to 2.42 radii past the selection's bounds; all of
-    // that comes back with the one step.
+    // The passes reach past the selection's bounds, but the selection limits
+    // what they write: every pixel outside it keeps its colour.
+    int changedOutside = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            if (y >= 10 && y < 30 && x >= 10 && x < 30) continue;
+            const size_t i = size_t(y) * 48 + size_t(x);
+            if ((after[i] & 0xFFFFFFu) != (selected[i] & 0xFFFFFFu)) ++changedOutside;
+        }
+    EXPECT_EQ(changedOutside, 0);
+    // All of it comes back with the one step.
     undo(false);
     EXPECT_EQ(Read(c), selected);
 }
