@@ -4,12 +4,16 @@
 #include <memory>
 
 #include "effects/effects_manager.h"
+#include "effects/image_processing_effects.h"
 #include "effects/super_soften_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSuperSoftenName, std::make_unique<SuperSoftenEffect>());
+    (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
+    (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
+    (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
 }
 
 void effects_init() {
@@ -18,6 +22,7 @@ void effects_init() {
     done = true;
     (void)EffectsManager::getInstance();
     attach_super_soften_effect();
+    attach_image_processing_effects();
 }
 
 } // namespace Zantiq::Orvella::Effects

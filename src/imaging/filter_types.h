@@ -21,11 +21,13 @@ struct FilterPicture {
 // What a kernel reports. no_memory: its buffers could not be had, stop
 // alert 11 was shown and nothing was changed. store_failed: a run could not
 // be read from or written to the tile store; the kernel stopped there and
-// what it had written stays.
+// what it had written stays. unavailable: the program has no such filter
+// (nothing was changed).
 enum class [[nodiscard]] FilterStatus : uint8_t {
     done = 0,
     no_memory = 1,
     store_failed = 2,
+    unavailable = 3,
 };
 
 // Receives the fraction done, 0 to 1, on the calling thread; may be empty.

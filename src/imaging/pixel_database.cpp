@@ -189,12 +189,18 @@ FilterStatus CPixelDatabase::RunCascade(SoftenForm form, float radius, FilterPro
     fWkFracProc = std::move(progress);
     fWkOffset = 0.0f;
     fWkStepFactor = steps.k >= 0 ? 1.0f / float(steps.k + 1) : 1.0f;
+    return RunPasses(form, steps, mask);
+}
+
+FilterStatus CPixelDatabase::RunPasses(SoftenForm form, const SoftenSteps& steps, bool mask) {
     const FilterProgress frac = [this](float f) { FracProc(f); };
     for (int i = 0; i < steps.k; ++i) {
         if (const FilterStatus s = WholePass(form, 1 << i, frac, mask); s != FilterStatus::done) return s;
         fWkOffset += fWkStepFactor;
     }
-    return PartialPass(form, steps.partial_spacing(), steps.fraction, frac, mask);
+    const FilterStatus s = PartialPass(form, steps.partial_spacing(), steps.fraction, frac, mask);
+    fWkOffset += fWkStepFactor;
+    return s;
 }
 
 FilterStatus CPixelDatabase::Soften(const FilterPicture& picture, IPictureDatabase* source,

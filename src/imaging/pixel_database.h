@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/filter_types.h"
+#include "imaging/image_processing_arguments.h"
 #include "platform/classic/mac_types.h"
 
 class IPictureDatabase;
@@ -126,6 +127,51 @@ public:
 
     const Rect& BoundRect() const { return fRect; }
 
+    // ---- the operations of Soften, Sharpen and Highpass
+
+    // Runs operation 1 (soften), 2 (sharpen, `args` a SharpenArguments) or 3
+    // (highpass) with the cascade over `rect` of the arguments' target,
+    // blending the result with the saved pixels through the selection
+    // (sharpen and highpass when `obey_selection`, soften whenever the canvas
+    // has a selection), with progress in three equal thirds. Another code
+    // rewrites the rectangle unchanged. On any failure the target is left
+    // as it was; a shortage of memory shows stop alert 11. Main thread.
+    FilterStatus imageEffectProcessor(int16_t operation, const BaseImageProcessingArguments& args, const Rect& rect,
+                                      bool obey_selection, bool unused = false);
+    // The disc aperture: the registered disc filter with kind 0, 1 or 2.
+    static FilterStatus applySoftenFilter(const BaseImageProcessingArguments& args, const Rect& rect,
+                                          bool obey_selection);
+    static FilterStatus applyHighpassFilter(const BaseImageProcessingArguments& args, const Rect& rect,
+                                            bool obey_selection);
+    static FilterStatus applySharpenFilter(const SharpenArguments& args, const Rect& rect, bool obey_selection);
+
+    // Unsharp mask and highpass over the cascade: `target` is copied into
+    // `saved`, softened in place (with `scratch` for the vertical halves),
+    // then each row combined with the saved one. A radius of 0 changes
+    // nothing. The alpha twins combine the mask byte only, the user-mask
+    // twins the 8-bit values of user-mask databases.
+    FilterStatus Sharpen(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
+                         IPictureDatabase* saved, const Rect& rect, float radius, float highlight, float shadow,
+                         bool red, bool green, bool blue, FilterProgress progress, bool mask);
+    FilterStatus SharpenAlpha(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
+                              IPictureDatabase* saved, const Rect& rect, float radius, float highlight,
+                              float shadow, FilterProgress progress);
+    FilterStatus SharpenUserMask(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
+                                 IPictureDatabase* saved, const Rect& rect, float radius, float highlight,
+                                 float shadow, FilterProgress progress);
+    FilterStatus Highpass(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
+                          IPictureDatabase* saved, const Rect& rect, float radius, FilterProgress progress,
+                          bool mask);
+    FilterStatus HighpassAlpha(const FilterPicture& picture, IPictureDatabase* target, IPictureDatabase* scratch,
+                               IPictureDatabase* saved, const Rect& rect, float radius, FilterProgress progress);
+    FilterStatus HighpassUserMask(const FilterPicture& picture, IPictureDatabase* target,
+                                  IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                  float radius, FilterProgress progress);
+
+    // The most words one row buffer of the processor may take; a larger
+    // buffer counts as memory run out. Unlimited unless set.
+    void SetMostRowWords(size_t words) { fMostRowWords = words; }
+
 private:
     struct LineBuffers {
         std::vector<uint32_t> line, filter;
@@ -133,6 +179,15 @@ private:
 
     void Bind(const FilterPicture& picture, IPictureDatabase* source, IPictureDatabase* scratch, const Rect& rect);
     FilterStatus RunCascade(SoftenForm form, float radius, FilterProgress progress, bool mask);
+    // The passes of a cascade with the progress scale and offset as set,
+    // each pass advancing the offset by one step.
+    FilterStatus RunPasses(SoftenForm form, const SoftenSteps& steps, bool mask);
+    struct Combination;
+    FilterStatus Difference(const Combination& how, const FilterPicture& picture, IPictureDatabase* target,
+                            IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect, float radius,
+                            FilterProgress progress);
+    bool RowBuffer(std::vector<uint32_t>& buffer, int words) const;
+    void ReportThird(float fraction) const;
     FilterStatus WholePass(SoftenForm form, int spacing, const FilterProgress& progress, bool mask);
     FilterStatus PartialPass(SoftenForm form, int spacing, float fraction, const FilterProgress& progress,
                              bool mask);
@@ -152,6 +207,12 @@ private:
     FilterProgress fWkFracProc;
     float fWkOffset = 0.0f;
     float fWkStepFactor = 1.0f;
+
+    // The processor's progress: the share of the current third and the
+    // thirds done, reported through the open progress report.
+    float fThirdScale = 0.0f;
+    float fThirdOffset = 0.0f;
+    size_t fMostRowWords = size_t(-1);
 };
 
 } // namespace Zantiq::Orvella::Imaging

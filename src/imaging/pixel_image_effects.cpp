@@ -1,0 +1,393 @@
+// The operation layer of the pixel soften engine that Soften, Sharpen and
+// Highpass run through: unsharp mask and highpass over the cascade, the
+// processor that prepares the work copies, filters, and blends the result
+// back through the selection with progress in thirds, and the hand-over of
+// the disc aperture to the registered disc filter.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "imaging/disc_filter.h"
+#include "imaging/pixel_database.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/tile_store.h"
+#include "resources/alerts.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "rip/picture_database.h"
+
+namespace Zantiq::Orvella::Imaging {
+
+namespace {
+
+constexpr short kProgressTitleList = 1;
+constexpr short kProgressTitleIndex = 608;
+constexpr int kBusyCursor = 4;
+
+int Width(const Rect& r) { return r.right - r.left; }
+int Height(const Rect& r) { return r.bottom - r.top; }
+
+// A work copy of the tile store, disposed of with the object.
+class WorkCopy {
+public:
+    WorkCopy(int width, int height, uint32_t fill)
+        : mDb(tile_store::create(short(width), short(height), fill, tile_data_pixels, 0, 0)) {}
+    ~WorkCopy() {
+        if (mDb != nullptr) tile_store::dispose(mDb);
+    }
+    WorkCopy(const WorkCopy&) = delete;
+    WorkCopy& operator=(const WorkCopy&) = delete;
+    bool live() const { return mDb != nullptr && tile_store::live(mDb); }
+    IPictureDatabase* get() const { return mDb; }
+
+private:
+    IPictureDatabase* mDb;
+};
+
+// One row of whole pixels, or of mask values in byte 0 of each word.
+bool GetRow(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+    if (count <= 0) return true;
+    return values ? db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+                  : tile_store::get_row(db, row, column, count, run);
+}
+
+bool PutRow(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+    if (count <= 0) return true;
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+                  : tile_store::put_row(db, row, column, count, run);
+}
+
+// Copies `rect` row by row through `buffer` (at least the rectangle's width).
+template <class Progress>
+bool CopyRect(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
+              Progress&& progress) {
+    const int w = Width(rect), h = Height(rect);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        if (!GetRow(from, values, y, rect.left, w, buffer) || !PutRow(to, values, y, rect.left, w, buffer))
+            return false;
+        progress(float(y - rect.top) / float(h));
+    }
+    return true;
+}
+
+int32_t Strength(float s) { return int32_t(double(s) * 65536.0 + 0.5); }
+
+uint32_t ByteOf(uint32_t v, int b) { return (v >> (8 * b)) & 0xFFu; }
+
+uint32_t SharpenByte(uint32_t o, uint32_t q, int32_t hi, int32_t sh) {
+    const int32_t d = int32_t(o) - int32_t(q);
+    const int32_t v = int32_t(o) + ((d > 0 ? hi : sh) * d >> 16);
+    return uint32_t(std::clamp(v, 0, 255));
+}
+
+uint32_t HighpassByte(uint32_t o, uint32_t q) {
+    return uint32_t(std::clamp(int32_t(o) - int32_t(q) + 128, 0, 255));
+}
+
+} // namespace
+
+// How the softened row Q and the saved row O make the result: which bytes
+// are combined, and whether the others come from O or from Q.
+struct CPixelDatabase::Combination {
+    bool sharpen = false;
+    SoftenForm form = SoftenForm::plain;
+    bool mask = false;  // the plain passes filter the mask byte too
+    uint32_t bytes = 0; // bit b: byte b is combined
+    bool others_from_saved = true;
+    int32_t hi = 0, sh = 0;
+};
+
+FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPicture& picture,
+                                        IPictureDatabase* target, IPictureDatabase* scratch,
+                                        IPictureDatabase* saved, const Rect& rect, float radius,
+                                        FilterProgress progress) {
+    Bind(picture, target, scratch, rect);
+    if (!AssureBuffers(std::max(Width(fRect), Height(fRect)) + 200)) {
+        stop_alert(kOutOfMemoryAlert);
+        return FilterStatus::no_memory;
+    }
+    const int w = Width(fRect), h = Height(fRect);
+    if (radius == 0.0f || !(radius > 0.0f) || w <= 0 || h <= 0) return FilterStatus::done;
+    if (target == nullptr || scratch == nullptr || saved == nullptr) return FilterStatus::store_failed;
+    const SoftenSteps steps = soften_steps(w, h, radius);
+    const int need = std::max(w, h) + std::max(200, 2 * steps.partial_spacing());
+    if (!AssureBuffers(need)) {
+        stop_alert(kOutOfMemoryAlert);
+        return FilterStatus::no_memory;
+    }
+    fWkFracProc = std::move(progress);
+    fWkOffset = 0.0f;
+    fWkStepFactor = 1.0f / float(steps.k + 3);
+    const bool values = how.form == SoftenForm::user_mask;
+    const auto report = [this, h](int y) {
+        if (fWkFracProc) fWkFracProc(float(y) / float(h) * fWkStepFactor + fWkOffset);
+    };
+
+    // The saved copy: the unsoftened side of every difference.
+    uint32_t* q = fBuffers[0].line.data();
+    uint32_t* o = fBuffers[0].filter.data();
+    for (int i = 0; i < h; ++i) {
+        const int y = fRect.top + i;
+        if (!GetRow(target, values, y, fRect.left, w, o) || !PutRow(saved, values, y, fRect.left, w, o))
+            return FilterStatus::store_failed;
+        report(i);
+    }
+    fWkOffset += fWkStepFactor;
+
+    if (const FilterStatus s = RunPasses(how.form, steps, how.mask); s != FilterStatus::done) return s;
+
+    q = fBuffers[0].line.data();
+    o = fBuffers[0].filter.data();
+    for (int i = 0; i < h; ++i) {
+        const int y = fRect.top + i;
+        if (!GetRow(target, values, y, fRect.left, w, q) || !GetRow(saved, values, y, fRect.left, w, o))
+            return FilterStatus::store_failed;
+        for (int j = 0; j < w; ++j) {
+            uint32_t out = how.others_from_saved ? o[j] : q[j];
+            for (int b = 0; b < 4; ++b) {
+                if ((how.bytes & (1u << b)) == 0) continue;
+                const uint32_t ob = ByteOf(o[j], b), qb = ByteOf(q[j], b);
+                const uint32_t v = how.sharpen ? SharpenByte(ob, qb, how.hi, how.sh) : HighpassByte(ob, qb);
+                out = (out & ~(0xFFu << (8 * b))) | (v << (8 * b));
+            }
+            q[j] = out;
+        }
+        if (!PutRow(target, values, y, fRect.left, w, q)) return FilterStatus::store_failed;
+        report(i);
+    }
+    return FilterStatus::done;
+}
+
+FilterStatus CPixelDatabase::Sharpen(const FilterPicture& picture, IPictureDatabase* target,
+                                     IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                     float radius, float highlight, float shadow, bool red, bool green, bool blue,
+                                     FilterProgress progress, bool mask) {
+    Combination how;
+    how.sharpen = true;
+    how.form = SoftenForm::plain;
+    how.mask = mask;
+    how.bytes = (red ? 4u : 0u) | (green ? 2u : 0u) | (blue ? 1u : 0u) | (mask ? 8u : 0u);
+    how.hi = Strength(highlight);
+    how.sh = Strength(shadow);
+    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+}
+
+FilterStatus CPixelDatabase::SharpenAlpha(const FilterPicture& picture, IPictureDatabase* target,
+                                          IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                          float radius, float highlight, float shadow, FilterProgress progress) {
+    Combination how;
+    how.sharpen = true;
+    how.form = SoftenForm::alpha;
+    how.bytes = 8u;
+    how.others_from_saved = false;
+    how.hi = Strength(highlight);
+    how.sh = Strength(shadow);
+    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+}
+
+FilterStatus CPixelDatabase::SharpenUserMask(const FilterPicture& picture, IPictureDatabase* target,
+                                             IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                             float radius, float highlight, float shadow, FilterProgress progress) {
+    Combination how;
+    how.sharpen = true;
+    how.form = SoftenForm::user_mask;
+    how.bytes = 1u;
+    how.hi = Strength(highlight);
+    how.sh = Strength(shadow);
+    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+}
+
+FilterStatus CPixelDatabase::Highpass(const FilterPicture& picture, IPictureDatabase* target,
+                                      IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                      float radius, FilterProgress progress, bool mask) {
+    Combination how;
+    how.form = SoftenForm::plain;
+    how.mask = mask;
+    how.bytes = mask ? 0xFu : 0x7u;
+    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+}
+
+FilterStatus CPixelDatabase::HighpassAlpha(const FilterPicture& picture, IPictureDatabase* target,
+                                           IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                           float radius, FilterProgress progress) {
+    Combination how;
+    how.form = SoftenForm::alpha;
+    how.bytes = 8u;
+    how.others_from_saved = false;
+    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+}
+
+FilterStatus CPixelDatabase::HighpassUserMask(const FilterPicture& picture, IPictureDatabase* target,
+                                              IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect,
+                                              float radius, FilterProgress progress) {
+    Combination how;
+    how.form = SoftenForm::user_mask;
+    how.bytes = 1u;
+    return Difference(how, picture, target, scratch, saved, rect, radius, std::move(progress));
+}
+
+bool CPixelDatabase::RowBuffer(std::vector<uint32_t>& buffer, int words) const {
+    const size_t n = size_t(std::max(words, 1));
+    if (n > fMostRowWords) return false;
+    try {
+        buffer.assign(n, 0u);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CPixelDatabase::ReportThird(float fraction) const {
+    // Progress is shown, never polled: a cancel does not stop the run.
+    (void)wk_fraction(fraction * fThirdScale + fThirdOffset, true);
+}
+
+FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseImageProcessingArguments& args,
+                                                  const Rect& rect, bool obey_selection, bool) {
+    const bool u = args.user_mask;
+    const int W = args.width, H = args.height;
+    if (args.target == nullptr || W <= 0 || H <= 0) return FilterStatus::store_failed;
+    const FilterPicture picture{args.width, args.height, args.pattern};
+    const Rect whole{0, 0, short(H), short(W)};
+    const auto clip = [&whole](const Rect& r) {
+        Rect out{std::max(r.top, whole.top), std::max(r.left, whole.left), std::min(r.bottom, whole.bottom),
+                 std::min(r.right, whole.right)};
+        if (out.bottom < out.top) out.bottom = out.top;
+        if (out.right < out.left) out.right = out.left;
+        return out;
+    };
+    const Rect er = clip(rect);
+    // The work rectangle: a soften grows by the rounded radius, within the picture.
+    Rect R = er;
+    if (operation == kImageSoften && Width(er) > 0 && Height(er) > 0) {
+        const int g = std::max(0, int(std::min(args.amount, 32767.0f) + 0.99f));
+        R = clip(Rect{short(std::max(rect.top - g, -32768)), short(std::max(rect.left - g, -32768)),
+                      short(std::min(rect.bottom + g, 32767)), short(std::min(rect.right + g, 32767))});
+    }
+    if (Width(R) <= 0 || Height(R) <= 0) return FilterStatus::done;
+
+    // Everything the run needs is had before the first change: two work
+    // copies and two row buffers of the work rectangle's width, so the
+    // write-back can never be left without its buffers.
+    const uint32_t fill = u ? 0xFFFFFFFFu : 0xFF000000u;
+    WorkCopy first(u ? (W + 3) / 4 : W, H, fill), second(u ? (W + 3) / 4 : W, H, fill);
+    std::vector<uint32_t> result, saved;
+    if (!first.live() || !second.live() || !RowBuffer(result, Width(R)) || !RowBuffer(saved, Width(R))) {
+        stop_alert(kOutOfMemoryAlert);
+        return FilterStatus::no_memory;
+    }
+    const auto none = [](float) {};
+    if (!CopyRect(args.target, first.get(), er, u, result.data(), none) ||
+        !CopyRect(args.target, second.get(), er, u, result.data(), none))
+        return FilterStatus::store_failed;
+
+    Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
+    std::wstring title;
+    (void)GetIndexString(title, kProgressTitleList, kProgressTitleIndex);
+    wk_start(title);
+    struct EndReport {
+        ~EndReport() { wk_done(); }
+    } endReport;
+    fThirdScale = 1.0f / 3.0f;
+    fThirdOffset = 0.0f;
+    const FilterProgress third = [this](float f) { ReportThird(f); };
+
+    // Puts R back from the saved copy after a failure part of the way.
+    const auto giveBack = [&](FilterStatus s) {
+        (void)CopyRect(second.get(), args.target, R, u, result.data(), none);
+        return s;
+    };
+
+    // First third: the saved copy of the work rectangle.
+    if (!CopyRect(args.target, second.get(), R, u, result.data(), [this](float f) { ReportThird(f); }))
+        return giveBack(FilterStatus::store_failed);
+    fThirdOffset += fThirdScale;
+
+    // Second third: the filter.
+    FilterStatus status = FilterStatus::done;
+    FrisketBlendMode mode = kFrisketColourBlend;
+    switch (operation) {
+    case kImageHighpass:
+        status = u ? HighpassUserMask(picture, args.target, first.get(), second.get(), R, args.amount, third)
+                   : Highpass(picture, args.target, first.get(), second.get(), R, args.amount, third, false);
+        break;
+    case kImageSharpen: {
+        const auto* s = dynamic_cast<const SharpenArguments*>(&args);
+        if (s == nullptr) break;
+        status = u ? SharpenUserMask(picture, args.target, first.get(), second.get(), R, s->amount, s->highlight,
+                                     s->shadow, third)
+                   : Sharpen(picture, args.target, first.get(), second.get(), R, s->amount, s->highlight, s->shadow,
+                             s->red != 0, s->green != 0, s->blue != 0, third, false);
+        break;
+    }
+    case kImageSoften: {
+        CPixelDatabase local;
+        SoftenForm form = SoftenForm::user_mask;
+        if (!u) {
+            const bool plain = args.main_canvas || args.preserve_transparency;
+            form = plain ? SoftenForm::plain : SoftenForm::masked;
+            mode = plain ? kFrisketColourBlend : kFrisketFullBlend;
+        }
+        status = local.SoftenAs(form, picture, args.target, first.get(), R, args.amount, third, false);
+        break;
+    }
+    default: break;
+    }
+    if (status != FilterStatus::done) return giveBack(status);
+    fThirdOffset += fThirdScale;
+
+    // Last third: the result written back, blended through the selection.
+    const bool soften = operation == kImageSoften;
+    const Rect rows = soften ? R : er;
+    const bool blend = soften ? args.canvas_has_selection : obey_selection;
+    const int n = Width(rows);
+    const auto read = [&](IPictureDatabase* db, int y, uint32_t* run) {
+        if (!u) return tile_store::get_row(db, y, rows.left, n, run);
+        // A user mask's values sit in byte 0 over the canvas's pixels, whose
+        // mask byte the blend weighs by.
+        if (args.canvas_pixels != nullptr) {
+            if (!tile_store::get_row(args.canvas_pixels, y, rows.left, n, run)) return false;
+        } else {
+            std::fill(run, run + n, 0u);
+        }
+        return GetRow(db, true, y, rows.left, n, run);
+    };
+    for (int y = rows.top; y < rows.bottom; ++y) {
+        if (!read(args.target, y, result.data())) return giveBack(FilterStatus::store_failed);
+        if (blend) {
+            if (!read(second.get(), y, saved.data())) return giveBack(FilterStatus::store_failed);
+            if (args.blend)
+                args.blend(y, rows.left, n, result.data(), saved.data(), int(mode));
+            else
+                restore_frisket_mask(args.origin_h, args.origin_v, args.main_canvas, short(y), rows.left, short(n),
+                                     result.data(), saved.data(), mode);
+        }
+        if (!PutRow(args.target, u, y, rows.left, n, result.data())) return giveBack(FilterStatus::store_failed);
+        ReportThird(float(y - rows.top) / float(Height(rows)));
+    }
+    if (soften && args.changed_rect != nullptr)
+        *args.changed_rect = Rect{short(R.top + args.origin_v), short(R.left + args.origin_h),
+                                  short(R.bottom + args.origin_v), short(R.right + args.origin_h)};
+    return FilterStatus::done;
+}
+
+FilterStatus CPixelDatabase::applySoftenFilter(const BaseImageProcessingArguments& args, const Rect& rect,
+                                               bool obey_selection) {
+    return DiscFilter::get().apply_disc_filter(DiscFilterKind::soften, args, rect, args.amount, 1.0f, 1.0f,
+                                               obey_selection, false);
+}
+
+FilterStatus CPixelDatabase::applyHighpassFilter(const BaseImageProcessingArguments& args, const Rect& rect,
+                                                 bool obey_selection) {
+    return DiscFilter::get().apply_disc_filter(DiscFilterKind::highpass, args, rect, args.amount, 1.0f, 1.0f,
+                                               obey_selection, false);
+}
+
+FilterStatus CPixelDatabase::applySharpenFilter(const SharpenArguments& args, const Rect& rect,
+                                                bool obey_selection) {
+    return DiscFilter::get().apply_disc_filter(DiscFilterKind::sharpen, args, rect, args.amount, args.highlight,
+                                               args.shadow, obey_selection, false);
+}
+
+} // namespace Zantiq::Orvella::Imaging

@@ -1,0 +1,70 @@
+// Soften, Sharpen and Highpass in the started program: each played script
+// line changes the document in one undo step through the effects manager,
+// the same every run, and Undo takes it back.
+#include "effects/effects_manager.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace program_image_effects_test {
+
+using Pixels = std::vector<uint32_t>;
+
+class ProgramImageEffects : public app_test::DocumentProgramTest {
+protected:
+    static Pixels Read(canvas* c) {
+        Pixels out(size_t(c->width) * size_t(c->height));
+        for (int y = 0; y < c->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
+        return out;
+    }
+    static void Stripes(canvas* c) {
+        Pixels row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = ((x / 7 + y / 5) % 2) ? 0x00FF2000u : 0x000040FFu;
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
+        }
+    }
+    int Steps() { return countqueue(&doc->undo_queue); }
+};
+
+TEST_F(ProgramImageEffects, EachPlayedLineChangesTheDocumentInOneStepTheSameEveryRun) {
+    auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
+    for (const char* name : {"Soften", "Sharpen", "Highpass"})
+        EXPECT_NE(manager->findEffect(name), nullptr) << name << " registered by the started program";
+    Stripes(doc);
+    const Pixels before = Read(doc);
+    const char* lines[] = {
+        "soften aperture_type 1 amount 3.5\n",
+        "sharpen aperture_type 1 amount 2 highlight 1 shadow 0.5 red 1 green 1 blue 0\n",
+        "highpass aperture_type 1 amount 4\n",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const int steps = Steps();
+        ASSERT_EQ(Play("fx.txt", line), "");
+        const Pixels first = Read(doc);
+        EXPECT_NE(first, before);
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_FALSE(manager->runOpen());
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Read(doc), before);
+        ASSERT_EQ(Play("fx.txt", line), "");
+        EXPECT_EQ(Read(doc), first) << "the same pixels every run";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Read(doc), before);
+    }
+    // The disc aperture's filter is not in the program: the line changes nothing.
+    const int steps = Steps();
+    ASSERT_EQ(Play("fx.txt", "soften aperture_type 2 amount 3\n"), "");
+    EXPECT_EQ(Read(doc), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_image_effects_test

@@ -1,0 +1,320 @@
+// Soften, Sharpen and Highpass through the effects framework: a run gives
+// the processor's pixels in one undo step and records its line; previews do
+// not accumulate, also where the soften reaches past a selection; a cancel
+// takes the pass back with no step and no record; records out of range and
+// the unavailable disc aperture change nothing; on a layer only the layer
+// changes; script lines are held to their ranges, replayed through the
+// manager and recorded again; tokens out of range are refused before work.
+#include "effects_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "effects/image_processing_effects.h"
+#include "imaging/disc_filter.h"
+#include "imaging/pixel_database.h"
+#include "selection/rect_selection.h"
+#include "support/session_text.h"
+
+namespace effects_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+class ImageProcessingEffectsTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_image_processing_effects();
+    }
+
+    // The processor's pixels for `before` on a copy standing in for the canvas.
+    static Image Processed(int16_t op, const Image& before, int w, int h, const Im::SharpenArguments& values,
+                           const Rect& rect) {
+        IPictureDatabase* db = tile_store::create(short(w), short(h), 0xFF000000u, tile_data_pixels, 0, 0);
+        for (int y = 0; y < h; ++y) EXPECT_TRUE(tile_store::put_row(db, y, 0, w, before.data() + size_t(y) * w));
+        Im::SharpenArguments a = values;
+        a.width = short(w);
+        a.height = short(h);
+        a.main_canvas = true;
+        a.target = db;
+        Im::CPixelDatabase p;
+        EXPECT_EQ(p.imageEffectProcessor(op, a, rect, false), Im::FilterStatus::done);
+        Image out(before.size());
+        for (int y = 0; y < h; ++y) EXPECT_TRUE(tile_store::get_row(db, y, 0, w, out.data() + size_t(y) * w));
+        tile_store::dispose(db);
+        return out;
+    }
+
+    // One run through the manager as a dialog's OK would make it.
+    bool Run(const char* name, Fx::IEffectArguments* args, short code, std::string* recorded = nullptr) {
+        orvella_test::RecordingChannel channel;
+        bool applied = false;
+        if (manager->createEffect(name, args, false, code)) {
+            applied = manager->executeEffect(args);
+            if (applied) (void)manager->recordEffect(args);
+        }
+        manager->deleteEffect();
+        if (recorded) *recorded = channel.text();
+        return applied;
+    }
+};
+
+TEST_F(ImageProcessingEffectsTest, ARunGivesTheProcessorsPixelsInOneStepAndRecordsItsLine) {
+    canvas* c = Shown(40, 48);
+    const Image before = Noise(48, 40, 3);
+    Write(c, before);
+    struct Case {
+        const char* name;
+        short code;
+        int16_t op;
+        const char* line;
+    } cases[] = {
+        {"Soften", 21, Im::kImageSoften, "soften aperture_type 1 amount    4.00000\n"},
+        {"Highpass", 22, Im::kImageHighpass, "highpass aperture_type 1 amount    4.00000\n"},
+        {"Sharpen", 20, Im::kImageSharpen,
+         "sharpen aperture_type 1 amount    4.00000 highlight    0.75000 shadow    0.50000 red 1 green 0 blue 1\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fx::SoftenArguments soften;
+        Fx::HighpassArguments highpass;
+        Fx::SharpenArguments sharpen;
+        Fx::BaseImageProcessingArguments* args = &sharpen;
+        if (k.op == Im::kImageSoften) args = &soften;
+        if (k.op == Im::kImageHighpass) args = &highpass;
+        for (Fx::BaseImageProcessingArguments* a : {static_cast<Fx::BaseImageProcessingArguments*>(&soften),
+                                                    static_cast<Fx::BaseImageProcessingArguments*>(&highpass),
+                                                    static_cast<Fx::BaseImageProcessingArguments*>(&sharpen)}) {
+            a->values().aperture_type = 1;
+            a->values().amount = 4.0f;
+        }
+        sharpen.image.highlight = 0.75f;
+        sharpen.image.shadow = 0.5f;
+        sharpen.image.red = 1;
+        sharpen.image.blue = 1;
+        const int steps = Steps(c);
+        std::string recorded;
+        ASSERT_TRUE(Run(k.name, args, k.code, &recorded));
+        EXPECT_EQ(recorded, k.line);
+        EXPECT_EQ(Steps(c), steps + 1);
+        EXPECT_EQ(Read(c), Processed(k.op, before, 48, 40, sharpen.image, Rect{0, 0, 40, 48}));
+        undo(false);
+        EXPECT_EQ(Read(c), before);
+
+        // The recorded line played again gives the same pixels and records itself again.
+        std::string again;
+        ASSERT_TRUE(Play(recorded, &again));
+        EXPECT_EQ(again, recorded);
+        EXPECT_EQ(Read(c), Processed(k.op, before, 48, 40, sharpen.image, Rect{0, 0, 40, 48}));
+        undo(false);
+    }
+}
+
+TEST_F(ImageProcessingEffectsTest, PreviewsDoNotAccumulateAndACancelTakesThePassBack) {
+    canvas* c = Shown(48, 48);
+    const Image before = Noise(48, 48, 13);
+    Write(c, before);
+    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{12, 12, 30, 30}, false));
+    const Image selected = Read(c);
+    const int steps = Steps(c);
+    Fx::SoftenArguments args;
+    args.image.aperture_type = 1;
+    args.image.amount = 9.0f;
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(manager->createEffect("Soften", &args, false, 21));
+        ASSERT_TRUE(manager->executeEffect(&args));
+        const Image once = Read(c);
+        EXPECT_NE(once, selected);
+        args.image.amount = 3.0f;
+        ASSERT_TRUE(manager->executeEffect(&args));
+        args.image.amount = 9.0f;
+        ASSERT_TRUE(manager->executeEffect(&args));
+        EXPECT_EQ(Read(c), once) << "each preview starts from the untouched pixels, the soften's margin too";
+        manager->cancelEffect();
+        manager->deleteEffect();
+        recorded = channel.text();
+    }
+    EXPECT_EQ(Read(c), selected);
+    EXPECT_EQ(Steps(c), steps);
+    EXPECT_EQ(recorded, "");
+}
+
+TEST_F(ImageProcessingEffectsTest, RecordsOutOfRangeAndTheUnavailableDiscChangeNothing) {
+    canvas* c = Shown(32, 32);
+    const Image before = Noise(32, 32, 7);
+    Write(c, before);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int16_t aperture;
+        float amount, highlight, shadow;
+        bool applied;
+    } cases[] = {
+        {"Soften", 1, 0.0f, 0, 0, true},      {"Soften", 1, 100.0f, 0, 0, true},
+        {"Soften", 1, 100.5f, 0, 0, false},   {"Soften", 0, 3.0f, 0, 0, false},
+        {"Soften", 3, 3.0f, 0, 0, false},     {"Soften", 1, nan, 0, 0, false},
+        {"Highpass", 1, -0.1f, 0, 0, false},  {"Highpass", 3, 5.0f, 0, 0, false},
+        {"Sharpen", 1, 2.0f, 1.0f, 0.0f, true}, {"Sharpen", 1, 2.0f, 1.1f, 0.5f, false},
+        {"Sharpen", 1, 2.0f, 0.5f, -0.1f, false},
+        // The disc aperture's filter is not in the program: refused, nothing changed.
+        {"Soften", 2, 3.0f, 0, 0, false},     {"Sharpen", 2, 3.0f, 1, 1, false},
+        {"Highpass", 2, 3.0f, 0, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.name << " " << k.aperture << " " << k.amount);
+        Fx::SoftenArguments soften;
+        Fx::HighpassArguments highpass;
+        Fx::SharpenArguments sharpen;
+        Fx::BaseImageProcessingArguments* args = &sharpen;
+        if (std::string(k.name) == "Soften") args = &soften;
+        if (std::string(k.name) == "Highpass") args = &highpass;
+        args->values().aperture_type = k.aperture;
+        args->values().amount = k.amount;
+        sharpen.image.highlight = k.highlight;
+        sharpen.image.shadow = k.shadow;
+        sharpen.image.red = sharpen.image.green = sharpen.image.blue = 1;
+        const int steps = Steps(c);
+        std::string recorded;
+        EXPECT_EQ(Run(k.name, args, 21, &recorded), k.applied);
+        EXPECT_EQ(Steps(c), steps + (k.applied ? 1 : 0));
+        EXPECT_EQ(recorded.empty(), !k.applied);
+        if (k.applied) undo(false);
+        EXPECT_EQ(Read(c), before);
+    }
+}
+
+TEST_F(ImageProcessingEffectsTest, TheDiscApertureRunsTheRegisteredFilter) {
+    canvas* c = Shown(32, 32);
+    Write(c, Noise(32, 32, 9));
+    struct Painting : Im::IDiscFilter {
+        Im::DiscFilterKind kind = Im::DiscFilterKind::soften;
+        int calls = 0;
+        Im::FilterStatus apply_disc_filter(Im::DiscFilterKind k, const Im::BaseImageProcessingArguments& a,
+                                           const Rect& rect, float, float, float, bool, bool) override {
+            kind = k;
+            ++calls;
+            const uint32_t grey = 0x00808080u;
+            for (int x = rect.left; x < rect.right; ++x)
+                if (!tile_store::put_row(a.target, rect.top, x, 1, &grey)) return Im::FilterStatus::store_failed;
+            return Im::FilterStatus::done;
+        }
+    } disc;
+    Im::IDiscFilter* was = Im::DiscFilter::set(&disc);
+    Fx::HighpassArguments args;
+    args.image.aperture_type = 2;
+    args.image.amount = 5.0f;
+    std::string recorded;
+    EXPECT_TRUE(Run("Highpass", &args, 22, &recorded));
+    Im::DiscFilter::set(was);
+    EXPECT_EQ(disc.calls, 1);
+    EXPECT_EQ(disc.kind, Im::DiscFilterKind::highpass);
+    EXPECT_EQ(Read(c)[5], 0x00808080u);
+    EXPECT_EQ(recorded, "highpass aperture_type 2 amount    5.00000\n");
+}
+
+TEST_F(ImageProcessingEffectsTest, OnALayerOnlyTheLayerChanges) {
+    canvas* c = Shown(40, 40);
+    const Image paper = Noise(40, 40, 1);
+    Write(c, paper);
+    layer* l = Layer(c, 0x00000000u);
+    const Image drawn = Noise(40, 40, 2);
+    Write(l, drawn);
+    c->set_selected_cruiser(l);
+    ASSERT_TRUE(Play("sharpen aperture_type 1 amount 3 highlight 1 shadow 1 red 1 green 1 blue 1\n"));
+    EXPECT_EQ(Read(c), paper);
+    EXPECT_NE(Read(l), drawn);
+    undo(false);
+    EXPECT_EQ(Read(l), drawn);
+    c->set_selected_cruiser(nullptr);
+}
+
+TEST_F(ImageProcessingEffectsTest, ScriptLinesAreHeldToTheirRangesAndBrokenOnesRefused) {
+    struct Case {
+        const char* line;
+        const char* printed; // empty: refused
+    } cases[] = {
+        {"soften aperture_type 3 amount 0\n", "soften aperture_type 2 amount    0.09990\n"},
+        {"highpass aperture_type 0 amount 250\n", "highpass aperture_type 1 amount  100.00000\n"},
+        {"sharpen aperture_type 1 amount 2 highlight 5 shadow 0 red 7 green 0 blue -1\n",
+         "sharpen aperture_type 1 amount    2.00000 highlight    1.00000 shadow    0.09990 red 1 green 0 blue 0\n"},
+        {"soften aperture_type 1 amount 2 extra\n", ""},
+        {"soften amount 2\n", ""},
+        {"sharpen aperture_type 1 amount 2 highlight 1 shadow 1 red 1 green 1\n", ""},
+        {"highpass aperture_type 1\n", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(
+            std::string("is_orvella_3\nscript_version_number version 15\n") + k.line);
+        const std::string text = orvella_test::session_to_text(bytes);
+        if (*k.printed) EXPECT_NE(text.find(k.printed), std::string::npos) << text;
+        else EXPECT_EQ(text.find(std::string(k.line).substr(0, 6)), std::string::npos) << text;
+    }
+}
+
+TEST_F(ImageProcessingEffectsTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
+    canvas* c = Shown(32, 32);
+    const Image before = Noise(32, 32, 11);
+    Write(c, before);
+    const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
+        for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+    };
+    const auto f = [](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return u;
+    };
+    // Token 21 or 22: aperture (16 bits), amount (float).
+    const auto aperture = [&](uint16_t token, int16_t type, float amount) {
+        std::vector<unsigned char> b;
+        big(b, token, 2);
+        big(b, 0, 2);
+        big(b, 14, 4);
+        big(b, uint16_t(type), 2);
+        big(b, f(amount), 4);
+        return b;
+    };
+    struct Case {
+        std::vector<unsigned char> token;
+        script_handler handler;
+        bool played;
+    } cases[] = {
+        {aperture(21, 1, 3.0f), Fx::proc_soften, true},
+        {aperture(21, 3, 3.0f), Fx::proc_soften, false},
+        {aperture(22, 1, 101.0f), Fx::proc_highpass, false},
+        {aperture(22, 1, std::numeric_limits<float>::infinity()), Fx::proc_highpass, false},
+    };
+    for (const Case& k : cases) {
+        const int steps = Steps(c);
+        session_channel* channel = session_init(1, k.token.data(), k.token.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        const bool played = k.handler(kRequestReplay, channel, &header, nullptr, false);
+        session_dispose(channel);
+        EXPECT_EQ(played, k.played);
+        EXPECT_EQ(Steps(c), steps + (k.played ? 1 : 0));
+        EXPECT_FALSE(manager->runOpen());
+        if (k.played) undo(false);
+        EXPECT_EQ(Read(c), before);
+    }
+    // A sharpen token cut short after its amount.
+    std::vector<unsigned char> cut;
+    big(cut, 20, 2);
+    big(cut, 0, 2);
+    big(cut, 14, 4);
+    big(cut, 1, 2);
+    big(cut, f(2.0f), 4);
+    session_channel* channel = session_init(1, cut.data(), cut.size());
+    token_header header{};
+    if (session_get_header(channel, &header) == 0)
+        EXPECT_FALSE(Fx::proc_sharpen(kRequestReplay, channel, &header, nullptr, false));
+    session_dispose(channel);
+    EXPECT_EQ(Read(c), before);
+}
+
+} // namespace
+} // namespace effects_test
