@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "effects/effects_manager.h"
+#include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSuperSoftenName, std::make_unique<SuperSoftenEffect>());
+    (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
 }
 
 void effects_init() {
