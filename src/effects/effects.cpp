@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/effects_manager.h"
+#include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 
@@ -20,6 +21,7 @@ void effects_init() {
     done = true;
     (void)EffectsManager::getInstance();
     attach_super_soften_effect();
+    attach_effect_dialogs();
 }
 
 } // namespace Zantiq::Orvella::Effects
