@@ -37,9 +37,12 @@ void EffectsDialog::cancelEffect() {
 
 bool EffectsDialog::initialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
+    // The current edit area's document; a program without document windows
+    // has its current document only.
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    if (area == nullptr || area->GetCanvas() == nullptr) return false;
-    if (!check_effect_layer(area->GetCanvas())) return false;
+    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    if (!check_effect_layer(c)) return false;
     if (!setupEffect()) return false;
     previewListener.bind(&preview, this, &EffectsDialog::onPreviewChanged, false);
     return true;
