@@ -214,10 +214,13 @@ TEST_F(EffectsDialogTest, NoLayoutOrNoDocumentShowsNothingAndTouchesNoRun) {
     Fx::showEffectDialog<Fx::SmartBlurDialog>(L"EffectsManager/Missing");
     Fx::showEffectDialogModeless<Fx::SmartBlurDialog>(L"EffectsManager/Missing", false);
     EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    // No edit area: the current document. Neither: not shown.
     Doc::EditArea::SetCurrent(nullptr);
+    canvas::SetCanvasMainBuffer(nullptr);
     bool ran = false;
     host.work = [&] { return ran = true, 1; };
     Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
+    canvas::SetCanvasMainBuffer(doc);
     EXPECT_FALSE(ran) << "not shown without a document";
     EXPECT_EQ(blur->passes, 0);
     EXPECT_EQ(Steps(doc), steps);
