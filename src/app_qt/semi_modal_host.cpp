@@ -6,6 +6,7 @@
 #include "effects/semi_modal_dialog.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 
 namespace Zantiq::Orvella::App {
@@ -26,6 +27,11 @@ public:
             if (window == nullptr || (except != nullptr && window->GetEditArea() == except)) continue;
             window->Enable(enable);
         }
+    }
+    // Option (Alt) held while an effect's menu item is chosen.
+    bool alternateFormAsked() override {
+        return QGuiApplication::instance() != nullptr &&
+               (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0;
     }
     bool processEvents() override {
         if (QCoreApplication::instance() == nullptr) return false;

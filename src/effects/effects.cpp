@@ -5,6 +5,8 @@
 
 #include "effects/effects_manager.h"
 #include "effects/image_processing_effects.h"
+#include "effects/show_dialogs.h"
+#include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -14,6 +16,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
+    (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
 }
 
 void effects_init() {
@@ -23,6 +26,7 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     attach_super_soften_effect();
     attach_image_processing_effects();
+    attach_effect_dialogs();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -13,6 +13,7 @@
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
+#include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -301,6 +302,10 @@ void EffectsManager::redraw() {
     }
     Rect area = redrawRect;
     Neighbour<ISelections>::get().inval_floating_selection(c, l != nullptr ? static_cast<cruiser*>(l) : c, &area);
+    // Through the path of changed pixels, so that the panels' thumbnails
+    // follow every preview as the canvas does.
+    area = redrawRect;
+    inval_picture_rect(c, &area);
 }
 
 bool EffectsManager::executeEffect(IEffectArguments* args) {

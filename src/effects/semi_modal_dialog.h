@@ -23,8 +23,8 @@ namespace Zantiq::Orvella {
 namespace Effects {
 
 // What a semi-modal dialog needs of the program around it. The headless
-// default has no dialogs to show (so none ever opens), no windows and no
-// events to wait for.
+// default has no dialogs to show (so none ever opens), no windows, no
+// events to wait for and no modifier keys.
 class ISemiModalHost {
 public:
     virtual ~ISemiModalHost() = default;
@@ -36,6 +36,9 @@ public:
     // Handles the events that come, waiting for at least one; false when
     // there is no event loop to wait on.
     virtual bool processEvents() { return false; }
+    // Whether the user holds the modifier that asks an effect's menu item for
+    // its other dialog form (semi-modal instead of modal and back).
+    virtual bool alternateFormAsked() { return false; }
 };
 using SemiModalHost = Registered<ISemiModalHost>;
 

@@ -15,8 +15,8 @@ class picture;
 
 namespace Zantiq::Orvella::Effects {
 
-// The effect's own argument.
-struct SmartBlurArguments {
+// The effect's own argument (the effect's record adds the target header).
+struct SmartBlurValues {
     float amount = 0.0f; // strength, 0 to 1 inclusive
 };
 

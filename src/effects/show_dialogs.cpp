@@ -1,0 +1,151 @@
+// The effect dialogs' entry points and their table.
+#include "effects/show_dialogs.h"
+
+#include <array>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "document/edit_area.h"
+#include "effects/smart_blur_dialog.h"
+#include "picture/canvas.h"
+#include "picture/clone_reference.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Form = EffectDialogForm;
+constexpr Form M = Form::modal, S = Form::semiModal, O = Form::own;
+
+// A dialog this program has: its two forms from the templates.
+template <class T> constexpr EffectDialogEntry Shown(const char* command, const char* name, const wchar_t* layout,
+                                                     Form form, bool checkLayer) {
+    return EffectDialogEntry{command, name, layout, form, checkLayer, &showEffectDialog<T>,
+                             &showEffectDialogModeless<T>};
+}
+// A dialog still to come: its place in the table only.
+constexpr EffectDialogEntry Planned(const char* command, const char* name, const wchar_t* layout, Form form,
+                                    bool checkLayer) {
+    return EffectDialogEntry{command, name, layout, form, checkLayer, nullptr, nullptr};
+}
+
+// Layout names are used exactly as written (some lack "Dialog", the ruler's
+// has "Fx"); Posterize and the posterize plug-in share one layout.
+const std::array kEntries{
+    Shown<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout, M, false),
+    Planned("MenuTonalControl|Match_Palette", "MatchPaletteDialog", L"EffectsManager/FX Match Palette Dialog", M, false),
+    Planned("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", L"EffectsManager/FX Adjust Color Dialog", S, false),
+    Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
+            L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),
+    Planned("MenuTonalControl|Posterize", "PosterizeDialog", L"EffectsManager/FX Posterize Dialog", M, false),
+    Planned("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
+            L"EffectsManager/FX VideoLegalColors Dialog", M, false),
+    // Super Soften's menu item runs its own dialog (super_soften_effect.h).
+    Planned("MenuFocus|Super_Soften", "SuperSoftenDialog", L"EffectsManager/FX SuperSoften Dialog", O, false),
+    Planned("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", L"EffectsManager/FX QuickWarp Dialog", M, false),
+    Planned("MenuEsoterica|Maze", "MazeDialog", L"EffectsManager/FX Maze Dialog", O, false),
+    Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
+    Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
+    Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),
+    Planned("MenuEdit|Fade", "FadeDialog", L"EffectsManager/FX Fade Dialog", M, false),
+    Planned("MenuGradientsPal|Express_in_Image", "GradExpDialog", L"EffectsManager/FX Gradient Express Dialog", M,
+            false),
+    Planned("MenuFocus|Glass_Distortion", "GlassDistortionDialog", L"EffectsManager/FX Glass Distortion Dialog", S,
+            true),
+    Planned("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", L"EffectsManager/FX Express Texture Dialog",
+            S, true),
+    Planned("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", L"EffectsManager/FX Color Correction Dialog",
+            S, true),
+    Planned("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
+            L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
+    Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
+    Planned("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", L"EffectsManager/FX Depth Of Field Dialog", S, true),
+    Planned("MenuFocus|Zoom_Blur", "ZoomBlurDialog", L"EffectsManager/FX Zoom Blur Dialog", S, true),
+    Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
+            true),
+    Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
+    Planned("MenuFocus|Sharpen", "SharpenDialog", L"EffectsManager/FX Sharpen Dialog", M, false),
+    Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
+    Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
+    Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
+    Planned("MenuFocus|Soften", "SoftenDialog", L"EffectsManager/FX Soften Dialog", M, false),
+    Planned("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
+            L"EffectsManager/FX Brightness Contrast Dialog", M, false),
+    Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
+    Planned("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", L"EffectsManager/FX Apply Screen", M, false),
+    Planned("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", L"EffectsManager/FX Apply Lighting Dialog", S,
+            false),
+    Planned("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
+            L"EffectsManager/FX Adjust Dye Concentration", S, false),
+    Planned("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
+            L"EffectsManager/FX Apply Surface Texture Dialog", S, false),
+    Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
+    Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
+    Planned("MenuTonalControl|Equalize", "EqualizeDialog", L"EffectsManager/FX Equalize", M, false),
+    Planned("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg",
+            L"EffectsManager/FX Esoterica Pop Art Fill Dialog", S, false),
+    Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),
+    Planned("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
+            L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),
+    Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
+    Planned("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", L"EffectsManager/Image Warp", S, true),
+};
+
+// The menu item of an entry with a dialog: its form, or the other one while
+// the modifier is held; then it becomes the last effect used.
+void EffectDialogCommand(const CMDParams& params) {
+    const EffectDialogEntry* entry = find_effect_dialog_entry(params.guid);
+    if (entry == nullptr) return;
+    if (show_effect_dialog_entry(*entry, SemiModalHost::get().alternateFormAsked()) && entry->command != nullptr)
+        set_last_effect(entry->command);
+}
+
+bool EffectDialogUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && effectDialogMayOpen();
+}
+
+} // namespace
+
+void showCloneSourceRefModifiedWarning() {
+    Document::EditArea* area = Document::EditArea::GetCurrent();
+    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    if (c != nullptr && IsCloneReferenceCanvas(*c)) (void)CloneSourceReferenceModifiedWarningDialog(*c);
+}
+
+bool effectDialogMayOpen() {
+    return !EffectsManager::getInstance()->runOpen() && !SemiModalDialog::anyOpen();
+}
+
+std::span<const EffectDialogEntry> effect_dialog_entries() { return kEntries; }
+
+const EffectDialogEntry* find_effect_dialog_entry(const std::string& command) {
+    for (const EffectDialogEntry& entry : kEntries)
+        if (entry.command != nullptr && command == entry.command) return &entry;
+    return nullptr;
+}
+
+bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm) {
+    if (entry.modal == nullptr && entry.semiModal == nullptr) return false;
+    bool semiModal = entry.form == Form::semiModal;
+    if (otherForm && entry.modal != nullptr && entry.semiModal != nullptr) semiModal = !semiModal;
+    if (semiModal && entry.semiModal != nullptr)
+        entry.semiModal(entry.layout, entry.checkLayer);
+    else if (entry.modal != nullptr)
+        entry.modal(entry.layout);
+    else
+        entry.semiModal(entry.layout, entry.checkLayer);
+    return true;
+}
+
+void showSmartBlurDialog() {
+    if (const EffectDialogEntry* entry = find_effect_dialog_entry("MenuFocus|Smart_Blur"))
+        (void)show_effect_dialog_entry(*entry, false);
+}
+
+void attach_effect_dialogs() {
+    for (const EffectDialogEntry& entry : kEntries)
+        if (entry.command != nullptr && (entry.modal != nullptr || entry.semiModal != nullptr))
+            attach_command(entry.command, &EffectDialogCommand, &EffectDialogUpdate);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,97 @@
+// The effect dialogs' entry points: showEffectDialog<T> runs a dialog modally,
+// showEffectDialogModeless<T> opens it semi-modally beside the document, and
+// the table of every effect dialog with its layout, its form and the menu item
+// that opens it. Menu items of the dialogs that exist are attached from here.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "effects/effects_manager.h"
+#include "effects/semi_modal_effects_dialog.h"
+#include "platform/core/main_thread.h"
+#include "platform/services/user_experience_facets.h"
+
+namespace Zantiq::Orvella::Effects {
+
+// Warns that a clone reference document is being changed, when the current
+// document is one; nothing otherwise.
+void showCloneSourceRefModifiedWarning();
+
+// Whether an effect dialog may begin now: no effect run open and no window
+// that takes the document's events first.
+bool effectDialogMayOpen();
+
+// The modal form: the dialog built first (its sources and handlers exist
+// before the layout binds to them), the layout loaded, initialize, the clone
+// warning, the modal run, then OK or the preview taken back; releasing the
+// layout and destroying the dialog ends the run.
+template <class T> void showEffectDialog(const std::wstring& layoutName) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!effectDialogMayOpen()) return;
+    T effectDialog;
+    Framework::IDialog* shown = SemiModalHost::get().loadDialog(layoutName);
+    if (shown == nullptr) return;
+    effectDialog.dialog = shown;
+    if (effectDialog.initialize()) {
+        showCloneSourceRefModifiedWarning();
+        if (shown->run() == 1)
+            effectDialog.onOK();
+        else
+            effectDialog.cancelEffect();
+    } else {
+        effectDialog.cancelEffect();
+    }
+    effectDialog.dialog = nullptr;
+    shown->release();
+}
+
+// The semi-modal form: returns at once; OK or Cancel in the dialog ends the
+// run and deletes it later. Refused (another one open, no layout, a refused
+// layer): nothing stays open.
+template <class T> void showEffectDialogModeless(const std::wstring& layoutName, bool checkLayer) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!effectDialogMayOpen()) return;
+    showCloneSourceRefModifiedWarning();
+    auto* host = new SemiModalEffectsDialog<T>(layoutName, checkLayer);
+    if (!host->open()) host->onCancel();
+}
+
+// How an entry point shows its dialog.
+enum class EffectDialogForm : unsigned char {
+    modal,     // showEffectDialog
+    semiModal, // showEffectDialogModeless
+    own        // a sequence of the dialog's own
+};
+
+// One effect dialog: the menu item that opens it, its layout, its form and,
+// for the semi-modal form, whether the host checks the current layer. The
+// show functions are set for the dialogs this program has; an entry without
+// them stays data and its menu item keeps its row's own answer.
+struct EffectDialogEntry {
+    const char* command;
+    const char* dialogClass;
+    const wchar_t* layout;
+    EffectDialogForm form;
+    bool checkLayer;
+    void (*modal)(const std::wstring& layout) = nullptr;
+    void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
+};
+
+// Every effect dialog entry in table order.
+std::span<const EffectDialogEntry> effect_dialog_entries();
+// The entry of a menu item's key, or null.
+const EffectDialogEntry* find_effect_dialog_entry(const std::string& command);
+// Shows the entry's dialog in its own form, or in the other one when
+// `otherForm` and the entry has both; false when the entry has no dialog.
+bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm);
+
+// Smart Blur, modal unless the other form is asked for.
+void showSmartBlurDialog();
+
+// Attaches the menu items of the entries that have a dialog; the modifier
+// the semi-modal host reports picks the other form.
+void attach_effect_dialogs();
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,120 @@
+// Effects > Focus > Smart Blur in the started program, its dialog answered as a
+// user would: the amount moved, then Cancel (the document as before, no step,
+// nothing recorded) or OK (one step that undo takes back exactly); the menu
+// item answers now, and the amount comes back at the next opening.
+#include "app/shell.h"
+#include "databinding/data_source_registry.h"
+#include "effects/effects_manager.h"
+#include "effects/semi_modal_dialog.h"
+#include "effects/smart_blur_passes.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "platform/services/user_experience_facets.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace program_smart_blur_test {
+
+namespace Orvella = Zantiq::Orvella;
+namespace DB = Zantiq::Orvella::DataBinding;
+using Pixels = std::vector<uint32_t>;
+
+// The program's dialog service answering with the test's work.
+class AnsweringDialog final : public Orvella::Framework::IDialog {
+public:
+    explicit AnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
+    int run() override { return work(); }
+    void release() override { delete this; }
+    bool isReady() override { return true; }
+    std::function<int()> work;
+};
+class AnsweringHost final : public Orvella::Effects::ISemiModalHost {
+public:
+    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
+        asked.push_back(name);
+        return new AnsweringDialog(work);
+    }
+    std::function<int()> work;
+    std::vector<std::wstring> asked;
+};
+
+class ProgramSmartBlur : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        before = Orvella::Effects::SemiModalHost::set(&host);
+    }
+    void TearDown() override {
+        Orvella::Effects::SemiModalHost::set(before);
+        DocumentProgramTest::TearDown();
+    }
+    static Pixels Read(canvas* c) {
+        Pixels out(size_t(c->width) * size_t(c->height));
+        for (int y = 0; y < c->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
+        return out;
+    }
+    static void Stripes(canvas* c) {
+        Pixels row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = ((x / 3 + y / 4) % 3) ? 0x00E02010u : 0x00103080u;
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
+        }
+    }
+    static DB::TypedDataSource<float>* Amount() {
+        return dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string("smart-blur-amount"), false));
+    }
+    int Steps() { return countqueue(&doc->undo_queue); }
+
+    AnsweringHost host;
+    Orvella::Effects::ISemiModalHost* before = nullptr;
+};
+
+TEST_F(ProgramSmartBlur, TheMenuItemPreviewsCancelsAndAppliesInOneStep) {
+    Stripes(doc);
+    const Pixels original = Read(doc);
+    const int steps = Steps();
+    Pixels previewed;
+    host.work = [&] {
+        auto* amount = Amount();
+        EXPECT_NE(amount, nullptr) << "the dialog's amount is registered while it shows";
+        if (amount) amount->setValue(0.6f, nullptr);
+        previewed = Read(doc);
+        return 0;
+    };
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuFocus|Smart_Blur"}), "");
+        recorded = channel.text();
+    }
+    ASSERT_EQ(host.asked.size(), 1u) << "the menu item answers";
+    EXPECT_EQ(host.asked[0], L"EffectsManager/FX Smart Blur Dialog");
+    EXPECT_NE(previewed, original) << "the preview showed on the document";
+    EXPECT_EQ(Read(doc), original) << "Cancel: as before";
+    EXPECT_EQ(Steps(), steps);
+
+    // OK at the amount the dialog was left at.
+    float opened = -1.0f;
+    host.work = [&] {
+        if (auto* amount = Amount()) opened = amount->getValue();
+        return 1;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuFocus|Smart_Blur"}), "");
+    EXPECT_EQ(opened, 0.6f) << "the last amount comes back";
+    EXPECT_EQ(Read(doc), previewed);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_FALSE(Orvella::Effects::EffectsManager::getInstance()->runOpen());
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), original) << "undo restores exactly";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_smart_blur_test

@@ -1,0 +1,159 @@
+// Effects > Focus > Smart Blur in the program on screen, both forms: the
+// modal dialog (the menu item) and the semi-modal one (the item with Option
+// held) show the amount slider, the preview box and Reset; a slider move shows
+// on the document at once and the screen follows; Cancel puts the document
+// back exactly with no step; OK is one step that undo takes back exactly.
+#include "window_fixture.h"
+
+#include "effects/semi_modal_dialog.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QSlider>
+
+#include <vector>
+
+namespace smart_blur_window_test {
+namespace {
+
+using window_test::WindowTest;
+
+class SmartBlurWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        NewDocumentInView(64, 48);
+        if (HasFatalFailure()) return;
+        std::vector<unsigned int> row(64);
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) row[size_t(x)] = ((x / 4 + y / 3) % 3) ? 0x00E03010u : 0x002040C0u;
+            ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 64, row.data()));
+        }
+        original = Pixels();
+        // The pixels were written behind the program's back: the panel's
+        // thumbnails are brought up to them first.
+        panel->refreshThumbnails();
+        ASSERT_EQ(Mismatch(), "");
+    }
+    std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> out(size_t(64) * 48);
+        for (int y = 0; y < 48; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, 64, out.data() + size_t(y) * 64));
+        return out;
+    }
+    int Steps() { return countqueue(&document->undo_queue); }
+    // Moves the dialog's slider as a drag of it does, with the preview on.
+    void Move(QDialog& dialog, int value) {
+        const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
+        ASSERT_EQ(sliders.size(), 1);
+        sliders[0]->setValue(value);
+        screen_check::Settle();
+    }
+    std::vector<uint32_t> original;
+};
+
+TEST_F(SmartBlurWindow, ModalPreviewCancelAndOk) {
+    ASSERT_TRUE(enabled("MenuFocus|Smart_Blur"));
+    const int steps = Steps();
+    std::vector<uint32_t> previewed;
+    std::string mismatch;
+    const auto answer = [&](bool ok) {
+        WhenDialogShows([&, ok](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("FX Smart Blur Dialog"));
+            EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 1) << "the preview box";
+            Move(dialog, 40);
+            previewed = Pixels();
+            mismatch = Mismatch();
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+    };
+    answer(false);
+    Menu("MenuFocus|Smart_Blur");
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_NE(previewed, original) << "the slider's move shows on the document";
+    EXPECT_EQ(mismatch, "") << "the screen shows the preview";
+    EXPECT_EQ(Pixels(), original) << "Cancel: the document as before";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Mismatch(), "");
+
+    answer(true);
+    Menu("MenuFocus|Smart_Blur");
+    ASSERT_EQ(dialogsShown, 2);
+    EXPECT_EQ(Pixels(), previewed) << "OK keeps the preview";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+TEST_F(SmartBlurWindow, SemiModalWithOptionHeldPreviewCancelAndOk) {
+    const int steps = Steps();
+    const auto open = [&]() -> QDialog* {
+        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+        QTest::keyPress(&window(), Qt::Key_Alt, Qt::AltModifier);
+        Menu("MenuFocus|Smart_Blur");
+        QTest::keyRelease(&window(), Qt::Key_Alt, Qt::NoModifier);
+        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Smart Blur Dialog")) return dialog;
+        ADD_FAILURE() << "no Smart Blur window";
+        return nullptr;
+    };
+    const auto closed = [] {
+        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    };
+    const auto button = [](QDialog& dialog, const QString& text) -> QPushButton* {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    };
+
+    QDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    Move(*dialog, 50);
+    const std::vector<uint32_t> previewed = Pixels();
+    EXPECT_NE(previewed, original);
+    EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
+    QPushButton* reset = button(*dialog, QStringLiteral("Reset"));
+    ASSERT_NE(reset, nullptr);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    screen_check::Settle();
+    EXPECT_EQ(Pixels(), original) << "Reset: amount 0 gives every pixel back";
+    Move(*dialog, 50);
+    EXPECT_EQ(Pixels(), previewed);
+    QPushButton* cancel = button(*dialog, QStringLiteral("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    closed();
+    screen_check::Settle();
+    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Mismatch(), "");
+
+    dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    Move(*dialog, 50);
+    QPushButton* ok = button(*dialog, QStringLiteral("OK"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    closed();
+    screen_check::Settle();
+    EXPECT_EQ(Pixels(), previewed);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+} // namespace
+} // namespace smart_blur_window_test

@@ -1,0 +1,303 @@
+// The effect dialogs with a framework dialog of the test's own, the Smart Blur
+// dialog as the example: the modal form's live preview, OK in one undo step
+// with no extra run, Cancel taking the preview back with no step, the preview
+// switch and Reset; the semi-modal form's OK and Cancel; a
+// dialog refused because another effect is running leaves that run alone; the
+// entry table and the menu item's two forms.
+#include "effects_fixture.h"
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "commands/command_table.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "databinding/resettable_data_source.h"
+#include "document/edit_area.h"
+#include "effects/semi_modal_dialog.h"
+#include "effects/show_dialogs.h"
+#include "effects/smart_blur_dialog.h"
+#include "platform/services/user_experience_facets.h"
+#include "support/session_text.h"
+
+namespace effects_test {
+namespace {
+
+namespace DB = Zantiq::Orvella::DataBinding;
+namespace Doc = Zantiq::Orvella::Document;
+namespace Framework = Zantiq::Orvella::Framework;
+using Zantiq::Orvella::SemiModalDialog;
+
+DB::IDataSource* Source(const char* name) {
+    return DB::DataSourceRegistry::instance()->find(std::string(name), false);
+}
+void SetAmount(float value) {
+    auto* amount = dynamic_cast<DB::TypedDataSource<float>*>(Source("smart-blur-amount"));
+    ASSERT_NE(amount, nullptr);
+    amount->setValue(value, nullptr);
+}
+void SetPreview(bool on) {
+    auto* preview = dynamic_cast<DB::TypedDataSource<bool>*>(Source("preview"));
+    ASSERT_NE(preview, nullptr);
+    preview->setValue(on, nullptr);
+}
+void Click(DB::IEventResponder* responder) {
+    DB::EventClick click;
+    click.registerForEvent(responder);
+    click.fireEvent(nullptr);
+}
+void ClickNamed(const char* name) {
+    DB::EventClick click;
+    ASSERT_TRUE(DB::EventResponderRegistry::instance()->bind(name, &click)) << name;
+    click.fireEvent(nullptr);
+}
+
+// A framework dialog whose modal run is the test's work; Reset puts the
+// dialog's resettable sources back as the real one does.
+class ScriptedDialog final : public Framework::IDialog {
+public:
+    explicit ScriptedDialog(std::function<int()> work) : work(std::move(work)) {}
+    int run() override { return work ? work() : 0; }
+    void release() override { delete this; }
+    bool openSemiModal(DB::IEventResponder* okResponder, DB::IEventResponder* cancelResponder) override {
+        ok = okResponder;
+        cancel = cancelResponder;
+        return true;
+    }
+    void resetControls() override {
+        for (const char* name : {"smart-blur-amount", "preview"})
+            if (auto* s = dynamic_cast<DB::IDataSourceResettable*>(Source(name))) s->reset();
+    }
+    bool isReady() override { return true; }
+    std::function<int()> work;
+    DB::IEventResponder* ok = nullptr;
+    DB::IEventResponder* cancel = nullptr;
+};
+
+class ScriptedHost final : public Fx::ISemiModalHost {
+public:
+    Framework::IDialog* loadDialog(const std::wstring& name) override {
+        layouts.push_back(name);
+        if (name != Fx::kSmartBlurLayout) return nullptr;
+        last = new ScriptedDialog(work);
+        return last;
+    }
+    bool alternateFormAsked() override { return alternate; }
+    std::function<int()> work;
+    std::vector<std::wstring> layouts;
+    ScriptedDialog* last = nullptr;
+    bool alternate = false;
+};
+
+// Smart Blur counting its passes.
+struct CountingBlur : Fx::SmartBlurEffect {
+    bool execute(Fx::IEffectArguments* a, Rect* r, bool p, bool m, bool d) override {
+        ++passes;
+        return Fx::SmartBlurEffect::execute(a, r, p, m, d);
+    }
+    int passes = 0;
+};
+
+class EffectsDialogTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        before = Fx::SemiModalHost::set(&host);
+        doc = Shown(32, 40);
+        original = Noise(40, 32, 11);
+        Write(doc, original);
+        area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        Doc::EditArea::SetCurrent(area);
+        auto counting = std::make_unique<CountingBlur>();
+        blur = counting.get();
+        ASSERT_TRUE(manager->registerEffect(Fx::kSmartBlurName, std::move(counting)));
+    }
+    void TearDown() override {
+        if (SemiModalDialog* open = SemiModalDialog::current()) open->onCancel();
+        Doc::EditArea::SetCurrent(nullptr);
+        delete area;
+        Fx::SemiModalHost::set(before);
+        EffectsTest::TearDown();
+    }
+    // The pixels Smart Blur at `amount` gives the original.
+    Image Blurred(float amount) {
+        Write(doc, original);
+        Rect r{0, 0, 32, 40};
+        EXPECT_EQ(Fx::smartBlur(Fx::smart_blur_target(doc), &r, false, false, amount), Fx::SmartBlurResult::done);
+        Image out = Read(doc);
+        Write(doc, original);
+        return out;
+    }
+
+    ScriptedHost host;
+    Fx::ISemiModalHost* before = nullptr;
+    canvas* doc = nullptr;
+    Image original;
+    Doc::EditArea* area = nullptr;
+    CountingBlur* blur = nullptr;
+};
+
+TEST_F(EffectsDialogTest, ModalPreviewShowsLiveOkIsOneStepWithoutAnExtraRunCancelLeavesNothing) {
+    const Image at02 = Blurred(0.2f), at04 = Blurred(0.4f);
+    ASSERT_NE(at02, original);
+    const int steps = Steps(doc);
+    // Three slider moves, each shown on the document; Cancel.
+    host.work = [&] {
+        for (const float a : {0.1f, 0.4f, 0.2f}) SetAmount(a);
+        EXPECT_EQ(Read(doc), at02) << "the document shows the last move";
+        return 0;
+    };
+    Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
+    EXPECT_EQ(blur->passes, 3);
+    EXPECT_EQ(Read(doc), original) << "Cancel takes the preview back";
+    EXPECT_EQ(Steps(doc), steps) << "and leaves no step";
+    EXPECT_FALSE(manager->runOpen());
+
+    // Two moves, OK: recorded without a run of its own.
+    blur->passes = 0;
+    std::string recorded;
+    host.work = [&] {
+        SetAmount(0.2f);
+        SetAmount(0.4f);
+        return 1;
+    };
+    {
+        orvella_test::RecordingChannel channel;
+        Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
+        recorded = channel.text();
+    }
+    EXPECT_EQ(blur->passes, 2) << "OK with the preview on runs nothing more";
+    EXPECT_EQ(recorded, "");
+    EXPECT_EQ(Read(doc), at04);
+    EXPECT_EQ(Steps(doc), steps + 1);
+    EXPECT_TRUE(doc->changes);
+    undo(false);
+    EXPECT_EQ(Read(doc), original) << "undo restores exactly";
+    EXPECT_EQ(host.layouts.back(), L"EffectsManager/FX Smart Blur Dialog");
+}
+
+TEST_F(EffectsDialogTest, ThePreviewSwitchResetAndAnOkWithThePreviewOff) {
+    const Image at03 = Blurred(0.3f);
+    host.work = [&] {
+        SetAmount(0.3f);
+        EXPECT_EQ(Read(doc), at03);
+        SetPreview(false);
+        EXPECT_EQ(Read(doc), original) << "switched off: the saved pixels show";
+        SetAmount(0.5f);
+        EXPECT_EQ(blur->passes, 1) << "no run while off";
+        SetAmount(0.3f);
+        SetPreview(true);
+        EXPECT_EQ(Read(doc), at03) << "switched on: run with the current amount";
+        EXPECT_EQ(blur->passes, 2);
+        // Reset: the amount to 0 with no run of its own, then one run at 0.
+        ClickNamed("onResetEffect");
+        EXPECT_EQ(blur->passes, 3);
+        EXPECT_EQ(Read(doc), original) << "amount 0 gives every pixel back";
+        auto* amount = dynamic_cast<DB::TypedDataSource<float>*>(Source("smart-blur-amount"));
+        EXPECT_EQ(amount->getValue(), 0.0f);
+        SetAmount(0.3f);
+        SetPreview(false);
+        return 1;
+    };
+    const int steps = Steps(doc);
+    Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
+    EXPECT_EQ(blur->passes, 5) << "OK with the preview off runs once";
+    EXPECT_EQ(Read(doc), at03);
+    EXPECT_EQ(Steps(doc), steps + 1);
+    undo(false);
+    EXPECT_EQ(Read(doc), original);
+}
+
+TEST_F(EffectsDialogTest, NoLayoutOrNoDocumentShowsNothingAndTouchesNoRun) {
+    const int steps = Steps(doc);
+    Fx::showEffectDialog<Fx::SmartBlurDialog>(L"EffectsManager/Missing");
+    Fx::showEffectDialogModeless<Fx::SmartBlurDialog>(L"EffectsManager/Missing", false);
+    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    // No edit area: the current document. Neither: not shown.
+    Doc::EditArea::SetCurrent(nullptr);
+    canvas::SetCanvasMainBuffer(nullptr);
+    bool ran = false;
+    host.work = [&] { return ran = true, 1; };
+    Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
+    canvas::SetCanvasMainBuffer(doc);
+    EXPECT_FALSE(ran) << "not shown without a document";
+    EXPECT_EQ(blur->passes, 0);
+    EXPECT_EQ(Steps(doc), steps);
+    EXPECT_FALSE(manager->runOpen());
+}
+
+TEST_F(EffectsDialogTest, SemiModalOkAndCancelAndASecondDialogLeavesTheOpenRunAlone) {
+    const Image at03 = Blurred(0.3f);
+    const int steps = Steps(doc);
+    Fx::showEffectDialogModeless<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout, false);
+    ASSERT_NE(SemiModalDialog::current(), nullptr) << "open beside the document";
+    ScriptedDialog* shown = host.last;
+    SetAmount(0.3f);
+    EXPECT_EQ(Read(doc), at03);
+
+    // A second dialog of either form is refused and the open run stays.
+    bool ran = false;
+    host.work = [&] { return ran = true, 1; };
+    Fx::showEffectDialog<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout);
+    Fx::showEffectDialogModeless<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout, false);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(host.last, shown);
+    EXPECT_TRUE(manager->runOpen());
+    EXPECT_EQ(Read(doc), at03) << "the open dialog's preview is untouched";
+    SetAmount(0.3f);
+
+    Click(shown->cancel);
+    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Read(doc), original) << "Cancel takes the preview back";
+    EXPECT_EQ(Steps(doc), steps);
+    EXPECT_FALSE(manager->runOpen());
+
+    Fx::showEffectDialogModeless<Fx::SmartBlurDialog>(Fx::kSmartBlurLayout, false);
+    ASSERT_NE(SemiModalDialog::current(), nullptr);
+    SetAmount(0.3f);
+    EXPECT_EQ(Read(doc), at03);
+    Click(host.last->ok);
+    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Read(doc), at03);
+    EXPECT_EQ(Steps(doc), steps + 1);
+    undo(false);
+    EXPECT_EQ(Read(doc), original);
+}
+
+TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
+    std::set<std::string> commands;
+    int withDialog = 0;
+    for (const Fx::EffectDialogEntry& entry : Fx::effect_dialog_entries()) {
+        ASSERT_NE(entry.layout, nullptr);
+        EXPECT_EQ(std::wstring(entry.layout).rfind(L"EffectsManager/", 0), 0u) << entry.dialogClass;
+        if (entry.command != nullptr) EXPECT_TRUE(commands.insert(entry.command).second) << entry.command;
+        withDialog += entry.modal != nullptr;
+    }
+    EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
+    EXPECT_EQ(withDialog, 1) << "only the dialogs that exist have show functions";
+    const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
+    ASSERT_NE(smart, nullptr);
+    EXPECT_EQ(smart->form, Fx::EffectDialogForm::modal);
+    const Fx::EffectDialogEntry* sharpen = Fx::find_effect_dialog_entry("MenuFocus|Sharpen");
+    ASSERT_NE(sharpen, nullptr);
+    EXPECT_FALSE(Fx::show_effect_dialog_entry(*sharpen, false)) << "a planned entry shows nothing";
+
+    // The menu item: modal by default, semi-modal with the modifier held.
+    Fx::attach_effect_dialogs();
+    int shownModally = 0;
+    host.work = [&] { return ++shownModally, 0; };
+    CMDParams params;
+    ASSERT_TRUE(execute_command("MenuFocus|Smart_Blur", params));
+    EXPECT_EQ(shownModally, 1);
+    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    host.alternate = true;
+    ASSERT_TRUE(execute_command("MenuFocus|Smart_Blur", params));
+    EXPECT_EQ(shownModally, 1);
+    ASSERT_NE(SemiModalDialog::current(), nullptr) << "the other form";
+    Click(host.last->cancel);
+    EXPECT_EQ(Read(doc), original);
+}
+
+} // namespace
+} // namespace effects_test
