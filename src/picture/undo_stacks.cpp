@@ -211,9 +211,10 @@ void canvas::CMetaUndo::commitMetaUndoGroup() {
 canvas::CMetaUndo::~CMetaUndo() {
     if (group == nullptr || emptyqueue(&group->members)) return;
     std::wstring name;
-    if (name_index > 0)
-        GetIndexString(name, 17, name_index);
-    else
+    if (name_index > 0) {
+        // Without a text of its own the members keep the names of their codes.
+        if (!GetIndexString(name, 17, name_index)) return;
+    } else
         name = Zantiq::Orvella::Utility::String::Table::instance()->getString(name_category,
                                                                                 name_key);
     if (name.size() >= 512) return;

@@ -9,6 +9,7 @@
 #include "effects/smart_blur_passes.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "picture/undo_names.h"
 #include "platform/services/user_experience_facets.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
@@ -112,6 +113,10 @@ TEST_F(ProgramSmartBlur, TheMenuItemPreviewsCancelsAndAppliesInOneStep) {
     EXPECT_EQ(Read(doc), previewed);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(Orvella::Effects::EffectsManager::getInstance()->runOpen());
+    // The Edit menu names the step after the effect.
+    std::wstring caption;
+    ASSERT_TRUE(undo_menu_text(doc, false, caption));
+    EXPECT_NE(caption.find(L"Smart Blur"), std::wstring::npos) << std::string(caption.begin(), caption.end());
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), original) << "undo restores exactly";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
