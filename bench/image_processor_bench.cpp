@@ -6,8 +6,9 @@
 // megapixel, with the soften's ratio (ours / pixman).
 #include <benchmark/benchmark.h>
 
+#include "pixman_gaussian_band.h"
+
 #include <omp.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,14 +35,7 @@ constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 struct ProcessorPicture {
     canvas* doc = nullptr;
     std::vector<uint32_t> pixels;
-    ProcessorPicture() : pixels(size_t(kWidth) * kHeight) {
-        uint32_t x = 88172645u;
-        for (uint32_t& p : pixels) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            p = x & 0x00FFFFFFu;
-        }
+    ProcessorPicture() : pixels(xorshift_noise(size_t(kWidth) * kHeight, 88172645u)) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
         wk_suppress_progress = true;
@@ -71,28 +65,9 @@ double ProcessorSigma(float radius) {
 // pixman's separable Gaussian of the cascade's spread over a band of rows,
 // in milliseconds for the whole picture.
 double PixmanMilliseconds(const std::vector<uint32_t>& pixels, float radius, double* taps_out) {
-    const double scale = ProcessorSigma(radius) / (std::sqrt(2.0) / 2.0);
-    int values = 0;
-    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
-        &values, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale), PIXMAN_KERNEL_IMPULSE,
-        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
-    const double taps = filter != nullptr && values > 0 ? double(pixman_fixed_to_int(filter[0])) : 0.0;
-    *taps_out = taps;
-    std::vector<uint32_t> source = pixels, target(source.size());
-    for (uint32_t& v : source) v |= 0xFF000000u;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, source.data(), kWidth * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, target.data(), kWidth * 4);
-    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    const int band = std::clamp(int(kHeight * 225.0 / std::max(1.0, taps * taps) / 16.0), 4, kHeight);
-    const auto start = std::chrono::steady_clock::now();
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, band);
-    benchmark::DoNotOptimize(target.data());
-    const auto end = std::chrono::steady_clock::now();
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    std::free(filter);
-    return std::chrono::duration<double, std::milli>(end - start).count() * kHeight / band;
+    PixmanGaussianBand pixman(pixels, kWidth, kHeight, ProcessorSigma(radius), 16.0, 4);
+    *taps_out = pixman.taps();
+    return pixman.milliseconds();
 }
 
 void Process(benchmark::State& state, int16_t operation, float radius) {

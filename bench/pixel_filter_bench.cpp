@@ -5,8 +5,9 @@
 // are reported in milliseconds per megapixel with their ratio (ours / pixman).
 #include <benchmark/benchmark.h>
 
+#include "pixman_gaussian_band.h"
+
 #include <omp.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,14 +34,7 @@ struct FilterPictures {
     canvas* doc = nullptr;
     IPictureDatabase* scratch = nullptr;
     std::vector<uint32_t> pixels;
-    FilterPictures() : pixels(size_t(kWidth) * kHeight) {
-        uint32_t x = 2463534242u;
-        for (uint32_t& p : pixels) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            p = x & 0x00FFFFFFu;
-        }
+    FilterPictures() : pixels(xorshift_noise(size_t(kWidth) * kHeight, 2463534242u)) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
         doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
@@ -77,22 +71,7 @@ void Soften(benchmark::State& state, float radius) {
         return;
     }
     const double sigma = CascadeSigma(radius);
-    // pixman's Gaussian has sigma sqrt(2)/2 at scale 1.
-    const double scale = sigma / (std::sqrt(2.0) / 2.0);
-    int values = 0;
-    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
-        &values, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale), PIXMAN_KERNEL_IMPULSE,
-        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
-    const double taps = filter != nullptr && values > 0 ? double(pixman_fixed_to_int(filter[0])) : 0.0;
-    std::vector<uint32_t> source = p.pixels, target(source.size());
-    for (uint32_t& v : source) v |= 0xFF000000u;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, source.data(), kWidth * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, target.data(), kWidth * 4);
-    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    // pixman multiplies out the whole square kernel at every pixel: a band of
-    // rows, its time scaled to the picture, keeps the run to seconds.
-    const int band = std::clamp(int(kHeight * 225.0 / std::max(1.0, taps * taps) / 16.0), 4, kHeight);
+    PixmanGaussianBand pixman(p.pixels, kWidth, kHeight, sigma, 16.0, 4);
 
     const Imaging::FilterPicture picture{kWidth, kHeight, false};
     Imaging::CPixelDatabase engine;
@@ -111,22 +90,16 @@ void Soften(benchmark::State& state, float radius) {
             break;
         }
         const auto softened = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, band);
-        benchmark::DoNotOptimize(target.data());
-        const auto convolved = std::chrono::steady_clock::now();
         ours += std::chrono::duration<double, std::milli>(softened - start).count();
-        theirs += std::chrono::duration<double, std::milli>(convolved - softened).count() * kHeight / band;
+        theirs += pixman.milliseconds();
     }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    std::free(filter);
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
     state.counters["pixman_ms_per_mp"] = theirs / n;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["sigma"] = sigma;
-    state.counters["pixman_taps"] = taps;
-    state.counters["pixman_rows"] = band;
+    state.counters["pixman_taps"] = pixman.taps();
+    state.counters["pixman_rows"] = pixman.band();
 }
 
 void BM_pixel_soften_radius_5(benchmark::State& state) { Soften(state, 5.0f); }

@@ -6,8 +6,9 @@
 // reported in milliseconds per megapixel with their ratio (ours / pixman).
 #include <benchmark/benchmark.h>
 
+#include "pixman_gaussian_band.h"
+
 #include <omp.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,21 +32,9 @@ namespace Edit = Zantiq::Orvella::CanvasEdit;
 constexpr int kSide = 1024;
 constexpr double kMegapixels = double(kSide) * kSide / 1e6;
 
-std::vector<uint32_t> Noise() {
-    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
-    uint32_t x = 2463534242u;
-    for (uint32_t& p : pixels) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        p = x & 0x00FFFFFFu;
-    }
-    return pixels;
-}
-
 struct Picture {
     canvas* doc = nullptr;
-    std::vector<uint32_t> pixels = Noise();
+    std::vector<uint32_t> pixels = xorshift_noise(size_t(kSide) * kSide, 2463534242u);
     Picture() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
@@ -79,26 +68,11 @@ void Soften(benchmark::State& state, double pixels) {
         return;
     }
     const int32_t radius = int32_t(pixels * 65536.0);
-    // pixman's Gaussian has sigma sqrt(2)/2 at scale 1; its kernel spans 5 x scale.
     const double sigma = OurSigma(radius);
-    const double scale = sigma / (std::sqrt(2.0) / 2.0);
-    int values = 0;
-    pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
-        &values, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale), PIXMAN_KERNEL_IMPULSE,
-        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
-    // Its first value is the width of the kernel in taps.
-    const double taps = filter != nullptr && values > 0 ? double(pixman_fixed_to_int(filter[0])) : 0.0;
-    std::vector<uint32_t> source = p.pixels, target(source.size());
-    for (uint32_t& v : source) v |= 0xFF000000u;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, source.data(), kSide * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, target.data(), kSide * 4);
-    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, values);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-
     // pixman's filter multiplies out the whole square kernel at every pixel, so
     // at wide radii it takes minutes a megapixel: it convolves a band of rows
     // (its time scaled to the whole picture) small enough for a run of seconds.
-    const int band = std::clamp(int(kSide * 225.0 / std::max(1.0, taps * taps) / 8.0), 8, kSide);
+    PixmanGaussianBand pixman(p.pixels, kSide, kSide, sigma, 8.0, 8);
     const Edit::SuperSoftenArguments arguments{radius, false, p.doc};
     double ours = 0, theirs = 0;
     for (auto _ : state) {
@@ -112,22 +86,16 @@ void Soften(benchmark::State& state, double pixels) {
             break;
         }
         const auto softened = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, band);
-        benchmark::DoNotOptimize(target.data());
-        const auto convolved = std::chrono::steady_clock::now();
         ours += std::chrono::duration<double, std::milli>(softened - start).count();
-        theirs += std::chrono::duration<double, std::milli>(convolved - softened).count() * kSide / band;
+        theirs += pixman.milliseconds();
     }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    std::free(filter);
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
     state.counters["pixman_ms_per_mp"] = theirs / n;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["sigma"] = sigma;
-    state.counters["pixman_taps"] = taps;
-    state.counters["pixman_rows"] = band;
+    state.counters["pixman_taps"] = pixman.taps();
+    state.counters["pixman_rows"] = pixman.band();
 }
 
 void BM_super_soften_radius_4(benchmark::State& state) { Soften(state, 4.0); }

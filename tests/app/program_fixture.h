@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include "app/app_services_impl.h"
 #include "app/app_object.h"
 #include "app/platform_environment.h"
@@ -17,6 +18,7 @@
 #include "app/shell.h"
 #include "app/system_events.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -112,6 +114,13 @@ protected:
         return shell->handle({"play", path});
     }
     std::string Play(const std::string& lines) { return Play("lines.txt", lines); }
+    // Every pixel of a picture's colour plane, row by row.
+    static std::vector<uint32_t> Read(picture* c) {
+        std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
+        for (int y = 0; y < c->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
+        return out;
+    }
     canvas* doc = nullptr;
 };
 

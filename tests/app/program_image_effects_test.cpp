@@ -17,12 +17,6 @@ using Pixels = std::vector<uint32_t>;
 
 class ProgramImageEffects : public app_test::DocumentProgramTest {
 protected:
-    static Pixels Read(canvas* c) {
-        Pixels out(size_t(c->width) * size_t(c->height));
-        for (int y = 0; y < c->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
-        return out;
-    }
     static void Stripes(canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
