@@ -2,7 +2,14 @@
 // times 5 and 30 (amounts 5/32 and 30/32: five and thirty flow steps), on one
 // thread and on every core. Reported in milliseconds per megapixel for the whole
 // run (planes, luminance, flow, recombination and result) and per flow step.
+// Beside them, on one core, Smart Blur through the effects framework on the
+// started program's 4000 x 3000 image layer (createEffect, executeEffect,
+// deleteEffect: the undo copy, the saved source, its restore, the passes and
+// the redraws), with the bare passes timed on the same layer in the same
+// iterations for the ratio framework / bare passes.
 #include <benchmark/benchmark.h>
+
+#include "headless_layer_program.h"
 
 #include <omp.h>
 
@@ -10,11 +17,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/effects_manager.h"
+#include "effects/smart_blur_effect.h"
 #include "effects/smart_blur_passes.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "picture/undo.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
@@ -105,5 +115,115 @@ BENCHMARK(BM_smart_blur_5_all_cores)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_smart_blur_30_all_cores(benchmark::State& state) { Blur(state, 30.0f, omp_get_num_procs()); }
 BENCHMARK(BM_smart_blur_30_all_cores)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The started program with a document holding a 4000 x 3000 image layer of
+// the same photograph, current and selected; its pixels kept for the resets.
+HeadlessLayerProgram& program_under_test() {
+    static HeadlessLayerProgram program(
+        kWidth, kHeight, 2463534242u,
+        [](int column, int row, uint32_t& x) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            const uint32_t base = column < kWidth / 2 ? 40u : 180u;
+            const uint32_t r = base + (row >> 5) % 50 + (x & 15),
+                           g = base + (column >> 6) % 40 + (x >> 8 & 15), b = base + (x >> 16 & 31);
+            return 0xFF000000u | r << 16 | g << 8 | b;
+        },
+        true);
+    return program;
+}
+
+bool ResetLayer(HeadlessLayerProgram& program) {
+    const std::vector<uint32_t>& pixels = program.pixels();
+    for (int y = 0; y < kHeight; ++y)
+        if (!tile_store::put_row(program.image()->pixel_db.get(), y, 0, kWidth,
+                                 pixels.data() + size_t(y) * kWidth))
+            return false;
+    return true;
+}
+
+bool LayerRow(HeadlessLayerProgram& program, int y, std::vector<uint32_t>& row) {
+    row.resize(kWidth);
+    return tile_store::get_row(program.image()->pixel_db.get(), y, 0, kWidth, row.data());
+}
+
+void FrameworkBlur(benchmark::State& state, float flowTime) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = program_under_test();
+    canvas* c = program.document();
+    if (c == nullptr) {
+        state.SkipWithError("the program or its document could not be started");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(c);
+    c->set_selected_cruiser(program.image());
+    Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
+    Fx::SmartBlurArguments args;
+    args.amount = flowTime / 32.0f;
+    const Rect whole{0, 0, kHeight, kWidth};
+    double frameworkMs = 0, bareMs = 0;
+    std::vector<uint32_t> bareRow, frameworkRow;
+    bool checked = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ResetLayer(program)) {
+            state.SkipWithError("the layer could not be reset");
+            break;
+        }
+        const auto bareStart = std::chrono::steady_clock::now();
+        const bool bareDone = Fx::smartBlur(Fx::smart_blur_target(program.image()), &whole, false,
+                                            false, args.amount) == Fx::SmartBlurResult::done;
+        bareMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - bareStart)
+                .count();
+        if (!bareDone || (!checked && !LayerRow(program, kHeight / 2, bareRow)) ||
+            !ResetLayer(program)) {
+            state.SkipWithError("the bare passes did not finish");
+            break;
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool created =
+            manager->createEffect(Fx::kSmartBlurName, &args, false, Fx::kSmartBlurUndoCode);
+        const bool applied = created && manager->executeEffect(&args);
+        manager->deleteEffect();
+        frameworkMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        state.PauseTiming();
+        if (!applied) {
+            state.SkipWithError("the framework's run did not apply the effect");
+            break;
+        }
+        if (!checked) {
+            if (!LayerRow(program, kHeight / 2, frameworkRow) || frameworkRow != bareRow) {
+                state.SkipWithError("the framework's result differs from the bare passes'");
+                break;
+            }
+            checked = true;
+        }
+        // The run's undo step goes, so that the history does not grow.
+        undo(true);
+        state.ResumeTiming();
+    }
+    omp_set_num_threads(before);
+    const double n = double(state.iterations()) * kMegapixels;
+    state.counters["framework_ms_per_mp"] = frameworkMs / n;
+    state.counters["bare_ms_per_mp"] = bareMs / n;
+    state.counters["ratio"] = bareMs > 0 ? frameworkMs / bareMs : 0;
+    state.counters["steps"] = Fx::smart_blur_plan(args.amount).iterations;
+}
+
+void BM_smart_blur_framework_5_one_core(benchmark::State& state) {
+    FrameworkBlur(state, 5.0f);
+}
+BENCHMARK(BM_smart_blur_framework_5_one_core)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_smart_blur_framework_30_one_core(benchmark::State& state) {
+    FrameworkBlur(state, 30.0f);
+}
+BENCHMARK(BM_smart_blur_framework_30_one_core)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace smart_blur_bench
