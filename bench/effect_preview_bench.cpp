@@ -37,16 +37,7 @@ constexpr int kWidth = 1000, kHeight = 800;
 HeadlessLayerProgram& Program() {
     static HeadlessLayerProgram program(
         kWidth, kHeight, 2463534242u,
-        [](int x, int y, uint32_t& seed) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const uint32_t base = x < kWidth / 2 ? 40u : 180u;
-            const uint32_t r = base + (y >> 5) % 50 + (seed & 15),
-                           g = base + (x >> 6) % 40 + (seed >> 8 & 15),
-                           b = base + (seed >> 16 & 31);
-            return 0xFF000000u | r << 16 | g << 8 | b;
-        },
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kWidth, x, y, seed); },
         true);
     return program;
 }

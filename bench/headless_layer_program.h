@@ -22,6 +22,18 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
+// A pixel of a stand-in photograph `width` pixels wide: a dark left half and a
+// light right half with soft bands and grain from the running seed.
+inline uint32_t photograph_pixel(int width, int x, int y, uint32_t& seed) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    const uint32_t base = x < width / 2 ? 40u : 180u;
+    const uint32_t r = base + (y >> 5) % 50 + (seed & 15), g = base + (x >> 6) % 40 + (seed >> 8 & 15),
+                   b = base + (seed >> 16 & 31);
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
 class HeadlessLayerProgram {
 public:
     using PixelOf = std::function<uint32_t(int x, int y, uint32_t& seed)>;

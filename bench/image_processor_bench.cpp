@@ -6,7 +6,7 @@
 // megapixel, with the soften's ratio (ours / pixman).
 #include <benchmark/benchmark.h>
 
-#include "pixman_gaussian_band.h"
+#include "cascade_bench_picture.h"
 
 #include <omp.h>
 
@@ -32,21 +32,9 @@ namespace Imaging = Zantiq::Orvella::Imaging;
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 
-struct ProcessorPicture {
-    canvas* doc = nullptr;
-    std::vector<uint32_t> pixels;
-    ProcessorPicture() : pixels(xorshift_noise(size_t(kWidth) * kHeight, 88172645u)) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
-        wk_suppress_progress = true;
-        doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
-    }
-    bool reset() {
-        for (int y = 0; y < kHeight; ++y)
-            if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kWidth, pixels.data() + size_t(y) * kWidth))
-                return false;
-        return true;
-    }
+// The noise document, with progress reports off.
+struct ProcessorPicture : NoiseDocument {
+    ProcessorPicture() : NoiseDocument(kWidth, kHeight, 88172645u) { wk_suppress_progress = true; }
 };
 
 ProcessorPicture& processor_picture() {
@@ -54,18 +42,10 @@ ProcessorPicture& processor_picture() {
     return p;
 }
 
-double ProcessorSigma(float radius) {
-    const Imaging::SoftenSteps steps = Imaging::soften_steps(kWidth, kHeight, radius);
-    double variance = 0;
-    for (int i = 0; i < steps.k; ++i) variance += std::ldexp(1.0, 2 * i) / 2.0;
-    const double s = steps.partial_spacing();
-    return std::sqrt(variance + steps.fraction * s * s / 2.0);
-}
-
 // pixman's separable Gaussian of the cascade's spread over a band of rows,
 // in milliseconds for the whole picture.
 double PixmanMilliseconds(const std::vector<uint32_t>& pixels, float radius, double* taps_out) {
-    PixmanGaussianBand pixman(pixels, kWidth, kHeight, ProcessorSigma(radius), 16.0, 4);
+    PixmanGaussianBand pixman(pixels, kWidth, kHeight, cascade_sigma(kWidth, kHeight, radius), 16.0, 4);
     *taps_out = pixman.taps();
     return pixman.milliseconds();
 }

@@ -5,7 +5,7 @@
 // are reported in milliseconds per megapixel with their ratio (ours / pixman).
 #include <benchmark/benchmark.h>
 
-#include "pixman_gaussian_band.h"
+#include "cascade_bench_picture.h"
 
 #include <omp.h>
 
@@ -30,37 +30,17 @@ namespace Imaging = Zantiq::Orvella::Imaging;
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 
-struct FilterPictures {
-    canvas* doc = nullptr;
+// The noise document and a scratch database beside it.
+struct FilterPictures : NoiseDocument {
     IPictureDatabase* scratch = nullptr;
-    std::vector<uint32_t> pixels;
-    FilterPictures() : pixels(xorshift_noise(size_t(kWidth) * kHeight, 2463534242u)) {
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        IRIP::init();
-        doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
+    FilterPictures() : NoiseDocument(kWidth, kHeight, 2463534242u) {
         scratch = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
-    }
-    bool reset() {
-        for (int y = 0; y < kHeight; ++y)
-            if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kWidth, pixels.data() + size_t(y) * kWidth))
-                return false;
-        return true;
     }
 };
 
 FilterPictures& filter_pictures() {
     static FilterPictures p;
     return p;
-}
-
-// The spread of the cascade along one direction: a whole pass at spacing s
-// adds s^2 / 2 to the variance, the partial pass f times that.
-double CascadeSigma(float radius) {
-    const Imaging::SoftenSteps steps = Imaging::soften_steps(kWidth, kHeight, radius);
-    double variance = 0;
-    for (int i = 0; i < steps.k; ++i) variance += std::ldexp(1.0, 2 * i) / 2.0;
-    const double s = steps.partial_spacing();
-    return std::sqrt(variance + steps.fraction * s * s / 2.0);
 }
 
 void Soften(benchmark::State& state, float radius) {
@@ -70,7 +50,7 @@ void Soften(benchmark::State& state, float radius) {
         state.SkipWithError("the pictures could not be made");
         return;
     }
-    const double sigma = CascadeSigma(radius);
+    const double sigma = cascade_sigma(kWidth, kHeight, radius);
     PixmanGaussianBand pixman(p.pixels, kWidth, kHeight, sigma, 16.0, 4);
 
     const Imaging::FilterPicture picture{kWidth, kHeight, false};

@@ -40,15 +40,8 @@ std::vector<uint32_t> Photo() {
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
     uint32_t x = 2463534242u;
     for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            const uint32_t base = column < kWidth / 2 ? 40u : 180u;
-            const uint32_t r = base + (row >> 5) % 50 + (x & 15), g = base + (column >> 6) % 40 + (x >> 8 & 15),
-                           b = base + (x >> 16 & 31);
-            pixels[size_t(row) * kWidth + column] = r << 16 | g << 8 | b;
-        }
+        for (int column = 0; column < kWidth; ++column)
+            pixels[size_t(row) * kWidth + column] = photograph_pixel(kWidth, column, row, x) & 0x00FFFFFFu;
     return pixels;
 }
 
@@ -121,15 +114,7 @@ BENCHMARK(BM_smart_blur_30_all_cores)->Unit(benchmark::kMillisecond)->Iterations
 HeadlessLayerProgram& program_under_test() {
     static HeadlessLayerProgram program(
         kWidth, kHeight, 2463534242u,
-        [](int column, int row, uint32_t& x) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            const uint32_t base = column < kWidth / 2 ? 40u : 180u;
-            const uint32_t r = base + (row >> 5) % 50 + (x & 15),
-                           g = base + (column >> 6) % 40 + (x >> 8 & 15), b = base + (x >> 16 & 31);
-            return 0xFF000000u | r << 16 | g << 8 | b;
-        },
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kWidth, x, y, seed); },
         true);
     return program;
 }
