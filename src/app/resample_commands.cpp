@@ -23,6 +23,7 @@ void CMDResampleCanvas(const CMDParams&) {
     double resolution = 0;
     bool constrain = false;
     if (DoResampleDialog(width, height, resolution, dimensionUnit, resolutionUnit, constrain, host) != 1) return;
+    // A refusal or a failed resample is reported by apply_resample itself.
     (void)apply_resample(width, height, resolution);
 }
 

@@ -41,6 +41,7 @@ int32_t ClampFeather(int32_t fixed) {
 
 // ---- menu commands
 
+// The invert reports its own failures (stop alert 11).
 void InvertChannelCommand(const CMDParams&) { (void)invert_the_mask(); }
 void FeatherChannelCommand(const CMDParams&) { (void)feather_mask(false, false); }
 void ClearChannelCommand(const CMDParams&) { (void)clear_the_mask(); }
