@@ -16,7 +16,7 @@ void merge_layer_depth(short method, uint32_t* row, const uint32_t* heights,
 
 void light_span(const emap_impasto& lighting, uint32_t* pixels, const uint32_t* depth,
                 const uint32_t* above, bool has_left, int count) {
-    photvecent parameters;
+    display_light parameters;
     parameters.brightness = lighting.brightness;
     parameters.concentration = lighting.concentration;
     parameters.exposure = lighting.exposure;

@@ -75,11 +75,11 @@ void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t*
 
 namespace CEmap {
 
-uint32_t xrender_shade(const int16_t* normal, const photvecent& p, const uint16_t* colour) {
+uint32_t xrender_shade(const int16_t* normal, const display_light& p, const uint16_t* colour) {
     return xrender_shade_colour(xrender_shade_light(normal, p), p, colour);
 }
 
-shade_light xrender_shade_light(const int16_t* normal, const photvecent& p) {
+shade_light xrender_shade_light(const int16_t* normal, const display_light& p) {
     const float unit = float(kNormalUnit);
     const float nx = float(normal[0]) / unit;
     const float ny = -float(normal[1]) / unit;

@@ -56,9 +56,9 @@ struct emap_impasto {
     uint16_t exposure = 32768;
 };
 
-// The shading parameters: the three settings of the lighting record copied in
+// The display light: the three settings of the lighting record copied in
 // by each shading pass, and the shader's fixed values.
-struct photvecent {
+struct display_light {
     uint16_t brightness = 32768;
     uint16_t concentration = 16384;
     uint16_t exposure = 32768;
@@ -105,7 +105,7 @@ namespace CEmap {
 
 // The shaded pixel of a 12-bit colour (red, green, blue, 0..4095 each) under
 // the normal (nx, ny, each -2047..2047); the top byte of the result is 0.
-uint32_t xrender_shade(const int16_t* normal, const photvecent& parameters,
+uint32_t xrender_shade(const int16_t* normal, const display_light& parameters,
                        const uint16_t* colour);
 
 // The same in two steps, so that a caller can keep the first for a normal
@@ -115,8 +115,8 @@ struct shade_light {
     float diffuse = 0.0f;
     float highlight = 0.0f;
 };
-shade_light xrender_shade_light(const int16_t* normal, const photvecent& parameters);
-inline uint32_t xrender_shade_colour(const shade_light& light, const photvecent& parameters,
+shade_light xrender_shade_light(const int16_t* normal, const display_light& parameters);
+inline uint32_t xrender_shade_colour(const shade_light& light, const display_light& parameters,
                                      const uint16_t* colour) {
     const float exposure = float(parameters.exposure) / 32768.0f;
     uint32_t out = 0;

@@ -243,7 +243,7 @@ inline void MemoNormalOf(int gx, int gy, float depthScale, int16_t* normal) {
 // light of NormalOf's normal, as MemoNormalOf and Shade's memo give it.
 thread_local direct_memo<gradient_key, CEmap::shade_light> tLightOfGradient;
 inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depthScale,
-                                                     const photvecent& shading) {
+                                                     const display_light& shading) {
     const uint32_t hash = (uint32_t(gx) * 0x9E3779B1u) ^ (uint32_t(gy) * 0x85EBCA77u);
     return tLightOfGradient.get({gx, gy}, hash, [&] {
         int16_t normal[2];
@@ -255,7 +255,7 @@ inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depth
 // CEmap::xrender_shade_colour of the view colour under the light, the three channels side by
 // side in one register: the same single-precision steps in the same order, so the same bits.
 inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, float exposure,
-                            const photvecent& shading) {
+                            const display_light& shading) {
 #if defined(__SSE2__)
     (void)shading;
     const __m128i zero = _mm_setzero_si128();
@@ -316,7 +316,7 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
 // of four pixels are found one by one (a run of one gradient reuses its light), their colours
 // shaded together.
 void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, int step,
-                     uint32_t* span, int count, float depthScale, const photvecent& shading) {
+                     uint32_t* span, int count, float depthScale, const display_light& shading) {
     const uint32_t* line = heights + size_t(row) * stride;
     const uint32_t* above = row > 0 ? line - stride : nullptr;
     const float exposure = float(shading.exposure) / 32768.0f;
@@ -344,7 +344,7 @@ void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, i
     for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure, shading);
 }
 
-inline uint32_t Shade(uint32_t view, const int16_t* normal, const photvecent& shading) {
+inline uint32_t Shade(uint32_t view, const int16_t* normal, const display_light& shading) {
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
     const uint32_t key = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
@@ -560,8 +560,8 @@ int adjust_tb_params(int& zoom, int& stride) {
 
 // ---------------------------------------------------------------- rasterisers
 
-photvecent display_shading(const emap_impasto& lighting) {
-    photvecent shading;
+display_light display_shading(const emap_impasto& lighting) {
+    display_light shading;
     shading.brightness = lighting.brightness;
     shading.concentration = lighting.concentration;
     shading.exposure = lighting.exposure;
@@ -639,7 +639,7 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
     const emap_impasto defaults;
     const auto* lighting = band && extra ? static_cast<const emap_impasto*>(extra) : &defaults;
     // The shading is the lighting record's, worked out for this rasterisation.
-    const photvecent shading = display_shading(*lighting);
+    const display_light shading = display_shading(*lighting);
     float depthScale = 0.0f;
     if (band) {
         depthScale = float(double(lighting->depth) * double(lighting->depth_factor) / 100.0);

@@ -12,7 +12,7 @@
 #include "platform/classic/mac_types.h"
 
 class ITileControl;
-struct photvecent;
+struct display_light;
 struct emap_impasto;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.
@@ -106,7 +106,7 @@ void RasterizeMaskTile(const display_frame& frame, short mode, const COffsetAffi
 
 // The shading of an impasto pass: the default light with the lighting
 // record's brightness, concentration and exposure.
-photvecent display_shading(const emap_impasto& lighting);
+display_light display_shading(const emap_impasto& lighting);
 // The colour-correction preview tables as the next frame takes them (red,
 // green, blue, alpha; 256 entries each), refreshed by refresh_transfer_tables.
 const uint8_t* display_transfer_table(int which);

@@ -638,7 +638,7 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
     for (const bool strongLight : {false, true}) {
         const emap_impasto& lighting = strongLight ? strong : gentle;
         display.lighting = lighting;
-        photvecent shading;
+        display_light shading;
         shading.brightness = lighting.brightness;
         shading.concentration = lighting.concentration;
         shading.exposure = lighting.exposure;
