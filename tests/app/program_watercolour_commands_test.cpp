@@ -8,6 +8,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
+#include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "program_fixture.h"
@@ -169,14 +170,18 @@ TEST_F(ProgramWatercolour, LiftingTheCanvasMovesItIntoANewLayerUndoneInOneStep) 
     EXPECT_EQ(Cell(l, l->paper_dye(), 30, 20), Dye(uint32_t(atab[255]), uint32_t(atab[0]), uint32_t(atab[0])));
 }
 
-TEST_F(ProgramWatercolour, DigitalWatercolourDriesAndDiffusesUndoneByUndo) {
+// A stroke of a digital watercolour variant on the canvas.
+std::string Wash() {
     std::string stroke = "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Soft Wash\"\nstroke_start\n";
     for (int i = 0; i < 30; ++i)
         stroke += "pnt x " + std::to_string(40 + 4 * i) + ".0 y " + std::to_string(60 + i) + ".0 time " +
                   std::to_string(100 + i) + " prs 0.8\n";
-    stroke += "stroke_end\n";
+    return stroke + "stroke_end\n";
+}
+
+TEST_F(ProgramWatercolour, DigitalWatercolourDriesAndDiffusesUndoneByUndo) {
     const std::vector<uint32_t> blank = Read(doc);
-    ASSERT_EQ(Play("wash.txt", stroke), "");
+    ASSERT_EQ(Play("wash.txt", Wash()), "");
     ASSERT_NE(doc->digital_wet, nullptr) << "the wash leaves wet paint on the canvas";
     ASSERT_FALSE(doc->digital_wet->AllDry());
 
@@ -197,6 +202,20 @@ TEST_F(ProgramWatercolour, DigitalWatercolourDriesAndDiffusesUndoneByUndo) {
     EXPECT_EQ(Play("diffuse.txt", "diffuse\n"), "");
     EXPECT_EQ(Play("dry.txt", "dry\n"), "");
     EXPECT_TRUE(doc->digital_wet->AllDry());
+}
+
+// An operation that needs dry paint asks through the program's media state;
+// agreed, the paint is dried into the canvas and its wet state goes.
+TEST_F(ProgramWatercolour, OperationsNeedingDryPaintAskFirst) {
+    ASSERT_EQ(Play("wash.txt", Wash()), "");
+    ASSERT_NE(doc->digital_wet, nullptr);
+    alerts.texts.clear();
+    bool ask = true;
+    Neighbour<IMediaState>::get().dry_digital_wet_dialog(doc, ask, false);
+    EXPECT_TRUE(ask) << "the first button agrees";
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("must be dried first"), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(doc->digital_wet, nullptr);
 }
 
 // With no wet paint the digital watercolour's lines say so, change nothing
