@@ -97,6 +97,7 @@
 #include "script/paper_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
+#include "wet/digital_wet_commands.h"
 #include "wet/wet_services.h"
 
 #include <algorithm>
@@ -397,6 +398,8 @@ bool main_init2() {
     if (!s.initFrisket()) return failWithAlert(7);
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
+    // Operations that need dry digital watercolour ask before drying it.
+    wet::install_digital_wet_question();
     brush_init();
     AttachPaperScripts();
     RegisterGrainRecordingHost();

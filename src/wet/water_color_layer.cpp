@@ -102,6 +102,14 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
     if (model == nullptr) return nullptr;
     water_color_layer* l = Create(c, nullptr);
     if (l == nullptr) return nullptr;
+    // A lattice watercolour brush needs the engine ready for the layer's
+    // size. It is asked before the layer is placed and recorded for undo, so
+    // a refusal leaves the layer tree and the undo list as they were.
+    if (is_lattice_watercolor_brush(lattice_brush()) &&
+        !LBM_Watercolor::instance()->IsReady(l->width, l->height, true)) {
+        dispose_cruiser(l);
+        return nullptr;
+    }
     l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
     l->last_stroke_ticks = TickCount();
     layers::new_layer_options options;
@@ -213,7 +221,8 @@ bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
     case kFlowClassic:
         if (!lattice_wc && !lattice_oil) return false;
         flow_type = kFlowNone;
-        ClassicWatercolor::get().dry(*this);
+        // The switch dries the current layer, which is this one.
+        (void)dry_water_color_layer();
         return true;
     case kFlowLatticeWatercolor:
         if (lattice_wc) return false;

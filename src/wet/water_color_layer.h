@@ -38,6 +38,19 @@ public:
     // current; null when it can't be made. Wet-oil layers are not made here.
     static water_color_layer* Create(canvas* c, bool in_layer_order, bool wet_oil, picture* owner);
 
+    // The current layer of the main document, when it is a watercolour layer
+    // that is not locked; null otherwise.
+    static water_color_layer* current_unlocked();
+    // Whole-layer conversions of the current watercolour layer, each one
+    // undoable step recorded as its script command: drying adds the
+    // suspended pigment of every pixel holding water into its paper pigment
+    // and clears the water; wetting lifts all paper pigment into suspension
+    // and gives each pixel that had some water by the paper grain and the
+    // brush's wetness. False (the layer, undo and script untouched) when
+    // there is no such layer or its step could not be saved.
+    static bool dry_water_color_layer();
+    static bool wet_entire_water_color_layer();
+
     bool init_layers();
     // Rebuilds `image` inside `r` (layer pixels; null: the whole layer);
     // with `touch`, the image tiles under the wet rectangle are saved for
@@ -82,16 +95,14 @@ public:
 // The layer as a watercolour layer, or null.
 water_color_layer* as_water_color_layer(cruiser* item);
 
-// The classic simulation's deposit, diffusion and drying steps. They are
-// built by another part of this area; until they register, a classic tick
-// does nothing and reports that it did not run.
+// The classic simulation's deposit and diffusion steps. They are built by
+// another part of this area; until they register, a classic tick does
+// nothing and reports that it did not run.
 class IClassicWatercolor {
 public:
     virtual ~IClassicWatercolor() = default;
     // One deposit and one diffusion step (`accurate`: the 3 x 3 step); false
     // when no step ran.
     virtual bool tick(water_color_layer&, bool /*accurate*/) { return false; }
-    // Dries the layer's classic paint at once.
-    virtual void dry(water_color_layer&) {}
 };
 using ClassicWatercolor = Registered<IClassicWatercolor>;

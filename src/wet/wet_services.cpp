@@ -1,8 +1,8 @@
 // The area's registrations: the lattice engine as the undo code sees it, the
 // current brush's lattice tests, the maker of watercolour layers, the stroke
-// output on watercolour layers, the idle tick and the watercolour script
-// commands that create a layer and run a tick; and the watercolour layer
-// made for the menu item and for a watercolour brush's press.
+// output on watercolour layers, the idle tick, and the readying of a
+// watercolour layer for a watercolour brush's press; the commands of the
+// area are attached from here.
 #include "wet/wet_services.h"
 
 #include <algorithm>
@@ -21,8 +21,10 @@
 #include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/vocabulary.h"
+#include "wet/digital_wet_commands.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_settings.h"
+#include "wet/water_color_commands.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
@@ -30,8 +32,6 @@ namespace wet {
 
 namespace {
 
-constexpr short kCreateWaterColorLayerToken = 307;
-constexpr short kDiffuseWaterColorLayerToken = 324;
 // "Not enough memory": the store could not take the redrawn image.
 constexpr short kWetImageNotWrittenAlert = 11;
 // Name codes of the committed steps after which the idle tick may run on the
@@ -138,55 +138,6 @@ public:
     }
 };
 
-void PutHeader(session_channel* channel, short token) {
-    const token_header h{uint16_t(token), 0, 8};
-    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-}
-
-template <short kToken>
-bool SimpleCommand(short request, session_channel* channel, const char* keyword, char** text,
-                   bool (*play)()) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        PutHeader(channel, kToken);
-        return true;
-    case kRequestWrite:
-        script_output(keyword);
-        return true;
-    case kRequestReplay:
-        return play();
-    default:
-        return true;
-    }
-}
-
-bool PlayCreateLayer() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    return water_color_layer::Create(c, true, false, nullptr) != nullptr;
-}
-
-// A tick of the current watercolour layer, whatever the idle timing.
-bool PlayDiffuse() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
-    if (l == nullptr || l->dry) return true;
-    Tick(l);
-    return true;
-}
-
-bool proc_create_new_water_color_layer(short request, session_channel* channel, token_header*, char** text,
-                                       bool) {
-    return SimpleCommand<kCreateWaterColorLayerToken>(request, channel, "create_new_water_color_layer\n", text,
-                                                      PlayCreateLayer);
-}
-
-bool proc_diffuse_water_color_layer(short request, session_channel* channel, token_header*, char** text, bool) {
-    return SimpleCommand<kDiffuseWaterColorLayerToken>(request, channel, "diffuse_water_color_layer\n", text,
-                                                       PlayDiffuse);
-}
-
 } // namespace
 
 bool wet_init() {
@@ -201,8 +152,8 @@ bool wet_init() {
     RandomBuffer::instance().Init(10000);
     Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
     Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();
-    attach_script_handler("proc_create_new_water_color_layer", proc_create_new_water_color_layer);
-    attach_script_handler("proc_diffuse_water_color_layer", proc_diffuse_water_color_layer);
+    attach_water_color_commands();
+    attach_digital_wet_commands();
     return true;
 }
 
@@ -219,12 +170,7 @@ bool watercolour_idle_step() {
     return Tick(l);
 }
 
-water_color_layer* do_new_water_color_layer(bool in_layer_order) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    water_color_layer* l = c ? water_color_layer::Create(c, in_layer_order, false, nullptr) : nullptr;
-    if (l != nullptr) rec_token(kCreateWaterColorLayerToken);
-    return l;
-}
+bool tick_and_show(water_color_layer* l) { return l != nullptr && Tick(l); }
 
 bool prepare_watercolour_layer() {
     canvas* c = canvas::GetCanvasMainBuffer();

@@ -22,6 +22,10 @@ bool watercolour_idle_step();
 // null when it could not be made.
 water_color_layer* do_new_water_color_layer(bool in_layer_order);
 
+// One tick of a watercolour layer, its image redrawn where it changed and
+// shown; false when no tick ran.
+bool tick_and_show(water_color_layer* l);
+
 // Readies the main document's current layer for a stroke of the current
 // (watercolour) brush: a watercolour layer switches its simulation to the
 // brush's, any other layer gets a new watercolour layer above it; the layer's

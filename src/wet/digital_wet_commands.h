@@ -1,0 +1,32 @@
+// The digital watercolour's drying and diffusion commands: drying the wet
+// paint of the current picture into its pixels (as an undo step, or after
+// asking the user), one diffusion pass, their menu items and script lines.
+#pragma once
+
+class picture;
+
+namespace wet {
+
+// Dries the wet paint of the current image layer (else the canvas) as one
+// undo step. False, with the reason told to the user and nothing changed,
+// when there is no document or the target holds no wet paint.
+bool DryDigitalWetWithUndo();
+
+// Before an operation that needs dry paint: with `ask`, asks the user
+// whether to dry `p` (the answer leaves `ask` true only when agreed) and
+// stops when not agreed; then dries `p`'s wet paint, without undo (the wet
+// state goes) or as DryDigitalWetWithUndo does. True: go on.
+bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo);
+
+// Records the "dry" and "diffuse" script commands.
+void rec_dry();
+void rec_diffuse_wet_layer();
+
+// Puts the question before the media state registered so far, which keeps
+// everything else; called once the brush media have registered theirs.
+void install_digital_wet_question();
+
+// Attaches the menu items and the script commands.
+void attach_digital_wet_commands();
+
+} // namespace wet

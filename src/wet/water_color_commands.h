@@ -1,0 +1,27 @@
+// The watercolour layer's commands as the menus and scripts reach them:
+// moving the canvas image into a watercolour layer, one diffusion tick, the
+// Layers menu items and the script commands of the layer, and the request
+// handling that the area's keyword-only script commands share.
+#pragma once
+
+struct session_channel;
+
+namespace wet {
+
+// Moves the canvas image into the current watercolour layer as settled
+// pigment (a new layer is made first when the current one is not an
+// unlocked watercolour layer) and leaves the canvas white; with `record`,
+// one undo step that gives both back, and the script command recorded.
+// False when nothing was moved.
+bool load_background_into_water_color_layer(bool record);
+
+// The request protocol of a script command that is its keyword alone on its
+// line: parsing checks the rest of the line is empty and records `token`,
+// writing prints `line` (the keyword and a line end), replay runs `play`.
+bool keyword_command_request(short request, session_channel* channel, char** text, short token,
+                             const char* line, bool (*play)());
+
+// Attaches the watercolour layer's menu items and script commands.
+void attach_water_color_commands();
+
+} // namespace wet
