@@ -126,13 +126,16 @@ const LoneCell kLoneCells[] = {
     {"only east", {0, 0.5f, 0, 0, 0}},
     {"only north", {0, 0, 0.4f, 0, 0}},
     {"rest and a west drift", {0.3f, 0.1f, 0.1f, 0.25f, 0.1f}},
+    // More than a cell holds: scaled to a density of 1 before evaporation.
+    {"overfull", {0.9f, 0.35f, 0.3f, 0.3f, 0.3f}},
 };
 
 // A wet cell among dry ones: its own next state is the relaxed equilibrium
 // (its side neighbours send nothing), feq(i) = w(i)(rho' + L(3p + 4.5p^2 -
-// 1.5u^2)) with w = 1/3, 1/6; each moving population arrives at the neighbour
-// it moves to as in(i)(1 - omega) - 1e-6, which takes a ninth of the pigment
-// of its 3 x 3 block; a neighbour nothing reaches stays dry.
+// 1.5u^2)) with w = 1/3, 1/6, after a density above 1 is scaled to 1; each
+// moving population arrives unscaled at the neighbour it moves to as
+// in(i)(1 - omega) - 1e-6, which takes a ninth of the pigment of its 3 x 3
+// block and has no rest population; a neighbour nothing reaches stays dry.
 TEST_F(LatticeD2Q5Test, ALoneCellRelaxesAndStreamsToItsSideNeighbours) {
     for (const LoneCell& k : kLoneCells) {
         SCOPED_TRACE(k.name);
@@ -149,6 +152,11 @@ TEST_F(LatticeD2Q5Test, ALoneCellRelaxesAndStreamsToItsSideNeighbours) {
 
         float f[5], rho = 0.0f;
         for (int i = 0; i < 5; ++i) rho += f[i] = Read10(k.f[i]);
+        const float arriving[5] = {0.0f, f[1], f[2], f[3], f[4]};
+        if (rho > 1.0f) {
+            for (float& p : f) p /= rho;
+            rho = 1.0f;
+        }
         const float loss = std::min(std::max(e->m_Evaporation * rho, 0.01f), rho);
         const float rho1 = rho - loss;
         const float L = e->m_ViscosityLUT[int(255.0f * rho1 + 0.5f)];
@@ -167,8 +175,10 @@ TEST_F(LatticeD2Q5Test, ALoneCellRelaxesAndStreamsToItsSideNeighbours) {
             int n[5];
             GetCounts(nx, ny, n);
             const uint32_t pigment = Get(e->m_Pigment->plane(0), nx, ny);
-            if (f[i] > 0.001f) {
-                EXPECT_NEAR(n[i], Count(f[i] * (1.0f - omega) - 1e-6f), 1) << "arrives in direction " << i;
+            if (arriving[i] > 0.001f) {
+                EXPECT_NEAR(n[i], std::min(1023, Count(arriving[i] * (1.0f - omega) - 1e-6f)), 1)
+                    << "arrives in direction " << i;
+                EXPECT_EQ(n[0], 0) << "a refilling cell has no rest population";
                 EXPECT_NEAR(int(pigment >> 16), int(store16(c1) * 0.11111111f + 0.5f), 2) << "a ninth of the pigment";
             } else {
                 for (int j = 0; j < 5; ++j) EXPECT_EQ(n[j], 0) << "neighbour " << i << " stays dry";
