@@ -84,7 +84,7 @@ inline void DecodeSpan(int lo, int hi, const uint32_t* (&words)[3], Decode decod
 }
 
 // Decodes tile row r (-1..240) of a lattice of kPopulations populations
-// (population i in word `word[i]` at `shift[i]`) into `out`, columns lo..hi:
+// (population i in word `word[i]` at `shift_of[i]`) into `out`, columns lo..hi:
 // the populations in planes 0..kPopulations-1, then the three pigment
 // densities, the grain and the flow map through their tables.
 template <int kPopulations>
