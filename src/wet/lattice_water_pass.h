@@ -312,7 +312,7 @@ constexpr int kLatticeTilesFirstBatch = 16;
 
 // A batch of tiles of a pass: the tiles in pass order, their held planes and
 // the runs of rows the threads share.
-struct LatticeBatch {
+struct LatticeWaterPassBatch {
     struct Run {
         int tile, y0, y1;
     };
@@ -345,7 +345,7 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
     // need rests on the flags of a tile still in `earlier` or in this batch
     // ends the batch: it is judged again once they are merged, so every tile
     // is judged as if the tiles ran one after another.
-    auto choose = [&](LatticeBatch& batch, const std::vector<int>& earlier, int limit) {
+    auto choose = [&](LatticeWaterPassBatch& batch, const std::vector<int>& earlier, int limit) {
         std::vector<int> pending = earlier;
         // No region for a small remainder: a batch that would leave at most a
         // quarter of itself takes the rest of the pass.
@@ -360,7 +360,7 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
                 if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
                 continue;
             }
-            batch.tiles.push_back(LatticeBatch::Place{index, c, r});
+            batch.tiles.push_back(LatticeWaterPassBatch::Place{index, c, r});
             pending.push_back(index);
         }
     };
@@ -368,7 +368,7 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
     // Holds a batch's tiles (on the calling thread, in batch order; the
     // centre tile's planes are saved for undo before they change) and lists
     // its runs of rows.
-    auto hold = [&](LatticeBatch& batch) {
+    auto hold = [&](LatticeWaterPassBatch& batch) {
         batch.work.resize(batch.tiles.size());
         for (size_t n = 0; n < batch.tiles.size(); ++n) {
             LatticeBatchTile& b = batch.work[n];
@@ -455,19 +455,20 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
             const LatticeBatchTile& b = batch.work[n];
             if (!b.complete || b.left > b.right || b.top > b.bottom) continue;
             for (int y = b.top; y <= b.bottom; y += kLatticeRowsPerRun)
-                batch.runs.push_back(LatticeBatch::Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
+                batch.runs.push_back(
+                    LatticeWaterPassBatch::Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
         }
     };
 
     // Released and merged in batch order, as one tile after another.
-    auto finish = [&](LatticeBatch& batch) {
+    auto finish = [&](LatticeWaterPassBatch& batch) {
         for (size_t n = 0; n < batch.work.size(); ++n) {
             LatticeBatchTile& b = batch.work[n];
             if (b.complete) {
                 b.release_neighbours();
                 b.release_own();
             }
-            const LatticeBatch::Place& t = batch.tiles[n];
+            const LatticeWaterPassBatch::Place& t = batch.tiles[n];
             std::copy(std::begin(b.spans), std::end(b.spans), std::begin(m_WetData.m_TileSpans));
             m_WetData.Update(bounds,
                              Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
@@ -492,12 +493,12 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
     using Clock = std::chrono::steady_clock;
     auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     double region_seconds = 0.0, holding_seconds = 0.0;
-    LatticeBatch previous, current, next;
+    LatticeWaterPassBatch previous, current, next;
     choose(current, {}, kLatticeTilesFirstBatch);
     hold(current);
     while (!current.tiles.empty()) {
         std::vector<int> in_flight;
-        for (const LatticeBatch::Place& t : current.tiles) in_flight.push_back(t.index);
+        for (const LatticeWaterPassBatch::Place& t : current.tiles) in_flight.push_back(t.index);
         float max_density = -1.0f;
         const int run_count = int(current.runs.size());
         const Clock::time_point region_start = Clock::now();
@@ -518,9 +519,10 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
             DecodedRing<Lattice::kDecodedPlanes> ring;
 #pragma omp for schedule(dynamic, 1) nowait
             for (int i = 0; i < run_count; ++i) {
-                const LatticeBatch::Run& run = current.runs[size_t(i)];
-                max_density = std::max(max_density, LatticeRunRows<Lattice>(kernel, current.work[size_t(run.tile)], run.y0,
-                                                                   run.y1, spanMode, src, layer_height, ring));
+                const LatticeWaterPassBatch::Run& run = current.runs[size_t(i)];
+                max_density =
+                    std::max(max_density, LatticeRunRows<Lattice>(kernel, current.work[size_t(run.tile)], run.y0,
+                                                                  run.y1, spanMode, src, layer_height, ring));
             }
         }
         region_seconds += seconds_since(region_start);

@@ -291,14 +291,16 @@ uint64_t HashFiveVelocityWords(uint64_t h, const std::vector<uint32_t>& words) {
 // Every plane the pass writes, hashed.
 uint64_t HashFiveVelocityPass(water_color_layer* l, int height, int width) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
+    const std::vector<IPictureDatabase*> planes = {
+        e->m_Water->plane(0),          e->m_Water->plane(1),          e->m_Pigment->plane(0),
+        e->m_Pigment->plane(1),        e->m_PigmentDeposit->plane(0), e->m_PigmentDeposit->plane(1),
+        l->water(),                    l->sus_dye(),                  l->paper_dye(),
+        l->image()};
     uint64_t h = 0xCBF29CE484222325ull;
-    for (int i = 0; i < 2; ++i) h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(e->m_Water->plane(i), height, width));
-    for (int i = 0; i < 2; ++i) h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(e->m_Pigment->plane(i), height, width));
-    for (int i = 0; i < 2; ++i) h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(e->m_PigmentDeposit->plane(i), height, width));
-    for (IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye(), l->image()})
-        h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(db, height, width));
+    for (IPictureDatabase* db : planes) h = HashFiveVelocityWords(h, LatticeD2Q5Test::PlaneOf(db, height, width));
     const Rect w = l->wet_rect;
-    return HashFiveVelocityWords(h, {uint32_t(w.top), uint32_t(w.left), uint32_t(w.bottom), uint32_t(w.right), uint32_t(l->dry)});
+    return HashFiveVelocityWords(
+        h, {uint32_t(w.top), uint32_t(w.left), uint32_t(w.bottom), uint32_t(w.right), uint32_t(l->dry)});
 }
 
 // Two drops across tile borders with every term of the pass at work (wind,
