@@ -210,3 +210,96 @@ void PlainMemoryCopy(benchmark::State& state) {
 BENCHMARK(PlainMemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// The five-velocity water pass (the brush's accurate diffusion off) on the
+// same 2048 x 2048 layer wet all over, on one thread: cell updates per second
+// and the bytes a cell update moves at least, beside the plain copy above.
+namespace {
+
+// Words a five-velocity cell update reads (two water words, two pigment words,
+// two grains, the layer's water, pending and settled dye, two deposit words)
+// and writes (two water words, two pigment words, two deposit words).
+constexpr int64_t kFiveVelocityBytesPerCellUpdate = 4 * (2 + 2 + 2 + 3 + 2 + 2 + 2 + 2);
+
+void LatticeWaterPassD2Q5(benchmark::State& state) {
+    struct OneThread {
+        int before = omp_get_max_threads();
+        OneThread() { omp_set_num_threads(1); }
+        ~OneThread() { omp_set_num_threads(before); }
+    } one_thread;
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    ColorConverter::Initialize();
+    wet::wet_init();
+    BrushDefinition& b = glbOrvella.bdef;
+    b.dab_type = 0;
+    b.pen_type = 25;
+    b.diffuse_accurate = 0;
+    b.delayed_diffuse = 1;
+    b.animation_step = 0.0f;
+    b.granulation = 0.3f;
+    b.diffuse_direction_amount = 0.5f;
+    const short side = 2048;
+    canvas* c = make_picture(side, side, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    canvas::SetCanvasMainBuffer(c);
+    water_color_layer* l = water_color_layer::Create(c, nullptr);
+    append_cruiser(&c->children, l);
+    c->selected_cruiser = l;
+    auto dispose = [&] {
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        e->DisposeDatabases();
+        e->m_Layer = nullptr;
+        e->m_IsDry = true;
+        canvas::SetCanvasMainBuffer(nullptr);
+        dispose_picture(c);
+    };
+    if (!init_floating_undo(c, l, false, 1, nullptr, true)) {
+        state.SkipWithError("no undo step");
+        dispose();
+        return;
+    }
+    std::vector<uint32_t> water(static_cast<size_t>(side), std::bit_cast<uint32_t>(10.0f));
+    std::vector<uint32_t> dye(static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) dye[size_t(x)] = dyePixel::StoreLimit(uint32_t(x) & 1023, uint32_t(y) & 1023, 400);
+        if (!tile_store::put_row(l->water(), y, 0, side, water.data()) ||
+            !tile_store::put_row(l->sus_dye(), y, 0, side, dye.data())) {
+            state.SkipWithError("layer not written");
+            dispose();
+            return;
+        }
+    }
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    if (!e->IsReady(l->width, l->height, false)) {
+        state.SkipWithError("no lattice databases");
+        dispose();
+        return;
+    }
+    e->AssignWCLayer(l);
+    std::fill(e->m_WetData.m_TouchedTileFlags.begin(), e->m_WetData.m_TouchedTileFlags.end(), 1);
+    l->dry = 0;
+    l->lattice_unfinalized = 1;
+    l->wet_rect = Rect{0, 0, int16_t(side - 1), int16_t(side - 1)};
+    // Two passes outside the timing: the undo copies of the first touch.
+    Rect r;
+    e->DoFlow(l, &r, true);
+    e->DoFlow(l, &r, true);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (l->dry) {
+            state.SkipWithError("the layer dried");
+            break;
+        }
+        e->DoFlow(l, &r, true);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t cells = int64_t(side) * side;
+    state.counters["threads"] = 1.0;
+    if (seconds > 0.0) state.counters["cell_updates_per_s"] = double(state.iterations() * cells) / seconds;
+    state.SetItemsProcessed(state.iterations() * cells);
+    state.SetBytesProcessed(state.iterations() * cells * kFiveVelocityBytesPerCellUpdate);
+    state.counters["bytes_per_update"] = double(kFiveVelocityBytesPerCellUpdate);
+    dispose();
+}
+BENCHMARK(LatticeWaterPassD2Q5)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

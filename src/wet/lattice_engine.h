@@ -149,6 +149,7 @@ public:
     // ---- flow
     bool DoFlow(water_color_layer* layer, Rect* rect, bool finishOil);
     bool FlowWCTiles_D2Q9(Rect* rect);
+    bool FlowWCTiles_D2Q5(Rect* rect);
     bool DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int column,
                                 int row, bool includeTouched);
     bool IsWaterStabilized(float level);
@@ -266,6 +267,9 @@ public:
     // Passes run by the flow steps since the engine was built (tests and
     // the benchmark read it).
     uint64_t m_PassCount = 0;
+    // Whether the last pass of the run went over the nine-velocity lattice
+    // (the five-velocity pass leaves the third water plane alone).
+    bool m_LastPassNine = true;
     // Where the passes' time went since the engine was built, in wall-clock
     // seconds of the calling thread: inside the parallel regions, and the part
     // of them the first thread spent choosing, holding and merging tiles
@@ -290,6 +294,16 @@ private:
     // order; the largest density is folded into `maxDensity`.
     void FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                         undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
+    // The same over the five-velocity lattice (lattice_water_d2q5.cpp): only
+    // the first two water planes are read and written.
+    void FlowTiles_D2Q5(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
+    // The batch frame both water kernels run in (lattice_water_pass.h).
+    template <class Lattice>
+    void FlowWaterTiles(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+                        undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
+    // One water pass on the nine-velocity lattice (`nine`) or the five.
+    bool FlowWCPass(Rect* rect, bool nine);
 };
 
 // What the brush's method and dab type make of it.

@@ -96,7 +96,11 @@ int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows,
     return open ? -1 : 0;
 }
 
-bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
+bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) { return FlowWCPass(rect, true); }
+
+bool LBM_Watercolor::FlowWCTiles_D2Q5(Rect* rect) { return FlowWCPass(rect, false); }
+
+bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     water_color_layer* L = m_Layer;
     undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
@@ -115,7 +119,15 @@ bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
     } else {
         m_WetData.SwapGlobalSpans();
         m_WetData.ResetGlobalSpansDst();
+        // A run going on over five velocities drops the diagonal
+        // populations: the five-velocity pass leaves the third plane alone,
+        // and the nine-velocity pass must not find old ones there later.
+        if (m_LastPassNine && !nine) {
+            DryDatabase(m_Water->plane(2));
+            DryDatabase(m_WaterNext->plane(2));
+        }
     }
+    m_LastPassNine = nine;
     m_PassClock = int64_t(clock());
     AddDryBorder(1);
     const Rect grown = L->wet_rect;
@@ -131,7 +143,10 @@ bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
     float max_density = -1.0f;
     m_LockedNeighborTiles.clear();
     if (grown.left <= grown.right && grown.top <= grown.bottom) {
-        FlowTiles_D2Q9(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
+        if (nine)
+            FlowTiles_D2Q9(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
+        else
+            FlowTiles_D2Q5(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
     }
     std::swap(m_Water, m_WaterNext);
     std::swap(m_Pigment, m_PigmentNext);
@@ -181,7 +196,8 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool) {
     bool over = false;
     for (int ticks = 1;; ++ticks) {
         Rect pass{0, 0, 0, 0};
-        over = FlowWCTiles_D2Q9(&pass);
+        // The brush's accurate diffusion flows on nine velocities, else on five.
+        over = b.diffuse_accurate ? FlowWCTiles_D2Q9(&pass) : FlowWCTiles_D2Q5(&pass);
         result = ticks == 1 ? pass : UnionOf(result, pass);
         if (budget <= 0 || over) break;
         if (b.delayed_diffuse ? ticks > budget : ticks >= budget) break;
@@ -197,6 +213,8 @@ void LBM_Watercolor::UndoWCReset() {
     // starts a run from them as they are.
     m_IsDry = false;
     m_ForceReflow = true;
+    // The exchanged water planes may hold diagonal populations.
+    m_LastPassNine = true;
     // Which tiles hold water is not known after the exchange: the next pass
     // looks at every tile once.
     std::fill(m_WetData.m_TouchedTileFlags.begin(), m_WetData.m_TouchedTileFlags.end(), 1);

@@ -30,6 +30,22 @@ void BuildTable(float (&table)[256], Rule rule) {
     for (int i = 0; i < 256; ++i) table[i] = rule(float(i) * (1.0f / 255.0f));
 }
 
+// A brush amount held to 0..1 (a brush file can hold any number; beyond the
+// range the kernels would lift, settle or move more than a cell holds). Not
+// a number counts as 0.
+float LatticeAmount(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }
+
+// A wind direction as an angle in 0..2 pi (as it is when it comes from the
+// panel); any other finite angle is wrapped, anything else is 0.
+float LatticeWindAngle(float a) {
+    constexpr float kTurn = 6.2831853f;
+    if (a >= 0.0f && a < kTurn) return a;
+    if (!std::isfinite(a)) return 0.0f;
+    const float w = std::fmod(a, kTurn);
+    const float r = w < 0.0f ? w + kTurn : w;
+    return r < kTurn ? r : 0.0f;
+}
+
 // The angles of the moving directions, east to south-east, as six-decimal
 // numbers.
 constexpr float kDirectionAngles[8] = {0.0f,      1.570796f, 3.141593f, 4.712389f,
@@ -62,7 +78,7 @@ void LBM_Watercolor::BuildPickupLUT(float threshold) {
 }
 
 void LBM_Watercolor::ComputeWindVectors() {
-    m_WindAngle = lattice_brush().diffuse_direction;
+    m_WindAngle = LatticeWindAngle(lattice_brush().diffuse_direction);
     for (int k = 0; k < 8; ++k) m_WindCos[k] = std::cos(kDirectionAngles[k] - m_WindAngle);
 }
 
@@ -70,17 +86,18 @@ void LBM_Watercolor::UpdateParameters() {
     const BrushDefinition& b = lattice_brush();
     m_Relaxation = b.diffuse_accurate ? b.relaxation : 0.2f;
     m_PaperRoughness = b.paper_roughness;
-    m_PaperPermeability = b.paper_permeability;
-    m_Evaporation = 0.25f * b.evaporation + 0.01f;
-    m_Absorption = 0.05f * b.paper_absorption;
+    m_PaperPermeability = LatticeAmount(b.paper_permeability);
+    m_Evaporation = 0.25f * LatticeAmount(b.evaporation) + 0.01f;
+    m_Absorption = 0.05f * LatticeAmount(b.paper_absorption);
     m_Viscosity = 0.8f * b.viscosity + 0.1f;
-    m_WindStrength = 0.25f * b.diffuse_direction_amount;
-    if (std::fabs(m_WindAngle - b.diffuse_direction) > 0.000001f) ComputeWindVectors();
+    m_WindStrength = 0.25f * LatticeAmount(b.diffuse_direction_amount);
+    if (std::fabs(m_WindAngle - LatticeWindAngle(b.diffuse_direction)) > 0.000001f) ComputeWindVectors();
     if (!m_IsOil) {
         m_PigmentWeight = b.pigment_weight;
-        m_FixtureRate = 0.25f * b.fixture_rate * b.fixture_rate;
-        m_PickupRate = b.pickup_rate * b.pickup_rate;
-        m_Granulation = 0.025f * b.granulation;
+        const float fixture = LatticeAmount(b.fixture_rate), pickup = LatticeAmount(b.pickup_rate);
+        m_FixtureRate = 0.25f * fixture * fixture;
+        m_PickupRate = pickup * pickup;
+        m_Granulation = 0.025f * LatticeAmount(b.granulation);
         return;
     }
     const canvas* c = canvas::GetCanvasMainBuffer();

@@ -4,21 +4,11 @@
 // into and is lifted from the paper, and the populations relax and stream into
 // the next-state tiles. Each cell writes only its own words, so the result
 // does not depend on how the rows are shared among the threads.
-#include <algorithm>
-#include <bit>
-#include <chrono>
-#include <climits>
-#include <cmath>
-#include <cstring>
-
-#include "wet/lattice_engine.h"
-#include "wet/lattice_tiles.h"
-#include "wet/water_color_layer.h"
+#include "wet/lattice_water_pass.h"
 
 namespace {
 
-// The planes a cell reads from its neighbours.
-enum NeighbourPlane { kW0, kW1, kW2, kP0, kP1, kGrainPaper, kGrainFlow, kNeighbourPlanes };
+using namespace lattice_pass;
 
 // Population i is stored in word kWord[i] at shift kShift[i].
 constexpr int kWord[9] = {0, 1, 0, 1, 0, 1, 2, 2, 2};
@@ -28,112 +18,11 @@ constexpr int kOpposite[9] = {0, 3, 4, 1, 2, 7, 8, 5, 6};
 constexpr int kCol[9] = {0, 1, 0, -1, 0, 1, -1, -1, 1};
 constexpr int kRow[9] = {0, 0, -1, 0, 1, -1, -1, 1, 1};
 
-// Rows of a tile one thread updates in a row: the decoded rows above and below
-// are shared between neighbouring rows of the run.
-constexpr int kLatticeRowsPerRun = 16;
-
-inline float Dye(uint32_t word, int k) { return float(word >> (20 - 10 * k) & 1023u) * kTenBitScale; }
-inline int Index255(float v) {
-    const float s = 255.0f * v + 0.5f;
-    if (!(s > 0.0f)) return 0;
-    return s >= 255.0f ? 255 : int(s);
-}
-inline int GrainIndex(uint32_t g) { return g > 255u ? 255 : int(g); }
-inline float AsFloat(uint32_t w) { return std::bit_cast<float>(w); }
-inline uint32_t AsWord(float f) { return std::bit_cast<uint32_t>(f); }
-
 // The decoded values of one lattice row, columns -1 to 240 of the tile (the
 // outer two from the west and east tiles): the nine populations, the three
 // pigment densities, and the grain and flow-map values through their tables.
 enum DecodedPlane { kPops = 0, kPigment = 9, kGrain = 12, kFlow = 13, kDecodedPlanes = 14 };
-constexpr int kDecodedStride = 244; // column x at x + 1
-
-// Three decoded rows held in turn for the rows a thread updates.
-struct DecodedRing {
-    alignas(64) float values[3][kDecodedPlanes][kDecodedStride];
-    int row[3] = {INT_MIN, INT_MIN, INT_MIN};
-};
-
-// The centre tile's own planes, written in place or into the next state.
-struct TileWords {
-    uint32_t* water = nullptr;  // the layer's water (floats)
-    uint32_t* sus_dye = nullptr;
-    uint32_t* paper_dye = nullptr;
-    uint32_t* deposit0 = nullptr;
-    uint32_t* deposit1 = nullptr; // floats
-    uint32_t* next_water[3] = {};
-    uint32_t* next_pigment0 = nullptr;
-    uint32_t* next_pigment1 = nullptr; // floats
-};
-
-struct Kernel {
-    const LBM_Watercolor& e;
-    float omega;
-    bool grain;  // the grain differences take part
-    bool flow;   // the flow map takes part
-};
-
-// Decodes columns lo..hi (within -1..240) of a row whose words lie in the
-// west, centre and east tiles: `decode(word, x)` is called once a column.
-template <class Decode>
-inline void DecodeSpan(int lo, int hi, const uint32_t* (&words)[3], Decode decode) {
-    if (lo < 0) decode(words[0][239], -1), lo = 0;
-    const int last = std::min(hi, 239);
-    for (int x = lo; x <= last; ++x) decode(words[1][x], x);
-    if (hi > 239) decode(words[2][0], 240);
-}
-
-// Decodes tile row r (-1..240) into `out`, columns lo..hi.
-void DecodeRow(const Kernel& k, const uint32_t* const (&tiles)[kNeighbourPlanes][3][3], int r, int lo, int hi,
-               float (&out)[kDecodedPlanes][kDecodedStride]) {
-    const int ty = r < 0 ? 0 : (r > 239 ? 2 : 1);
-    const int rr = r < 0 ? 239 : (r > 239 ? 0 : r);
-    // The row of plane p in the west, centre and east tiles.
-    auto row_of = [&](int p, const uint32_t* (&words)[3]) {
-        for (int tx = 0; tx < 3; ++tx) words[tx] = tiles[p][ty][tx] + rr * kTileSize;
-    };
-    // Populations, one plane at a time (a loop the compiler vectorises).
-    for (int i = 0; i < 9; ++i) {
-        const uint32_t* words[3];
-        row_of(kW0 + kWord[i], words);
-        float* const o = out[kPops + i] + 1;
-        const int shift = kShift[i];
-        DecodeSpan(lo, hi, words,
-                   [&](uint32_t v, int x) { o[x] = float(int32_t(v >> shift & 1023u)) * kTenBitScale; });
-    }
-    {
-        const uint32_t *words0[3], *words1[3];
-        row_of(kP0, words0);
-        row_of(kP1, words1);
-        float* const c0 = out[kPigment] + 1;
-        float* const c1 = out[kPigment + 1] + 1;
-        float* const c2 = out[kPigment + 2] + 1;
-        DecodeSpan(lo, hi, words0, [&](uint32_t v, int x) {
-            c0[x] = float(int32_t(v >> 16)) * kHalfScale;
-            c2[x] = float(int32_t(v & 0xFFFFu)) * kHalfScale;
-        });
-        DecodeSpan(lo, hi, words1, [&](uint32_t v, int x) { c1[x] = AsFloat(v); });
-    }
-    const LBM_Watercolor& e = k.e;
-    if (k.grain) {
-        const uint32_t* words[3];
-        row_of(kGrainPaper, words);
-        float* const o = out[kGrain] + 1;
-        DecodeSpan(lo, hi, words, [&](uint32_t v, int x) { o[x] = e.m_GrainLUT[GrainIndex(v)]; });
-    }
-    if (k.flow) {
-        const uint32_t* words[3];
-        row_of(kGrainFlow, words);
-        float* const o = out[kFlow] + 1;
-        DecodeSpan(lo, hi, words, [&](uint32_t v, int x) { o[x] = e.m_FlowLUT[GrainIndex(v)]; });
-    }
-}
-
-// The decoded rows around the row being updated: rows[dy + 1][plane][x].
-struct CellRows {
-    const float* rows[3][kDecodedPlanes];
-    float at(int plane, int x, int dx, int dy) const { return rows[dy + 1][plane][x + dx]; }
-};
+using CellRows = lattice_pass::CellRows<kDecodedPlanes>;
 
 // The update of cell x of a row; returns the cell's density when it is wet
 // (-1 when dry) and widens the row's span.
@@ -314,51 +203,6 @@ inline float UpdateCell(const Kernel& k, const CellRows& v, TileWords& t, int x,
     }
     span.last = std::max(span.last, x);
     return density;
-}
-
-// Four neighbouring cells of a row at once, lane by lane the same operations
-// in the same order as UpdateCell, so the bytes are the same: every branch of
-// the one-cell update becomes a choice between lanes.
-using LatticeF4 = float __attribute__((vector_size(16)));
-using LatticeI4 = int32_t __attribute__((vector_size(16)));
-
-inline LatticeF4 Load4(const float* p) {
-    LatticeF4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline LatticeI4 LoadWords4(const uint32_t* p) {
-    LatticeI4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void StoreWords4(uint32_t* p, LatticeI4 v) { std::memcpy(p, &v, sizeof v); }
-inline LatticeF4 Splat(float f) { return LatticeF4{f, f, f, f}; }
-inline LatticeI4 SplatI(int32_t i) { return LatticeI4{i, i, i, i}; }
-inline LatticeF4 Pick(LatticeI4 m, LatticeF4 a, LatticeF4 b) {
-    return (LatticeF4)(((LatticeI4)a & m) | ((LatticeI4)b & ~m));
-}
-inline LatticeI4 PickI(LatticeI4 m, LatticeI4 a, LatticeI4 b) { return (a & m) | (b & ~m); }
-// std::min and std::max, lane by lane.
-inline LatticeF4 Min4(LatticeF4 a, LatticeF4 b) { return Pick(b < a, b, a); }
-inline LatticeF4 Max4(LatticeF4 a, LatticeF4 b) { return Pick(a < b, b, a); }
-inline LatticeF4 Abs4(LatticeF4 a) { return (LatticeF4)((LatticeI4)a & SplatI(0x7FFFFFFF)); }
-inline LatticeF4 ToFloat4(LatticeI4 i) { return __builtin_convertvector(i, LatticeF4); }
-// A value scaled, rounded and clamped to 0..top as Index255, store10 and
-// store16 do (the conversion only sees values inside the range).
-inline LatticeI4 Round4(LatticeF4 v, float scale, float top) {
-    const LatticeF4 s = v * scale + 0.5f;
-    const LatticeI4 inside = (s > 0.0f) & (s < top);
-    const LatticeI4 i = __builtin_convertvector(Pick(inside, s, Splat(0.0f)), LatticeI4);
-    return PickI(s >= top, SplatI(int32_t(top)), i);
-}
-inline LatticeF4 Gather4(const float* table, LatticeI4 i) {
-    return LatticeF4{table[i[0]], table[i[1]], table[i[2]], table[i[3]]};
-}
-inline LatticeF4 Dye4(LatticeI4 w, int k) {
-    return ToFloat4((LatticeI4)((__attribute__((vector_size(16))) uint32_t)w >> uint32_t(20 - 10 * k)) &
-                    SplatI(1023)) *
-           kTenBitScale;
 }
 
 // Updates cells x..x+3 of a row; the largest density of the four (-1 when
@@ -568,144 +412,22 @@ inline float UpdateCells4(const Kernel& k, const CellRows& v, TileWords& t, int 
     return most;
 }
 
-// One tile of a batch: its held tiles, the neighbour planes it reads, the
-// area of it the pass covers and the wet spans of its rows.
-struct LatticeBatchTile {
-    HeldTile water, paper, sus;
-    HeldTile cur_water[3], cur_pigment[2], deposit[2], next_water[3], next_pigment[2];
-    HeldTile grain_paper, grain_flow;
-    HeldTile held[8][kNeighbourPlanes];
-    int held_count = 0;
-    const uint32_t* tiles[kNeighbourPlanes][3][3] = {};
-    TileWords words;
-    bool complete = false;
-    int tile_left = 0, tile_top = 0, left = 0, right = -1, top = 0, bottom = -1;
-    WetSpan spans[kTileSize];
-
-    void release_own() {
-        release_tile(water, true);
-        release_tile(paper, true);
-        release_tile(sus, true);
-        for (int i = 0; i < 3; ++i) {
-            release_tile(cur_water[i], false);
-            release_tile(next_water[i], true);
-        }
-        for (int i = 0; i < 2; ++i) {
-            release_tile(cur_pigment[i], false);
-            release_tile(deposit[i], true);
-            release_tile(next_pigment[i], true);
-        }
-        release_tile(grain_paper, false);
-        release_tile(grain_flow, false);
+// The nine-velocity lattice for the pass frame: all three water planes, every
+// plane of every neighbour tile.
+struct NineVelocities {
+    static constexpr int kWaterPlanes = 3;
+    static constexpr int kDecodedPlanes = ::kDecodedPlanes;
+    static bool Holds(int, bool) { return true; }
+    static void DecodeRow(const Kernel& k, const uint32_t* const (&tiles)[kNeighbourPlanes][3][3], int r, int lo,
+                          int hi, float (&out)[kDecodedPlanes][kDecodedStride]) {
+        DecodeLatticeRow<9>(k, tiles, r, lo, hi, kWord, kShift, out);
     }
-    void release_neighbours() {
-        for (int n = 0; n < held_count; ++n)
-            for (int p = 0; p < kNeighbourPlanes; ++p) release_tile(held[n][p], false);
-        held_count = 0;
+    static float UpdateCell(const Kernel& k, const CellRows& v, TileWords& t, int x, WetSpan& span) {
+        return ::UpdateCell(k, v, t, x, span);
     }
-    // Locks every tile held again.
-    void relock() {
-        for (HeldTile* h : {&water, &paper, &sus, &grain_paper, &grain_flow}) relock_tile(*h);
-        for (int i = 0; i < 3; ++i) relock_tile(cur_water[i]), relock_tile(next_water[i]);
-        for (int i = 0; i < 2; ++i)
-            relock_tile(cur_pigment[i]), relock_tile(deposit[i]), relock_tile(next_pigment[i]);
-        for (int n = 0; n < held_count; ++n)
-            for (int p = 0; p < kNeighbourPlanes; ++p) relock_tile(held[n][p]);
+    static float UpdateCells4(const Kernel& k, const CellRows& v, TileWords& t, int x, WetSpan& span) {
+        return ::UpdateCells4(k, v, t, x, span);
     }
-};
-
-// The columns of tile row y (tile coordinates) a pass updates, or false when
-// none: the pass's area, and in span mode only around last pass's wet spans.
-bool LatticeRowRange(const LatticeBatchTile& b, int y, bool spanMode, const WetSpan* src, int layerHeight,
-                     int& lo, int& hi) {
-    const int left = b.left, right = b.right;
-    lo = left, hi = right;
-    if (spanMode) {
-        lo = right, hi = left;
-        bool any = false;
-        for (int r = y - 1; r <= y + 1; ++r) {
-            if (r < 0 || r >= layerHeight || r >= WetData::kMaxRows || !src[r].wet) continue;
-            any = true;
-            if (src[r].last < left || src[r].first > right) continue;
-            lo = std::min(lo, std::max(left, int(src[r].first)));
-            hi = std::max(hi, std::min(right, int(src[r].last)));
-        }
-        if (!any || hi < lo) return false;
-        lo = std::max(lo - 1, left);
-        hi = std::min(hi + 1, right);
-    }
-    lo -= b.tile_left;
-    hi -= b.tile_left;
-    return true;
-}
-
-// Updates rows y0..y1 (layer rows) of one tile; the largest density.
-float LatticeRunRows(const Kernel& kernel, LatticeBatchTile& b, int y0, int y1, bool spanMode, const WetSpan* src,
-                     int layerHeight, DecodedRing& ring) {
-    float max_density = -1.0f;
-    int lo_of[kLatticeRowsPerRun], hi_of[kLatticeRowsPerRun];
-    bool has[kLatticeRowsPerRun];
-    int union_lo = INT_MAX, union_hi = INT_MIN;
-    for (int y = y0; y <= y1; ++y) {
-        has[y - y0] = LatticeRowRange(b, y, spanMode, src, layerHeight, lo_of[y - y0], hi_of[y - y0]);
-        if (!has[y - y0]) continue;
-        union_lo = std::min(union_lo, lo_of[y - y0]);
-        union_hi = std::max(union_hi, hi_of[y - y0]);
-    }
-    if (union_lo > union_hi) return max_density;
-    // Every row of the run decodes the same columns, so a decoded row serves
-    // its three neighbours whichever of them are updated.
-    const int dlo = union_lo - 1, dhi = union_hi + 1;
-    for (int& r : ring.row) r = INT_MIN;
-    for (int y = y0; y <= y1; ++y) {
-        if (!has[y - y0]) continue;
-        const int ry = y - b.tile_top;
-        CellRows view;
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int r = ry + dy;
-            const int slot = (r + 3) % 3;
-            if (ring.row[slot] != r) {
-                DecodeRow(kernel, b.tiles, r, dlo, dhi, ring.values[slot]);
-                ring.row[slot] = r;
-            }
-            for (int p = 0; p < kDecodedPlanes; ++p) view.rows[dy + 1][p] = ring.values[slot][p] + 1;
-        }
-        TileWords t = b.words;
-        for (uint32_t** w : {&t.water, &t.sus_dye, &t.paper_dye, &t.deposit0, &t.deposit1, &t.next_pigment0,
-                             &t.next_pigment1})
-            *w += ry * kTileSize;
-        for (uint32_t*& w : t.next_water) w += ry * kTileSize;
-        WetSpan& span = b.spans[ry];
-        int cx = lo_of[y - y0];
-        for (; cx + 3 <= hi_of[y - y0]; cx += 4)
-            max_density = std::max(max_density, UpdateCells4(kernel, view, t, cx, span));
-        for (; cx <= hi_of[y - y0]; ++cx)
-            max_density = std::max(max_density, UpdateCell(kernel, view, t, cx, span));
-    }
-    return max_density;
-}
-
-constexpr WetSpan kLatticeEmptySpan = {241, -1, false};
-
-// Tiles held and run together in one parallel region. Each region ends in a
-// barrier where the threads wait for the slowest (on a busy machine, one that
-// lost its processor): few regions a pass, so large batches. The first batch
-// of a pass is held before any thread can start, so it is kept small.
-constexpr int kLatticeTilesPerBatch = 64;
-constexpr int kLatticeTilesFirstBatch = 16;
-
-// A batch of tiles of a pass: the tiles in pass order, their held planes and
-// the runs of rows the threads share.
-struct LatticeBatch {
-    struct Run {
-        int tile, y0, y1;
-    };
-    struct Place {
-        int index, column, row;
-    };
-    std::vector<Place> tiles;
-    std::vector<LatticeBatchTile> work;
-    std::vector<Run> runs;
 };
 
 } // namespace
@@ -713,201 +435,5 @@ struct LatticeBatch {
 void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                                     undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
                                     float& maxDensity) {
-    const lattice_saved saved = record ? lattice_saved_of(entry) : lattice_saved{};
-    water_color_layer* L = m_Layer;
-    const int across = c1 - c0 + 1, total = across * (r1 - r0 + 1);
-    int cursor = 0;
-
-    // The next tiles of the pass that need it, up to about `limit`. A tile whose
-    // need rests on the flags of a tile still in `earlier` or in this batch
-    // ends the batch: it is judged again once they are merged, so every tile
-    // is judged as if the tiles ran one after another.
-    auto choose = [&](LatticeBatch& batch, const std::vector<int>& earlier, int limit) {
-        std::vector<int> pending = earlier;
-        // No region for a small remainder: a batch that would leave at most a
-        // quarter of itself takes the rest of the pass.
-        if (total - cursor <= limit + limit / 4) limit = total - cursor;
-        while (cursor < total && int(batch.tiles.size()) < limit) {
-            const int r = r0 + cursor / across, c = c0 + cursor % across;
-            const int index = r * columns + c;
-            const int need = TileNeed(index, r * columns, columns, rows, !spanMode, &pending);
-            if (need < 0) break;
-            ++cursor;
-            if (need == 0) {
-                if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
-                continue;
-            }
-            batch.tiles.push_back(LatticeBatch::Place{index, c, r});
-            pending.push_back(index);
-        }
-    };
-
-    // Holds a batch's tiles (on the calling thread, in batch order; the
-    // centre tile's planes are saved for undo before they change) and lists
-    // its runs of rows.
-    auto hold = [&](LatticeBatch& batch) {
-        batch.work.resize(batch.tiles.size());
-        for (size_t n = 0; n < batch.tiles.size(); ++n) {
-            LatticeBatchTile& b = batch.work[n];
-            std::fill(std::begin(b.spans), std::end(b.spans), kLatticeEmptySpan);
-            const int column = batch.tiles[n].column, row = batch.tiles[n].row;
-            b.water = hold_tile(L->water(), column, row, saved.water);
-            b.paper = hold_tile(L->paper_dye(), column, row, saved.paper_dye);
-            b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
-            for (int i = 0; i < 3; ++i) {
-                b.cur_water[i] = hold_tile(m_Water->plane(i), column, row, saved.lattice_water[i], Access::read);
-                b.next_water[i] = hold_tile(m_WaterNext->plane(i), column, row, nullptr);
-            }
-            for (int i = 0; i < 2; ++i) {
-                b.cur_pigment[i] = hold_tile(m_Pigment->plane(i), column, row, saved.pigment[i], Access::read);
-                b.deposit[i] = hold_tile(m_PigmentDeposit->plane(i), column, row, saved.deposit[i]);
-                b.next_pigment[i] = hold_tile(m_PigmentNext->plane(i), column, row, nullptr);
-            }
-            b.grain_paper = hold_tile(m_PaperGrain.get(), column, row, nullptr, Access::read);
-            b.grain_flow = hold_tile(m_FlowGrain.get(), column, row, nullptr, Access::read);
-            bool complete = b.water.words && b.paper.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
-            for (int i = 0; i < 3; ++i) complete = complete && b.cur_water[i].words && b.next_water[i].words;
-            for (int i = 0; i < 2; ++i)
-                complete = complete && b.cur_pigment[i].words && b.deposit[i].words && b.next_pigment[i].words;
-            if (!complete) {
-                // A tile that cannot be had is skipped.
-                b.release_own();
-                continue;
-            }
-            b.complete = true;
-
-            // The neighbour tiles: beyond the grid the water and pigment are
-            // empty and the grain is the centre tile's own.
-            const uint32_t* centre[kNeighbourPlanes] = {b.cur_water[0].words,   b.cur_water[1].words,
-                                                        b.cur_water[2].words,   b.cur_pigment[0].words,
-                                                        b.cur_pigment[1].words, b.grain_paper.words,
-                                                        b.grain_flow.words};
-            for (int ty = 0; ty < 3; ++ty)
-                for (int tx = 0; tx < 3; ++tx) {
-                    const int nc = column + tx - 1, nr = row + ty - 1;
-                    if (tx == 1 && ty == 1) {
-                        for (int p = 0; p < kNeighbourPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
-                        continue;
-                    }
-                    const bool inside = nc >= 0 && nc < columns && nr >= 0 && nr < rows;
-                    if (!inside) {
-                        for (int p = 0; p < kNeighbourPlanes; ++p)
-                            b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : m_EmptyTile.data();
-                        continue;
-                    }
-                    m_LockedNeighborTiles.push_back(nr * columns + nc);
-                    HeldTile* h = b.held[b.held_count++];
-                    IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
-                                                               m_Water->plane(2),   m_Pigment->plane(0),
-                                                               m_Pigment->plane(1), m_PaperGrain.get(),
-                                                               m_FlowGrain.get()};
-                    for (int p = 0; p < kNeighbourPlanes; ++p) {
-                        h[p] = hold_tile(dbs[p], nc, nr, nullptr, Access::read);
-                        b.tiles[p][ty][tx] =
-                            h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : m_EmptyTile.data());
-                    }
-                }
-
-            b.words.water = b.water.words;
-            b.words.sus_dye = b.sus.words;
-            b.words.paper_dye = b.paper.words;
-            b.words.deposit0 = b.deposit[0].words;
-            b.words.deposit1 = b.deposit[1].words;
-            for (int i = 0; i < 3; ++i) b.words.next_water[i] = b.next_water[i].words;
-            b.words.next_pigment0 = b.next_pigment[0].words;
-            b.words.next_pigment1 = b.next_pigment[1].words;
-
-            b.tile_top = row * kTileSize;
-            b.tile_left = column * kTileSize;
-            b.left = std::max<int>(b.tile_left, clip.left);
-            b.right = std::min<int>(clip.right, b.tile_left + kTileSize - 1);
-            b.top = std::max<int>(b.tile_top, clip.top);
-            b.bottom = std::min<int>(clip.bottom, b.tile_top + kTileSize - 1);
-        }
-        for (size_t n = 0; n < batch.work.size(); ++n) {
-            const LatticeBatchTile& b = batch.work[n];
-            if (!b.complete || b.left > b.right || b.top > b.bottom) continue;
-            for (int y = b.top; y <= b.bottom; y += kLatticeRowsPerRun)
-                batch.runs.push_back(LatticeBatch::Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
-        }
-    };
-
-    // Released and merged in batch order, as one tile after another.
-    auto finish = [&](LatticeBatch& batch) {
-        for (size_t n = 0; n < batch.work.size(); ++n) {
-            LatticeBatchTile& b = batch.work[n];
-            if (b.complete) {
-                b.release_neighbours();
-                b.release_own();
-            }
-            const LatticeBatch::Place& t = batch.tiles[n];
-            std::copy(std::begin(b.spans), std::end(b.spans), std::begin(m_WetData.m_TileSpans));
-            m_WetData.Update(bounds,
-                             Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
-                                  int16_t((t.row + 1) * kTileSize), int16_t((t.column + 1) * kTileSize)},
-                             t.index);
-        }
-        batch.tiles.clear();
-        batch.work.clear();
-        batch.runs.clear();
-    };
-
-    const Kernel kernel{*this, m_Relaxation,
-                        m_PaperPermeability > 0.0f || m_Absorption > 0.0f || m_Granulation > 0.0f,
-                        m_PaperPermeability > 0.0f};
-    const WetSpan* src = m_WetData.m_GlobalSpansSrc;
-    const int layer_height = L->height;
-
-    // One parallel region a batch: the threads update the batch's rows while
-    // the first thread merges the batch before, then chooses and holds the
-    // next one. The first thread's steps keep the order of a pass that merges
-    // each batch before it chooses the one after the next.
-    using Clock = std::chrono::steady_clock;
-    auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-    double region_seconds = 0.0, holding_seconds = 0.0;
-    LatticeBatch previous, current, next;
-    choose(current, {}, kLatticeTilesFirstBatch);
-    hold(current);
-    while (!current.tiles.empty()) {
-        std::vector<int> in_flight;
-        for (const LatticeBatch::Place& t : current.tiles) in_flight.push_back(t.index);
-        float max_density = -1.0f;
-        const int run_count = int(current.runs.size());
-        const Clock::time_point region_start = Clock::now();
-#pragma omp parallel reduction(max : max_density)
-        {
-#pragma omp master
-            {
-                const Clock::time_point holding_start = Clock::now();
-                if (!previous.tiles.empty()) {
-                    finish(previous);
-                    // Releasing may have unlocked a tile this batch holds too.
-                    for (LatticeBatchTile& b : current.work) b.relock();
-                }
-                choose(next, in_flight, kLatticeTilesPerBatch);
-                hold(next);
-                holding_seconds += seconds_since(holding_start);
-            }
-            DecodedRing ring;
-#pragma omp for schedule(dynamic, 1) nowait
-            for (int i = 0; i < run_count; ++i) {
-                const LatticeBatch::Run& run = current.runs[size_t(i)];
-                max_density = std::max(max_density, LatticeRunRows(kernel, current.work[size_t(run.tile)], run.y0,
-                                                                   run.y1, spanMode, src, layer_height, ring));
-            }
-        }
-        region_seconds += seconds_since(region_start);
-        maxDensity = std::max(maxDensity, max_density);
-        std::swap(previous, current);
-        std::swap(current, next);
-        if (current.tiles.empty()) {
-            // A batch ended early waits for the merge of the ones before it.
-            finish(previous);
-            choose(current, {}, kLatticeTilesFirstBatch);
-            hold(current);
-        }
-    }
-    m_LockedNeighborTiles.clear();
-    m_PassTimes.regions += region_seconds;
-    m_PassTimes.holding += holding_seconds;
+    FlowWaterTiles<NineVelocities>(c0, c1, r0, r1, columns, rows, clip, entry, record, spanMode, bounds, maxDensity);
 }

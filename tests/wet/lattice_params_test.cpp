@@ -2,6 +2,7 @@
 // look-up tables' edges, the wind cosines' tolerance, the colour blends, the
 // stabilisation test and the tiles a pass must look at.
 #include <cmath>
+#include <limits>
 
 #include "wet_fixture.h"
 
@@ -26,6 +27,51 @@ TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
     b.diffuse_accurate = 0;
     e->UpdateParameters();
     EXPECT_FLOAT_EQ(e->m_Relaxation, 0.2f) << "without accurate diffusion";
+}
+
+// Amounts from a brush file beyond 0..1 (or not numbers) are held to the
+// range before they become coefficients, and a wind direction outside 0..2 pi
+// is wrapped into it: the cosines are those of the same direction.
+TEST_F(LatticeParamsTest, OutOfRangeSettingsAreHeldToTheirRange) {
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    BrushDefinition& b = glbOrvella.bdef;
+    const struct {
+        float BrushDefinition::*setting;
+        float value;
+        float LBM_Watercolor::*field;
+        float expected;
+    } kCases[] = {
+        {&BrushDefinition::pickup_rate, 3.0f, &LBM_Watercolor::m_PickupRate, 1.0f},
+        {&BrushDefinition::pickup_rate, -2.0f, &LBM_Watercolor::m_PickupRate, 0.0f},
+        {&BrushDefinition::fixture_rate, 4.0f, &LBM_Watercolor::m_FixtureRate, 0.25f},
+        {&BrushDefinition::fixture_rate, -1.0f, &LBM_Watercolor::m_FixtureRate, 0.0f},
+        {&BrushDefinition::granulation, 7.0f, &LBM_Watercolor::m_Granulation, 0.025f},
+        {&BrushDefinition::paper_permeability, 2.5f, &LBM_Watercolor::m_PaperPermeability, 1.0f},
+        {&BrushDefinition::paper_absorption, -0.5f, &LBM_Watercolor::m_Absorption, 0.0f},
+        {&BrushDefinition::paper_absorption, 9.0f, &LBM_Watercolor::m_Absorption, 0.05f},
+        {&BrushDefinition::evaporation, 5.0f, &LBM_Watercolor::m_Evaporation, 0.26f},
+        {&BrushDefinition::diffuse_direction_amount, 12.0f, &LBM_Watercolor::m_WindStrength, 0.25f},
+        {&BrushDefinition::diffuse_direction_amount, std::nanf(""), &LBM_Watercolor::m_WindStrength, 0.0f},
+    };
+    const BrushDefinition kept = b;
+    for (const auto& k : kCases) {
+        b = kept;
+        b.*k.setting = k.value;
+        e->UpdateParameters();
+        EXPECT_FLOAT_EQ(e->*k.field, k.expected) << k.value;
+    }
+    b = kept;
+    for (const float angle : {-1.0f, 1.0f + 6.2831853f * 3, 6.2831853f}) {
+        b.diffuse_direction = angle;
+        e->UpdateParameters();
+        EXPECT_GE(e->m_WindAngle, 0.0f) << angle;
+        EXPECT_LT(e->m_WindAngle, 6.2831853f) << angle;
+        EXPECT_NEAR(e->m_WindCos[0], std::cos(angle), 1e-4f) << angle;
+    }
+    b.diffuse_direction = std::numeric_limits<float>::infinity();
+    e->UpdateParameters();
+    EXPECT_EQ(e->m_WindAngle, 0.0f);
+    EXPECT_FLOAT_EQ(e->m_WindCos[0], 1.0f);
 }
 
 TEST_F(LatticeParamsTest, WindCosinesFollowOnlyARealChangeOfDirection) {
