@@ -14,12 +14,8 @@ void merge_layer_depth(short method, uint32_t* row, const uint32_t* heights,
     Umbral::call_depth_combine_proc(row, heights, colours, kLayerDepthCeiling, count);
 }
 
-void light_span(const emap_impasto& lighting, uint32_t* pixels, const uint32_t* depth,
+void light_span(const CEmap& lighting, uint32_t* pixels, const uint32_t* depth,
                 const uint32_t* above, bool has_left, int count) {
-    display_light parameters;
-    parameters.brightness = lighting.brightness;
-    parameters.concentration = lighting.concentration;
-    parameters.exposure = lighting.exposure;
     const float scale = impasto_depth_scale(lighting);
     for (int i = 0; i < count; ++i) {
         const int h = int(depth[i] & 0x00FFFFFF);
@@ -30,8 +26,7 @@ void light_span(const emap_impasto& lighting, uint32_t* pixels, const uint32_t* 
         const uint32_t p = pixels[i];
         const uint16_t colour[3] = {uint16_t(((p >> 16) & 0xFF) * 16), uint16_t(((p >> 8) & 0xFF) * 16),
                                     uint16_t((p & 0xFF) * 16)};
-        const uint32_t shaded = CEmap::xrender_shade_colour(CEmap::xrender_shade_light(normal, parameters),
-                                                            parameters, colour);
+        const uint32_t shaded = CEmap::shade_colour(impasto_light(lighting, normal), colour);
         pixels[i] = (p & 0xFF000000u) | shaded;
     }
 }

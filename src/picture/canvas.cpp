@@ -9,6 +9,7 @@
 
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
+#include "picture/emap.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
@@ -58,7 +59,7 @@ canvas::~canvas() {
     if (document_canvas) {
         if (clone_picture) clone_picture->Dispose();
         clone_picture = nullptr;
-        Neighbour<IMediaState>::get().delete_impasto(impasto);
+        delete impasto;
         impasto = nullptr;
         destroy_ghost_info(this);
         Neighbour<ISelections>::get().destroy_wand_info(this);

@@ -21,6 +21,7 @@
 #include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/vocabulary.h"
+#include "wet/impasto_commands.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_settings.h"
 #include "wet/water_color_layer.h"
@@ -203,6 +204,7 @@ bool wet_init() {
     Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();
     attach_script_handler("proc_create_new_water_color_layer", proc_create_new_water_color_layer);
     attach_script_handler("proc_diffuse_water_color_layer", proc_diffuse_water_color_layer);
+    impasto_init();
     return true;
 }
 

@@ -145,7 +145,7 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
         }
     }
     c->impasto_enabled = true;
-    display.lighting.depth = 60;
+    display.lighting.amount = 60;
     const auto rows = Rows(c);
     ExpectSameColours(Window(c, true), rows, "lit");
     // Rows read out of order, and spans not at the left edge, light alike.
@@ -319,7 +319,7 @@ TEST_F(RowCompositeTest, TheRowAboveCacheServesOnlySpansItCovers) {
         ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 24, heights.data()));
     }
     c->impasto_enabled = true;
-    display.lighting.depth = 60;
+    display.lighting.amount = 60;
     // Each span read alone, with nothing cached.
     auto alone = [&](int row, int column, int length) {
         std::vector<uint32_t> span(static_cast<size_t>(length));
