@@ -54,13 +54,13 @@ canvas::~canvas() {
     autopaint = nullptr;
     if (main_drawing_buffer == this) main_drawing_buffer = nullptr;
     if (main_buffer == this) main_buffer = nullptr;
+    delete impasto; // the lighting is the canvas's own, scratch canvas or not
+    impasto = nullptr;
     // A grouped undo still open when the canvas goes is discarded.
     while (meta_undo_depth > 0) finalizeMetaUndo(false);
     if (document_canvas) {
         if (clone_picture) clone_picture->Dispose();
         clone_picture = nullptr;
-        delete impasto;
-        impasto = nullptr;
         destroy_ghost_info(this);
         Neighbour<ISelections>::get().destroy_wand_info(this);
         parts.destroy_crop_info(this);
