@@ -357,6 +357,7 @@ void impasto_init() {
     attach_script_handler("proc_impasto_clear", proc_impasto_clear);
     attach_script_handler("proc_impasto_toggle", proc_impasto_toggle);
     attach_script_handler("proc_impasto_lighting", proc_impasto_lighting);
+    register_impasto_records();
 }
 
 } // namespace wet

@@ -41,7 +41,10 @@ bool proc_impasto_clear(short what, session_channel* channel, token_header* head
 bool proc_impasto_toggle(short what, session_channel* channel, token_header* header, char** text, bool flag);
 bool proc_impasto_lighting(short what, session_channel* channel, token_header* header, char** text, bool flag);
 
-// Registers the script handlers and the media services of impasto.
+// Registers the script handlers, the media services and the document record
+// of impasto.
 void impasto_init();
+// The lighting's record in native documents (register_impasto_records).
+void register_impasto_records();
 
 } // namespace wet
