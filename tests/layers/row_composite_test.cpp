@@ -12,6 +12,7 @@
 #include "layers/surface_light.h"
 #include "composite_fixture.h"
 #include "layers_fixture.h"
+#include "picture/emap.h"
 #include "picture/canvas_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
@@ -154,6 +155,24 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
         ASSERT_TRUE(model->pb_get_composited(c, y, 7, 20, span.data()));
         EXPECT_TRUE(std::equal(span.begin(), span.end(), rows.begin() + y * 32 + 7)) << y;
     }
+    // Under coloured lights, a strong highlight and part of the picture
+    // replaced by grey, the rows still show what the window shows.
+    CEmap coloured;
+    coloured.amount = 140;
+    coloured.num_illuminants = 3;
+    coloured.illuminants[1] = {0, 30, 1.4f, {0.8f, -0.1f, 0.5f}, {1.0f, 0.4f, 0.1f}};
+    coloured.illuminants[2] = {0, 2, 0.6f, {-0.2f, -0.9f, 0.3f}, {0.2f, 0.5f, 1.0f}};
+    coloured.shine = 5000;
+    coloured.picture = 3000;
+    coloured.exposure = 1.3f;
+    coloured.init_lightvec();
+    ASSERT_TRUE(coloured.compute_map());
+    const CEmap plain = display.lighting;
+    display.lighting = coloured;
+    const auto colouredRows = Rows(c);
+    ExpectSameColours(Window(c, true), colouredRows, "coloured lights");
+    EXPECT_NE(colouredRows, rows);
+    display.lighting = plain;
     // A level surface is left as it is.
     c->impasto_enabled = false;
     const auto flat = Rows(c);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "picture/canvas.h"
+#include "picture/display_services.h"
 #include "picture/emap.h"
 #include "picture/impasto_shading.h"
 
@@ -192,4 +194,19 @@ TEST(Emap, NormalsBeyondTheRimReadTheRim) {
     e.get_emap(e.emap, atRim, &rim);
     e.get_emap(e.emap, past, &beyond);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(rim.e[k], beyond.e[k]);
+}
+
+// The display and the composited rows take the canvas's own lighting unless a
+// display of the program answers otherwise; a canvas without one shades with
+// the default lighting.
+TEST(Emap, TheCanvasLightingIsWhatTheDisplayShadesWith) {
+    canvas c(false);
+    ICanvasDisplay display;
+    EXPECT_EQ(display.impasto_lighting(&c), nullptr);
+    EXPECT_EQ(display.impasto_lighting(nullptr), nullptr);
+    c.impasto = new CEmap();
+    EXPECT_EQ(display.impasto_lighting(&c), c.impasto);
+    const CEmap& fallback = default_emap();
+    const CEmap fresh;
+    EXPECT_EQ(Shade(fallback, -1000, 700, 500, 1500, 2500), Shade(fresh, -1000, 700, 500, 1500, 2500));
 }
