@@ -183,18 +183,43 @@ void emap_impasto::notify_current() {
     if (preview_delegate) preview_delegate->notifyCurrentIlluminantChanged(*this);
 }
 
+// The lights as they were before an edit: a map that cannot be rebuilt after
+// the edit takes the edit back, so the lighting keeps shading as its map says.
+struct emap_impasto::lights_before {
+    int16_t count, current;
+    illuminant lights[kEmapSlots];
+    illum_preview_record places[kEmapSlots];
+    explicit lights_before(const emap_impasto& e) : count(e.num_illuminants), current(e.curr_illuminant) {
+        std::copy(std::begin(e.illuminants), std::end(e.illuminants), std::begin(lights));
+        std::copy(std::begin(e.illum_preview), std::end(e.illum_preview), std::begin(places));
+    }
+    void restore(emap_impasto& e) const {
+        e.num_illuminants = count;
+        e.curr_illuminant = current;
+        std::copy(std::begin(lights), std::end(lights), std::begin(e.illuminants));
+        std::copy(std::begin(places), std::end(places), std::begin(e.illum_preview));
+    }
+};
+
+bool emap_impasto::remap_or_restore(const lights_before& before) {
+    if (compute_map()) return true;
+    before.restore(*this);
+    return false;
+}
+
 void emap_impasto::notify_count() {
     if (preview_delegate) preview_delegate->notifyNumIlluminantsChanged(*this);
 }
 
 bool emap_impasto::set_num_illuminants(short n) {
     if (n < 1 || n > max_illuminants || n > kEmapSlots || n == num_illuminants) return false;
+    const lights_before before(*this);
     if (n < num_illuminants)
         internal_remove_illuminants(short(num_illuminants - n));
     else
-        internal_add_default_illuminants(short(n - num_illuminants));
+        internal_add_default_illuminants(short(n - num_illuminants), false);
     curr_illuminant = short(num_illuminants - 1);
-    (void)compute_map();
+    if (!remap_or_restore(before)) return false;
     preview_dirty = true;
     recompute_light();
     inval_the_preview();
@@ -204,10 +229,11 @@ bool emap_impasto::set_num_illuminants(short n) {
 }
 
 void emap_impasto::add_illuminant(const Point& p) {
+    const lights_before before(*this);
     const short added = internal_add_illuminant(p);
     if (added < 0) return;
     curr_illuminant = added;
-    (void)compute_map();
+    if (!remap_or_restore(before)) return;
     preview_dirty = true;
     recompute_light();
     notify_count();
@@ -229,6 +255,7 @@ void emap_impasto::move_curr_illuminant_to(const Point& p) {
             return s.position.h == p.h && s.position.v == p.v;
         }))
         return;
+    const lights_before before(*this);
     const Rect r = preview_delegate->getPreviewRect();
     Point q = p;
     q.h = int16_t(std::clamp<int>(q.h, r.left, r.right - 1));
@@ -236,18 +263,19 @@ void emap_impasto::move_curr_illuminant_to(const Point& p) {
     illum_preview[curr_illuminant].position = q;
     illum_preview[curr_illuminant].box = rect_around(q);
     direction_of(q, illuminants[curr_illuminant].direction);
-    (void)compute_map();
+    if (!remap_or_restore(before)) return;
     preview_dirty = true;
     recompute_light();
 }
 
 bool emap_impasto::set_curr_illuminant_color(const unsigned& rgb) {
     if (rgb == get_curr_illuminant_color()) return false;
+    const lights_before before(*this);
     illuminant& light = illuminants[std::clamp<int>(curr_illuminant, 0, kEmapSlots - 1)];
     light.color[0] = float((rgb >> 16) & 255) / 255.0f;
     light.color[1] = float((rgb >> 8) & 255) / 255.0f;
     light.color[2] = float(rgb & 255) / 255.0f;
-    (void)compute_map();
+    if (!remap_or_restore(before)) return false;
     preview_dirty = true;
     recompute_light();
     return true;
@@ -265,6 +293,8 @@ unsigned emap_impasto::get_curr_illuminant_color() const {
 
 bool emap_impasto::set_simple_direction_mode(bool on, bool reset_lights) {
     if (simple_direction_mode == on) return false;
+    const lights_before before(*this);
+    const std::vector<snap_location> places = snap_locations;
     simple_direction_mode = on;
     if (reset_lights) internal_reset_default_illuminants();
     snap_locations.clear();
@@ -272,7 +302,11 @@ bool emap_impasto::set_simple_direction_mode(bool on, bool reset_lights) {
         snap_locatios_generator g(*this, 8, 0, 0.7853982f, -2.3561945f);
         for (int i = 0; i < 8; ++i) snap_locations.push_back(g.next());
     }
-    (void)compute_map();
+    if (!remap_or_restore(before)) {
+        simple_direction_mode = !on;
+        snap_locations = places;
+        return false;
+    }
     preview_dirty = true;
     recompute_light();
     notify_current();
@@ -293,10 +327,11 @@ short emap_impasto::internal_add_illuminant(const Point& p) {
     return n;
 }
 
-void emap_impasto::internal_add_default_illuminants(short k) {
+void emap_impasto::internal_add_default_illuminants(short k, bool notify) {
     const int count = std::max<int>(1, max_illuminants);
     snap_locatios_generator g(*this, count, num_illuminants, float(2.0 * M_PI / count), -2.3561945f);
     for (short i = 0; i < k; ++i) (void)internal_add_illuminant(g.next().position);
+    if (!notify) return;
     notify_count();
     notify_current();
 }

@@ -114,8 +114,14 @@ private:
         float mStep, mStart;
     };
 
+    struct lights_before;
+    // Rebuilds the map; when that fails the lights go back as they were
+    // before the edit and the caller stops (false).
+    bool remap_or_restore(const lights_before& before);
     short internal_add_illuminant(const Point& p);
-    void internal_add_default_illuminants(short k);
+    // Adds k lights at the default places; the host hears of them unless the
+    // caller tells it itself (set_num_illuminants, after the map is rebuilt).
+    void internal_add_default_illuminants(short k, bool notify = true);
     void internal_remove_illuminants(short k);
     void internal_reset_default_illuminants();
     void notify_current();

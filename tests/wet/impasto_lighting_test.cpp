@@ -205,3 +205,50 @@ TEST_F(ImpastoLightingTest, RecordKeepsAllTwentySlotsAndCopiesKeepTheLighting) {
     EXPECT_EQ(copy.preview_delegate, &preview);
     copy.set_preview_delegate(nullptr);
 }
+
+namespace {
+
+// A lighting whose map cannot be rebuilt once `failing` is set.
+class StarvedLighting : public emap_impasto {
+public:
+    bool compute_map() override { return failing ? false : emap_impasto::compute_map(); }
+    bool failing = false;
+};
+
+} // namespace
+
+// An edit whose map cannot be rebuilt is taken back: the lights stay as they
+// were, nothing is redrawn and no one is told of a change.
+TEST(ImpastoLightingFailure, EditsStopWhenTheMapCannotBeRebuilt) {
+    Preview preview;
+    StarvedLighting lighting;
+    lighting.set_preview_delegate(&preview);
+    lighting.recompute_illum();
+    lighting.failing = true;
+    packed_emap_impasto before;
+    lighting.pack_emap_impasto(&before);
+    const int draws = preview.draws, counts = preview.counts, current = preview.current;
+    const struct {
+        const char* name;
+        bool (*edit)(emap_impasto&);
+    } edits[] = {
+        {"count", [](emap_impasto& e) { return e.set_num_illuminants(3); }},
+        {"add", [](emap_impasto& e) { e.add_illuminant(Point{20, 170}); return e.num_illuminants != 1; }},
+        {"move", [](emap_impasto& e) { e.move_curr_illuminant_to(Point{150, 150}); return false; }},
+        {"colour", [](emap_impasto& e) { return e.set_curr_illuminant_color(0x00102030u); }},
+        {"simple mode", [](emap_impasto& e) { return e.set_simple_direction_mode(true, true); }},
+    };
+    for (const auto& k : edits) {
+        SCOPED_TRACE(k.name);
+        EXPECT_FALSE(k.edit(lighting));
+        packed_emap_impasto after;
+        lighting.pack_emap_impasto(&after);
+        EXPECT_EQ(std::memcmp(before.bytes, after.bytes, packed_emap_impasto::kSize), 0);
+        EXPECT_FALSE(lighting.simple_direction_mode);
+        EXPECT_EQ(preview.draws, draws);
+        EXPECT_EQ(preview.counts, counts);
+        EXPECT_EQ(preview.current, current);
+    }
+    EXPECT_FALSE(lighting.light_modified());
+    lighting.set_preview_delegate(nullptr);
+}
