@@ -13,14 +13,18 @@ struct token_header;
 
 namespace wet {
 
-// The depth plane's format: 32-bit words, 0..65535, flat at 0x8000 (the
-// level the brush's depth kernels raise and carve from).
+// The depth plane's format: 32-bit words (tile data type 2), 0..65535. A
+// canvas's plane is flat at 0x8000, the level the brush's depth kernels raise
+// and carve from; the display lights only height differences, so the level
+// itself never shows. A layer's plane starts at 0, the level the layers'
+// depth methods merge from (a layer filled at 0x8000 would stand as a step at
+// its edges).
 constexpr uint32_t kImpastoFlat = 0x8000;
 constexpr short kImpastoLightingToken = 297;
 constexpr short kImpastoToggleToken = 298;
 constexpr short kClearImpastoToken = 299;
 
-// Gives the picture a depth plane when it has none; always true.
+// Gives the picture a depth plane when it has none (flat as above); always true.
 bool create_impasto_db(picture* p);
 // Gives the canvas a lighting when it has none (init_lightvec, compute_map),
 // then a depth plane; always true.

@@ -236,3 +236,19 @@ TEST_F(ImpastoCommandsTest, CloneColourNeedsACloneSource) {
     EXPECT_EQ(out[2], 0x10 * 16);
     clone_source = saved;
 }
+
+// A layer's depth plane starts at 0, the level its heights merge from; the
+// canvas's at the brush's flat level.
+TEST_F(ImpastoCommandsTest, LayerDepthPlanesStartAtTheirMergeLevel) {
+    water_color_layer* l = Layer(20, 20);
+    ASSERT_NE(l, nullptr);
+    picture* scrap = make_picture_scrap(8, 8, 0xFF000000u, false);
+    ASSERT_NE(scrap, nullptr);
+    ASSERT_TRUE(wet::create_impasto_db(scrap));
+    for (uint32_t v : Depth(scrap)) ASSERT_EQ(v, 0u);
+    dispose_picture(scrap);
+    ASSERT_TRUE(wet::create_impasto_db(mCanvas));
+    for (uint32_t v : Depth(mCanvas)) ASSERT_EQ(v, wet::kImpastoFlat);
+    // The watercolour layer is not an image layer: clearing it does nothing.
+    EXPECT_FALSE(wet::clear_impasto(mCanvas, true));
+}
