@@ -701,7 +701,14 @@ TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
             row[size_t(x)] = uint32_t(40.0 * (std::sin(x / 9.0) + std::cos(y / 13.0)) + 80.0 + (x * y) % 7);
         ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 200, row.data()));
     }
+    // Three coloured lights, so that every channel of the map takes part.
     display.lighting.amount = 60;
+    display.lighting.num_illuminants = 3;
+    display.lighting.illuminants[1] = {0, 12, 0.9f, {0.7f, 0.2f, 0.6f}, {1.0f, 0.5f, 0.2f}};
+    display.lighting.illuminants[2] = {0, 40, 1.3f, {-0.1f, -0.8f, 0.5f}, {0.3f, 0.6f, 1.0f}};
+    display.lighting.shine = 2600;
+    display.lighting.init_lightvec();
+    ASSERT_TRUE(display.lighting.compute_map());
     const int threadsBefore = omp_get_max_threads();
     const struct {
         const char* name;
