@@ -1,6 +1,6 @@
 // The impasto layer of the display: how paint heights from the pictures'
 // depth planes are merged into one height field, and how a colour is shaded
-// from the surface normal of that field under one directional light.
+// from the surface normal of that field under the canvas's lighting.
 //
 // The model
 // ---------
