@@ -41,6 +41,7 @@
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 #include "tools/brush_substitution.h"
+#include "wet/impasto_commands.h"
 #include "wet/wet_services.h"
 
 namespace Zantiq::Orvella::App {
@@ -163,6 +164,7 @@ public:
         case MenuOp::SetDropStoresMask:
         case MenuOp::ToggleLayerMarquee:
         case MenuOp::NewWatercolourLayer:
+        case MenuOp::ClearImpasto:
         case MenuOp::NewChannel:
         case MenuOp::DuplicateChannel:
         case MenuOp::DeleteChannel:
@@ -180,6 +182,9 @@ public:
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            break;
+        case MenuOp::ClearImpasto:
+            (void)wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
             break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;

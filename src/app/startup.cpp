@@ -398,8 +398,8 @@ bool main_init2() {
     if (!s.initFrisket()) return failWithAlert(7);
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
-    // Operations that need dry digital watercolour ask before drying it.
-    wet::install_digital_wet_question();
+    // Impasto and the question before drying digital watercolour.
+    wet::install_wet_media_state();
     brush_init();
     AttachPaperScripts();
     RegisterGrainRecordingHost();

@@ -96,6 +96,10 @@ bool fillSelected(canvas* c, picture* target, Rect r, bool rectangle, uint32_t c
 
 } // namespace
 
+bool IEditCommandHost::createImpasto(canvas* c) { return Neighbour<IMediaState>::get().create_impasto(c); }
+
+void IEditCommandHost::recordImpastoToggle(bool on) { Neighbour<IMediaState>::get().record_impasto_toggle(on); }
+
 void IEditCommandHost::delayTicks(int ticks) {
     if (ticks > 0) std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(ticks) * 1000 / 60));
 }

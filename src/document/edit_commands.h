@@ -75,9 +75,10 @@ public:
     virtual void invalidateAllBuffers() {}
     // Impasto: the lighting object made (false when it could not be), marked
     // for recomputation, and the switch recorded into the running script.
-    virtual bool createImpasto(canvas*) { return false; }
+    // The defaults ask the picture's media services (the wet area).
+    virtual bool createImpasto(canvas*);
     virtual void impastoLightingChanged(canvas*) {}
-    virtual void recordImpastoToggle(bool /*on*/) {}
+    virtual void recordImpastoToggle(bool on);
     // Playback pauses this many ticks (60 a second); headless it sleeps.
     virtual void delayTicks(int ticks);
 };

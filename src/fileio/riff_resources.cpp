@@ -82,9 +82,29 @@ void writeOwned(canvas& c, RiffWriter& block, const OwnedRecord& owned) {
 void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, std::vector<std::string>& warnings) {
     std::vector<uint8_t> record;
     if (!block.read_resource(type, 0, record)) return;
+    if (type == kImpastoType) {
+        // A longer lighting record is read for its first 702 bytes; a shorter
+        // one, or one counting lights beyond the 20 slots, is left out.
+        if (record.size() < kImpastoBytes) {
+            warnings.push_back("the document's impasto lighting (EIMP) was left out: it is " +
+                               std::to_string(record.size()) + " bytes long, shorter than " +
+                               std::to_string(kImpastoBytes));
+            return;
+        }
+        record.resize(kImpastoBytes);
+        const int lights = int16_t(get_be16(&record[4]));
+        if (lights < 1 || lights > 20) {
+            warnings.push_back("the document's impasto lighting (EIMP) was left out: it counts " +
+                               std::to_string(lights) + " lights, not 1 to 20");
+            return;
+        }
+    }
     if ((type == kImpastoType || type == kAutoPaintType) && !swap_document_record(type, record)) return;
     if (!Neighbour<INativeDocumentRecords>::get().unpack(c, type, record))
-        warnings.push_back(std::string("the document's ") + what + " were left out: nothing in this program keeps them");
+        warnings.push_back(std::string("the document's ") + what +
+                           (type == kImpastoType ? " was left out: a value in it is not a number or out of range, or"
+                                                   " nothing in this program keeps it"
+                                                 : " were left out: nothing in this program keeps them"));
 }
 
 } // namespace

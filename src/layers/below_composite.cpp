@@ -51,7 +51,7 @@ bool RowCompositor::pb_get_composited_below_floater(canvas* c, cruiser* layer, i
 
 bool RowCompositor::light_column(canvas* c, cruiser* stop, int first_row, int column, int length,
                                  uint32_t* out) {
-    const emap_impasto* record = lighting(c);
+    const CEmap* record = lighting(c);
     if (record == nullptr) return true;
     // Each pixel is lit as the row through it is: by the heights of the pixel
     // on its left and of the pixel above (its own on the canvas's first row).
@@ -126,7 +126,7 @@ bool RowCompositor::pb_get_layer_rendered(canvas* c, picture* p, int row, int co
     if (!tile_store::get_row_extended(p->pixel_db.get(), row, column, length, out)) return false;
     if (row >= 0 && row < p->height && column >= 0 && column + length <= p->width)
         apply_picture_wet_paint(p, row, column, length, out, mDepth);
-    const emap_impasto* record = lighting(c);
+    const CEmap* record = lighting(c);
     auto* l = dynamic_cast<layer*>(p);
     const bool whole = p == c || l == nullptr;
     const short method = l ? l->depth_method : 0;

@@ -293,10 +293,10 @@ bool RowCompositor::depth_row(canvas* c, int row, int column, int length, uint32
     return depth_span(c, depth_request{}, row, column, length, out);
 }
 
-const emap_impasto* RowCompositor::lighting(canvas* c) const {
+const CEmap* RowCompositor::lighting(canvas* c) const {
     if (c == nullptr || !c->impasto_enabled || !c->depth_db.valid()) return nullptr;
-    const emap_impasto* record = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
-    return record ? record : &mDefaultLighting;
+    const CEmap* record = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    return record ? record : &default_emap();
 }
 
 bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32_t* out,

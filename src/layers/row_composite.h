@@ -157,7 +157,7 @@ private:
     bool light_row(canvas* c, int row, int column, int length, uint32_t* out,
                    const depth_request& q);
     // The lighting record of the canvas, or null when its surface light is off.
-    const emap_impasto* lighting(canvas* c) const;
+    const CEmap* lighting(canvas* c) const;
 
     std::unique_ptr<uint32_t[]> mPixels; // the four pixel buffers in one block
     std::unique_ptr<uint8_t[]> mMaskRow;
@@ -168,7 +168,6 @@ private:
     int mLastRow = -1, mLastColumn = -1, mLastLength = -1;
     const cruiser* mLastStop = nullptr;  // the layer the cached heights stop at
     bool mLastCanvasAlways = false;      // and whether they hold a hidden canvas's
-    emap_impasto mDefaultLighting;
 };
 
 } // namespace layers

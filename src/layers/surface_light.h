@@ -10,10 +10,10 @@
 //   1 carve, 2 highest, 3 add weighed by the coverage of the layer's paint).
 // - Surface light: each pixel's normal comes from two height differences,
 //   the pixel on the left less this one and this one less the pixel above,
-//   stretched by the lighting's depth (depth x depth factor / 100); the
+//   stretched by the lighting's amount (amount / 100); the
 //   first column of the canvas and its first row count as level. The colour,
 //   widened to 12 bits a channel, is shaded under that normal by the
-//   directional light of the lighting record. The mask byte of each pixel is
+//   canvas's lighting (picture/emap.h). The mask byte of each pixel is
 //   kept, so the lit row still carries the selection or the transparency
 //   the composite gave it.
 #pragma once
@@ -38,7 +38,7 @@ void merge_layer_depth(short method, uint32_t* row, const uint32_t* heights,
 // Lights `count` composited pixels: `depth` is this row's heights (with the
 // pixel on the left at depth[-1] when has_left), `above` the row above's
 // (the same row on the canvas's first row).
-void light_span(const emap_impasto& lighting, uint32_t* pixels, const uint32_t* depth,
+void light_span(const CEmap& lighting, uint32_t* pixels, const uint32_t* depth,
                 const uint32_t* above, bool has_left, int count);
 
 } // namespace layers

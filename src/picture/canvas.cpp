@@ -9,6 +9,7 @@
 
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
+#include "picture/emap.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
@@ -53,13 +54,13 @@ canvas::~canvas() {
     autopaint = nullptr;
     if (main_drawing_buffer == this) main_drawing_buffer = nullptr;
     if (main_buffer == this) main_buffer = nullptr;
+    delete impasto; // the lighting is the canvas's own, scratch canvas or not
+    impasto = nullptr;
     // A grouped undo still open when the canvas goes is discarded.
     while (meta_undo_depth > 0) finalizeMetaUndo(false);
     if (document_canvas) {
         if (clone_picture) clone_picture->Dispose();
         clone_picture = nullptr;
-        Neighbour<IMediaState>::get().delete_impasto(impasto);
-        impasto = nullptr;
         destroy_ghost_info(this);
         Neighbour<ISelections>::get().destroy_wand_info(this);
         parts.destroy_crop_info(this);

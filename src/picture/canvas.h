@@ -28,7 +28,7 @@ class CThumbnails;
 class OrvlFileType;
 class frisket_backup;
 struct autopaint_settings;
-struct impasto_state;
+class CEmap;
 struct multiframe_file;
 namespace Zantiq::Orvella::Content {
 class Paper;
@@ -279,7 +279,9 @@ public:
     int32_t rotation_matrix[4] = {0, 0, 0, 0};
     CanvasTransforms transforms;
     bool impasto_enabled = false;
-    impasto_state* impasto = nullptr;
+    // The impasto lighting, made by the wet area on first use; owned (deleted
+    // with the canvas through its virtual destructor).
+    CEmap* impasto = nullptr;
     int16_t doc_header1 = 0;
     int16_t doc_header2 = 0;
     bool doc_flag = false;

@@ -26,6 +26,8 @@
 
 // The layers model owns the set-up, so that the window composites a layer as
 // the composited rows do.
+const CEmap* ICanvasDisplay::impasto_lighting(canvas* c) { return c ? c->impasto : nullptr; }
+
 void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
     Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
 }
@@ -938,10 +940,8 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
-    // The lighting and the settings as they stand now: the blocks read these copies.
-    const emap_impasto* shown = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
-    const emap_impasto lightingNow = shown ? *shown : emap_impasto{};
-    const emap_impasto* lighting = shown ? &lightingNow : nullptr;
+    // The canvas's lighting (null: the default); it does not change while the blocks read it.
+    const CEmap* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
     const display_frame frame = take_display_frame();
     // The window's rows in blocks shared out among the workers: each block starts where the rows
     // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of

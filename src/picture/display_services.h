@@ -17,7 +17,7 @@ class IPictureDatabase;
 class picture;
 class shape;
 class CText;
-struct emap_impasto;
+class CEmap;
 struct multiframe_file;
 
 // A channel (selection mask or layer mask) as the display shows it: its
@@ -113,8 +113,9 @@ public:
     // Whether the view's bands go to fewer threads while other work keeps the machine's cores
     // busy (the pixels are the same on any number of threads).
     virtual bool threads_follow_load() { return true; }
-    // The lighting record of a canvas's impasto display; null for defaults.
-    virtual const emap_impasto* impasto_lighting(canvas*) { return nullptr; }
+    // The lighting of a canvas's impasto display: the canvas's own; null for
+    // the default lighting.
+    virtual const CEmap* impasto_lighting(canvas* c);
 };
 
 // A display that stands in front of the one registered before it: every call
@@ -176,7 +177,7 @@ public:
     }
     bool autopainting_running() override { return next().autopainting_running(); }
     bool threads_follow_load() override { return next().threads_follow_load(); }
-    const emap_impasto* impasto_lighting(canvas* c) override { return next().impasto_lighting(c); }
+    const CEmap* impasto_lighting(canvas* c) override { return next().impasto_lighting(c); }
 
 protected:
     ICanvasDisplay& next() {

@@ -1,6 +1,6 @@
 // The impasto layer of the display: how paint heights from the pictures'
 // depth planes are merged into one height field, and how a colour is shaded
-// from the surface normal of that field under one directional light.
+// from the surface normal of that field under the canvas's lighting.
 //
 // The model
 // ---------
@@ -19,25 +19,17 @@
 // Every result is clamped to 0 .. 0xFFFFFF. Unknown methods add.
 //
 // Shading: the rasteriser hands in a normal (nx, ny) scaled so that a unit
-// normal is kNormalUnit long, with nx following the fall of the surface to
-// the right and ny its rise downwards, and the view colour widened to 12 bits
-// per channel. The surface normal in window space (x right, y down, z toward
-// the viewer) is then (nx, -ny, nz) / kNormalUnit with nz completing the unit
-// length. One directional light comes from the upper left and above (the
-// shader's fixed direction), with the half vector toward a viewer straight
-// above. With d = max(0, N.L) and d0 = L.z (the value of a flat surface), and
-// s = max(0, N.H)^shininess - H.z^shininess (zero on a flat surface):
-//   colour' = exposure x colour x (1 + brightness x (d - d0) / d0)
-//             + exposure x specular x s x 4095
-// so a flat surface shows its colour unchanged, slopes facing the upper left
-// brighten and catch a highlight, slopes facing away darken. The lighting
-// record's three settings give brightness (x / 32768, 1.0 at 32768), the
-// shininess exponent (1 + x / 4096) and the exposure (x / 32768).
+// normal is kNormalUnit long, nx pointing right and ny up. impasto_light turns
+// it into the 4.12 normal of the canvas's lighting (picture/emap.h), whose
+// environment map and surface values give the colour; a canvas without a
+// lighting of its own shades with default_emap().
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "picture/emap.h"
 
 // Heights of the view start from this level.
 constexpr uint32_t kDepthBase = 0x080000;
@@ -47,32 +39,17 @@ constexpr int kNormalUnit = 2032;
 // A layer's heights are limited to this before they are merged.
 constexpr int kLayerDepthCeiling = 0x78000;
 
-// The lighting record of a document's impasto display.
-struct emap_impasto {
-    uint16_t depth = 100;            // the user's depth setting
-    float depth_factor = 1.0f;       // multiplies the setting; the two / 100 scale heights
-    uint16_t brightness = 32768;     // the three lighting settings copied per shading pass
-    uint16_t concentration = 16384;
-    uint16_t exposure = 32768;
-};
+// How far the lighting's amount stretches height differences.
+inline float impasto_depth_scale(const CEmap& lighting) { return lighting.depth_scale(); }
 
-// The display light: the three settings of the lighting record copied in
-// by each shading pass, and the shader's fixed values.
-struct display_light {
-    uint16_t brightness = 32768;
-    uint16_t concentration = 16384;
-    uint16_t exposure = 32768;
-    // Unit vector toward the light: from the upper left, about 40 degrees up.
-    float light_x = -0.5432f;
-    float light_y = -0.5432f;
-    float light_z = 0.6402f;
-    // Strength of the highlight.
-    float specular = 0.35f;
-};
-
-// How far the lighting's depth settings stretch height differences.
-inline float impasto_depth_scale(const emap_impasto& lighting) {
-    return float(double(lighting.depth) * double(lighting.depth_factor) / 100.0);
+// The shading of a normal in the rasteriser's units under the lighting.
+inline CEmap::shade_light impasto_light(const CEmap& lighting, const int16_t* normal) {
+    int16_t n412[2];
+    for (int k = 0; k < 2; ++k) {
+        const int v = int(normal[k]) * 4096;
+        n412[k] = int16_t(std::clamp((v + (v >= 0 ? kNormalUnit / 2 : -kNormalUnit / 2)) / kNormalUnit, -4096, 4096));
+    }
+    return lighting.light_of(n412);
 }
 
 // The normal of a height gradient: gx is the height of the pixel on the left
@@ -101,31 +78,3 @@ void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t*
 
 } // namespace Umbral
 
-namespace CEmap {
-
-// The shaded pixel of a 12-bit colour (red, green, blue, 0..4095 each) under
-// the normal (nx, ny, each -2047..2047); the top byte of the result is 0.
-uint32_t xrender_shade(const int16_t* normal, const display_light& parameters,
-                       const uint16_t* colour);
-
-// The same in two steps, so that a caller can keep the first for a normal
-// that repeats: the light the normal catches (the diffuse factor and the
-// highlight, which do not depend on the colour), then the colour under it.
-struct shade_light {
-    float diffuse = 0.0f;
-    float highlight = 0.0f;
-};
-shade_light xrender_shade_light(const int16_t* normal, const display_light& parameters);
-inline uint32_t xrender_shade_colour(const shade_light& light, const display_light& parameters,
-                                     const uint16_t* colour) {
-    const float exposure = float(parameters.exposure) / 32768.0f;
-    uint32_t out = 0;
-    for (int k = 0; k < 3; ++k) {
-        const float value = exposure * (float(colour[k]) * light.diffuse + light.highlight);
-        const int c12 = std::clamp(int(value + 0.5f), 0, 4095);
-        out |= uint32_t(c12 >> 4) << (16 - 8 * k);
-    }
-    return out;
-}
-
-} // namespace CEmap

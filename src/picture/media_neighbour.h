@@ -13,7 +13,6 @@ class canvas;
 class picture;
 class DigitalWet;
 class CText;
-struct impasto_state;
 
 // Media state a picture owns: wet paint, impasto, text records,
 // plug-in layers, and the pattern library's clone source.
@@ -28,8 +27,11 @@ public:
     // A copy of a picture's wet paint (owned by the caller), or null.
     virtual DigitalWet* copy_digital_wet(DigitalWet*) { return nullptr; }
     virtual void delete_text(CText*) {}
-    virtual void delete_impasto(impasto_state*) {}
     virtual void create_impasto_db(picture*) {}
+    // Gives a canvas its impasto lighting and depth plane; false when none
+    // can be made. The impasto display switch recorded into the script.
+    virtual bool create_impasto(canvas*) { return false; }
+    virtual void record_impasto_toggle(bool) {}
     virtual picture* GetCurrentPatternFromLibrary() { return nullptr; }
     virtual void set_clone_to_pattern(picture*) {}
     // Asks whether to dry a picture's wet paint and dries it when agreed.

@@ -243,28 +243,27 @@ inline void MemoNormalOf(int gx, int gy, float depthScale, int16_t* normal) {
 // light of NormalOf's normal, as MemoNormalOf and Shade's memo give it.
 thread_local direct_memo<gradient_key, CEmap::shade_light> tLightOfGradient;
 inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depthScale,
-                                                     const display_light& shading) {
+                                                     const CEmap& shading) {
     const uint32_t hash = (uint32_t(gx) * 0x9E3779B1u) ^ (uint32_t(gy) * 0x85EBCA77u);
     return tLightOfGradient.get({gx, gy}, hash, [&] {
         int16_t normal[2];
         NormalOf(gx, gy, depthScale, normal);
-        return CEmap::xrender_shade_light(normal, shading);
+        return impasto_light(shading, normal);
     });
 }
 
-// CEmap::xrender_shade_colour of the view colour under the light, the three channels side by
-// side in one register: the same single-precision steps in the same order, so the same bits.
-inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, float exposure,
-                            const display_light& shading) {
+// CEmap::shade_colour of the view colour under the light, the three channels side by side in
+// one register: the same single-precision steps in the same order, so the same bits.
+inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view) {
 #if defined(__SSE2__)
-    (void)shading;
     const __m128i zero = _mm_setzero_si128();
     __m128i channels = _mm_cvtsi32_si128(int(view & 0x00FFFFFFu));
     channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(channels, zero), zero);
     const __m128 colour = _mm_cvtepi32_ps(_mm_slli_epi32(channels, 4)); // 12 bits a channel
-    __m128 value = _mm_add_ps(_mm_mul_ps(colour, _mm_set1_ps(light.diffuse)),
-                              _mm_set1_ps(light.highlight));
-    value = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(exposure), value), _mm_set1_ps(0.5f));
+    // Lanes hold blue, green, red.
+    __m128 value = _mm_add_ps(_mm_mul_ps(colour, _mm_setr_ps(light.mul[2], light.mul[1], light.mul[0], 0.0f)),
+                              _mm_setr_ps(light.add[2], light.add[1], light.add[0], 0.0f));
+    value = _mm_add_ps(value, _mm_set1_ps(0.5f));
     // Truncated, then limited to 0..4095 (the 16-bit saturation on the way keeps the limit's
     // answer), back to 8 bits.
     __m128i c12 = _mm_packs_epi32(_mm_cvttps_epi32(value), zero);
@@ -272,35 +271,32 @@ inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, floa
     const __m128i c8 = _mm_packus_epi16(_mm_srli_epi16(c12, 4), zero);
     return uint32_t(_mm_cvtsi128_si32(c8)) & 0x00FFFFFFu;
 #else
-    (void)exposure;
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
-    return CEmap::xrender_shade_colour(light, shading, colour);
+    return CEmap::shade_colour(light, colour);
 #endif
 }
 
 #if defined(__SSE2__)
 // One channel of four pixels, `shift` bits up in their words, widened to 12 bits and lit:
-// exposure x (colour x diffuse + highlight) + 0.5 truncated, lane by lane as ShadeColour.
-template <int shift>
-inline __m128i LitChannel(__m128i views, __m128 diffuse, __m128 highlight, __m128 exposure) {
+// colour x mul + add + 0.5 truncated, lane by lane as ShadeColour.
+template <int shift> inline __m128i LitChannel(__m128i views, __m128 mul, __m128 add) {
     const __m128i c = _mm_and_si128(_mm_srli_epi32(views, shift), _mm_set1_epi32(0xFF));
     const __m128 colour = _mm_cvtepi32_ps(_mm_slli_epi32(c, 4));
-    const __m128 value = _mm_add_ps(_mm_mul_ps(colour, diffuse), highlight);
-    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(exposure, value), _mm_set1_ps(0.5f)));
+    const __m128 value = _mm_add_ps(_mm_mul_ps(colour, mul), add);
+    return _mm_cvttps_epi32(_mm_add_ps(value, _mm_set1_ps(0.5f)));
 }
 
 // ShadeColour of four pixels in place, each under its own light. The lights come in registers:
 // four narrow stores read back as one vector would stall the load behind them.
 inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEmap::shade_light& l1,
-                      const CEmap::shade_light& l2, const CEmap::shade_light& l3, float exposure) {
+                      const CEmap::shade_light& l2, const CEmap::shade_light& l3) {
     const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(4095);
     const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    const __m128 d = _mm_setr_ps(l0.diffuse, l1.diffuse, l2.diffuse, l3.diffuse);
-    const __m128 h = _mm_setr_ps(l0.highlight, l1.highlight, l2.highlight, l3.highlight);
-    const __m128 e = _mm_set1_ps(exposure);
-    __m128i rg = _mm_packs_epi32(LitChannel<16>(views, d, h, e), LitChannel<8>(views, d, h, e));
-    __m128i b = _mm_packs_epi32(LitChannel<0>(views, d, h, e), zero);
+    const auto mul = [&](int k) { return _mm_setr_ps(l0.mul[k], l1.mul[k], l2.mul[k], l3.mul[k]); };
+    const auto add = [&](int k) { return _mm_setr_ps(l0.add[k], l1.add[k], l2.add[k], l3.add[k]); };
+    __m128i rg = _mm_packs_epi32(LitChannel<16>(views, mul(0), add(0)), LitChannel<8>(views, mul(1), add(1)));
+    __m128i b = _mm_packs_epi32(LitChannel<0>(views, mul(2), add(2)), zero);
     rg = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(rg, zero), top), 4);
     b = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(b, zero), top), 4);
     const __m128i out = _mm_or_si128(
@@ -316,10 +312,9 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
 // of four pixels are found one by one (a run of one gradient reuses its light), their colours
 // shaded together.
 void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, int step,
-                     uint32_t* span, int count, float depthScale, const display_light& shading) {
+                     uint32_t* span, int count, float depthScale, const CEmap& shading) {
     const uint32_t* line = heights + size_t(row) * stride;
     const uint32_t* above = row > 0 ? line - stride : nullptr;
-    const float exposure = float(shading.exposure) / 32768.0f;
     int lastGx = 0, lastGy = 0;
     CEmap::shade_light light = MemoLightOfGradient(0, 0, depthScale, shading);
     const auto lightAt = [&](int at) {
@@ -338,19 +333,19 @@ void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, i
     for (; i + 4 <= count; i += 4, column += 4 * step) {
         const CEmap::shade_light l0 = lightAt(column), l1 = lightAt(column + step),
                                  l2 = lightAt(column + 2 * step), l3 = lightAt(column + 3 * step);
-        ShadeFour(span + i, l0, l1, l2, l3, exposure);
+        ShadeFour(span + i, l0, l1, l2, l3);
     }
 #endif
-    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure, shading);
+    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i]);
 }
 
-inline uint32_t Shade(uint32_t view, const int16_t* normal, const display_light& shading) {
+inline uint32_t Shade(uint32_t view, const int16_t* normal, const CEmap& shading) {
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
     const uint32_t key = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
     const CEmap::shade_light& light = tLightOfNormal.get(
-        key, key * 2654435761u, [&] { return CEmap::xrender_shade_light(normal, shading); });
-    return CEmap::xrender_shade_colour(light, shading, colour);
+        key, key * 2654435761u, [&] { return impasto_light(shading, normal); });
+    return CEmap::shade_colour(light, colour);
 }
 
 } // namespace
@@ -560,14 +555,6 @@ int adjust_tb_params(int& zoom, int& stride) {
 
 // ---------------------------------------------------------------- rasterisers
 
-display_light display_shading(const emap_impasto& lighting) {
-    display_light shading;
-    shading.brightness = lighting.brightness;
-    shading.concentration = lighting.concentration;
-    shading.exposure = lighting.exposure;
-    return shading;
-}
-
 display_frame take_display_frame() {
     display_frame frame;
     std::memcpy(frame.transfer.data(), gTransfer.tables, frame.transfer.size());
@@ -636,13 +623,10 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
     const uint32_t limit = uint32_t(rows) * uint32_t(stride);
 
     // Impasto set-up.
-    const emap_impasto defaults;
-    const auto* lighting = band && extra ? static_cast<const emap_impasto*>(extra) : &defaults;
-    // The shading is the lighting record's, worked out for this rasterisation.
-    const display_light shading = display_shading(*lighting);
+    const CEmap& shading = band && extra ? *static_cast<const CEmap*>(extra) : default_emap();
     float depthScale = 0.0f;
     if (band) {
-        depthScale = float(double(lighting->depth) * double(lighting->depth_factor) / 100.0);
+        depthScale = shading.depth_scale();
         // The shading and the depth scale hold for this rasterisation.
         tNormalOfGradient.next_generation();
         tLightOfNormal.next_generation();

@@ -12,8 +12,7 @@
 #include "platform/classic/mac_types.h"
 
 class ITileControl;
-struct display_light;
-struct emap_impasto;
+class CEmap;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.
 enum raster_mode : short {
@@ -86,7 +85,7 @@ int adjust_tb_params(int& zoom, int& stride);
 // rectangle; stride its row length; visible the source-relative part that
 // bounds sampling. runBuffer holds one span (two for mode 12 with a colour
 // tile). extra is the layer's colour tile (uint32_t*) in mode 12 and the
-// lighting record (const emap_impasto*) in mode 13. mask is the layer-mask
+// canvas's lighting (const CEmap*, null for the default) in mode 13. mask is the layer-mask
 // tile of mode 3 (rows of 4 x stride bytes). zoom is the view zoom in 16.16.
 void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D& windowToPicture,
                    const Rect& dst, const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
@@ -104,9 +103,6 @@ void RasterizeMaskTile(const display_frame& frame, short mode, const COffsetAffi
                        const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
                        uint32_t* runBuffer, uint32_t colour, uint16_t opacity);
 
-// The shading of an impasto pass: the default light with the lighting
-// record's brightness, concentration and exposure.
-display_light display_shading(const emap_impasto& lighting);
 // The colour-correction preview tables as the next frame takes them (red,
 // green, blue, alpha; 256 entries each), refreshed by refresh_transfer_tables.
 const uint8_t* display_transfer_table(int which);

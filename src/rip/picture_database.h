@@ -197,6 +197,9 @@ public:
                           bool rescan);
     bool FindDatabaseTileBounds(int& top, int& left, int& bottom, int& right, uint32_t mask);
     void FillExtraData(short width, short height, unsigned int value);
+    // Discards the tile and slot of every cell that is not constant at
+    // fill_value.
+    void ClearTiles();
     std::string GetDataAsText(short width, short height, bool checksum);
 
     // ------------------------------------------------ record
@@ -242,9 +245,6 @@ private:
     int cell_count() const { return int(tiles_across) * int(tiles_down); }
     // Every control constant at fill_value; nothing released.
     void init_database();
-    // Discards the tile and slot of every cell that is not constant at
-    // fill_value.
-    void ClearTiles();
     ITile* load_tile_read_only(short column, short row);
     // A detached scratch tile holding the 240 by 240 square whose corner is
     // the rectangle's top left, or the grid tile itself at an aligned corner

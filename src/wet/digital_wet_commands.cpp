@@ -130,34 +130,6 @@ void MenuDiffuseDigitalWatercolor(const CMDParams&) {
     if (DiffuseTarget(true)) rec_diffuse_wet_layer();
 }
 
-// The picture model's media state as registered before, with the question
-// before an operation that needs dry paint answered here.
-class DryQuestionMedia final : public IMediaState {
-public:
-    void forward_to(IMediaState* next) { mNext = next; }
-    void delete_digital_wet(DigitalWet* w) override { mNext->delete_digital_wet(w); }
-    void dry_all_digital_wet(canvas* c) override { mNext->dry_all_digital_wet(c); }
-    void clear_impasto(canvas* c, bool flag) override { mNext->clear_impasto(c, flag); }
-    DigitalWet* copy_digital_wet(DigitalWet* w) override { return mNext->copy_digital_wet(w); }
-    void delete_text(CText* t) override { mNext->delete_text(t); }
-    void delete_impasto(impasto_state* i) override { mNext->delete_impasto(i); }
-    void create_impasto_db(picture* p) override { mNext->create_impasto_db(p); }
-    picture* GetCurrentPatternFromLibrary() override { return mNext->GetCurrentPatternFromLibrary(); }
-    void set_clone_to_pattern(picture* p) override { mNext->set_clone_to_pattern(p); }
-    void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
-        (void)wet::dry_digital_wet_dialog(p, answer, with_undo);
-    }
-    bool text_colors(CText* t, uint32_t* colours) override { return mNext->text_colors(t, colours); }
-    void ColorChange(CText* t, uint32_t c) override { mNext->ColorChange(t, c); }
-    void ShadowColorChange(CText* t, uint32_t c) override { mNext->ShadowColorChange(t, c); }
-    void release_plugin(void* instance, bool lens, bool holds_use) override {
-        mNext->release_plugin(instance, lens, holds_use);
-    }
-
-private:
-    IMediaState* mNext = nullptr;
-};
-
 } // namespace
 
 void rec_dry() { rec_token(kDryToken); }
@@ -209,14 +181,6 @@ bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo) {
     Neighbour<IMediaState>::get().delete_digital_wet(p->digital_wet);
     p->digital_wet = nullptr;
     return true;
-}
-
-void install_digital_wet_question() {
-    static DryQuestionMedia question;
-    IMediaState& current = Neighbour<IMediaState>::get();
-    if (&current == &question) return;
-    question.forward_to(&current);
-    Neighbour<IMediaState>::set(&question);
 }
 
 void attach_digital_wet_commands() {

@@ -22,10 +22,6 @@ bool dry_digital_wet_dialog(picture* p, bool& ask, bool with_undo);
 void rec_dry();
 void rec_diffuse_wet_layer();
 
-// Puts the question before the media state registered so far, which keeps
-// everything else; called once the brush media have registered theirs.
-void install_digital_wet_question();
-
 // Attaches the menu items and the script commands.
 void attach_digital_wet_commands();
 

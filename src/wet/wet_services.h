@@ -12,6 +12,12 @@ namespace wet {
 // Registers the area's implementations and its script commands; true.
 bool wet_init();
 
+// Puts the wet area's media services (impasto depth and lighting, the
+// question before drying digital watercolour) in front of the media state
+// registered so far, which keeps the rest; called once the brush media have
+// registered theirs.
+void install_wet_media_state();
+
 // One tick of the current watercolour layer of the main document while it
 // holds wet paint: flows, redraws what changed and asks for it to be shown.
 // False when nothing ran.

@@ -11,6 +11,7 @@
 #include "databinding/binding_services.h"
 #include "document/edit_commands.h"
 #include "document_fixture.h"
+#include "picture/emap.h"
 #include "picture/guide_overlay.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
@@ -67,7 +68,7 @@ public:
     }
     bool createImpasto(canvas* c) override {
         if (!impastoPossible) return false;
-        c->impasto = reinterpret_cast<impasto_state*>(&impastoObject);
+        if (c->impasto == nullptr) c->impasto = new CEmap();
         return true;
     }
     void recordImpastoToggle(bool on) override { recordedImpasto.push_back(on); }
@@ -88,7 +89,6 @@ public:
     bool shownOn = false;
     float shownOpacity = -1;
     bool impastoPossible = true;
-    int impastoObject = 0;
     std::vector<bool> recordedImpasto;
     std::vector<int> delays;
 };
@@ -101,7 +101,6 @@ protected:
     }
     void TearDown() override {
         for (canvas* c : canvases) {
-            c->impasto = nullptr; // the host's stand-in object
             // The layers go as the layers model lets them go before a document.
             while (!emptyqueue(&c->children)) {
                 queue* first = c->children.next;

@@ -434,6 +434,8 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
     std::memcpy(impasto.data(), &first, 2); // in this machine's order
     const uint32_t entryValue = 0x0A0B0C0Du;
     std::memcpy(impasto.data() + 6 + 32 + 4, &entryValue, 4);
+    const int16_t lights = 3; // a count the reader takes
+    std::memcpy(impasto.data() + 4, &lights, 2);
     std::vector<uint8_t> autopaint(11872, 0x55);
     const uint32_t last = 0x11223344u;
     std::memcpy(autopaint.data() + 11864, &last, 4);
@@ -537,4 +539,50 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
     const fileio::RiffReadResult headless = Open(bytes);
     EXPECT_EQ(headless.document, nullptr);
     EXPECT_NE(headless.error.find("path selections"), std::string::npos) << headless.error;
+}
+
+// A lighting record that counts no lights or more than its 20 slots is left
+// out with a warning that says why.
+TEST_F(RiffContentTest, ImpastoLightingRecordsOutsideTheirSlotsAreLeftOut) {
+    const struct {
+        const char* name;
+        int16_t lights;
+        size_t size;
+        const char* warning; // null: taken
+    } cases[] = {
+        {"no lights", 0, 702, "counts 0 lights"},
+        {"negative count", -4, 702, "counts -4 lights"},
+        {"21 lights", 21, 702, "counts 21 lights"},
+        {"twenty", 20, 702, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        KeptRecords kept;
+        std::vector<uint8_t> impasto(k.size, 0);
+        std::memcpy(impasto.data() + 4, &k.lights, 2);
+        kept.records = {{fileio::FourCharCode("EIMP"), impasto}};
+        std::string bytes;
+        {
+            orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&kept);
+            canvas* c = Document(6, 6);
+            std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+            std::string error;
+            ASSERT_TRUE(fileio::write_RIFF(stream, c, fileio::RiffWriteOptions{}, error)) << error;
+            bytes = stream.str();
+        }
+        KeptRecords reading;
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&reading);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        const bool taken = reading.records.count(fileio::FourCharCode("EIMP")) != 0;
+        if (k.warning == nullptr) {
+            EXPECT_TRUE(taken);
+            EXPECT_TRUE(back.warnings.empty());
+            if (taken) EXPECT_EQ(reading.records[fileio::FourCharCode("EIMP")].size(), 702u);
+        } else {
+            EXPECT_FALSE(taken);
+            ASSERT_EQ(back.warnings.size(), 1u);
+            EXPECT_NE(back.warnings[0].find(k.warning), std::string::npos) << back.warnings[0];
+        }
+    }
 }

@@ -21,8 +21,8 @@ using namespace layers;
 // The window's display with a lighting record of its own.
 class LitDisplay : public ICanvasDisplay {
 public:
-    const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
-    emap_impasto lighting;
+    const CEmap* impasto_lighting(canvas*) override { return &lighting; }
+    CEmap lighting;
 };
 
 class RowCompositeTest : public LayersTest {

@@ -87,7 +87,7 @@ protected:
     void Lit(canvas* c) {
         Heights(c, true);
         c->impasto_enabled = true;
-        editing.lighting.depth = 60;
+        editing.lighting.amount = 60;
     }
 
     std::vector<uint32_t> BelowRows(canvas* c, cruiser* stop) {

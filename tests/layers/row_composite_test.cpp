@@ -12,6 +12,7 @@
 #include "layers/surface_light.h"
 #include "composite_fixture.h"
 #include "layers_fixture.h"
+#include "picture/emap.h"
 #include "picture/canvas_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
@@ -145,7 +146,7 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
         }
     }
     c->impasto_enabled = true;
-    display.lighting.depth = 60;
+    display.lighting.amount = 60;
     const auto rows = Rows(c);
     ExpectSameColours(Window(c, true), rows, "lit");
     // Rows read out of order, and spans not at the left edge, light alike.
@@ -154,6 +155,24 @@ TEST_F(RowCompositeTest, SurfaceLightOfTheRowsIsTheWindowsOnADepthFixture) {
         ASSERT_TRUE(model->pb_get_composited(c, y, 7, 20, span.data()));
         EXPECT_TRUE(std::equal(span.begin(), span.end(), rows.begin() + y * 32 + 7)) << y;
     }
+    // Under coloured lights, a strong highlight and part of the picture
+    // replaced by grey, the rows still show what the window shows.
+    CEmap coloured;
+    coloured.amount = 140;
+    coloured.num_illuminants = 3;
+    coloured.illuminants[1] = {0, 30, 1.4f, {0.8f, -0.1f, 0.5f}, {1.0f, 0.4f, 0.1f}};
+    coloured.illuminants[2] = {0, 2, 0.6f, {-0.2f, -0.9f, 0.3f}, {0.2f, 0.5f, 1.0f}};
+    coloured.shine = 5000;
+    coloured.picture = 3000;
+    coloured.exposure = 1.3f;
+    coloured.init_lightvec();
+    ASSERT_TRUE(coloured.compute_map());
+    const CEmap plain = display.lighting;
+    display.lighting = coloured;
+    const auto colouredRows = Rows(c);
+    ExpectSameColours(Window(c, true), colouredRows, "coloured lights");
+    EXPECT_NE(colouredRows, rows);
+    display.lighting = plain;
     // A level surface is left as it is.
     c->impasto_enabled = false;
     const auto flat = Rows(c);
@@ -319,7 +338,7 @@ TEST_F(RowCompositeTest, TheRowAboveCacheServesOnlySpansItCovers) {
         ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 24, heights.data()));
     }
     c->impasto_enabled = true;
-    display.lighting.depth = 60;
+    display.lighting.amount = 60;
     // Each span read alone, with nothing cached.
     auto alone = [&](int row, int column, int length) {
         std::vector<uint32_t> span(static_cast<size_t>(length));

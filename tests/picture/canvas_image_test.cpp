@@ -99,7 +99,7 @@ public:
         return mask.data();
     }
     std::vector<display_channel> channels(canvas*) override { return list; }
-    const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
+    const CEmap* impasto_lighting(canvas*) override { return &lighting; }
     // The thread tests ask for their thread counts whatever the machine's load.
     bool threads_follow_load() override { return false; }
     // From its `autopaintingFrom`-th question on (counted from 0) the display answers that
@@ -113,7 +113,7 @@ public:
     std::vector<uint8_t> mask = std::vector<uint8_t>(size_t(kTileSize) * 4 * kTileSize, 255);
     std::vector<std::pair<int, int>> requests;
     std::vector<display_channel> list;
-    emap_impasto lighting;
+    CEmap lighting;
 };
 
 // Records the layers whose masks were grown to cover the canvas.
@@ -564,7 +564,7 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
         for (int x = 0; x < 30; ++x) row[size_t(x)] = uint32_t((x % 10) * 6);
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 30, row.data()));
     }
-    display.lighting.depth = 60;
+    display.lighting.amount = 60;
 
     const struct {
         const char* name;
@@ -612,14 +612,20 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
     }
     const auto height = [&](int x, int y) { return heights[size_t(y) * kWidth + x]; };
 
-    emap_impasto gentle;
-    gentle.depth = 60;
-    emap_impasto strong;
-    strong.depth = 150;
-    strong.depth_factor = 1.5f;
-    strong.brightness = 50000;
-    strong.concentration = 30000;
-    strong.exposure = 40000;
+    CEmap gentle;
+    gentle.amount = 60;
+    // Two coloured lights, a strong highlight, some of the picture replaced by grey.
+    CEmap strong;
+    strong.amount = 225;
+    strong.num_illuminants = 2;
+    strong.illuminants[0].brightness = 1.5f;
+    strong.illuminants[0].concentration = 8;
+    strong.illuminants[1] = {0, 20, 0.8f, {0.7f, -0.2f, 0.4f}, {1.0f, 0.6f, 0.3f}};
+    strong.shine = 3000;
+    strong.picture = 3500;
+    strong.exposure = 1.2f;
+    strong.init_lightvec();
+    ASSERT_TRUE(strong.compute_map());
     const struct {
         const char* name;
         view_setup view;
@@ -636,12 +642,8 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
         {"400 %, nearest", {262144, 0.0, -300, -200}, false},
     };
     for (const bool strongLight : {false, true}) {
-        const emap_impasto& lighting = strongLight ? strong : gentle;
+        const CEmap& lighting = strongLight ? strong : gentle;
         display.lighting = lighting;
-        display_light shading;
-        shading.brightness = lighting.brightness;
-        shading.concentration = lighting.concentration;
-        shading.exposure = lighting.exposure;
         const float depthScale = impasto_depth_scale(lighting);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (strongLight ? ", strong light" : ""));
@@ -670,7 +672,7 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
                         const uint16_t colour[3] = {uint16_t(((view >> 16) & 255) * 16),
                                                     uint16_t(((view >> 8) & 255) * 16),
                                                     uint16_t((view & 255) * 16)};
-                        expected = CEmap::xrender_shade(normal, shading, colour);
+                        expected = CEmap::shade_colour(impasto_light(lighting, normal), colour);
                         ++shaded;
                     }
                     if (out[size_t(y) * w + x] != expected && ++wrong <= 5)
@@ -699,7 +701,14 @@ TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
             row[size_t(x)] = uint32_t(40.0 * (std::sin(x / 9.0) + std::cos(y / 13.0)) + 80.0 + (x * y) % 7);
         ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 200, row.data()));
     }
-    display.lighting.depth = 60;
+    // Three coloured lights, so that every channel of the map takes part.
+    display.lighting.amount = 60;
+    display.lighting.num_illuminants = 3;
+    display.lighting.illuminants[1] = {0, 12, 0.9f, {0.7f, 0.2f, 0.6f}, {1.0f, 0.5f, 0.2f}};
+    display.lighting.illuminants[2] = {0, 40, 1.3f, {-0.1f, -0.8f, 0.5f}, {0.3f, 0.6f, 1.0f}};
+    display.lighting.shine = 2600;
+    display.lighting.init_lightvec();
+    ASSERT_TRUE(display.lighting.compute_map());
     const int threadsBefore = omp_get_max_threads();
     const struct {
         const char* name;

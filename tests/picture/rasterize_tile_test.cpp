@@ -412,7 +412,7 @@ TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
     const std::vector<uint32_t> before = view;
     const Rect window{0, 0, int16_t(h), int16_t(w)};
     int origin[2] = {0, 0};
-    const emap_impasto lighting;
+    const CEmap lighting;
     for (bool hq : {false, true}) {
         RasterizeTile(take_display_frame(), kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
                       nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
@@ -439,7 +439,7 @@ TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
         for (int x = 0; x < w; ++x) band[size_t(y) * w + x] = kDepthBase + 4 * uint32_t(10 - std::abs(x - 10));
     const Rect window{0, 0, int16_t(h), int16_t(w)};
     int origin[2] = {0, 0};
-    const emap_impasto lighting;
+    const CEmap lighting;
     for (bool hq : {false, true}) {
         std::vector<uint32_t> view(size_t(w) * h, 0x00808080);
         RasterizeTile(take_display_frame(), kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),

@@ -1,0 +1,54 @@
+// Impasto depth and its commands: the canvas's depth plane and lighting made
+// on first use, clearing depth, the clone-source redraw, and the script
+// commands "impasto_lighting", "impasto_toggle" and "clear_impasto".
+#pragma once
+
+#include <cstdint>
+
+class canvas;
+class picture;
+class emap_impasto;
+struct session_channel;
+struct token_header;
+
+namespace wet {
+
+// The depth plane's format: 32-bit words (tile data type 2), 0..65535. A
+// canvas's plane is flat at 0x8000, the level the brush's depth kernels raise
+// and carve from; the display lights only height differences, so the level
+// itself never shows. A layer's plane starts at 0, the level the layers'
+// depth methods merge from (a layer filled at 0x8000 would stand as a step at
+// its edges).
+constexpr uint32_t kImpastoFlat = 0x8000;
+constexpr short kImpastoLightingToken = 297;
+constexpr short kImpastoToggleToken = 298;
+constexpr short kClearImpastoToken = 299;
+
+// Gives the picture a depth plane when it has none (flat as above); always true.
+bool create_impasto_db(picture* p);
+// Gives the canvas a lighting when it has none (init_lightvec, compute_map),
+// then a depth plane; always true.
+bool create_impasto(canvas* c);
+// The canvas's lighting, or null.
+emap_impasto* impasto_lighting_of(canvas* c);
+// Clears the depth of the current layer (the canvas without one) back to flat,
+// saving it for undo when asked; nothing for a non-image layer or no depth.
+// True when something was cleared.
+bool clear_impasto(canvas* c, bool with_undo);
+// A clone source changed: the main canvas is redrawn when its lighting
+// reflects the clone source.
+void impasto_new_clone();
+// Records the impasto display switch into the running recordings.
+void rec_impasto_toggle(bool visible);
+
+bool proc_impasto_clear(short what, session_channel* channel, token_header* header, char** text, bool flag);
+bool proc_impasto_toggle(short what, session_channel* channel, token_header* header, char** text, bool flag);
+bool proc_impasto_lighting(short what, session_channel* channel, token_header* header, char** text, bool flag);
+
+// Registers the script handlers, the media services and the document record
+// of impasto.
+void impasto_init();
+// The lighting's record in native documents (register_impasto_records).
+void register_impasto_records();
+
+} // namespace wet

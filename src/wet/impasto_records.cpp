@@ -1,0 +1,54 @@
+// The canvas's impasto lighting in native documents: packed into its record
+// for the writer, unpacked for the reader, which shows impasto again. Other
+// records go on to the services registered before.
+#include <cstring>
+
+#include "fileio/native_content.h"
+#include "fileio/riff_parts.h"
+#include "picture/canvas.h"
+#include "picture/neighbour.h"
+#include "wet/impasto_commands.h"
+#include "wet/impasto_lighting.h"
+
+namespace wet {
+namespace {
+
+class ImpastoRecords final : public fileio::INativeDocumentRecords {
+public:
+    explicit ImpastoRecords(fileio::INativeDocumentRecords& next) : mNext(next) {}
+    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+        if (type != fileio::kImpastoType) return mNext.pack(c, type, record);
+        if (c.impasto == nullptr) return false;
+        packed_emap_impasto packed;
+        c.impasto->pack_values(&packed);
+        record.assign(packed.bytes, packed.bytes + packed_emap_impasto::kSize);
+        return true;
+    }
+    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+        if (type != fileio::kImpastoType) return mNext.unpack(c, type, record);
+        if (record.size() < packed_emap_impasto::kSize) return false;
+        packed_emap_impasto packed;
+        std::memcpy(packed.bytes, record.data(), packed_emap_impasto::kSize);
+        // The values are checked on a fresh lighting first: a refused record
+        // changes nothing of the canvas.
+        emap_impasto probe;
+        if (!probe.unpack_emap_impasto(&packed)) return false;
+        create_impasto(&c);
+        if (c.impasto == nullptr || !c.impasto->unpack_emap_impasto(&packed)) return false;
+        c.impasto_enabled = true;
+        return true;
+    }
+
+private:
+    fileio::INativeDocumentRecords& mNext;
+};
+
+} // namespace
+
+void register_impasto_records() {
+    static ImpastoRecords records(Neighbour<fileio::INativeDocumentRecords>::get());
+    if (&Neighbour<fileio::INativeDocumentRecords>::get() != &records)
+        Neighbour<fileio::INativeDocumentRecords>::set(&records);
+}
+
+} // namespace wet

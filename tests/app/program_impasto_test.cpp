@@ -1,0 +1,108 @@
+// Impasto from the started program: the display switch, a lighting set by its
+// script line, Clear Impasto from the menu and its script line, and the
+// lighting saved in a native document and reopened.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "picture/emap.h"
+#include "picture/layers_neighbour.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+
+namespace program_impasto_test {
+
+using app_test::DocumentProgramTest;
+
+const char* const kLighting =
+    "impasto_lighting amount 150 picture 2500 shine 4096 refl 0 exposure  1.000 nlights 2\n"
+    "light brightness  1.500 conc 6 dir_x  0.600 dir_y -0.300 dir_z  0.700 red  1.000 green  0.700 blue  0.400\n"
+    "light brightness  0.700 conc 20 dir_x -0.500 dir_y  0.500 dir_z  0.700 red  0.300 green  0.600 blue  1.000\n"
+    "end_impasto_lighting\n";
+
+class ProgramImpasto : public DocumentProgramTest {
+protected:
+    std::vector<uint32_t> Composite(canvas* c) {
+        std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
+        for (int y = 0; y < c->height; ++y)
+            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width,
+                                                                        out.data() + size_t(y) * c->width));
+        return out;
+    }
+    // Raised paint: ridges across the canvas's depth plane.
+    void Ridges(canvas* c) {
+        ASSERT_TRUE(c->depth_db.valid());
+        std::vector<uint32_t> row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = 0x8000 + uint32_t(((x + y / 2) % 24) * 90);
+            ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, c->width, row.data()));
+        }
+    }
+    static std::vector<uint8_t> Record(const canvas* c) {
+        packed_emap_impasto record;
+        c->impasto->pack_values(&record);
+        return std::vector<uint8_t>(record.bytes, record.bytes + packed_emap_impasto::kSize);
+    }
+};
+
+TEST_F(ProgramImpasto, LightingShowsInTheCompositeClearsFlatAndTravelsInTheDocument) {
+    // Paint of varied colours over the canvas.
+    std::vector<uint32_t> row(size_t(doc->width));
+    for (int y = 0; y < doc->height; ++y) {
+        for (int x = 0; x < doc->width; ++x)
+            row[size_t(x)] = uint32_t((x * 7) & 255) << 16 | uint32_t((y * 5) & 255) << 8 | uint32_t(60 + (x + y) % 120);
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
+    }
+    const std::vector<uint32_t> unlit = Composite(doc);
+
+    ASSERT_EQ(Play("impasto_toggle visible 1\n"), "");
+    ASSERT_TRUE(doc->impasto_enabled);
+    ASSERT_NE(doc->impasto, nullptr);
+    Ridges(doc);
+    const std::vector<uint32_t> byDefault = Composite(doc);
+    EXPECT_NE(byDefault, unlit) << "the ridges are lit";
+
+    ASSERT_EQ(Play(kLighting), "");
+    EXPECT_EQ(doc->impasto->num_illuminants, 2);
+    EXPECT_EQ(doc->impasto->amount, 150);
+    const std::vector<uint32_t> lit = Composite(doc);
+    EXPECT_NE(lit, unlit);
+    EXPECT_NE(lit, byDefault) << "the script's lights, not the default one";
+
+    // Saved and reopened: the same lighting record, shown, and the same pixels.
+    const std::vector<uint8_t> record = Record(doc);
+    const std::string path = scratch.path() + "/impasto.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, doc);
+    ASSERT_NE(opened->impasto, nullptr);
+    EXPECT_TRUE(opened->impasto_enabled);
+    EXPECT_EQ(Record(opened), record);
+    EXPECT_EQ(Composite(opened), lit);
+
+    // Clear Impasto from the menu brings the reopened surface back flat, and so
+    // does its script line.
+    ASSERT_TRUE(execute_command("MenuCanvas|Clear_Impasto",
+                                CMDParams(0, 0, "MenuCanvas|Clear_Impasto", "", "MenuCanvas|Clear_Impasto")));
+    EXPECT_EQ(Composite(opened), unlit);
+    Ridges(opened);
+    EXPECT_EQ(Composite(opened), lit);
+    ASSERT_EQ(Play("clear_impasto\n"), "");
+    EXPECT_EQ(Composite(opened), unlit);
+
+    // The display switch from the menu turns the light off and on again.
+    canvas* shown = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(shown, nullptr);
+    const bool before = shown->impasto_enabled;
+    ASSERT_TRUE(execute_command("MenuOther|Toggle_Impasto",
+                                CMDParams(0, 0, "MenuOther|Toggle_Impasto", "", "MenuOther|Toggle_Impasto")));
+    EXPECT_NE(shown->impasto_enabled, before);
+}
+
+} // namespace program_impasto_test
