@@ -163,6 +163,7 @@ public:
         case MenuOp::SetDropStoresMask:
         case MenuOp::ToggleLayerMarquee:
         case MenuOp::NewWatercolourLayer:
+        case MenuOp::NewLiquidInkLayer:
         case MenuOp::NewChannel:
         case MenuOp::DuplicateChannel:
         case MenuOp::DeleteChannel:
@@ -180,6 +181,9 @@ public:
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            break;
+        case MenuOp::NewLiquidInkLayer:
+            if (wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;

@@ -89,7 +89,7 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv) {
         copy = WaterColorLayers::get().make(main, place);
         break;
     case kCruiserLiquidInk:
-        copy = LayerCopies::get().make_liquid_ink(main, place);
+        copy = LiquidInkLayerMaker::get().make(main, place);
         break;
     default:
         copy = target ? make_picture_scrap(target, src->height, src->width, 0xFF000000u, false)

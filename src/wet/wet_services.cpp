@@ -120,6 +120,10 @@ bool Tick(water_color_layer* l) {
 class WetStrokes final : public IWetStrokeOutput {
 public:
     void painted(picture* p, const Rect& r) override {
+        if (p != nullptr && p->kind == kCruiserLiquidInk) {
+            liquid_ink_painted(p, r);
+            return;
+        }
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || r.right <= r.left || r.bottom <= r.top) return;
         l->dry = 0;
@@ -130,6 +134,7 @@ public:
     }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
+    bool prepare_stroke() override { return prepare_stroke_layer(); }
     void stroke_ended(picture* p) override {
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || l->dry) return;
@@ -203,6 +208,7 @@ bool wet_init() {
     Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();
     attach_script_handler("proc_create_new_water_color_layer", proc_create_new_water_color_layer);
     attach_script_handler("proc_diffuse_water_color_layer", proc_diffuse_water_color_layer);
+    register_liquid_ink();
     return true;
 }
 
