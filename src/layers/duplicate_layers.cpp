@@ -116,6 +116,7 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv) {
         Neighbour<ISelections>::get().copy_frisket_queue(&src->frisket_queue, &copy->frisket_queue);
     copy->has_path_selection = src->has_path_selection;
     if (src->kind == kCruiserWaterColor) copy->composite_method = 1;
+    if (src->kind == kCruiserLiquidInk) LiquidInkLayerMaker::get().copy_settings(*src, *copy);
     return copy;
 }
 

@@ -30,6 +30,8 @@ public:
     virtual ~ILiquidInkLayerMaker() = default;
     // A new liquid-ink layer without ink over `r` (canvas pixels), in no list.
     virtual layer* make(canvas*, const Rect&) { return nullptr; }
+    // A copy takes the source layer's own settings (threshold, relief, light).
+    virtual void copy_settings(const layer& /*from*/, layer& /*to*/) {}
 };
 using LiquidInkLayerMaker = Registered<ILiquidInkLayerMaker>;
 

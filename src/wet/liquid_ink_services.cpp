@@ -44,6 +44,15 @@ public:
 class InkLayerMaker final : public layers::ILiquidInkLayerMaker {
 public:
     layer* make(canvas* c, const Rect& r) override { return liquid_ink_layer::Create(c, &r); }
+    void copy_settings(const layer& from, layer& to) override {
+        auto* source = as_liquid_ink_layer(const_cast<layer*>(&from));
+        auto* copy = as_liquid_ink_layer(&to);
+        if (source == nullptr || copy == nullptr) return;
+        copy->threshold = source->threshold;
+        copy->amount = source->amount;
+        copy->lighting = source->lighting;
+        copy->stored_parameters = source->stored_parameters;
+    }
 };
 
 // Documents carry the layer's planes and its 54-byte parameter block.

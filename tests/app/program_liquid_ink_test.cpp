@@ -41,6 +41,28 @@ TEST_F(ProgramLiquidInk, MenuItemMakesACurrentLayerThatUndoTakesBack) {
     EXPECT_TRUE(InkLayers().empty());
 }
 
+TEST_F(ProgramLiquidInk, ConvertToDefaultLayerCommitsTheInkAsAnImageLayer) {
+    ASSERT_EQ(Command("MenuLayers|New_Liquid_Ink_Layer"), "");
+    liquid_ink_layer* l = InkLayers().at(0);
+    const uint32_t one = std::bit_cast<uint32_t>(1.0f), red = 0x00CC0000u;
+    for (int y = 10; y < 14; ++y)
+        for (int x = 10; x < 14; ++x) {
+            ASSERT_TRUE(tile_store::put_row(l->ink_height(), y - l->v, x - l->h, 1, &one));
+            ASSERT_TRUE(tile_store::put_row(l->ink_colour(), y - l->v, x - l->h, 1, &red));
+        }
+    ASSERT_TRUE(l->m2d_draw_R(nullptr));
+    ASSERT_EQ(Command("MenuLayers|Convert_To_Default_Layer"), "");
+    EXPECT_TRUE(InkLayers().empty());
+    auto* plain = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind, kCruiserImage);
+    uint32_t p = 0;
+    ASSERT_TRUE(tile_store::get_row(plain->pixel_db.get(), 11 - plain->v, 11 - plain->h, 1, &p));
+    EXPECT_EQ(p, red) << "opaque ink";
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(InkLayers().size(), 1u) << "undo gives the ink layer back";
+}
+
 TEST_F(ProgramLiquidInk, ScriptLineMakesTheLayerAndRefusesTrailingWords) {
     EXPECT_NE(Play("bad.txt", "create_new_liquid_ink_layer now\n"), "");
     EXPECT_TRUE(InkLayers().empty()) << "a line that does not parse plays nothing";

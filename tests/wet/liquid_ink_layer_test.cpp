@@ -324,6 +324,30 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     canvas::SetCanvasMainBuffer(c);
 }
 
+// A copy (Duplicate Layer, copying and pasting) is a liquid-ink layer with
+// the same ink and the same settings.
+TEST_F(LiquidInkLayerTest, CopiesKeepTheInkAndTheSettings) {
+    liquid_ink_layer* l = InkLayer(240, 240);
+    ASSERT_NE(l, nullptr);
+    l->threshold = 0.125f;
+    l->amount = 3.0f;
+    l->lighting.specular_4096 = 77;
+    Heights(l, 4, 4, {2.0f, 2.0f});
+    Colours(l, 4, 4, 2, 0x00445566u);
+    cruiser* copy = Neighbour<ILayersModel>::get().duplicate_cruiser(l, nullptr);
+    liquid_ink_layer* ink = as_liquid_ink_layer(copy);
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->threshold, 0.125f);
+    EXPECT_EQ(ink->amount, 3.0f);
+    EXPECT_EQ(ink->lighting.specular_4096, 77);
+    uint32_t h[2] = {}, colour = 0;
+    ASSERT_TRUE(tile_store::get_row(ink->ink_height(), 4 - (ink->v - l->v), 4 - (ink->h - l->h), 2, h));
+    ASSERT_TRUE(tile_store::get_row(ink->ink_colour(), 4 - (ink->v - l->v), 5 - (ink->h - l->h), 1, &colour));
+    EXPECT_EQ(std::bit_cast<float>(h[1]), 2.0f);
+    EXPECT_EQ(colour & 0x00FFFFFFu, 0x00445566u);
+    dispose_cruiser(copy);
+}
+
 TEST_F(LiquidInkLayerTest, EveryLiquidInkLayerIsRedrawnInsideGroupsToo) {
     canvas* c = Document(240, 240);
     liquid_ink_layer* top = liquid_ink_layer::Create(c, nullptr);
