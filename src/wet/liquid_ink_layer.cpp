@@ -141,8 +141,10 @@ bool ShadeLit(canvas* /*c*/, const int16_t /*normal*/[2], const photvecent* /*re
 // colour as the shading call takes them.
 void LitInputs(float dx, float dy, uint32_t colour, int16_t normal[2], int16_t rgb[3]) {
     const float s = float(4096.0 / std::sqrt(1.0 + double(dx) * dx + double(dy) * dy));
-    normal[0] = int16_t(std::clamp(-dx * s, -32768.0f, 32767.0f));
-    normal[1] = int16_t(std::clamp(dy * s, -32768.0f, 32767.0f));
+    // A slope from heights that are not numbers is taken as flat.
+    const auto component = [](float v) { return std::isnan(v) ? int16_t(0) : int16_t(std::clamp(v, -32768.0f, 32767.0f)); };
+    normal[0] = component(-dx * s);
+    normal[1] = component(dy * s);
     rgb[0] = int16_t(((colour >> 16) & 0xFF) * 16);
     rgb[1] = int16_t(((colour >> 8) & 0xFF) * 16);
     rgb[2] = int16_t((colour & 0xFF) * 16);

@@ -166,6 +166,13 @@ TEST_F(LiquidInkLayerTest, InkIsDrawnWhereTheHeightRisesAboveTheThreshold) {
         EXPECT_EQ(Pixel(l, 150, 150), 0xFFFF00FFu) << "no ink: transparent, colour kept";
         EXPECT_EQ(Pixel(l, 150, 149), 0xFFFF00FFu) << "its corner to the right at the threshold";
     }
+    // Heights read from a file may be anything: not-a-number and infinite
+    // corners draw as no ink or as a coverage, never as garbage.
+    Heights(l, 180, 180, {std::nanf(""), INFINITY, -INFINITY});
+    ASSERT_TRUE(l->m2d_draw_R(nullptr));
+    for (int x = 178; x < 184; ++x)
+        for (int y = 178; y < 182; ++y) EXPECT_LE(Alpha(l, y, x), 255);
+    EXPECT_EQ(Pixel(l, 179, 178), kNoInk) << "a corner that is not a number is no ink";
     // Only the area asked for is drawn.
     Heights(l, 200, 200, std::vector<float>(3, 1.0f));
     Heights(l, 201, 200, std::vector<float>(3, 1.0f));
