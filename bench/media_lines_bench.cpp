@@ -161,7 +161,7 @@ void LiquidInkStroke(benchmark::State& state) {
     g_liquid_ink_settings.bristle_fraction = 1.0f;
     g_liquid_ink_settings.advance = 0.5f;
     {
-        liquid_ink_layer ink(doc);
+        liquid_ink_fields ink(doc);
         ink.target_canvas = doc;
         ink.PretouchTiles(Rect{0, 0, kMediaDocSide, kMediaDocSide});
         CRandom random;

@@ -165,6 +165,7 @@ public:
         case MenuOp::ToggleLayerMarquee:
         case MenuOp::NewWatercolourLayer:
         case MenuOp::ClearImpasto:
+        case MenuOp::NewLiquidInkLayer:
         case MenuOp::NewChannel:
         case MenuOp::DuplicateChannel:
         case MenuOp::DeleteChannel:
@@ -185,6 +186,9 @@ public:
             break;
         case MenuOp::ClearImpasto:
             (void)wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
+            break;
+        case MenuOp::NewLiquidInkLayer:
+            if (wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;

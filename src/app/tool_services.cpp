@@ -297,8 +297,8 @@ private:
     static constexpr short kClonePointsCategory = 273;
 };
 
-// The layer a press would paint: its kind, and a watercolour layer made for
-// a watercolour brush.
+// The layer a press would paint: its kind, and a watercolour or liquid-ink
+// layer made for a brush of that medium.
 class ShellPaintingLayer : public Tools::IPaintingLayer {
 public:
     int LayerKind() override {
@@ -306,6 +306,7 @@ public:
         return c && c->selected_cruiser ? c->selected_cruiser->kind : 0;
     }
     bool PrepareWatercolourLayer() override { return wet::prepare_watercolour_layer(); }
+    bool PrepareLiquidInkLayer() override { return wet::prepare_liquid_ink_layer(); }
 };
 
 // What each pen end keeps of the program: the current colours, the brush

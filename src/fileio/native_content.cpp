@@ -73,7 +73,7 @@ bool INativePlugins::load_plugin(cruiser_plugin& item, PluginRecord&& record) {
     return true;
 }
 
-layer* INativeLiquidInk::make_liquid_ink(canvas&) {
+layer* INativeLiquidInk::make_liquid_ink(canvas&, const Rect&) {
     auto* l = new kept_liquid_ink;
     l->kind = kCruiserLiquidInk;
     return l;

@@ -43,7 +43,8 @@ public:
     PluginRecord record;
 };
 
-// A liquid-ink layer kept with the parameter block it was read with.
+// A liquid-ink layer kept with the parameter block it was read with (the
+// headless default; the program registers the wet-media area's own layer).
 class kept_liquid_ink : public layer {
 public:
     LiquidInkRecord record;
@@ -82,9 +83,10 @@ public:
 class INativeLiquidInk {
 public:
     virtual ~INativeLiquidInk() = default;
-    // A new, empty liquid-ink layer (owned by the caller) for the reader to
-    // give its planes, or null.
-    virtual layer* make_liquid_ink(canvas& document);
+    // A new, empty liquid-ink layer over `r` (owned by the caller), or null.
+    // A layer that comes with its planes keeps them and is read into them;
+    // the reader gives one without planes its own.
+    virtual layer* make_liquid_ink(canvas& document, const Rect& r);
     // The parameter block of a liquid-ink layer; false when it has none to store.
     virtual bool liquid_ink_record(layer& item, LiquidInkRecord& record);
     // Gives a liquid-ink layer the parameter block read with it.

@@ -136,7 +136,8 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     const int rows = r.bottom - r.top, columns = r.right - r.left;
     const int16_t kind = plan.as_image ? kCruiserImage : l.kind;
     const bool depth = l.depth_db.valid();
-    const bool wet = l.wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(l);
+    // A liquid-ink layer's wet plane is its ink colour, always kept.
+    const bool wet = l.wet_db.valid() && (l.kind == kCruiserLiquidInk || !Neighbour<INativeWet>::get().all_dry(l));
     const int n = int(plan.channels.size());
     const int chunks = kLayerChunks + n + (depth ? 1 : 0);
     RiffWriter block(stream, rows, columns, kLayerKind, chunks, raw, -1);
@@ -870,7 +871,9 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
             error = "a layer's chunk lies outside the file";
             return false;
         }
-        if (plane.chunk != 0 &&
+        // A liquid-ink layer's own planes (of their own types) are read into.
+        const bool own = l.kind == kCruiserLiquidInk && plane.db->valid();
+        if (plane.chunk != 0 && !own &&
             (!picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, tile_data_pixels, true, 0,
                                              0) ||
              !plane.db->valid())) {
@@ -912,8 +915,10 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
     // A liquid-ink layer is the liquid-ink area's own kind, given its planes here.
     layer* ink = nullptr;
     if (into == nullptr && (h.flags & kLiquidInkBit)) {
-        ink = Neighbour<INativeLiquidInk>::get().make_liquid_ink(mCanvas);
+        ink = Neighbour<INativeLiquidInk>::get().make_liquid_ink(mCanvas, r);
         if (ink == nullptr) return noMemory();
+    }
+    if (ink != nullptr && !ink->pixel_db.valid()) {
         if (make_picture_scrap(ink, h.rows, h.columns, 0xFF000000u, false) == nullptr) {
             dispose_cruiser(ink);
             return noMemory();

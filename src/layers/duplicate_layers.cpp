@@ -89,7 +89,7 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv) {
         copy = WaterColorLayers::get().make(main, place);
         break;
     case kCruiserLiquidInk:
-        copy = LayerCopies::get().make_liquid_ink(main, place);
+        copy = LiquidInkLayerMaker::get().make(main, place);
         break;
     default:
         copy = target ? make_picture_scrap(target, src->height, src->width, 0xFF000000u, false)
@@ -116,6 +116,7 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv) {
         Neighbour<ISelections>::get().copy_frisket_queue(&src->frisket_queue, &copy->frisket_queue);
     copy->has_path_selection = src->has_path_selection;
     if (src->kind == kCruiserWaterColor) copy->composite_method = 1;
+    if (src->kind == kCruiserLiquidInk) LiquidInkLayerMaker::get().copy_settings(*src, *copy);
     return copy;
 }
 

@@ -20,8 +20,6 @@ public:
     virtual cruiser* copy_shape(shape*) { return nullptr; }
     virtual cruiser* copy_text(text_cruiser*) { return nullptr; }
     virtual cruiser* copy_plugin(cruiser_plugin*) { return nullptr; }
-    // A liquid-ink layer over the rectangle, in no list.
-    virtual layer* make_liquid_ink(canvas*, const Rect&) { return nullptr; }
 };
 using LayerCopies = Registered<ILayerCopies>;
 

@@ -23,6 +23,18 @@ public:
 };
 using WaterColorLayers = Registered<IWaterColorLayers>;
 
+// The maker of liquid-ink layers (the wet-media area); without it no
+// liquid-ink layer can be copied.
+class ILiquidInkLayerMaker {
+public:
+    virtual ~ILiquidInkLayerMaker() = default;
+    // A new liquid-ink layer without ink over `r` (canvas pixels), in no list.
+    virtual layer* make(canvas*, const Rect&) { return nullptr; }
+    // A copy takes the source layer's own settings (threshold, relief, light).
+    virtual void copy_settings(const layer& /*from*/, layer& /*to*/) {}
+};
+using LiquidInkLayerMaker = Registered<ILiquidInkLayerMaker>;
+
 // ---- names
 // The template with every "%d" replaced by one more than the highest number
 // that the names of the items inside `scope` (at any depth) carry between the

@@ -281,7 +281,8 @@ void draw_end() {
 
 void output_point_update(const Rect* r, int16_t, bool force) {
     if (r == nullptr) return;
-    if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
+    if (main_drawing_picture != nullptr &&
+        (main_drawing_picture->kind == kCruiserWaterColor || main_drawing_picture->kind == kCruiserLiquidInk))
         WetStrokeOutput::get().painted(main_drawing_picture, *r);
     g_stroke.stroke_extents = g_stroke.stroke_extents_virgin ? *r : strokeUnion(g_stroke.stroke_extents, *r);
     g_stroke.stroke_extents_virgin = false;

@@ -28,12 +28,15 @@ bool draw_first_point(BrushSavePnt* p);
 void draw_next_point(BrushSavePnt* p);
 void draw_end();
 
-// What a stroke does to a watercolour layer, told to the wet-media area that
-// registers it: every rectangle painted (the layer's pixels) and the end of
-// the stroke, before its undo step closes. By default nobody is told.
+// What a stroke does to a watercolour or liquid-ink layer, told to the
+// wet-media area that registers it: every rectangle painted (the layer's
+// pixels) and the end of the stroke, before its undo step closes; and before
+// a played stroke, the layer its brush needs made (false: none could be).
+// By default nobody is told and no layer is made.
 class IWetStrokeOutput {
 public:
     virtual ~IWetStrokeOutput() = default;
+    virtual bool prepare_stroke() { return true; }
     virtual void painted(picture*, const Rect&) {}
     virtual void stroke_ended(picture*) {}
 };

@@ -6,6 +6,7 @@
 #include "script/playback.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
+#include "picture/canvas.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ namespace {
 // brush's buffers are missing.
 constexpr short kStrokeNoTargetAlert = 173;
 constexpr short kStrokeNoMemoryAlert = 11;
+// The layer the brush needs could not be made.
+constexpr short kStrokeNoLayerAlert = 590;
 
 int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
     const int64_t moved = (int64_t(value) - ref) * scale / 65536;
@@ -33,6 +36,13 @@ BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt&
 
 bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
+    // The brush's own layer (liquid ink) is made first; without it the
+    // stroke would paint nothing.
+    if (canvas::GetCanvasMainBuffer() != nullptr && !WetStrokeOutput::get().prepare_stroke()) {
+        phase_ = Phase::Idle;
+        stop_alert(kStrokeNoLayerAlert);
+        return false;
+    }
     if (!set_drawing_buffer()) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;

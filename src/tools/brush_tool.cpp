@@ -309,6 +309,12 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         refuse(kAlertNoNewLayer);
         return false;
     }
+    // A liquid-ink brush paints into a liquid-ink layer, made the same way.
+    if (glbOrvella.bdef.is_liquid_ink_brush() && layer.LayerKind() != 1 && layer.LayerKind() != 5 &&
+        !layer.PrepareLiquidInkLayer()) {
+        refuse(kAlertNoNewLayer);
+        return false;
+    }
     const int maskKind = layer.MaskKind();
     if (maskKind >= 0 && maskKind != 1 && maskKind != 4 && !layer.MaskVisible()) {
         refuse(kAlertHiddenMask);

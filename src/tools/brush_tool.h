@@ -68,6 +68,9 @@ public:
     // watercolour layer above any other kind of layer); false when none
     // could be made. Headless the layer stays as it is.
     virtual bool PrepareWatercolourLayer() { return true; }
+    // The same for a liquid-ink brush: a new liquid-ink layer unless the
+    // current layer is one.
+    virtual bool PrepareLiquidInkLayer() { return true; }
 };
 using PaintingLayer = Registered<IPaintingLayer>;
 

@@ -122,6 +122,10 @@ bool Tick(water_color_layer* l) {
 class WetStrokes final : public IWetStrokeOutput {
 public:
     void painted(picture* p, const Rect& r) override {
+        if (p != nullptr && p->kind == kCruiserLiquidInk) {
+            liquid_ink_painted(p, r);
+            return;
+        }
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || r.right <= r.left || r.bottom <= r.top) return;
         l->dry = 0;
@@ -132,6 +136,7 @@ public:
     }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
+    bool prepare_stroke() override { return prepare_stroke_layer(); }
     void stroke_ended(picture* p) override {
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || l->dry) return;
@@ -198,6 +203,7 @@ bool wet_init() {
     attach_water_color_commands();
     attach_digital_wet_commands();
     impasto_init();
+    register_liquid_ink();
     return true;
 }
 

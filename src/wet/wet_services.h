@@ -5,7 +5,10 @@
 #pragma once
 
 class canvas;
+class liquid_ink_layer;
+class picture;
 class water_color_layer;
+struct Rect;
 
 namespace wet {
 
@@ -37,6 +40,28 @@ bool tick_and_show(water_color_layer* l);
 // brush's, any other layer gets a new watercolour layer above it; the layer's
 // flow follows the brush. False when no watercolour layer could be made.
 bool prepare_watercolour_layer();
+
+// Registers the liquid-ink layer's services: the brush side's fields, the
+// maker that copies layers, the native format's block and the script line.
+void register_liquid_ink();
+
+// A new liquid-ink layer of the main document (above its current layer with
+// `in_layer_order`), made current, undoable and recorded for scripts; null
+// when it could not be made.
+liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order);
+
+// Readies the main document's current layer for a stroke of a liquid-ink
+// brush: a new liquid-ink layer unless the current layer is one. False when
+// none could be made.
+bool prepare_liquid_ink_layer();
+
+// Before a played stroke: a liquid-ink brush gets its liquid-ink layer.
+// False when the layer it needs could not be made.
+bool prepare_stroke_layer();
+
+// Redraws the ink outline over a rectangle of a liquid-ink layer's fields
+// that a stroke changed (layer pixels).
+void liquid_ink_painted(picture* p, const Rect& r);
 
 // Commits wet lattice paint into its layer (before saving, undo or another
 // operation that needs a finished layer).

@@ -2361,9 +2361,8 @@ std::vector<std::pair<std::string, std::string>> ShippedVariants() {
 
 // Each shipped variant, chosen by a script's "variant" line (the watercolour
 // ones on a watercolour layer the script makes first), paints its stroke
-// into the saved picture. Liquid ink paints only into a liquid-ink layer,
-// which the program cannot make yet: those variants are chosen but leave
-// the picture as it was.
+// into the saved picture. The liquid-ink variants make their own liquid-ink
+// layer when the stroke starts.
 TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     const auto variants = ShippedVariants();
     ASSERT_GE(variants.size(), 12u);
@@ -2412,10 +2411,7 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
                     const uint8_t* p = &saved.rgb[(size_t(y) * saved.width + x) * 3];
                     notFromTheSource += p[0] <= p[1] || std::abs(p[1] - p[2]) > 2; // red over white
                 }
-        if (category == "Liquid Ink")
-            EXPECT_EQ(painted, 0) << "no liquid-ink layer to paint into";
-        else
-            EXPECT_GT(painted, 200) << "pixels painted";
+        EXPECT_GT(painted, 200) << "pixels painted";
         if (clones) EXPECT_EQ(notFromTheSource, 0) << "the cloner paints the source's red, not the brush colour";
         shell.reset();
         clone_source = nullptr;

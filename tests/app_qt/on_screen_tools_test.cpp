@@ -427,6 +427,7 @@ TEST_F(OnScreenTools, AtActualSizeTheCanvasShowsTheDocumentsCompositeExactly) {
         }
     }
     EXPECT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u) << "the watercolour layer was painted";
+    EXPECT_EQ(LayersOfKind(kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
 }
 
 // New Watercolour Layer is offered with a document, makes the layer and is

@@ -33,7 +33,7 @@ TEST(LiquidInkRounding, TrueFloorAndCeiling) {
 // scalar one (its weight rounds to nearest, so a channel may differ by one;
 // only 0xFF000000 is bare to it), and the selection row weighting a change.
 TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
-    liquid_ink_layer none(nullptr);
+    liquid_ink_fields none(nullptr);
     metaball m;
     m.x = 6.0f, m.y = 0.5f, m.radius = 5.0f, m.smoothness = 0.5f, m.volume = 1.0f;
     none.Synchronize(&m);
@@ -42,9 +42,9 @@ TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
                                  0x10203040u, 0x00FFFFFFu, 0x20406080u, 0xFF000000u, 0x00808080u, 0x00FFFFFFu,
                                  0x00123456u, 0x7F7F7F7Fu};
     std::vector<uint32_t> scalar = row, four = row;
-    liquid_ink_layer::AddColorMetaballVector(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), scalar.data(),
+    liquid_ink_fields::AddColorMetaballVector(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), scalar.data(),
                                              nullptr);
-    liquid_ink_layer::AddColorMetaballVector_SSE2(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), four.data());
+    liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), four.data());
     for (size_t i = 0; i < row.size(); ++i) {
         SCOPED_TRACE(i);
         for (int shift = 0; shift < 32; shift += 8)
@@ -58,14 +58,14 @@ TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
     // rule only.
     std::vector<uint32_t> a(4, 0xFF120000u), b = a;
     m.x = 2.0f;
-    liquid_ink_layer::AddColorMetaballVector(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, a.data(), nullptr);
-    liquid_ink_layer::AddColorMetaballVector_SSE2(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, b.data());
+    liquid_ink_fields::AddColorMetaballVector(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, a.data(), nullptr);
+    liquid_ink_fields::AddColorMetaballVector_SSE2(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, b.data());
     EXPECT_EQ(a[1], TransMix(colour, 0xFF120000u, 65536));
     EXPECT_EQ(b[1], TransMixExactBare(colour, 0xFF120000u, 65536));
 }
 
 TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
-    liquid_ink_layer none(nullptr);
+    liquid_ink_fields none(nullptr);
     metaball m;
     m.x = 1.0f, m.y = 0.0f, m.radius = 4.0f, m.smoothness = 0.0f, m.volume = 2.0f;
     none.Synchronize(&m);
@@ -78,7 +78,7 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
         uint32_t bits;
         std::memcpy(&bits, &zero, 4);
         std::vector<uint32_t> heights(3, bits);
-        liquid_ink_layer::AddHeightMetaballVector(&m, 0.0f, 1.0f, 0.0f, 3, heights.data(), selection);
+        liquid_ink_fields::AddHeightMetaballVector(&m, 0.0f, 1.0f, 0.0f, 3, heights.data(), selection);
         float h[3];
         std::memcpy(h, heights.data(), sizeof h);
         EXPECT_FLOAT_EQ(h[0], mode == 2 ? 0.0f : 2.0f);
@@ -118,7 +118,7 @@ protected:
         layer* l = make_picture_scrap(short(height), short(width), 0u, false);
         ASSERT_NE(l, nullptr);
         scraps.push_back(l);
-        ink = std::make_unique<liquid_ink_layer>(l);
+        ink = std::make_unique<liquid_ink_fields>(l);
         ASSERT_TRUE(ink->valid());
         ink->target_canvas = doc;
     }
@@ -150,7 +150,7 @@ protected:
     InkHost host;
     canvas* doc = nullptr;
     std::vector<layer*> scraps;
-    std::unique_ptr<liquid_ink_layer> ink;
+    std::unique_ptr<liquid_ink_fields> ink;
     brush_state_record saved_state;
     liquid_ink_settings saved_settings;
 };
@@ -229,7 +229,7 @@ TEST_F(LiquidInkTest, LargeSoftenMetaballsAreSoftenedWhole) {
     for (int x = 0; x < 300; ++x) row[size_t(x)] = x < 150 ? one_bits : none_bits;
     for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(ink->height_db, y, 0, 300, row.data()));
     metaball m = Ball(150, 150, 100, 0, 1);
-    ASSERT_GT((m.bounds.right - m.bounds.left) * (m.bounds.bottom - m.bounds.top), liquid_ink_layer::kSoftenBufSize / 2);
+    ASSERT_GT((m.bounds.right - m.bounds.left) * (m.bounds.bottom - m.bounds.top), liquid_ink_fields::kSoftenBufSize / 2);
     ink->AddSoftenMetaball(&m, 8.0f);
     // 80 pixels from the centre, beyond the reach a shrunk metaball would
     // have (outer radius 60), the step is softened too.

@@ -17,11 +17,6 @@ namespace {
 using WaterColorDryTest = WetTest;
 
 uint32_t Dye(uint32_t r, uint32_t g, uint32_t b) { return r << 20 | g << 10 | b; }
-uint32_t Bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 float Water(uint32_t b) {
     float f;
     std::memcpy(&f, &b, 4);
@@ -44,7 +39,7 @@ protected:
         done_with_undo();
     }
     void Put(int x, int y, uint32_t paper, uint32_t sus, float water) {
-        const uint32_t w = Bits(water);
+        const uint32_t w = float_bits(water);
         ASSERT_TRUE(tile_store::put_row(mLayer->paper_dye(), y, x, 1, &paper));
         ASSERT_TRUE(tile_store::put_row(mLayer->sus_dye(), y, x, 1, &sus));
         ASSERT_TRUE(tile_store::put_row(mLayer->water(), y, x, 1, &w));
@@ -145,7 +140,7 @@ TEST_F(WetLayerTest, WettingLiftsPaperPigmentUnderWaterByGrainAndWetness) {
         const Planes after = Read();
         EXPECT_EQ(after.sus[At(0, 7)], Dye(10, 20, 30));
         EXPECT_EQ(after.paper[At(0, 7)], 0u);
-        EXPECT_EQ(after.water[At(0, 7)], Bits(s.wetness * (float(s.grain) * 0.00392157f)));
+        EXPECT_EQ(after.water[At(0, 7)], float_bits(s.wetness * (float(s.grain) * 0.00392157f)));
         EXPECT_EQ(after.sus[At(1, 7)], 0u);
         EXPECT_EQ(after.water[At(1, 7)], 0u);
         EXPECT_EQ(mLayer->dry, 0);

@@ -24,6 +24,13 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
 
+// The bits of a float as a plane stores them.
+inline uint32_t float_bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
 class WetTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -123,22 +123,26 @@ int16_t TrueCeiling(float v) {
     return t;
 }
 
-liquid_ink_layer::liquid_ink_layer(picture* l) : layer(l) {
+liquid_ink_fields::liquid_ink_fields(picture* l) : layer(l) {
     if (layer == nullptr || layer->width <= 0 || layer->height <= 0) return;
     height_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkHeight, true);
     color_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkColor, false);
 }
 
-liquid_ink_layer::~liquid_ink_layer() {
+liquid_ink_fields::liquid_ink_fields(picture* l, IPictureDatabase* height, IPictureDatabase* color)
+    : layer(l), height_db(height), color_db(color), owns_planes_(false) {}
+
+liquid_ink_fields::~liquid_ink_fields() {
+    if (!owns_planes_) return;
     PaintSurface::get().dispose_plane(height_db);
     PaintSurface::get().dispose_plane(color_db);
 }
 
-bool liquid_ink_layer::valid() const {
+bool liquid_ink_fields::valid() const {
     return layer && PaintSurface::get().plane_live(height_db) && PaintSurface::get().plane_live(color_db);
 }
 
-void liquid_ink_layer::Synchronize(metaball* m) const {
+void liquid_ink_fields::Synchronize(metaball* m) const {
     m->inner_radius = std::max(0.0f, (1.0f - m->smoothness) * m->radius);
     m->outer_radius = (1.0f + m->smoothness) * m->radius;
     m->inner_radius_sq = m->inner_radius * m->inner_radius;
@@ -157,7 +161,7 @@ void liquid_ink_layer::Synchronize(metaball* m) const {
 // tiles that can't be had are skipped. The selection row is read once per
 // row when the stroke's selection mode uses it.
 template <class Run>
-void liquid_ink_layer::each_run(metaball* m, bool centres, IPictureDatabase* db, Run run) {
+void liquid_ink_fields::each_run(metaball* m, bool centres, IPictureDatabase* db, Run run) {
     const int mode = glbOrvella.BSR.span_mode;
     const bool selection = mode != 1 && target_canvas != nullptr;
     li_scratch& scratch = li_thread_scratch();
@@ -198,7 +202,7 @@ float li_run_weight(const metaball& m, float x, float step, float y, int i, cons
 
 } // namespace
 
-void liquid_ink_layer::AddHeightMetaballVector(const metaball* m, float x, float step, float y, int count,
+void liquid_ink_fields::AddHeightMetaballVector(const metaball* m, float x, float step, float y, int count,
                                                uint32_t* heights, const uint32_t* selection) {
     const float v = m->resist ? -m->volume : m->volume;
     for (int i = 0; i < count; ++i) {
@@ -207,7 +211,7 @@ void liquid_ink_layer::AddHeightMetaballVector(const metaball* m, float x, float
     }
 }
 
-void liquid_ink_layer::AddEraseMetaballVector(const metaball* m, float x, float step, float y, int count,
+void liquid_ink_fields::AddEraseMetaballVector(const metaball* m, float x, float step, float y, int count,
                                               uint32_t* heights, const uint32_t* selection) {
     for (int i = 0; i < count; ++i) {
         const float w = li_run_weight(*m, x, step, y, i, selection);
@@ -219,7 +223,7 @@ void liquid_ink_layer::AddEraseMetaballVector(const metaball* m, float x, float 
     }
 }
 
-void liquid_ink_layer::AddColorMetaballVector(const metaball* m, unsigned color, float strength, float x,
+void liquid_ink_fields::AddColorMetaballVector(const metaball* m, unsigned color, float strength, float x,
                                               float step, float y, int count, uint32_t* colors,
                                               const uint32_t* selection) {
     for (int i = 0; i < count; ++i) {
@@ -230,7 +234,7 @@ void liquid_ink_layer::AddColorMetaballVector(const metaball* m, unsigned color,
     }
 }
 
-void liquid_ink_layer::AddColorMetaballVector_SSE2(const metaball* m, unsigned color, float strength, float x,
+void liquid_ink_fields::AddColorMetaballVector_SSE2(const metaball* m, unsigned color, float strength, float x,
                                                    float step, float y, int count, uint32_t* colors) {
     typedef float f4 __attribute__((vector_size(16)));
     typedef int32_t i4 __attribute__((vector_size(16)));
@@ -263,7 +267,7 @@ void liquid_ink_layer::AddColorMetaballVector_SSE2(const metaball* m, unsigned c
                                           nullptr);
 }
 
-void liquid_ink_layer::AddSoftenMetaballVector(const metaball* m, float x, float step, float y, int count,
+void liquid_ink_fields::AddSoftenMetaballVector(const metaball* m, float x, float step, float y, int count,
                                                uint32_t* heights, const float* softened,
                                                const uint32_t* selection) {
     const float sign = m->resist ? -1.0f : 1.0f;
@@ -278,7 +282,7 @@ void liquid_ink_layer::AddSoftenMetaballVector(const metaball* m, float x, float
     }
 }
 
-void liquid_ink_layer::AddColorSoftenMetaballVector(const metaball* m, float strength, float x, float step,
+void liquid_ink_fields::AddColorSoftenMetaballVector(const metaball* m, float strength, float x, float step,
                                                     float y, int count, uint32_t* colors, const uint32_t* softened,
                                                     const uint32_t* selection) {
     for (int i = 0; i < count; ++i) {
@@ -292,21 +296,21 @@ void liquid_ink_layer::AddColorSoftenMetaballVector(const metaball* m, float str
     }
 }
 
-void liquid_ink_layer::AddHeightMetaball(metaball* m) {
+void liquid_ink_fields::AddHeightMetaball(metaball* m) {
     if (!valid() || !li_clip_bounds(m)) return;
     each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
         AddHeightMetaballVector(m, x, 1.0f, y, count, words, sel);
     });
 }
 
-void liquid_ink_layer::AddEraseMetaball(metaball* m) {
+void liquid_ink_fields::AddEraseMetaball(metaball* m) {
     if (!valid() || !li_clip_bounds(m)) return;
     each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
         AddEraseMetaballVector(m, x, 1.0f, y, count, words, sel);
     });
 }
 
-void liquid_ink_layer::AddColorMetaball(metaball* m, unsigned color, float strength) {
+void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float strength) {
     m->radius += 0.5f;
     Synchronize(m);
     if (valid() && !m->resist && li_clip_bounds(m)) {
@@ -341,7 +345,7 @@ static void li_read_block(IPictureDatabase* db, const Rect& b, uint32_t* block, 
         }
 }
 
-void liquid_ink_layer::AddSoftenMetaball(metaball* m, float soften_radius) {
+void liquid_ink_fields::AddSoftenMetaball(metaball* m, float soften_radius) {
     if (!valid() || !li_clip_bounds(m)) return;
     const Rect b = m->bounds;
     const int rows = b.bottom - b.top, cols = b.right - b.left;
@@ -365,7 +369,7 @@ void liquid_ink_layer::AddSoftenMetaball(metaball* m, float soften_radius) {
     });
 }
 
-void liquid_ink_layer::AddColorSoftenMetaball(metaball* m, float soften_radius, float strength) {
+void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius, float strength) {
     if (!valid() || !li_clip_bounds(m)) return;
     const Rect b = m->bounds;
     const int rows = b.bottom - b.top, cols = b.right - b.left;
@@ -387,12 +391,12 @@ void liquid_ink_layer::AddColorSoftenMetaball(metaball* m, float soften_radius, 
     });
 }
 
-void liquid_ink_layer::PretouchTiles(float x, float y, float radius) {
+void liquid_ink_fields::PretouchTiles(float x, float y, float radius) {
     const float r = radius * (1.0f + g_liquid_ink_settings.smoothness);
     PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
 }
 
-void liquid_ink_layer::PretouchTiles(const TSpeckleDef& def, float radius) {
+void liquid_ink_fields::PretouchTiles(const TSpeckleDef& def, float radius) {
     if (def.speckles == nullptr || def.count <= 0) return;
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (int i = 0; i < def.count; ++i) {
@@ -406,7 +410,7 @@ void liquid_ink_layer::PretouchTiles(const TSpeckleDef& def, float radius) {
     PretouchTiles(Rect{TrueFloor(top - r), TrueFloor(left - r), TrueCeiling(bottom + r), TrueCeiling(right + r)});
 }
 
-void liquid_ink_layer::PretouchTiles(const Rect& r) {
+void liquid_ink_fields::PretouchTiles(const Rect& r) {
     if (!valid()) return;
     const bool copy = BrushHost::get().main_drawing_undo() && !(target_canvas && target_canvas->undo_suspended);
     const liquid_ink_undo_planes saved = LiquidInkLayers::get().latest_undo(target_canvas);
@@ -431,7 +435,7 @@ void liquid_ink_layer::PretouchTiles(const Rect& r) {
     }
 }
 
-void liquid_ink_layer::apply(int type, metaball* m, unsigned color, float strength, float soften_height,
+void liquid_ink_fields::apply(int type, metaball* m, unsigned color, float strength, float soften_height,
                              float soften_color, float soften_strength) {
     switch (type) {
     case kLiquidInkPlusColor:
@@ -477,7 +481,7 @@ void li_union(Rect& r, const Rect& b, bool& first) {
 
 } // namespace
 
-Rect liquid_ink_layer::reach(const metaball& m, int type) const {
+Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     Rect b = m.bounds;
     if (!li_lays_colour(type)) return b;
     // The colour is laid half a pixel further out than the metaball's own
@@ -493,7 +497,7 @@ Rect liquid_ink_layer::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_layer::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
+void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
     const liquid_ink_settings& s = g_liquid_ink_settings;
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
@@ -514,7 +518,7 @@ void liquid_ink_layer::RenderLiquidInk(float x, float y, float radius, unsigned 
     }
 }
 
-void liquid_ink_layer::RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float fx,
+void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float fx,
                                              float fy, float volume_factor, float size_factor, float scale,
                                              unsigned color, Rect& r, CRandom* random) {
     const liquid_ink_settings& s = g_liquid_ink_settings;

@@ -1,9 +1,10 @@
 // Liquid ink: a layer's ink kept as two fields, an ink height per pixel
 // (float, -0.5 no ink) and an ink colour per pixel (0xFF000000 no colour),
 // changed by metaballs, soft discs whose weight falls smoothly from the
-// centre to an outer radius. A liquid_ink_layer holds the two fields of one
-// layer; brushes turn dabs and path segments into metaballs with
-// RenderLiquidInk and RenderLiquidInkVector.
+// centre to an outer radius. A liquid_ink_fields works on the two fields of
+// one layer (its own, or a liquid-ink layer's height and colour planes);
+// brushes turn dabs and path segments into metaballs with RenderLiquidInk and
+// RenderLiquidInkVector.
 //
 // Worker threads may apply metaballs to one layer at the same time (a
 // bristle brush renders its bristles in parallel): every field update is an
@@ -87,13 +88,16 @@ int16_t TrueCeiling(float v);
 // union with it is the other rectangle.
 constexpr Rect kLiquidInkNoRect = {32767, 32767, -32768, -32768};
 
-class liquid_ink_layer {
+class liquid_ink_fields {
 public:
     // The two fields over the layer's area, filled with "no ink".
-    explicit liquid_ink_layer(picture* layer);
-    ~liquid_ink_layer();
-    liquid_ink_layer(const liquid_ink_layer&) = delete;
-    liquid_ink_layer& operator=(const liquid_ink_layer&) = delete;
+    explicit liquid_ink_fields(picture* layer);
+    // Works on fields the layer owns (not disposed of here); the owner may
+    // point height_db and color_db elsewhere before each use.
+    liquid_ink_fields(picture* layer, IPictureDatabase* height, IPictureDatabase* color);
+    ~liquid_ink_fields();
+    liquid_ink_fields(const liquid_ink_fields&) = delete;
+    liquid_ink_fields& operator=(const liquid_ink_fields&) = delete;
     bool valid() const;
 
     void Synchronize(metaball* m) const;
@@ -160,6 +164,7 @@ public:
     IPictureDatabase* color_db = nullptr;
 
 private:
+    bool owns_planes_ = true;
     // Walks the clipped bounds in row runs that lie within one tile of `db`:
     // run(words, x, y, count, first column, selection row).
     template <class Run>
@@ -171,9 +176,9 @@ private:
                float soften_strength);
 };
 
-// Where the ink layer of a picture and the undo copies of its fields live:
-// the layers model registers its own. The headless default has no ink
-// layers and saves no ink for undo.
+// Where the ink fields of a picture and the undo copies of its fields live:
+// the wet-media area registers its own over its liquid-ink layers. The
+// headless default has no ink layers and saves no ink for undo.
 struct liquid_ink_undo_planes {
     IPictureDatabase* height = nullptr;
     IPictureDatabase* color = nullptr;
@@ -181,7 +186,7 @@ struct liquid_ink_undo_planes {
 class ILiquidInkLayers {
 public:
     virtual ~ILiquidInkLayers() = default;
-    virtual liquid_ink_layer* ink_layer(picture*) { return nullptr; }
+    virtual liquid_ink_fields* ink_layer(picture*) { return nullptr; }
     // The fields' databases of the canvas's latest undo entry (null: that
     // field is not saved).
     virtual liquid_ink_undo_planes latest_undo(canvas*) { return {}; }

@@ -26,7 +26,7 @@ CRect to_crect(const Rect& r) {
 
 CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width); }
 
-liquid_ink_layer* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
+liquid_ink_fields* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
 void* media_new_line(picture* target, canvas* target_canvas, mask_entry* mask, const CRect& bounds) {
     auto* line = new CAntiAliasedLine();
@@ -44,7 +44,7 @@ bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float 
 }
 
 void media_pretouch(picture* layer, const CRect& area, float radius) {
-    liquid_ink_layer* ink = ink_of(layer);
+    liquid_ink_fields* ink = ink_of(layer);
     if (!ink || area.IsEmpty()) return;
     const int reach = int(std::ceil(std::max(0.0f, radius))) + 2;
     const auto clamp16 = [](int64_t v) { return short(std::clamp<int64_t>(v, -32768, 32767)); };
@@ -54,7 +54,7 @@ void media_pretouch(picture* layer, const CRect& area, float radius) {
 
 void media_ink_vector(picture* layer, TVectorizationState* vector, BrushTrackingState* state, TBristlePoint* bristle,
                       float scale, uint32_t color, CRect& changed) {
-    liquid_ink_layer* ink = ink_of(layer);
+    liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
     Rect r = kLiquidInkNoRect;
     ink->RenderLiquidInkVector(vector, state, bristle->x, bristle->y, bristle->volume, bristle->size, scale, color, r);
@@ -62,7 +62,7 @@ void media_ink_vector(picture* layer, TVectorizationState* vector, BrushTracking
 }
 
 CRect spatter_ink_drop(picture* layer, float x, float y, float radius, CPixel colour, float opacity) {
-    liquid_ink_layer* ink = ink_of(layer);
+    liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
         CRect none;
         none.Nullify();

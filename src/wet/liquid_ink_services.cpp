@@ -1,0 +1,141 @@
+// The liquid-ink layer's place in the program: the brush side's view of its
+// fields, the maker that copies it, the native format's reader and writer of
+// its parameter block, the layer made for the menu item, a script line and an
+// ink brush's stroke, and the redraw of what a stroke changed.
+#include "brush/definition/brush_definition.h"
+#include "brush/media/liquid_ink.h"
+#include "fileio/native_content.h"
+#include "layers/layer_create.h"
+#include "picture/canvas.h"
+#include "picture/undo_entry.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "wet/lattice_engine.h"
+#include "wet/liquid_ink_layer.h"
+#include "wet/wet_services.h"
+
+namespace wet {
+
+namespace {
+
+constexpr short kCreateLiquidInkLayerToken = 308;
+
+// The brush side paints into the fields of the current liquid-ink layer and
+// saves their tiles into the step the stroke opened.
+class InkFieldsOfLayers final : public ILiquidInkLayers {
+public:
+    liquid_ink_fields* ink_layer(picture* p) override {
+        liquid_ink_layer* l = as_liquid_ink_layer(p);
+        return l != nullptr && l->ink_height() != nullptr && l->ink_colour() != nullptr ? l->fields() : nullptr;
+    }
+    liquid_ink_undo_planes latest_undo(canvas* c) override {
+        liquid_ink_undo_planes planes;
+        undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+        if (entry == nullptr || as_liquid_ink_layer(entry->target) == nullptr) return planes;
+        if (entry->saved_plane3 && entry->plane3_db.valid()) planes.height = entry->plane3_db.get();
+        if (entry->saved_plane4 && entry->plane4_db.valid()) planes.color = entry->plane4_db.get();
+        return planes;
+    }
+};
+
+class InkLayerMaker final : public layers::ILiquidInkLayerMaker {
+public:
+    layer* make(canvas* c, const Rect& r) override { return liquid_ink_layer::Create(c, &r); }
+    void copy_settings(const layer& from, layer& to) override {
+        auto* source = as_liquid_ink_layer(const_cast<layer*>(&from));
+        auto* copy = as_liquid_ink_layer(&to);
+        if (source == nullptr || copy == nullptr) return;
+        copy->threshold = source->threshold;
+        copy->amount = source->amount;
+        copy->lighting = source->lighting;
+        copy->stored_parameters = source->stored_parameters;
+    }
+};
+
+// Documents carry the layer's planes and its 54-byte parameter block.
+class NativeInk final : public fileio::INativeLiquidInk {
+public:
+    layer* make_liquid_ink(canvas& document, const Rect& r) override {
+        return liquid_ink_layer::Create(&document, &r);
+    }
+    bool liquid_ink_record(layer& item, fileio::LiquidInkRecord& record) override {
+        auto* l = as_liquid_ink_layer(&item);
+        if (l == nullptr) return false;
+        pack_liquid_ink_parameters(*l, record.bytes);
+        return true;
+    }
+    void set_liquid_ink_record(layer& item, fileio::LiquidInkRecord&& record) override {
+        if (auto* l = as_liquid_ink_layer(&item)) unpack_liquid_ink_parameters(record.bytes, *l);
+    }
+};
+
+bool PlayCreateLiquidInkLayer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // A layer that cannot be made was told to the user; the script goes on.
+    (void)do_new_liquid_ink_layer(false);
+    return true;
+}
+
+bool proc_create_new_liquid_ink_layer(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kCreateLiquidInkLayerToken), 0, 8};
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+        return true;
+    }
+    case kRequestWrite:
+        script_output("create_new_liquid_ink_layer\n");
+        return true;
+    case kRequestReplay:
+        return PlayCreateLiquidInkLayer();
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void register_liquid_ink() {
+    static InkFieldsOfLayers fields;
+    static InkLayerMaker maker;
+    static NativeInk native;
+    LiquidInkLayers::set(&fields);
+    layers::LiquidInkLayerMaker::set(&maker);
+    Neighbour<fileio::INativeLiquidInk>::set(&native);
+    attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
+}
+
+liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    liquid_ink_layer* l = c ? liquid_ink_layer::Create(c, in_layer_order) : nullptr;
+    if (l != nullptr) rec_token(kCreateLiquidInkLayerToken);
+    return l;
+}
+
+bool prepare_liquid_ink_layer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    if (as_liquid_ink_layer(c->selected_cruiser) != nullptr) return true;
+    return do_new_liquid_ink_layer(true) != nullptr;
+}
+
+bool prepare_stroke_layer() {
+    if (!lattice_brush().is_liquid_ink_brush()) return true;
+    return prepare_liquid_ink_layer();
+}
+
+void liquid_ink_painted(picture* p, const Rect& r) {
+    liquid_ink_layer* l = as_liquid_ink_layer(p);
+    if (l == nullptr || r.right <= r.left || r.bottom <= r.top) return;
+    // The ink outline of a pixel reads the heights one row and one column
+    // beyond it: the pixels above and left of the change redraw too.
+    const Rect area{int16_t(r.top - 1), int16_t(r.left - 1), r.bottom, r.right};
+    (void)l->m2d_draw_R(&area);
+}
+
+} // namespace wet
