@@ -67,7 +67,8 @@ void wind_table::update(const settings& s) {
 
 void diffuse(unsigned int centreDye, float centreWater, unsigned int& centreDyeOut, float& centreWaterOut,
              float neighbourWater, unsigned int& neighbourDyeOut, float& neighbourWaterOut, float diffusionAmount) {
-    const float amount = (centreWater - neighbourWater) * diffusionAmount;
+    // Never more than the centre holds, so that no water goes below 0.
+    const float amount = std::min((centreWater - neighbourWater) * diffusionAmount, centreWater);
     if (!(amount > 0.0f)) return;
     if (centreDyeOut != 0 || neighbourDyeOut != 0) {
         // Never more than the whole: the channels stay in range.
