@@ -4,6 +4,7 @@
 // item answers now, and the amount comes back at the next opening.
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/smart_blur_passes.h"
