@@ -13,6 +13,7 @@
 #include <omp.h>
 
 #include "brush/definition/brush_definition.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "wet/classic_watercolor.h"
@@ -170,6 +171,7 @@ bool water_color_layer::deposit_step() {
     IPictureDatabase* sus_db = sus_dye();
     IPictureDatabase* water_db_ = water();
     const int gh = h, gv = v;
+    IPaintSurface& surface = PaintSurface::get();
     bool failed = false;
 #pragma omp parallel num_threads(threads) reduction(|| : failed)
     {
@@ -188,9 +190,9 @@ bool water_color_layer::deposit_step() {
                 lost[size_t(y - top)] = 1;
                 continue;
             }
-            if (!tile_store::get_row(water_db_, y, left, span, water_words) ||
-                !tile_store::get_row(paper_db, y, left, span, paper) ||
-                !tile_store::get_row(sus_db, y, left, span, sus)) {
+            if (!surface.read_row(water_db_, y, left, span, water_words) ||
+                !surface.read_row(paper_db, y, left, span, paper) ||
+                !surface.read_row(sus_db, y, left, span, sus)) {
                 lost[size_t(y - top)] = 1;
                 failed = true;
                 continue;
@@ -217,9 +219,9 @@ bool water_color_layer::deposit_step() {
             if (first < 0) continue;
             // Only the run from the first to the last wet pixel changed.
             const int n = last - first + 1;
-            if (!tile_store::put_row(water_db_, y, left + first, n, water_words + first) ||
-                !tile_store::put_row(paper_db, y, left + first, n, paper + first) ||
-                !tile_store::put_row(sus_db, y, left + first, n, sus + first)) {
+            if (!surface.write_row(water_db_, y, left + first, n, water_words + first) ||
+                !surface.write_row(paper_db, y, left + first, n, paper + first) ||
+                !surface.write_row(sus_db, y, left + first, n, sus + first)) {
                 lost[size_t(y - top)] = 1;
                 failed = true;
             }

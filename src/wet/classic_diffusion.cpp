@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "platform/core/main_thread.h"
 #include "wet/classic_watercolor.h"
 #include "wet/lattice_engine.h"
@@ -197,9 +197,10 @@ private:
         slot.row = y;
         slot.changed_from = 0;
         slot.changed_to = -1;
-        slot.ok = tile_store::get_row_extended(L.sus_dye(), y, first_column, span, slot.read_dye) &&
-                  tile_store::get_row_extended(L.water(), y, first_column, span,
-                                               reinterpret_cast<uint32_t*>(slot.read_water));
+        IPaintSurface& surface = PaintSurface::get();
+        slot.ok = surface.read_row_extended(L.sus_dye(), y, first_column, span, slot.read_dye) &&
+                  surface.read_row_extended(L.water(), y, first_column, span,
+                                            reinterpret_cast<uint32_t*>(slot.read_water));
         if (!slot.ok) {
             // A row that could not be read neither gives nor takes: a water
             // that is not a number loses every comparison.
@@ -219,8 +220,9 @@ private:
         const int to = std::min(slot.changed_to, L.width - 1 - first_column);
         if (to < from) return;
         const int n = to - from + 1, column = first_column + from;
-        if (!tile_store::put_row(L.sus_dye(), slot.row, column, n, slot.live_dye + from) ||
-            !tile_store::put_row(L.water(), slot.row, column, n, reinterpret_cast<const uint32_t*>(slot.live_water + from)))
+        IPaintSurface& surface = PaintSurface::get();
+        if (!surface.write_row(L.sus_dye(), slot.row, column, n, slot.live_dye + from) ||
+            !surface.write_row(L.water(), slot.row, column, n, reinterpret_cast<const uint32_t*>(slot.live_water + from)))
             failed = true;
         slot.changed_from = 0;
         slot.changed_to = -1;

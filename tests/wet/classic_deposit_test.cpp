@@ -8,11 +8,27 @@
 
 #include <omp.h>
 
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 
 namespace {
 
 using ClassicDepositTest = ClassicTest;
+
+// A store that cannot write one row of one plane, as a full one cannot.
+class RefusedRowSurface : public IPaintSurface {
+public:
+    RefusedRowSurface(IPictureDatabase* plane, int row) : mPlane(plane), mRow(row) {}
+    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
+        if (plane != mPlane || row != mRow) return IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(pixel_status::unwritable);
+        return pixel_status::unwritable;
+    }
+
+private:
+    IPictureDatabase* mPlane;
+    int mRow;
+};
 
 TEST_F(ClassicDepositTest, EvaporatesAndSettlesEachPixel) {
     const float nan = std::nanf("");
@@ -141,6 +157,35 @@ TEST_F(ClassicDepositTest, AWetRectanglePastTheLayerIsReadInsideIt) {
     EXPECT_EQ(l->wet_rect.left, 0);
     EXPECT_EQ(l->wet_rect.bottom, 240);
     EXPECT_EQ(l->wet_rect.right, 1);
+}
+
+// A row the store cannot take keeps its paint wet, so that a later tick
+// settles it; the user is told once, not at every tick.
+TEST_F(ClassicDepositTest, ARowThatCannotBeWrittenStaysWetAndIsToldOnce) {
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    WetPixel(l, 10, 50, 0.25f, Dye(100, 0, 0));
+    WetPixel(l, 10, 100, 0.25f, Dye(100, 0, 0));
+    RefusedRowSurface refusing(l->water(), 50);
+    mAlerts.shown.clear();
+    {
+        orvella_test::ScopedSlot<PaintSurface> failing(&refusing);
+        EXPECT_FALSE(l->deposit_step());
+        EXPECT_EQ(l->dry, 0);
+        EXPECT_EQ(l->wet_rect.top, 50);
+        EXPECT_EQ(l->wet_rect.bottom, 51);
+        EXPECT_EQ(Word(l->paper_dye(), 10, 100), Dye(100, 0, 0)) << "the other row settled";
+        for (int tick = 0; tick < 3; ++tick) {
+            Rect changed{0, 0, 0, 0};
+            EXPECT_TRUE(l->suspension_loop(&changed, false));
+        }
+        EXPECT_EQ(mAlerts.shown.size(), 1u);
+        EXPECT_EQ(l->dry, 0);
+    }
+    Rect changed{0, 0, 0, 0};
+    EXPECT_TRUE(l->suspension_loop(&changed, false));
+    EXPECT_EQ(l->dry, 1) << "written at last, the row dried";
+    EXPECT_EQ(mAlerts.shown.size(), 1u);
 }
 
 TEST_F(ClassicDepositTest, TheStepSavesItsTilesForUndo) {
