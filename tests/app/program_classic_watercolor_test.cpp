@@ -2,7 +2,8 @@
 // watercolour layer and paints on it with the shipped Runny Wash; played
 // "diffuse_water_color_layer" lines and the idle handler tick it, the paint
 // spreads across the ticks, the wet rectangle shrinks as the water dries, and
-// the layer ends dry with its dye settled into the paper.
+// the layer ends dry with its dye settled into the paper; undo takes the
+// stroke and everything its ticks did away.
 #include "app/main_dispatcher.h"
 #include "app/shell.h"
 #include "picture/canvas.h"
@@ -53,6 +54,7 @@ TEST_F(ProgramClassicWatercolor, PlayedTicksSpreadThePaintAndDryIt) {
     water_color_layer* l = Layer();
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->dry, 0) << "the stroke left wet paint";
+    const Pixels unpainted(size_t(l->width) * size_t(l->height), 0u);
     EXPECT_EQ(l->flow_type, kFlowClassic);
     Pixels image = Plane(l, l->image());
     const size_t wet_at_first = NonZero(Plane(l, l->water()));
@@ -77,6 +79,10 @@ TEST_F(ProgramClassicWatercolor, PlayedTicksSpreadThePaintAndDryIt) {
     EXPECT_EQ(NonZero(Plane(l, l->sus_dye())), 0u) << "all the dye settled";
     EXPECT_GT(NonZero(Plane(l, l->paper_dye())), wet_at_first) << "the paint spread before it settled";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Layer(), l);
+    for (IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye()})
+        EXPECT_TRUE(Plane(l, db) == unpainted) << "undo leaves nothing of the stroke's paint";
 }
 
 // The idle handler ticks the layer after the stroke, as the played line
