@@ -182,6 +182,9 @@ bool water_color_layer::deposit_step() {
         float* water_row = buffers.get_sus_water_scan();
         auto* water_words = reinterpret_cast<uint32_t*>(water_row);
         int low_row = height, high_row = 0, low_col = width, high_col = 0;
+        // The thread's own copy: the compiler keeps it in registers, as the
+        // water the loop writes could otherwise alias the shared one.
+        const settings mine = s;
         const bool usable = grain && paper && sus && water_row;
         failed = failed || !usable;
 #pragma omp for schedule(static)
@@ -200,19 +203,20 @@ bool water_color_layer::deposit_step() {
             // The paper source may keep state of its own: one thread reads it at a time.
 #pragma omp critical(classic_deposit_grain)
             grain_source.paper_grain(y + gv, left + gh, span, grain);
-            int first = -1, last = -1;
-            bool wet_row = false;
+            int first = -1, last = -1, first_kept = span, last_kept = -1;
             for (int i = 0; i < span; ++i) {
                 if (!(water_row[i] > 0.0f)) continue;
                 if (first < 0) first = i;
                 last = i;
-                if (DepositPixel(water_row[i], paper[i], sus[i], grain[i], s)) {
-                    low_col = std::min(low_col, left + i);
-                    high_col = std::max(high_col, left + i);
-                    wet_row = true;
+                if (DepositPixel(water_row[i], paper[i], sus[i], grain[i], mine)) {
+                    first_kept = std::min(first_kept, i);
+                    last_kept = i;
                 }
             }
+            const bool wet_row = last_kept >= 0;
             if (wet_row) {
+                low_col = std::min(low_col, left + first_kept);
+                high_col = std::max(high_col, left + last_kept);
                 low_row = std::min(low_row, y);
                 high_row = std::max(high_row, y);
             }

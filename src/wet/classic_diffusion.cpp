@@ -135,14 +135,22 @@ public:
     }
 
     // The step over the area; false when a row could not be read or written.
-    bool run(const settings& s) {
+    // The settings and the wind table are the pass's own copies, which the
+    // compiler keeps apart from the rows the pass writes.
+    bool run(const settings s) {
         water_color_layer_buffers& b = water_color_layer_buffers::instance();
         const int slots = 2 * R + 1;
         for (int k = 0; k < slots; ++k)
             ring[k] = ring_row{b.rdbuf[k], b.rwbuf[k], b.grainbuf[k], b.wdbuf[k], b.wwbuf[k], 0, false, 0, -1};
         for (int k = 1; k < slots; ++k) load(ring[k], area.top - R - 1 + k);
-        const wind_table& wind = wind_table::instance();
+        const wind_table wind = wind_table::instance();
         RandomBuffer& random = RandomBuffer::instance();
+        const float bonus = 40.0f * s.diffuse_direction_amount;
+        // The neighbours in the order they are drawn and evaluated.
+        near_neighbour reach[16];
+        const int count = R == 2 ? 16 : 8;
+        for (int k = 0; k < count; ++k)
+            reach[k] = R == 2 ? near_neighbour{kDirections[k].x, int8_t(-kDirections[k].y), short(k)} : kNear[k];
         for (int r = area.top; r < area.bottom; ++r) {
             const ring_row oldest = ring[0];
             for (int k = 0; k + 1 < slots; ++k) ring[k] = ring[k + 1];
@@ -153,25 +161,34 @@ public:
                 const float wc = centre.read_water[i];
                 if (!(wc > 0.0f)) continue;
                 const int gc = centre.grain[i];
-                float best = -std::numeric_limits<float>::infinity();
-                int best_slot = -1, best_at = 0;
-                auto consider = [&](int dc, int dr, short direction) {
-                    const ring_row& n = ring[R + dr];
-                    const int at = i + dc;
-                    const float pot = value(wc - n.read_water[at], short(int(n.grain[at]) - gc), direction, s,
-                                            wind, random);
-                    if (pot > best) {
-                        best = pot;
-                        best_slot = R + dr;
-                        best_at = at;
-                    }
-                };
-                if (R == 2) {
-                    for (short d = 0; d < 16; ++d) consider(kDirections[d].x, -kDirections[d].y, d);
-                } else {
-                    for (const near_neighbour& n : kNear) consider(n.dc, n.dr, n.direction);
+                // All draws first, in direction order; then the potentials,
+                // which do not depend on each other; then the highest, the
+                // earliest on a tie, found in a tree of comparisons.
+                float pot[16];
+                int8_t idx[16];
+                for (int k = 0; k < count; ++k) pot[k] = random.Next();
+                for (int k = 0; k < count; ++k) {
+                    const ring_row& n = ring[R + reach[k].dr];
+                    const int at = i + reach[k].dc;
+                    const float r = pot[k];
+                    float p = (wc - n.read_water[at]) + float(int(n.grain[at]) - gc) * s.capillary_factor;
+                    const float chance = wind.diffuse_direc_table[reach[k].direction];
+                    if (chance > 0.0f && chance > r) p += bonus;
+                    const float v = p + r;
+                    // A row that could not be read (water not a number) never wins.
+                    pot[k] = v == v ? v : -std::numeric_limits<float>::infinity();
+                    idx[k] = int8_t(k);
                 }
-                if (best_slot < 0) continue;
+                for (int width = count / 2; width >= 1; width /= 2)
+                    for (int k = 0; k < width; ++k) {
+                        const int o = k + width;
+                        if (pot[o] > pot[k] || (pot[o] == pot[k] && idx[o] < idx[k])) {
+                            pot[k] = pot[o];
+                            idx[k] = idx[o];
+                        }
+                    }
+                if (!(pot[0] > -std::numeric_limits<float>::infinity())) continue;
+                const int best_slot = R + reach[idx[0]].dr, best_at = i + reach[idx[0]].dc;
                 ring_row& n = ring[best_slot];
                 const float before = centre.live_water[i];
                 diffuse(centre.read_dye[i], wc, centre.live_dye[i], centre.live_water[i], n.read_water[best_at],

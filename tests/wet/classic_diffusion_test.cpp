@@ -79,6 +79,25 @@ TEST(ClassicWindTable, IsRebuiltOnlyWhenTheSettingsChange) {
     EXPECT_EQ(t.installed_diffuse_direc_amount, 1.0f);
 }
 
+// A neighbour's potential: water and grain differences, the draw, and the
+// wind bonus when the draw falls under the direction's chance.
+TEST(ClassicPotential, AddsTheDrawAndTheWind) {
+    settings s;
+    s.capillary_factor = 0.25f;
+    s.diffuse_direction_amount = 1.0f;
+    wind_table wind;
+    wind.diffuse_direc_table[3] = 1.0f;
+    RandomBuffer& random = RandomBuffer::instance();
+    random.Init(10000); // as the area's start-up makes it
+    random.Reset(5);
+    const float r = random.Next();
+    random.Reset(5);
+    EXPECT_EQ(value(0.5f, 4, 3, s, wind, random), 0.5f + 1.0f + 40.0f + r);
+    EXPECT_EQ(random.cursor(), 5 % random.count() + 1) << "one draw";
+    random.Reset(5);
+    EXPECT_EQ(value(0.5f, -4, 2, s, wind, random), 0.5f - 1.0f + r) << "no wind in direction 2";
+}
+
 TEST(ClassicMove, MovesAShareOfWaterAndDye) {
     const struct Case {
         const char* what;
