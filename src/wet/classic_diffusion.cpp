@@ -161,11 +161,10 @@ public:
                 const float wc = centre.read_water[i];
                 if (!(wc > 0.0f)) continue;
                 const int gc = centre.grain[i];
-                // All draws first, in direction order; then the potentials,
-                // which do not depend on each other; then the highest, the
-                // earliest on a tie, found in a tree of comparisons.
+                // All draws first, in direction order; then the potentials;
+                // the highest wins, the earliest on a tie. A row that could
+                // not be read (water not a number) never wins.
                 float pot[16];
-                int8_t idx[16];
                 for (int k = 0; k < count; ++k) pot[k] = random.Next();
                 for (int k = 0; k < count; ++k) {
                     const ring_row& n = ring[R + reach[k].dr];
@@ -174,21 +173,17 @@ public:
                     float p = (wc - n.read_water[at]) + float(int(n.grain[at]) - gc) * s.capillary_factor;
                     const float chance = wind.diffuse_direc_table[reach[k].direction];
                     if (chance > 0.0f && chance > r) p += bonus;
-                    const float v = p + r;
-                    // A row that could not be read (water not a number) never wins.
-                    pot[k] = v == v ? v : -std::numeric_limits<float>::infinity();
-                    idx[k] = int8_t(k);
+                    pot[k] = p + r;
                 }
-                for (int width = count / 2; width >= 1; width /= 2)
-                    for (int k = 0; k < width; ++k) {
-                        const int o = k + width;
-                        if (pot[o] > pot[k] || (pot[o] == pot[k] && idx[o] < idx[k])) {
-                            pot[k] = pot[o];
-                            idx[k] = idx[o];
-                        }
+                float best = -std::numeric_limits<float>::infinity();
+                int chosen = -1;
+                for (int k = 0; k < count; ++k)
+                    if (pot[k] > best) {
+                        best = pot[k];
+                        chosen = k;
                     }
-                if (!(pot[0] > -std::numeric_limits<float>::infinity())) continue;
-                const int best_slot = R + reach[idx[0]].dr, best_at = i + reach[idx[0]].dc;
+                if (chosen < 0) continue;
+                const int best_slot = R + reach[chosen].dr, best_at = i + reach[chosen].dc;
                 ring_row& n = ring[best_slot];
                 const float before = centre.live_water[i];
                 diffuse(centre.read_dye[i], wc, centre.live_dye[i], centre.live_water[i], n.read_water[best_at],
