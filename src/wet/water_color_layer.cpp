@@ -16,6 +16,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
+#include "resources/alerts.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
@@ -25,6 +26,8 @@ const uint8_t* water_color_layer::dtab = nullptr;
 
 namespace {
 
+// "Not enough memory": a classic tick could not read or write some rows.
+constexpr short kTickNotWrittenAlert = 11;
 // The name code of the entries the auto-painting stroker opens.
 constexpr short kAutoPaintingStrokeName = 72;
 
@@ -195,8 +198,14 @@ bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
         if (!engine->IsReady(width, height, false)) return false;
         return engine->DoFlow(this, changed, check_switch);
     }
+    // Every change of a tick belongs to the layer's open step; without one
+    // nothing runs.
+    if (lattice_undo_entry(this) == nullptr) return false;
     Rect kept = wet_rect;
-    if (!ClassicWatercolor::get().tick(*this, lattice_brush().diffuse_accurate != 0)) return false;
+    bool whole = deposit_step();
+    whole = (lattice_brush().diffuse_accurate ? diffuse_step_small() : diffuse_step()) && whole;
+    if (!whole && !tick_failure_reported) stop_alert(kTickNotWrittenAlert);
+    tick_failure_reported = !whole;
     if (!dry && !WetRectEmpty(wet_rect)) {
         kept = WetRectEmpty(kept) ? wet_rect
                                   : Rect{std::min(kept.top, wet_rect.top), std::min(kept.left, wet_rect.left),

@@ -60,6 +60,15 @@ public:
     // One tick of the simulation that owns the wet paint; `changed` gets the
     // area it changed. True when a tick ran.
     bool suspension_loop(Rect* changed, bool check_switch);
+    // The classic simulation's tick is a deposit step and then a diffusion
+    // step (`diffuse_step_small` with the brush's accurate diffusion). Each
+    // answers false when a tile could not be saved, read or written; the
+    // paint of such a row stays as it was and stays wet.
+    bool deposit_step();
+    bool diffuse_step();
+    bool diffuse_step_small();
+    // Brings the wind table up to date with the current brush.
+    static void use_directional_diffusion_tables();
     void SetFlowType();
     bool CheckForWetMediaSwitch(bool after_auto_painting);
     void SetAnimationTimer(bool) {}
@@ -84,6 +93,8 @@ public:
     // The user has been told that the image could not be redrawn; cleared
     // by the next redraw that succeeds, so one failure is told once.
     bool unrendered_reported = false;
+    // The same for a classic tick that could not read or write its rows.
+    bool tick_failure_reported = false;
     int32_t flow_type = kFlowNone;
     uint8_t dry = 1;
     uint8_t lattice_unfinalized = 0;
@@ -95,14 +106,3 @@ public:
 // The layer as a watercolour layer, or null.
 water_color_layer* as_water_color_layer(cruiser* item);
 
-// The classic simulation's deposit and diffusion steps. They are built by
-// another part of this area; until they register, a classic tick does
-// nothing and reports that it did not run.
-class IClassicWatercolor {
-public:
-    virtual ~IClassicWatercolor() = default;
-    // One deposit and one diffusion step (`accurate`: the 3 x 3 step); false
-    // when no step ran.
-    virtual bool tick(water_color_layer&, bool /*accurate*/) { return false; }
-};
-using ClassicWatercolor = Registered<IClassicWatercolor>;

@@ -124,12 +124,6 @@ void RandomBuffer::Init(int count) {
     m_Curr = 0;
 }
 
-float RandomBuffer::Next() {
-    if (m_Buffer.empty()) return 0.0f;
-    if (m_Curr >= m_Buffer.size()) m_Curr = 0;
-    return m_Buffer[m_Curr++];
-}
-
 void RandomBuffer::Reset(int seed) {
     seed_engine_stream(seed);
     eng_seed = seed;

@@ -66,7 +66,12 @@ public:
     static RandomBuffer& instance();
     // Draws `count` values from the engine stream; nothing when a buffer exists.
     void Init(int count);
-    float Next();
+    // Inline: the diffusion steps draw 16 values a wet pixel.
+    float Next() {
+        if (m_Buffer.empty()) return 0.0f;
+        if (m_Curr >= m_Buffer.size()) m_Curr = 0;
+        return m_Buffer[m_Curr++];
+    }
     // Seeds the engine stream, draws the table again and puts the cursor at
     // seed modulo count.
     void Reset(int seed) override;

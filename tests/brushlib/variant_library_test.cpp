@@ -414,6 +414,7 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     for (int32_t dab : {0, 8, 13, 20}) EXPECT_TRUE(dabTypes.count(dab)) << dab;
     EXPECT_TRUE(methods.count(41)) << "digital watercolour";
     EXPECT_TRUE(methods.count(25)) << "lattice watercolour";
+    EXPECT_TRUE(methods.count(22)) << "classic watercolour";
     // An installed variant shows its method in the popups.
     ASSERT_TRUE(goto_brush_by_key(L"Digital Watercolor", L"Soft Wash"));
     EXPECT_EQ(get_methods_category(), 6);

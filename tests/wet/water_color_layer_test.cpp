@@ -149,15 +149,7 @@ TEST_F(WaterColorLayerTest, ADryLayerTicksNothing) {
 // flowing, told apart by their name codes: a stroke, an auto-painting stroke,
 // a stroked selection and wetting the whole layer; any other step on the
 // layer (an effect's pixels) stops it.
-class CountingClassicTicks : public IClassicWatercolor {
-public:
-    bool tick(water_color_layer&, bool) override { return ++ticks > 0; }
-    int ticks = 0;
-};
-
 TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
-    CountingClassicTicks classic;
-    orvella_test::ScopedSlot<ClassicWatercolor> registered(&classic);
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     done_with_undo();
@@ -170,13 +162,13 @@ TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
     for (const auto& k : steps) {
         SCOPED_TRACE(k.name_code);
         ASSERT_TRUE(init_floating_undo(c, l, false, k.name_code, nullptr, false));
+        Wet(l, Rect{100, 100, 102, 102}, 2.0f, 0);
         done_with_undo();
-        l->dry = 0;
         l->flow_type = kFlowClassic;
         l->delayed_diffusion = 0;
-        const int before = classic.ticks;
+        const std::vector<uint32_t> before = Plane(l->water(), 240, 240);
         EXPECT_EQ(wet::watercolour_idle_step(), k.ticks);
-        EXPECT_EQ(classic.ticks - before, k.ticks ? 1 : 0);
+        EXPECT_EQ(Plane(l->water(), 240, 240) != before, k.ticks) << "a tick moves the water";
     }
 }
 

@@ -22,13 +22,16 @@ TEST(WetBuffers, ScanRowsAreBoundedToTheLargestRow) {
 
 TEST(WetBuffers, DiffusionRowsOnlyGrow) {
     water_color_layer_buffers& b = water_color_layer_buffers::instance();
+    // The buffers are shared by the process: earlier steps may have grown them.
     ASSERT_TRUE(b.use_diffusion_buffers(200));
+    const auto grown = b.rwbuffersize;
+    EXPECT_GE(grown, 200);
     uint32_t* first = b.rdbuf[0];
     EXPECT_TRUE(b.use_diffusion_buffers(100));
-    EXPECT_EQ(b.rwbuffersize, 200);
+    EXPECT_EQ(b.rwbuffersize, grown);
     EXPECT_EQ(b.rdbuf[0], first);
-    EXPECT_TRUE(b.use_diffusion_buffers(300));
-    EXPECT_EQ(b.rwbuffersize, 300);
+    EXPECT_TRUE(b.use_diffusion_buffers(grown + 100));
+    EXPECT_EQ(b.rwbuffersize, grown + 100);
 }
 
 TEST(WetBuffers, RandomTableWrapsAndReseedsRepeatably) {

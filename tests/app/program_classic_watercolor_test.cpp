@@ -1,0 +1,105 @@
+// The classic watercolour in the started program: a played script makes a
+// watercolour layer and paints on it with the shipped Runny Wash; played
+// "diffuse_water_color_layer" lines and the idle handler tick it, the paint
+// spreads across the ticks, the wet rectangle shrinks as the water dries, and
+// the layer ends dry with its dye settled into the paper; undo takes the
+// stroke and everything its ticks did away.
+#include "app/main_dispatcher.h"
+#include "app/shell.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "wet/water_color_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace program_classic_watercolor_test {
+
+using Pixels = std::vector<uint32_t>;
+
+class ProgramClassicWatercolor : public app_test::DocumentProgramTest {
+protected:
+    static std::string Stroke() {
+        std::string s = "stroke_start\n";
+        for (int i = 0; i < 30; ++i)
+            s += "pnt x " + std::to_string(60 + 5 * i) + ".0 y " + std::to_string(100 + i) + ".0 time " +
+                 std::to_string(100 + i) + " prs 1.0\n";
+        return s + "stroke_end\n";
+    }
+    water_color_layer* Layer() { return as_water_color_layer(doc->selected_cruiser); }
+    static Pixels Plane(water_color_layer* l, IPictureDatabase* db) {
+        Pixels out(size_t(l->width) * size_t(l->height));
+        for (int y = 0; y < l->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, out.data() + size_t(y) * size_t(l->width)));
+        return out;
+    }
+    static size_t NonZero(const Pixels& p) {
+        size_t n = 0;
+        for (uint32_t w : p) n += w != 0;
+        return n;
+    }
+    static long Area(const Rect& r) {
+        return r.right <= r.left || r.bottom <= r.top ? 0 : long(r.right - r.left) * long(r.bottom - r.top);
+    }
+};
+
+TEST_F(ProgramClassicWatercolor, PlayedTicksSpreadThePaintAndDryIt) {
+    ASSERT_EQ(Play("wash.txt", "create_new_water_color_layer\n"
+                               "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Runny Wash\"\n" +
+                                   Stroke()),
+              "");
+    water_color_layer* l = Layer();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->dry, 0) << "the stroke left wet paint";
+    const Pixels unpainted(size_t(l->width) * size_t(l->height), 0u);
+    EXPECT_EQ(l->flow_type, kFlowClassic);
+    Pixels image = Plane(l, l->image());
+    const size_t wet_at_first = NonZero(Plane(l, l->water()));
+    ASSERT_GT(wet_at_first, 200u);
+    long widest = Area(l->wet_rect);
+    int ticks = 0, changed = 0, shrank = 0;
+    while (!l->dry && ticks < 400) {
+        const long before = Area(l->wet_rect);
+        ASSERT_EQ(Play("tick.txt", "diffuse_water_color_layer\n"), "");
+        ++ticks;
+        const Pixels now = Plane(l, l->image());
+        changed += now != image;
+        image = now;
+        shrank += Area(l->wet_rect) < before;
+        widest = std::max(widest, Area(l->wet_rect));
+    }
+    EXPECT_EQ(l->dry, 1) << "the paint dried within " << ticks << " ticks";
+    EXPECT_GT(changed, 1) << "the ticks changed the image";
+    EXPECT_GT(shrank, 0) << "the wet rectangle shrank as the water dried";
+    EXPECT_EQ(Area(l->wet_rect), 0);
+    EXPECT_EQ(NonZero(Plane(l, l->water())), 0u);
+    EXPECT_EQ(NonZero(Plane(l, l->sus_dye())), 0u) << "all the dye settled";
+    EXPECT_GT(NonZero(Plane(l, l->paper_dye())), wet_at_first) << "the paint spread before it settled";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Layer(), l);
+    for (IPictureDatabase* db : {l->water(), l->sus_dye(), l->paper_dye()})
+        EXPECT_TRUE(Plane(l, db) == unpainted) << "undo leaves nothing of the stroke's paint";
+}
+
+// The idle handler ticks the layer after the stroke, as the played line
+// does: a null event reaches it through the main dispatcher.
+TEST_F(ProgramClassicWatercolor, TheIdleHandlerTicksTheStrokesPaint) {
+    ASSERT_EQ(Play("wash.txt", "create_new_water_color_layer\n"
+                               "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Runny Wash\"\n" +
+                                   Stroke()),
+              "");
+    water_color_layer* l = Layer();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->dry, 0);
+    const Pixels water = Plane(l, l->water());
+    EventRecord idle{};
+    idle.what = nullEvent;
+    Zantiq::Orvella::App::MainDispatcher::instance()->Dispatch(idle, nullptr, false);
+    EXPECT_NE(Plane(l, l->water()), water);
+}
+
+} // namespace program_classic_watercolor_test
