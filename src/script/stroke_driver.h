@@ -36,6 +36,10 @@ public:
     virtual ~IWetStrokeOutput() = default;
     virtual void painted(picture*, const Rect&) {}
     virtual void stroke_ended(picture*) {}
+    // A replayed stroke is about to choose its target: the layer the current
+    // wet brush paints on is made ready (wet oil: a temporary layer over the
+    // current picture). False when it can't be had.
+    virtual bool stroke_starting() { return true; }
 };
 using WetStrokeOutput = Registered<IWetStrokeOutput>;
 

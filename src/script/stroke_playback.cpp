@@ -33,7 +33,7 @@ BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt&
 
 bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
-    if (!set_drawing_buffer()) {
+    if (!WetStrokeOutput::get().stroke_starting() || !set_drawing_buffer()) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
         stop_alert(kStrokeNoTargetAlert);

@@ -95,7 +95,11 @@ void LBM_Watercolor::RenderOilTiles(const Rect* rect) {
         for (int col = c0; col <= c1; ++col) {
             const int index = r * columns + col;
             if (only_flowed && (index >= WetData::kMaxTiles || !m_WetData.m_FlowedTileFlags[index])) continue;
-            HeldTile image = hold_tile(owner->pixel_db.get(), col, r, saved.owner_image);
+            // The owner's tile is saved into the step and then written as
+            // loaded: making a just-saved cell the live one's own again would
+            // lose what is written into a cell the step shares (a constant
+            // cell of the canvas, for instance).
+            HeldTile image = hold_tile(owner->pixel_db.get(), col, r, saved.owner_image, Access::read);
             HeldTile sus = hold_tile(L->sus_dye(), col, r, nullptr, Access::read);
             HeldTile oil[2] = {hold_tile(m_Oil->plane(0), col, r, nullptr, Access::read),
                                hold_tile(m_Oil->plane(1), col, r, nullptr, Access::read)};

@@ -141,7 +141,10 @@ water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* give
         unsigned int fill;
         tile_data_type type;
     };
+    // The depth plane stays empty (oil settles in its owner, not here); the
+    // brush's wet store writes only into layers that have all four planes.
     const Plane planes[] = {{&l->pixel_db, 0xFF000000u, tile_data_pixels},
+                            {&l->depth_db, 0u, tile_data_wet_oil},
                             {&l->wet_db, 0u, tile_data_wet_oil},
                             {&l->water_db, 0u, tile_data_float}};
     bool made = true;

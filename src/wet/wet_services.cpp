@@ -139,6 +139,12 @@ public:
         NoteRedraw(l, l->draw_R(&l->wet_rect, false));
         if (!l->delayed_diffusion) Tick(l);
     }
+    // A replayed wet-oil stroke paints on a temporary layer as the brush
+    // tool's press makes it.
+    bool stroke_starting() override {
+        if (!is_lattice_oil_brush(lattice_brush())) return true;
+        return prepare_watercolour_layer();
+    }
 };
 
 void PutHeader(session_channel* channel, short token) {
