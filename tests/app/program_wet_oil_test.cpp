@@ -72,6 +72,11 @@ TEST_F(ProgramWetOil, AStrokeLiftsTheCanvasFlowsAndEndsInIt) {
     EXPECT_FALSE(e->m_IsOil);
     EXPECT_TRUE(Read(doc) == before) << "undo brings back the canvas from before the stroke";
     EXPECT_EQ(as_water_color_layer(doc->selected_cruiser), nullptr);
+
+    // Redo brings the oil back into the canvas.
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
+    EXPECT_EQ(Pixel(100, 60), painted);
+    EXPECT_EQ(Pixel(400, 300), before[size_t(300) * doc->width + 400]);
 }
 
 } // namespace program_wet_oil_test

@@ -372,6 +372,56 @@ TEST_F(LatticeOilTest, AfterUndoTheEngineFindsItsWetTilesAgain) {
     EXPECT_EQ(std::count(touched.begin(), touched.end(), 1), 0);
 }
 
+// A cell whose flow runs east at full speed takes its west neighbour's oil
+// record whole, amount and colour.
+TEST_F(LatticeOilTest, FullSpeedFlowCarriesTheUpwindRecordWhole) {
+    canvas* c = Document(240, 240);
+    water_color_layer* l = OilLayer(c);
+    ASSERT_NE(l, nullptr);
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    const uint32_t east = 1023u << 20; // population 1 (east) full, plane 1
+    ASSERT_TRUE(tile_store::put_row(e->m_Water->plane(1), 50, 60, 1, &east));
+    const uint32_t west0 = 30000u << 16 | 1234u, west1 = 4321u << 16 | 65535u;
+    const uint32_t own0 = 60000u << 16 | 50000u, own1 = 40000u << 16 | 20000u;
+    ASSERT_TRUE(tile_store::put_row(e->m_Oil->plane(0), 50, 59, 1, &west0));
+    ASSERT_TRUE(tile_store::put_row(e->m_Oil->plane(1), 50, 59, 1, &west1));
+    ASSERT_TRUE(tile_store::put_row(e->m_Oil->plane(0), 50, 60, 1, &own0));
+    ASSERT_TRUE(tile_store::put_row(e->m_Oil->plane(1), 50, 60, 1, &own1));
+    l->dry = 0;
+    l->wet_rect = Rect{45, 55, 55, 65};
+    // Nothing was painted: the tile takes part as one that held water.
+    e->m_WetData.m_TouchedTileFlags[0] = 1;
+    e->FlowOilTiles_D2Q9(nullptr);
+    EXPECT_EQ(Word(e->m_Oil->plane(0), 50, 60), west0);
+    EXPECT_EQ(Word(e->m_Oil->plane(1), 50, 60), west1);
+    // The dry west neighbour keeps its record; its populations are 0.
+    EXPECT_EQ(Word(e->m_Oil->plane(0), 50, 59), west0);
+    EXPECT_EQ(Word(e->m_Water->plane(0), 50, 59) & 0x3FFFFFFFu, 0u);
+}
+
+// Whatever needs a finished picture finishes wet oil first: the paint still
+// waiting is rendered into the owner and the temporary layer goes, unless a
+// wet-oil layer is being made at the moment.
+TEST_F(LatticeOilTest, FinalizingRendersWaitingOilIntoTheOwner) {
+    canvas* c = Document(240, 240);
+    water_color_layer* l = OilLayer(c);
+    ASSERT_NE(l, nullptr);
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    Oil(l, Rect{10, 10, 20, 20}, 0.5f, 0xFF0000FFu);
+    e->PreCreateOilLayer();
+    e->Finalize(true, false);
+    EXPECT_TRUE(e->m_IsOil) << "left alone while a wet-oil layer is made";
+    EXPECT_EQ(Word(c->pixel_db.get(), 15, 15), 0x00FFFFFFu);
+    e->PostCreateOilLayer();
+    e->Finalize(true, false);
+    EXPECT_FALSE(e->m_IsOil);
+    EXPECT_TRUE(emptyqueue(&c->children));
+    const uint32_t p = Word(c->pixel_db.get(), 15, 15);
+    EXPECT_EQ(p & 0x00FFFF00u, 0u) << std::hex << p << ": the blue oil covers the white";
+    EXPECT_GT(p & 255u, 200u);
+    EXPECT_EQ(Word(c->pixel_db.get(), 30, 30), 0x00FFFFFFu);
+}
+
 TEST_F(LatticeOilTest, UnlinkingAnotherLayerChangesNothing) {
     canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
