@@ -54,14 +54,31 @@ struct OilTile {
     uint32_t* next_oil[2] = {};
     int tile_left = 0, tile_top = 0;
 
-    // The word of plane p at tile cell (x + dx, y + dy), x and y in 0..239.
-    uint32_t at(int p, int x, int y, int dx, int dy) const {
-        int nx = x + dx, ny = y + dy, tx = 1, ty = 1;
-        if (nx < 0) nx += kTileSize, tx = 0;
-        else if (nx >= kTileSize) nx -= kTileSize, tx = 2;
-        if (ny < 0) ny += kTileSize, ty = 0;
-        else if (ny >= kTileSize) ny -= kTileSize, ty = 2;
-        return tiles[p][ty][tx][ny * kTileSize + nx];
+};
+
+// The rows above, at and below one tile row, in the west, centre and east
+// tiles of every plane: a cell reads its neighbours through them. Cells away
+// from the tile's sides (kInside) read the centre tile's rows only.
+struct OilRows {
+    const uint32_t* rows[kPlanes][3][3]; // [plane][dy + 1][tile column]
+
+    OilRows(const OilTile& t, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int ny = y + dy;
+            const int ty = ny < 0 ? 0 : (ny >= kTileSize ? 2 : 1);
+            const int ry = ny < 0 ? ny + kTileSize : (ny >= kTileSize ? ny - kTileSize : ny);
+            for (int p = 0; p < kPlanes; ++p)
+                for (int tx = 0; tx < 3; ++tx) rows[p][dy + 1][tx] = t.tiles[p][ty][tx] + ry * kTileSize;
+        }
+    }
+    // The word of plane p at tile column x + dx of row dy.
+    template <bool kInside>
+    uint32_t at(int p, int x, int dx, int dy) const {
+        const int nx = x + dx;
+        if constexpr (kInside) return rows[p][dy + 1][1][nx];
+        if (nx < 0) return rows[p][dy + 1][0][nx + kTileSize];
+        if (nx >= kTileSize) return rows[p][dy + 1][2][nx - kTileSize];
+        return rows[p][dy + 1][1][nx];
     }
 };
 
@@ -75,13 +92,15 @@ struct OilPassConstants {
 };
 
 // One cell update; returns the density when the cell is wet, else -1.
-template <class Lat>
-float UpdateOilCell(const OilPassConstants& k, OilTile& t, int x, int y, WetSpan& span) {
+// kInside: the cell does not touch the tile's west or east side.
+template <class Lat, bool kInside>
+float UpdateOilCell(const OilPassConstants& k, OilTile& t, const OilRows& v, int x, int y, WetSpan& span) {
     constexpr int Q = Lat::kQ;
     const LBM_Watercolor& e = *k.e;
     const int i = y * kTileSize + x;
+    auto word = [&](int p, int dx, int dy) { return v.template at<kInside>(p, x, dx, dy); };
     auto pop = [&](int dir, int dx, int dy) {
-        return float(int32_t(t.at(kW0 + Lat::kWord[dir], x, y, dx, dy) >> Lat::kShift[dir] & 1023u)) * kTenBitScale;
+        return float(int32_t(word(kW0 + Lat::kWord[dir], dx, dy) >> Lat::kShift[dir] & 1023u)) * kTenBitScale;
     };
     float f[Q];
     float rho = 0.0f;
@@ -154,8 +173,8 @@ float UpdateOilCell(const OilPassConstants& k, OilTile& t, int x, int y, WetSpan
             static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
             float n[8][4];
             for (int j = 0; j < 8; ++j) {
-                const uint32_t a = t.at(kO0, x, y, kBlend[j][0], kBlend[j][1]);
-                const uint32_t b = t.at(kO1, x, y, kBlend[j][0], kBlend[j][1]);
+                const uint32_t a = word(kO0, kBlend[j][0], kBlend[j][1]);
+                const uint32_t b = word(kO1, kBlend[j][0], kBlend[j][1]);
                 n[j][0] = Half(a >> 16), n[j][1] = Half(a & 0xFFFFu), n[j][2] = Half(b >> 16), n[j][3] = Half(b & 0xFFFFu);
             }
             LBM_Watercolor::BlendPixelWithNeighbors(e.m_OilBlendFactor, A, R, G, B, n);
@@ -181,8 +200,8 @@ float UpdateOilCell(const OilPassConstants& k, OilTile& t, int x, int y, WetSpan
             float nb[3][4];
             const int offs[3][2] = {{hx, 0}, {0, vy}, {hx, vy}};
             for (int j = 0; j < 3; ++j) {
-                const uint32_t a = t.at(kO0, x, y, offs[j][0], offs[j][1]);
-                const uint32_t b = t.at(kO1, x, y, offs[j][0], offs[j][1]);
+                const uint32_t a = word(kO0, offs[j][0], offs[j][1]);
+                const uint32_t b = word(kO1, offs[j][0], offs[j][1]);
                 nb[j][0] = Half(a >> 16), nb[j][1] = Half(a & 0xFFFFu), nb[j][2] = Half(b >> 16), nb[j][3] = Half(b & 0xFFFFu);
             }
             const float wc = A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
@@ -206,11 +225,11 @@ float UpdateOilCell(const OilPassConstants& k, OilTile& t, int x, int y, WetSpan
     // Grain differences toward each neighbour (at the step of direction d).
     float dA[Q] = {}, dB[Q] = {};
     if (k.grain) {
-        const float own_a = e.m_GrainLUT[std::min(t.at(kGrainPaper, x, y, 0, 0), 255u)];
-        const float own_b = e.m_FlowLUT[std::min(t.at(kGrainFlow, x, y, 0, 0), 255u)];
+        const float own_a = e.m_GrainLUT[std::min(word(kGrainPaper, 0, 0), 255u)];
+        const float own_b = e.m_FlowLUT[std::min(word(kGrainFlow, 0, 0), 255u)];
         for (int d = 1; d < Q; ++d) {
-            dA[d] = std::fabs(own_a - e.m_GrainLUT[std::min(t.at(kGrainPaper, x, y, Lat::kCol[d], Lat::kRow[d]), 255u)]);
-            dB[d] = std::fabs(own_b - e.m_FlowLUT[std::min(t.at(kGrainFlow, x, y, Lat::kCol[d], Lat::kRow[d]), 255u)]);
+            dA[d] = std::fabs(own_a - e.m_GrainLUT[std::min(word(kGrainPaper, Lat::kCol[d], Lat::kRow[d]), 255u)]);
+            dB[d] = std::fabs(own_b - e.m_FlowLUT[std::min(word(kGrainFlow, Lat::kCol[d], Lat::kRow[d]), 255u)]);
         }
     }
     if (e.m_Absorption > 0.0f && s_in > 1e-6f && s_in < e.m_AbsorptionThreshold) {
@@ -408,9 +427,15 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
                             lo = std::max(lo - 1, left);
                             hi = std::min(hi + 1, right);
                         }
-                        WetSpan& span = spans[y - t.tile_top];
-                        for (int x = lo; x <= hi; ++x)
-                            tile_max = std::max(tile_max, UpdateOilCell<Lat>(k, t, x - t.tile_left, y - t.tile_top, span));
+                        const int ry = y - t.tile_top;
+                        WetSpan& span = spans[ry];
+                        const OilRows rows_of(t, ry);
+                        for (int x = lo - t.tile_left; x <= hi - t.tile_left; ++x) {
+                            const bool inside = x > 0 && x < kTileSize - 1;
+                            const float d = inside ? UpdateOilCell<Lat, true>(k, t, rows_of, x, ry, span)
+                                                   : UpdateOilCell<Lat, false>(k, t, rows_of, x, ry, span);
+                            tile_max = std::max(tile_max, d);
+                        }
                     }
                     max_density = std::max(max_density, tile_max);
                 }
