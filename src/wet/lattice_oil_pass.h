@@ -73,7 +73,7 @@ struct OilRows {
     }
     // The word of plane p at tile column x + dx of row dy.
     template <bool kInside>
-    uint32_t at(int p, int x, int dx, int dy) const {
+    uint32_t word_at(int p, int x, int dx, int dy) const {
         const int nx = x + dx;
         if constexpr (kInside) return rows[p][dy + 1][1][nx];
         if (nx < 0) return rows[p][dy + 1][0][nx + kTileSize];
@@ -98,7 +98,7 @@ float UpdateOilCell(const OilPassConstants& k, OilTile& t, const OilRows& v, int
     constexpr int Q = Lat::kQ;
     const LBM_Watercolor& e = *k.e;
     const int i = y * kTileSize + x;
-    auto word = [&](int p, int dx, int dy) { return v.template at<kInside>(p, x, dx, dy); };
+    auto word = [&](int p, int dx, int dy) { return v.template word_at<kInside>(p, x, dx, dy); };
     auto pop = [&](int dir, int dx, int dy) {
         return float(int32_t(word(kW0 + Lat::kWord[dir], dx, dy) >> Lat::kShift[dir] & 1023u)) * kTenBitScale;
     };
