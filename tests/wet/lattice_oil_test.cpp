@@ -422,6 +422,32 @@ TEST_F(LatticeOilTest, FinalizingRendersWaitingOilIntoTheOwner) {
     EXPECT_EQ(Word(c->pixel_db.get(), 30, 30), 0x00FFFFFFu);
 }
 
+// The temporary layer never leaves a pointer to itself behind: removed
+// without re-selecting while it is current, its owner becomes current; and
+// destroyed with its document, the engine lets go of the owner too.
+TEST_F(LatticeOilTest, NothingPointsAtARemovedTemporaryLayer) {
+    canvas* c = Document(240, 240);
+    water_color_layer* l = OilLayer(c);
+    ASSERT_NE(l, nullptr);
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    ASSERT_EQ(c->selected_cruiser, l);
+    e->DisposeTempWCLayer(false);
+    EXPECT_EQ(c->selected_cruiser, nullptr) << "the canvas, its owner, is current";
+    EXPECT_EQ(e->m_Layer, nullptr);
+    EXPECT_FALSE(e->m_IsOil);
+
+    water_color_layer* again = OilLayer(c);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(e->m_IsOil);
+    remqueue(&again->link);
+    again->link.next = again->link.prev = nullptr;
+    c->selected_cruiser = nullptr;
+    dispose_cruiser(again);
+    EXPECT_EQ(e->m_Layer, nullptr);
+    EXPECT_FALSE(e->m_IsOil);
+    EXPECT_EQ(e->m_OilOwner, nullptr);
+}
+
 TEST_F(LatticeOilTest, UnlinkingAnotherLayerChangesNothing) {
     canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
