@@ -101,6 +101,10 @@ void LBM_Watercolor::LiftOwnerToOil(water_color_layer* layer, picture* owner, bo
 }
 
 void LBM_Watercolor::DisposeTempWCLayer(bool select) {
+    // A layer made between PreCreateOilLayer and PostCreateOilLayer may
+    // remove the one before it: the bracket stays in force for the rest of
+    // the making, so that nothing finishes the new layer before it is current.
+    const bool bracketed = m_LayerChangeInProgress;
     if (m_OilOwner != nullptr) {
         m_LayerChangeInProgress = true;
         water_color_layer* gone = m_Layer;
@@ -134,7 +138,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
         m_OilOwner = nullptr;
         m_IsOil = false;
     }
-    m_LayerChangeInProgress = false;
+    m_LayerChangeInProgress = bracketed;
 }
 
 void LBM_Watercolor::UndoTempWCLayer() {

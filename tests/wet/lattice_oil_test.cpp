@@ -448,6 +448,27 @@ TEST_F(LatticeOilTest, NothingPointsAtARemovedTemporaryLayer) {
     EXPECT_EQ(e->m_OilOwner, nullptr);
 }
 
+// A new wet-oil layer made while another still holds wet oil removes the
+// old one; the making stays bracketed, so nothing finishes the new layer
+// before it is current.
+TEST_F(LatticeOilTest, ANewWetOilLayerReplacesTheOldOneInsideItsBracket) {
+    canvas* c = Document(240, 240);
+    water_color_layer* first = OilLayer(c);
+    ASSERT_NE(first, nullptr);
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    c->selected_cruiser = nullptr;
+    e->PreCreateOilLayer();
+    water_color_layer* second = water_color_layer::CreateWetOilLayer(c, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(e->m_LayerChangeInProgress);
+    e->Finalize(true, false);
+    EXPECT_EQ(e->m_Layer, second) << "not finished while it is being made";
+    e->PostCreateOilLayer();
+    EXPECT_FALSE(e->m_LayerChangeInProgress);
+    EXPECT_EQ(c->children.next, &second->link);
+    EXPECT_EQ(second->link.next, &c->children) << "the first layer is gone";
+}
+
 TEST_F(LatticeOilTest, UnlinkingAnotherLayerChangesNothing) {
     canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
