@@ -227,6 +227,46 @@ TEST_F(LatticeOilTest, OnePassTakesWaitingOilAndPicksUpColourUnderIt) {
     EXPECT_EQ(Word(e->m_OilColor->plane(0), 50, 50) >> 16, 65534u);
 }
 
+// One pass over half a unit of waiting oil on white: what the flowing oil
+// and the colour below hold afterwards, by fixture rate, coverage of the
+// waiting colour and pickup rate.
+TEST_F(LatticeOilTest, IntakeFixtureAndPickupFigures) {
+    const struct {
+        const char* what;
+        float fixture, pickup;
+        uint32_t waiting;
+        bool amount_kept; // the flowing oil's amount is the fixture rate's share
+        uint32_t blue;    // the flowing oil's blue half
+        uint32_t below;   // the amount of the colour below afterwards
+    } cases[] = {
+        {"blue oil", 0.5f, 0.0f, 0xFF0000FFu, true, 65535, 65534},
+        {"no fixture: the amount goes", 0.0f, 0.0f, 0xFF0000FFu, false, 65535, 65534},
+        {"clear waiting colour: only fluid comes in", 0.5f, 0.0f, 0x000000FFu, false, 0, 65534},
+        {"pickup of the whole colour below", 0.5f, 3.0f, 0xFF0000FFu, true, 65535, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        glbOrvella.bdef.fixture_rate = k.fixture;
+        glbOrvella.bdef.pickup_rate = k.pickup;
+        canvas* c = Document(240, 240);
+        water_color_layer* l = OilLayer(c);
+        ASSERT_NE(l, nullptr);
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        Oil(l, Rect{100, 100, 110, 110}, 0.5f, k.waiting);
+        e->FlowOilTiles_D2Q9(nullptr);
+        const uint32_t o0 = Word(e->m_Oil->plane(0), 105, 105), o1 = Word(e->m_Oil->plane(1), 105, 105);
+        if (k.pickup == 0.0f)
+            EXPECT_EQ(o0 >> 16, k.amount_kept ? store16(e->m_OilFixtureRate) : 0u);
+        else
+            EXPECT_GT(o0 >> 16, 0u);
+        EXPECT_EQ(o1 & 0xFFFFu, k.blue);
+        EXPECT_EQ(Word(e->m_OilColor->plane(0), 105, 105) >> 16, k.below);
+        EXPECT_EQ(Word(e->m_OilColor->plane(1), 105, 105), 0xFFFFFFFFu) << "the colour below keeps its colour";
+        EXPECT_EQ(Word(l->water(), 105, 105), 0u) << "all the waiting oil came in";
+        DisposeDocument();
+    }
+}
+
 TEST_F(LatticeOilTest, WithoutPickupTheColourBelowIsNeverTouched) {
     canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
