@@ -25,26 +25,19 @@ uint32_t Round16(float x) {
     return s >= 65535.0f ? 65535u : uint32_t(s);
 }
 
-// The entries of one stack that refer to `gone` forget it: from the newest
-// entry toward older ones until a group, or, when the newest is a group,
-// its members from the first while they refer to it.
+// Every entry of one stack that refers to `gone` forgets it, the members of
+// groups too: an entry left pointing at the disposed layer would be undone
+// into freed memory. (Walking only from the newest entry to the first group,
+// or a group's members to the first of another layer, would leave such
+// entries behind whenever the layer's steps and others' interleave.)
 void ForgetLayerIn(queue* stack, const picture* gone) {
     if (stack == nullptr || stack->next == nullptr || emptyqueue(stack)) return;
-    base_undo_stack_entry* newest = base_undo_stack_entry::FromLink(stack->next);
-    if (newest->is_group) {
-        queue* members = &static_cast<group_undo_stack_entry*>(newest)->members;
-        for (queue* q = members->next; q != nullptr && q != members; q = q->next) {
-            base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
-            if (e->is_group) break;
-            auto* entry = static_cast<undo_stack_entry*>(e);
-            if (entry->target != gone) break;
-            entry->target = nullptr;
-        }
-        return;
-    }
     for (queue* q = stack->next; q != nullptr && q != stack; q = q->next) {
         base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
-        if (e->is_group) break;
+        if (e->is_group) {
+            ForgetLayerIn(&static_cast<group_undo_stack_entry*>(e)->members, gone);
+            continue;
+        }
         auto* entry = static_cast<undo_stack_entry*>(e);
         if (entry->target == gone) entry->target = nullptr;
     }

@@ -509,6 +509,45 @@ TEST_F(LatticeOilTest, ANewWetOilLayerReplacesTheOldOneInsideItsBracket) {
     EXPECT_EQ(second->link.next, &c->children) << "the first layer is gone";
 }
 
+// Removing the temporary layer makes every undo entry that refers to it
+// forget it, the members of groups too, also past entries of other layers:
+// none is left pointing at the disposed layer.
+TEST_F(LatticeOilTest, RemovingTheTemporaryLayerDetachesItFromTheUndoStack) {
+    canvas* c = Document(240, 240);
+    layer* other = make_picture_scrap(240, 240, 0xFF000000u, false);
+    append_cruiser(&c->children, other);
+    water_color_layer* l = OilLayer(c);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(init_floating_undo(c, other, false, 1, nullptr, true));
+    ASSERT_TRUE(init_floating_undo(c, l, false, 1, nullptr, true));
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    auto targets = [](queue* list) {
+        std::vector<picture*> out;
+        for (queue* q = list->next; q != list; q = q->next)
+            out.push_back(static_cast<undo_stack_entry*>(base_undo_stack_entry::FromLink(q))->target);
+        return out;
+    };
+    e->DisposeTempWCLayer(true);
+    EXPECT_EQ(targets(&c->undo_queue), (std::vector<picture*>{nullptr, other, nullptr}));
+
+    // The newest entry a group whose members for the layer and another interleave.
+    l = OilLayer(c);
+    ASSERT_NE(l, nullptr);
+    c->startMetaUndo(0, 12);
+    for (layer* t : {static_cast<layer*>(l), other, static_cast<layer*>(l)})
+        ASSERT_TRUE(init_floating_undo(c, t, false, 12, nullptr, true));
+    c->finalizeMetaUndo(true);
+    base_undo_stack_entry* newest = base_undo_stack_entry::FromLink(c->undo_queue.next);
+    ASSERT_TRUE(newest->is_group);
+    queue* members = &static_cast<group_undo_stack_entry*>(newest)->members;
+    e->DisposeTempWCLayer(true);
+    const std::vector<picture*> after = targets(members);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], nullptr);
+    EXPECT_EQ(after[1], other);
+    EXPECT_EQ(after[2], nullptr) << "also past another layer's member";
+}
+
 TEST_F(LatticeOilTest, UnlinkingAnotherLayerChangesNothing) {
     canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
