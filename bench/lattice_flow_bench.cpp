@@ -17,23 +17,14 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <time.h>
-
-#include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "brush/engine/color_converter.h"
 #include "brush/engine/engine_context.h"
-#include "picture/canvas.h"
-#include "picture/picture_create.h"
-#include "picture/tile_store.h"
-#include "picture/undo.h"
+#include "lattice_bench_layer.h"
 #include "rip/tile_manager.h"
-#include "wet/lattice_engine.h"
-#include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
 
 namespace {
@@ -49,12 +40,7 @@ constexpr int64_t kBytesPerCellUpdate = 4 * (3 + 2 + 2 + 3 + 2 + 3 + 2 + 2);
 double gLatticeOneThreadRate = 0.0;
 double gLatticeOneThreadCpuRate = 0.0;
 
-// Processor seconds the whole program has used.
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using lattice_bench::ProcessCpuSeconds;
 
 void LatticeWaterPassD2Q9(benchmark::State& state) {
     const int threads = int(state.range(0));
@@ -75,25 +61,18 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     b.granulation = 0.3f;
     b.diffuse_direction_amount = 0.5f;
     const short side = 2048;
-    canvas* c = make_picture(side, side, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(c);
+    canvas* c = lattice_bench::MakeDocument(side);
     water_color_layer* l = water_color_layer::Create(c, nullptr);
-    append_cruiser(&c->children, l);
-    c->selected_cruiser = l;
-    if (!init_floating_undo(c, l, false, 1, nullptr, true)) {
+    if (!lattice_bench::OpenStep(c, l)) {
         state.SkipWithError("no undo step");
         return;
     }
     // Plenty of water everywhere, with a dye that varies across the layer.
-    std::vector<uint32_t> water(static_cast<size_t>(side), std::bit_cast<uint32_t>(10.0f));
-    std::vector<uint32_t> dye(static_cast<size_t>(side));
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) dye[size_t(x)] = dyePixel::StoreLimit(uint32_t(x) & 1023, uint32_t(y) & 1023, 400);
-        if (!tile_store::put_row(l->water(), y, 0, side, water.data()) ||
-            !tile_store::put_row(l->sus_dye(), y, 0, side, dye.data())) {
-            state.SkipWithError("layer not written");
-            return;
-        }
+    if (!lattice_bench::FillPlanes(l, side, 10.0f, [](int x, int y) {
+            return dyePixel::StoreLimit(uint32_t(x) & 1023, uint32_t(y) & 1023, 400);
+        })) {
+        state.SkipWithError("layer not written");
+        return;
     }
     LBM_Watercolor* e = LBM_Watercolor::instance();
     if (!e->IsReady(l->width, l->height, false)) {
@@ -101,11 +80,7 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
         return;
     }
     e->AssignWCLayer(l);
-    // Every tile takes part in the first pass.
-    std::fill(e->m_WetData.m_TouchedTileFlags.begin(), e->m_WetData.m_TouchedTileFlags.end(), 1);
-    l->dry = 0;
-    l->lattice_unfinalized = 1;
-    l->wet_rect = Rect{0, 0, int16_t(side - 1), int16_t(side - 1)};
+    lattice_bench::WetAllOver(e, l, side);
     // Two passes outside the timing: the undo copies of the first touch. The
     // first pass's wall time and the part the first thread spent holding tiles
     // (copying them into the step) are reported on their own.
@@ -153,11 +128,7 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * cells * kBytesPerCellUpdate);
     state.counters["bytes_per_update"] = double(kBytesPerCellUpdate);
-    e->DisposeDatabases();
-    e->m_Layer = nullptr;
-    e->m_IsDry = true;
-    canvas::SetCanvasMainBuffer(nullptr);
-    dispose_picture(c);
+    lattice_bench::EndDocument(c);
 }
 // One thread first: the six-thread run reports its rate over it. Several
 // passes each, so that a moment without a processor weighs less.
@@ -198,12 +169,9 @@ BENCHMARK(PlainParallelLoop)->ArgName("threads")->Arg(1)->Arg(6)->Unit(benchmark
 
 // The memory bandwidth the pass is measured against: a plain copy of 64 MB.
 void PlainMemoryCopy(benchmark::State& state) {
-    const size_t bytes = size_t(64) << 20;
+    const size_t bytes = lattice_bench::kCopyBytes;
     std::vector<char> from(bytes, 1), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-    }
+    for (auto _ : state) lattice_bench::CopyOnce(to, from);
     // Read and written: twice the size.
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * 2);
 }

@@ -81,7 +81,7 @@ bool init_lattice_databases(undo_stack_entry* entry, canvas* c, layer* l, bool m
             made = NewLatticeDatabase(entry->pigment_db[i], c, l, kPigment[i]) && made;
     }
     if (oil) {
-        if (layer* wet_oil = Engine().wet_oil_layer()) {
+        if (picture* wet_oil = Engine().wet_oil_layer()) {
             entry->lbm_oil = true;
             entry->lbm_layer = wet_oil;
             picture_database::new_database(entry->oil_db[0], c, l->width, l->height,
@@ -173,7 +173,7 @@ bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue* swap_queue) {
             return in_group;
         }
         if (lbm_oil) {
-            if (layer* wet_oil = engine.wet_oil_layer()) Exchange(&wet_oil->pixel_db, oil_db[0]);
+            if (picture* wet_oil = engine.wet_oil_layer()) Exchange(&wet_oil->pixel_db, oil_db[0]);
             Exchange(&t->water_db, plane2_db);
             Exchange(&t->wet_db, plane4_db);
             for (int i = 0; i < 4; ++i) Exchange(engine.oil_database(i), oil_db[i + 1]);

@@ -32,8 +32,9 @@ public:
     virtual picture_database* water_database(int /*index*/) { return nullptr; }
     virtual picture_database* pigment_database(int /*index*/) { return nullptr; }
     virtual picture_database* oil_database(int /*index*/) { return nullptr; }
-    // The engine's wet-oil layer, or null.
-    virtual layer* wet_oil_layer() { return nullptr; }
+    // The picture the engine's wet oil was lifted from (whose pixels the
+    // oil is rendered into), or null.
+    virtual picture* wet_oil_layer() { return nullptr; }
     // After an undo: removes the wet layer that the undone stroke created.
     virtual void UndoTempWCLayer() {}
     // Reset the engine's watercolour or oil state after its databases were

@@ -31,7 +31,9 @@ void draw_end();
 // What a stroke does to a watercolour or liquid-ink layer, told to the
 // wet-media area that registers it: every rectangle painted (the layer's
 // pixels) and the end of the stroke, before its undo step closes; and before
-// a played stroke, the layer its brush needs made (false: none could be).
+// a played stroke chooses its target, the layer its brush needs made (liquid
+// ink; wet oil: a temporary layer over the current picture; false: none
+// could be).
 // By default nobody is told and no layer is made.
 class IWetStrokeOutput {
 public:

@@ -36,8 +36,8 @@ BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt&
 
 bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
-    // The brush's own layer (liquid ink) is made first; without it the
-    // stroke would paint nothing.
+    // The brush's own layer (liquid ink, or the temporary layer of wet oil)
+    // is made first; without it the stroke would paint nothing.
     if (canvas::GetCanvasMainBuffer() != nullptr && !WetStrokeOutput::get().prepare_stroke()) {
         phase_ = Phase::Idle;
         stop_alert(kStrokeNoLayerAlert);

@@ -53,8 +53,6 @@ double viewRotation = 0.0;
 int16_t restDrawnThrough = 0;
 
 constexpr double kPi = 3.14159265358979323846;
-// The lattice oil method: wet, but not painted into a watercolour layer.
-constexpr int kWetOilMethod = 30;
 
 StrokeTrackingSettings g_settings;
 // A multi stroke records its path before painting: its samples are shown.
@@ -303,9 +301,9 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         return false;
     }
     // A watercolour brush paints into a watercolour layer, made for it when
-    // the current layer is of another kind (wet oil has no layer of its own).
-    if (glbOrvella.bdef.is_wet_brush() && glbOrvella.bdef.pen_type != kWetOilMethod &&
-        layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
+    // the current layer is of another kind; wet oil paints into a temporary
+    // layer over the current picture.
+    if (glbOrvella.bdef.is_wet_brush() && layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
         refuse(kAlertNoNewLayer);
         return false;
     }

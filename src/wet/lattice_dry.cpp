@@ -158,11 +158,13 @@ void LBM_Watercolor::FinalizeWatercolor(const Rect*) {
     m_Layer->lattice_unfinalized = 0;
 }
 
-void LBM_Watercolor::Finalize(bool, bool dispose) {
+void LBM_Watercolor::Finalize(bool select, bool dispose) {
     if (!m_CanFinalize || !m_DatabasesCreated) return;
     if (m_Layer != nullptr) {
         m_Layer->dry = 1;
-        if (!m_IsOil && (!m_IsDry || m_Layer->lattice_unfinalized)) {
+        if (m_IsOil) {
+            if (!m_LayerChangeInProgress) FinalizeOil(nullptr, select);
+        } else if (!m_IsDry || m_Layer->lattice_unfinalized) {
             FinalizePigment(nullptr);
             RenderWCTiles(nullptr);
             m_IsDry = true;
@@ -174,5 +176,50 @@ void LBM_Watercolor::Finalize(bool, bool dispose) {
     }
     if (dispose) DisposeDatabases();
     m_ForceReflow = false;
+    m_WetData.ResetTouchedTileFlags();
+}
+
+void LBM_Watercolor::DryOil(const Rect& area) {
+    water_color_layer* L = m_Layer;
+    if (L == nullptr || !m_DatabasesCreated) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    if (any_entry == nullptr || any_entry->link.next == nullptr) return;
+    const lattice_saved saved = lattice_saved_of(lattice_undo_entry(L));
+    int c0, c1, r0, r1;
+    lattice_tile_range(L->image(), area, c0, c1, r0, r1);
+    for (int r = r0; r <= r1; ++r)
+        for (int col = c0; col <= c1; ++col) {
+            HeldTile held[12];
+            int n = 0;
+            held[n++] = hold_tile(L->water(), col, r, saved.water);
+            held[n++] = hold_tile(L->sus_dye(), col, r, saved.sus_dye);
+            for (int i = 0; i < 3; ++i) {
+                held[n++] = hold_tile(m_Water->plane(i), col, r, saved.lattice_water[i]);
+                held[n++] = hold_tile(m_WaterNext->plane(i), col, r, nullptr);
+            }
+            for (int i = 0; i < 2; ++i) {
+                held[n++] = hold_tile(m_Oil->plane(i), col, r, saved.oil[i]);
+                held[n++] = hold_tile(m_OilColor->plane(i), col, r, saved.oil_colour[i]);
+            }
+            // m_OilNext is cleared after the first twelve are released.
+            for (int i = 0; i < n; ++i) {
+                ZeroTile(held[i]);
+                release_tile(held[i], held[i].words != nullptr);
+            }
+            for (int i = 0; i < 2; ++i) {
+                HeldTile next = hold_tile(m_OilNext->plane(i), col, r, nullptr);
+                ZeroTile(next);
+                release_tile(next, next.words != nullptr);
+            }
+        }
+}
+
+void LBM_Watercolor::FinalizeOil(const Rect* rect, bool select) {
+    if (m_Layer == nullptr || m_LayerChangeInProgress) return;
+    RenderOilTiles(rect);
+    DryOil(m_WetBounds);
+    m_IsDry = true;
+    DisposeTempWCLayer(select);
     m_WetData.ResetTouchedTileFlags();
 }

@@ -233,6 +233,13 @@ bool LBM_Watercolor::IsReady(int width, int height, bool clear) {
 void LBM_Watercolor::UnlinkWCLayer(water_color_layer* layer) {
     if (layer == nullptr || layer != m_Layer) return;
     m_Layer = nullptr;
+    // Wet oil lives on its temporary layer: with the layer gone (its
+    // document closed) the owner is not kept either, so that nothing later
+    // renders into a picture that may be gone too.
+    if (m_IsOil) {
+        m_IsOil = false;
+        m_OilOwner = nullptr;
+    }
 }
 
 void LBM_Watercolor::UpdateLayerBounds(layer* target, const Rect* rect) {

@@ -14,6 +14,7 @@
 
 class cruiser;
 class layer;
+class picture;
 class water_color_layer;
 class undo_stack_entry;
 class ITile;
@@ -150,6 +151,10 @@ public:
     bool DoFlow(water_color_layer* layer, Rect* rect, bool finishOil);
     bool FlowWCTiles_D2Q9(Rect* rect);
     bool FlowWCTiles_D2Q5(Rect* rect);
+    // One oil pass on the nine- or five-velocity lattice (lattice_oil_d2q9.cpp,
+    // lattice_oil_d2q5.cpp); true when the oil has come to rest or did not run.
+    bool FlowOilTiles_D2Q9(Rect* rect);
+    bool FlowOilTiles_D2Q5(Rect* rect);
     bool DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int column,
                                 int row, bool includeTouched);
     bool IsWaterStabilized(float level);
@@ -175,6 +180,8 @@ public:
     // ---- rendering
     void Render(water_color_layer* layer, const Rect* rect);
     void RenderWCTiles(const Rect* rect);
+    // Wet oil over the lifted colour, written into the oil owner's pixels.
+    void RenderOilTiles(const Rect* rect);
 
     // ---- drying and finalising
     static void DryDatabase(IPictureDatabase* db);
@@ -184,11 +191,30 @@ public:
     void FinalizePigment(const Rect* rect);
     void FinalizeWatercolor(const Rect* rect);
     void Finalize(bool select, bool dispose);
+    // Clears the oil, water and pending planes of the area's tiles.
+    void DryOil(const Rect& rect);
+    // Renders the oil into its owner, clears it and removes the temporary layer.
+    void FinalizeOil(const Rect* rect, bool select);
 
     // ---- undo hooks
     // After undo or redo exchanged the databases: the wet state is derived
     // again and the next idle tick flows.
     void UndoWCReset();
+    void UndoOilReset();
+    // Marks the tiles that hold water in the layer or the lattice as touched.
+    void TagTilesForReflow();
+
+    // ---- lifting to oil (lattice_oil_lift.cpp)
+    // Binds the engine to the temporary layer and turns the owner's pixels
+    // into oil colour.
+    void LiftOwnerToOil(water_color_layer* layer, picture* owner, bool ownerIsCanvas);
+    // Removes the temporary layer (undo entries forget it) and, with
+    // `select`, makes the owner current again.
+    void DisposeTempWCLayer(bool select);
+    // Undo of the stroke that made the temporary layer.
+    void UndoTempWCLayer();
+    void PreCreateOilLayer();
+    void PostCreateOilLayer();
 
     // ---- constants of the two lattices
     float m_WeightD2Q9[9];
@@ -234,7 +260,7 @@ public:
     float m_LastWaterTotal = 0.0f;
     int m_StableCount = 0;
     water_color_layer* m_Layer = nullptr;
-    cruiser* m_OilOwner = nullptr;
+    picture* m_OilOwner = nullptr;
     bool m_OilOwnerIsCanvas = true;
     bool m_IsOil = false;
     bool m_LayerChangeInProgress = false;
@@ -270,6 +296,9 @@ public:
     // Whether the last pass of the run went over the nine-velocity lattice
     // (the five-velocity pass leaves the third water plane alone).
     bool m_LastPassNine = true;
+    // Oil passes since the run began: with the cell, it seeds the pickup's
+    // noise, so that the same strokes give the same oil on any thread count.
+    uint32_t m_OilRunPass = 0;
     // Where the passes' time went since the engine was built, in wall-clock
     // seconds of the calling thread: inside the parallel regions, and the part
     // of them the first thread spent choosing, holding and merging tiles
@@ -280,6 +309,10 @@ public:
         double holding = 0.0;
     };
     PassTimes m_PassTimes;
+
+    // The oil pass on lattice `Lattice` (lattice_oil_pass.h).
+    template <class Lattice>
+    bool FlowOilTiles(Rect* rect);
 
 private:
     // Whether a tile needs the pass: 1 yes, 0 no, -1 not known yet because

@@ -182,7 +182,7 @@ bool LBM_Watercolor::RebindLayer(water_color_layer* layer) {
     return false;
 }
 
-bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool) {
+bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil) {
     if (!RebindLayer(layer) || layer == nullptr) return false;
     if (lattice_diffusion_paused()) {
         if (rect) *rect = layer->wet_rect;
@@ -196,15 +196,31 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool) {
     bool over = false;
     for (int ticks = 1;; ++ticks) {
         Rect pass{0, 0, 0, 0};
-        // The brush's accurate diffusion flows on nine velocities, else on five.
-        over = b.diffuse_accurate ? FlowWCTiles_D2Q9(&pass) : FlowWCTiles_D2Q5(&pass);
+        // Oil or water; the brush's accurate diffusion flows on nine
+        // velocities, else on five.
+        if (m_IsOil)
+            over = b.diffuse_accurate ? FlowOilTiles_D2Q9(&pass) : FlowOilTiles_D2Q5(&pass);
+        else
+            over = b.diffuse_accurate ? FlowWCTiles_D2Q9(&pass) : FlowWCTiles_D2Q5(&pass);
         result = ticks == 1 ? pass : UnionOf(result, pass);
         if (budget <= 0 || over) break;
         if (b.delayed_diffuse ? ticks > budget : ticks >= budget) break;
     }
     if (rect) *rect = result;
     m_ForceReflow = false;
-    layer->flow_type = over ? kFlowNone : kFlowLatticeWatercolor;
+    layer->flow_type = over ? kFlowNone : (m_IsOil ? kFlowLatticeOil : kFlowLatticeWatercolor);
+    // Oil that has come to rest is rendered into its owner and the
+    // temporary layer goes.
+    if (m_IsOil && over && m_Layer != nullptr && m_Layer->dry && finishOil) {
+        if (!m_LayerChangeInProgress) {
+            RenderOilTiles(&result);
+            DryOil(m_WetBounds);
+            m_IsDry = true;
+            DisposeTempWCLayer(true);
+            m_WetData.ResetTouchedTileFlags();
+        }
+        return false;
+    }
     return true;
 }
 

@@ -29,8 +29,114 @@ uint32_t lattice_pixel(const uint8_t* dtab, const uint32_t (&density)[3]) {
 void LBM_Watercolor::Render(water_color_layer* layer, const Rect* rect) {
     if (!RebindLayer(layer)) return;
     if (m_Layer == nullptr) return;
+    if (m_IsOil) {
+        RenderOilTiles(rect);
+        if (rect != nullptr && m_OilOwner != nullptr && !m_OilOwnerIsCanvas)
+            UpdateLayerBounds(dynamic_cast<class layer*>(m_OilOwner), rect);
+        return;
+    }
     RenderWCTiles(rect);
     if (rect != nullptr) UpdateLayerBounds(m_Layer, rect);
+}
+
+namespace {
+
+struct OilColour {
+    float a, r, g, b;
+};
+
+float Limit01(float v) { return v > 1.0f ? 1.0f : (v < 1e-7f ? 0.0f : v); }
+
+// X laid over Y, straight colours.
+OilColour Over(const OilColour& x, const OilColour& y) {
+    if (x.a > 0.0f && y.a > 0.0f) {
+        const float a = Limit01(x.a + y.a - x.a * y.a);
+        if (!(a > 0.0f)) return OilColour{0, 0, 0, 0};
+        const float under = y.a - x.a * y.a;
+        return OilColour{a, Limit01((x.a * x.r + under * y.r) / a), Limit01((x.a * x.g + under * y.g) / a),
+                         Limit01((x.a * x.b + under * y.b) / a)};
+    }
+    if (y.a != 0.0f) return y;
+    if (x.a != 0.0f) return x;
+    return OilColour{0, 0, 0, 0};
+}
+
+uint32_t Byte(float v) {
+    const float s = 255.0f * v + 0.5f;
+    if (!(s > 0.0f)) return 0;
+    return s >= 255.0f ? 255u : uint32_t(s);
+}
+
+OilColour FromHalves(uint32_t p0, uint32_t p1) {
+    return OilColour{float(p0 >> 16) * kHalfScale, float(p0 & 0xFFFFu) * kHalfScale, float(p1 >> 16) * kHalfScale,
+                     float(p1 & 0xFFFFu) * kHalfScale};
+}
+
+} // namespace
+
+void LBM_Watercolor::RenderOilTiles(const Rect* rect) {
+    water_color_layer* L = m_Layer;
+    picture* owner = m_OilOwner;
+    if (L == nullptr || owner == nullptr || !owner->pixel_db.valid() || !m_DatabasesCreated) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    if (any_entry == nullptr || any_entry->link.next == nullptr) return;
+    const lattice_saved saved = lattice_saved_of(lattice_undo_entry(L));
+    const Rect area = rect ? *rect
+                           : Rect{int16_t(L->bounds.top - L->v), int16_t(L->bounds.left - L->h),
+                                  int16_t(L->bounds.bottom - L->v), int16_t(L->bounds.right - L->h)};
+    const bool only_flowed = rect != nullptr && !m_IsDry && L->lattice_unfinalized == 0;
+    int c0, c1, r0, r1;
+    lattice_tile_range(L->image(), area, c0, c1, r0, r1);
+    const int columns = tile_store::tiles_across(L->image());
+    const bool flatten = m_OilOwnerIsCanvas;
+    const float paper[3] = {m_PaperColor[0], m_PaperColor[1], m_PaperColor[2]};
+    for (int r = r0; r <= r1; ++r)
+        for (int col = c0; col <= c1; ++col) {
+            const int index = r * columns + col;
+            if (only_flowed && (index >= WetData::kMaxTiles || !m_WetData.m_FlowedTileFlags[index])) continue;
+            // The owner's tile is saved into the step and then written as
+            // loaded: making a just-saved cell the live one's own again would
+            // lose what is written into a cell the step shares (a constant
+            // cell of the canvas, for instance).
+            HeldTile image = hold_tile(owner->pixel_db.get(), col, r, saved.owner_image, Access::read);
+            HeldTile sus = hold_tile(L->sus_dye(), col, r, nullptr, Access::read);
+            HeldTile oil[2] = {hold_tile(m_Oil->plane(0), col, r, nullptr, Access::read),
+                               hold_tile(m_Oil->plane(1), col, r, nullptr, Access::read)};
+            HeldTile colour[2] = {hold_tile(m_OilColor->plane(0), col, r, nullptr, Access::read),
+                                  hold_tile(m_OilColor->plane(1), col, r, nullptr, Access::read)};
+            const bool complete = image.words && sus.words && oil[0].words && oil[1].words && colour[0].words &&
+                                  colour[1].words;
+            const int top = r * kTileSize, left = col * kTileSize;
+            const int x0 = std::max<int>(area.left, left), x1 = std::min<int>(area.right, left + kTileSize - 1);
+            const int y0 = std::max<int>(area.top, top), y1 = std::min<int>(area.bottom, top + kTileSize - 1);
+            if (complete && x0 <= x1 && y0 <= y1) {
+#pragma omp parallel for schedule(dynamic, 1)
+                for (int y = y0; y <= y1; ++y) {
+                    const int base = (y - top) * kTileSize - left;
+                    for (int x = x0; x <= x1; ++x) {
+                        const int i = base + x;
+                        const uint32_t s = sus.words[i];
+                        const OilColour pending{float(s >> 24) * 0.00392156839f, float(s >> 16 & 255u) * 0.00392156839f,
+                                                float(s >> 8 & 255u) * 0.00392156839f, float(s & 255u) * 0.00392156839f};
+                        const OilColour q = Over(Over(pending, FromHalves(oil[0].words[i], oil[1].words[i])),
+                                                 FromHalves(colour[0].words[i], colour[1].words[i]));
+                        uint32_t alpha;
+                        float out[3] = {q.r, q.g, q.b};
+                        if (flatten) {
+                            alpha = image.words[i] >> 24;
+                            for (int k = 0; k < 3; ++k)
+                                out[k] = q.a > 0.0f ? Limit01(paper[k] + q.a * (out[k] - paper[k])) : paper[k];
+                        } else {
+                            alpha = 255u - Byte(q.a);
+                        }
+                        image.words[i] = alpha << 24 | Byte(out[0]) << 16 | Byte(out[1]) << 8 | Byte(out[2]);
+                    }
+                }
+            }
+            release_tile(image, complete);
+            for (HeldTile* h : {&sus, &oil[0], &oil[1], &colour[0], &colour[1]}) release_tile(*h, false);
+        }
 }
 
 void LBM_Watercolor::RenderWCTiles(const Rect* rect) {

@@ -59,5 +59,12 @@ lattice_saved lattice_saved_of(undo_stack_entry* entry) {
             s.pigment[i] = live(entry->pigment_db[i]);
             s.deposit[i] = live(entry->pigment_db[i + 2]);
         }
+    if (entry->lbm_oil) {
+        s.owner_image = live(entry->oil_db[0]);
+        for (int i = 0; i < 2; ++i) {
+            s.oil[i] = live(entry->oil_db[1 + i]);
+            s.oil_colour[i] = live(entry->oil_db[3 + i]);
+        }
+    }
     return s;
 }

@@ -34,6 +34,10 @@ struct lattice_saved {
     IPictureDatabase* lattice_water[3] = {};
     IPictureDatabase* pigment[2] = {};
     IPictureDatabase* deposit[2] = {};
+    // Wet oil: the owner's image, the flowing oil and the lifted colour.
+    IPictureDatabase* owner_image = nullptr;
+    IPictureDatabase* oil[2] = {};
+    IPictureDatabase* oil_colour[2] = {};
 };
 lattice_saved lattice_saved_of(undo_stack_entry* entry);
 

@@ -125,8 +125,11 @@ bool prepare_liquid_ink_layer() {
 }
 
 bool prepare_stroke_layer() {
-    if (!lattice_brush().is_liquid_ink_brush()) return true;
-    return prepare_liquid_ink_layer();
+    if (lattice_brush().is_liquid_ink_brush()) return prepare_liquid_ink_layer();
+    // A played wet-oil stroke paints on a temporary layer as the brush tool's
+    // press makes it.
+    if (is_lattice_oil_brush(lattice_brush())) return prepare_watercolour_layer();
+    return true;
 }
 
 void liquid_ink_painted(picture* p, const Rect& r) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "brush/definition/brush_definition.h"
 #include "picture/canvas.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"

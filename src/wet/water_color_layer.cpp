@@ -98,9 +98,105 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
     return l;
 }
 
-water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, bool wet_oil, picture*) {
-    // Wet oil is lifted into its own layer by the oil road, which is not here.
-    if (c == nullptr || wet_oil) return nullptr;
+picture* water_color_layer::GetOwnerForNewWetOilLayer(canvas* c, picture* owner) {
+    if (owner != nullptr) return owner;
+    if (c == nullptr || c->selected_cruiser == nullptr) return nullptr;
+    cruiser* current = c->selected_cruiser;
+    switch (current->kind) {
+    case kCruiserShape: {
+        // Oil is not painted on shapes: a new image layer takes it.
+        layers::LayersModel* model = layers::installed_model();
+        if (model == nullptr || layers::do_new_floater(*model, true) == nullptr) return nullptr;
+        return dynamic_cast<picture*>(c->selected_cruiser);
+    }
+    case kCruiserPlugin:
+    case kCruiserText:
+        return nullptr;
+    default:
+        return dynamic_cast<picture*>(current);
+    }
+}
+
+water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* given) {
+    if (c == nullptr) return nullptr;
+    picture* owner = nullptr;
+    bool owner_is_canvas = false;
+    if ((given != nullptr && given != c) || c->selected_cruiser != nullptr) {
+        owner = GetOwnerForNewWetOilLayer(c, given);
+        if (owner == nullptr) return nullptr;
+    } else {
+        owner = c;
+        owner_is_canvas = true;
+    }
+    if (!owner->pixel_db.valid() || owner->width < 1 || owner->height < 1) return nullptr;
+    auto* l = new water_color_layer();
+    l->opacity = 0xFFFF;
+    l->composite_method = 8;
+    l->is_floating = true;
+    l->depth = owner_is_canvas ? 1 : owner->depth;
+    l->h = owner_is_canvas ? 0 : owner->h;
+    l->v = owner_is_canvas ? 0 : owner->v;
+    l->height = owner->height;
+    l->width = owner->width;
+    l->bounds = owner->bounds;
+    struct Plane {
+        picture_database* db;
+        unsigned int fill;
+        tile_data_type type;
+    };
+    // The depth plane stays empty (oil settles in its owner, not here); the
+    // brush's wet store writes only into layers that have all four planes.
+    const Plane planes[] = {{&l->pixel_db, 0xFF000000u, tile_data_pixels},
+                            {&l->depth_db, 0u, tile_data_wet_oil},
+                            {&l->wet_db, 0u, tile_data_wet_oil},
+                            {&l->water_db, 0u, tile_data_float}};
+    bool made = true;
+    for (const Plane& p : planes) {
+        picture_database::new_database(*p.db, l, l->width, l->height, p.fill, p.type, true, 0.0, 0.0);
+        made = made && p.db->valid();
+    }
+    if (made) {
+        l->height = int16_t(tile_store::tiles_down(l->image()) * kTileSize);
+        l->width = int16_t(tile_store::tiles_across(l->image()) * kTileSize);
+    }
+    l->dry = 1;
+    l->lattice_unfinalized = 0;
+    l->flow_type = kFlowNone;
+    l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
+    l->is_wet_oil = 1;
+    l->last_stroke_ticks = TickCount();
+    if (!made || !l->init_layers() || !LBM_Watercolor::instance()->IsReady(l->width, l->height, true)) {
+        dispose_cruiser(l);
+        return nullptr;
+    }
+    // The layer lies just above its owner (the canvas: at the bottom).
+    if (owner_is_canvas)
+        insqueue(&c->children, &l->link);
+    else if (owner->link.next != nullptr)
+        insqueue(&owner->link, &l->link);
+    else
+        append_cruiser(&c->children, l);
+    LBM_Watercolor::instance()->LiftOwnerToOil(l, owner, owner_is_canvas);
+    return l;
+}
+
+bool water_color_layer::InitLBM(int w, int h_, picture* owner, bool owner_is_canvas) {
+    LBM_Watercolor* engine = LBM_Watercolor::instance();
+    if (!engine->IsReady(w, h_, true)) return false;
+    if (owner != nullptr) engine->LiftOwnerToOil(this, owner, owner_is_canvas);
+    return true;
+}
+
+water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, bool wet_oil, picture* owner) {
+    if (c == nullptr) return nullptr;
+    if (wet_oil) {
+        LBM_Watercolor* engine = LBM_Watercolor::instance();
+        engine->PreCreateOilLayer();
+        water_color_layer* l = CreateWetOilLayer(c, owner);
+        if (l != nullptr) Neighbour<ILayersModel>::get().set_floating_picture(c, l, true, true);
+        engine->PostCreateOilLayer();
+        return l;
+    }
     layers::LayersModel* model = layers::installed_model();
     if (model == nullptr) return nullptr;
     water_color_layer* l = Create(c, nullptr);

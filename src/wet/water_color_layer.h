@@ -37,6 +37,16 @@ public:
     // layer with `in_layer_order`), named, recorded for undo and made
     // current; null when it can't be made. Wet-oil layers are not made here.
     static water_color_layer* Create(canvas* c, bool in_layer_order, bool wet_oil, picture* owner);
+    // A temporary layer over `owner` (null: the current layer, else the
+    // canvas) into which the engine lifts the owner's pixels as wet oil;
+    // null when there is no owner or the engine is not ready.
+    static water_color_layer* CreateWetOilLayer(canvas* c, picture* owner);
+    // The picture wet oil is lifted from: `owner` when given, else the
+    // current layer (a shape layer is replaced by a new image layer; a
+    // plug-in layer gives none).
+    static picture* GetOwnerForNewWetOilLayer(canvas* c, picture* owner);
+    // The engine ready for the size, and the owner lifted when given.
+    bool InitLBM(int width, int height, picture* owner, bool owner_is_canvas);
 
     // The current layer of the main document, when it is a watercolour layer
     // that is not locked; null otherwise.

@@ -63,6 +63,9 @@ public:
         return &holder->m_Planes[index & 1];
     }
     void UndoWCReset() override { engine().UndoWCReset(); }
+    void UndoOilReset() override { engine().UndoOilReset(); }
+    void UndoTempWCLayer() override { engine().UndoTempWCLayer(); }
+    picture* wet_oil_layer() override { return engine().m_IsOil ? engine().m_OilOwner : nullptr; }
     layer* create_water_color_layer(canvas* c, bool in_order, bool oil, picture* model) override {
         return water_color_layer::Create(c, in_order, oil, model);
     }
@@ -134,9 +137,9 @@ public:
         if (l->delayed_diffusion) l->last_stroke_ticks = TickCount();
         if (l->flow_type == kFlowNone) l->SetFlowType();
     }
+    bool prepare_stroke() override { return prepare_stroke_layer(); }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
-    bool prepare_stroke() override { return prepare_stroke_layer(); }
     void stroke_ended(picture* p) override {
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || l->dry) return;
@@ -226,6 +229,20 @@ bool prepare_watercolour_layer() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     water_color_layer* l = as_water_color_layer(c->selected_cruiser);
+    if (is_lattice_oil_brush(lattice_brush())) {
+        // Wet oil paints on a temporary layer over the current picture: the
+        // one still wet is painted on, else a new one lifts the picture.
+        LBM_Watercolor* engine = LBM_Watercolor::instance();
+        if (l != nullptr && l->is_wet_oil && engine->m_IsOil && engine->m_Layer == l) {
+            l->CheckForWetMediaSwitch(true);
+        } else {
+            if (l != nullptr && !l->is_wet_oil) l->CheckForWetMediaSwitch(true);
+            l = water_color_layer::Create(c, true, true, nullptr);
+        }
+        if (l == nullptr) return false;
+        l->SetFlowType();
+        return true;
+    }
     if (l != nullptr)
         l->CheckForWetMediaSwitch(true);
     else
@@ -242,6 +259,8 @@ void release_wet_databases() {
     e->DisposeDatabases();
     e->m_Layer = nullptr;
     e->m_IsDry = true;
+    e->m_IsOil = false;
+    e->m_OilOwner = nullptr;
 }
 
 } // namespace wet

@@ -55,8 +55,9 @@ liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order);
 // none could be made.
 bool prepare_liquid_ink_layer();
 
-// Before a played stroke: a liquid-ink brush gets its liquid-ink layer.
-// False when the layer it needs could not be made.
+// Before a played stroke: a liquid-ink brush gets its liquid-ink layer, a
+// wet-oil brush its temporary layer. False when the layer it needs could
+// not be made.
 bool prepare_stroke_layer();
 
 // Redraws the ink outline over a rectangle of a liquid-ink layer's fields

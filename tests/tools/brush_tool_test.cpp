@@ -377,6 +377,32 @@ TEST_F(BrushTool, PressesThatCannotPaintAreRefusedWithTheirAlert) {
     }
 }
 
+// A wet brush's press readies the layer it paints on first, wet oil too
+// (its temporary layer over the current picture); a press whose layer can't
+// be had is refused with alert 590.
+TEST_F(BrushTool, AWetBrushReadiesItsLayerBeforeItPaints) {
+    NewDocument(60);
+    const BrushDefinition saved = glbOrvella.bdef;
+    for (int method : {25, 30}) {
+        SCOPED_TRACE(method);
+        glbOrvella.bdef.dab_type = 0;
+        glbOrvella.bdef.pen_type = method;
+        layer.prepared = 0;
+        layer.preparable = true;
+        DragOn({Sample(10, 30), Sample(20, 30)});
+        auto* brush = static_cast<CBrushTool*>(g_Tool().GetCurrentTool());
+        EXPECT_EQ(layer.prepared, 1);
+        EXPECT_EQ(brush->lastRefusal(), 0);
+        layer.preparable = false;
+        const size_t shown = alerts.shown.size();
+        DragOn({Sample(10, 30), Sample(20, 30)});
+        EXPECT_EQ(brush->lastRefusal(), kAlertNoNewLayer);
+        EXPECT_EQ(alerts.shown.size(), shown + 1);
+        samples.queue.clear();
+    }
+    glbOrvella.bdef = saved;
+}
+
 TEST_F(BrushTool, EventsForAClosedDocumentAreRefused) {
     NewDocument(40);
     auto* brush = static_cast<CBrushTool*>(g_Tool().GetCurrentTool());

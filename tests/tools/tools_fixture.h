@@ -73,10 +73,17 @@ public:
     int LayerKind() override { return kind; }
     int MaskKind() override { return maskKind; }
     bool MaskVisible() override { return maskVisible; }
+    bool PrepareWatercolourLayer() override {
+        ++prepared;
+        return preparable;
+    }
     bool locked = false;
     int kind = 0;
     int maskKind = -1;
     bool maskVisible = true;
+    // Readying a layer for a wet brush: how often asked, and whether it can.
+    int prepared = 0;
+    bool preparable = true;
 };
 
 // What reaches the stroke driver, recorded on its way there.

@@ -66,6 +66,8 @@ protected:
         e->DisposeDatabases();
         e->m_Layer = nullptr;
         e->m_IsDry = true;
+        e->m_IsOil = false;
+        e->m_OilOwner = nullptr;
         e->m_WetData.ResetGlobalSpans();
         e->m_WetData.ResetWetTileFlags();
         e->m_WetData.ResetTouchedTileFlags();

@@ -1,0 +1,106 @@
+// What the lattice benchmarks share: a square document made current with a
+// watercolour layer in its layer list and a painting step open for it, the
+// layer's water and wet planes filled row by row, the layer marked wet all
+// over for the engine, the processor time the program has used, and the
+// memory bandwidth of a plain copy that the passes are set beside.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "wet/lattice_engine.h"
+#include "wet/water_color_layer.h"
+
+namespace lattice_bench {
+
+// Processor seconds the whole program has used.
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A white document of side x side pixels, made the main canvas.
+inline canvas* MakeDocument(short side) {
+    canvas* c = make_picture(side, side, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    canvas::SetCanvasMainBuffer(c);
+    return c;
+}
+
+// The layer in the document's list (unless it is there already), current,
+// with a painting step open for it; false when the step can't be opened.
+inline bool OpenStep(canvas* c, water_color_layer* l) {
+    if (c == nullptr || l == nullptr) return false;
+    if (l->link.next == nullptr) append_cruiser(&c->children, l);
+    c->selected_cruiser = l;
+    return init_floating_undo(c, l, false, 1, nullptr, true);
+}
+
+// Every row of the layer's water plane set to `water` and of its wet plane
+// to wet(x, y); false when the store could not write a row.
+template <class Wet>
+bool FillPlanes(water_color_layer* l, int side, float water, Wet wet) {
+    std::vector<uint32_t> water_row(static_cast<size_t>(side), std::bit_cast<uint32_t>(water));
+    std::vector<uint32_t> wet_row(static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) wet_row[size_t(x)] = wet(x, y);
+        if (!tile_store::put_row(l->water(), y, 0, side, water_row.data()) ||
+            !tile_store::put_row(l->sus_dye(), y, 0, side, wet_row.data()))
+            return false;
+    }
+    return true;
+}
+
+// The layer wet all over: every tile takes part in the first pass.
+inline void WetAllOver(LBM_Watercolor* e, water_color_layer* l, int side) {
+    std::fill(e->m_WetData.m_TouchedTileFlags.begin(), e->m_WetData.m_TouchedTileFlags.end(), 1);
+    l->dry = 0;
+    l->lattice_unfinalized = 1;
+    l->wet_rect = Rect{0, 0, int16_t(side - 1), int16_t(side - 1)};
+}
+
+// The engine forgets its databases and the document goes.
+inline void EndDocument(canvas* c) {
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    e->DisposeDatabases();
+    e->m_Layer = nullptr;
+    e->m_IsDry = true;
+    e->m_IsOil = false;
+    e->m_OilOwner = nullptr;
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(c);
+}
+
+// The memory bandwidth a pass is set beside: a plain copy of 64 MB, read
+// and written.
+constexpr size_t kCopyBytes = size_t(64) << 20;
+inline void CopyOnce(std::vector<char>& to, const std::vector<char>& from) {
+    std::memcpy(to.data(), from.data(), kCopyBytes);
+    benchmark::DoNotOptimize(to.data());
+}
+// Bytes a second of that copy, the best of a few.
+inline double MemoryCopyBytesPerSecond() {
+    std::vector<char> from(kCopyBytes, 1), to(kCopyBytes);
+    double best = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        CopyOnce(to, from);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (s > 0.0) best = std::max(best, double(kCopyBytes) * 2.0 / s);
+    }
+    return best;
+}
+
+} // namespace lattice_bench
