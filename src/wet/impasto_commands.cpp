@@ -224,14 +224,20 @@ bool create_impasto_db(picture* p) {
 
 emap_impasto* impasto_lighting_of(canvas* c) { return c ? dynamic_cast<emap_impasto*>(c->impasto) : nullptr; }
 
-bool create_impasto(canvas* c) {
-    if (c == nullptr) return true;
+CEmap* assure_impasto_lighting(canvas* c) {
+    if (c == nullptr) return nullptr;
     if (c->impasto == nullptr) {
         auto* e = new emap_impasto();
         c->impasto = e;
         e->init_lightvec();
         (void)e->compute_map();
     }
+    return c->impasto;
+}
+
+bool create_impasto(canvas* c) {
+    if (c == nullptr) return true;
+    (void)assure_impasto_lighting(c);
     return create_impasto_db(c);
 }
 

@@ -8,6 +8,7 @@
 class canvas;
 class picture;
 class emap_impasto;
+class CEmap;
 struct session_channel;
 struct token_header;
 
@@ -26,8 +27,10 @@ constexpr short kClearImpastoToken = 299;
 
 // Gives the picture a depth plane when it has none (flat as above); always true.
 bool create_impasto_db(picture* p);
-// Gives the canvas a lighting when it has none (init_lightvec, compute_map),
-// then a depth plane; always true.
+// Gives the canvas a lighting when it has none (init_lightvec, compute_map)
+// and returns it; null for no canvas.
+CEmap* assure_impasto_lighting(canvas* c);
+// The same, then a depth plane; always true.
 bool create_impasto(canvas* c);
 // The canvas's lighting, or null.
 emap_impasto* impasto_lighting_of(canvas* c);

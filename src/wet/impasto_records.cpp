@@ -33,7 +33,9 @@ public:
         // changes nothing of the canvas.
         emap_impasto probe;
         if (!probe.unpack_emap_impasto(&packed)) return false;
-        create_impasto(&c);
+        // Only the lighting: the depth plane, where the document has one,
+        // comes with the picture's own planes.
+        (void)assure_impasto_lighting(&c);
         if (c.impasto == nullptr || !c.impasto->unpack_emap_impasto(&packed)) return false;
         c.impasto_enabled = true;
         return true;

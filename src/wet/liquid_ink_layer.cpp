@@ -15,6 +15,7 @@
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "picture/emap.h"
 #include "picture/layers_neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
@@ -24,6 +25,7 @@
 #include "resources/alerts.h"
 #include "utility/fixed.h"
 #include "utility/tile_memory.h"
+#include "wet/impasto_commands.h"
 
 namespace {
 
@@ -128,13 +130,13 @@ bool LoadHeights(IPictureDatabase* db, int y, int left, int count, bool at_right
     return true;
 }
 
-// The lighting object of a canvas: the impasto lighting, made by the impasto
-// code. The shading call goes here once that object is in the program:
-//   shaded = lighting->xrender_shade(normal, record, rgb);
-// Until then no canvas has one, and the ink is drawn flat.
-bool ShadeLit(canvas* /*c*/, const int16_t /*normal*/[2], const photvecent* /*record*/, const int16_t /*rgb*/[3],
-              uint32_t& /*shaded*/) {
-    return false;
+// The ink's colour under the canvas's impasto lighting; false when the
+// canvas has no lighting, and the ink is drawn flat.
+bool ShadeLit(const canvas* c, const int16_t normal[2], const photvecent* record, const int16_t rgb[3],
+              uint32_t& shaded) {
+    if (c == nullptr || c->impasto == nullptr) return false;
+    shaded = c->impasto->xrender_shade(normal, record, rgb);
+    return true;
 }
 
 // The surface normal of a slope (x and y times 4096, z implied) and the
@@ -307,6 +309,8 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
     uint32_t* scan = getScanBuf();
     const float t = threshold;
     canvas* c = canvas::GetCanvasMainBuffer();
+    // The ink is lit by the canvas's impasto lighting, made on first need.
+    (void)wet::assure_impasto_lighting(c);
     const bool lit = amount > 0.0f;
     bool drawn = true;
     bool have_row1 = LoadHeights(ink_height(), area.top, area.left, n, at_right, row1);

@@ -3,6 +3,7 @@
 // last row and column, brushes painting into the layer's own fields, refused
 // buffers leaving the document as it was, committing to an image layer, and
 // saving and reopening a document with its ink.
+#include "picture/emap.h"
 #include "wet_fixture.h"
 
 #include <bit>
@@ -152,7 +153,7 @@ TEST_F(LiquidInkLayerTest, InkIsDrawnWhereTheHeightRisesAboveTheThreshold) {
     Colours(l, 150, 149, 2, 0x00FF00FFu);
     for (float amount : {0.0f, 2.0f}) {
         SCOPED_TRACE(amount);
-        l->amount = amount; // without a lighting object the ink is drawn flat
+        l->amount = amount; // a flat top keeps its colour under any light
         ASSERT_TRUE(l->m2d_draw_R(nullptr));
         EXPECT_EQ(Pixel(l, 25, 25), 0x00123456u) << "opaque, the colour as it is";
         EXPECT_EQ(Pixel(l, 20, 20), 0x00123456u);
@@ -179,6 +180,34 @@ TEST_F(LiquidInkLayerTest, InkIsDrawnWhereTheHeightRisesAboveTheThreshold) {
     ASSERT_TRUE(l->m2d_draw_R(&area));
     EXPECT_EQ(Alpha(l, 200, 200), 0);
     EXPECT_EQ(Pixel(l, 200, 201), kNoInk);
+}
+
+// Raised ink is lit by the canvas's impasto lighting, made on first need: a
+// slope is shaded, the same slope drawn flat (amount 0) is not, and a change
+// of the document's lighting shows on the next redraw.
+TEST_F(LiquidInkLayerTest, RaisedInkIsLitByTheDocumentsLighting) {
+    liquid_ink_layer* l = InkLayer(64, 64);
+    ASSERT_NE(l, nullptr);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    for (int y = 10; y < 40; ++y) {
+        std::vector<float> ramp(30);
+        for (int i = 0; i < 30; ++i) ramp[size_t(i)] = 1.0f + 0.2f * float(i);
+        Heights(l, y, 10, ramp);
+        Colours(l, y, 10, 30, 0x00808080u);
+    }
+    l->amount = 0.0f;
+    ASSERT_TRUE(l->m2d_draw_R(nullptr));
+    EXPECT_EQ(Pixel(l, 20, 20), 0x00808080u) << "drawn flat";
+    ASSERT_NE(c->impasto, nullptr) << "drawing made the canvas's lighting";
+    l->amount = 4.0f;
+    ASSERT_TRUE(l->m2d_draw_R(nullptr));
+    const uint32_t lit = Pixel(l, 20, 20);
+    EXPECT_EQ(lit >> 24, 0u) << "opaque";
+    EXPECT_NE(lit, 0x00808080u) << "the slope is shaded";
+    c->impasto->illuminants[0].brightness = 0.2f;
+    ASSERT_TRUE(c->impasto->compute_map());
+    ASSERT_TRUE(l->m2d_draw_R(nullptr));
+    EXPECT_NE(Pixel(l, 20, 20), lit) << "a dimmer light shades it otherwise";
 }
 
 TEST_F(LiquidInkLayerTest, TheLastRowAndColumnTakeTheirOwnValuesAsNeighbours) {
@@ -321,7 +350,10 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
             ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "row " << y;
         }
     }
-    EXPECT_EQ(save(back.document), bytes) << "saved again, the same bytes";
+    // Drawing lit ink gave the canvas its lighting; the document carries it.
+    ASSERT_NE(c->impasto, nullptr);
+    ASSERT_NE(back.document->impasto, nullptr) << "the lighting reopened";
+    EXPECT_TRUE(save(back.document) == bytes) << "saved again, the same bytes";
     // Drawn again after reopening: the same image.
     ASSERT_TRUE(ink->m2d_draw_R(nullptr));
     EXPECT_EQ(Plane(ink->image(), 100, 260), Plane(l->image(), 100, 260));
