@@ -32,6 +32,7 @@
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
+#include "picture/media_neighbour.h"
 #include "platform/strings/string_conversions.h"
 #include "selection/float_move.h"
 #include "selection/paint_bucket.h"
@@ -259,6 +260,7 @@ public:
         if (clone_source != c) {
             clone_source = c;
             cs.clone_cnt = 0;
+            Neighbour<IMediaState>::get().clone_source_changed();
         }
         if (cs.clone_max == 0) {
             cs.clone_type = 1;

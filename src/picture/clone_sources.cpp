@@ -28,6 +28,9 @@ namespace {
 
 ICloneSourceServices& Services() { return Neighbour<ICloneSourceServices>::get(); }
 
+// Tells what shows the clone source that it changed.
+void SourceChanged() { Neighbour<IMediaState>::get().clone_source_changed(); }
+
 // Names compare byte for byte: exact and case-sensitive.
 bool SameName(const TKvoStringUTF8& a, const TKvoStringUTF8& b) {
     return std::strcmp(a.GetUTF8(), b.GetUTF8()) == 0;
@@ -66,6 +69,7 @@ void NoImageLeft(canvas& c) {
     services.set_panel_flag("enable-delete-source", false);
     services.reload(true);
     services.inval_all_buffers();
+    SourceChanged();
 }
 
 // The rebuild that follows a change of the current image.
@@ -208,7 +212,10 @@ void DisposeCloneSourceList(canvas& c) { c.clone_images.clear(); }
 
 void SetupCloneSourcing(canvas& c) {
     if (c.clone_picture == nullptr) c.clone_picture = MakeClonePicture(c);
-    if (clone_source == nullptr) clone_source = c.clone_picture;
+    if (clone_source == nullptr) {
+        clone_source = c.clone_picture;
+        SourceChanged();
+    }
 }
 
 void UpdateEmbeddedCloneSource(canvas& c) {
@@ -245,6 +252,7 @@ void UpdateEmbeddedCloneSource(canvas& c) {
     Neighbour<ICloneMapping>::get().set_source_points_to_corners(p);
     c.clone_update_pending = false;
     clone_source = p;
+    SourceChanged();
 }
 
 // ---- adding images

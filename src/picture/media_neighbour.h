@@ -34,6 +34,9 @@ public:
     virtual void record_impasto_toggle(bool) {}
     virtual picture* GetCurrentPatternFromLibrary() { return nullptr; }
     virtual void set_clone_to_pattern(picture*) {}
+    // The clone source changed: what shows it (the impasto reflection)
+    // redraws.
+    virtual void clone_source_changed() {}
     // Asks whether to dry a picture's wet paint and dries it when agreed.
     virtual void dry_digital_wet_dialog(picture*, bool& answer, bool) { answer = false; }
     // A text record's text and shadow colours, and setting them.

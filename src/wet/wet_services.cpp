@@ -167,6 +167,10 @@ public:
     void record_impasto_toggle(bool on) override { rec_impasto_toggle(on); }
     picture* GetCurrentPatternFromLibrary() override { return mNext->GetCurrentPatternFromLibrary(); }
     void set_clone_to_pattern(picture* p) override { mNext->set_clone_to_pattern(p); }
+    void clone_source_changed() override {
+        mNext->clone_source_changed();
+        impasto_new_clone();
+    }
     void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
         (void)wet::dry_digital_wet_dialog(p, answer, with_undo);
     }

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "picture/clone_sources.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "script/playback.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
 #include "support/session_text.h"
+#include "support/test_support.h"
 #include "wet/impasto_commands.h"
 #include "wet/impasto_lighting.h"
 #include "wet/wet_services.h"
@@ -253,4 +256,31 @@ TEST_F(ImpastoCommandsTest, LayerDepthPlanesStartAtTheirMergeLevel) {
     for (uint32_t v : Depth(mCanvas)) ASSERT_EQ(v, wet::kImpastoFlat);
     // The watercolour layer is not an image layer: clearing it does nothing.
     EXPECT_FALSE(wet::clear_impasto(mCanvas, true));
+}
+
+// A change of clone source redraws the canvas only where it shows: impasto
+// displayed with a reflection of the source.
+TEST_F(ImpastoCommandsTest, ANewCloneSourceRedrawsAReflectingSurface) {
+    struct Windows : IDocumentWindows {
+        int redraws = 0;
+        void inval_back(canvas*, cruiser*, Rect*) override { ++redraws; }
+    } windows;
+    orvella_test::ScopedSlot<Neighbour<IDocumentWindows>> slot(&windows);
+    canvas* c = Document(30, 30);
+    ASSERT_TRUE(wet::create_impasto(c));
+    struct Case {
+        bool shown;
+        int16_t reflection;
+        bool redraws;
+    } cases[] = {{true, 2048, true}, {true, 0, false}, {false, 2048, false}};
+    for (const Case& k : cases) {
+        c->impasto_enabled = k.shown;
+        c->impasto->reflection = k.reflection;
+        windows.redraws = 0;
+        SetupCloneSourcing(*c);
+        clone_source = nullptr;
+        SetupCloneSourcing(*c);
+        EXPECT_EQ(windows.redraws > 0, k.redraws) << k.shown << " " << k.reflection;
+    }
+    clone_source = nullptr;
 }
