@@ -8,6 +8,7 @@
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
+#include "effects/surface_lighting_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -27,6 +28,7 @@ void effects_init() {
     attach_super_soften_effect();
     attach_image_processing_effects();
     attach_effect_dialogs();
+    install_surface_lighting();
 }
 
 } // namespace Zantiq::Orvella::Effects
