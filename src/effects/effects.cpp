@@ -21,6 +21,8 @@ void register_builtin_effects(EffectsManager& manager) {
 }
 
 void effects_init() {
+    // Each start-up of the program begins without a saved lighting.
+    install_surface_lighting();
     static bool done = false;
     if (done) return;
     done = true;
@@ -28,7 +30,6 @@ void effects_init() {
     attach_super_soften_effect();
     attach_image_processing_effects();
     attach_effect_dialogs();
-    install_surface_lighting();
 }
 
 } // namespace Zantiq::Orvella::Effects

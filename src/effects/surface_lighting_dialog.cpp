@@ -19,8 +19,10 @@
 namespace Zantiq::Orvella::Effects {
 
 void install_surface_lighting() {
-    // Made at the first start-up, kept until the program ends.
+    // Made at the first start-up, kept until the program ends; a start-up
+    // begins without a saved copy.
     static SurfaceLightingMemory memory;
+    memory.initialized = false;
     (void)SavedSurfaceLighting::set(&memory);
 }
 

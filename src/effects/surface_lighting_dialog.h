@@ -36,7 +36,7 @@ public:
 };
 using SavedSurfaceLighting = Registered<SurfaceLightingMemory>;
 
-// Registers the program's saved lighting (effects start-up).
+// Registers the program's saved lighting, emptied (each start-up).
 void install_surface_lighting();
 
 } // namespace Zantiq::Orvella::Effects
