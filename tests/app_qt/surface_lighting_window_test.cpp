@@ -2,7 +2,8 @@
 // the document from the Canvas menu with its sphere preview, switching the
 // impasto display on and dragging a light in the preview change the canvas at
 // once and the screen stays the composite that export writes; OK records the
-// lighting and the display switch, Cancel goes back to the saved lighting.
+// lighting and the display switch (the lines play back), Cancel goes back to
+// the saved lighting.
 #include "window_fixture.h"
 
 #include "effects/semi_modal_dialog.h"
@@ -118,6 +119,23 @@ TEST_F(SurfaceLightingWindow, DisplaySwitchAndALightDragShowOnTheCanvasAndOkReco
     EXPECT_LT(lightingAt, toggleAt);
     EXPECT_EQ(Shown(), moved);
     EXPECT_TRUE(document->impasto_enabled);
+    EXPECT_EQ(Mismatch(), "");
+
+    // The recorded lines play back: a lighting put back to its defaults takes
+    // the dialog's again, and the screen follows.
+    const emap_impasto kept(*lighting);
+    lighting->init_lightvec();
+    ASSERT_TRUE(lighting->compute_map());
+    const std::string script =
+        scratch.write("lighting.txt", "is_orvella_3\nscript_version_number version 15\n" + text);
+    ASSERT_EQ(shell->handle({"play", script}), "");
+    screen_check::Settle();
+    EXPECT_EQ(lighting->amount, kept.amount);
+    EXPECT_EQ(lighting->shine, kept.shine);
+    EXPECT_EQ(lighting->picture, kept.picture);
+    EXPECT_EQ(lighting->num_illuminants, kept.num_illuminants);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(lighting->illuminants[0].direction[k], kept.illuminants[0].direction[k], 0.001);
     EXPECT_EQ(Mismatch(), "");
 }
 
