@@ -3,7 +3,7 @@
 // impasto display on and dragging a light in the preview change the canvas at
 // once and the screen stays the composite that export writes; OK records the
 // lighting and the display switch (the lines play back), Cancel goes back to
-// the saved lighting.
+// the saved lighting; forward delete removes the selected light.
 #include "window_fixture.h"
 
 #include "effects/semi_modal_dialog.h"
@@ -155,6 +155,13 @@ TEST_F(SurfaceLightingWindow, CancelGoesBackToTheSavedLightingAndRecordsNothing)
     screen_check::Settle();
     EXPECT_EQ(lighting->num_illuminants, 2);
     EXPECT_EQ(Mismatch(), "");
+    // Forward delete in the dialog removes the selected light, not the last one.
+    QTest::keyClick(dialog, Qt::Key_Delete);
+    EXPECT_EQ(lighting->num_illuminants, 1);
+    QTest::keyClick(dialog, Qt::Key_Delete);
+    EXPECT_EQ(lighting->num_illuminants, 1);
+    QTest::mouseClick(preview, Qt::LeftButton, {}, origin + QPoint(150, 60));
+    EXPECT_EQ(lighting->num_illuminants, 2);
 
     orvella_test::RecordingChannel recording;
     QPushButton* cancel = ButtonOf(*dialog, QStringLiteral("Cancel"));
