@@ -14,6 +14,7 @@
 #include "commands/menu_operations.h"
 #include "commands/palette_dispatch.h"
 #include "document/edit_area.h"
+#include "effects/surface_lighting_dialog.h"
 #include "document/grid.h"
 #include "masks/channel_attributes.h"
 #include "masks/channel_commands.h"
@@ -165,6 +166,7 @@ public:
         case MenuOp::ToggleLayerMarquee:
         case MenuOp::NewWatercolourLayer:
         case MenuOp::ClearImpasto:
+        case MenuOp::SurfaceLighting:
         case MenuOp::NewLiquidInkLayer:
         case MenuOp::NewChannel:
         case MenuOp::DuplicateChannel:
@@ -187,6 +189,7 @@ public:
         case MenuOp::ClearImpasto:
             (void)wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
             break;
+        case MenuOp::SurfaceLighting: (void)Framework::canvas_surface_lighting(canvas::GetCanvasMainBuffer()); break;
         case MenuOp::NewLiquidInkLayer:
             if (wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;

@@ -8,6 +8,7 @@
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
+#include "effects/surface_lighting_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -20,6 +21,8 @@ void register_builtin_effects(EffectsManager& manager) {
 }
 
 void effects_init() {
+    // Each start-up of the program begins without a saved lighting.
+    install_surface_lighting();
     static bool done = false;
     if (done) return;
     done = true;

@@ -11,6 +11,7 @@
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
 #include "platform/image/image_buffer.h"
+#include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
 #include "ui/layers_panel.h"
@@ -24,6 +25,7 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -153,6 +155,45 @@ QPixmap PictureOf(IDataSource* source) {
     }
     return QPixmap(readText(source));
 }
+
+// A picture label that tells its events of the pointer pressed, dragged and
+// released over it: "<prefix>-onMouseDown", "-onDrag" and "-onMouseUp", with
+// the point in the picture's own pixels (its top left corner is 0, 0).
+class PointedPictureLabel final : public QLabel {
+public:
+    PointedPictureLabel(const std::string& prefix, QWidget* parent) : QLabel(parent), mPrefix(prefix) {
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
+        mPressed = true;
+        send("-onMouseDown", event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (mPressed) send("-onDrag", event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!mPressed || event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
+        mPressed = false;
+        send("-onMouseUp", event);
+    }
+
+private:
+    void send(const char* suffix, QMouseEvent* event) {
+        const QPoint at = event->position().toPoint() - contentsRect().topLeft();
+        const Framework::MouseEventArguments arguments(int32_t(at.x()), int32_t(at.y()));
+        // Bound at each event, so that responders registered after the dialog
+        // was built are found too; the responder may close the dialog.
+        DataBinding::Event fired;
+        if (DataBinding::EventResponderRegistry::instance()->bind(mPrefix + suffix, &fired))
+            fired.fireEvent(nullptr, &arguments);
+    }
+
+    std::string mPrefix;
+    bool mPressed = false;
+};
 
 // Binds one widget to the data source of a name: shows the value whenever it
 // changes, and (through write) hands the user's changes back to it. A name
@@ -374,7 +415,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     }
     case Kind::Label: {
-        auto* label = new QLabel(control.key.empty() ? QString() : ItemText(control.key), parent);
+        QLabel* label = control.icons && !control.event.empty() ? new PointedPictureLabel(control.event, parent)
+                                                                : new QLabel(parent);
+        if (!control.key.empty()) label->setText(ItemText(control.key));
         QPointer<QLabel> guard(label);
         const bool picture = control.icons;
         if (!control.source.empty())

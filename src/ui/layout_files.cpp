@@ -215,6 +215,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         const std::string picture = node.value("picture", "false");
         if (picture != "true" && picture != "false") fault(node, "\"picture\" is true or false");
         control.icons = picture == "true";
+        // A picture label may tell events of the pointer over it (see
+        // user_experience.h).
+        control.event = node.value("mouse");
+        if (!control.event.empty() && !control.icons) fault(node, "\"mouse\" needs picture=\"true\"");
     } else if (node.name == "button") {
         control.kind = ControlLayout::Kind::Button;
         control.key = required(node, "text");

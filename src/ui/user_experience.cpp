@@ -160,7 +160,10 @@ protected:
             const auto* key = static_cast<QKeyEvent*>(event);
             DataBinding::Event pressed;
             if (DataBinding::EventResponderRegistry::instance()->bind(kSemiModalKeyboardHandler, &pressed)) {
-                const Framework::KeyboardEventArguments arguments(int32_t(key->nativeVirtualKey() & 0xff));
+                // The program's key codes are the classic virtual ones; the
+                // forward delete key is 117 wherever the system numbers it.
+                const int32_t code = key->key() == Qt::Key_Delete ? 117 : int32_t(key->nativeVirtualKey() & 0xff);
+                const Framework::KeyboardEventArguments arguments(code);
                 const std::shared_ptr<bool> alive = mAlive;
                 pressed.fireEvent(nullptr, &arguments);
                 if (!*alive) return true; // the responder closed and deleted the dialog

@@ -246,6 +246,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
     // document; any other is work that is not there behind an enabled item.
     static const std::map<std::string, const char*> kNothingToDo = {
         {"MenuCanvas|Set_Paper_Color", "the paper already has the background colour"},
+        {"MenuCanvas|Clear_Impasto", "Surface Lighting gave the canvas depth; the current layer has none"},
         {"MenuLayers|Move_to_Top", "the current layer is on top"},
         {"MenuLayers|Move_Up_One_Layer", "the current layer is on top"},
         {"MenuLayers|Ungroup", "the current layer is no group"},

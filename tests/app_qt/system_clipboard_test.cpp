@@ -19,6 +19,7 @@ namespace system_clipboard_test {
 namespace {
 
 using canvasedit::PasteboardFlavour;
+namespace Orvella = Zantiq::Orvella;
 namespace Formats = Zantiq::Orvella::Formats;
 
 std::vector<uint8_t> encoded(uint32_t width, uint32_t height, Formats::FileType type) {

@@ -1,11 +1,13 @@
 // The list controls of palettes: a drop-down and a list of rows bound to a
 // list source by name, showing its entries and selection as they change and
 // selecting the entry the user chooses; the shipped brush selector's layout
-// reads.
+// reads; a picture label shows its image and tells the pointer over it.
 #include "databinding/data_source.h"
 #include "databinding/item_interfaces.h"
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
+#include "platform/image/image_buffer.h"
+#include "platform/ui/mouse_event_arguments.h"
 #include "support/golden_image.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
@@ -14,6 +16,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -134,6 +137,77 @@ TEST_F(ListControls, AHoveredRowNamesItsItemAndAPictureLabelShowsItsFile) {
     path.setValue(std::wstring(picture.begin(), picture.end()), nullptr);
     EXPECT_EQ(label->pixmap().size(), QSize(3, 2));
     EXPECT_TRUE(label->text().isEmpty());
+}
+
+// Hears the pointer events of a picture label, in the order they come.
+class PointerResponder : public DataBinding::EventResponder {
+public:
+    PointerResponder(const std::string& name, std::vector<std::string>& log) : EventResponder(name), log(log) {}
+    void onEvent(const DataBinding::IEvent*, const DataBinding::IEventSender*,
+                 const DataBinding::IEventArguments* arguments) override {
+        const auto* mouse = dynamic_cast<const Framework::MouseEventArguments*>(arguments);
+        log.push_back(getName() + (mouse ? " " + std::to_string(mouse->point.x) + "," + std::to_string(mouse->point.y)
+                                         : std::string(" none")));
+    }
+    std::vector<std::string>& log;
+};
+
+TEST_F(ListControls, APictureLabelShowsItsImageAndTellsThePointerInItsPixels) {
+    ScratchFolder folder;
+    folder.write("Palettes/Pointed.xml",
+                 "<palette name=\"Pointed\"><label source=\"test-image\" picture=\"true\" mouse=\"test-pad\"/>"
+                 "<label text=\"Plain\" source=\"test-image\" picture=\"true\"/></palette>");
+    Utility::ImageBuffer image;
+    image.makeSolidPicture(40, 30, 0xFF0000FFu); // red, opaque
+    DataBinding::DataSource<Utility::ImageBuffer*> source("test-image", &image, false);
+    std::vector<std::string> log;
+    PointerResponder down("test-pad-onMouseDown", log), drag("test-pad-onDrag", log), up("test-pad-onMouseUp", log);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Pointed");
+    ASSERT_NE(palette, nullptr);
+    const QList<QLabel*> labels = palette->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    QLabel* pad = labels[0];
+    ASSERT_EQ(pad->pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(pad->pixmap().toImage().pixel(3, 3), qRgb(255, 0, 0));
+    // A changed image shows at its notice.
+    image.makeSolidPicture(40, 30, 0xFFFF0000u); // blue
+    source.notify(nullptr);
+    EXPECT_EQ(pad->pixmap().toImage().pixel(3, 3), qRgb(0, 0, 255));
+    // Moves without a press tell nothing; press, drag, release in order.
+    QTest::mouseMove(pad, QPoint(5, 5));
+    QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+    QMouseEvent move(QEvent::MouseMove, QPointF(17, 20), pad->mapToGlobal(QPointF(17, 20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pad, &move);
+    QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, QPoint(17, 20));
+    const QPoint origin = pad->contentsRect().topLeft();
+    const auto at = [&](const char* name, int x, int y) {
+        return std::string(name) + " " + std::to_string(x - origin.x()) + "," + std::to_string(y - origin.y());
+    };
+    EXPECT_EQ(log, (std::vector<std::string>{at("test-pad-onMouseDown", 10, 12), at("test-pad-onDrag", 17, 20),
+                                             at("test-pad-onMouseUp", 17, 20)}));
+    // The plain label keeps its text and tells no events.
+    log.clear();
+    QTest::mousePress(labels[1], Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::mouseRelease(labels[1], Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ListControls, APointerPrefixOnALabelWithoutAPictureIsAFaultOfTheFile) {
+    ScratchFolder folder;
+    const std::string bad =
+        folder.write("Bad.xml", "<palette name=\"Bad\"><label source=\"test-image\" mouse=\"test-pad\"/></palette>");
+    const std::string good = folder.write(
+        "Good.xml", "<palette name=\"Good\"><label source=\"test-image\" picture=\"true\" mouse=\"test-pad\"/></palette>");
+    std::string error;
+    EXPECT_FALSE(ReadPaletteLayout(bad, error));
+    EXPECT_NE(error.find("picture"), std::string::npos) << error;
+    error.clear();
+    const auto read = ReadPaletteLayout(good, error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->controls.size(), 1u);
+    EXPECT_EQ(read->controls[0].event, "test-pad");
 }
 
 } // namespace

@@ -135,7 +135,8 @@ TEST_F(SemiModalUi, CancelAndEscapeReachTheCancelResponderWhichMayDeleteTheDialo
 }
 
 // A key in the dialog goes to the keyboard responder found by name, with
-// the key's virtual code; that responder may delete the dialog.
+// the key's virtual code (forward delete as 117); that responder may delete
+// the dialog.
 TEST_F(SemiModalUi, KeysReachTheKeyboardResponderByName) {
     QtUserExperience& ux = startWithDialog();
     Framework::IDialog* dialog = ux.openDialog(L"Probe", 0);
@@ -154,6 +155,10 @@ TEST_F(SemiModalUi, KeysReachTheKeyboardResponderByName) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 0, 0x0B, 0, QStringLiteral("b"));
     QApplication::sendEvent(widget, &press);
     EXPECT_EQ(codes, std::vector<int>{0x0B});
+    // Forward delete comes as 117 whatever the system's own number for it.
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, 0, 0xFFFF, 0);
+    QApplication::sendEvent(widget, &erase);
+    EXPECT_EQ(codes, (std::vector<int>{0x0B, 117}));
 
     keys.work = [&](const DB::IEventArguments*) {
         dialog->closeSemiModal();

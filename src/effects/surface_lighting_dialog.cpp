@@ -1,0 +1,410 @@
+// The Canvas Surface Lighting dialog.
+#include "effects/surface_lighting_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <type_traits>
+
+#include "picture/canvas.h"
+#include "picture/picture_fill.h"
+#include "platform/core/main_thread.h"
+#include "platform/services/user_experience_facets.h"
+#include "platform/ui/mouse_event_arguments.h"
+#include "document/edit_area.h"
+#include "tools/dropper_tool.h"
+#include "wet/impasto_commands.h"
+#include "wet/liquid_ink_layer.h"
+
+namespace Zantiq::Orvella::Effects {
+
+void install_surface_lighting() {
+    // Made at the first start-up, kept until the program ends; a start-up
+    // begins without a saved copy.
+    static SurfaceLightingMemory memory;
+    memory.initialized = false;
+    (void)SavedSurfaceLighting::set(&memory);
+}
+
+} // namespace Zantiq::Orvella::Effects
+
+namespace Zantiq::Orvella::Framework {
+
+namespace {
+
+using DataBinding::IDataSource;
+using DataBinding::TypedDataSource;
+
+template <class T> bool ValueOf(const IDataSource* source, T& out) {
+    const auto* typed = dynamic_cast<const TypedDataSource<T>*>(source);
+    if (typed == nullptr) return false;
+    out = typed->getValue();
+    return true;
+}
+
+Effects::SurfaceLightingMemory& Memory() { return Effects::SavedSurfaceLighting::get(); }
+
+// Redraws the liquid-ink layers of one list, inside groups too; whether any was.
+bool RedrawLiquidInk(queue* list) {
+    if (list == nullptr || list->next == nullptr) return false;
+    bool any = false;
+    for (queue* q = list->next; q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (liquid_ink_layer* l = as_liquid_ink_layer(item)) {
+            (void)l->m2d_draw_R(nullptr);
+            any = true;
+        } else if (item != nullptr && item->kind == kCruiserGroup) {
+            if (auto* group = dynamic_cast<cruiser_group*>(item)) any = RedrawLiquidInk(&group->children) || any;
+        }
+    }
+    return any;
+}
+
+bool ShowsImpasto(const canvas* c) { return c != nullptr && c->impasto_enabled; }
+
+} // namespace
+
+// The preview host.
+
+Utility::ImageBuffer& CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewImageBufer() {
+    return mDialog.mPreviewImage;
+}
+
+Rect CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewRect() const {
+    const Utility::Rect& r = mDialog.mPreviewRect.getValue();
+    return Rect{int16_t(r.y), int16_t(r.x), int16_t(r.y + r.height), int16_t(r.x + r.width)};
+}
+
+void CanvasSurfaceLightingDialog::PreviewDelegate::notifyPreviewDraw(emap_impasto&) {
+    Utility::ImageBuffer& image = mDialog.mPreviewImage;
+    if (image.pixels != nullptr) {
+        const size_t n = size_t(image.width) * size_t(image.height);
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned w = image.pixels[i];
+            image.pixels[i] = 0xFF000000u | (w & 0xFFu) << 16 | (w & 0xFF00u) | (w >> 16 & 0xFFu);
+        }
+    }
+    mDialog.mPreviewSource.notify(nullptr);
+}
+
+void CanvasSurfaceLightingDialog::PreviewDelegate::notifyCurrentIlluminantChanged(emap_impasto& lighting) {
+    const illuminant& light = lighting.illuminants[std::clamp<int>(lighting.curr_illuminant, 0, kEmapSlots - 1)];
+    mDialog.mColour.setValue(lighting.get_curr_illuminant_color(), nullptr);
+    mDialog.mBrightness.setValue(light.brightness, nullptr);
+    mDialog.mConcentration.setValue(float(light.concentration), nullptr);
+}
+
+void CanvasSurfaceLightingDialog::PreviewDelegate::notifyNumIlluminantsChanged(emap_impasto& lighting) {
+    mDialog.mLight.setValue(float(lighting.num_illuminants), nullptr);
+}
+
+// The dialog.
+
+CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(canvas* c)
+    : mPresetHandler("", this, &CanvasSurfaceLightingDialog::onPresetSelectedChanged),
+      mResetHandler("surface-lighting-onReset", this, &CanvasSurfaceLightingDialog::onReset),
+      mPreviewDownHandler("surface-lighting-preview-onMouseDown", this, &CanvasSurfaceLightingDialog::onPreviewMouseDown),
+      mPreviewDragHandler("surface-lighting-preview-onDrag", this, &CanvasSurfaceLightingDialog::onPreviewDrag),
+      mPreviewUpHandler("surface-lighting-preview-onMouseUp", this, &CanvasSurfaceLightingDialog::onPreviewMouseUp),
+      mSimpleDirection("surface-lighting-simple-direction-control", false, false),
+      mEnableImpasto("surface-lighting-enable-impasto", false, false),
+      mEnabledLightSlider("surface-lighting-enabled-light-slider", true, false),
+      mAmount("surface-lighting-amount", 1.0f, false),
+      mPicture("surface-lighting-picture", 1.0f, false),
+      mShine("surface-lighting-shine", 0.0f, false),
+      mReflection("surface-lighting-reflection", 0.0f, false),
+      mBrightness("surface-lighting-brightness", 1.0f, false),
+      mConcentration("surface-lighting-concentration", 0.0f, false),
+      mExposure("surface-lighting-exposure", kExposureAtOpening, false),
+      mLight("surface-lighting-light", 1.0f, false),
+      mColourId("selected-surface-lighting-id", std::wstring(), false),
+      mColour("surface-lighting-selected-color", 0u, false),
+      mPreviewSource("surface-lighting-preview", &mPreviewImage, false),
+      mPreviewRect("surface-lighting-preview-rect", Utility::Rect{0, 0, kPreviewSide, kPreviewSide}, false),
+      mDelegate(*this) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (c != nullptr && wet::impasto_lighting_of(c) == nullptr) {
+        (void)wet::create_impasto(c);
+        if (emap_impasto* made = wet::impasto_lighting_of(c)) made->impasto_init();
+    }
+    mPreviewImage.makeBlankPicture(kPreviewSide, kPreviewSide);
+    if (mPreviewImage.pixels != nullptr)
+        std::fill_n(mPreviewImage.pixels, size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
+    emap_impasto* e = wet::impasto_lighting_of(c);
+    if (e != nullptr) e->set_preview_delegate(&mDelegate);
+    mImpastoShownAtOpening = ShowsImpasto(c);
+
+    // No listener yet: the values are set without anybody hearing.
+    mEnableImpasto.setValue(mImpastoShownAtOpening, nullptr);
+    if (e != nullptr) {
+        const illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+        mSimpleDirection.setValue(e->simple_direction_mode, nullptr);
+        mEnabledLightSlider.setValue(!e->simple_direction_mode, nullptr);
+        mAmount.setValue(float(e->amount) / 100.0f, nullptr);
+        mPicture.setValue(float(e->picture) / 4096.0f, nullptr);
+        mShine.setValue(float(e->shine) / 4096.0f, nullptr);
+        mReflection.setValue(float(e->reflection) / 4096.0f, nullptr);
+        mBrightness.setValue(light.brightness, nullptr);
+        mConcentration.setValue(float(light.concentration), nullptr);
+        mLight.setValue(float(e->num_illuminants), nullptr);
+        mColour.setValue(e->get_curr_illuminant_color(), nullptr);
+    }
+    // The exposure slider starts at 1.41 whatever the lighting holds.
+    mExposure.setValue(kExposureAtOpening, nullptr);
+
+    Effects::SurfaceLightingMemory& memory = Memory();
+    if (!memory.initialized && e != nullptr) {
+        memory.saved = *e;
+        memory.initialized = true;
+    }
+    memory.saved.set_preview_delegate(&mDelegate);
+}
+
+CanvasSurfaceLightingDialog::~CanvasSurfaceLightingDialog() {
+    if (emap_impasto* e = getCanvasMainBufImpasto(); e != nullptr && e->preview_delegate == &mDelegate)
+        e->set_preview_delegate(nullptr);
+    // The saved copy outlives the dialog: it keeps no pointer into it.
+    Effects::SurfaceLightingMemory& memory = Memory();
+    if (memory.saved.preview_delegate == &mDelegate) memory.saved.set_preview_delegate(nullptr);
+    unregisterEventHandlers();
+}
+
+emap_impasto* CanvasSurfaceLightingDialog::getCanvasMainBufImpasto() const {
+    return wet::impasto_lighting_of(canvas::GetCanvasMainBuffer());
+}
+
+canvas* CanvasSurfaceLightingDialog::getCanvas() const {
+    if (Document::EditArea* area = Document::EditArea::GetCurrent()) return area->GetCanvas();
+    return canvas::GetCanvasMainBuffer();
+}
+
+void CanvasSurfaceLightingDialog::updateLiquidInkLayersSurfaceLighting() const {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = getCanvas();
+    if (c == nullptr) return;
+    // The layers' images change: the canvas shows them.
+    if (RedrawLiquidInk(&c->children)) inval_picture_rect(c, nullptr);
+}
+
+void CanvasSurfaceLightingDialog::registerEventHandlers() {
+    if (mRegistered) return;
+    mRegistered = true;
+    using D = CanvasSurfaceLightingDialog;
+    struct Row {
+        IDataSource* source;
+        void (D::*handler)(const IDataSource*);
+    };
+    const Row rows[] = {
+        {&mSimpleDirection, &D::onSimpleDirectionChanged},
+        {&mEnableImpasto, &D::onEnableImpastoChanged},
+        {&mAmount, &D::onAmountSliderChanged},
+        {&mPicture, &D::onPictureSliderChanged},
+        {&mShine, &D::onShineSliderChanged},
+        {&mReflection, &D::onReflectionSliderChanged},
+        {&mBrightness, &D::onBrightnessSliderChanged},
+        {&mConcentration, &D::onConcentrationSliderChanged},
+        {&mExposure, &D::onExposureSliderChanged},
+        {&mLight, &D::onLightSliderChanged},
+        {&mColour, &D::onColorSelectorChanged},
+    };
+    static_assert(std::size(rows) == std::extent_v<decltype(mBindings)>);
+    for (size_t i = 0; i < std::size(rows); ++i) mBindings[i].bind(rows[i].source, this, rows[i].handler, false);
+}
+
+void CanvasSurfaceLightingDialog::unregisterEventHandlers() {
+    // The colour selector's listener; the sliders' bindings stay until the
+    // dialog goes, so that a reset still reaches their handlers.
+    mColour.unregisterForChangeNotifications(&mBindings[std::size(mBindings) - 1]);
+}
+
+void CanvasSurfaceLightingDialog::setupDialog() {
+    registerEventHandlers();
+    if (emap_impasto* e = getCanvasMainBufImpasto()) (void)e->light_modified();
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onOK() {
+    if (emap_impasto* e = getCanvasMainBufImpasto()) {
+        (void)e->compute_map();
+        e->recompute_illum();
+        e->image_update();
+        e->rec();
+    }
+    const bool shown = ShowsImpasto(getCanvas());
+    if (shown != mImpastoShownAtOpening) wet::rec_impasto_toggle(shown);
+    updateLiquidInkLayersSurfaceLighting();
+    window = nullptr;
+}
+
+void CanvasSurfaceLightingDialog::resetDialog() {
+    if (window != nullptr) window->resetControls();
+    // Each value that changes reaches its handler.
+    mColour.setValue(0xFFFFFFFEu, nullptr);
+    mEnableImpasto.setValue(false, nullptr);
+    mSimpleDirection.setValue(false, nullptr);
+    mAmount.setValue(1.0f, nullptr);
+    mPicture.setValue(1.0f, nullptr);
+    mShine.setValue(0.4f, nullptr);
+    mReflection.setValue(0.0f, nullptr);
+    Effects::SurfaceLightingMemory& memory = Memory();
+    if (emap_impasto* e = getCanvasMainBufImpasto(); e != nullptr && memory.initialized) {
+        *e = memory.saved;
+        e->set_preview_delegate(&mDelegate);
+        (void)e->light_modified();
+    }
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onCancel() {
+    unregisterEventHandlers();
+    resetDialog();
+    window = nullptr;
+}
+
+void CanvasSurfaceLightingDialog::SurfaceValueChanged(const IDataSource* source, float scale,
+                                                      int16_t CEmap::*field) {
+    float v = 0.0f;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
+    const auto s = int16_t(std::clamp(std::trunc(v * scale), -32768.0f, 32767.0f));
+    if (s == e->*field) return;
+    e->*field = s;
+    if (ShowsImpasto(getCanvas())) e->image_update();
+}
+
+void CanvasSurfaceLightingDialog::onAmountSliderChanged(const IDataSource* source) {
+    SurfaceValueChanged(source, 100.0f, &CEmap::amount);
+}
+void CanvasSurfaceLightingDialog::onPictureSliderChanged(const IDataSource* source) {
+    SurfaceValueChanged(source, 4096.0f, &CEmap::picture);
+}
+void CanvasSurfaceLightingDialog::onShineSliderChanged(const IDataSource* source) {
+    SurfaceValueChanged(source, 4096.0f, &CEmap::shine);
+}
+void CanvasSurfaceLightingDialog::onReflectionSliderChanged(const IDataSource* source) {
+    SurfaceValueChanged(source, 4096.0f, &CEmap::reflection);
+}
+
+void CanvasSurfaceLightingDialog::onBrightnessSliderChanged(const IDataSource* source) {
+    float v = 0.0f;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
+    illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+    if (v == light.brightness) return;
+    light.brightness = v;
+    (void)e->light_modified();
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onConcentrationSliderChanged(const IDataSource* source) {
+    float v = 0.0f;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
+    illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+    const auto s = int16_t(std::clamp(std::trunc(v), 0.0f, 255.0f));
+    if (s == light.concentration) return;
+    light.concentration = s;
+    (void)e->light_modified();
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onExposureSliderChanged(const IDataSource* source) {
+    float v = 0.0f;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
+    if (v == e->exposure) return;
+    e->exposure = v;
+    (void)e->light_modified();
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onLightSliderChanged(const IDataSource* source) {
+    float v = 0.0f;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !ValueOf(source, v) || !std::isfinite(v)) return;
+    // A count the lighting refuses leaves it as it was.
+    (void)e->set_num_illuminants(int16_t(std::clamp(std::trunc(v), -1.0f, float(kEmapSlots + 1))));
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onColorSelectorChanged(const IDataSource* source) {
+    unsigned c = 0;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !ValueOf(source, c)) return;
+    if (c == e->get_curr_illuminant_color()) return;
+    illuminant& light = e->illuminants[std::clamp<int>(e->curr_illuminant, 0, kEmapSlots - 1)];
+    light.color[0] = float(double((c >> 16) & 255u) / 255.0);
+    light.color[1] = float(double((c >> 8) & 255u) / 255.0);
+    light.color[2] = float(double(c & 255u) / 255.0);
+    (void)e->light_modified();
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onEnableImpastoChanged(const IDataSource* source) {
+    bool v = false;
+    canvas* c = getCanvas();
+    if (c == nullptr || !ValueOf(source, v) || v == c->impasto_enabled) return;
+    c->impasto_enabled = v;
+    if (emap_impasto* e = getCanvasMainBufImpasto())
+        e->image_update();
+    else
+        inval_picture_rect(c, nullptr);
+}
+
+void CanvasSurfaceLightingDialog::onSimpleDirectionChanged(const IDataSource*) {
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr) return;
+    (void)e->set_simple_direction_mode(!e->simple_direction_mode, true);
+    (void)e->light_modified();
+    updateLiquidInkLayersSurfaceLighting();
+    mEnabledLightSlider.setValue(!e->simple_direction_mode, nullptr);
+}
+
+Point CanvasSurfaceLightingDialog::PointOf(const DataBinding::IEventArguments* arguments) {
+    const auto* mouse = dynamic_cast<const MouseEventArguments*>(arguments);
+    if (mouse == nullptr) return Point{-1, -1};
+    const auto clamp16 = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
+    return Point{clamp16(mouse->point.y), clamp16(mouse->point.x)};
+}
+
+void CanvasSurfaceLightingDialog::onPreviewMouseDown(const DataBinding::IEventSender*,
+                                                     const DataBinding::IEventArguments* arguments) {
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || dynamic_cast<const MouseEventArguments*>(arguments) == nullptr) return;
+    e->preview_clicked(PointOf(arguments));
+    // A light added or moved to a snap position lights the ink too.
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onPreviewDrag(const DataBinding::IEventSender*,
+                                                const DataBinding::IEventArguments* arguments) {
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || dynamic_cast<const MouseEventArguments*>(arguments) == nullptr) return;
+    e->move_curr_illuminant_to(PointOf(arguments));
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+void CanvasSurfaceLightingDialog::onClolorWeelColorChanged() {
+    mColour.setValue(Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu, nullptr);
+}
+
+void CanvasSurfaceLightingDialog::onKeyDown(int keyCode) {
+    if (keyCode != kRemoveLightKey) return;
+    emap_impasto* e = getCanvasMainBufImpasto();
+    if (e == nullptr || !e->set_num_illuminants(int16_t(e->num_illuminants - 1))) return;
+    updateLiquidInkLayersSurfaceLighting();
+}
+
+bool canvas_surface_lighting(canvas* c) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (c == nullptr) return false;
+    auto* dialog = new CanvasSurfaceLightingSemiModalDialog<CanvasSurfaceLightingDialog>(c);
+    if (dialog->open()) return true;
+    // Never shown: the dialog goes without touching the lighting, which keeps
+    // what the user had (a refused opening is no Cancel of edits).
+    dialog->hosted().window = nullptr;
+    dialog->SemiModalDialog::onCancel();
+    return false;
+}
+
+} // namespace Zantiq::Orvella::Framework
