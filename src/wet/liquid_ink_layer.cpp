@@ -26,6 +26,7 @@
 #include "utility/fixed.h"
 #include "utility/tile_memory.h"
 #include "wet/impasto_commands.h"
+#include "wet/layer_planes.h"
 
 namespace {
 
@@ -235,28 +236,15 @@ liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
     l->is_floating = true;
     l->height = int16_t(height);
     l->width = int16_t(width);
-    struct Plane {
-        picture_database* db;
-        unsigned int fill;
-        tile_data_type type;
-    };
-    const Plane planes[] = {{&l->pixel_db, kNoInkPixel, tile_data_pixels},
-                            {&l->depth_db, kNoInkHeight, tile_data_float},
-                            {&l->wet_db, kNoInkPixel, tile_data_pixels}};
-    bool made = true;
-    for (const Plane& p : planes) {
-        if (p.db->valid()) continue;
-        picture_database::new_database(*p.db, l, short(width), short(height), p.fill, p.type, true, 0.0, 0.0);
-        made = made && p.db->valid();
-    }
+    const bool made = wet::make_layer_planes(*l, width, height,
+                                             {{&l->pixel_db, kNoInkPixel, tile_data_pixels},
+                                              {&l->depth_db, kNoInkHeight, tile_data_float},
+                                              {&l->wet_db, kNoInkPixel, tile_data_pixels}},
+                                             true);
     l->bounds = r;
     l->h = r.left;
     l->v = r.top;
     l->frame_h = l->frame_v = 0;
-    if (made) {
-        l->height = int16_t(tile_store::tiles_down(l->image()) * kTileSize);
-        l->width = int16_t(tile_store::tiles_across(l->image()) * kTileSize);
-    }
     l->threshold = 0.0f;
     l->amount = 0.0f;
     l->lighting = default_liquid_ink_lighting();

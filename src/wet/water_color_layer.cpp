@@ -17,6 +17,7 @@
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
+#include "wet/layer_planes.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
@@ -64,29 +65,16 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
     l->is_floating = true;
     l->height = int16_t(height);
     l->width = int16_t(width);
-    struct Plane {
-        picture_database* db;
-        unsigned int fill;
-        tile_data_type type;
-    };
-    const Plane planes[] = {{&l->pixel_db, 0xFFFFFFFFu, tile_data_pixels},
-                            {&l->depth_db, 0u, tile_data_wet_oil},
-                            {&l->wet_db, 0u, tile_data_wet_oil},
-                            {&l->water_db, 0u, tile_data_float}};
-    bool made = true;
-    for (const Plane& p : planes) {
-        if (p.db->valid()) continue;
-        picture_database::new_database(*p.db, l, short(width), short(height), p.fill, p.type, true, 0.0, 0.0);
-        made = made && p.db->valid();
-    }
+    const bool made = wet::make_layer_planes(*l, width, height,
+                                             {{&l->pixel_db, 0xFFFFFFFFu, tile_data_pixels},
+                                              {&l->depth_db, 0u, tile_data_wet_oil},
+                                              {&l->wet_db, 0u, tile_data_wet_oil},
+                                              {&l->water_db, 0u, tile_data_float}},
+                                             true);
     l->bounds = r;
     l->h = r.left;
     l->v = r.top;
     l->frame_h = l->frame_v = 0;
-    if (made) {
-        l->height = int16_t(tile_store::tiles_down(l->image()) * kTileSize);
-        l->width = int16_t(tile_store::tiles_across(l->image()) * kTileSize);
-    }
     l->dry = 1;
     l->lattice_unfinalized = 0;
     l->flow_type = kFlowNone;
@@ -139,26 +127,14 @@ water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* give
     l->height = owner->height;
     l->width = owner->width;
     l->bounds = owner->bounds;
-    struct Plane {
-        picture_database* db;
-        unsigned int fill;
-        tile_data_type type;
-    };
     // The depth plane stays empty (oil settles in its owner, not here); the
     // brush's wet store writes only into layers that have all four planes.
-    const Plane planes[] = {{&l->pixel_db, 0xFF000000u, tile_data_pixels},
-                            {&l->depth_db, 0u, tile_data_wet_oil},
-                            {&l->wet_db, 0u, tile_data_wet_oil},
-                            {&l->water_db, 0u, tile_data_float}};
-    bool made = true;
-    for (const Plane& p : planes) {
-        picture_database::new_database(*p.db, l, l->width, l->height, p.fill, p.type, true, 0.0, 0.0);
-        made = made && p.db->valid();
-    }
-    if (made) {
-        l->height = int16_t(tile_store::tiles_down(l->image()) * kTileSize);
-        l->width = int16_t(tile_store::tiles_across(l->image()) * kTileSize);
-    }
+    const bool made = wet::make_layer_planes(*l, l->width, l->height,
+                                             {{&l->pixel_db, 0xFF000000u, tile_data_pixels},
+                                              {&l->depth_db, 0u, tile_data_wet_oil},
+                                              {&l->wet_db, 0u, tile_data_wet_oil},
+                                              {&l->water_db, 0u, tile_data_float}},
+                                             false);
     l->dry = 1;
     l->lattice_unfinalized = 0;
     l->flow_type = kFlowNone;
