@@ -239,6 +239,17 @@ TEST_F(ProgramWetDocument, EveryWetMediumSavesAndReopensExactly) {
     const std::string bytes = FileBytes(first);
     ASSERT_GT(bytes.size(), 1000u);
     EXPECT_TRUE(FileBytes(second) == bytes) << "the second save differs";
+    // The file holds the lighting record in its own (big-endian) order and
+    // the ink layer's parameter block as they are stored.
+    packed_emap_impasto stored;
+    opened->impasto->pack_values(&stored);
+    swap_packed_emap_impasto(stored);
+    const std::string eimp(reinterpret_cast<const char*>(stored.bytes), packed_emap_impasto::kSize);
+    EXPECT_NE(bytes.find(eimp), std::string::npos) << "the lighting record is in the file";
+    std::array<uint8_t, 54> block{};
+    pack_liquid_ink_parameters(*inkAgain, block);
+    const std::string lipr(block.begin(), block.end());
+    EXPECT_NE(bytes.find(lipr), std::string::npos) << "the ink layer's block is in the file";
 
     // The reopened watercolour layer is a live one: made current, its played
     // Dry line settles the water, and Undo gives back the water and the wet
