@@ -137,9 +137,14 @@ void water_color_layer::TakeWetStateFromWater() {
                         wet = Union(wet, Rect{int16_t(y), int16_t(left), int16_t(y + 1), int16_t(right)});
                         continue;
                     }
+                    int first = right, last = left - 1;
                     for (int x = left; x < right; ++x)
-                        if (WaterOf(row[size_t(x - left)]) > 0.0f)
-                            wet = Union(wet, Rect{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + 1)});
+                        if (WaterOf(row[size_t(x - left)]) > 0.0f) {
+                            first = std::min(first, x);
+                            last = x;
+                        }
+                    if (last >= first)
+                        wet = Union(wet, Rect{int16_t(y), int16_t(first), int16_t(y + 1), int16_t(last + 1)});
                 }
             }
     }
