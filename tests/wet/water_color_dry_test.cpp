@@ -235,10 +235,12 @@ TEST_F(WaterColorDryTest, WetStateIsTakenFromTheWater) {
         {"negative and not a number", {{5, 7, -0.5f}, {9, 9, nan}, {10, 10, -0.0f}}, {32767, 32767, -32768, -32768},
          1, kFlowClassic, kFlowNone},
     };
+    water_color_layer* l = Layer(300, 480);
+    ASSERT_NE(l, nullptr);
+    const std::vector<uint32_t> dryRow(size_t(l->width), 0u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        water_color_layer* l = Layer(300, 480);
-        ASSERT_NE(l, nullptr);
+        for (int y = 0; y < l->height; ++y) ASSERT_TRUE(tile_store::put_row(l->water(), y, 0, l->width, dryRow.data()));
         for (const auto& [x, y, amount] : c.water) {
             const uint32_t bits = float_bits(amount);
             ASSERT_TRUE(tile_store::put_row(l->water(), y, x, 1, &bits));
