@@ -124,6 +124,13 @@ public:
     virtual bool all_dry(picture&) { return false; }
     // The picture was given a wet plane read from a file.
     virtual void wet_plane_read(picture&) {}
+    // A new, dry watercolour layer over `r` with its own planes (owned by
+    // the caller; read into as they are), or null: the reader then makes an
+    // image layer of the watercolour kind.
+    virtual layer* make_water_color(canvas&, const Rect&) { return nullptr; }
+    // Every plane of a pixel layer has been read: a watercolour layer takes
+    // its wet state from its water.
+    virtual void planes_read(layer&) {}
 };
 
 // The document settings records other areas own: paper texture ("FSPG"),

@@ -871,8 +871,9 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
             error = "a layer's chunk lies outside the file";
             return false;
         }
-        // A liquid-ink layer's own planes (of their own types) are read into.
-        const bool own = l.kind == kCruiserLiquidInk && plane.db->valid();
+        // A liquid-ink or watercolour layer's own planes (of their own types
+        // and fills) are read into.
+        const bool own = (l.kind == kCruiserLiquidInk || l.kind == kCruiserWaterColor) && plane.db->valid();
         if (plane.chunk != 0 && !own &&
             (!picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, tile_data_pixels, true, 0,
                                              0) ||
@@ -884,6 +885,7 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
             return false;
         if (plane.chunk == kWetChunk) Neighbour<INativeWet>::get().wet_plane_read(l);
     }
+    Neighbour<INativeWet>::get().planes_read(l);
     if (!Neighbour<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error)) return false;
     // Path selections count with their own code, whatever the item-mask bit
     // says: the writer stores them for every layer that has them.
@@ -917,6 +919,14 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
     if (into == nullptr && (h.flags & kLiquidInkBit)) {
         ink = Neighbour<INativeLiquidInk>::get().make_liquid_ink(mCanvas, r);
         if (ink == nullptr) return noMemory();
+    } else if (into == nullptr && (h.flags & kWaterColorBit)) {
+        // A watercolour layer is the wet-media area's own kind with its own
+        // planes; without that area, an image layer of its kind.
+        ink = Neighbour<INativeWet>::get().make_water_color(mCanvas, r);
+        if (ink != nullptr && !ink->pixel_db.valid()) {
+            dispose_cruiser(ink);
+            return noMemory();
+        }
     }
     if (ink != nullptr && !ink->pixel_db.valid()) {
         if (make_picture_scrap(ink, h.rows, h.columns, 0xFF000000u, false) == nullptr) {

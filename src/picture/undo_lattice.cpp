@@ -123,6 +123,10 @@ bool save_lattice_pixels(undo_stack_entry* entry, picture* target, int top, int 
 
 void lattice_after_exchange(const undo_stack_entry* entry, bool undoing, bool finalize,
                             bool* deferred_finalize) {
+    // A classic watercolour layer's planes came back: so does its wet state.
+    if (entry->target != nullptr && entry->target->kind == kCruiserWaterColor && !entry->mask_mode &&
+        !entry->lbm_water && !entry->lbm_oil)
+        if (auto* l = dynamic_cast<layer*>(entry->target)) Engine().UndoWetState(l);
     if (entry->new_oil_layer && undoing)
         Engine().UndoTempWCLayer();
     else if (finalize && deferred_finalize)

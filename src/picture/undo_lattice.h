@@ -41,6 +41,9 @@ public:
     // exchanged.
     virtual void UndoWCReset() {}
     virtual void UndoOilReset() {}
+    // After undo or redo exchanged the planes of a watercolour layer that
+    // the classic simulation paints: its wet state follows its water again.
+    virtual void UndoWetState(layer*) {}
     // water_color_layer::Create: a new watercolour layer of the canvas (with
     // `oil`, the engine's wet-oil layer, shaped after `model`), made current;
     // null when it cannot be made.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "brush/definition/brush_definition.h"
 #include "picture/canvas.h"
@@ -113,6 +114,47 @@ void FinishConversion(canvas* c, water_color_layer* l, bool opened, short token,
 }
 
 } // namespace
+
+void water_color_layer::TakeWetStateFromWater() {
+    Rect wet{32767, 32767, -32768, -32768};
+    IPictureDatabase* db = water();
+    if (db != nullptr && width > 0 && height > 0) {
+        std::vector<uint32_t> row(static_cast<size_t>(kTileSize));
+        const int across = tile_store::tiles_across(db), down = tile_store::tiles_down(db);
+        for (int ty = 0; ty < down; ++ty)
+            for (int tx = 0; tx < across; ++tx) {
+                const int top = ty * kTileSize, left = tx * kTileSize;
+                const int bottom = std::min<int>(top + kTileSize, height), right = std::min<int>(left + kTileSize, width);
+                if (top >= bottom || left >= right) continue;
+                // A constant tile is wet throughout or not at all.
+                if (unsigned int value = 0; tile_store::tile_solid(db, tx, ty, &value)) {
+                    if (WaterOf(value) > 0.0f)
+                        wet = Union(wet, Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
+                    continue;
+                }
+                for (int y = top; y < bottom; ++y) {
+                    if (!tile_store::get_row(db, y, left, right - left, row.data())) {
+                        wet = Union(wet, Rect{int16_t(y), int16_t(left), int16_t(y + 1), int16_t(right)});
+                        continue;
+                    }
+                    int first = right, last = left - 1;
+                    for (int x = left; x < right; ++x)
+                        if (WaterOf(row[size_t(x - left)]) > 0.0f) {
+                            first = std::min(first, x);
+                            last = x;
+                        }
+                    if (last >= first)
+                        wet = Union(wet, Rect{int16_t(y), int16_t(first), int16_t(y + 1), int16_t(last + 1)});
+                }
+            }
+    }
+    wet_rect = wet;
+    dry = EmptyRect(wet) ? 1 : 0;
+    if (dry)
+        flow_type = kFlowNone;
+    else if (flow_type == kFlowNone)
+        flow_type = kFlowClassic;
+}
 
 water_color_layer* water_color_layer::current_unlocked() {
     canvas* c = canvas::GetCanvasMainBuffer();

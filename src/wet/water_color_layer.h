@@ -61,6 +61,12 @@ public:
     static bool dry_water_color_layer();
     static bool wet_entire_water_color_layer();
 
+    // Takes `wet_rect`, `dry` and `flow_type` from the water the layer's
+    // water plane holds (as after a document is read or an undo exchanged
+    // the planes): the rectangle around every pixel holding water, dry when
+    // there is none. A row that cannot be read counts as wet throughout.
+    void TakeWetStateFromWater();
+
     bool init_layers();
     // Rebuilds `image` inside `r` (layer pixels; null: the whole layer);
     // with `touch`, the image tiles under the wet rectangle are saved for

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "brush/definition/brush_definition.h"
+#include "fileio/native_content.h"
 #include "layers/layer_create.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
@@ -65,6 +66,14 @@ public:
     void UndoWCReset() override { engine().UndoWCReset(); }
     void UndoOilReset() override { engine().UndoOilReset(); }
     void UndoTempWCLayer() override { engine().UndoTempWCLayer(); }
+    void UndoWetState(layer* l) override {
+        water_color_layer* w = as_water_color_layer(l);
+        // Lattice paint lives in the engine's databases, not in the planes.
+        if (w == nullptr || w->is_wet_oil || w->flow_type == kFlowLatticeWatercolor ||
+            w->flow_type == kFlowLatticeOil)
+            return;
+        w->TakeWetStateFromWater();
+    }
     picture* wet_oil_layer() override { return engine().m_IsOil ? engine().m_OilOwner : nullptr; }
     layer* create_water_color_layer(canvas* c, bool in_order, bool oil, picture* model) override {
         return water_color_layer::Create(c, in_order, oil, model);
@@ -84,6 +93,19 @@ public:
 class WaterColorLayerMaker final : public layers::IWaterColorLayers {
 public:
     layer* make(canvas* c, const Rect& r) override { return water_color_layer::Create(c, &r); }
+};
+
+// Watercolour layers in native documents: read into a watercolour layer's
+// own planes, whose wet state then follows the water read.
+class NativeWet final : public fileio::INativeWet {
+public:
+    layer* make_water_color(canvas& document, const Rect& r) override {
+        return water_color_layer::Create(&document, &r);
+    }
+    void planes_read(layer& l) override {
+        if (water_color_layer* w = as_water_color_layer(&l); w != nullptr && !w->is_wet_oil)
+            w->TakeWetStateFromWater();
+    }
 };
 
 Rect Unite(const Rect& a, const Rect& b) {
@@ -200,10 +222,12 @@ bool wet_init() {
     static LatticeBrush brush;
     static WaterColorLayerMaker maker;
     static WetStrokes strokes;
+    static NativeWet native;
     Neighbour<ILatticeWatercolor>::set(&engine);
     Neighbour<ILatticeBrush>::set(&brush);
     layers::WaterColorLayers::set(&maker);
     WetStrokeOutput::set(&strokes);
+    Neighbour<fileio::INativeWet>::set(&native);
     RandomBuffer::instance().Init(10000);
     Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
     Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();

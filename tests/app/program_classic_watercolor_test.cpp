@@ -102,4 +102,74 @@ TEST_F(ProgramClassicWatercolor, TheIdleHandlerTicksTheStrokesPaint) {
     EXPECT_NE(Plane(l, l->water()), water);
 }
 
+// Undo of Dry Watercolor Layer gives the layer back its water and its wet
+// state with it, and redo dries it again; undo of Wet Entire Watercolor
+// Layer leaves the dried layer dry, redo wets it. After the undos the played
+// tick and the idle handler move the paint again.
+TEST_F(ProgramClassicWatercolor, UndoOfDryingAndWettingRestoresTheWetState) {
+    ASSERT_EQ(Play("wash.txt", "create_new_water_color_layer\n"
+                               "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Runny Wash\"\n" +
+                                   Stroke()),
+              "");
+    water_color_layer* l = Layer();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->dry, 0);
+    const Rect painted = l->wet_rect;
+    const Pixels water = Plane(l, l->water());
+    auto command = [&](const char* key) { ASSERT_EQ(shell->handle({"command", key}), "") << key; };
+    auto expectWetAsPainted = [&](const char* when) {
+        ASSERT_EQ(Plane(l, l->water()), water) << when << ": the water is back";
+        EXPECT_EQ(l->dry, 0) << when << ": the layer is wet again";
+        EXPECT_EQ(l->flow_type, kFlowClassic) << when;
+        // Every pixel holding water lies inside the wet rectangle, which lies
+        // inside the one the stroke left.
+        const Rect& w = l->wet_rect;
+        EXPECT_GT(Area(w), 0) << when;
+        EXPECT_TRUE(w.top >= painted.top && w.left >= painted.left && w.bottom <= painted.bottom &&
+                    w.right <= painted.right)
+            << when;
+        for (int y = 0; y < l->height; ++y)
+            for (int x = 0; x < l->width; ++x)
+                if (water[size_t(y) * size_t(l->width) + size_t(x)] != 0)
+                    ASSERT_TRUE(y >= w.top && y < w.bottom && x >= w.left && x < w.right) << when << " " << x << "," << y;
+    };
+
+    command("MenuLayers|Dry_Watercolor_Layer");
+    ASSERT_EQ(l->dry, 1);
+    ASSERT_EQ(NonZero(Plane(l, l->water())), 0u);
+    command("MenuEdit|Undo");
+    expectWetAsPainted("dry undone");
+    command("MenuEdit|Redo");
+    EXPECT_EQ(l->dry, 1) << "redo dries the layer again";
+    EXPECT_EQ(NonZero(Plane(l, l->water())), 0u);
+    const Pixels dried = Plane(l, l->paper_dye());
+    ASSERT_EQ(Play("tick.txt", "diffuse_water_color_layer\n"), "");
+    EXPECT_EQ(Plane(l, l->paper_dye()), dried) << "a tick leaves the dried layer alone";
+
+    command("MenuLayers|Wet_Entire_WC_Layer");
+    ASSERT_EQ(l->dry, 0);
+    command("MenuEdit|Undo");
+    EXPECT_EQ(l->dry, 1) << "wetting undone leaves the layer dry as it was";
+    EXPECT_EQ(Area(l->wet_rect), 0);
+    command("MenuEdit|Redo");
+    EXPECT_EQ(l->dry, 0);
+    EXPECT_GT(Area(l->wet_rect), 0);
+    EXPECT_GT(NonZero(Plane(l, l->water())), 0u);
+
+    command("MenuEdit|Undo");
+    command("MenuEdit|Undo");
+    expectWetAsPainted("wetting and drying undone");
+    // A played tick moves the paint again, and so does the idle handler.
+    const Pixels image = Plane(l, l->image());
+    ASSERT_EQ(Play("tick.txt", "diffuse_water_color_layer\n"), "");
+    EXPECT_NE(Plane(l, l->water()), water) << "the tick moved the water";
+    EXPECT_NE(Plane(l, l->image()), image) << "and the image shows it";
+    const Pixels ticked = Plane(l, l->water());
+    EventRecord idle{};
+    idle.what = nullEvent;
+    Zantiq::Orvella::App::MainDispatcher::instance()->Dispatch(idle, nullptr, false);
+    EXPECT_NE(Plane(l, l->water()), ticked) << "the idle handler ticks it too";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 } // namespace program_classic_watercolor_test

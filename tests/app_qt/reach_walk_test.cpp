@@ -626,7 +626,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Script::IStrokePlayer", "strokes and scripts"},
     {"fileio::INativePlugins", "native documents"},
     {"fileio::INativeText", "native documents"},
-    {"fileio::INativeWet", "native documents"},
     {"layers::ICommitConfirmation", "layers model"},
     {"layers::ILayerCopies", "layers model"},
     {"layers::ITextBar", "layers model"},

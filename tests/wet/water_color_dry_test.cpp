@@ -6,6 +6,9 @@
 #include "wet_fixture.h"
 
 #include <cstring>
+#include <limits>
+#include <tuple>
+#include <vector>
 
 #include "layers/layers_model.h"
 #include "picture/undo.h"
@@ -211,6 +214,48 @@ TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
     EXPECT_EQ(small->selected_cruiser, l);
     EXPECT_EQ(countqueue(&small->undo_queue), 1);
     Neighbour<ILayersModel>::set(nullptr);
+}
+
+// The wet state a layer takes from its water (after a document is read or
+// an undo exchanged its planes): the rectangle around every pixel holding
+// water, across tiles; water that is not above zero counts as dry.
+TEST_F(WaterColorDryTest, WetStateIsTakenFromTheWater) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::vector<std::tuple<int, int, float>> water; // x, y, amount
+        Rect wet;
+        int dry, flow_before, flow_after;
+    } cases[] = {
+        {"no water", {}, {32767, 32767, -32768, -32768}, 1, kFlowClassic, kFlowNone},
+        {"one pixel", {{5, 7, 0.5f}}, {7, 5, 8, 6}, 0, kFlowNone, kFlowClassic},
+        {"pixels in two tiles", {{5, 7, 0.5f}, {300, 250, 0.01f}, {100, 20, 1.0f}}, {7, 5, 251, 301}, 0,
+         kFlowNone, kFlowClassic},
+        {"the last pixel", {{479, 299, 2.0f}}, {299, 479, 300, 480}, 0, kFlowClassic, kFlowClassic},
+        {"negative and not a number", {{5, 7, -0.5f}, {9, 9, nan}, {10, 10, -0.0f}}, {32767, 32767, -32768, -32768},
+         1, kFlowClassic, kFlowNone},
+    };
+    water_color_layer* l = Layer(300, 480);
+    ASSERT_NE(l, nullptr);
+    const std::vector<uint32_t> dryRow(size_t(l->width), 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int y = 0; y < l->height; ++y) ASSERT_TRUE(tile_store::put_row(l->water(), y, 0, l->width, dryRow.data()));
+        for (const auto& [x, y, amount] : c.water) {
+            const uint32_t bits = float_bits(amount);
+            ASSERT_TRUE(tile_store::put_row(l->water(), y, x, 1, &bits));
+        }
+        l->dry = uint8_t(1 - c.dry);
+        l->wet_rect = Rect{0, 0, 1, 1};
+        l->flow_type = c.flow_before;
+        l->TakeWetStateFromWater();
+        EXPECT_EQ(l->dry, c.dry);
+        EXPECT_EQ(l->wet_rect.top, c.wet.top);
+        EXPECT_EQ(l->wet_rect.left, c.wet.left);
+        EXPECT_EQ(l->wet_rect.bottom, c.wet.bottom);
+        EXPECT_EQ(l->wet_rect.right, c.wet.right);
+        EXPECT_EQ(l->flow_type, c.flow_after);
+    }
 }
 
 } // namespace
