@@ -1,8 +1,9 @@
-// The frame the water passes of the lattice share: the tiles of a pass held in
-// batches, one parallel region a batch, the rows of a tile handed out in runs,
-// each row decoded once into planes of floats, and the helpers that update four
-// cells at a time lane by lane. A lattice supplies its row decoding and its
-// one-cell and four-cell updates; the frame does the rest the same way for both.
+// The frame the lattice passes share (the water passes and the oil pass): the
+// tiles of a pass held in batches, one parallel region a batch, the rows of a
+// tile handed out in runs, each row decoded once into planes of floats, and the
+// helpers that update four cells at a time lane by lane. A lattice supplies its
+// tiles, its row decoding and its one-cell and four-cell updates; the frame
+// does the rest the same way for all of them.
 #pragma once
 
 #include <algorithm>
@@ -317,13 +318,13 @@ constexpr WetSpan kLatticeEmptySpan = {241, -1, false};
 constexpr int kLatticeTilesPerBatch = 64;
 constexpr int kLatticeTilesFirstBatch = 16;
 
-// A batch of tiles of a pass: the tiles in pass order, their held planes and
-// the runs of rows the threads share. `Tile` is a lattice pass's tile record:
-// `complete`, `top`, `bottom` (layer rows of the area the pass covers), the
-// wet `spans` of its rows, `release_own()`, `release_neighbours()` and
-// `relock()`.
+// A batch of tiles of a pass (a water pass or the oil pass): the tiles in pass
+// order, their held planes and the runs of rows the threads share. `Tile` is
+// the pass's tile record: `complete`, `top`, `bottom` (layer rows of the area
+// the pass covers), the wet `spans` of its rows, `release_own()`,
+// `release_neighbours()` and `relock()`.
 template <class Tile>
-struct LatticePassBatch {
+struct LatticeWaterPassBatch {
     struct Run {
         int tile, y0, y1;
     };
@@ -334,7 +335,6 @@ struct LatticePassBatch {
     std::vector<Tile> work;
     std::vector<Run> runs;
 };
-using LatticeWaterPassBatch = LatticePassBatch<LatticeBatchTile>;
 
 // Runs a pass over the tiles c0..c1 x r0..r1 (of a grid `columns` tiles
 // across) in batches, one parallel region a batch: the threads update the
@@ -355,7 +355,7 @@ using LatticeWaterPassBatch = LatticePassBatch<LatticeBatchTile>;
 template <class Tile, class Scratch, class Need, class Hold, class RunRows>
 void RunLatticeBatches(int c0, int c1, int r0, int r1, int columns, WetData& wet, Rect& bounds, float& maxDensity,
                        double& regionSeconds, double& holdingSeconds, Need need, Hold hold_one, RunRows run_rows) {
-    using Batch = LatticePassBatch<Tile>;
+    using Batch = LatticeWaterPassBatch<Tile>;
     const int across = c1 - c0 + 1, total = across * (r1 - r0 + 1);
     int cursor = 0;
 

@@ -1,8 +1,8 @@
 // Wet oil on the lattice: lifting a picture into oil colour under a temporary
 // layer, rendering it back, the oil pass's intake, pickup and transport on
 // both lattices, the end of a run that puts the oil into its owner and
-// removes the temporary layer, the undo hooks, and the same pixels on one
-// thread and on several.
+// removes the temporary layer, the undo hooks, the same pixels on one
+// thread and on several, and the pinned bytes of fixed numbers of passes.
 #include <omp.h>
 
 #include <algorithm>
