@@ -511,22 +511,22 @@ float UpdateOilCells4(const OilPassConstants& k, const lattice_pass::CellRows<Oi
         if (e.m_OilBlendRate > 1e-6f) {
             // Left, below, right, above, below-left, below-right, above-right, above-left.
             static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-            F4 n[8][4];
+            // The weight and the three sums each gather the neighbours in
+            // the one-cell order, in one sweep over them.
+            const F4 own = e.m_OilBlendFactor * A;
+            F4 z = own, sum_r = R * own, sum_g = G * own, sum_b = B * own;
             for (int j = 0; j < 8; ++j) {
                 const int dx = kBlend[j][0], dy = kBlend[j][1];
-                n[j][0] = at(D::kA, dx, dy), n[j][1] = at(D::kR, dx, dy);
-                n[j][2] = at(D::kG, dx, dy), n[j][3] = at(D::kB, dx, dy);
+                const F4 a = at(D::kA, dx, dy);
+                z += a;
+                sum_r += a * at(D::kR, dx, dy);
+                sum_g += a * at(D::kG, dx, dy);
+                sum_b += a * at(D::kB, dx, dy);
             }
-            const F4 own = e.m_OilBlendFactor * A;
-            F4 z = own;
-            for (const auto& q : n) z += q[0];
             const I4 blend = flowing & (z > 0.0f);
-            F4* c[3] = {&R, &G, &B};
-            for (int ch = 0; ch < 3; ++ch) {
-                F4 sum = *c[ch] * own;
-                for (const auto& q : n) sum += q[0] * q[ch + 1];
-                *c[ch] = Pick(blend, Limit4(sum / z), *c[ch]);
-            }
+            R = Pick(blend, Limit4(sum_r / z), R);
+            G = Pick(blend, Limit4(sum_g / z), G);
+            B = Pick(blend, Limit4(sum_b / z), B);
         }
         rho_pick = Pick(flowing, rho, zero);
         A = Pick(flowing, A * e.m_OilFixtureRate, A);
