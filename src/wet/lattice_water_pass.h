@@ -1,8 +1,9 @@
-// The frame the water passes of the lattice share: the tiles of a pass held in
-// batches, one parallel region a batch, the rows of a tile handed out in runs,
-// each row decoded once into planes of floats, and the helpers that update four
-// cells at a time lane by lane. A lattice supplies its row decoding and its
-// one-cell and four-cell updates; the frame does the rest the same way for both.
+// The frame the lattice passes share (the water passes and the oil pass): the
+// tiles of a pass held in batches, one parallel region a batch, the rows of a
+// tile handed out in runs, each row decoded once into planes of floats, and the
+// helpers that update four cells at a time lane by lane. A lattice supplies its
+// tiles, its row decoding and its one-cell and four-cell updates; the frame
+// does the rest the same way for all of them.
 #pragma once
 
 #include <algorithm>
@@ -64,6 +65,17 @@ struct TileWords {
     uint32_t* next_water[3] = {};
     uint32_t* next_pigment0 = nullptr;
     uint32_t* next_pigment1 = nullptr; // floats
+
+    // The words of tile row ry.
+    TileWords row(int ry) const {
+        TileWords t = *this;
+        for (uint32_t** w : {&t.water, &t.sus_dye, &t.paper_dye, &t.deposit0, &t.deposit1, &t.next_pigment0,
+                             &t.next_pigment1})
+            *w += ry * kTileSize;
+        for (uint32_t*& w : t.next_water)
+            if (w != nullptr) w += ry * kTileSize;
+        return t;
+    }
 };
 
 struct Kernel {
@@ -228,8 +240,8 @@ struct LatticeBatchTile {
 
 // The columns of tile row y (tile coordinates) a pass updates, or false when
 // none: the pass's area, and in span mode only around last pass's wet spans.
-inline bool LatticeRowRange(const LatticeBatchTile& b, int y, bool spanMode, const WetSpan* src, int layerHeight,
-                            int& lo, int& hi) {
+template <class Tile>
+bool LatticeRowRange(const Tile& b, int y, bool spanMode, const WetSpan* src, int layerHeight, int& lo, int& hi) {
     const int left = b.left, right = b.right;
     lo = left, hi = right;
     if (spanMode) {
@@ -252,9 +264,10 @@ inline bool LatticeRowRange(const LatticeBatchTile& b, int y, bool spanMode, con
 }
 
 // Updates rows y0..y1 (layer rows) of one tile with the lattice's cell
-// updates; the largest density.
-template <class Lattice>
-float LatticeRunRows(const Kernel& kernel, LatticeBatchTile& b, int y0, int y1, bool spanMode, const WetSpan* src,
+// updates; the largest density. The tile's `words.row(ry)` gives its own
+// words at tile row ry, which the cell updates take.
+template <class Lattice, class KernelOf, class Tile>
+float LatticeRunRows(const KernelOf& kernel, Tile& b, int y0, int y1, bool spanMode, const WetSpan* src,
                      int layerHeight, DecodedRing<Lattice::kDecodedPlanes>& ring) {
     constexpr int kDecodedPlanes = Lattice::kDecodedPlanes;
     float max_density = -1.0f;
@@ -285,12 +298,7 @@ float LatticeRunRows(const Kernel& kernel, LatticeBatchTile& b, int y0, int y1, 
             }
             for (int p = 0; p < kDecodedPlanes; ++p) view.rows[dy + 1][p] = ring.values[slot][p] + 1;
         }
-        TileWords t = b.words;
-        for (uint32_t** w : {&t.water, &t.sus_dye, &t.paper_dye, &t.deposit0, &t.deposit1, &t.next_pigment0,
-                             &t.next_pigment1})
-            *w += ry * kTileSize;
-        for (uint32_t*& w : t.next_water)
-            if (w != nullptr) w += ry * kTileSize;
+        auto t = b.words.row(ry);
         WetSpan& span = b.spans[ry];
         int cx = lo_of[y - y0];
         for (; cx + 3 <= hi_of[y - y0]; cx += 4)
@@ -310,8 +318,12 @@ constexpr WetSpan kLatticeEmptySpan = {241, -1, false};
 constexpr int kLatticeTilesPerBatch = 64;
 constexpr int kLatticeTilesFirstBatch = 16;
 
-// A batch of tiles of a pass: the tiles in pass order, their held planes and
-// the runs of rows the threads share.
+// A batch of tiles of a pass (a water pass or the oil pass): the tiles in pass
+// order, their held planes and the runs of rows the threads share. `Tile` is
+// the pass's tile record: `complete`, `top`, `bottom` (layer rows of the area
+// the pass covers), the wet `spans` of its rows, `release_own()`,
+// `release_neighbours()` and `relock()`.
+template <class Tile>
 struct LatticeWaterPassBatch {
     struct Run {
         int tile, y0, y1;
@@ -320,9 +332,139 @@ struct LatticeWaterPassBatch {
         int index, column, row;
     };
     std::vector<Place> tiles;
-    std::vector<LatticeBatchTile> work;
+    std::vector<Tile> work;
     std::vector<Run> runs;
 };
+
+// Runs a pass over the tiles c0..c1 x r0..r1 (of a grid `columns` tiles
+// across) in batches, one parallel region a batch: the threads update the
+// batch's runs of rows while the first thread merges the batch before (its
+// spans into `wet` and `bounds`, in pass order), then chooses and holds the
+// next one. The first thread's steps keep the order of a pass that merges
+// each batch before it chooses the one after the next, so every tile is
+// judged and merged as if the tiles ran one after another.
+//   need(index, rowStart, pending): whether the tile needs the pass (1 yes,
+//     0 no, -1 not known while a tile in `pending` is not merged);
+//   hold(tile, column, row): holds a tile's planes on the calling thread and
+//     fills its record (`complete` false when it cannot be had);
+//   run(tile, y0, y1, scratch): updates rows y0..y1 of a tile with a
+//     thread's own `Scratch`; the largest density.
+// The seconds spent in the regions, and the part of them the first thread
+// spent choosing, holding and merging, are added to `regionSeconds` and
+// `holdingSeconds`.
+template <class Tile, class Scratch, class Need, class Hold, class RunRows>
+void RunLatticeBatches(int c0, int c1, int r0, int r1, int columns, WetData& wet, Rect& bounds, float& maxDensity,
+                       double& regionSeconds, double& holdingSeconds, Need need, Hold hold_one, RunRows run_rows) {
+    using Batch = LatticeWaterPassBatch<Tile>;
+    const int across = c1 - c0 + 1, total = across * (r1 - r0 + 1);
+    int cursor = 0;
+
+    // The next tiles of the pass that need it, up to about `limit`. A tile whose
+    // need rests on the flags of a tile still in `earlier` or in this batch
+    // ends the batch: it is judged again once they are merged.
+    auto choose = [&](Batch& batch, const std::vector<int>& earlier, int limit) {
+        std::vector<int> pending = earlier;
+        // No region for a small remainder: a batch that would leave at most a
+        // quarter of itself takes the rest of the pass.
+        if (total - cursor <= limit + limit / 4) limit = total - cursor;
+        while (cursor < total && int(batch.tiles.size()) < limit) {
+            const int r = r0 + cursor / across, c = c0 + cursor % across;
+            const int index = r * columns + c;
+            const int n = need(index, r * columns, &pending);
+            if (n < 0) break;
+            ++cursor;
+            if (n == 0) {
+                if (index < WetData::kMaxTiles) wet.m_FlowedTileFlags[index] = 0;
+                continue;
+            }
+            batch.tiles.push_back(typename Batch::Place{index, c, r});
+            pending.push_back(index);
+        }
+    };
+
+    // Holds a batch's tiles (in batch order) and lists its runs of rows.
+    auto hold = [&](Batch& batch) {
+        batch.work.resize(batch.tiles.size());
+        for (size_t n = 0; n < batch.tiles.size(); ++n) {
+            Tile& b = batch.work[n];
+            std::fill(std::begin(b.spans), std::end(b.spans), kLatticeEmptySpan);
+            hold_one(b, batch.tiles[n].column, batch.tiles[n].row);
+        }
+        for (size_t n = 0; n < batch.work.size(); ++n) {
+            const Tile& b = batch.work[n];
+            if (!b.complete || b.left > b.right || b.top > b.bottom) continue;
+            for (int y = b.top; y <= b.bottom; y += kLatticeRowsPerRun)
+                batch.runs.push_back(typename Batch::Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
+        }
+    };
+
+    // Released and merged in batch order, as one tile after another.
+    auto finish = [&](Batch& batch) {
+        for (size_t n = 0; n < batch.work.size(); ++n) {
+            Tile& b = batch.work[n];
+            if (b.complete) {
+                b.release_neighbours();
+                b.release_own();
+            }
+            const typename Batch::Place& t = batch.tiles[n];
+            std::copy(std::begin(b.spans), std::end(b.spans), std::begin(wet.m_TileSpans));
+            wet.Update(bounds,
+                       Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
+                            int16_t((t.row + 1) * kTileSize), int16_t((t.column + 1) * kTileSize)},
+                       t.index);
+        }
+        batch.tiles.clear();
+        batch.work.clear();
+        batch.runs.clear();
+    };
+
+    using Clock = std::chrono::steady_clock;
+    auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    double region_seconds = 0.0, holding_seconds = 0.0;
+    Batch previous, current, next;
+    choose(current, {}, kLatticeTilesFirstBatch);
+    hold(current);
+    while (!current.tiles.empty()) {
+        std::vector<int> in_flight;
+        for (const typename Batch::Place& t : current.tiles) in_flight.push_back(t.index);
+        float max_density = -1.0f;
+        const int run_count = int(current.runs.size());
+        const Clock::time_point region_start = Clock::now();
+#pragma omp parallel reduction(max : max_density)
+        {
+#pragma omp master
+            {
+                const Clock::time_point holding_start = Clock::now();
+                if (!previous.tiles.empty()) {
+                    finish(previous);
+                    // Releasing may have unlocked a tile this batch holds too.
+                    for (Tile& b : current.work) b.relock();
+                }
+                choose(next, in_flight, kLatticeTilesPerBatch);
+                hold(next);
+                holding_seconds += seconds_since(holding_start);
+            }
+            Scratch scratch;
+#pragma omp for schedule(dynamic, 1) nowait
+            for (int i = 0; i < run_count; ++i) {
+                const typename Batch::Run& run = current.runs[size_t(i)];
+                max_density = std::max(max_density, run_rows(current.work[size_t(run.tile)], run.y0, run.y1, scratch));
+            }
+        }
+        region_seconds += seconds_since(region_start);
+        maxDensity = std::max(maxDensity, max_density);
+        std::swap(previous, current);
+        std::swap(current, next);
+        if (current.tiles.empty()) {
+            // A batch ended early waits for the merge of the ones before it.
+            finish(previous);
+            choose(current, {}, kLatticeTilesFirstBatch);
+            hold(current);
+        }
+    }
+    regionSeconds += region_seconds;
+    holdingSeconds += holding_seconds;
+}
 
 } // namespace lattice_pass
 
@@ -338,146 +480,86 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
     constexpr int kWaterPlanes = Lattice::kWaterPlanes;
     const lattice_saved saved = record ? lattice_saved_of(entry) : lattice_saved{};
     water_color_layer* L = m_Layer;
-    const int across = c1 - c0 + 1, total = across * (r1 - r0 + 1);
-    int cursor = 0;
 
-    // The next tiles of the pass that need it, up to about `limit`. A tile whose
-    // need rests on the flags of a tile still in `earlier` or in this batch
-    // ends the batch: it is judged again once they are merged, so every tile
-    // is judged as if the tiles ran one after another.
-    auto choose = [&](LatticeWaterPassBatch& batch, const std::vector<int>& earlier, int limit) {
-        std::vector<int> pending = earlier;
-        // No region for a small remainder: a batch that would leave at most a
-        // quarter of itself takes the rest of the pass.
-        if (total - cursor <= limit + limit / 4) limit = total - cursor;
-        while (cursor < total && int(batch.tiles.size()) < limit) {
-            const int r = r0 + cursor / across, c = c0 + cursor % across;
-            const int index = r * columns + c;
-            const int need = TileNeed(index, r * columns, columns, rows, !spanMode, &pending);
-            if (need < 0) break;
-            ++cursor;
-            if (need == 0) {
-                if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
-                continue;
-            }
-            batch.tiles.push_back(LatticeWaterPassBatch::Place{index, c, r});
-            pending.push_back(index);
+    // Holds a tile (the centre tile's planes are saved for undo before they
+    // change).
+    auto hold = [&](LatticeBatchTile& b, int column, int row) {
+        b.water = hold_tile(L->water(), column, row, saved.water);
+        b.paper = hold_tile(L->paper_dye(), column, row, saved.paper_dye);
+        b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
+        for (int i = 0; i < kWaterPlanes; ++i) {
+            b.cur_water[i] = hold_tile(m_Water->plane(i), column, row, saved.lattice_water[i], Access::read);
+            b.next_water[i] = hold_tile(m_WaterNext->plane(i), column, row, nullptr);
         }
-    };
+        for (int i = 0; i < 2; ++i) {
+            b.cur_pigment[i] = hold_tile(m_Pigment->plane(i), column, row, saved.pigment[i], Access::read);
+            b.deposit[i] = hold_tile(m_PigmentDeposit->plane(i), column, row, saved.deposit[i]);
+            b.next_pigment[i] = hold_tile(m_PigmentNext->plane(i), column, row, nullptr);
+        }
+        b.grain_paper = hold_tile(m_PaperGrain.get(), column, row, nullptr, Access::read);
+        b.grain_flow = hold_tile(m_FlowGrain.get(), column, row, nullptr, Access::read);
+        bool complete = b.water.words && b.paper.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
+        for (int i = 0; i < kWaterPlanes; ++i)
+            complete = complete && b.cur_water[i].words && b.next_water[i].words;
+        for (int i = 0; i < 2; ++i)
+            complete = complete && b.cur_pigment[i].words && b.deposit[i].words && b.next_pigment[i].words;
+        if (!complete) {
+            // A tile that cannot be had is skipped.
+            b.release_own();
+            return;
+        }
+        b.complete = true;
 
-    // Holds a batch's tiles (on the calling thread, in batch order; the
-    // centre tile's planes are saved for undo before they change) and lists
-    // its runs of rows.
-    auto hold = [&](LatticeWaterPassBatch& batch) {
-        batch.work.resize(batch.tiles.size());
-        for (size_t n = 0; n < batch.tiles.size(); ++n) {
-            LatticeBatchTile& b = batch.work[n];
-            std::fill(std::begin(b.spans), std::end(b.spans), kLatticeEmptySpan);
-            const int column = batch.tiles[n].column, row = batch.tiles[n].row;
-            b.water = hold_tile(L->water(), column, row, saved.water);
-            b.paper = hold_tile(L->paper_dye(), column, row, saved.paper_dye);
-            b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
-            for (int i = 0; i < kWaterPlanes; ++i) {
-                b.cur_water[i] = hold_tile(m_Water->plane(i), column, row, saved.lattice_water[i], Access::read);
-                b.next_water[i] = hold_tile(m_WaterNext->plane(i), column, row, nullptr);
-            }
-            for (int i = 0; i < 2; ++i) {
-                b.cur_pigment[i] = hold_tile(m_Pigment->plane(i), column, row, saved.pigment[i], Access::read);
-                b.deposit[i] = hold_tile(m_PigmentDeposit->plane(i), column, row, saved.deposit[i]);
-                b.next_pigment[i] = hold_tile(m_PigmentNext->plane(i), column, row, nullptr);
-            }
-            b.grain_paper = hold_tile(m_PaperGrain.get(), column, row, nullptr, Access::read);
-            b.grain_flow = hold_tile(m_FlowGrain.get(), column, row, nullptr, Access::read);
-            bool complete = b.water.words && b.paper.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
-            for (int i = 0; i < kWaterPlanes; ++i)
-                complete = complete && b.cur_water[i].words && b.next_water[i].words;
-            for (int i = 0; i < 2; ++i)
-                complete = complete && b.cur_pigment[i].words && b.deposit[i].words && b.next_pigment[i].words;
-            if (!complete) {
-                // A tile that cannot be had is skipped.
-                b.release_own();
-                continue;
-            }
-            b.complete = true;
-
-            // The neighbour tiles: beyond the grid, and for a plane the
-            // lattice does not read there, the water and pigment are empty and
-            // the grain is the centre tile's own.
-            const uint32_t* centre[kNeighbourPlanes] = {b.cur_water[0].words,   b.cur_water[1].words,
-                                                        b.cur_water[2].words,   b.cur_pigment[0].words,
-                                                        b.cur_pigment[1].words, b.grain_paper.words,
-                                                        b.grain_flow.words};
-            for (int i = kWaterPlanes; i < 3; ++i) centre[kW0 + i] = m_EmptyTile.data();
-            for (int ty = 0; ty < 3; ++ty)
-                for (int tx = 0; tx < 3; ++tx) {
-                    const int nc = column + tx - 1, nr = row + ty - 1;
-                    if (tx == 1 && ty == 1) {
-                        for (int p = 0; p < kNeighbourPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
-                        continue;
-                    }
-                    const bool inside = nc >= 0 && nc < columns && nr >= 0 && nr < rows;
-                    if (!inside) {
-                        for (int p = 0; p < kNeighbourPlanes; ++p)
-                            b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : m_EmptyTile.data();
-                        continue;
-                    }
-                    m_LockedNeighborTiles.push_back(nr * columns + nc);
-                    HeldTile* h = b.held[b.held_count++];
-                    IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
-                                                               m_Water->plane(2),   m_Pigment->plane(0),
-                                                               m_Pigment->plane(1), m_PaperGrain.get(),
-                                                               m_FlowGrain.get()};
-                    const bool diagonal = tx != 1 && ty != 1;
-                    for (int p = 0; p < kNeighbourPlanes; ++p) {
-                        if (Lattice::Holds(p, diagonal)) h[p] = hold_tile(dbs[p], nc, nr, nullptr, Access::read);
-                        b.tiles[p][ty][tx] =
-                            h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : m_EmptyTile.data());
-                    }
+        // The neighbour tiles: beyond the grid, and for a plane the
+        // lattice does not read there, the water and pigment are empty and
+        // the grain is the centre tile's own.
+        const uint32_t* centre[kNeighbourPlanes] = {b.cur_water[0].words,   b.cur_water[1].words,
+                                                    b.cur_water[2].words,   b.cur_pigment[0].words,
+                                                    b.cur_pigment[1].words, b.grain_paper.words,
+                                                    b.grain_flow.words};
+        for (int i = kWaterPlanes; i < 3; ++i) centre[kW0 + i] = m_EmptyTile.data();
+        for (int ty = 0; ty < 3; ++ty)
+            for (int tx = 0; tx < 3; ++tx) {
+                const int nc = column + tx - 1, nr = row + ty - 1;
+                if (tx == 1 && ty == 1) {
+                    for (int p = 0; p < kNeighbourPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
+                    continue;
                 }
-
-            b.words.water = b.water.words;
-            b.words.sus_dye = b.sus.words;
-            b.words.paper_dye = b.paper.words;
-            b.words.deposit0 = b.deposit[0].words;
-            b.words.deposit1 = b.deposit[1].words;
-            for (int i = 0; i < kWaterPlanes; ++i) b.words.next_water[i] = b.next_water[i].words;
-            b.words.next_pigment0 = b.next_pigment[0].words;
-            b.words.next_pigment1 = b.next_pigment[1].words;
-
-            b.tile_top = row * kTileSize;
-            b.tile_left = column * kTileSize;
-            b.left = std::max<int>(b.tile_left, clip.left);
-            b.right = std::min<int>(clip.right, b.tile_left + kTileSize - 1);
-            b.top = std::max<int>(b.tile_top, clip.top);
-            b.bottom = std::min<int>(clip.bottom, b.tile_top + kTileSize - 1);
-        }
-        for (size_t n = 0; n < batch.work.size(); ++n) {
-            const LatticeBatchTile& b = batch.work[n];
-            if (!b.complete || b.left > b.right || b.top > b.bottom) continue;
-            for (int y = b.top; y <= b.bottom; y += kLatticeRowsPerRun)
-                batch.runs.push_back(
-                    LatticeWaterPassBatch::Run{int(n), y, std::min(b.bottom, y + kLatticeRowsPerRun - 1)});
-        }
-    };
-
-    // Released and merged in batch order, as one tile after another.
-    auto finish = [&](LatticeWaterPassBatch& batch) {
-        for (size_t n = 0; n < batch.work.size(); ++n) {
-            LatticeBatchTile& b = batch.work[n];
-            if (b.complete) {
-                b.release_neighbours();
-                b.release_own();
+                const bool inside = nc >= 0 && nc < columns && nr >= 0 && nr < rows;
+                if (!inside) {
+                    for (int p = 0; p < kNeighbourPlanes; ++p)
+                        b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : m_EmptyTile.data();
+                    continue;
+                }
+                m_LockedNeighborTiles.push_back(nr * columns + nc);
+                HeldTile* h = b.held[b.held_count++];
+                IPictureDatabase* dbs[kNeighbourPlanes] = {m_Water->plane(0),   m_Water->plane(1),
+                                                           m_Water->plane(2),   m_Pigment->plane(0),
+                                                           m_Pigment->plane(1), m_PaperGrain.get(),
+                                                           m_FlowGrain.get()};
+                const bool diagonal = tx != 1 && ty != 1;
+                for (int p = 0; p < kNeighbourPlanes; ++p) {
+                    if (Lattice::Holds(p, diagonal)) h[p] = hold_tile(dbs[p], nc, nr, nullptr, Access::read);
+                    b.tiles[p][ty][tx] =
+                        h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : m_EmptyTile.data());
+                }
             }
-            const LatticeWaterPassBatch::Place& t = batch.tiles[n];
-            std::copy(std::begin(b.spans), std::end(b.spans), std::begin(m_WetData.m_TileSpans));
-            m_WetData.Update(bounds,
-                             Rect{int16_t(t.row * kTileSize), int16_t(t.column * kTileSize),
-                                  int16_t((t.row + 1) * kTileSize), int16_t((t.column + 1) * kTileSize)},
-                             t.index);
-        }
-        batch.tiles.clear();
-        batch.work.clear();
-        batch.runs.clear();
+
+        b.words.water = b.water.words;
+        b.words.sus_dye = b.sus.words;
+        b.words.paper_dye = b.paper.words;
+        b.words.deposit0 = b.deposit[0].words;
+        b.words.deposit1 = b.deposit[1].words;
+        for (int i = 0; i < kWaterPlanes; ++i) b.words.next_water[i] = b.next_water[i].words;
+        b.words.next_pigment0 = b.next_pigment[0].words;
+        b.words.next_pigment1 = b.next_pigment[1].words;
+
+        b.tile_top = row * kTileSize;
+        b.tile_left = column * kTileSize;
+        b.left = std::max<int>(b.tile_left, clip.left);
+        b.right = std::min<int>(clip.right, b.tile_left + kTileSize - 1);
+        b.top = std::max<int>(b.tile_top, clip.top);
+        b.bottom = std::min<int>(clip.bottom, b.tile_top + kTileSize - 1);
     };
 
     const Kernel kernel{*this, m_Relaxation,
@@ -486,57 +568,14 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
     const WetSpan* src = m_WetData.m_GlobalSpansSrc;
     const int layer_height = L->height;
 
-    // One parallel region a batch: the threads update the batch's rows while
-    // the first thread merges the batch before, then chooses and holds the
-    // next one. The first thread's steps keep the order of a pass that merges
-    // each batch before it chooses the one after the next.
-    using Clock = std::chrono::steady_clock;
-    auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-    double region_seconds = 0.0, holding_seconds = 0.0;
-    LatticeWaterPassBatch previous, current, next;
-    choose(current, {}, kLatticeTilesFirstBatch);
-    hold(current);
-    while (!current.tiles.empty()) {
-        std::vector<int> in_flight;
-        for (const LatticeWaterPassBatch::Place& t : current.tiles) in_flight.push_back(t.index);
-        float max_density = -1.0f;
-        const int run_count = int(current.runs.size());
-        const Clock::time_point region_start = Clock::now();
-#pragma omp parallel reduction(max : max_density)
-        {
-#pragma omp master
-            {
-                const Clock::time_point holding_start = Clock::now();
-                if (!previous.tiles.empty()) {
-                    finish(previous);
-                    // Releasing may have unlocked a tile this batch holds too.
-                    for (LatticeBatchTile& b : current.work) b.relock();
-                }
-                choose(next, in_flight, kLatticeTilesPerBatch);
-                hold(next);
-                holding_seconds += seconds_since(holding_start);
-            }
-            DecodedRing<Lattice::kDecodedPlanes> ring;
-#pragma omp for schedule(dynamic, 1) nowait
-            for (int i = 0; i < run_count; ++i) {
-                const LatticeWaterPassBatch::Run& run = current.runs[size_t(i)];
-                max_density =
-                    std::max(max_density, LatticeRunRows<Lattice>(kernel, current.work[size_t(run.tile)], run.y0,
-                                                                  run.y1, spanMode, src, layer_height, ring));
-            }
-        }
-        region_seconds += seconds_since(region_start);
-        maxDensity = std::max(maxDensity, max_density);
-        std::swap(previous, current);
-        std::swap(current, next);
-        if (current.tiles.empty()) {
-            // A batch ended early waits for the merge of the ones before it.
-            finish(previous);
-            choose(current, {}, kLatticeTilesFirstBatch);
-            hold(current);
-        }
-    }
+    RunLatticeBatches<LatticeBatchTile, DecodedRing<Lattice::kDecodedPlanes>>(
+        c0, c1, r0, r1, columns, m_WetData, bounds, maxDensity, m_PassTimes.regions, m_PassTimes.holding,
+        [&](int index, int rowStart, const std::vector<int>* pending) {
+            return TileNeed(index, rowStart, columns, rows, !spanMode, pending);
+        },
+        hold,
+        [&](LatticeBatchTile& b, int y0, int y1, DecodedRing<Lattice::kDecodedPlanes>& ring) {
+            return LatticeRunRows<Lattice>(kernel, b, y0, y1, spanMode, src, layer_height, ring);
+        });
     m_LockedNeighborTiles.clear();
-    m_PassTimes.regions += region_seconds;
-    m_PassTimes.holding += holding_seconds;
 }

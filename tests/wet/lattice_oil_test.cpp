@@ -1,13 +1,15 @@
 // Wet oil on the lattice: lifting a picture into oil colour under a temporary
 // layer, rendering it back, the oil pass's intake, pickup and transport on
 // both lattices, the end of a run that puts the oil into its owner and
-// removes the temporary layer, the undo hooks, and the same pixels on one
-// thread and on several.
+// removes the temporary layer, the undo hooks, the same pixels on one
+// thread and on several, and the pinned bytes of fixed numbers of passes.
 #include <omp.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <ostream>
 
 #include "picture/undo_entry.h"
 #include "wet_fixture.h"
@@ -373,6 +375,143 @@ TEST_F(LatticeOilTest, TheSameOilGivesTheSamePixelsOnAnyThreadCount) {
     omp_set_num_threads(before);
     EXPECT_TRUE(one == many);
 }
+
+// FNV-1a over words, a word at a time.
+uint64_t OilHashWords(uint64_t h, const std::vector<uint32_t>& words) {
+    for (uint32_t w : words) {
+        h ^= w;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+struct OilDrop {
+    Rect area;
+    float amount;
+    uint32_t colour;
+};
+
+// Oil flowed for a fixed number of passes over a patterned canvas leaves
+// pinned bytes in every plane the pass reads or writes, on one thread and on
+// several.
+struct OilPassCase {
+    const char* name;
+    bool nine;  // the nine-velocity lattice, else the five
+    int height, width;
+    OilDrop drops[2];
+    float wind, granulation, permeability, absorption, pickup, blend;
+    bool delayed;  // only wet tiles and their neighbours flow
+    int passes;
+    uint64_t hash;
+};
+
+const OilPassCase kOilPassCases[] = {
+    {"nine: oil across four tiles, every effect", true, 480, 480,
+     {{Rect{200, 210, 270, 262}, 1.4f, 0xFF2040C0u}, {Rect{230, 100, 250, 400}, 0.6f, 0x80F0A000u}},
+     0.6f, 0.5f, 0.8f, 0.4f, 0.5f, 0.6f, false, 9, 0x63234a40812ffec4ull},
+    {"five: oil across four tiles, every effect", false, 480, 480,
+     {{Rect{200, 210, 270, 262}, 1.4f, 0xFF2040C0u}, {Rect{230, 100, 250, 400}, 0.6f, 0x80F0A000u}},
+     0.6f, 0.5f, 0.8f, 0.4f, 0.5f, 0.6f, false, 9, 0x851567e82feef25bull},
+    // A thin drop drying in one corner while a thick one flows in the other:
+    // whether the tiles next to the dry one flow rests on the flags it leaves.
+    {"nine: one drop dries, the other flows", true, 720, 720,
+     {{Rect{100, 100, 112, 112}, 0.05f, 0xFF00FF00u}, {Rect{560, 560, 640, 640}, 2.5f, 0xFFFF0000u}},
+     0.2f, 0.3f, 0.5f, 0.25f, 0.3f, 0.75f, true, 12, 0xea45e4c503ee4364ull},
+    {"five: one drop dries, the other flows", false, 720, 720,
+     {{Rect{100, 100, 112, 112}, 0.05f, 0xFF00FF00u}, {Rect{560, 560, 640, 640}, 2.5f, 0xFFFF0000u}},
+     0.2f, 0.3f, 0.5f, 0.25f, 0.3f, 0.75f, true, 12, 0xfbe80c8c1d95463dull},
+    // Drops at both ends of a strip of 22 tiles: many tiles to a pass.
+    {"nine: a strip of tiles", true, 240, 5280,
+     {{Rect{100, 100, 110, 400}, 1.0f, 0xFF406080u}, {Rect{60, 4900, 180, 5180}, 2.0f, 0xFFA0C0E0u}},
+     0.4f, 0.3f, 1.0f, 0.25f, 0.2f, 0.5f, true, 3, 0xb26b74cc6f3a2d89ull},
+    {"five: a strip of tiles, every tile flows", false, 240, 5280,
+     {{Rect{100, 100, 110, 400}, 1.0f, 0xFF406080u}, {Rect{60, 4900, 180, 5180}, 2.0f, 0xFFA0C0E0u}},
+     0.4f, 0.3f, 1.0f, 0.25f, 0.2f, 0.5f, false, 3, 0xd65fe203ea58cfa8ull},
+};
+
+void PrintTo(const OilPassCase& k, std::ostream* os) { *os << k.name; }
+
+class LatticeOilPinnedTest : public LatticeOilTest, public ::testing::WithParamInterface<OilPassCase> {
+protected:
+    // Lays the case's oil and runs its passes; the hash of the lattice's
+    // fluid and oil planes (current and next), the colour below, the layer's
+    // waiting oil, the tiles' flags, the wet rectangle and the passes' answers.
+    uint64_t RunCase(const OilPassCase& k) {
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        OilBrush(k.nine);
+        BrushDefinition& b = glbOrvella.bdef;
+        b.relaxation = 0.25f;
+        b.evaporation = 0.1f;
+        b.viscosity = 0.1f;
+        b.fixture_rate = 0.5f;
+        b.paper_roughness = 0.5f;
+        b.diffuse_direction = 4.712389f;
+        e->BuildGrainLUT(0.5f);
+        e->BuildFlowLUT();
+        e->BuildViscosityLUT(0.18f);
+        e->BuildAbsorptionLUT(0.25f);
+        e->BuildPigmentWeightLUT(0.95f);
+        e->BuildPickupLUT(0.1f);
+        e->m_WindAngle = b.diffuse_direction;
+        e->ComputeWindVectors();
+        b.diffuse_direction_amount = k.wind;
+        b.granulation = k.granulation;
+        b.paper_permeability = k.permeability;
+        b.paper_absorption = k.absorption;
+        b.pickup_rate = k.pickup;
+        b.blend_rate = k.blend;
+        b.delayed_diffuse = k.delayed;
+        canvas* c = PatternDocument(k.height, k.width);
+        water_color_layer* l = OilLayer(c);
+        EXPECT_NE(l, nullptr);
+        if (l == nullptr) return 0;
+        // The brush marks the tiles it paints as touched.
+        const int across = (k.width + kTileSize - 1) / kTileSize;
+        for (const OilDrop& d : k.drops) {
+            Oil(l, d.area, d.amount, d.colour);
+            for (int row = d.area.top / kTileSize; row <= (d.area.bottom - 1) / kTileSize; ++row)
+                for (int col = d.area.left / kTileSize; col <= (d.area.right - 1) / kTileSize; ++col)
+                    e->m_WetData.m_TouchedTileFlags[size_t(row * across + col)] = 1;
+        }
+        std::vector<uint32_t> answers;
+        for (int i = 0; i < k.passes; ++i) {
+            Rect touched{0, 0, 0, 0};
+            const bool rest = k.nine ? e->FlowOilTiles_D2Q9(&touched) : e->FlowOilTiles_D2Q5(&touched);
+            answers.push_back(uint32_t(rest));
+            answers.push_back(uint32_t(touched.top) << 16 | uint16_t(touched.left));
+            answers.push_back(uint32_t(touched.bottom) << 16 | uint16_t(touched.right));
+        }
+        uint64_t h = OilHashWords(0xCBF29CE484222325ull, answers);
+        for (LBM_Water* w : {e->m_Water, e->m_WaterNext})
+            for (int i = 0; i < 3; ++i) h = OilHashWords(h, Plane(w->plane(i), k.height, k.width));
+        for (LBM_Oil* o : {e->m_Oil, e->m_OilNext, e->m_OilColor})
+            for (int i = 0; i < 2; ++i) h = OilHashWords(h, Plane(o->plane(i), k.height, k.width));
+        for (IPictureDatabase* db : {l->water(), l->sus_dye()}) h = OilHashWords(h, Plane(db, k.height, k.width));
+        const int tiles = ((k.height + kTileSize - 1) / kTileSize) * ((k.width + kTileSize - 1) / kTileSize);
+        for (const std::vector<uint8_t>* flags :
+             {&e->m_WetData.m_WetTileFlags, &e->m_WetData.m_TouchedTileFlags, &e->m_WetData.m_FlowedTileFlags})
+            h = OilHashWords(h, std::vector<uint32_t>(flags->begin(), flags->begin() + tiles));
+        const Rect w = l->wet_rect;
+        h = OilHashWords(h, {uint32_t(w.top), uint32_t(w.left), uint32_t(w.bottom), uint32_t(w.right), uint32_t(l->dry)});
+        return h;
+    }
+};
+
+TEST_P(LatticeOilPinnedTest, PassesGivePinnedBytesOnAnyThreadCount) {
+    const OilPassCase& k = GetParam();
+    const int before = omp_get_max_threads();
+    for (int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        const uint64_t h = RunCase(k);
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(h));
+        EXPECT_EQ(h, k.hash) << k.name << " on " << threads << " threads: " << text;
+        DisposeDocument();
+    }
+    omp_set_num_threads(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LatticeOilPinnedTest, ::testing::ValuesIn(kOilPassCases));
 
 TEST_F(LatticeOilTest, AfterUndoTheEngineFindsItsWetTilesAgain) {
     canvas* c = Document(480, 480);
