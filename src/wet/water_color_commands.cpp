@@ -21,6 +21,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 #include "wet/lattice_engine.h"
+#include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
@@ -69,6 +70,17 @@ bool PlayDiffuseLayer() {
     if (l == nullptr) return true;
     if (l->dry) {
         if (!l->CheckForWetMediaSwitch(false)) l->flow_type = kFlowNone;
+        return true;
+    }
+    // Classic paint ticks into the layer's open step. A layer that has none
+    // (a reopened document, a step the user has taken since) gets a step of
+    // its own for the tick, so that the tick runs and can be undone.
+    const BrushDefinition& b = lattice_brush();
+    const bool classic = !is_lattice_watercolor_brush(b) && !is_lattice_oil_brush(b);
+    if (classic && lattice_undo_entry(l) == nullptr && !c->undo_suspended) {
+        if (!init_floating_undo(c, l, false, kDiffuseWaterColorLayerToken, nullptr, false)) return false;
+        (void)tick_and_show(l);
+        done_with_undo();
         return true;
     }
     (void)tick_and_show(l);

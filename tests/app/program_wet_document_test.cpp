@@ -267,6 +267,14 @@ TEST_F(ProgramWetDocument, EveryWetMediumSavesAndReopensExactly) {
                                            [](const LayerState& ls) { return ls.kind == kCruiserWaterColor; });
     EXPECT_EQ(Edges(washAgain->wet_rect), read.wet_rect);
     EXPECT_TRUE(Plane(washAgain->water(), washAgain->width, washAgain->height) == read.planes[1]);
+
+    // A played tick on the reopened paint moves it in a step of its own,
+    // which Undo takes back.
+    const auto waterNow = [&] { return Plane(washAgain->water(), washAgain->width, washAgain->height); };
+    ASSERT_EQ(Play("tick.txt", "diffuse_water_color_layer\n"), "");
+    EXPECT_FALSE(waterNow() == read.planes[1]) << "the tick moved the water";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_TRUE(waterNow() == read.planes[1]) << "Undo takes the tick back";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
