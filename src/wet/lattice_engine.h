@@ -201,6 +201,7 @@ public:
     // again and the next idle tick flows.
     void UndoWCReset();
     void UndoOilReset();
+    void UndoLatticeReset(bool oil);
     // Marks the tiles that hold water in the layer or the lattice as touched.
     void TagTilesForReflow();
 

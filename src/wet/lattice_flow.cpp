@@ -225,19 +225,7 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil
 }
 
 void LBM_Watercolor::UndoWCReset() {
-    // The exchanged databases hold another moment of the flow: the next pass
-    // starts a run from them as they are.
-    m_IsDry = false;
-    m_ForceReflow = true;
     // The exchanged water planes may hold diagonal populations.
     m_LastPassNine = true;
-    // Which tiles hold water is not known after the exchange: the next pass
-    // looks at every tile once.
-    std::fill(m_WetData.m_TouchedTileFlags.begin(), m_WetData.m_TouchedTileFlags.end(), 1);
-    std::fill(m_WetData.m_WetTileFlags.begin(), m_WetData.m_WetTileFlags.end(), 1);
-    if (m_Layer) {
-        m_Layer->lattice_unfinalized = 1;
-        m_Layer->dry = 0;
-        m_Layer->wet_rect = Rect{0, 0, int16_t(m_Layer->height - 1), int16_t(m_Layer->width - 1)};
-    }
+    UndoLatticeReset(false);
 }

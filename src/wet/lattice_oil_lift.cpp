@@ -145,7 +145,13 @@ void LBM_Watercolor::UndoTempWCLayer() {
     m_ForceReflow = false;
 }
 
-void LBM_Watercolor::UndoOilReset() {
+void LBM_Watercolor::UndoOilReset() { UndoLatticeReset(true); }
+
+// After undo or redo exchanged the kept databases, the next-state ones and
+// the wet bookkeeping are rebuilt from them: the whole layer counts as wet
+// and unfinished, the next states are wiped, the tiles holding water are
+// tagged and a flow step is due.
+void LBM_Watercolor::UndoLatticeReset(bool oil) {
     m_IsDry = true;
     if (m_Layer != nullptr) {
         m_Layer->lattice_unfinalized = 1;
@@ -154,7 +160,10 @@ void LBM_Watercolor::UndoOilReset() {
     }
     if (m_DatabasesCreated) {
         for (int p = 0; p < LBM_Water::kPlanes; ++p) DryDatabase(m_WaterNext->plane(p));
-        for (int p = 0; p < LBM_Oil::kPlanes; ++p) DryDatabase(m_OilNext->plane(p));
+        if (oil)
+            for (int p = 0; p < LBM_Oil::kPlanes; ++p) DryDatabase(m_OilNext->plane(p));
+        else
+            for (int p = 0; p < LBM_Pigment::kPlanes; ++p) DryDatabase(m_PigmentNext->plane(p));
     }
     TagTilesForReflow();
     m_ForceReflow = true;

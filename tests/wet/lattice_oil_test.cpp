@@ -551,6 +551,28 @@ TEST_F(LatticeOilTest, AfterUndoTheEngineFindsItsWetTilesAgain) {
     EXPECT_EQ(std::count(touched.begin(), touched.end(), 1), 0);
 }
 
+// Undo of lattice watercolour rebuilds the same way, wiping the next
+// pigment instead of the next oil.
+TEST_F(LatticeOilTest, AfterUndoOfWatercolourTheNextPigmentIsWipedAndWetTilesTagged) {
+    canvas* c = Document(480, 480);
+    water_color_layer* l = OilLayer(c);
+    ASSERT_NE(l, nullptr);
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    const uint32_t one = std::bit_cast<uint32_t>(0.5f), junk = 0x12345678u;
+    ASSERT_TRUE(tile_store::put_row(l->water(), 300, 300, 1, &one));
+    ASSERT_TRUE(tile_store::put_row(e->m_PigmentNext->plane(0), 5, 5, 1, &junk));
+    ASSERT_TRUE(tile_store::put_row(e->m_OilNext->plane(0), 5, 5, 1, &junk));
+    e->UndoWCReset();
+    EXPECT_TRUE(e->m_IsDry);
+    EXPECT_TRUE(e->GetForceReflow());
+    EXPECT_EQ(l->lattice_unfinalized, 1);
+    EXPECT_EQ(l->wet_rect.bottom, l->height - 1);
+    EXPECT_EQ(Word(e->m_PigmentNext->plane(0), 5, 5), 0u);
+    EXPECT_EQ(Word(e->m_OilNext->plane(0), 5, 5), junk) << "the oil's next state is not the watercolour's";
+    EXPECT_EQ(e->m_WetData.m_TouchedTileFlags[3], 1) << "water only in the layer is tagged";
+    EXPECT_EQ(e->m_WetData.m_TouchedTileFlags[1], 0);
+}
+
 // A cell whose flow runs east at full speed takes its west neighbour's oil
 // record whole, amount and colour.
 TEST_F(LatticeOilTest, FullSpeedFlowCarriesTheUpwindRecordWhole) {
