@@ -185,6 +185,35 @@ TEST_F(ProgramLiquidInk, InkResistRemovesAndBlocksInk) {
     EXPECT_GE(ink.count(60, 88, 66, 113), 6 * 10) << "the same width of the band without resist";
 }
 
+// Undo takes a stroke's ink back whole, height, colour and image, leaving the
+// stroke before it; redo brings it again.
+TEST_F(ProgramLiquidInk, UndoTakesAnInkStrokeBackWhole) {
+    ASSERT_EQ(Play("first.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    liquid_ink_layer* l = InkLayers()[0];
+    const auto fields = [&] {
+        std::vector<uint32_t> all;
+        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+            std::vector<uint32_t> row(size_t(l->width));
+            for (int y = 0; y < l->height; ++y) {
+                EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));
+                all.insert(all.end(), row.begin(), row.end());
+            }
+        }
+        return all;
+    };
+    const std::vector<uint32_t> before = fields();
+    ASSERT_EQ(Play("second.txt", InkStroke("Smooth Ink", 200, 40, 200, 300, 200)), "");
+    const std::vector<uint32_t> after = fields();
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(ShownInk(l).at(200, 250)) << "the second stroke shows";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    EXPECT_TRUE(fields() == before) << "undo left some of the second stroke's ink";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
+    EXPECT_TRUE(fields() == after) << "redo did not bring the ink back whole";
+}
+
 // The same ink strokes played on one thread and on four give the same height
 // field and the same image, bit for bit.
 TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
