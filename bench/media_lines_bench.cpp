@@ -154,12 +154,16 @@ BENCHMARK(AALineBristles)
 void LiquidInkStroke(benchmark::State& state) {
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
-    const liquid_ink_settings saved = g_liquid_ink_settings;
-    g_liquid_ink_settings = liquid_ink_settings{};
-    g_liquid_ink_settings.type = int(state.range(0));
-    g_liquid_ink_settings.smoothness = 0.5f;
-    g_liquid_ink_settings.bristle_fraction = 1.0f;
-    g_liquid_ink_settings.advance = 0.5f;
+    // The render calls read the ink settings from the current variant.
+    const BrushDefinition saved = glbOrvella.bdef;
+    glbOrvella.bdef.liquid_ink_type = int16_t(state.range(0));
+    glbOrvella.bdef.smoothness = 0.5f;
+    glbOrvella.bdef.volume = 1.0f;
+    glbOrvella.bdef.min_volume = glbOrvella.bdef.random_volume = glbOrvella.bdef.random_size = 0.0f;
+    glbOrvella.bdef.bristle_fraction = 1.0f;
+    glbOrvella.bdef.advance = 0.5f;
+    glbOrvella.bdef.volume_animator = 1;
+    glbOrvella.bdef.clone_sample = 0;
     {
         liquid_ink_fields ink(doc);
         ink.target_canvas = doc;
@@ -182,7 +186,7 @@ void LiquidInkStroke(benchmark::State& state) {
             }
         }
     }
-    g_liquid_ink_settings = saved;
+    glbOrvella.bdef = saved;
     state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1));
     media_bench_done(doc);
 }

@@ -1,7 +1,9 @@
 // Liquid-ink layers in the started program without a window: Layers > New
 // Liquid Ink Layer makes one current and Undo takes it back; the script line
-// does the same and refuses anything after its keyword; and a stroke of a
-// shipped liquid-ink variant makes its own layer and paints ink into it.
+// does the same and refuses anything after its keyword; a stroke of a
+// shipped liquid-ink variant makes its own layer and paints ink into it,
+// Smooth Ink as one band along the whole drag, Ink Resist taking ink away
+// and keeping it off, the same on one thread as on four.
 #include "app/shell.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -11,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,9 +77,8 @@ TEST_F(ProgramLiquidInk, ScriptLineMakesTheLayerAndRefusesTrailingWords) {
     EXPECT_EQ(doc->selected_cruiser, InkLayers()[0]);
 }
 
-// The shipped variant's metaballs are small, so its ink lands in scattered
-// drops; wherever the height field rises above the threshold the layer's
-// image shows the ink.
+// Wherever the height field rises above the threshold the layer's image
+// shows the ink.
 TEST_F(ProgramLiquidInk, AnInkStrokeMakesItsLayerAndPaintsIntoIt) {
     std::ostringstream lines;
     lines << "variant \"Orvella Brushes\" \"Liquid Ink\" \"Smooth Ink\"\nstroke_start\n";
@@ -105,6 +110,145 @@ TEST_F(ProgramLiquidInk, AnInkStrokeMakesItsLayerAndPaintsIntoIt) {
     // A second stroke paints into the same layer.
     ASSERT_EQ(shell->handle({"play", script}), "");
     EXPECT_EQ(InkLayers().size(), 1u);
+}
+
+// A stroke of a shipped ink variant along a line from (x0, y0) to (x1, y1),
+// as script lines, one point every 4 pixels.
+std::string InkStroke(const char* variant, int x0, int y0, int x1, int y1, int time) {
+    std::ostringstream lines;
+    lines << "variant \"Orvella Brushes\" \"Liquid Ink\" \"" << variant << "\"\nstroke_start\n";
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4;
+    for (int i = 0; i <= steps; ++i)
+        lines << "pnt x " << x0 + (x1 - x0) * i / steps << ".0 y " << y0 + (y1 - y0) * i / steps << ".0 time "
+              << time + i << " prs 0.8\n";
+    lines << "stroke_end\n";
+    return lines.str();
+}
+
+// The ink a layer shows, per canvas pixel: its image's cover is over half.
+struct ShownInk {
+    explicit ShownInk(liquid_ink_layer* l) : layer(l) {
+        rows.resize(size_t(l->height));
+        for (int y = 0; y < l->height; ++y) {
+            rows[size_t(y)].resize(size_t(l->width));
+            EXPECT_TRUE(tile_store::get_row(l->image(), y, 0, l->width, rows[size_t(y)].data()));
+        }
+    }
+    bool at(int x, int y) const {
+        x -= layer->h, y -= layer->v;
+        if (x < 0 || y < 0 || x >= layer->width || y >= layer->height) return false;
+        return (rows[size_t(y)][size_t(x)] >> 24) < 128;
+    }
+    int count(int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += at(x, y);
+        return n;
+    }
+    liquid_ink_layer* layer;
+    std::vector<std::vector<uint32_t>> rows;
+};
+
+// A 320-pixel drag of Smooth Ink lays one continuous band of ink along the
+// whole drag, about as wide as the brush (radius 6), and nothing away from it.
+TEST_F(ProgramLiquidInk, SmoothInkPaintsAContinuousStrokeAlongTheWholeDrag) {
+    ASSERT_EQ(Play("smooth.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    const ShownInk ink(InkLayers()[0]);
+    for (int x = 40; x < 360; x += 10) {
+        SCOPED_TRACE(x);
+        EXPECT_GE(ink.count(x, 88, x + 10, 113), 10 * 10) << "each 10-pixel column holds a band of ink";
+        for (int c = x; c < x + 10; ++c) EXPECT_TRUE(ink.at(c, 100) && ink.at(c, 97) && ink.at(c, 103)) << c;
+    }
+    EXPECT_EQ(ink.count(0, 0, 640, 85) + ink.count(0, 116, 640, 480), 0) << "no ink away from the drag";
+    EXPECT_EQ(ink.count(0, 0, 30, 480) + ink.count(370, 0, 640, 480), 0) << "none beyond its ends";
+}
+
+// Ink Resist lays no ink of its own; drawn across ink it takes the ink away,
+// and ink drawn across it later does not take where it went.
+TEST_F(ProgramLiquidInk, InkResistRemovesAndBlocksInk) {
+    ASSERT_EQ(Play("resist.txt", InkStroke("Ink Resist", 100, 40, 100, 160, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u) << "the resist stroke made its layer";
+    EXPECT_EQ(ShownInk(InkLayers()[0]).count(0, 0, 640, 480), 0) << "resist alone shows nothing";
+    ASSERT_EQ(Play("ink.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 200) +
+                                  InkStroke("Ink Resist", 250, 40, 250, 160, 300)),
+              "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    const ShownInk ink(InkLayers()[0]);
+    for (int x : {60, 150, 200, 300, 340}) EXPECT_TRUE(ink.at(x, 100)) << "ink away from the resist stays " << x;
+    for (int x = 98; x <= 102; ++x) EXPECT_FALSE(ink.at(x, 100)) << "the earlier resist blocked the ink " << x;
+    for (int x = 248; x <= 252; ++x) EXPECT_FALSE(ink.at(x, 100)) << "the later resist took the ink away " << x;
+    // Across the band (about 6 x 14 pixels of ink without the resist) at
+    // most a speck stays where the ink lies thickest.
+    EXPECT_LE(ink.count(97, 88, 103, 113), 2) << "across the whole band";
+    EXPECT_LE(ink.count(247, 88, 253, 113), 2) << "across the whole band";
+    EXPECT_GE(ink.count(60, 88, 66, 113), 6 * 10) << "the same width of the band without resist";
+}
+
+// Undo takes a stroke's ink back whole, height, colour and image, leaving the
+// stroke before it; redo brings it again.
+TEST_F(ProgramLiquidInk, UndoTakesAnInkStrokeBackWhole) {
+    ASSERT_EQ(Play("first.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    liquid_ink_layer* l = InkLayers()[0];
+    const auto fields = [&] {
+        std::vector<uint32_t> all;
+        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+            std::vector<uint32_t> row(size_t(l->width));
+            for (int y = 0; y < l->height; ++y) {
+                EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));
+                all.insert(all.end(), row.begin(), row.end());
+            }
+        }
+        return all;
+    };
+    const std::vector<uint32_t> before = fields();
+    ASSERT_EQ(Play("second.txt", InkStroke("Smooth Ink", 200, 40, 200, 300, 200)), "");
+    const std::vector<uint32_t> after = fields();
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(ShownInk(l).at(200, 250)) << "the second stroke shows";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    EXPECT_TRUE(fields() == before) << "undo left some of the second stroke's ink";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
+    EXPECT_TRUE(fields() == after) << "redo did not bring the ink back whole";
+}
+
+// The same ink strokes played on one thread and on four give the same height
+// field and the same image, bit for bit.
+TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
+    const std::string strokes = InkStroke("Smooth Ink", 30, 60, 330, 140, 100) +
+                                InkStroke("Smooth Ink", 50, 150, 300, 70, 200) +
+                                InkStroke("Ink Resist", 180, 40, 190, 170, 300);
+    const int saved = omp_get_max_threads();
+    std::vector<std::vector<uint32_t>> fields;
+    for (int threads : {1, 4, 1}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        const std::string made = Play("new.txt",
+                                      "new_3 \"Ink\" width 400 height 200 resolution   72.00000 width_unit 1 "
+                                      "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
+                                      "movie 0 frames 1\n");
+        ASSERT_EQ(made, "");
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_EQ(Play("strokes.txt", strokes), "");
+        ASSERT_EQ(InkLayers().size(), 1u);
+        liquid_ink_layer* l = InkLayers()[0];
+        std::vector<uint32_t> all;
+        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+            std::vector<uint32_t> row(size_t(l->width));
+            for (int y = 0; y < l->height; ++y) {
+                ASSERT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));
+                all.insert(all.end(), row.begin(), row.end());
+            }
+        }
+        fields.push_back(std::move(all));
+    }
+    omp_set_num_threads(saved);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_GT(ShownInk(InkLayers()[0]).count(0, 0, 400, 200), 2000) << "the strokes painted";
+    EXPECT_TRUE(fields[0] == fields[1]) << "four threads painted different ink";
+    EXPECT_TRUE(fields[0] == fields[2]) << "a second run painted different ink";
 }
 
 } // namespace program_liquid_ink_test

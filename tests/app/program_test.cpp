@@ -2362,7 +2362,9 @@ std::vector<std::pair<std::string, std::string>> ShippedVariants() {
 // Each shipped variant, chosen by a script's "variant" line (the watercolour
 // ones on a watercolour layer the script makes first), paints its stroke
 // into the saved picture. The liquid-ink variants make their own liquid-ink
-// layer when the stroke starts.
+// layer when the stroke starts: Smooth Ink inks every 10-pixel column of the
+// path; Ink Resist, which lays no ink, is drawn over the first half of a
+// Smooth Ink stroke and takes the ink off that half's path.
 TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     const auto variants = ShippedVariants();
     ASSERT_GE(variants.size(), 12u);
@@ -2371,15 +2373,21 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     const std::string target = SolidPngIn(scratch, "target.png", {255, 255, 255});
     for (const auto& [category, variant] : variants) {
         SCOPED_TRACE(category + " / " + variant);
+        const bool ink = category == "Liquid Ink", resists = ink && variant == "Ink Resist";
         const std::string script = scratch.path() + "/variant.txt";
         {
             std::ofstream out(script);
             out << "is_orvella_3\nscript_version_number version 1\n";
             if (category == "Digital Watercolor") out << "create_new_water_color_layer\n";
-            out << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant << "\"\nstroke_start\n";
-            for (int i = 0; i < 60; ++i)
-                out << "pnt x " << 40 + 4 * i << ".0 y " << 80 + i << ".0 time " << 100 + i << " prs 0.8\n";
-            out << "stroke_end\n";
+            const std::string kind = category;
+            const auto stroke = [&](const std::string& name, int points) {
+                out << "variant \"Orvella Brushes\" \"" << kind << "\" \"" << name << "\"\nstroke_start\n";
+                for (int i = 0; i < points; ++i)
+                    out << "pnt x " << 40 + 4 * i << ".0 y " << 80 + i << ".0 time " << 100 + i << " prs 0.8\n";
+                out << "stroke_end\n";
+            };
+            if (resists) stroke("Smooth Ink", 60);
+            stroke(variant, resists ? 30 : 60);
         }
         const std::string picture = scratch.path() + "/variant.png";
         std::filesystem::remove(picture);
@@ -2412,6 +2420,20 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
                     notFromTheSource += p[0] <= p[1] || std::abs(p[1] - p[2]) > 2; // red over white
                 }
         EXPECT_GT(painted, 200) << "pixels painted";
+        if (ink) {
+            // The path's points, 4 pixels apart: every 10-pixel column along
+            // the inked part has ink on the path, the resisted part none.
+            const auto inked = [&](int i) {
+                const int x = 40 + 4 * i, y = 80 + i;
+                return saved.lightness(x, y) < 128 || saved.lightness(x + 2, y) < 128;
+            };
+            for (int i = resists ? 30 : 0; i < 59; i += 2) EXPECT_TRUE(inked(i)) << "ink at x " << 40 + 4 * i;
+            if (resists) {
+                int left = 0;
+                for (int i = 2; i < 28; ++i) left += inked(i);
+                EXPECT_LE(left, 2) << "the resist took the ink off its path";
+            }
+        }
         if (clones) EXPECT_EQ(notFromTheSource, 0) << "the cloner paints the source's red, not the brush colour";
         shell.reset();
         clone_source = nullptr;

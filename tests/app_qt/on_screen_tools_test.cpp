@@ -43,6 +43,7 @@
 
 #include "window_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -428,6 +429,30 @@ TEST_F(OnScreenTools, AtActualSizeTheCanvasShowsTheDocumentsCompositeExactly) {
     }
     EXPECT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u) << "the watercolour layer was painted";
     EXPECT_EQ(LayersOfKind(kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
+}
+
+// Smooth Ink, picked in the brush selector, shows one unbroken stroke of ink
+// along the whole of a 320-pixel drag across the view.
+TEST_F(OnScreenTools, SmoothInkDragShowsOneUnbrokenStroke) {
+    PickVariant(QStringLiteral("Liquid Ink"), QStringLiteral("Smooth Ink"));
+    view->resize(QSize(std::max(view->width(), 440), view->height()));
+    Document::zoom_window(0x10000, area, false, nullptr, false);
+    const QPoint at(view->width() / 2, view->height() / 2);
+    Drag(at - QPoint(160, 0), at + QPoint(160, 0));
+    ASSERT_EQ(LayersOfKind(kCruiserLiquidInk).size(), 1u) << "the ink stroke made its liquid-ink layer";
+    const QImage shown = view->grab().toImage();
+    const auto dark = [&](int x, int y) { return qGray(shown.pixel(x, y)) < 128; };
+    for (int x = at.x() - 156; x < at.x() + 156; ++x) {
+        int inked = 0;
+        for (int y = at.y() - 8; y <= at.y() + 8; ++y) inked += dark(x, y);
+        EXPECT_GE(inked, 6) << "ink across the stroke at " << x - at.x();
+    }
+    for (int x = at.x() - 200; x < at.x() + 200; x += 4) {
+        EXPECT_FALSE(dark(x, at.y() - 20)) << "nothing away from the stroke at " << x - at.x();
+        EXPECT_FALSE(dark(x, at.y() + 20)) << "nothing away from the stroke at " << x - at.x();
+    }
+    std::string first;
+    EXPECT_EQ(ShownOffTheComposite(QRect(at - QPoint(180, 20), QSize(360, 40)), first), 0) << first;
 }
 
 // New Watercolour Layer is offered with a document, makes the layer and is

@@ -207,11 +207,13 @@ TEST_F(BristleTest, GoldenStrokes) {
 namespace bristle_testing {
 
 // The liquid-ink kinds hand each bristle's step to the liquid-ink layer, on
-// the calling thread, with the record set up at the stroke's first point.
+// the calling thread, with the record set up at the stroke's first point and
+// a tracking state at the bristle's place with the sample's pen readings.
 struct InkCalls {
     int calls = 0;
     int off_thread = 0;
     float first_distance = -1;
+    int off_pen = 0;
 };
 InkCalls g_ink;
 
@@ -220,9 +222,12 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     g_ink = InkCalls{};
     struct RecordedInk : IBristleInk {
         bool is_liquid_ink_layer(picture*) override { return true; }
-        void render_liquid_ink_vector(picture*, TVectorizationState* v, BrushTrackingState*, TBristlePoint*, float,
-                                      uint32_t, CRect& changed) override {
+        void render_liquid_ink_vector(picture*, TVectorizationState* v, BrushTrackingState* s, TBristlePoint* p,
+                                      float, uint32_t, CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
+            const BrushSavePnt& at = *s->point;
+            g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
+                             std::abs(at.y - int32_t(p->y * 65536)) > 1;
             if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
             changed = CRect(5, 5, 6, 6);
         }
@@ -234,9 +239,10 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     b->SetUp();
     ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4);
+    const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
     EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
     EXPECT_EQ(g_ink.off_thread, 0);
+    EXPECT_EQ(g_ink.off_pen, 0) << "the ink meets the pen's pressure and tilt at the bristle";
     // The first metaball lies size x radius x advance along (size 1 here).
     EXPECT_FLOAT_EQ(g_ink.first_distance, 12.0f * 0.5f);
     EXPECT_EQ(r.left, 5);

@@ -88,6 +88,26 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
     glbOrvella.BSR.span_mode = saved;
 }
 
+// Writes liquid-ink settings into the current variant, where the render
+// calls read them.
+void UseInk(const liquid_ink_settings& s) {
+    BrushDefinition& b = glbOrvella.bdef;
+    b.liquid_ink_type = int16_t(s.type);
+    b.smoothness = s.smoothness;
+    b.volume = s.volume;
+    b.min_volume = s.min_volume;
+    b.random_volume = s.random_volume;
+    b.random_size = s.random_size;
+    b.bristle_fraction = s.bristle_fraction;
+    b.advance = s.advance;
+    b.clone_sample = s.clone_sample ? 1 : 0;
+    b.volume_animator = int8_t(s.volume_animator);
+    b.direction_volume = s.direction_volume;
+    b.behavior_flags = s.volume_invert ? b.behavior_flags | (1 << 20) : b.behavior_flags & ~(1 << 20);
+    b.audio.volume.enabled = s.volume_audio;
+    b.audio.volume.multiplier = s.volume_audio ? 1.0f : -1.0f;
+}
+
 class InkHost : public IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
@@ -98,7 +118,8 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         saved_state = glbOrvella.BSR;
-        saved_settings = g_liquid_ink_settings;
+        saved_brush = glbOrvella.bdef;
+        UseInk(liquid_ink_settings{});
         glbOrvella.BSR.span_mode = 1;
         glbOrvella.BSR.opacity = 0x10000;
         BrushHost::set(&host);
@@ -110,7 +131,7 @@ protected:
         for (layer* l : scraps) dispose_picture_scrap(l);
         BrushHost::set(nullptr);
         glbOrvella.BSR = saved_state;
-        g_liquid_ink_settings = saved_settings;
+        glbOrvella.bdef = saved_brush;
         UndoTest::TearDown();
     }
     void NewInk(int height, int width) {
@@ -152,7 +173,8 @@ protected:
     std::vector<layer*> scraps;
     std::unique_ptr<liquid_ink_fields> ink;
     brush_state_record saved_state;
-    liquid_ink_settings saved_settings;
+    brush_def_record saved_brush;
+    liquid_ink_settings settings;
 };
 
 TEST_F(LiquidInkTest, SmoothnessShapesTheWeightFromCentreToRim) {
@@ -278,9 +300,10 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
                  {6, kSame, false}, {7, kDown, false},  {8, kSame, false}, {9, kUp, true}};
     for (const Case& c : cases) {
         NewInk(100, 100);
-        g_liquid_ink_settings.type = c.type;
-        g_liquid_ink_settings.smoothness = 0.5f;
-        g_liquid_ink_settings.volume = 1.0f;
+        settings.type = c.type;
+        settings.smoothness = 0.5f;
+        settings.volume = 1.0f;
+        UseInk(settings);
         Rect r;
         ink->RenderLiquidInk(50, 50, 8, 0x00204080, 1.0f, r);
         EXPECT_EQ(r.left, c.colour ? 37 : 38) << c.type; // colour reaches half a pixel further
@@ -299,7 +322,8 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     }
     for (int type : {0, 10}) {
         NewInk(100, 100);
-        g_liquid_ink_settings.type = type;
+        settings.type = type;
+        UseInk(settings);
         Rect r;
         ink->RenderLiquidInk(50, 50, 8, 0x00204080, 1.0f, r);
         EXPECT_EQ(r.top, 32767);
@@ -310,8 +334,9 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     NewInk(100, 100);
     metaball m = Ball(50, 50, 8, 0, 2);
     ink->AddHeightMetaball(&m);
-    g_liquid_ink_settings.type = 8;
-    g_liquid_ink_settings.smoothness = 0;
+    settings.type = 8;
+    settings.smoothness = 0;
+    UseInk(settings);
     Rect r;
     ink->RenderLiquidInk(50, 50, 8, 0, 1.0f, r);
     EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
@@ -326,11 +351,12 @@ OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
 }
 
 TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
-    g_liquid_ink_settings = liquid_ink_settings{};
-    g_liquid_ink_settings.type = kLiquidInkOnly;
-    g_liquid_ink_settings.smoothness = 0;
-    g_liquid_ink_settings.bristle_fraction = 1;
-    g_liquid_ink_settings.advance = 1; // step = advance x fraction x size factor = 4
+    settings = liquid_ink_settings{};
+    settings.type = kLiquidInkOnly;
+    settings.smoothness = 0;
+    settings.bristle_fraction = 1;
+    settings.advance = 1; // step = advance x fraction x size factor = 4
+    UseInk(settings);
     TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
     OwnedTrackingState pen = PenAt(20, 40);
     CRandom random;
@@ -355,12 +381,93 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     EXPECT_EQ(r.top, 32767);
     EXPECT_FLOAT_EQ(Height(22, 40), -0.5f);
     // No spacing at all: one call stops after 10,001 metaballs.
-    g_liquid_ink_settings.advance = 0;
-    g_liquid_ink_settings.volume = 1.0f / 1024;
+    settings.advance = 0;
+    settings.volume = 1.0f / 1024;
+    UseInk(settings);
     TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
     OwnedTrackingState far = PenAt(65, 60);
     ink->RenderLiquidInkVector(&still, &far, 65, 60, 1, 1, 1, 0, r, &random);
     EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
+    EXPECT_GE(still.distance, 0.0f) << "no carry below zero";
+}
+
+// A segment longer than 10,001 steps leaves its end bare, and the next
+// segment's metaballs start on that segment, never back over the last one.
+TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
+    settings = liquid_ink_settings{};
+    settings.type = kLiquidInkOnly;
+    settings.smoothness = 0;
+    settings.bristle_fraction = 0; // metaballs of 0.0129852 px, a step of a quarter of that
+    UseInk(settings);
+    const float step = 0.25f * 0.0129852f;
+    CRandom random;
+    random.Reset(9);
+    TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
+    Rect r;
+    OwnedTrackingState long_way = PenAt(110, 40);
+    ink->RenderLiquidInkVector(&state, &long_way, 110, 40, 1, 1, 1, 0, r, &random);
+    const int reached = int(10 + 10001 * step); // 42
+    EXPECT_GT(Height(reached - 1, 40), -0.5f);
+    EXPECT_FLOAT_EQ(Height(reached + 2, 40), -0.5f) << "past the count the segment is bare";
+    EXPECT_GE(state.distance, 0.0f);
+    EXPECT_LE(state.distance, step * 1.001f);
+    OwnedTrackingState on = PenAt(120, 40);
+    ink->RenderLiquidInkVector(&state, &on, 120, 40, 1, 1, 1, 0, r, &random);
+    for (int x = 111; x <= 119; ++x) EXPECT_GT(Height(x, 40), -0.5f) << x;
+    for (int x = reached + 2; x < 110; ++x) ASSERT_FLOAT_EQ(Height(x, 40), -0.5f) << x;
+    EXPECT_GE(r.left, 109) << "the next segment painted only itself";
+}
+
+// The path metaballs' size: "bristle-fraction" of the feature size times the
+// bristle's size factor, 0.0129852 of it for a fraction of 0, at least 0.01.
+TEST(LiquidInkSizing, PathMetaballRadiusFollowsTheBristleFraction) {
+    struct Case {
+        float fraction, size, scale, radius;
+    } cases[] = {{0.0f, 1.0f, 2.0f, 0.0259704f}, {0.0f, 1.0f, 0.5f, 0.01f},  {0.5f, 1.0f, 2.0f, 1.0f},
+                 {1.0f, 0.5f, 4.0f, 2.0f},       {0.75f, 1.0f, 2.0f, 1.5f}, {0.001f, 0.1f, 0.1f, 0.01f}};
+    for (const Case& c : cases) {
+        liquid_ink_settings s;
+        s.bristle_fraction = c.fraction;
+        EXPECT_FLOAT_EQ(liquid_ink_path_radius(s, c.size, c.scale), c.radius) << c.fraction << " " << c.size;
+    }
+}
+
+// The metaballs take the current variant's ink settings: its type, volume,
+// smoothness and spacing, the volume expression's invert bit and its sound.
+TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
+    BrushDefinition b;
+    b.liquid_ink_type = kLiquidResist;
+    b.smoothness = 0.75f;
+    b.volume = 0.6f;
+    b.min_volume = 0.2f;
+    b.random_volume = 0.1f;
+    b.random_size = 0.3f;
+    b.bristle_fraction = 0.8f;
+    b.advance = 0.4f;
+    b.clone_sample = 1;
+    b.volume_animator = 4;
+    b.direction_volume = 1.5f;
+    b.behavior_flags = 1 << 20;
+    b.audio.volume.enabled = true;
+    b.audio.volume.multiplier = 0.5f;
+    const liquid_ink_settings s = liquid_ink_settings_of(b);
+    EXPECT_EQ(s.type, kLiquidResist);
+    EXPECT_FLOAT_EQ(s.smoothness, 0.75f);
+    EXPECT_FLOAT_EQ(s.volume, 0.6f);
+    EXPECT_FLOAT_EQ(s.min_volume, 0.2f);
+    EXPECT_FLOAT_EQ(s.random_volume, 0.1f);
+    EXPECT_FLOAT_EQ(s.random_size, 0.3f);
+    EXPECT_FLOAT_EQ(s.bristle_fraction, 0.8f);
+    EXPECT_FLOAT_EQ(s.advance, 0.4f);
+    EXPECT_TRUE(s.clone_sample);
+    EXPECT_EQ(s.volume_animator, 4);
+    EXPECT_FLOAT_EQ(s.direction_volume, 1.5f);
+    EXPECT_TRUE(s.volume_invert);
+    EXPECT_TRUE(s.volume_audio);
+    b.behavior_flags = 0;
+    b.audio.volume.multiplier = -1.0f;
+    EXPECT_FALSE(liquid_ink_settings_of(b).volume_invert);
+    EXPECT_FALSE(liquid_ink_settings_of(b).volume_audio);
 }
 
 // Paths of 32 bristles, each with its own stream and apart from the others,
@@ -369,14 +476,15 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
 TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
     auto render = [&](int threads) {
         NewInk(64, 64);
-        g_liquid_ink_settings = liquid_ink_settings{};
-        g_liquid_ink_settings.type = kLiquidPresoftenedInkPlusColor;
-        g_liquid_ink_settings.smoothness = 0.6f;
-        g_liquid_ink_settings.volume = 0.4f;
-        g_liquid_ink_settings.random_size = 0.5f;
-        g_liquid_ink_settings.random_volume = 0.5f;
-        g_liquid_ink_settings.bristle_fraction = 1.0f;
-        g_liquid_ink_settings.advance = 0.5f;
+        settings = liquid_ink_settings{};
+        settings.type = kLiquidPresoftenedInkPlusColor;
+        settings.smoothness = 0.6f;
+        settings.volume = 0.4f;
+        settings.random_size = 0.5f;
+        settings.random_volume = 0.5f;
+        settings.bristle_fraction = 1.0f;
+        settings.advance = 0.5f;
+        UseInk(settings);
         ink->PretouchTiles(Rect{0, 0, 64, 64});
         omp_set_num_threads(threads);
 #pragma omp parallel for schedule(static)

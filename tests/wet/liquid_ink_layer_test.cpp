@@ -10,6 +10,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "brush/engine/engine_context.h"
 #include "brush/media/liquid_ink.h"
 #include "fileio/native_records.h"
 #include "fileio/riff_document.h"
@@ -239,12 +240,14 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     EXPECT_NE(saved.color, nullptr);
     EXPECT_EQ(LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
 
-    const liquid_ink_settings kept = g_liquid_ink_settings;
-    g_liquid_ink_settings.type = kLiquidInkPlusColor;
+    const brush_def_record kept = glbOrvella.bdef;
+    glbOrvella.bdef.liquid_ink_type = kLiquidInkPlusColor;
+    glbOrvella.bdef.smoothness = 0.5f;
+    glbOrvella.bdef.volume = 1.0f;
     Rect changed = kLiquidInkNoRect;
     fields->PretouchTiles(60, 60, 12);
     fields->RenderLiquidInk(60, 60, 10, 0x00336699u, 1.0f, changed);
-    g_liquid_ink_settings = kept;
+    glbOrvella.bdef = kept;
     ASSERT_LT(changed.left, changed.right);
     wet::liquid_ink_painted(l, changed);
     EXPECT_EQ(Pixel(l, 60, 60), 0x00336699u);

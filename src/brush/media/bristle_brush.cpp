@@ -459,17 +459,28 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
     (void)cur;
 }
 
-void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen) {
+void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen, BrushTrackingState* cur) {
     for (int i = 0; i < m_bristleCount; ++i) {
         PendingLine& l = m_pending[size_t(i)];
         if (!l.draw) continue;
         CRect seg;
         seg.Nullify();
         if (bristle_liquid_ink_kind(type)) {
+            // The bristle's own place with the sample's pen readings, speed
+            // and direction: the ink's pressure, volume expression and
+            // softening follow the pen.
             TBristlePoint& p = m_bristles[i];
             OwnedTrackingState s;
-            s.pnt.x = int32_t(p.x * 65536);
-            s.pnt.y = int32_t(p.y * 65536);
+            if (cur != nullptr) {
+                static_cast<BrushTrackingState&>(s) = *cur;
+                if (cur->point) s.pnt = *cur->point;
+                s.point = &s.pnt;
+            }
+            const auto fixed = [](float v) {
+                return int32_t(std::clamp(double(v) * 65536.0, -2147483647.0, 2147483647.0));
+            };
+            s.pnt.x = fixed(p.x);
+            s.pnt.y = fixed(p.y);
             BristleInk::get().render_liquid_ink_vector(ink_layer, &m_vectorization[i], &s, &p, FeatureSize(),
                                                        p.colour, seg);
         } else if (m_line) {
@@ -563,7 +574,7 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, glbOrvella.bdef.radius);
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
-    DrawPending(mode, changed, m_widenRects);
+    DrawPending(mode, changed, m_widenRects, cur);
     // The stamps are composed from the bristles between their previous and
     // their new places, so they are laid before the bristles move on.
     if (bristle_thick_kind(type) && m_paintArgs) OutputNextPoint(index, *m_paintArgs);

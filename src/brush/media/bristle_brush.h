@@ -191,9 +191,10 @@ protected:
     void QueueSegment(PendingLine& line, TBristlePoint& p, float w0, float w1, uint32_t c0, uint32_t c1);
     // Runs `body(i)` over the bristles, in parallel when allowed.
     template <class Body> void ForBristles(Body body);
-    // Draws the pending lines in bristle order; the knife widens each
-    // bristle's rectangle.
-    void DrawPending(BlendMode mode, CRect& changed, bool widen);
+    // Draws the pending lines in bristle order (for liquid ink each
+    // bristle's path into the ink layer, with `cur`'s pen readings); the
+    // knife widens each bristle's rectangle.
+    void DrawPending(BlendMode mode, CRect& changed, bool widen, BrushTrackingState* cur = nullptr);
     // Well start colours and previous positions at the first point.
     void StartBristles(BrushTrackingState* cur, bool charge_from_mixer);
     void FreeBristles();

@@ -15,6 +15,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/definition/brush_definition.h"
 #include "brush/media/soften_layers.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -23,7 +24,28 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
-liquid_ink_settings g_liquid_ink_settings;
+liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
+    liquid_ink_settings s;
+    s.type = b.liquid_ink_type;
+    s.smoothness = b.smoothness;
+    s.volume = b.volume;
+    s.min_volume = b.min_volume;
+    s.random_volume = b.random_volume;
+    s.random_size = b.random_size;
+    s.bristle_fraction = b.bristle_fraction;
+    s.advance = b.advance;
+    s.clone_sample = b.clone_sample != 0;
+    s.volume_animator = b.volume_animator;
+    s.direction_volume = b.direction_volume;
+    s.volume_invert = (b.behavior_flags & (1 << 20)) != 0;
+    s.volume_audio = b.audio.volume.isOn();
+    return s;
+}
+
+float liquid_ink_path_radius(const liquid_ink_settings& s, float size_factor, float scale) {
+    const float fraction = s.bristle_fraction > 0 ? s.bristle_fraction : 0.0129852f;
+    return std::max(0.01f, fraction * size_factor * scale);
+}
 
 namespace {
 
@@ -392,7 +414,7 @@ void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius,
 }
 
 void liquid_ink_fields::PretouchTiles(float x, float y, float radius) {
-    const float r = radius * (1.0f + g_liquid_ink_settings.smoothness);
+    const float r = radius * (1.0f + glbOrvella.bdef.smoothness);
     PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
 }
 
@@ -406,7 +428,7 @@ void liquid_ink_fields::PretouchTiles(const TSpeckleDef& def, float radius) {
         top = std::min({top, s[1], s[3]});
         bottom = std::max({bottom, s[1], s[3]});
     }
-    const float r = radius * (1.0f + g_liquid_ink_settings.smoothness);
+    const float r = radius * (1.0f + glbOrvella.bdef.smoothness);
     PretouchTiles(Rect{TrueFloor(top - r), TrueFloor(left - r), TrueCeiling(bottom + r), TrueCeiling(right + r)});
 }
 
@@ -498,7 +520,7 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
 }
 
 void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
-    const liquid_ink_settings& s = g_liquid_ink_settings;
+    const liquid_ink_settings s = liquid_ink_settings_of(glbOrvella.bdef);
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
     metaball m;
@@ -521,7 +543,7 @@ void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned
 void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float fx,
                                              float fy, float volume_factor, float size_factor, float scale,
                                              unsigned color, Rect& r, CRandom* random) {
-    const liquid_ink_settings& s = g_liquid_ink_settings;
+    const liquid_ink_settings s = liquid_ink_settings_of(glbOrvella.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
     const BrushSavePnt& P = *tracking->point;
@@ -534,14 +556,13 @@ void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushT
         const float ux = dx / d, uy = dy / d;
         float travelled = 0;
         const float opacity = float(glbOrvella.BSR.opacity) / 65536.0f;
-        const float fraction = s.bristle_fraction > 0 ? s.bristle_fraction : 0.0129852f;
         bool first = true;
         for (int placed = 0;;) {
             travelled += step;
             remaining -= step;
             const float pressure = state->pressure + (ep - state->pressure) * (travelled / d);
             const float mx = state->x + ux * travelled, my = state->y + uy * travelled;
-            const float base = std::max(0.01f, fraction * size_factor * scale);
+            const float base = liquid_ink_path_radius(s, size_factor, scale);
             step = s.advance * base;
             const float u1 = li_draw(random), u2 = li_draw(random);
             metaball m;
@@ -555,7 +576,10 @@ void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushT
             at.pnt.x = int32_t(std::lround(double(mx) * 65536.0));
             at.pnt.y = int32_t(std::lround(double(my) * 65536.0));
             at.pnt.pressure = int32_t(pressure * 65536.0f + 0.5f);
-            const float v = s.volume_animator == 1
+            // Without an expression the volume is whole, unless the sound
+            // drives it and the point carries a sound level.
+            const bool by_sound = s.volume_audio && P.audio_level >= 0.0f;
+            const float v = s.volume_animator == 1 && !by_sound
                                 ? 1.0f
                                 : float(get_animation_fraction(s.volume_animator, s.volume_invert, s.direction_volume,
                                                                0, &at, 16)) /
@@ -596,7 +620,11 @@ void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushT
             ++placed;
             if (!(placed < 10001 && remaining > step)) break;
         }
-        state->distance = step - remaining;
+        // Stopped by the count with more of the segment left: its end stays
+        // bare, and the next metaball falls one step into the next segment.
+        // (Carrying step - remaining, below zero, would send the next
+        // segment's walk back over this one.)
+        state->distance = remaining > step ? step : step - remaining;
     } else {
         state->distance = step - d;
     }

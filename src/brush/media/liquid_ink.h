@@ -22,12 +22,12 @@
 #include "platform/core/registered.h"
 
 class IPictureDatabase;
+class BrushDefinition;
 class canvas;
 class picture;
 class CRandom;
 
-// The variant's liquid-ink settings; the brush definition code keeps it in
-// step with the current variant.
+// The liquid-ink settings of a brush variant, as the metaballs use them.
 struct liquid_ink_settings {
     int type = 1; // 1 ink and colour ... 9 presoftened ink and colour (kLiquidInk*)
     float smoothness = 0.5f;
@@ -41,8 +41,18 @@ struct liquid_ink_settings {
     int16_t volume_animator = 1; // 1 none
     float direction_volume = 0.0f;
     bool volume_invert = false;
+    bool volume_audio = false; // the volume follows the sound level when the point has one
 };
-extern liquid_ink_settings g_liquid_ink_settings;
+// The settings of a variant. The render calls read the current variant's
+// (glbOrvella.bdef) at every call, so a changed variant or slider is met at
+// the next dab.
+liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b);
+
+// The radius of the metaballs a path lays for a bristle or particle of
+// `size_factor` on a brush of `scale` (the bristles' feature size):
+// "bristle-fraction" of the scale, 0.0129852 of it when the fraction is 0,
+// never below 0.01 pixels.
+float liquid_ink_path_radius(const liquid_ink_settings& s, float size_factor, float scale);
 
 enum : int {
     kLiquidInkPlusColor = 1,
@@ -146,7 +156,9 @@ public:
     void RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r);
     // One path segment, from the state's point to the tracked point:
     // evenly spaced metaballs (the spacing carried in the state from call
-    // to call), at most 10,001 per call. (x, y) is the sample position for
+    // to call), at most 10,001 per call; a segment longer than that many
+    // steps leaves its end bare and the next segment starts afresh, never
+    // going back over this one. (x, y) is the sample position for
     // clone colours; the factors scale volume and size. `random` is the
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under a lock.

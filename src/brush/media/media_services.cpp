@@ -3,6 +3,7 @@
 // rasteriser and the liquid-ink layer.
 #include "brush/media/media_services.h"
 
+#include "brush/engine/engine_context.h"
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/media/bristle_services.h"
@@ -46,7 +47,14 @@ bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float 
 void media_pretouch(picture* layer, const CRect& area, float radius) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink || area.IsEmpty()) return;
-    const int reach = int(std::ceil(std::max(0.0f, radius))) + 2;
+    // The bristles' metaballs reach (1 + smoothness) times the larger of the
+    // brush's radius and their own (the colour half a pixel beyond); the
+    // tiles they touch must all be saved for undo first.
+    const liquid_ink_settings s = liquid_ink_settings_of(glbOrvella.bdef);
+    const float feature = glbOrvella.bdef.feature_size == 0.0f ? 0.1f : glbOrvella.bdef.feature_size;
+    const float ball = liquid_ink_path_radius(s, 1.0f, feature) + 0.5f;
+    const float grown = std::max(radius, ball) * (1.0f + std::max(0.0f, s.smoothness));
+    const int reach = int(std::ceil(std::clamp(grown, 0.0f, 32767.0f))) + 2;
     const auto clamp16 = [](int64_t v) { return short(std::clamp<int64_t>(v, -32768, 32767)); };
     ink->PretouchTiles(Rect{clamp16(int64_t(area.top) - reach), clamp16(int64_t(area.left) - reach),
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
