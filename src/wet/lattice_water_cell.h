@@ -9,7 +9,8 @@
 
 namespace lattice_pass {
 
-// What a lattice of `Traits::kPopulations` populations gives the cell updates:
+// What a lattice's traits give the cell updates:
+//   kPopulations                  the number of populations (directions),
 //   kWaterPlanes                  the water words a cell writes,
 //   kWord[i], kShift[i]           where population i is stored,
 //   kOpposite[i]                  the direction opposite i,
@@ -18,7 +19,9 @@ namespace lattice_pass {
 //   kWeights                      the engine's equilibrium weights,
 //   kGrainShare                   each source's share of the grain differences
 //                                 in fixing,
-//   VelocityX(f), VelocityY(f)    the momentum of populations f.
+//   VelocityX(f), VelocityY(f)    the momentum of populations f (floats or
+//                                 four lanes), summed in the lattice's order.
+
 // The decoded planes of a row: the populations, three pigment densities,
 // grain and flow map.
 template <class Traits>
