@@ -155,6 +155,51 @@ TEST_P(LatticePassRepeatTest, PassesGivePinnedBytesOnAnyThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LatticePassRepeatTest, ::testing::ValuesIn(kCases));
 
+// Water left alone where it lies: no pickup, no wind, the paper plain.
+const PassCase kNoPickup = {"no pickup, plain paper", 480, 480,
+                            {{Rect{200, 200, 250, 290}, 1.2f, 600u << 20 | 200u << 10 | 400u},
+                             {Rect{20, 20, 60, 50}, 0.3f, 100u << 20 | 900u << 10 | 50u}},
+                            0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, true, 6, 0};
+
+// The cases on the five-velocity lattice, and the case without pickup on
+// both: the bytes of either lattice's cell updates, one cell at a time at the
+// ends of the wet spans and four at a time between, are pinned.
+struct LatticeCase {
+    const PassCase* k;
+    bool nine;  // diffuse_accurate: nine velocities, else five
+    uint64_t hash;
+};
+
+const LatticeCase kLatticeCases[] = {
+    {&kCases[0], false, 0x68cad3583dedbba6ull},
+    {&kCases[1], false, 0xf5bc6aea5835901cull},
+    {&kCases[2], false, 0xeccd47f5f188a616ull},
+    {&kCases[3], false, 0x15a800bc4cec3dd2ull},
+    {&kCases[4], false, 0x804044a7246fc633ull},
+    {&kNoPickup, false, 0x399bb74d34cc5a18ull},
+    {&kNoPickup, true, 0xf72076e005dc31c3ull},
+};
+
+TEST_F(LatticePassRepeatTest, BothLatticesGivePinnedBytesOnAnyThreadCount) {
+    const int before = omp_get_max_threads();
+    for (const LatticeCase& c : kLatticeCases) {
+        const char* lattice = c.nine ? "nine velocities" : "five velocities";
+        for (int threads : {1, 3}) {
+            omp_set_num_threads(threads);
+            glbOrvella.bdef.diffuse_accurate = c.nine ? 1 : 0;
+            water_color_layer* l = Layer(c.k->height, c.k->width);
+            ASSERT_NE(l, nullptr);
+            const uint64_t h = RunCase(*c.k, l);
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(h));
+            EXPECT_EQ(h, c.hash) << c.k->name << ", " << lattice << ", on " << threads << " threads: " << text;
+            DisposeDocument();
+            LatticeBrush();
+        }
+    }
+    omp_set_num_threads(before);
+}
+
 // A pass over a hundred tiles (two rows of fifty) runs them in several batches (a
 // small first one, a full one, then the rest; with only the wet tiles and
 // their neighbours flowing, a batch also ends at a tile whose need rests on
