@@ -7,7 +7,7 @@
 #
 # With the default batch size 0 every area compiles as a single batch, so all
 # clashes within an area show at once, wherever the batch boundaries fall
-# later; give the configured size (16) to see only what breaks the build today.
+# later; give the configured size (32) to see only what breaks the build today.
 # The build runs in build/clashes and goes on past errors; the report lists
 # each error with the earlier definition it clashes with. Fix a clash by
 # renaming the name in one of the two files.
