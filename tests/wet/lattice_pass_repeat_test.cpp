@@ -90,20 +90,7 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
     // engine's, and the brush settings the case does not vary are pinned.
     LBM_Watercolor* e = LBM_Watercolor::instance();
     BrushDefinition& b = glbOrvella.bdef;
-    b.relaxation = 0.25f;
-    b.evaporation = 0.25f;
-    b.viscosity = 0.1f;
-    b.fixture_rate = 0.5f;
-    b.paper_roughness = 0.5f;
-    b.diffuse_direction = 4.712389f;
-    e->BuildGrainLUT(0.5f);
-    e->BuildFlowLUT();
-    e->BuildViscosityLUT(0.18f);
-    e->BuildAbsorptionLUT(0.25f);
-    e->BuildPigmentWeightLUT(0.95f);
-    e->BuildPickupLUT(0.1f);
-    e->m_WindAngle = b.diffuse_direction;
-    e->ComputeWindVectors();
+    pin_lattice_settings(e, b, 0.25f);
     b.diffuse_direction_amount = k.wind;
     b.granulation = k.granulation;
     b.paper_permeability = k.permeability;

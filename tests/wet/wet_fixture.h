@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -29,6 +30,25 @@ inline uint32_t float_bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
+}
+
+// Pins the brush settings and engine tables the lattice passes read that a
+// repeat case does not vary (the pinned hashes rest on them).
+inline void pin_lattice_settings(LBM_Watercolor* e, BrushDefinition& b, float evaporation) {
+    b.relaxation = 0.25f;
+    b.evaporation = evaporation;
+    b.viscosity = 0.1f;
+    b.fixture_rate = 0.5f;
+    b.paper_roughness = 0.5f;
+    b.diffuse_direction = 4.712389f;
+    e->BuildGrainLUT(0.5f);
+    e->BuildFlowLUT();
+    e->BuildViscosityLUT(0.18f);
+    e->BuildAbsorptionLUT(0.25f);
+    e->BuildPigmentWeightLUT(0.95f);
+    e->BuildPickupLUT(0.1f);
+    e->m_WindAngle = b.diffuse_direction;
+    e->ComputeWindVectors();
 }
 
 class WetTest : public ::testing::Test {
