@@ -16,12 +16,18 @@
 #include <cstring>
 #include <vector>
 
+#include <omp.h>
+
+#include "brush/engine/color_converter.h"
+#include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "wet/lattice_engine.h"
+#include "rip/tile_manager.h"
 #include "wet/water_color_layer.h"
+#include "wet/wet_services.h"
 
 namespace lattice_bench {
 
@@ -30,6 +36,31 @@ inline double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The OpenMP thread count for the life of the guard.
+struct ThreadCount {
+    int before = omp_get_max_threads();
+    explicit ThreadCount(int n) { omp_set_num_threads(n); }
+    ~ThreadCount() { omp_set_num_threads(before); }
+};
+
+// The tile store, the colour tables and the wet area ready, and the current
+// brush a wet brush of that method (accurate: the nine-velocity lattice),
+// with the settings every lattice benchmark shares.
+inline BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    ColorConverter::Initialize();
+    wet::wet_init();
+    BrushDefinition& b = glbOrvella.bdef;
+    b.dab_type = 0;
+    b.pen_type = method;
+    b.diffuse_accurate = accurate ? 1 : 0;
+    b.delayed_diffuse = 1;
+    b.animation_step = 0.0f;
+    b.granulation = 0.3f;
+    b.diffuse_direction_amount = 0.5f;
+    return b;
 }
 
 // A white document of side x side pixels, made the main canvas.

@@ -42,45 +42,45 @@ double gLatticeOneThreadCpuRate = 0.0;
 
 using lattice_bench::ProcessCpuSeconds;
 
-void LatticeWaterPassD2Q9(benchmark::State& state) {
-    const int threads = int(state.range(0));
-    struct ThreadCount {
-        int before = omp_get_max_threads();
-        explicit ThreadCount(int n) { omp_set_num_threads(n); }
-        ~ThreadCount() { omp_set_num_threads(before); }
-    } thread_count(threads);
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    ColorConverter::Initialize();
-    wet::wet_init();
-    BrushDefinition& b = glbOrvella.bdef;
-    b.dab_type = 0;
-    b.pen_type = 25;
-    b.diffuse_accurate = 1;
-    b.delayed_diffuse = 1;
-    b.animation_step = 0.0f;
-    b.granulation = 0.3f;
-    b.diffuse_direction_amount = 0.5f;
-    const short side = 2048;
-    canvas* c = lattice_bench::MakeDocument(side);
+// A watercolour layer of side x side wet all over, with plenty of water and
+// a dye that varies across the layer, in a document of its own with a
+// painting step open and the engine flowing it; null (and the benchmark
+// skipped with the reason) when it can't be had. `c` is the document made.
+water_color_layer* WaterLayerWetAllOver(benchmark::State& state, short side, canvas*& c) {
+    c = lattice_bench::MakeDocument(side);
     water_color_layer* l = water_color_layer::Create(c, nullptr);
     if (!lattice_bench::OpenStep(c, l)) {
         state.SkipWithError("no undo step");
-        return;
+        return nullptr;
     }
-    // Plenty of water everywhere, with a dye that varies across the layer.
     if (!lattice_bench::FillPlanes(l, side, 10.0f, [](int x, int y) {
             return dyePixel::StoreLimit(uint32_t(x) & 1023, uint32_t(y) & 1023, 400);
         })) {
         state.SkipWithError("layer not written");
-        return;
+        return nullptr;
     }
     LBM_Watercolor* e = LBM_Watercolor::instance();
     if (!e->IsReady(l->width, l->height, false)) {
         state.SkipWithError("no lattice databases");
-        return;
+        return nullptr;
     }
     e->AssignWCLayer(l);
     lattice_bench::WetAllOver(e, l, side);
+    return l;
+}
+
+void LatticeWaterPassD2Q9(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    lattice_bench::ThreadCount thread_count(threads);
+    (void)lattice_bench::LatticeBrush(25, true);
+    const short side = 2048;
+    canvas* c = nullptr;
+    water_color_layer* l = WaterLayerWetAllOver(state, side, c);
+    if (l == nullptr) {
+        lattice_bench::EndDocument(c);
+        return;
+    }
+    LBM_Watercolor* e = LBM_Watercolor::instance();
     // Two passes outside the timing: the undo copies of the first touch. The
     // first pass's wall time and the part the first thread spent holding tiles
     // (copying them into the step) are reported on their own.
@@ -190,63 +190,16 @@ namespace {
 constexpr int64_t kFiveVelocityBytesPerCellUpdate = 4 * (2 + 2 + 2 + 3 + 2 + 2 + 2 + 2);
 
 void LatticeWaterPassD2Q5(benchmark::State& state) {
-    struct OneThread {
-        int before = omp_get_max_threads();
-        OneThread() { omp_set_num_threads(1); }
-        ~OneThread() { omp_set_num_threads(before); }
-    } one_thread;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    ColorConverter::Initialize();
-    wet::wet_init();
-    BrushDefinition& b = glbOrvella.bdef;
-    b.dab_type = 0;
-    b.pen_type = 25;
-    b.diffuse_accurate = 0;
-    b.delayed_diffuse = 1;
-    b.animation_step = 0.0f;
-    b.granulation = 0.3f;
-    b.diffuse_direction_amount = 0.5f;
+    lattice_bench::ThreadCount one_thread(1);
+    (void)lattice_bench::LatticeBrush(25, false);
     const short side = 2048;
-    canvas* c = make_picture(side, side, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
-    canvas::SetCanvasMainBuffer(c);
-    water_color_layer* l = water_color_layer::Create(c, nullptr);
-    append_cruiser(&c->children, l);
-    c->selected_cruiser = l;
-    auto dispose = [&] {
-        LBM_Watercolor* e = LBM_Watercolor::instance();
-        e->DisposeDatabases();
-        e->m_Layer = nullptr;
-        e->m_IsDry = true;
-        canvas::SetCanvasMainBuffer(nullptr);
-        dispose_picture(c);
-    };
-    if (!init_floating_undo(c, l, false, 1, nullptr, true)) {
-        state.SkipWithError("no undo step");
-        dispose();
+    canvas* c = nullptr;
+    water_color_layer* l = WaterLayerWetAllOver(state, side, c);
+    if (l == nullptr) {
+        lattice_bench::EndDocument(c);
         return;
-    }
-    std::vector<uint32_t> water(static_cast<size_t>(side), std::bit_cast<uint32_t>(10.0f));
-    std::vector<uint32_t> dye(static_cast<size_t>(side));
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) dye[size_t(x)] = dyePixel::StoreLimit(uint32_t(x) & 1023, uint32_t(y) & 1023, 400);
-        if (!tile_store::put_row(l->water(), y, 0, side, water.data()) ||
-            !tile_store::put_row(l->sus_dye(), y, 0, side, dye.data())) {
-            state.SkipWithError("layer not written");
-            dispose();
-            return;
-        }
     }
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    if (!e->IsReady(l->width, l->height, false)) {
-        state.SkipWithError("no lattice databases");
-        dispose();
-        return;
-    }
-    e->AssignWCLayer(l);
-    std::fill(e->m_WetData.m_TouchedTileFlags.begin(), e->m_WetData.m_TouchedTileFlags.end(), 1);
-    l->dry = 0;
-    l->lattice_unfinalized = 1;
-    l->wet_rect = Rect{0, 0, int16_t(side - 1), int16_t(side - 1)};
     // Two passes outside the timing: the undo copies of the first touch.
     Rect r;
     e->DoFlow(l, &r, true);
@@ -266,7 +219,7 @@ void LatticeWaterPassD2Q5(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cells);
     state.SetBytesProcessed(state.iterations() * cells * kFiveVelocityBytesPerCellUpdate);
     state.counters["bytes_per_update"] = double(kFiveVelocityBytesPerCellUpdate);
-    dispose();
+    lattice_bench::EndDocument(c);
 }
 BENCHMARK(LatticeWaterPassD2Q5)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -28,24 +28,10 @@ constexpr int64_t kOilBytesD2Q5 = kOilBytesD2Q9 - 8;
 
 void LatticeOilPass(benchmark::State& state) {
     const bool nine = state.range(0) == 9;
-    struct OneThread {
-        int before = omp_get_max_threads();
-        OneThread() { omp_set_num_threads(1); }
-        ~OneThread() { omp_set_num_threads(before); }
-    } one_thread;
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    ColorConverter::Initialize();
-    wet::wet_init();
-    BrushDefinition& b = glbOrvella.bdef;
-    b.dab_type = 0;
-    b.pen_type = 30;
-    b.diffuse_accurate = nine ? 1 : 0;
-    b.delayed_diffuse = 1;
-    b.animation_step = 0.0f;
-    b.granulation = 0.3f;
+    lattice_bench::ThreadCount one_thread(1);
+    BrushDefinition& b = lattice_bench::LatticeBrush(30, nine);
     b.pickup_rate = 0.3f;
     b.blend_rate = 0.75f;
-    b.diffuse_direction_amount = 0.5f;
     const short side = 2048;
     canvas* c = lattice_bench::MakeDocument(side);
     // The canvas lifted into oil under its temporary layer.
