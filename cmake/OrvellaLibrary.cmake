@@ -75,8 +75,8 @@ function(orvella_test_settings target)
   # those cost a third of the tests' compile time and guard the code under
   # test, which the libraries and the program keep compiled with every check.
   # Nor do they carry line tables: a failed expectation names its own file and
-  # line, and a sanitizer report still has the function names and the line
-  # tables of the libraries; dropping them saves a sixth of the tests' compile time.
+  # line, and a sanitizer report still has the function names; dropping them
+  # saves a sixth of the tests' compile time.
   if(ORVELLA_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined
                            -fsanitize-address-use-after-return=never -g0)
