@@ -18,6 +18,7 @@
 #include "layerops/layer_controls.h"
 #include "layerops/layer_enablers.h"
 #include "layerops/layer_operation.h"
+#include "layerops/layer_thumbnail.h"
 #include "layerops/layer_picking.h"
 #include "layerops/layer_tokens.h"
 #include "layerops/merge_modes.h"
@@ -61,7 +62,7 @@ public:
         if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return nullptr;
         auto& made = mThumbnails[item];
         if (!made) made = std::make_unique<Utility::ImageBuffer>();
-        if (!make_thumbnail(*p, *made)) return nullptr;
+        if (!make_layer_thumbnail(*p, *made)) return nullptr;
         return made.get();
     }
     Utility::ImageBuffer* getLayerMaskPreview(cruiser*) override { return nullptr; }
@@ -73,60 +74,6 @@ public:
     void forget(cruiser* item) { mThumbnails.erase(item); }
 
 private:
-    // A thumbnail of at most kEdge pixels on its longer side, each of its
-    // pixels the mean of the layer pixels it stands for (every column of its
-    // box, up to kBandRows rows spread through its band), so that a thin
-    // stroke still shows: a layer's clear pixels over white (its top byte is
-    // its transparency, and a pixel's colour counts by its opacity), the
-    // canvas opaque (its top byte is its mask). False when a row cannot be
-    // read.
-    static bool make_thumbnail(picture& p, Utility::ImageBuffer& out) {
-        constexpr int kEdge = 32;
-        constexpr int kBandRows = 4;
-        const int w = p.width, h = p.height;
-        const int tw = std::max(1, w >= h ? kEdge : kEdge * w / h), th = std::max(1, h >= w ? kEdge : kEdge * h / w);
-        const bool layerPixels = !p.document_canvas;
-        std::vector<unsigned int> row(static_cast<size_t>(w));
-        std::vector<unsigned int> pixels(static_cast<size_t>(tw) * static_cast<size_t>(th));
-        // Per thumbnail column: the weight and the weighted channels summed.
-        std::vector<uint64_t> sums(static_cast<size_t>(tw) * 5);
-        for (int y = 0; y < th; ++y) {
-            const int top = int(int64_t(y) * h / th), bottom = std::max(top + 1, int(int64_t(y + 1) * h / th));
-            const int rows = std::min(kBandRows, bottom - top);
-            std::fill(sums.begin(), sums.end(), 0);
-            for (int k = 0; k < rows; ++k) {
-                const int sourceRow = top + k * (bottom - top) / rows;
-                if (!tile_store::get_row(p.pixel_db.get(), sourceRow, 0, w, row.data())) return false;
-                for (int x = 0; x < tw; ++x) {
-                    const int left = int(int64_t(x) * w / tw), right = std::max(left + 1, int(int64_t(x + 1) * w / tw));
-                    uint64_t* sum = &sums[size_t(x) * 5];
-                    for (int sx = left; sx < right; ++sx) {
-                        const unsigned int word = row[size_t(sx)];
-                        const uint64_t weight = layerPixels ? 255u - (word >> 24) : 1u;
-                        sum[0] += weight;
-                        sum[1] += 1;
-                        for (int c = 0; c < 3; ++c) sum[2 + c] += weight * ((word >> (16 - 8 * c)) & 0xFFu);
-                    }
-                }
-            }
-            for (int x = 0; x < tw; ++x) {
-                const uint64_t* sum = &sums[size_t(x) * 5];
-                unsigned int word = 0;
-                if (sum[0] > 0)
-                    for (int c = 0; c < 3; ++c)
-                        word |= unsigned((sum[2 + c] + sum[0] / 2) / sum[0]) << (16 - 8 * c);
-                // A layer's transparency is the mean of its pixels'; the
-                // canvas's mask byte is not shown.
-                if (layerPixels) word |= (255u - unsigned((sum[0] + sum[1] / 2) / sum[1])) << 24;
-                pixels[size_t(y) * size_t(tw) + size_t(x)] = word;
-            }
-        }
-        if (p.document_canvas)
-            out.fromRawPixels(unsigned(tw), unsigned(th), pixels.data(), 0xFF000000u);
-        else
-            out.fromRawPixelsInvertedAlpha(unsigned(tw), unsigned(th), pixels.data());
-        return true;
-    }
     std::map<cruiser*, std::unique_ptr<Utility::ImageBuffer>> mThumbnails;
 };
 

@@ -315,10 +315,14 @@ struct LayerState {
 inline std::vector<uint32_t> PixelsOf(picture* p) {
     std::vector<uint32_t> out;
     if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return out;
-    out.resize(size_t(p->width) * size_t(p->height));
-    for (int y = 0; y < p->height; ++y)
-        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * size_t(p->width)))
-            return {};
+    // Row by row through one buffer: the copy into the result is a memmove,
+    // where sizing it first would fill it in a loop the tests build unoptimised.
+    std::vector<uint32_t> row(size_t(p->width));
+    out.reserve(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y) {
+        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) return {};
+        out.insert(out.end(), row.begin(), row.end());
+    }
     return out;
 }
 
