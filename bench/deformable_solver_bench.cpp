@@ -1,6 +1,7 @@
 // Costs of the deformable bristle solver: one Sqp call on a pressed spine
-// of three joints (six angles, three height constraints) from rest and from
-// the previous pose along a moving stroke, one weights-grid cell fit, and a
+// of three joints (six angles, three height constraints, the spines' limit
+// of 20 iterations and tolerance 1e-4) from a leaning rest pose and from the
+// previous pose along a moving stroke, one weights-grid cell fit, and a
 // KKT-sized matrix inversion. Further deformable-media figures add a
 // function and a BENCHMARK line below.
 #include <benchmark/benchmark.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <vector>
 
-#include "brush/particles/deformable/fast_trig.h"
 #include "brush/particles/deformable/matrix.h"
 #include "brush/particles/deformable/sqp.h"
 #include "brush/particles/deformable/weights_grid.h"
@@ -22,24 +22,26 @@ namespace {
 class PressedSpine : public CSqp {
 public:
     static constexpr int kJoints = 3;
-    PressedSpine() { Initialize(2 * kJoints, 0, kJoints, 1000, 1e-4); }
+    PressedSpine() { Initialize(2 * kJoints, 0, kJoints, 20, 1e-4); }
 
     double root_x = 0.0, root_y = 0.0, root_z = 0.8;
     double pull_x = 0.4, pull_y = 0.0;
     double rigidity = 1.0, friction = 0.5, segment = 0.5;
 
+    // Library trigonometry: the table's steps (1e-4 rad) are far wider than
+    // the solver's difference step (1e-8), so table lookups would give the
+    // solver zero derivatives.
     void ObjectiveFunction(double& f, double* c, const double* a) override {
-        const CFastTrigLUT& trig = glbFastTrig();
         double x = root_x, y = root_y, z = root_z;
         double bend = 0.0, theta = 0.0, phi = 0.0;
         for (int j = 0; j < kJoints; ++j) {
             theta += a[2 * j];
             phi += a[2 * j + 1];
             bend += a[2 * j] * a[2 * j] + a[2 * j + 1] * a[2 * j + 1];
-            const double st = trig.Sin(theta);
-            x += segment * st * trig.Cos(phi);
-            y += segment * st * trig.Sin(phi);
-            z -= segment * trig.Cos(theta);
+            const double st = std::sin(theta);
+            x += segment * st * std::cos(phi);
+            y += segment * st * std::sin(phi);
+            z -= segment * std::cos(theta);
             c[j] = -z; // at or above the paper
         }
         const double dx = x - (root_x + pull_x), dy = y - (root_y + pull_y);
@@ -51,7 +53,7 @@ void SpineFromRest(benchmark::State& state) {
     PressedSpine spine;
     int converged = 0;
     for (auto _ : state) {
-        double angles[6] = {};
+        double angles[6] = {0.3, 0.0, 0.3, 0.0, 0.3, 0.0};
         converged += spine.Sqp(angles) ? 1 : 0;
         benchmark::DoNotOptimize(angles);
     }
@@ -63,7 +65,7 @@ void SpineFromRest(benchmark::State& state) {
 // presses, as during a stroke.
 void SpineAlongStroke(benchmark::State& state) {
     PressedSpine spine;
-    double angles[6] = {};
+    double angles[6] = {0.3, 0.0, 0.3, 0.0, 0.3, 0.0};
     int step = 0, converged = 0;
     for (auto _ : state) {
         const double t = 0.05 * double(step++ % 200);
