@@ -27,10 +27,11 @@ namespace {
 
 constexpr float kInv255 = 0.003921569f;
 
-// A finite value clamped to [lo, hi]; NaN becomes lo.
+// A setting from a variant file or a script clamped to [lo, hi]; NaN reads
+// as 0 (then clamped), so a hostile value can't take NaN into the simulation.
 float clamp_setting(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
+    if (std::isnan(v)) v = 0.0f;
+    return std::clamp(v, lo, hi);
 }
 
 // A pixel coordinate as a saturated 16.16 value.

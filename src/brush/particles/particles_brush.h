@@ -87,6 +87,9 @@ public:
     void EndStroke(CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
+    // The brushes draw from the shared generator and their own streams; a
+    // brush with streams of its own reseeds them here.
+    void Reset(int) override {}
     // The rectangle the particles' current step covers: the union of
     // GetParticleRect over the step's segments, skipping empty ones.
     virtual CRect GetParticlesRect() = 0;
