@@ -12,6 +12,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/aa_line.h"
 #include "brush/particles/particle_ghost.h"
@@ -308,6 +309,32 @@ TEST_F(ParticleBaseTest, KindsAndFactoriesByBrushType) {
     EXPECT_NE(brush_factory(24), test);
     for (int variant = 0; variant < 4; ++variant) register_brush_factory(CBrushType(23 + 3 * variant), nullptr);
     for (int k = 0; k < 3; ++k) register_brush_factory(CBrushType(22 + k), saved[k]);
+}
+
+// A variant's particle dab type selects the brush of its kind and variant,
+// which is set up for it.
+TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
+    CBrushFactory saved[12];
+    for (int k = 0; k < 12; ++k) saved[k] = brush_factory(CBrushType(22 + k));
+    const CBrushFactory test = [](CBrushType k, CBrushGlobals* g) -> CBrush* { return new TestParticlesBrush(k, g); };
+    for (ParticleKind kind : {ParticleKind::Orbit, ParticleKind::Flow, ParticleKind::Spring})
+        register_particle_brush(kind, test);
+    ASSERT_TRUE(CBrushInit());
+    struct Case {
+        int dab, type;
+    } cases[] = {{36, 22}, {37, 23}, {38, 24}, {40, 25}, {41, 26}, {42, 27}, {44, 28}, {45, 29}, {46, 30}};
+    for (const Case& c : cases) {
+        glbOrvella.bdef.dab_type = c.dab;
+        glbOrvella.bdef.particle_count = 1.0f;
+        CBrushInterface::instance().rendered_brush_update(c.dab, 0x00112233u);
+        auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
+        ASSERT_NE(b, nullptr) << c.dab;
+        EXPECT_EQ(int(b->type), c.type);
+        EXPECT_EQ(b->particleCount, particle_count_for(c.dab, 1.0f, 2)) << "set up for the variant";
+        EXPECT_EQ(b->GetColor().value, 0x00112233u);
+    }
+    CBrushDispose();
+    for (int k = 0; k < 12; ++k) register_brush_factory(CBrushType(22 + k), saved[k]);
 }
 
 // ---- wind, noise and the flow map
