@@ -660,6 +660,33 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     b.reset();
 }
 
+// A brush made while fewer threads ran still gives every thread of a later
+// stroke a line and a rectangle of its own.
+TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(2);
+    auto b = Make();
+    omp_set_num_threads(6);
+    canvas* c = Document(20, 20);
+    b->SetUpStroke(c, c, nullptr);
+    EXPECT_GE(b->threadCount, 6);
+    std::vector<CAntiAliasedLine*> lines(6, nullptr);
+    std::vector<CRect*> rects(6, nullptr);
+#pragma omp parallel num_threads(6)
+    {
+        const int t = omp_get_thread_num();
+        lines[size_t(t)] = b->GetLine();
+        rects[size_t(t)] = b->GetUpdateRect();
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[size_t(i)], b->threadLines[i]) << i;
+        EXPECT_EQ(rects[size_t(i)], b->threadRects[i]) << i;
+    }
+    CRect end;
+    b->EndStroke(end);
+    omp_set_num_threads(threads);
+}
+
 TEST_F(ParticleBaseTest, ColourIsTheSharedRecordsAndSetColorChangesNothing) {
     auto b = Make();
     globals.color = 0x00123456u;

@@ -148,6 +148,9 @@ int ParticlesBrush::SetUp() {
 
 void ParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     FreeStrokeObjects();
+    // The thread count may have been raised since construction: every thread
+    // of this stroke's regions must find a line and a rectangle of its own.
+    threadCount = std::max(threadCount, std::max(1, omp_get_max_threads()));
     target = t;
     target_canvas = c;
     mask = m;

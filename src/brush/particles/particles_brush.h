@@ -186,6 +186,8 @@ public:
     // that qualifies).
     bool UsesAlphaWells() const;
 
+    // Size of the per-thread arrays: the OpenMP maximum at construction,
+    // raised at SetUpStroke when more threads run by then.
     int32_t threadCount;
     CAntiAliasedLine** threadLines = nullptr;
     CRect** threadRects = nullptr;
