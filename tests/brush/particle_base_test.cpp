@@ -14,6 +14,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
 #include "brush/media/aa_line.h"
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particle_sampling.h"
@@ -337,6 +338,19 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
     for (int k = 0; k < 12; ++k) register_brush_factory(CBrushType(22 + k), saved[k]);
 }
 
+// A thick brush builds the dynamic stamp's speckle table at set-up, for its
+// own relative speckle radius; a line brush leaves it alone.
+TEST_F(ParticleBaseTest, ThickBrushesBuildTheirStampSpecklesAtSetUp) {
+    glbOrvella.bdef.dab_type = 49;
+    glbOrvella.bdef.particle_count = 0.5f;
+    auto line = Make(23);
+    EXPECT_TRUE(dynamic_stamp_bdef_modified()) << "nothing built yet for this variant";
+    auto thick = Make(32);
+    EXPECT_TRUE(thick->IsThickBrush());
+    EXPECT_FALSE(dynamic_stamp_bdef_modified()) << "built for the current variant";
+    dispose_brush(); // the table belongs to the engine's pen set
+}
+
 // ---- wind, noise and the flow map
 
 TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
@@ -504,6 +518,59 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
         b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 500, 520, 510, color, 1.0f);
         EXPECT_EQ(color.sampled, k.sampled) << std::hex << k.read << " " << k.over_white;
     }
+    CRect end;
+    b->EndStroke(end);
+}
+
+// With a depth plane and depth painted, the wells carry depth: the first
+// depth is the plane's under the point, pick-up starts from the flat level
+// for every segment, and the segment's depth pass raises the plane.
+TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
+    canvas* c = Document(40, 60, 0x00FFFFFFu);
+    main_drawing_buffer = c;
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
+    for (int y = 0; y < c->height; ++y)
+        for (int x = 0; x < c->width; ++x) {
+            const uint32_t d = x >= 30 ? 40000u : 32768u;
+            ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, x, 1, &d));
+        }
+    glbOrvella.bdef.depth = 0.5f;
+    g_engine_stroke().do_depth = true;
+    g_engine_stroke().do_color = false;
+    auto b = Make();
+    b->SetUpStroke(c, c, nullptr);
+    ASSERT_TRUE(b->PaintsDepth());
+    EXPECT_FALSE(b->PaintsColor());
+    OwnedTrackingState s = At(40, 10);
+    ParticleColor k;
+    b->InitParticleColors(&s, 45, 20, k);
+    EXPECT_EQ(k.depth, 40000u);
+    EXPECT_EQ(k.sampledDepth, 32768u);
+    b->PreprocessParticleColors(&s, &s, b->GetLine(), 35, 20, 55, 22, k, 1.0f);
+    EXPECT_NEAR(double(k.sampledDepth), 40000.0, 2.0) << "the raised half's depth";
+    EXPECT_EQ(glbOrvella.BSR.depth, 32768) << "half the full depth at a fraction of 1";
+    b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 20, 520, 22, k, 1.0f);
+    EXPECT_EQ(k.sampledDepth, 32768u) << "nothing under the segment: the flat level";
+    b->PostprocessParticleColors(&s, 520, 22, k);
+    EXPECT_EQ(k.depth, 32768u);
+    // The depth pass paints depth only.
+    const Image colours = ReadAll(c);
+    b->GetLine()->PreloadTiles(CRect(0, 0, 40, 60), true);
+    TVectorizationState path;
+    const CRect r = b->RenderParticlePath(b->GetLine(), false, &s, path, 1, 1, CPixel(0u), CPixel(50000u),
+                                          CPixel(50000u), 1, 1, 1, ParticlePos(5, 10), CPixel(0u), CPixel(0u), 1,
+                                          ParticlePos(25, 12), CPixel(0u), CPixel(0u));
+    b->UnlockTiles();
+    EXPECT_FALSE(r.IsEmpty());
+    int raised = 0;
+    for (int y = 0; y < c->height; ++y)
+        for (int x = 0; x < 30; ++x) {
+            uint32_t d = 0;
+            ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), y, x, 1, &d));
+            raised += d != 32768u;
+        }
+    EXPECT_GT(raised, 10);
+    EXPECT_EQ(ReadAll(c), colours);
     CRect end;
     b->EndStroke(end);
 }
