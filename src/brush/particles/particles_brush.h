@@ -82,8 +82,8 @@ public:
     // Remembers the targets and builds the per-stroke rasterisers,
     // rectangles and colour records.
     void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    // Empties `changed` and frees what SetUpStroke made; thick brushes then
-    // end the engine's stroke.
+    // Empties `changed` and frees what SetUpStroke made. The engine ends its
+    // own stroke (a thick brush's stamp too) after every tool's EndStroke.
     void EndStroke(CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
