@@ -251,3 +251,33 @@ TEST_F(OrbitBrushTest, HostileSettingsAndPositionsPaintNoNaN) {
 }
 
 } // namespace
+
+namespace {
+
+// A script's speckle-count line changes the variant's count without a
+// set-up; the next stroke's colour records follow the new count, and the
+// swarm is rebuilt to match rather than running past them. A set-up in the
+// middle of a stroke stops that stroke instead.
+TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
+    canvas* c = Document(100, 160);
+    auto brush = Make();
+    ASSERT_EQ(brush->swarm()->count, 16u);
+    for (float count : {0.0f, 1.0f, 0.5f}) {
+        glbOrvella.bdef.particle_count = count;
+        Stroke(*brush, c, c, Line(6));
+        EXPECT_EQ(brush->swarm()->count, unsigned(count * 255.0f + 1.0f));
+    }
+    const auto before = Pixels(c);
+    brush->SetUpStroke(c, c, nullptr);
+    OwnedTrackingState a = State({40, 40}), b = State({60, 40});
+    PaintVectorArgs args;
+    brush->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
+    glbOrvella.bdef.particle_count = 1.0f;
+    ASSERT_EQ(brush->SetUp(), 0);
+    brush->PaintVector(0, &a, &b, false, kBlendCover, false, nullptr, args);
+    CRect end;
+    brush->EndStroke(end);
+    EXPECT_EQ(Pixels(c), before);
+}
+
+} // namespace

@@ -64,6 +64,11 @@ OrbitParticlesBrush::~OrbitParticlesBrush() = default;
 
 int OrbitParticlesBrush::SetUp() {
     const int result = ParticlesBrush::SetUp();
+    BuildSwarm();
+    return result;
+}
+
+void OrbitParticlesBrush::BuildSwarm() {
     const brush_def_record& b = glbOrvella.bdef;
     const float gravity = orbit_setting(b.particle_orbit_gravity, 0.0f, 1.0f);
     const float velocity = orbit_setting(b.particle_orbit_velocity, 0.0f, 1.0f);
@@ -85,11 +90,17 @@ int OrbitParticlesBrush::SetUp() {
                                                           weightJitter, damping, dampingJitter, b.profile,
                                                           globals);
     }
-    return result;
 }
 
 void OrbitParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpStroke(t, c, m);
+    // The swarm's jitter is drawn again from the generator the stroke has
+    // just seeded, so a stroke paints the same whatever strokes came before
+    // it. The stroke's colour records follow the variant's count as it is
+    // now: a count changed since the last set-up (a script's speckle-count
+    // line) rebuilds the swarm to match, or the particles would run past them.
+    BuildSwarm();
+    strokeColorCount = particleCount;
     globalNoiseSeed += 1;
 }
 
@@ -197,7 +208,10 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
     if (!orbitParticles || current == nullptr || current->point == nullptr) return;
     const brush_def_record& b = glbOrvella.bdef;
     const bool thick = IsThickBrush();
-    if (!thick && (particleColors == nullptr || strokeLine == nullptr)) return;
+    // A set-up in the middle of a stroke may change the count under the
+    // stroke's colour records: such a stroke paints no more.
+    if (!thick && (particleColors == nullptr || strokeLine == nullptr || orbitParticles->count != strokeColorCount))
+        return;
     const unsigned n = orbitParticles->count;
     OrbitParticle* p = orbitParticles->particles();
     if (first) {

@@ -55,11 +55,15 @@ public:
 
 private:
     OrbitParticlesBrush(CBrushType type, CBrushGlobals* globals);
+    // The step and acceleration values from the variant, and the swarm
+    // rebuilt for a new particle count or re-initialised in place.
+    void BuildSwarm();
     // Draws the current sub-step's segments in particle order and returns
     // the rectangle they changed.
     CRect DrawSubStep(BrushTrackingState* previous, BrushTrackingState* current, float opacity, float grain);
 
     std::unique_ptr<OrbitParticles> orbitParticles;
+    unsigned strokeColorCount = 0; // colour records SetUpStroke made
 };
 
 // Registers the orbit brush for its four brush types (the engine's start-up).
