@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "brush/particles/orbit_particles_brush.h"
 #include "brush/particles/particle_ghost.h"
 #include "spray_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -278,6 +280,37 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     CRect end;
     brush->EndStroke(end);
     EXPECT_EQ(Pixels(c), before);
+}
+
+} // namespace
+
+namespace {
+
+// A variant file with out-of-range orbit values (a huge count, huge
+// negative velocity and damping, a huge weight, a negative radius) read as the program reads
+// it: the brush sets up and paints without NaN reaching its swarm.
+TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
+    std::ifstream in(orvella_test::test_data_path("brushdef/hostile_orbit_particles.xml"));
+    ASSERT_TRUE(in.good());
+    ASSERT_TRUE(glbOrvella.bdef.open_from_XML(in, L"hostile_orbit_particles.xml"));
+    glbOrvella.bdef.dab_type = 36; // the line form of the same settings
+    canvas* c = Document(100, 160);
+    for (CBrushType type : {CBrushType(22), CBrushType(31)}) {
+        std::unique_ptr<OrbitParticlesBrush> brush(
+            static_cast<OrbitParticlesBrush*>(OrbitParticlesBrush::Create(type, &globals)));
+        // The thick form may refuse the stamp a negative radius asks for; its
+        // swarm is built all the same.
+        const int result = brush->SetUp();
+        if (type == 22) EXPECT_EQ(result, 0);
+        ASSERT_EQ(brush->swarm()->count, 256u);
+        EXPECT_TRUE(std::isfinite(brush->baseAcceleration));
+        if (type == 22) Stroke(*brush, c, c, Line(8));
+        for (unsigned j = 0; j < brush->swarm()->count; ++j) {
+            const OrbitParticle& p = brush->swarm()->particles()[j];
+            ASSERT_TRUE(std::isfinite(p.weight.weight) && std::isfinite(p.damping.damping));
+            ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y));
+        }
+    }
 }
 
 } // namespace
