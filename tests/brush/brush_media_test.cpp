@@ -57,10 +57,11 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     for (const auto& m : media.media()) EXPECT_TRUE(names.insert(m.name).second) << m.name;
 
     ASSERT_TRUE(register_brush_media());
-    // Kinds 22 to 33 belong to media not built yet.
+    // Kinds 22 to 33 are the particle brushes; those not built yet serve none.
     std::set<int> served;
     for (int k = 0; k <= 21; ++k) served.insert(k);
     served.insert(34);
+    for (int k : {22, 25, 28, 31}) served.insert(k); // orbit particles
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);
