@@ -316,11 +316,11 @@ TEST_F(SpineTest, HangingSpineStaysStraightDown) {
 
 TEST_F(SpineTest, PressedSpineBendsAndStaysOnThePaper) {
     Variant(10, 1); // the solver every sixth step, longer moves
-    // Leaning outward, soft and rigid, and a soft spine hanging straight
-    // down (where the heights do not change to first order with a bend).
+    // Leaning outward and hanging straight down (where the heights do not
+    // change to first order with a bend), soft and rigid.
     for (double first : {1.2, kPi / 2}) {
-        double bend[2] = {10, 10};
-        for (int rigid = 0; rigid < (first == 1.2 ? 2 : 1); ++rigid) {
+        double bend[2];
+        for (int rigid = 0; rigid < 2; ++rigid) {
             CSpine spine;
             spine.Initialize(20, 2, 0, 3, 30, 0, first, rigid, 0.0, 8);
             Lower(spine, 31, 12);
@@ -338,6 +338,24 @@ TEST_F(SpineTest, PressedSpineBendsAndStaysOnThePaper) {
         // The tip has gone sideways instead of down.
         EXPECT_GT(bend[0], 5.0) << first;
         EXPECT_GT(bend[1], 5.0) << first;
+    }
+}
+
+// Pressed down in one go, a spine is deep in the paper, further from a pose
+// above it than the solver's few iterations reach: it still comes out, each
+// unfinished solve that leaves it less deep being taken.
+TEST_F(SpineTest, SpinePressedAtOnceComesOutOfThePaper) {
+    Variant(10, 1);
+    for (double rigidity : {0.0, 0.5, 1.0}) {
+        CSpine spine;
+        spine.Initialize(20, 2, 0, 3, 30, 0, 1.2, rigidity, 0.5, 8);
+        Place(spine, 0, 0, 31);
+        Step(spine, 0, 0, 12, 1);
+        const double deep = LowestJoint(spine);
+        Step(spine, 0, 0, 12, 600);
+        EXPECT_LT(deep, -5.0);
+        EXPECT_GE(LowestJoint(spine), -0.05) << rigidity;
+        EXPECT_TRUE(AllFinite(spine));
     }
 }
 

@@ -21,6 +21,9 @@ constexpr int kMaxJoints = 32;
 constexpr double kMaxExtent = 1.0e5;
 // The distance (pixels) below which a joint's drag is rounded off.
 constexpr double kFrictionSmoothing = 1.0e-3;
+// How much less deep (pixels) below the paper an unfinished solve must leave
+// the spine for its pose to be taken.
+constexpr double kDepthGain = 1.0e-3;
 // How far (radians) a restart of the solver leans a straight spine.
 constexpr double kRestartLean = 0.01;
 
@@ -322,6 +325,15 @@ void CSpine::ObjectiveFunction(double& f, double* g, const double* x) {
     SpineEnergy(x, f);
 }
 
+double CSpine::WorstDepth(const double* x) {
+    std::vector<double> g(size_t(joint_count), 0.0);
+    double f = 0.0;
+    ObjectiveFunction(f, g.data(), x);
+    double worst = 0.0;
+    for (double v : g) worst = std::isfinite(v) ? std::max(worst, v) : kMaxExtent;
+    return worst;
+}
+
 void CSpine::Optimize() {
     const int n = joint_count;
     if (n < 1) return;
@@ -359,6 +371,13 @@ void CSpine::Optimize() {
             // never bend. Start again from the first joint leaning slightly.
             variables[0] -= kRestartLean;
             solved = Sqp(variables.data());
+        }
+        if (usable && !solved && variables != start && WorstDepth(variables.data()) + kDepthGain <
+                                                           WorstDepth(start.data())) {
+            // Out of iterations, but deeper than the paper at the start and
+            // less deep where the solver stopped: keeping the angles would
+            // leave the bristle in the paper, so take the move toward it.
+            solved = true;
         }
         if (solved) {
             for (double v : variables) usable = usable && std::isfinite(v);

@@ -83,6 +83,9 @@ public:
     int solver_period;
 
 private:
+    // How far the deepest joint is below the paper at the unknowns x (0 when
+    // none is).
+    double WorstDepth(const double* x);
     // The trial angles of joint l with the unknowns x substituted.
     void TrialAngles(const double* x, int l, double& a, double& b, double& c) const;
 };
