@@ -18,16 +18,16 @@ constexpr double kTipMaxExtent = 1.0e5;
 constexpr int kTipMaxJoints = 32;
 // Normalised footprint positions are kept within this many radii, so a stray
 // bristle far outside the brush cannot extrapolate the weights without bound.
-constexpr double kMaxNormalised = 4.0;
+constexpr double kTipMaxNormalised = 4.0;
 // A loop shorter than this runs on the calling thread.
-constexpr int kParallelCount = 256;
+constexpr int kTipParallelCount = 256;
 
 double tip_finite_in(double v, double lo, double hi, double fallback) {
     if (!std::isfinite(v)) return fallback;
     return std::min(hi, std::max(lo, v));
 }
 
-bool flat_dab_type(int t) { return t == 9 || t == 21 || t == 27 || t == 33; }
+bool tip_flat_dab_type(int t) { return t == 9 || t == 21 || t == 27 || t == 33; }
 
 void tip_identity(double (*m)[4]) {
     for (int r = 0; r < 4; ++r)
@@ -39,7 +39,7 @@ void tip_identity(double (*m)[4]) {
 // 0.3 roundness r. A bristle outside the disc (beyond its chord, or on or
 // beyond the radius, where there is no chord to scale by) goes to the band's
 // edge on its side (the centre line when y is 0).
-double flat_footprint_y(double x, double y, double r, double roundness) {
+double tip_flat_footprint_y(double x, double y, double r, double roundness) {
     const double a = std::fabs(x);
     const double q = a / r;
     double scaled;
@@ -165,13 +165,13 @@ void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, 
     // A brush of no size has every bristle at its centre.
     const double inv_r = r > 0.0 ? 1.0 / r : 0.0;
     const bool knife = CSpine::IsKnifeDabType(dabType);
-    const bool flat = flat_dab_type(dabType);
+    const bool flat = tip_flat_dab_type(dabType);
 
     for (int i = 0; i < m; ++i) {
         double x = tip_finite_in(points[i].offsetX, -kTipMaxExtent, kTipMaxExtent, 0.0);
         double y = tip_finite_in(points[i].offsetY, -kTipMaxExtent, kTipMaxExtent, 0.0);
         if (r > 0.0) {
-            y = flat ? flat_footprint_y(x, y, r, roundness) : y * roundness;
+            y = flat ? tip_flat_footprint_y(x, y, r, roundness) : y * roundness;
         } else {
             x = y = 0.0;
         }
@@ -194,8 +194,8 @@ void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, 
     for (int i = 0; i < m; ++i) {
         const CInterpolatedSpine& spine = spines[size_t(i)];
         double w[CWeightsGrid::kWeights];
-        grid.GetWeights(tip_finite_in(spine.root_x * inv_r, -kMaxNormalised, kMaxNormalised, 0.0),
-                        tip_finite_in(spine.root_y * inv_r, -kMaxNormalised, kMaxNormalised, 0.0), w);
+        grid.GetWeights(tip_finite_in(spine.root_x * inv_r, -kTipMaxNormalised, kTipMaxNormalised, 0.0),
+                        tip_finite_in(spine.root_y * inv_r, -kTipMaxNormalised, kTipMaxNormalised, 0.0), w);
         if (spine.joint_count > 0) std::memcpy(target_point, spine.joints[0].position, sizeof target_point);
         for (int k = 0; k < s; ++k)
             weights[size_t(i) * size_t(s) + size_t(k)] = k < CWeightsGrid::kWeights ? w[k] : 0.0;
@@ -207,7 +207,7 @@ void CInterpolatedSpineTips::Update(int s, CSpine* spinesIn, double sizeFactor) 
     const Blend blend = PrepareBlend(s, spinesIn);
     const Pull pull = PreparePull(sizeFactor);
     const int m = count;
-#pragma omp parallel if (m >= kParallelCount)
+#pragma omp parallel if (m >= kTipParallelCount)
     {
 #pragma omp for schedule(static)
         for (int i = 0; i < m; ++i) BlendRoot(blend, i);
@@ -221,21 +221,21 @@ void CInterpolatedSpineTips::Update(int s, CSpine* spinesIn, double sizeFactor) 
 void CInterpolatedSpineTips::UpdateRoot(int s, CSpine* spinesIn) {
     const Blend blend = PrepareBlend(s, spinesIn);
     const int m = count;
-#pragma omp parallel for schedule(static) if (m >= kParallelCount)
+#pragma omp parallel for schedule(static) if (m >= kTipParallelCount)
     for (int i = 0; i < m; ++i) BlendRoot(blend, i);
 }
 
 void CInterpolatedSpineTips::UpdateJoints(int s, CSpine* spinesIn) {
     const Blend blend = PrepareBlend(s, spinesIn);
     const int m = count;
-#pragma omp parallel for schedule(static) if (m >= kParallelCount)
+#pragma omp parallel for schedule(static) if (m >= kTipParallelCount)
     for (int i = 0; i < m; ++i) BlendJoints(blend, i);
 }
 
 void CInterpolatedSpineTips::ApplyDamping(double f) {
     const Pull pull = PreparePull(f);
     const int m = count;
-#pragma omp parallel for schedule(static) if (m >= kParallelCount)
+#pragma omp parallel for schedule(static) if (m >= kTipParallelCount)
     for (int i = 0; i < m; ++i) PullTip(pull, i);
 }
 

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2.0;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSpinePi = 3.14159265358979323846;
+constexpr double kSpineHalfPi = kSpinePi / 2.0;
+constexpr double kSpineTwoPi = 6.283185307179586;
 // Most joints a spine takes: the solver's system grows with the square of
 // this, so a hostile count cannot stall a stroke.
-constexpr int kMaxJoints = 32;
+constexpr int kSpineMaxJoints = 32;
 // Largest length, size or coordinate (in pixels) the spine takes.
-constexpr double kMaxExtent = 1.0e5;
+constexpr double kSpineMaxExtent = 1.0e5;
 // The distance (pixels) below which a joint's drag is rounded off.
 constexpr double kFrictionSmoothing = 1.0e-3;
 // How much less deep (pixels) below the paper an unfinished solve must leave
@@ -27,24 +27,24 @@ constexpr double kDepthGain = 1.0e-3;
 // How far (radians) a restart of the solver leans a straight spine.
 constexpr double kRestartLean = 0.01;
 
-void identity(double (*m)[4]) {
+void spine_identity(double (*m)[4]) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0 : 0.0;
 }
 
-void set_point(double* p) {
+void spine_set_point(double* p) {
     p[0] = p[1] = p[2] = 0.0;
     p[3] = 1.0;
 }
 
 // A finite value clamped to [lo, hi]; `fallback` for a NaN or infinity.
-double finite_in(double v, double lo, double hi, double fallback) {
+double spine_finite_in(double v, double lo, double hi, double fallback) {
     if (!std::isfinite(v)) return fallback;
     return std::min(hi, std::max(lo, v));
 }
 
 // out = a x b for 4 x 4 matrices (out may not alias a or b).
-void product(const double (*a)[4], const double (*b)[4], double (*out)[4]) {
+void spine_product(const double (*a)[4], const double (*b)[4], double (*out)[4]) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             double sum = 0.0;
@@ -73,7 +73,7 @@ double joint_cos(double angle) {
 }
 
 // The bend angle of a joint from its two angle differences.
-double bend_angle(double da, double db) {
+double spine_bend_angle(double da, double db) {
     const double c = joint_cos(da) * joint_cos(db);
     return std::acos(std::min(1.0, std::max(-1.0, c)));
 }
@@ -85,8 +85,8 @@ double bend_angle(double da, double db) {
 CJoint::CJoint()
     : length(0), angle_a(0), angle_b(0), angle_c(0), rest_a(0), rest_b(0), rest_c(0),
       stiffness(0) {
-    set_point(position);
-    set_point(previous_position);
+    spine_set_point(position);
+    spine_set_point(previous_position);
 }
 
 void CJoint::Initialize(double len, double a, double b, double c, double k) {
@@ -127,7 +127,7 @@ void CJoint::Update(double* origin, double (*m)[4]) {
 
 void CJoint::MultTransfo(double (*a)[4], double (*b)[4]) {
     double out[4][4];
-    product(a, b, out);
+    spine_product(a, b, out);
     std::memcpy(a, out, sizeof out);
 }
 
@@ -142,9 +142,9 @@ double CJoint::Norm(int n, double* v) {
 CSpine::CSpine()
     : spine_length(0), profile_value(0), joint_count(0), friction(0), dab_type(8),
       solver_counter(0), solver_period(0) {
-    set_point(origin);
-    identity(brush_transform);
-    identity(root_transform);
+    spine_set_point(origin);
+    spine_identity(brush_transform);
+    spine_identity(root_transform);
 }
 
 CSpine::~CSpine() = default;
@@ -153,25 +153,25 @@ bool CSpine::IsKnifeDabType(int dabType) { return dabType == 10 || dabType == 22
 
 void CSpine::Initialize(double size, double x, double y, int n, double length, double profileValue,
                         double firstAngle, double rigidity, double friction_setting, int dabType) {
-    x = finite_in(x, -kMaxExtent, kMaxExtent, 0.0);
-    y = finite_in(y, -kMaxExtent, kMaxExtent, 0.0);
-    size = finite_in(size, 0.0, kMaxExtent, 0.0);
-    length = finite_in(length, 0.0, kMaxExtent, 0.0);
-    firstAngle = finite_in(firstAngle, -kTwoPi, kTwoPi, kHalfPi);
-    rigidity = finite_in(rigidity, 0.0, 1.0, 0.0);
-    friction_setting = finite_in(friction_setting, 0.0, 1.0, 0.0);
-    n = std::min(std::max(n, 0), kMaxJoints);
+    x = spine_finite_in(x, -kSpineMaxExtent, kSpineMaxExtent, 0.0);
+    y = spine_finite_in(y, -kSpineMaxExtent, kSpineMaxExtent, 0.0);
+    size = spine_finite_in(size, 0.0, kSpineMaxExtent, 0.0);
+    length = spine_finite_in(length, 0.0, kSpineMaxExtent, 0.0);
+    firstAngle = spine_finite_in(firstAngle, -kSpineTwoPi, kSpineTwoPi, kSpineHalfPi);
+    rigidity = spine_finite_in(rigidity, 0.0, 1.0, 0.0);
+    friction_setting = spine_finite_in(friction_setting, 0.0, 1.0, 0.0);
+    n = std::min(std::max(n, 0), kSpineMaxJoints);
     const bool knife = IsKnifeDabType(dabType);
 
     // The root joint: from the brush axis out to the spine's place.
     const double r = std::sqrt(x * x + y * y);
     if (!knife) {
         double c = 0.0;
-        if (r > 0.0) c = std::atan(y / x) + (x < 0.0 ? kPi : 0.0);
-        CJoint::Initialize(r, kHalfPi, 0.0, c, 0.0);
+        if (r > 0.0) c = std::atan(y / x) + (x < 0.0 ? kSpinePi : 0.0);
+        CJoint::Initialize(r, kSpineHalfPi, 0.0, c, 0.0);
     } else {
-        CJoint::Initialize(x < 0.0 ? -r : r, x < 0.0 ? kPi / 4.0 : 2.356194490192345, kPi / 4.0,
-                           -kHalfPi, 0.0);
+        CJoint::Initialize(x < 0.0 ? -r : r, x < 0.0 ? kSpinePi / 4.0 : 2.356194490192345, kSpinePi / 4.0,
+                           -kSpineHalfPi, 0.0);
     }
     rest_a = rest_b = rest_c = 0.0;
 
@@ -191,7 +191,7 @@ void CSpine::Initialize(double size, double x, double y, int n, double length, d
         double len = length * (n - j) / sum;
         if (knife) len *= knife_factor;
         double a = 0.0;
-        if (j == 0) a = knife ? (x < 0.0 ? 2.356194490192345 : kPi / 4.0) : firstAngle;
+        if (j == 0) a = knife ? (x < 0.0 ? 2.356194490192345 : kSpinePi / 4.0) : firstAngle;
         const double k = 10.0 * (double(n - j) / n) * std::pow(5.0, rigidity * (n - j)) /
                          std::pow(5.0, rigidity * n);
         joints[size_t(j)].Initialize(len, a, 0.0, 0.0, k);
@@ -203,8 +203,8 @@ void CSpine::Initialize(double size, double x, double y, int n, double length, d
 
     // The solver runs every period + 1 steps: less often for large brushes,
     // more often with boost.
-    const double radius = finite_in(glbOrvella.bdef.radius, 0.0, kMaxExtent, 0.0);
-    const double boost = finite_in(glbOrvella.bdef.boost, 0.0, 1.0, 0.0);
+    const double radius = spine_finite_in(glbOrvella.bdef.radius, 0.0, kSpineMaxExtent, 0.0);
+    const double boost = spine_finite_in(glbOrvella.bdef.boost, 0.0, 1.0, 0.0);
     const double slow = std::max(25.0, radius);
     solver_period = int(slow + boost * (std::max(5.0, radius / 5.0) - slow));
 }
@@ -214,7 +214,7 @@ void CSpine::Update(double* o, double (*m)[4], bool optimise) {
     std::memcpy(brush_transform, m, sizeof brush_transform);
     double root[4][4];
     GetTransfo(root, length, angle_a, angle_b, angle_c);
-    product(root, brush_transform, root_transform);
+    spine_product(root, brush_transform, root_transform);
     CJoint::Update(origin, root_transform);
     UpdateJoints();
     if (optimise) {
@@ -228,7 +228,7 @@ void CSpine::UpdateJoints() {
     std::memcpy(g, root_transform, sizeof g);
     for (CJoint& joint : joints) {
         GetTransfo(local, joint.length, joint.angle_a, joint.angle_b, joint.angle_c);
-        product(local, g, p);
+        spine_product(local, g, p);
         joint.Update(origin, p);
         std::memcpy(g, p, sizeof g);
     }
@@ -256,7 +256,7 @@ void CSpine::SpineConstraints(const double* x, double* g) {
         double a, b, c;
         TrialAngles(x, l, a, b, c);
         GetTransfo(local, joint.length, a, b, c);
-        product(local, frame, p);
+        spine_product(local, frame, p);
         g[l] = -(p[3][2] + origin[2]);
         for (int i = 0; i < 3; ++i) joint.position[i] = p[3][i] + origin[i];
         std::memcpy(frame, p, sizeof frame);
@@ -272,7 +272,7 @@ void CSpine::SpringEnergy(const double* x, double& e) {
         const double rest2 = l == 0 ? joint.rest_c : joint.rest_b;
         double theta;
         if (!knife)
-            theta = bend_angle(x[l] - joint.rest_a, x[n + l] - rest2);
+            theta = spine_bend_angle(x[l] - joint.rest_a, x[n + l] - rest2);
         else
             theta = x[l] - rest2;
         e += 0.5 * joint.stiffness * theta * theta;
@@ -289,10 +289,10 @@ void CSpine::FrictionEnergy(const double*, double& e) {
         // The load grows with the bend of every joint from the root out. A
         // knife's bend counts by its size, whichever way it bends, so the
         // load never turns negative and rewards dragging.
-        const double bend = knife ? std::fabs(joint.angle_b - joint.rest_b) / kPi
-                                  : bend_angle(joint.angle_a - joint.rest_a,
+        const double bend = knife ? std::fabs(joint.angle_b - joint.rest_b) / kSpinePi
+                                  : spine_bend_angle(joint.angle_a - joint.rest_a,
                                                joint.angle_b - joint.rest_b) /
-                                        kPi;
+                                        kSpinePi;
         load += joint.stiffness * bend;
         if (!(joint.previous_position[2] < 0.01)) continue;
         double d[3];
@@ -330,14 +330,14 @@ double CSpine::WorstDepth(const double* x) {
     double f = 0.0;
     ObjectiveFunction(f, g.data(), x);
     double worst = 0.0;
-    for (double v : g) worst = std::isfinite(v) ? std::max(worst, v) : kMaxExtent;
+    for (double v : g) worst = std::isfinite(v) ? std::max(worst, v) : kSpineMaxExtent;
     return worst;
 }
 
 void CSpine::Optimize() {
     const int n = joint_count;
     if (n < 1) return;
-    const double boost = finite_in(glbOrvella.bdef.boost, 0.0, 1.0, 0.0);
+    const double boost = spine_finite_in(glbOrvella.bdef.boost, 0.0, 1.0, 0.0);
     const double step = 0.09817477042468103 * (1.0 + boost);
     const bool knife = IsKnifeDabType(dab_type);
 
@@ -384,7 +384,7 @@ void CSpine::Optimize() {
             for (int v = 0; usable && v < 2 * n; ++v) {
                 double* angle = slot(v);
                 if (!angle) continue;
-                const double d = std::fmod(variables[size_t(v)], kTwoPi) - *angle;
+                const double d = std::fmod(variables[size_t(v)], kSpineTwoPi) - *angle;
                 *angle += d * std::max(0.1, 1.0 - std::fabs(d) / step);
             }
         }
