@@ -476,6 +476,20 @@ TEST_F(SpineTest, HostileSettingsGiveFiniteSpines) {
             EXPECT_TRUE(AllFinite(spine)) << dab << " " << c.n << " " << c.length;
         }
     }
+    // A brush place or transform that is not finite leaves the spine where
+    // it was.
+    CSpine spine;
+    spine.Initialize(20, 2, 0, 3, 30, 0, 1.2, 0.5, 0.5, 8);
+    Step(spine, 1, 2, 20, 3);
+    const double tip = spine.joints[2].position[0];
+    double origin[4] = {kNaN, 0, 20, 1}, m[4][4];
+    Identity(m);
+    spine.Update(origin, m, true);
+    origin[0] = 1;
+    m[1][1] = kInf;
+    spine.Update(origin, m, true);
+    EXPECT_TRUE(AllFinite(spine));
+    EXPECT_NEAR(spine.joints[2].position[0], tip, 1.0);
 }
 
 }  // namespace deformable_spine_test

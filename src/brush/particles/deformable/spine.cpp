@@ -210,8 +210,16 @@ void CSpine::Initialize(double size, double x, double y, int n, double length, d
 }
 
 void CSpine::Update(double* o, double (*m)[4], bool optimise) {
-    std::memcpy(origin, o, sizeof origin);
-    std::memcpy(brush_transform, m, sizeof brush_transform);
+    // A brush place or transform that is not finite is not taken: the spine
+    // stays where it was rather than carry it into the bristles' positions.
+    bool finite = true;
+    for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(o[i]);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) finite = finite && std::isfinite(m[r][c]);
+    if (finite) {
+        std::memcpy(origin, o, sizeof origin);
+        std::memcpy(brush_transform, m, sizeof brush_transform);
+    }
     double root[4][4];
     GetTransfo(root, length, angle_a, angle_b, angle_c);
     spine_product(root, brush_transform, root_transform);
