@@ -1,4 +1,4 @@
-// The jitter and dynamic speckle panels' data sources and how they reach the brush.
+// The jitter and dynamic speckle panels' data sources and how they reach the brush, and the particle settings' script lines.
 #include "brushparams/brush_setting_panels.h"
 
 #include "brushparams/brush_parameters.h"
@@ -6,6 +6,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
 #include "brush/definition/value_text.h"
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
@@ -46,19 +47,51 @@ void WriteSpeckleCount(BrushDefinition& b, float count) {
     }
 }
 
-// Replayed simple parameters of the panels; others go on to the receiver before.
+// The particle brushes' settings (their group of the brush document). No
+// panel shows them; a replayed line stores its value into the current variant
+// and sets the media tools up again, as a change in a panel would. A value
+// outside the parameter's range (or not a number) is refused: the variant
+// keeps what it had.
+constexpr int8_t kParticleGroup = 10;
+
+template <class Store> bool SetParticleSetting(short number, float value, Store store) {
+    const BrushSetting* row = brush_setting_of_parameter(number);
+    if (row == nullptr || row->group != kParticleGroup) return false;
+    if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
+    BrushDefinition& b = glbOrvella.bdef;
+    store(b, *row);
+    CBrushInterface::instance().SetUpAllBrushes();
+    Registered<IBrushControls>::get().update_variant_preview();
+    return true;
+}
+
+bool SetParticleFloat(short number, float value) {
+    return SetParticleSetting(number, value, [value](BrushDefinition& b, const BrushSetting& row) {
+        if (brush_setting_parameter_kind(row) == 'F') brush_setting_float(b, row) = value;
+    });
+}
+
+bool SetParticleInteger(short number, int32_t value) {
+    return SetParticleSetting(number, float(value), [value](BrushDefinition& b, const BrushSetting& row) {
+        if (brush_setting_parameter_kind(row) != 'F') brush_setting_set_integer(b, row, value);
+    });
+}
+
+// Replayed simple parameters of the panels and of the particle settings;
+// others go on to the receiver before.
 class PanelSettings : public Zantiq::Orvella::Script::IBuiltinSettings {
 public:
     void SetFloat(short number, float value) override {
         if (jitter_ui().SetByParameter(number, value) || dynamic_stamp_ui().SetFloat(number, value)) return;
+        if (SetParticleFloat(number, value)) return;
         if (next) next->SetFloat(number, value);
     }
     void SetShort(short number, short value) override {
-        if (dynamic_stamp_ui().SetShort(number, value)) return;
+        if (dynamic_stamp_ui().SetShort(number, value) || SetParticleInteger(number, value)) return;
         if (next) next->SetShort(number, value);
     }
     void SetBool(short number, bool value) override {
-        if (dynamic_stamp_ui().SetBool(number, value)) return;
+        if (dynamic_stamp_ui().SetBool(number, value) || SetParticleInteger(number, value ? 1 : 0)) return;
         if (next) next->SetBool(number, value);
     }
     Zantiq::Orvella::Script::IBuiltinSettings* next = nullptr;

@@ -78,6 +78,19 @@ TEST_F(SettingPanels, ScriptLinesReachThePanels) {
     EXPECT_TRUE(dynamic_stamp_ui().softEdge.getValue());
 }
 
+// The particle settings have no panel: their lines go straight into the
+// variant; a value outside the parameter's range is refused by the reader.
+TEST_F(SettingPanels, ParticleSettingLinesGoIntoTheVariant) {
+    ASSERT_TRUE(Play("particle_count 0.5\nparticle_spring_geometry 1\nparticle_use_glow checked\n"
+                     "particle_wind_strength 0.75\n"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f);
+    EXPECT_EQ(glbOrvella.bdef.particle_spring_geometry, 1);
+    EXPECT_EQ(glbOrvella.bdef.particle_use_glow, 1);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_wind_strength, 0.75f);
+    Play("particle_count 7.5\n");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f) << "out of range";
+}
+
 TEST_F(SettingPanels, TheSpeckleCountLivesWhereTheDabTypeKeepsIt) {
     EXPECT_FLOAT_EQ(GetFeatureSizeFromSpeckleCount(1.0f), 1.0f);
     EXPECT_FLOAT_EQ(GetFeatureSizeFromSpeckleCount(0.25f), 50.5f);
