@@ -1,4 +1,5 @@
-// The jitter and dynamic speckle panels' data sources and how they reach the brush, and the particle settings' script lines.
+// The jitter and dynamic speckle panels' data sources and how they reach the
+// brush, and the particle settings' script lines.
 #include "brushparams/brush_setting_panels.h"
 
 #include "brushparams/brush_parameters.h"
