@@ -13,42 +13,42 @@ namespace {
 
 // Particles never leave this distance from the origin (pixels); far beyond
 // any picture, near enough that a spring's squared length stays finite.
-constexpr float kMaxCoordinate = 1.0e6f;
+constexpr float kVerletMaxCoordinate = 1.0e6f;
 // Above half the excess a relaxation overshoots the rest length and a net
 // can oscillate without bound.
-constexpr float kMaxStiffness = 0.5f;
+constexpr float kVerletMaxStiffness = 0.5f;
 
-float bounded_coordinate(float v, float fallback) {
+float verlet_bounded(float v, float fallback) {
     if (!std::isfinite(v))
         v = fallback;
-    return std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
+    return std::clamp(v, -kVerletMaxCoordinate, kVerletMaxCoordinate);
 }
 
-float sane_stiffness(float k) {
-    return std::isfinite(k) ? std::clamp(k, 0.0f, kMaxStiffness) : 0.0f;
+float verlet_stiffness(float k) {
+    return std::isfinite(k) ? std::clamp(k, 0.0f, kVerletMaxStiffness) : 0.0f;
 }
 
-float sane_length(float l) {
-    return std::isfinite(l) ? std::clamp(l, 0.0f, 2.0f * kMaxCoordinate) : 0.0f;
+float verlet_length(float l) {
+    return std::isfinite(l) ? std::clamp(l, 0.0f, 2.0f * kVerletMaxCoordinate) : 0.0f;
 }
 
-float sane_damping(float d) {
+float verlet_damping(float d) {
     return std::isfinite(d) ? std::clamp(d, 0.0f, 1.0f) : 0.0f;
 }
 
-float sane_push(float v) {
-    return std::isfinite(v) ? std::clamp(v, -kMaxCoordinate, kMaxCoordinate) : 0.0f;
+float verlet_push(float v) {
+    return std::isfinite(v) ? std::clamp(v, -kVerletMaxCoordinate, kVerletMaxCoordinate) : 0.0f;
 }
 
-float lerp_at(float from, float to, float t) { return from * (1.0f - t) + to * t; }
+float verlet_lerp(float from, float to, float t) { return from * (1.0f - t) + to * t; }
 
 } // namespace
 
 // ---- SpringParticle
 
 SpringParticle::SpringParticle(float x, float y, float vx, float vy, float damp, float w) {
-    previous.x = position.x = bounded_coordinate(x, 0.0f);
-    previous.y = position.y = bounded_coordinate(y, 0.0f);
+    previous.x = position.x = verlet_bounded(x, 0.0f);
+    previous.y = position.y = verlet_bounded(y, 0.0f);
     velocity.x = vx;
     velocity.y = vy;
     damping.damping = damp;
@@ -56,12 +56,12 @@ SpringParticle::SpringParticle(float x, float y, float vx, float vy, float damp,
 }
 
 void SpringParticle::Step(float damp) {
-    const float d = sane_damping(damp);
-    const float nx = position.x + (position.x - previous.x) * d + sane_push(velocity.x);
-    const float ny = position.y + (position.y - previous.y) * d + sane_push(velocity.y);
+    const float d = verlet_damping(damp);
+    const float nx = position.x + (position.x - previous.x) * d + verlet_push(velocity.x);
+    const float ny = position.y + (position.y - previous.y) * d + verlet_push(velocity.y);
     previous = position;
-    position.x = bounded_coordinate(nx, position.x);
-    position.y = bounded_coordinate(ny, position.y);
+    position.x = verlet_bounded(nx, position.x);
+    position.y = verlet_bounded(ny, position.y);
 }
 
 void SpringParticle::Update() { Step(damping.damping); }
@@ -69,28 +69,28 @@ void SpringParticle::Update() { Step(damping.damping); }
 void SpringParticle::Stabilize() { Step(0.9f); }
 
 void SpringParticle::SetPosition(float px, float py, float x, float y) {
-    previous.x = bounded_coordinate(px, previous.x);
-    previous.y = bounded_coordinate(py, previous.y);
-    position.x = bounded_coordinate(x, position.x);
-    position.y = bounded_coordinate(y, position.y);
+    previous.x = verlet_bounded(px, previous.x);
+    previous.y = verlet_bounded(py, previous.y);
+    position.x = verlet_bounded(x, position.x);
+    position.y = verlet_bounded(y, position.y);
 }
 
 void SpringParticle::AddVelocity(float dx, float dy) {
-    previous.x = bounded_coordinate(previous.x - sane_push(dx), previous.x);
-    previous.y = bounded_coordinate(previous.y - sane_push(dy), previous.y);
+    previous.x = verlet_bounded(previous.x - verlet_push(dx), previous.x);
+    previous.y = verlet_bounded(previous.y - verlet_push(dy), previous.y);
 }
 
 // ---- Spring
 
 Spring::Spring(SpringParticle* a, SpringParticle* b, float k)
     : first(a), second(b), minLength(-FLT_MAX), maxLength(FLT_MAX) {
-    baseStiffness = stiffness = scaledStiffness = sane_stiffness(k);
+    baseStiffness = stiffness = scaledStiffness = verlet_stiffness(k);
     Measure();
     baseRestLength = restLength = length;
 }
 
 Spring::Spring(SpringParticle* a, SpringParticle* b, float k, float rest) : Spring(a, b, k) {
-    baseRestLength = restLength = sane_length(rest);
+    baseRestLength = restLength = verlet_length(rest);
 }
 
 Spring::Spring(SpringParticle* a, SpringParticle* b, float k, float rest, float maxLen)
@@ -138,10 +138,10 @@ void Spring::Apply(float k) {
         mx = e * (dx / L);
         my = e * (dy / L);
     }
-    first->position.x = bounded_coordinate(first->position.x + mx, first->position.x);
-    first->position.y = bounded_coordinate(first->position.y + my, first->position.y);
-    second->position.x = bounded_coordinate(second->position.x - mx, second->position.x);
-    second->position.y = bounded_coordinate(second->position.y - my, second->position.y);
+    first->position.x = verlet_bounded(first->position.x + mx, first->position.x);
+    first->position.y = verlet_bounded(first->position.y + my, first->position.y);
+    second->position.x = verlet_bounded(second->position.x - mx, second->position.x);
+    second->position.y = verlet_bounded(second->position.y - my, second->position.y);
 }
 
 void Spring::Update() {
@@ -160,7 +160,7 @@ void Spring::Update() {
             const float q = minLength / L;
             k = std::min(0.1f, q * q * q * q * scaledStiffness);
         }
-        stiffness = sane_stiffness(k);
+        stiffness = verlet_stiffness(k);
     }
     Apply(stiffness);
 }
@@ -171,11 +171,11 @@ void Spring::Stabilize() {
 }
 
 void Spring::UpdateStiffness(float factor) {
-    scaledStiffness = sane_stiffness(baseStiffness * factor);
+    scaledStiffness = verlet_stiffness(baseStiffness * factor);
 }
 
 void Spring::UpdateRestLength(float factor) {
-    restLength = sane_length(baseRestLength * factor);
+    restLength = verlet_length(baseRestLength * factor);
 }
 
 // ---- VerletPhysics
@@ -278,8 +278,8 @@ void VerletPhysics::Reset() {
 VerletPhysics::Box VerletPhysics::GetRect(float t) const {
     Box box{FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
     for (const SpringParticle* p : particles) {
-        const float x = lerp_at(p->previous.x, p->position.x, t);
-        const float y = lerp_at(p->previous.y, p->position.y, t);
+        const float x = verlet_lerp(p->previous.x, p->position.x, t);
+        const float y = verlet_lerp(p->previous.y, p->position.y, t);
         box.minX = std::min(box.minX, x);
         box.maxX = std::max(box.maxX, x);
         box.minY = std::min(box.minY, y);
@@ -314,7 +314,7 @@ void VerletPhysics::GetSpecklePosAndOpacity(unsigned i, float t, float& x, float
         return;
     }
     const SpringParticle* p = particles[i];
-    x = lerp_at(p->previous.x, p->position.x, t);
-    y = lerp_at(p->previous.y, p->position.y, t);
+    x = verlet_lerp(p->previous.x, p->position.x, t);
+    y = verlet_lerp(p->previous.y, p->position.y, t);
     opacity = (i == 0 && (geometry_ == 0 || geometry_ == 2)) ? 0.0f : 1.0f;
 }

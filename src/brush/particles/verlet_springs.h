@@ -22,11 +22,6 @@ public:
     // The next step moves the particle further by (dx, dy) times its damping.
     void AddVelocity(float dx, float dy);
 
-    // Liquid-ink path state, set by the brush.
-    TVectorizationState path{};
-    float pathOpacityScale = 1.0f;
-    float pathSizeScale = 1.0f;
-
 private:
     void Step(float damp);
 };
