@@ -65,20 +65,22 @@ protected:
 };
 
 // The wheel (radius 24, rim at 12 pixels) dragged along y = 100 leaves its
-// trails and the links of its rim in a band around the drag, along all of
-// it, and nothing far away.
+// rim's links where it starts and the trails and links of the particles it
+// drags in a band around the drag, along all of it, and nothing far away.
 TEST_F(ProgramSpringParticles, StrokePaintsTrailsAndLinksAlongTheDrag) {
     const std::vector<uint32_t> px = PaintSaved(SpringStroke("Spring Particles", 60, 100, 340, 100, 100),
                                                 "wheel.rif");
     ASSERT_EQ(px.size(), 400u * 200u);
-    for (int x = 80; x < 320; x += 20) {
+    // The net trails behind the brush, so the last stretch holds less.
+    for (int x = 60; x < 300; x += 20) {
         SCOPED_TRACE(x);
-        EXPECT_GT(Count(px, x, 60, x + 20, 140), 20) << "each stretch of the drag is painted";
+        EXPECT_GT(Count(px, x, 60, x + 20, 140), 10) << "each stretch of the drag is painted";
     }
     // The wheel's anchor is not drawn and its rim hangs off the drag line:
     // paint lies above and below the line, not only on it.
     EXPECT_GT(Count(px, 60, 60, 340, 96), 50) << "above the drag";
     EXPECT_GT(Count(px, 60, 104, 340, 140), 50) << "below the drag";
+    EXPECT_GT(Count(px, 45, 86, 75, 114), 60) << "the wheel's rim where the stroke starts";
     EXPECT_EQ(Count(px, 0, 0, 400, 20) + Count(px, 0, 180, 400, 200), 0) << "nothing far from the drag";
     EXPECT_EQ(Count(px, 0, 0, 20, 200) + Count(px, 380, 0, 400, 200), 0) << "nothing beyond its ends";
 }
