@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/particles/spring_particles_brush.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -220,6 +222,29 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
             brush->GetDynamicStampBoundingBoxCenter(1.0f, cx, cy);
             EXPECT_TRUE(std::isfinite(r) && std::isfinite(cx) && std::isfinite(cy));
         }
+}
+
+// A variant file of out-of-range spring settings (a seed of the variant
+// fuzz target) reads, and every net built from it stays finite.
+TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
+    std::ifstream in(orvella_test::test_data_path("brushdef") + "/spring_hostile.xml", std::ios::binary);
+    ASSERT_TRUE(in);
+    BrushDefinition d;
+    ASSERT_TRUE(d.open_from_XML(in, L"spring_hostile.xml")) << d.last_error;
+    for (int geometry = 0; geometry <= 2; ++geometry) {
+        SCOPED_TRACE(geometry);
+        glbOrvella.bdef = d;
+        auto brush = Brush(geometry, d.particle_count);
+        EXPECT_LE(brush->GetParticleCount(), 64u);
+        brush->InitPhysics(100.0f, 50.0f, &sample);
+        for (int step = 0; step < 100; ++step) {
+            brush->UpdateParticles(100.0f + float(step), 50.0f, &sample);
+            brush->UpdateSprings(&sample);
+            brush->physics.Update();
+        }
+        for (const SpringParticle* p : brush->physics.particles)
+            ASSERT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y));
+    }
 }
 
 // The engine's registry makes the spring brush for the four spring brush
