@@ -85,12 +85,27 @@ TEST_F(ProgramSpringParticles, StrokePaintsTrailsAndLinksAlongTheDrag) {
     EXPECT_EQ(Count(px, 0, 0, 20, 200) + Count(px, 380, 0, 400, 200), 0) << "nothing beyond its ends";
 }
 
-// The same script on one thread, on four and once more on one gives the same
-// saved pixels; a ring net instead of the wheel paints differently.
+// The thick variant hands the net to the dynamic stamp: its particles are
+// stamped along the drag as soft speckles instead of drawn as lines.
+TEST_F(ProgramSpringParticles, ThickVariantStampsTheNetAlongTheDrag) {
+    const std::vector<uint32_t> px =
+        PaintSaved(SpringStroke("Thick Spring Particles", 60, 100, 340, 100, 100), "thick.rif");
+    ASSERT_EQ(px.size(), 400u * 200u);
+    for (int x = 60; x < 300; x += 40) EXPECT_GT(Count(px, x, 70, x + 40, 130), 40) << x;
+    EXPECT_EQ(Count(px, 0, 0, 400, 40) + Count(px, 0, 160, 400, 200), 0) << "nothing far from the drag";
+    const std::vector<uint32_t> lines =
+        PaintSaved(SpringStroke("Spring Particles", 60, 100, 340, 100, 100), "lines.rif");
+    EXPECT_FALSE(px == lines);
+}
+
+// The same script (line and thick variants) on one thread, on four and once
+// more on one gives the same saved pixels; a ring net instead of the wheel
+// paints differently.
 TEST_F(ProgramSpringParticles, RepeatsBitForBitAndGeometryChangesThePicture) {
     const std::string strokes = SpringStroke("Spring Particles", 40, 60, 360, 150, 100) +
                                 SpringStroke("Spring Particles", 50, 160, 330, 40, 300) +
-                                SpringStroke("Spring Nucleus", 200, 30, 210, 170, 500);
+                                SpringStroke("Spring Nucleus", 200, 30, 210, 170, 500) +
+                                SpringStroke("Thick Spring Particles", 60, 100, 340, 110, 700);
     const int saved = omp_get_max_threads();
     std::vector<std::vector<uint32_t>> runs;
     for (int threads : {1, 4, 1}) {
