@@ -3,6 +3,7 @@
 // the saved and reopened picture holds them, the same strokes repeat bit for
 // bit on one thread and on four, and the net's geometry changes the picture.
 #include "app/shell.h"
+#include "brush/particles/particle_ghost.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -96,6 +97,41 @@ TEST_F(ProgramSpringParticles, ThickVariantStampsTheNetAlongTheDrag) {
     const std::vector<uint32_t> lines =
         PaintSaved(SpringStroke("Spring Particles", 60, 100, 340, 100, 100), "lines.rif");
     EXPECT_FALSE(px == lines);
+}
+
+// What the brush ghost is told while a spring stroke paints.
+class RecordingGhost : public IParticleGhost {
+public:
+    void ShowSprings(unsigned count, const float* xy, unsigned springCount, const uint32_t* pairs) override {
+        ++shown;
+        particles = count;
+        springs = springCount;
+        for (unsigned i = 0; i < springCount * 2; ++i) pairsInRange &= pairs[i] < count;
+        if (count > 0) lastAnchorX = xy[0];
+    }
+    void Clear(ParticleGhostKind kind) override { cleared += kind == ParticleGhostKind::Spring; }
+    int shown = 0, cleared = 0;
+    unsigned particles = 0, springs = 0;
+    bool pairsInRange = true;
+    float lastAnchorX = 0.0f;
+};
+
+// The ghost sees the net and its shown springs at every step, the anchor on
+// the brush, and is cleared when the stroke ends.
+TEST_F(ProgramSpringParticles, GhostShowsTheNetWhilePainting) {
+    RecordingGhost ghost;
+    IParticleGhost* before = ParticleGhost::set(&ghost);
+    const std::string result = Play("ghost.txt", SpringStroke("Spring Particles", 60, 100, 340, 100, 100));
+    ParticleGhost::set(before);
+    ASSERT_EQ(result, "");
+    // "particle-count" 0.1 on the wheel: 0.1 x 60 + 4 = 10 particles, nine
+    // spokes and nine rim springs shown.
+    EXPECT_EQ(ghost.particles, 10u);
+    EXPECT_EQ(ghost.springs, 18u);
+    EXPECT_TRUE(ghost.pairsInRange);
+    EXPECT_GT(ghost.shown, 20) << "a report at every tracked sample";
+    EXPECT_FLOAT_EQ(ghost.lastAnchorX, 340.0f) << "the anchor ends on the brush";
+    EXPECT_GE(ghost.cleared, 1);
 }
 
 // The same script (line and thick variants) on one thread, on four and once
