@@ -9,9 +9,13 @@
 #include <limits>
 #include <memory>
 
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/particles/spring_particles_brush.h"
+#include "picture/undo_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -257,6 +261,113 @@ TEST_F(SpringBrushTest, RegisteredForItsFourBrushTypes) {
         std::unique_ptr<CBrush> made(f(t, &globals));
         EXPECT_NE(dynamic_cast<SpringParticlesBrush*>(made.get()), nullptr) << int(t);
     }
+}
+
+// ---- drawing on a picture
+
+// Strokes here are drawn without an undo step.
+class SpringNoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
+
+class SpringDrawTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        glbOrvella = OrvellaGlobalContext{};
+        glbDynamics = BrushDynamicsContext{};
+        g_engine_stroke().do_color = true;
+        g_engine_stroke().do_depth = false;
+        brush_def_record& b = glbOrvella.bdef;
+        b.dab_type = 38;
+        b.radius = 20.0f;
+        b.opacity = 1.0f;
+        b.resat = 1.0f;
+        b.particle_spring_min_length = 0.5f; // the net's lengths start at 10 pixels
+        b.particle_global_noise = 0.0f;
+        b.particle_local_noise = 0.0f;
+        glbOrvella.BSR.span_mode = 1;
+        *glbOrvella.current_rgb = 0x00000000u;
+        *glbOrvella.current_hsv = rgb2hsv(0x00000000u);
+        globals.random->Reset(4242);
+        BrushHost::set(&host);
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        main_drawing_buffer = nullptr;
+        glbDynamics = BrushDynamicsContext{};
+        glbOrvella = OrvellaGlobalContext{};
+        UndoTest::TearDown();
+    }
+    // `count` samples from (x, y) to (x1, y) with a fresh brush of the
+    // geometry; the pixels painted.
+    std::vector<uint32_t> Stroke(int geometry, float particleCount, float x, float y, int count, float x1) {
+        glbOrvella.bdef.particle_spring_geometry = int16_t(geometry);
+        glbOrvella.bdef.particle_count = particleCount;
+        SpringParticlesBrush brush(24, &globals);
+        EXPECT_EQ(brush.SetUp(), 0);
+        canvas* c = Document(100, 100);
+        main_drawing_buffer = c;
+        brush.SetUpStroke(c, c, nullptr);
+        OwnedTrackingState prev, cur;
+        for (int i = 0; i < count; ++i) {
+            cur.pnt.x = int32_t((x + (x1 - x) * float(i) / float(count - 1)) * 65536.0f);
+            cur.pnt.y = int32_t(y * 65536.0f);
+            cur.pnt.pressure = 0x10000;
+            cur.pnt.time = i;
+            PaintVectorArgs args;
+            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+            prev = cur;
+        }
+        CRect end;
+        brush.EndStroke(end);
+        std::vector<uint32_t> img(100 * 100);
+        for (int row = 0; row < 100; ++row)
+            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), row, 0, 100, img.data() + size_t(row) * 100));
+        return img;
+    }
+    std::vector<uint32_t> RestingStroke(int geometry, float particleCount, float x, float y, int count) {
+        return Stroke(geometry, particleCount, x, y, count, x);
+    }
+    static bool Painted(const std::vector<uint32_t>& img, int x, int y) {
+        return (img[size_t(y) * 100 + size_t(x)] & 0x00FFFFFFu) != 0x00FFFFFFu;
+    }
+    static int PaintedNear(const std::vector<uint32_t>& img, int x, int y, int r) {
+        int n = 0;
+        for (int v = y - r; v <= y + r; ++v)
+            for (int h = x - r; h <= x + r; ++h) n += Painted(img, h, v);
+        return n;
+    }
+
+    CBrushGlobals globals;
+    SpringNoUndoHost host;
+};
+
+// A net at rest draws where its particles sit: the wheel's rim and its links
+// but never its anchor; the star's anchor draws its trail and is an end of
+// two links; an anchor alone draws its trail and no link.
+TEST_F(SpringDrawTest, WhatEachGeometryDrawsAtRest) {
+    const std::vector<uint32_t> wheel = RestingStroke(2, 0.0f, 50.0f, 50.0f, 6);
+    EXPECT_EQ(PaintedNear(wheel, 50, 50, 2), 0) << "the wheel's anchor is not drawn";
+    EXPECT_GT(PaintedNear(wheel, 60, 50, 1), 0) << "its first rim particle, 10 pixels right";
+    EXPECT_GT(PaintedNear(wheel, 55, 54, 2) + PaintedNear(wheel, 45, 50, 2), 0) << "the rim's links";
+
+    const std::vector<uint32_t> star = RestingStroke(0, 0.1f, 50.0f, 50.0f, 6);
+    EXPECT_GT(PaintedNear(star, 50, 50, 1), 0) << "the star's anchor and its links";
+
+    // An anchor alone dragged from x 20 to 80 along row 50.
+    const std::vector<uint32_t> alone = Stroke(0, 0.0f, 20.0f, 50.0f, 13, 80.0f);
+    int off = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) off += Painted(alone, x, y) && (std::abs(y - 50) > 3 || x < 16 || x > 84);
+    EXPECT_EQ(off, 0) << "an anchor alone has no link";
+    for (int x = 30; x <= 70; x += 10) EXPECT_GT(PaintedNear(alone, x, 50, 1), 0) << "its trail " << x;
+
+    const std::vector<uint32_t> none = RestingStroke(3, 1.0f, 50.0f, 50.0f, 6);
+    int any = 0;
+    for (uint32_t p : none) any += (p & 0x00FFFFFFu) != 0x00FFFFFFu;
+    EXPECT_EQ(any, 0) << "an unknown geometry has no net and paints nothing";
 }
 
 } // namespace
