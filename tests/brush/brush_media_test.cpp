@@ -62,6 +62,7 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     for (int k = 0; k <= 21; ++k) served.insert(k);
     served.insert(34);
     for (int k : {22, 25, 28, 31}) served.insert(k); // orbit particles
+    for (int k : {24, 27, 30, 33}) served.insert(k); // the spring particle brush
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);

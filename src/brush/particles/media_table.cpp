@@ -4,6 +4,7 @@
 #include "brush/engine/brush_media.h"
 #include "brush/particles/orbit_particles_brush.h"
 #include "brush/particles/particles_brush.h"
+#include "brush/particles/spring_particles_brush.h"
 
 ORVELLA_BRUSH_MEDIA_TABLE(particles) {
     // One line per particle brush, each in its own slot below (replace the
@@ -12,6 +13,6 @@ ORVELLA_BRUSH_MEDIA_TABLE(particles) {
     //
     // flow: media.add("flow particles", register_flow_particles_brush);
     //
-    // spring: media.add("spring particles", register_spring_particles_brush);
+    media.add("spring particles", register_spring_particles_brush);
     (void)media;
 }
