@@ -196,6 +196,16 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     FlowParticles* kept = brush->flowParticles;
     brush->SetUp();
     EXPECT_EQ(brush->flowParticles, kept);
+    // A count changed since the set-up (a script line) reaches the next
+    // stroke, with as many particles as colour records.
+    glbOrvella.bdef.particle_count = 0.5f;
+    canvas* c = Doc(32, 32);
+    brush->SetUpStroke(c, c, nullptr);
+    EXPECT_EQ(brush->flowParticles->count, 257u);
+    EXPECT_EQ(brush->particleCount, 257u);
+    EXPECT_EQ(brush->emitPerStep, 16u);
+    CRect end;
+    brush->EndStroke(end);
 }
 
 TEST_F(FlowTest, EmissionScheduleAndReEmission) {

@@ -73,6 +73,11 @@ void register_flow_particles_brush() {
 
 int FlowParticlesBrush::SetUp() {
     const int result = ParticlesBrush::SetUp();
+    FitToVariant();
+    return result;
+}
+
+void FlowParticlesBrush::FitToVariant() {
     const unsigned n = particleCount;
     maxAge = 16;
     emitPerStep = n <= 16 ? 1 : n / 16;
@@ -86,13 +91,15 @@ int FlowParticlesBrush::SetUp() {
     }
     reborn.assign(n, 0);
     stepLength = float(5.0 * std::sqrt(double(setting(glbOrvella.bdef.radius, 0.0f, 10000.0f))));
-    return result;
 }
 
 void FlowParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     ParticlesBrush::SetUpStroke(t, c, m);
+    // A setting changed by a script line or a control since the last set-up
+    // (the particle count, the size) reaches the stroke: the set matches the
+    // colour records the base made for the current count.
+    FitToVariant();
     if (glbOrvella.bdef.particle_flow_randomize_chaos) globalNoiseSeed += 1;
-    if (flowParticles) flowParticles->Reset();
 }
 
 void FlowParticlesBrush::EndStroke(CRect& changed) {

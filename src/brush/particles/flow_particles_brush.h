@@ -31,8 +31,8 @@ public:
     // Base set-up, then the particle set (rebuilt only when the count
     // changes), the emission rate and the step length.
     int SetUp() override;
-    // Base set-up; a new global noise field when the variant asks for it;
-    // no particle is live.
+    // Base set-up, the particle set fitted to the variant as it is now; a new
+    // global noise field when the variant asks for it; no particle is live.
     void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
@@ -65,6 +65,9 @@ public:
     float stepLength = 0.0f;
 
 private:
+    // The particle set (rebuilt only when the count changes, empty), the
+    // emission rate and the step length for the current variant.
+    void FitToVariant();
     // The values of one step that every particle shares.
     struct StepValues {
         float jitter = 0;                   // emission jitter × its expression
