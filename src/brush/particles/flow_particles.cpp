@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr float kFloatMax = 3.4028235e38f;
+constexpr float kFlowBoxMax = 3.4028235e38f;
 
 } // namespace
 
@@ -45,10 +45,10 @@ void FlowParticles::Emit(unsigned i, float x, float y, float vx, float vy, float
 }
 
 void FlowParticles::GetRect(float t, unsigned maxAge, float box[4]) const {
-    box[0] = kFloatMax;
-    box[1] = -kFloatMax;
-    box[2] = kFloatMax;
-    box[3] = -kFloatMax;
+    box[0] = kFlowBoxMax;
+    box[1] = -kFlowBoxMax;
+    box[2] = kFlowBoxMax;
+    box[3] = -kFlowBoxMax;
     const unsigned live = std::min(emitted, count);
     for (unsigned i = 0; i < live; ++i) {
         const FlowParticle& p = particles[i];

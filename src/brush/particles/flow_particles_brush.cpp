@@ -15,7 +15,7 @@ namespace {
 
 // A variant's value clamped to [lo, hi]; NaN becomes lo. Every setting the
 // simulation reads comes from variant files and script lines.
-float setting(float v, float lo, float hi) {
+float flow_setting(float v, float lo, float hi) {
     if (!(v >= lo)) return lo;
     return v > hi ? hi : v;
 }
@@ -23,7 +23,7 @@ float setting(float v, float lo, float hi) {
 bool flow_brush_type(int t) { return t == 23 || t == 26 || t == 29 || t == 32; }
 
 // Uniform draws in [0, 1) from the stroke's generator.
-struct GlobalsDraw {
+struct FlowGlobalsDraw {
     CRandom* random;
     float operator()() {
         if (random == nullptr) return 0.0f;
@@ -32,7 +32,7 @@ struct GlobalsDraw {
 };
 
 // Uniform draws in [0, 1) from one particle's stream of one step.
-struct ParticleDraw {
+struct FlowParticleDraw {
     bristle_stream stream;
     float operator()() {
         const float v = float(stream.next());
@@ -40,11 +40,11 @@ struct ParticleDraw {
     }
 };
 
-float sample_x(const BrushTrackingState* s) { return s && s->point ? float(s->point->x * (1.0 / 65536.0)) : 0.0f; }
-float sample_y(const BrushTrackingState* s) { return s && s->point ? float(s->point->y * (1.0 / 65536.0)) : 0.0f; }
+float flow_sample_x(const BrushTrackingState* s) { return s && s->point ? float(s->point->x * (1.0 / 65536.0)) : 0.0f; }
+float flow_sample_y(const BrushTrackingState* s) { return s && s->point ? float(s->point->y * (1.0 / 65536.0)) : 0.0f; }
 
 // The paper grain (0 … 255) at a pixel, each coordinate truncated to 16 bits.
-float grain_at(const grain_sampler& g, float x, float y) {
+float flow_grain_at(const grain_sampler& g, float x, float y) {
     if (!g || !std::isfinite(x) || !std::isfinite(y)) return 255.0f;
     const int h = int16_t(int(std::clamp(x, -32768.0f, 32767.0f)));
     const int v = int16_t(int(std::clamp(y, -32768.0f, 32767.0f)));
@@ -90,7 +90,7 @@ void FlowParticlesBrush::FitToVariant() {
         flowParticles = new FlowParticles(n);
     }
     reborn.assign(n, 0);
-    stepLength = float(5.0 * std::sqrt(double(setting(glbOrvella.bdef.radius, 0.0f, 10000.0f))));
+    stepLength = float(5.0 * std::sqrt(double(flow_setting(glbOrvella.bdef.radius, 0.0f, 10000.0f))));
 }
 
 void FlowParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
@@ -113,26 +113,26 @@ FlowParticlesBrush::StepValues FlowParticlesBrush::StepValuesAt(BrushTrackingSta
     const brush_def_record& b = glbOrvella.bdef;
     StepValues v;
     v.jitter = ExpressionFraction(ParticleExpression::EmissionJitter, current) *
-               setting(b.particle_emission_jitter, 0.0f, 1.0f);
-    const float g = std::max(setting(b.particle_global_noise, 0.0f, 1.0f), 0.005f);
-    const float l = std::max(setting(b.particle_local_noise, 0.0f, 1.0f), 0.005f);
-    const float wind = setting(b.particle_wind_strength, 0.0f, 1.0f);
-    const float flowmap = setting(b.particle_flowmap, 0.0f, 1.0f);
+               flow_setting(b.particle_emission_jitter, 0.0f, 1.0f);
+    const float g = std::max(flow_setting(b.particle_global_noise, 0.0f, 1.0f), 0.005f);
+    const float l = std::max(flow_setting(b.particle_local_noise, 0.0f, 1.0f), 0.005f);
+    const float wind = flow_setting(b.particle_wind_strength, 0.0f, 1.0f);
+    const float flowmap = flow_setting(b.particle_flowmap, 0.0f, 1.0f);
     v.D = wind + flowmap + g + l;
     v.globalAmount = ExpressionFraction(ParticleExpression::GlobalNoise, current) * g;
     v.localAmount = ExpressionFraction(ParticleExpression::LocalNoise, current) * l;
-    v.gradSketch = setting(b.particle_emission_grad_sketch, 0.0f, 1.0f);
-    v.lumSketch = setting(b.particle_emission_lum_sketch, 0.0f, 1.0f);
+    v.gradSketch = flow_setting(b.particle_emission_grad_sketch, 0.0f, 1.0f);
+    v.lumSketch = flow_setting(b.particle_emission_lum_sketch, 0.0f, 1.0f);
     v.flowmap = flowmap > 0.001f || v.lumSketch > 0.001f || v.gradSketch > 0.001f;
     v.windAmount = ExpressionFraction(ParticleExpression::WindStrength, current) * wind;
     v.flowmapSquared = flowmap * flowmap;
     // The wind direction expression turns the stored wind vector.
     UpdateDynamicWind(current);
-    const float damp = setting(b.particle_damping, 0.0f, 1.0f);
+    const float damp = flow_setting(b.particle_damping, 0.0f, 1.0f);
     v.dampingBase = 1.0f - 0.99f * damp;
-    v.dampingJitter = setting(b.particle_damping_jitter, 0.0f, 1.0f);
-    v.weight = setting(b.particle_weight, 0.0f, 100.0f);
-    v.weightJitter = setting(b.particle_weight_jitter, 0.0f, 1.0f);
+    v.dampingJitter = flow_setting(b.particle_damping_jitter, 0.0f, 1.0f);
+    v.weight = flow_setting(b.particle_weight, 0.0f, 100.0f);
+    v.weightJitter = flow_setting(b.particle_weight_jitter, 0.0f, 1.0f);
     return v;
 }
 
@@ -186,14 +186,14 @@ void FlowParticlesBrush::Spawn(const StepValues& v, float x, float y, float scal
 void FlowParticlesBrush::GetParticleData(float x, float y, float& px, float& py, float& vx, float& vy,
                                          float& weight, float& damping, BrushTrackingState* current, float scale) {
     const StepValues v = StepValuesAt(current);
-    GlobalsDraw r{globals ? globals->random : nullptr};
+    FlowGlobalsDraw r{globals ? globals->random : nullptr};
     Spawn(v, x, y, scale, r, px, py, vx, vy, weight, damping);
 }
 
 void FlowParticlesBrush::GetInitialPos(float x, float y, float& px, float& py, float& dx, float& dy,
                                        BrushTrackingState* current, float scale) {
     const StepValues v = StepValuesAt(current);
-    GlobalsDraw r{globals ? globals->random : nullptr};
+    FlowGlobalsDraw r{globals ? globals->random : nullptr};
     const float j = v.jitter * scale * r();
     const float theta = float(double(r()) * 6.28318530717959);
     dx = std::cos(theta);
@@ -222,7 +222,7 @@ void FlowParticlesBrush::ReEmit(const StepValues& v, float px, float py, float r
         FlowParticle& p = ps[i];
         reborn[i] = 0;
         if (p.age.age <= maxAge) return;
-        ParticleDraw r{bristle_stream(seed, i)};
+        FlowParticleDraw r{bristle_stream(seed, i)};
         float x, y, vx, vy, w, d;
         Spawn(v, px, py, radius, r, x, y, vx, vy, w, d);
         p.Update(0, x, y, vx, vy, w, d, 0.0f);
@@ -258,14 +258,11 @@ void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opac
     UpdateParticles(step, opacity);
 }
 
-void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                                       float px, float py) {
-    (void)px;
-    (void)py;
+void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
     const brush_def_record& b = glbOrvella.bdef;
     CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
-    float grain = setting(b.grain, 0.0f, 1.0f);
+    float grain = flow_setting(b.grain, 0.0f, 1.0f);
     if (ExpressionLive(ParticleExpression::Grain, current))
         grain *= ExpressionFraction(ParticleExpression::Grain, current);
     const grain_sampler paper = grain > 0.001f ? current_grain() : grain_sampler{};
@@ -284,8 +281,8 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
         const float H = p.weight.weight * weight * p.opacity;
         float gPrev = 1.0f, gCur = 1.0f;
         if (grain > 0.001f) {
-            gPrev = grain_at(paper, p.previous.x, p.previous.y) * grain / 255.0f + (1.0f - grain);
-            gCur = grain_at(paper, p.position.x, p.position.y) * grain / 255.0f + (1.0f - grain);
+            gPrev = flow_grain_at(paper, p.previous.x, p.previous.y) * grain / 255.0f + (1.0f - grain);
+            gCur = flow_grain_at(paper, p.position.x, p.position.y) * grain / 255.0f + (1.0f - grain);
         }
         PreprocessParticleColors(first ? current : previous, current, line, p.previous.x, p.previous.y,
                                  p.position.x, p.position.y, color, p.opacity);
@@ -316,16 +313,16 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
     if (!thick && (particleColors == nullptr || threadLines == nullptr)) return;
     if (previous == nullptr || previous->point == nullptr) first = true;
     const brush_def_record& b = glbOrvella.bdef;
-    const float px = sample_x(current), py = sample_y(current);
+    const float px = flow_sample_x(current), py = flow_sample_y(current);
     if (!std::isfinite(px) || !std::isfinite(py)) return;
 
     // Opacity and radius of the step.
-    const float O = setting(b.opacity, 0.0f, 1.0f) * ExpressionFraction(ParticleExpression::Opacity,
+    const float O = flow_setting(b.opacity, 0.0f, 1.0f) * ExpressionFraction(ParticleExpression::Opacity,
                                                                           first ? current : previous);
-    const float radius = setting(b.radius, 0.0f, 10000.0f);
+    const float radius = flow_setting(b.radius, 0.0f, 10000.0f);
     float R = radius;
     if (!first) {
-        const float m = setting(b.min_radius_fraction, 0.0f, 1.0f);
+        const float m = flow_setting(b.min_radius_fraction, 0.0f, 1.0f);
         R = (m + (1.0f - m) * ExpressionFraction(ParticleExpression::Size, current)) * radius;
     }
 
@@ -340,7 +337,7 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
 
     // Emission, on the stroke's thread from the stroke's generator.
     FlowParticles& set = *flowParticles;
-    GlobalsDraw draw{globals ? globals->random : nullptr};
+    FlowGlobalsDraw draw{globals ? globals->random : nullptr};
     const unsigned colours = thick ? set.count : std::min(set.count, particleCount);
     for (unsigned k = 0; k < emitPerStep && set.emitted < set.count; ++k) {
         const unsigned i = set.emitted;
@@ -360,7 +357,7 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
         TakeUpdateRects();
         PreloadTiles();
         ReEmit(step, px, py, R);
-        DrawParticles(previous, current, first, px, py);
+        DrawParticles(previous, current, first);
         CRect changed = TakeUpdateRects();
         UnlockTiles();
         PostprocessColors(current, strokeColor);

@@ -96,8 +96,7 @@ private:
     template <class Step>
     void ForParticles(unsigned n, bool pure, Step step);
     // Samples, draws and bleeds the live particles' segments in order.
-    void DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first,
-                       float px, float py);
+    void DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first);
     void ReportToGhost();
 
     StepValues step;
