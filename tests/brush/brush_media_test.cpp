@@ -57,9 +57,10 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
     for (const auto& m : media.media()) EXPECT_TRUE(names.insert(m.name).second) << m.name;
 
     ASSERT_TRUE(register_brush_media());
-    // Kinds 22 to 33 belong to media not built yet.
+    // Of the particle kinds 22 to 33 the flow brush's are built.
     std::set<int> served;
     for (int k = 0; k <= 21; ++k) served.insert(k);
+    for (int k : {23, 26, 29, 32}) served.insert(k);
     served.insert(34);
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
