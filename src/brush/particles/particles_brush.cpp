@@ -27,10 +27,11 @@ namespace {
 
 constexpr float kInv255 = 0.003921569f;
 
-// A finite value clamped to [lo, hi]; NaN becomes lo.
+// A setting from a variant file or a script clamped to [lo, hi]; NaN reads
+// as 0 (then clamped), so a hostile value can't take NaN into the simulation.
 float clamp_setting(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
+    if (std::isnan(v)) v = 0.0f;
+    return std::clamp(v, lo, hi);
 }
 
 // A pixel coordinate as a saturated 16.16 value.
@@ -147,6 +148,9 @@ int ParticlesBrush::SetUp() {
 
 void ParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     FreeStrokeObjects();
+    // The thread count may have been raised since construction: every thread
+    // of this stroke's regions must find a line and a rectangle of its own.
+    threadCount = std::max(threadCount, std::max(1, omp_get_max_threads()));
     target = t;
     target_canvas = c;
     mask = m;

@@ -82,11 +82,14 @@ public:
     // Remembers the targets and builds the per-stroke rasterisers,
     // rectangles and colour records.
     void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    // Empties `changed` and frees what SetUpStroke made; thick brushes then
-    // end the engine's stroke.
+    // Empties `changed` and frees what SetUpStroke made. The engine ends its
+    // own stroke (a thick brush's stamp too) after every tool's EndStroke.
     void EndStroke(CRect& changed) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
+    // The brushes draw from the shared generator and their own streams; a
+    // brush with streams of its own reseeds them here.
+    void Reset(int) override {}
     // The rectangle the particles' current step covers: the union of
     // GetParticleRect over the step's segments, skipping empty ones.
     virtual CRect GetParticlesRect() = 0;
@@ -183,6 +186,8 @@ public:
     // that qualifies).
     bool UsesAlphaWells() const;
 
+    // Size of the per-thread arrays: the OpenMP maximum at construction,
+    // raised at SetUpStroke when more threads run by then.
     int32_t threadCount;
     CAntiAliasedLine** threadLines = nullptr;
     CRect** threadRects = nullptr;
