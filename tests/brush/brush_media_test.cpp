@@ -58,11 +58,10 @@ TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
 
     ASSERT_TRUE(register_brush_media());
     // Kinds 22 to 33 are the particle brushes; those not built yet serve none.
+    // Of the particle kinds 22 to 33 the flow brush's are built.
     std::set<int> served;
-    for (int k = 0; k <= 21; ++k) served.insert(k);
-    served.insert(34);
-    for (int k : {22, 25, 28, 31}) served.insert(k); // orbit particles
-    for (int k : {24, 27, 30, 33}) served.insert(k); // the spring particle brush
+    // Every brush type: the particle brushes (orbit, flow, spring) are 22 to 33.
+    for (int k = 0; k <= 34; ++k) served.insert(k);
     EXPECT_EQ(KindsWithFactories(), served);
     EXPECT_NE(registered_strokes<IRakeStrokes>(), nullptr);
     EXPECT_NE(registered_strokes<IWetStrokes>(), nullptr);

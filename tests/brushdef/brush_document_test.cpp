@@ -528,7 +528,8 @@ TEST(BrushDocument, SeedDocumentsOfTheFuzzTargetRead) {
         bool good;
     };
     for (const Seed& s : {Seed{"plain.xml", true}, Seed{"every_attribute.xml", true}, Seed{"truncated.xml", false},
-                          Seed{"unknown_attribute.xml", false}}) {
+                          Seed{"unknown_attribute.xml", false}, Seed{"flow_particles.xml", true},
+                          Seed{"hostile_particles.xml", false}}) {
         std::ifstream in(folder + "/" + s.file, std::ios::binary);
         ASSERT_TRUE(in) << s.file;
         BrushDefinition d;
