@@ -13,28 +13,28 @@
 
 namespace {
 
-constexpr int kSizeInvertBit = 3;
+constexpr int kDmSizeInvertBit = 3;
 
 // A 16.16 sample value as the head reads it: through single precision.
-double from_fixed(int32_t v) { return double(float(v) * (1.0f / 65536.0f)); }
+double dm_from_fixed(int32_t v) { return double(float(v) * (1.0f / 65536.0f)); }
 
 // A value from a variant or a script held to [lo, hi]; one that is no
 // number takes `fallback`.
-double held_value(double v, double lo, double hi, double fallback) {
+double dm_held(double v, double lo, double hi, double fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-double adapter_boost() { return held_value(glbOrvella.bdef.boost, 0.0, 1.0, 0.0); }
+double adapter_boost() { return dm_held(glbOrvella.bdef.boost, 0.0, 1.0, 0.0); }
 
 // 16.16 of a coordinate, rounded by adding 0.5 and truncating, held to the
 // 32-bit range.
-int32_t to_fixed(double v) {
+int32_t dm_to_fixed(double v) {
     const double f = v * 65536.0 + 0.5;
     if (!std::isfinite(f)) return 0;
     return int32_t(std::clamp(f, -2147483647.0, 2147483647.0));
 }
 
-void set_identity(double (*m)[4]) {
+void dm_identity(double (*m)[4]) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0 : 0.0;
 }
@@ -64,18 +64,18 @@ void CDeformableBrush::MultTransfo(double (*a)[4], double (*b)[4]) {
 void CDeformableBrush::GetProjection(double (*m)[4], double x, double y, double z, double ax,
                                      double ay, double az) {
     double r[4][4];
-    set_identity(m);
+    dm_identity(m);
     m[3][0] = -x, m[3][1] = -y, m[3][2] = -z;
-    set_identity(r);
+    dm_identity(r);
     r[0][0] = std::cos(az), r[0][1] = std::sin(az), r[1][0] = -std::sin(az), r[1][1] = std::cos(az);
     MultTransfo(m, r);
-    set_identity(r);
+    dm_identity(r);
     r[1][1] = std::cos(ax), r[1][2] = std::sin(ax), r[2][1] = -std::sin(ax), r[2][2] = std::cos(ax);
     MultTransfo(m, r);
-    set_identity(r);
+    dm_identity(r);
     r[0][0] = std::cos(ay), r[0][2] = -std::sin(ay), r[2][0] = std::sin(ay), r[2][2] = std::cos(ay);
     MultTransfo(m, r);
-    set_identity(r);
+    dm_identity(r);
     r[3][0] = x, r[3][1] = y, r[3][2] = z;
     MultTransfo(m, r);
 }
@@ -103,14 +103,14 @@ CDeformableBrush::Settings CDeformableBrush::TransformSettings(int dabType, int 
     Settings s;
     s.dabType = dabType;
     s.oilProfile = oilProfile;
-    s.radius = held_value(glbOrvella.bdef.radius, 0.5, 4096.0, 1.0);
-    s.fanness = 0.1 + 0.35 * held_value(fanness, 0.0, 1.0, 0.1);
-    s.roundness = 0.1 + 0.9 * held_value(roundness, 0.0, 1.0, 1.0);
-    s.profile = held_value(profile, 0.0, 1.0, 1.0);
-    s.length = held_value(length, 0.05, 10.0, 3.0);
-    s.rigidity = held_value(rigidity, 0.0, 1.0, 0.5);
-    s.friction = held_value(friction, 0.0, 1.0, 0.5);
-    s.height = 0.35 + 0.65 * held_value(heightMin, 0.0, 1.0, 0.5);
+    s.radius = dm_held(glbOrvella.bdef.radius, 0.5, 4096.0, 1.0);
+    s.fanness = 0.1 + 0.35 * dm_held(fanness, 0.0, 1.0, 0.1);
+    s.roundness = 0.1 + 0.9 * dm_held(roundness, 0.0, 1.0, 1.0);
+    s.profile = dm_held(profile, 0.0, 1.0, 1.0);
+    s.length = dm_held(length, 0.05, 10.0, 3.0);
+    s.rigidity = dm_held(rigidity, 0.0, 1.0, 0.5);
+    s.friction = dm_held(friction, 0.0, 1.0, 0.5);
+    s.height = 0.35 + 0.65 * dm_held(heightMin, 0.0, 1.0, 0.5);
     return s;
 }
 
@@ -161,16 +161,16 @@ void CDeformableBitmapBrush::UpdateDeformableMedia(BrushTrackingState* sample, b
     double position[4] = {0, 0, 0, 1};
     const BrushSavePnt* p = sample ? sample->point : nullptr;
     if (p) {
-        const double pressure = held_value(from_fixed(p->pressure), 0.0, 1.0, 0.0);
-        position[0] = from_fixed(p->x);
-        position[1] = -from_fixed(p->y);
+        const double pressure = dm_held(dm_from_fixed(p->pressure), 0.0, 1.0, 0.0);
+        position[0] = dm_from_fixed(p->x);
+        position[1] = -dm_from_fixed(p->y);
         position[2] = media.IsKnife() ? 0.0
                                       : (m_dRestHeight + (1 - pressure) * m_dHeightRange) * media.m_L;
-        media.Update(global, position, from_fixed(p->bearing), from_fixed(p->tilt),
-                     from_fixed(p->rotation), CanvasZoom(), 1.0, true, restart);
+        media.Update(global, position, dm_from_fixed(p->bearing), dm_from_fixed(p->tilt),
+                     dm_from_fixed(p->rotation), CanvasZoom(), 1.0, true, restart);
         media.GetSpineTipPos(0, m_tip.get());
-        sample->point->x = to_fixed(m_tip[0]);
-        sample->point->y = to_fixed(-m_tip[1]);
+        sample->point->x = dm_to_fixed(m_tip[0]);
+        sample->point->y = dm_to_fixed(-m_tip[1]);
     } else {
         position[2] = 1.1 * media.m_L;
         media.Update(global, position, 0, 0, 0, CanvasZoom(), 1.0, false, restart);
@@ -277,17 +277,17 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
     double P = 0;
     const BrushSavePnt* p = sample ? sample->point : nullptr;
     if (p) {
-        const double pressure = held_value(from_fixed(p->pressure), 0.0, 1.0, 0.0);
+        const double pressure = dm_held(dm_from_fixed(p->pressure), 0.0, 1.0, 0.0);
         P = (m_nPointCounter > N || GetDoingStrokePreview()) ? pressure : ramp * pressure;
-        position[0] = from_fixed(p->x) - m_dCenterX;
-        position[1] = -from_fixed(p->y) - m_dCenterY;
+        position[0] = dm_from_fixed(p->x) - m_dCenterX;
+        position[1] = -dm_from_fixed(p->y) - m_dCenterY;
         position[2] = media.IsKnife() ? 0.0 : (m_dRestHeight + (1 - P) * m_dHeightRange) * L;
-        const double f = held_value(b.min_radius_fraction, 0.0, 1.0, 1.0);
-        const double a = bristle_fraction(b.radius_animator, kSizeInvertBit, b.direction_size,
+        const double f = dm_held(b.min_radius_fraction, 0.0, 1.0, 1.0);
+        const double a = bristle_fraction(b.radius_animator, kDmSizeInvertBit, b.direction_size,
                                           kAnglePlain, sample, kControllerSize);
-        const double size = f + held_value(a, 0.0, 1.0, 1.0) * (1 - f);
-        media.Update(global, position, from_fixed(p->bearing), from_fixed(p->tilt),
-                     from_fixed(p->rotation) + 0.125, CanvasZoom(), size, true, restart);
+        const double size = f + dm_held(a, 0.0, 1.0, 1.0) * (1 - f);
+        media.Update(global, position, dm_from_fixed(p->bearing), dm_from_fixed(p->tilt),
+                     dm_from_fixed(p->rotation) + 0.125, CanvasZoom(), size, true, restart);
     } else {
         position[0] = -m_dCenterX;
         position[1] = -m_dCenterY;
