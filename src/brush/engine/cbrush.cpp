@@ -9,6 +9,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/perlin_noise.h"
+#include "brush/particles/deformable/weights_grid.h"
 #include "picture/canvas.h"
 #include "picture/mip_levels.h"
 #include "picture/picture.h"
@@ -69,7 +70,8 @@ uint32_t lerp_pixel(uint32_t a, uint32_t b, int32_t f) {
 
 } // namespace
 
-void InitDeformableMediaWeights() {}
+// The grid's table is static data: nothing is fitted at start-up.
+void InitDeformableMediaWeights() { glbDeformableMedia()->FastInitialize(); }
 
 bool IBrushToolHost::mip_sample(picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out) {
     if (source == nullptr || source->mip == nullptr || source->mip->LevelCount() < 1) return false;

@@ -138,11 +138,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
 // loaded.
 
-// The weight grid of the deformable (particle) media: a stand-in that keeps
-// its shape until the weight solver exists.
-struct deformable_weights {
-    int weights_per_node = 5;
-    int half_resolution = 10;
-};
-deformable_weights* glbDeformableMedia();
+// The weights grid of the deformable bristle media (the engine's, made with
+// it; brush/particles/deformable/weights_grid.h), and the engine start-up's
+// call that readies it.
+class CWeightsGrid;
+CWeightsGrid* glbDeformableMedia();
 void InitDeformableMediaWeights();

@@ -59,5 +59,5 @@ float& installed_grain_direction_amount() { return engine().grain_direction.amou
 // ---- the media tools' records
 brush_def_extras& bdef_extras() { return engine().bdef_extras; }
 brush_def_extras& built_bdef_extras() { return engine().built_bdef_extras; }
-deformable_weights* glbDeformableMedia() { return &engine().deformable_grid; }
+CWeightsGrid* glbDeformableMedia() { return &engine().deformable_grid; }
 Dadu& g_dadu() { return engine().dadu; }

@@ -27,6 +27,7 @@
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
 #include "brush/engine/store_procs.h"
+#include "brush/particles/deformable/weights_grid.h"
 
 class canvas;
 
@@ -97,7 +98,7 @@ struct brush_engine {
     // The media tools' records.
     brush_def_extras bdef_extras;
     brush_def_extras built_bdef_extras;
-    deformable_weights deformable_grid;
+    CWeightsGrid deformable_grid;
     Dadu dadu;
     CBrushFactory factories[kBrushTypeCount] = {};
 };

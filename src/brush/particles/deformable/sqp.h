@@ -84,7 +84,5 @@ protected:
     double tolerance_ = 0.0;
 
 private:
-    // The forward-difference step for the value v.
-    double DifferenceStep(double v) const;
     uint64_t ConstraintCount() const { return p_ + q_; }
 };

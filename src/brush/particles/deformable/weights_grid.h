@@ -55,6 +55,9 @@ private:
     int m_nHalfResolution = kCells / 2;
     double m_target[4] = {0.0, 0.0, 0.0, 1.0};
     double m_spines[kWeights][4] = {};
-    std::unique_ptr<Table> fitted_;
+    struct FittedTable {
+        Table weights;
+    };
+    std::unique_ptr<FittedTable> fitted_;
     const Table* table_ = &m_dWeights;
 };
