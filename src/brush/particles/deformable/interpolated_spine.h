@@ -67,4 +67,22 @@ public:
     double target_point[4];
     int dab_type;
     int oil_profile;
+
+private:
+    // What one stage needs of the simulated spines, worked out once per step.
+    struct Blend {
+        const CSpine* spines = nullptr;
+        int count = 0;  // simulated spines blended
+        int joints = 0; // joints all of them have
+    };
+    struct Pull {
+        int tip = -1; // the centre spine's tip joint, -1 for none
+        double factor = 1.0;
+        double x = 0.0, y = 0.0;
+    };
+    Blend PrepareBlend(int s, const CSpine* spines) const;
+    Pull PreparePull(double sizeFactor) const;
+    void BlendRoot(const Blend& blend, int i);
+    void BlendJoints(const Blend& blend, int i);
+    void PullTip(const Pull& pull, int i);
 };

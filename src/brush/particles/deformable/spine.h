@@ -17,7 +17,7 @@ public:
 
     // Length, angles and rest angles (a, b, c) and the bending stiffness k.
     void Initialize(double len, double a, double b, double c, double k);
-    // The joint transform T(0, 0, len) Rx(a) Ry(b) Rz(c) (table cosines).
+    // The joint transform T(0, 0, len) Rx(a) Ry(b) Rz(c).
     static void GetTransfo(double (*m)[4], double len, double a, double b, double c);
     // Keeps the position as the previous one and takes m's translation plus
     // the origin as the new one.
@@ -83,6 +83,9 @@ public:
     int solver_period;
 
 private:
+    // How far the deepest joint is below the paper at the unknowns x (0 when
+    // none is).
+    double WorstDepth(const double* x);
     // The trial angles of joint l with the unknowns x substituted.
     void TrialAngles(const double* x, int l, double& a, double& b, double& c) const;
 };
