@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
+#include <png.h>
 
 #include <sstream>
 #include <string>
@@ -34,7 +35,7 @@ protected:
         NewDocument();
         std::ostringstream lines;
         lines << "variant \"Orvella Brushes\" \"Bristle Oils\" \"" << variant << "\"\n" << settings;
-        lines << "stroke_start\n";
+        lines << "start_random 7 7\nstroke_start\n";
         for (int i = 0; i <= 60; ++i)
             lines << "pnt x " << 30 + 4 * i << ".0 y " << 80 + (i % 20 < 10 ? i % 10 : 10 - i % 10) * 3
                   << ".0 time " << 100 + i << " prs 0.9\n";
@@ -54,16 +55,24 @@ protected:
     }
 };
 
+// The first stroke after the program starts meets bristles that have not
+// painted yet (the plain bristle tools too), and the head keeps its bend
+// from stroke to stroke while its settings stay: each run compared follows
+// one stroke and a head built anew (a setting changed and the variant
+// chosen again), so every one starts from the same head and bristles.
 TEST_F(ProgramDeformableBristles, TheDeformableHeadPaintsItsOwnFootprintTheSameOnAnyThreadCount) {
+    Paint("Deformable Round");
     const int saved = omp_get_max_threads();
     std::vector<std::vector<uint32_t>> runs;
     for (int threads : {1, 4, 1}) {
         SCOPED_TRACE(threads);
         omp_set_num_threads(threads);
+        ASSERT_EQ(Play("rebuild.txt", "length_slider 0.4\n"), "");
         runs.push_back(Paint("Deformable Round"));
         EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
     }
     omp_set_num_threads(saved);
+    Paint("Round Bristle");
     const std::vector<uint32_t> plain = Paint("Round Bristle");
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_GT(Painted(runs[0]), 500) << "the deformable stroke painted";
@@ -71,6 +80,30 @@ TEST_F(ProgramDeformableBristles, TheDeformableHeadPaintsItsOwnFootprintTheSameO
     EXPECT_GT(Differing(runs[0], plain), 200) << "the bristles lag and splay: another footprint";
     EXPECT_TRUE(runs[0] == runs[1]) << "four threads painted other pixels";
     EXPECT_TRUE(runs[0] == runs[2]) << "a second run painted other pixels";
+}
+
+// The stroke reaches the saved picture: the file holds the document's pixels.
+TEST_F(ProgramDeformableBristles, TheSavedPictureHoldsTheStroke) {
+    const std::vector<uint32_t> painted = Paint("Deformable Round");
+    const std::string path = scratch.path() + "/deformable.png";
+    ASSERT_EQ(shell->handle({"save", path}), "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 160u);
+    int marked = 0, unlike = 0;
+    for (size_t i = 0; i < painted.size(); ++i) {
+        const uint8_t* p = &rgb[3 * i];
+        const uint32_t file = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        marked += file != 0xFFFFFFu;
+        unlike += file != (painted[i] & 0x00FFFFFFu);
+    }
+    EXPECT_GT(marked, 500) << "the saved picture shows the stroke";
+    EXPECT_EQ(unlike, 0) << "the saved pixels are the painted ones";
 }
 
 TEST_F(ProgramDeformableBristles, TheHeadSlidersChangeTheStroke) {
