@@ -213,3 +213,13 @@ TEST(DeformableSqp, DifferenceStepAtZeroWithNoToleranceIsFinite) {
     EXPECT_NEAR(J(0, 0), 1.0, 1e-6);
     EXPECT_NEAR(J(0, 1), -1.0, 1e-6);
 }
+
+// Every shorter step rises, so the search shrinks the step to nothing and
+// the BFGS update would be 0/0: the Hessian is kept and the point stays.
+TEST(DeformableSqp, StepShrunkToNothingKeepsTheHessianFinite) {
+    Problem problem(1, 0, 0, 5, 1e-9,
+                    [](double& f, double*, const double* x) { f = x[0] * x[0] + (x[0] < 1.0 ? 1.0 : 0.0); });
+    double x = 1.0;
+    EXPECT_FALSE(problem.Sqp(&x));
+    EXPECT_EQ(x, 1.0);
+}

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "brush/engine/cbrush.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
 
 namespace {
 
@@ -137,15 +139,44 @@ TEST(DeformableWeightsGrid, FitReproducesTheShippedTableAndSerializes) {
     }
     EXPECT_EQ(read, 2000);
 
+}
+
+namespace {
+
+// Services whose user folder is a test folder.
+class UserFolderServices : public Zantiq::Orvella::Framework::ICombinedServices {
+public:
+    ::Rect getMainMonitorRect(bool) override { return {}; }
+    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    bool memoryPrepare(unsigned long) override { return true; }
+    std::wstring getUserFolderPath() override { return folder; }
+    std::wstring folder;
+};
+
+} // namespace
+
+// The dump lands in the user's folder and nowhere else.
+TEST(DeformableWeightsGrid, SerializeWritesIntoTheUserFolder) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvella_weightsgrid_test";
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(shipped.Serialize(folder.string() + "/"));
+    UserFolderServices services;
+    Zantiq::Orvella::Framework::AppServicesSlot::set(&services);
+    const CWeightsGrid grid;
+
+    services.folder = utf8_to_w(folder.string() + "/");
+    EXPECT_TRUE(grid.Serialize());
     std::ifstream file(folder / "weightsgrid.txt");
     std::stringstream written;
     written << file.rdbuf();
-    EXPECT_EQ(written.str(), text);
+    EXPECT_EQ(written.str(), grid.SerializedText());
+
+    services.folder = utf8_to_w((folder / "missing").string() + "/");
+    EXPECT_FALSE(grid.Serialize());
+    services.folder.clear();
+    EXPECT_FALSE(grid.Serialize());
+    Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
     std::filesystem::remove_all(folder);
-    EXPECT_FALSE(shipped.Serialize((folder / "missing" / "").string()));
 }
 
 TEST(DeformableWeightsGrid, EngineGridIsTheShippedGrid) {

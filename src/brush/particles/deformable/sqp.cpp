@@ -54,8 +54,10 @@ void CSqp::GetGradients(double f0, const matrix& c0, const double* x, const vali
     const uint64_t k = valid.size();
     gradient.Resize(n_, 1);
     J.Resize(k, n_);
-    std::vector<double> probe(x, x + n_);
-    std::vector<double> c(ConstraintCount() > 0 ? ConstraintCount() : 1);
+    std::vector<double>& probe = probe_;
+    std::vector<double>& c = probe_c_;
+    probe.assign(x, x + n_);
+    c.assign(ConstraintCount() > 0 ? ConstraintCount() : 1, 0.0);
     for (uint64_t g = 0; g < n_; ++g) {
         // Below the tolerance the step is 1e-8 whatever the value; a zero
         // step (a variable at 0 with no tolerance) would divide by zero.
@@ -108,7 +110,8 @@ void CSqp::UpdatePenaltyParameter(const matrix& multipliers, const valid_list& v
 }
 
 double CSqp::Penalty(const matrix& x, const matrix& r) {
-    std::vector<double> c(ConstraintCount() > 0 ? ConstraintCount() : 1);
+    std::vector<double>& c = merit_c_;
+    c.assign(ConstraintCount() > 0 ? ConstraintCount() : 1, 0.0);
     double f = 0.0;
     ObjectiveFunction(f, c.data(), x.Values());
     double merit = f;
@@ -121,13 +124,18 @@ double CSqp::Penalty(const matrix& x, const matrix& r) {
 double CSqp::Get_x1(const matrix& d, const matrix& r, const matrix& x, matrix& x1) {
     const double phi0 = Penalty(x, r);
     double alpha = 1.0;
-    x1 = x + alpha * d;
+    const uint64_t n = x.Count();
+    x1.Resize(x.Rows(), x.Columns());
+    const auto step = [&] {
+        for (uint64_t i = 0; i < n; ++i) x1[i] = x[i] + alpha * d[i];
+    };
+    step();
     double phi = Penalty(x1, r);
     // A NaN merit fails the comparison and ends the search; alpha reaching
     // 0 leaves x1 at x, where the merit cannot exceed phi0.
     while (phi > phi0 && alpha != 0.0) {
         alpha = alpha / 3.0;
-        x1 = x + alpha * d;
+        step();
         phi = Penalty(x1, r);
     }
     return phi;
@@ -136,9 +144,10 @@ double CSqp::Get_x1(const matrix& d, const matrix& r, const matrix& x, matrix& x
 void CSqp::Get_L_grad(const matrix& x, const matrix& multipliers, const valid_list& valid,
                       matrix& gradient) {
     double f = 0.0;
-    matrix c(ConstraintCount(), 1);
+    matrix& c = work_c_;
+    matrix& J = work_J_;
+    c.Resize(ConstraintCount(), 1);
     ObjectiveFunction(f, c.Values(), x.Values());
-    matrix J(0, 0);
     GetGradients(f, c, x.Values(), valid, kRelativeStep, gradient, J);
     if (multipliers.Rows() == 0 || valid.empty()) return;
     for (uint64_t g = 0; g < n_; ++g) {
@@ -150,40 +159,59 @@ void CSqp::Get_L_grad(const matrix& x, const matrix& multipliers, const valid_li
 
 void CSqp::UpdateHessian(matrix& B, const matrix& x, const matrix& x1, const matrix& multipliers,
                          const valid_list& valid) {
-    matrix s = x1;
-    s -= x;
-    matrix g0(0, 0), g1(0, 0);
-    Get_L_grad(x1, multipliers, valid, g1);
-    Get_L_grad(x, multipliers, valid, g0);
-    matrix y = g1;
-    y -= g0;
-    matrix sT(0, 0);
-    s.GetTranspose(sT);
-    const double sy = (sT * y)[0];
-    const matrix Bs = B * s;
-    const double sBs = (sT * Bs)[0];
+    const uint64_t n = n_;
+    Get_L_grad(x1, multipliers, valid, work_g1_);
+    Get_L_grad(x, multipliers, valid, work_g0_);
+    s_.resize(n);
+    y_.resize(n);
+    Bs_.resize(n);
+    eta_.resize(n);
+    sTB_.resize(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        s_[i] = x1[i] - x[i];
+        y_[i] = work_g1_[i] - work_g0_[i];
+    }
+    // The products sum in increasing index order from 0.
+    double sy = 0.0;
+    for (uint64_t i = 0; i < n; ++i) sy += s_[i] * y_[i];
+    for (uint64_t i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (uint64_t k = 0; k < n; ++k) sum += B(i, k) * s_[k];
+        Bs_[i] = sum;
+    }
+    double sBs = 0.0;
+    for (uint64_t i = 0; i < n; ++i) sBs += s_[i] * Bs_[i];
     const double theta = sy >= 0.2 * sBs ? 1.0 : 0.8 * sBs / (sBs - sy);
-    const matrix eta = (1.0 - theta) * Bs + theta * y;
-    matrix etaT(0, 0);
-    eta.GetTranspose(etaT);
-    const double eta_s = (etaT * s)[0];
-    matrix add = eta * etaT;
-    matrix take = Bs * (sT * B);
-    for (uint64_t i = 0; i < add.Count(); ++i) add[i] /= eta_s;
-    for (uint64_t i = 0; i < take.Count(); ++i) take[i] /= sBs;
-    matrix updated = B;
-    updated += add;
-    updated -= take;
-    // A step that did not move (the search shrank it to nothing) gives 0/0:
-    // the update carries no curvature then, and B stays as it was.
-    if (all_finite(updated)) B = updated;
+    for (uint64_t i = 0; i < n; ++i) eta_[i] = (1.0 - theta) * Bs_[i] + theta * y_[i];
+    double eta_s = 0.0;
+    for (uint64_t i = 0; i < n; ++i) eta_s += eta_[i] * s_[i];
+    for (uint64_t j = 0; j < n; ++j) {
+        double sum = 0.0;
+        for (uint64_t k = 0; k < n; ++k) sum += s_[k] * B(k, j);
+        sTB_[j] = sum;
+    }
+    // B + (eta eta^T) / (eta^T s) - (Bs s^T B) / (s^T B s). A step that did
+    // not move (the search shrank it to nothing) gives 0/0: the update then
+    // carries no curvature, and B stays as it was.
+    matrix& updated = work_B_;
+    updated.Resize(n, n);
+    bool finite = true;
+    for (uint64_t i = 0; i < n; ++i)
+        for (uint64_t j = 0; j < n; ++j) {
+            const double v = (B(i, j) + (eta_[i] * eta_[j]) / eta_s) - (Bs_[i] * sTB_[j]) / sBs;
+            finite = finite && std::isfinite(v);
+            updated(i, j) = v;
+        }
+    if (finite) std::swap(B, updated);
 }
 
 bool CSqp::IsSolutionSatisfied(matrix& x1, matrix& multipliers, const valid_list& valid) {
     double f = 0.0;
-    matrix c(ConstraintCount(), 1);
+    matrix& c = work_c_;
+    matrix& J = work_J_;
+    matrix& gradient = work_g0_;
+    c.Resize(ConstraintCount(), 1);
     ObjectiveFunction(f, c.Values(), x1.Values());
-    matrix gradient(0, 0), J(0, 0);
     GetGradients(f, c, x1.Values(), valid, kRelativeStep, gradient, J);
     double sum = 0.0;
     for (uint64_t g = 0; g < n_; ++g) {

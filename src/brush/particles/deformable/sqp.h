@@ -85,4 +85,10 @@ protected:
 
 private:
     uint64_t ConstraintCount() const { return p_ + q_; }
+
+    // Scratch of the steps, kept so that iterations do not allocate (an
+    // instance runs one Sqp at a time).
+    std::vector<double> probe_, probe_c_, merit_c_;
+    std::vector<double> s_, y_, Bs_, eta_, sTB_;
+    matrix work_c_{0, 0}, work_J_{0, 0}, work_g0_{0, 0}, work_g1_{0, 0}, work_B_{0, 0};
 };

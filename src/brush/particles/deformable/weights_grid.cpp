@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
+
 namespace {
 
 // Reference spines: the four corners of [-1, 1]^2, then the centre.
@@ -126,4 +129,10 @@ bool CWeightsGrid::Serialize(const std::string& folder) const {
     file << SerializedText();
     file.close();
     return bool(file);
+}
+
+bool CWeightsGrid::Serialize() const {
+    const std::wstring folder = _AppServices()->getUserFolderPath();
+    if (folder.empty()) return false;
+    return Serialize(w_to_utf8(folder));
 }

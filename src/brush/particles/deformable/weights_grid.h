@@ -39,8 +39,10 @@ public:
     // point; a spine far from the target costs its squared distance.
     void ObjectiveFunction(double& f, double* g, const double* w) override;
     // Writes the table in use as the text "weightsgrid.txt" (an initialiser
-    // of the table) into the folder (ending with "/"); false when the file
-    // cannot be written.
+    // of the table) into the user's folder; false when there is none or the
+    // file cannot be written.
+    bool Serialize() const;
+    // The same into the given folder (ending with "/").
     bool Serialize(const std::string& folder) const;
     // The table text Serialize writes.
     std::string SerializedText() const;
