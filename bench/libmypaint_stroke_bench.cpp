@@ -30,12 +30,7 @@
 // on each side's thread processor time (cpu_ratio: on a loaded machine the wall clock also
 // counts the time other work held the core) and each side's dab count per stroke. Run pinned
 // to one core (taskset) for a like-for-like rate.
-#include <benchmark/benchmark.h>
-
-#include "bench_paths.h"
-
-#include <mypaint-brush.h>
-#include <mypaint-fixed-tiled-surface.h>
+#include "libmypaint_beside.h"
 
 #include <omp.h>
 #include <xmmintrin.h>
@@ -62,17 +57,13 @@
 
 namespace libmypaint_stroke_bench {
 
-using namespace Zantiq::Orvella::App;
-using Clock = std::chrono::steady_clock;
+using namespace libmypaint_beside;
 
 constexpr short kSide = 2048;
 constexpr int kPoints = 20000;
 
 // The zig-zag: left to right across the document while going up and down between rows 24
 // and 2024, ten pixels a point.
-struct Pt {
-    double x, y;
-};
 Pt ZigZag(int i) {
     const int phase = i % 400;
     return {24.0 + i * (2000.0 / kPoints), 24.0 + 10.0 * (phase < 200 ? phase : 400 - phase)};
@@ -92,53 +83,6 @@ std::vector<Pt> Serpentine() {
         for (double d = 0; d < 240.0; d += kStep) out.push_back({x, y + d});
     }
     return out;
-}
-
-// The program, started once per process headless as its main does, with its data and
-// settings in a scratch folder.
-class Program {
-public:
-    static Program& get() {
-        static Program program;
-        return program;
-    }
-    bool started() const { return mStarted; }
-    // The floating-point mode the program runs in.
-    unsigned int mxcsr() const { return mProgramMxcsr; }
-
-private:
-    Program() {
-        mFolder = bench_user_folders("orvella-bench");
-        if (mFolder.empty()) return;
-        // The program's floating-point mode holds while it starts and while our side paints
-        // (PaintOurs sets it again); the other benchmarks keep the default.
-        const unsigned int mxcsr = _mm_getcsr();
-        PrepareProcess();
-        mProgramMxcsr = _mm_getcsr();
-        InstallAppServices();
-        mShell = std::make_unique<Shell>([] {});
-        mStarted = mShell->launch({});
-        _mm_setcsr(mxcsr);
-    }
-    ~Program() {
-        // The shell stays: its shut-down would race the other static objects' ends.
-        (void)mShell.release();
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
-    }
-
-    unsigned int mProgramMxcsr = 0;
-    std::string mFolder;
-    std::unique_ptr<Shell> mShell;
-    bool mStarted = false;
-};
-
-// The calling thread's processor time in seconds: on a loaded machine the wall clock also
-// counts the time other work held the core.
-double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // Our stroke on a new document; the dabs stored and the seconds the stroke took (wall clock
@@ -181,65 +125,6 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     return out;
 }
 
-// libmypaint's dabs, counted by a surface whose draw_dab passes them on.
-struct CountingSurface {
-    MyPaintFixedTiledSurface* fixed = nullptr;
-    MyPaintSurface* surface = nullptr;
-    MyPaintSurfaceDrawDabFunction draw = nullptr;
-    int64_t dabs = 0;
-};
-CountingSurface* g_counting = nullptr;
-
-int CountDab(MyPaintSurface* self, float x, float y, float radius, float r, float g, float b, float opaque,
-             float hardness, float eraser, float aspect, float angle, float lock_alpha, float colorize) {
-    ++g_counting->dabs;
-    return g_counting->draw(self, x, y, radius, r, g, b, opaque, hardness, eraser, aspect, angle, lock_alpha,
-                            colorize);
-}
-
-struct TheirStroke {
-    int64_t dabs = 0;
-    double seconds = 0;
-    double cpu_seconds = 0;
-};
-
-TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
-    CountingSurface counting;
-    counting.fixed = mypaint_fixed_tiled_surface_new(kSide, kSide);
-    counting.surface = mypaint_fixed_tiled_surface_interface(counting.fixed);
-    counting.draw = counting.surface->draw_dab;
-    counting.surface->draw_dab = CountDab;
-    g_counting = &counting;
-    MyPaintBrush* brush = mypaint_brush_new();
-    mypaint_brush_from_defaults(brush);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(radius));
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H, 0.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
-    mypaint_brush_new_stroke(brush);
-    TheirStroke out;
-    const double c0 = ThreadSeconds();
-    const auto t0 = Clock::now();
-    for (const Pt& p : points) {
-        mypaint_surface_begin_atomic(counting.surface);
-        mypaint_brush_stroke_to(brush, counting.surface, float(p.x), float(p.y), 1.0f, 0.0f, 0.0f, 0.01);
-        MyPaintRectangle roi;
-        mypaint_surface_end_atomic(counting.surface, &roi);
-    }
-    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    out.cpu_seconds = ThreadSeconds() - c0;
-    out.dabs = counting.dabs;
-    g_counting = nullptr;
-    mypaint_brush_unref(brush);
-    counting.surface->draw_dab = counting.draw;
-    mypaint_surface_unref(counting.surface);
-    return out;
-}
-
 // Both sides paint `path`, a new document or surface each; the counters say how they compare.
 void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool emptyPool = false) {
     Program& program = Program::get();
@@ -256,7 +141,7 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool em
     double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {
         const OurStroke a = PaintOurs(radius, ours, emptyPool);
-        const TheirStroke b = PaintTheirs(radius, theirs);
+        const TheirStroke b = PaintTheirs(radius, theirs, kSide);
         if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
         our_dabs += a.dabs;
         their_dabs += b.dabs;

@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
+#include "document/enhanced_ghost.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
@@ -84,6 +85,8 @@ void InitBrushEngine(int16_t main_rsrcid) {
     // Grain-sensitive dabs sample the installed paper.
     BindPaperGrain(context);
     install_brush_sampling();
+    // The particle brushes report their particles to the brush ghost.
+    Document::install_particle_ghost();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
     BEInit(context);

@@ -6,6 +6,8 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
+#include "brush/particles/particle_sampling.h"
+#include "content/types/paper_grain.h"
 #include "masks/channel_sampling.h"
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
@@ -107,13 +109,44 @@ public:
     }
 };
 
+// The particle brushes' pick-up reads and the installed flow map.
+class SamplingParticleHost final : public IParticleSampling {
+public:
+    uint32_t averaged_pixel_alpha(picture* p, short h, short v, int32_t radius) override {
+        return p ? ::load_averaged_pixel_alpha(p, h, v, radius) : 0;
+    }
+    uint32_t cubic_pixel_alpha(picture* p, int32_t x, int32_t y) override {
+        return p ? ::pb_get_cubic_tmap_alpha(p, x, y) : 0;
+    }
+    uint32_t depth_at(picture* p, int32_t x, int32_t y) override {
+        return p && p->depth_db.valid() ? ::pb_get_tmap_dd(p, x, y) : 32768;
+    }
+    uint32_t composited_below_floater(canvas* whole, picture* floater, int32_t x, int32_t y) override {
+        auto* over = dynamic_cast<cruiser*>(floater);
+        return whole && over ? ::pb_get_tmap_composited_below_floater(whole, over, x, y) : 0;
+    }
+    uint32_t clone_pixel_fixed(int32_t x, int32_t y) override {
+        if (::clone_source == nullptr) return 0;
+        if (auto* document = dynamic_cast<canvas*>(::clone_source)) return ::pb_get_tmap_composited(document, x, y);
+        return ::pb_get_tmap(::clone_source, x, y);
+    }
+    bool has_flow_map() override { return Content::Grains().flowMap.body != nullptr; }
+    uint8_t flow_map_value(int column, int row) override {
+        unsigned char value = 0;
+        Content::Grains().flowMapState.GetGrain(short(row), short(column), 1, &value, false);
+        return value;
+    }
+};
+
 } // namespace
 
 void install_brush_sampling() {
     static SamplingDynamicsHost dynamics;
     static SamplingBrushHost host;
+    static SamplingParticleHost particles;
     BrushDynamicsHost::set(&dynamics);
     BrushHost::set(&host);
+    ParticleSampling::set(&particles);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -7,6 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/media/rake_brush.h"
+#include "brush/particles/particle_ghost.h"
 #include "document/edit_area.h"
 #include "platform/classic/fix_math.h"
 
@@ -505,6 +506,74 @@ void SetSpringParticlesGhost(const std::vector<SpringParticle*>* particles,
                              const std::vector<Spring*>* springList) {
     if (CBrushGhost* g = current_ghost())
         g->SetSpringParticles(particles, springList);
+}
+
+namespace {
+
+// The particle brushes' reports, copied into the records the ghost reads; the
+// ghost keeps pointers into them until the next report of the same kind.
+class DocumentParticleGhost final : public IParticleGhost {
+public:
+    void ShowParticles(ParticleGhostKind kind, unsigned count, const float* xy) override {
+        if (xy == nullptr) count = 0;
+        if (kind == ParticleGhostKind::Flow) {
+            flow.resize(count);
+            for (unsigned i = 0; i < count; ++i) flow[i] = {xy[2 * i], xy[2 * i + 1]};
+            SetFlowParticlesGhost(count, count ? flow.data() : nullptr);
+        } else if (kind == ParticleGhostKind::Orbit) {
+            orbit.resize(count);
+            for (unsigned i = 0; i < count; ++i) orbit[i] = {xy[2 * i], xy[2 * i + 1]};
+            SetOrbitParticlesGhost(count, count ? orbit.data() : nullptr);
+        } else {
+            ShowSprings(count, xy, 0, nullptr);
+        }
+    }
+    void ShowSprings(unsigned count, const float* xy, unsigned springCount, const uint32_t* pairs) override {
+        if (xy == nullptr) count = 0;
+        if (pairs == nullptr) springCount = 0;
+        springPoints.resize(count);
+        for (unsigned i = 0; i < count; ++i) springPoints[i] = {xy[2 * i], xy[2 * i + 1]};
+        springLinks.clear();
+        for (unsigned i = 0; i < springCount; ++i) {
+            const uint32_t a = pairs[2 * i], b = pairs[2 * i + 1];
+            if (a < count && b < count) springLinks.push_back({&springPoints[a], &springPoints[b]});
+        }
+        pointList.resize(count);
+        for (unsigned i = 0; i < count; ++i) pointList[i] = &springPoints[i];
+        linkList.resize(springLinks.size());
+        for (size_t i = 0; i < springLinks.size(); ++i) linkList[i] = &springLinks[i];
+        SetSpringParticlesGhost(&pointList, &linkList);
+    }
+    void Clear(ParticleGhostKind kind) override {
+        if (kind == ParticleGhostKind::Flow) {
+            SetFlowParticlesGhost(0, nullptr);
+            flow.clear();
+        } else if (kind == ParticleGhostKind::Orbit) {
+            SetOrbitParticlesGhost(0, nullptr);
+            orbit.clear();
+        } else {
+            SetSpringParticlesGhost(nullptr, nullptr);
+            springPoints.clear();
+            springLinks.clear();
+            pointList.clear();
+            linkList.clear();
+        }
+    }
+
+private:
+    std::vector<FlowParticle> flow;
+    std::vector<OrbitParticle> orbit;
+    std::vector<SpringParticle> springPoints;
+    std::vector<Spring> springLinks;
+    std::vector<SpringParticle*> pointList;
+    std::vector<Spring*> linkList;
+};
+
+} // namespace
+
+void install_particle_ghost() {
+    static DocumentParticleGhost ghost;
+    ParticleGhost::set(&ghost);
 }
 
 } // namespace Zantiq::Orvella::Document

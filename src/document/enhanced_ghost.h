@@ -246,4 +246,9 @@ void SetOrbitParticlesGhost(unsigned count, const OrbitParticle* particles);
 void SetSpringParticlesGhost(const std::vector<SpringParticle*>* particles,
                              const std::vector<Spring*>* springs);
 
+// Registers the document's answer to the particle brushes' position reports
+// (brush/particles/particle_ghost.h): it keeps a copy of the positions as the
+// records above and hands them to the current edit area's ghost (once).
+void install_particle_ghost();
+
 } // namespace Zantiq::Orvella::Document

@@ -389,7 +389,7 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     EXPECT_EQ(state.brush_library_name, L"Orvella Brushes");
     EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)),
               (std::vector<std::wstring>{L"Basic Round", L"Bristle Oils", L"Cloners", L"Digital Watercolor",
-                                         L"Liquid Ink", L"Pencils", L"Soft Airbrushes"}));
+                                         L"Liquid Ink", L"Particles", L"Pencils", L"Soft Airbrushes"}));
     EXPECT_EQ(state.installed_category, L"Basic Round");
     EXPECT_EQ(state.installed_variant, L"Round");
     // The round brush a new document starts with.

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <vector>
 
+#include "brush/particles/particle_ghost.h"
 #include "document/brush_ghost.h"
 #include "document/enhanced_ghost.h"
 #include "ghost_fixture.h"
@@ -533,6 +534,75 @@ TEST_F(GhostTest, GhostStopsItsTimerWhenDestroyed) {
         EXPECT_EQ(services.timers.size(), 1u);
     }
     EXPECT_TRUE(services.timers.empty());
+}
+
+
+// The particle brushes report positions through the interface the document
+// registers; the current area's ghost gets records of its own that hold them.
+TEST_F(GhostTest, ParticleBrushReportsReachTheGhostAsRecords) {
+    struct Recorder : CBrushGhost {
+        using CBrushGhost::CBrushGhost;
+        void move(DocPoint) override {}
+        void draw(IOverlayContext&) override {}
+        void SetFlowParticles(unsigned count, const FlowParticle* p) override {
+            flow.assign(p, p + (p ? count : 0));
+        }
+        void SetOrbitParticles(unsigned count, const OrbitParticle* p) override {
+            orbit.assign(p, p + (p ? count : 0));
+        }
+        void SetSpringParticles(const std::vector<SpringParticle*>* p, const std::vector<Spring*>* s) override {
+            points.clear();
+            links.clear();
+            if (p)
+                for (SpringParticle* q : *p) points.push_back(*q);
+            if (s)
+                for (Spring* l : *s) links.push_back({l->a->x, l->a->y, l->b->x, l->b->y});
+            springsShown = p != nullptr;
+        }
+        std::vector<FlowParticle> flow;
+        std::vector<OrbitParticle> orbit;
+        std::vector<SpringParticle> points;
+        std::vector<std::vector<float>> links;
+        bool springsShown = false;
+    };
+    static Recorder* target = nullptr;
+    struct : IAreaGhosts {
+        CBrushGhost* GhostOf(EditArea*) override { return target; }
+    } ghosts;
+    AreaGhosts::set(&ghosts);
+    Recorder ghost(nullptr);
+    target = &ghost;
+    canvas* c = MakeCanvas(100, 100);
+    ASSERT_NE(c, nullptr);
+    EditArea::SetCurrent(OpenWindow(*c, 100, 100)->GetEditArea());
+    install_particle_ghost();
+
+    std::vector<float> xy = {1, 2, 3, 4, 5, 6};
+    ParticleGhost::get().ShowParticles(ParticleGhostKind::Flow, 3, xy.data());
+    xy.assign(6, -1.0f); // the brush may change its particles afterwards
+    ASSERT_EQ(ghost.flow.size(), 3u);
+    EXPECT_EQ(ghost.flow[2].x, 5.0f);
+    EXPECT_EQ(ghost.flow[2].y, 6.0f);
+    const float two[] = {7, 8, 9, 10};
+    ParticleGhost::get().ShowParticles(ParticleGhostKind::Orbit, 2, two);
+    ASSERT_EQ(ghost.orbit.size(), 2u);
+    EXPECT_EQ(ghost.orbit[1].x, 9.0f);
+    // Springs join reported points; pairs out of range are skipped.
+    const float net[] = {0, 0, 10, 0, 10, 10};
+    const uint32_t pairs[] = {0, 1, 1, 2, 2, 7};
+    ParticleGhost::get().ShowSprings(3, net, 3, pairs);
+    ASSERT_EQ(ghost.points.size(), 3u);
+    ASSERT_EQ(ghost.links.size(), 2u);
+    EXPECT_EQ(ghost.links[1], (std::vector<float>{10, 0, 10, 10}));
+    // The stroke's end clears each kind.
+    ParticleGhost::get().Clear(ParticleGhostKind::Flow);
+    ParticleGhost::get().Clear(ParticleGhostKind::Spring);
+    EXPECT_TRUE(ghost.flow.empty());
+    EXPECT_FALSE(ghost.springsShown);
+    EXPECT_EQ(ghost.orbit.size(), 2u);
+    ParticleGhost::set(nullptr);
+    target = nullptr;
+    AreaGhosts::set(nullptr);
 }
 
 } // namespace

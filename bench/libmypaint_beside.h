@@ -1,0 +1,148 @@
+// What the benchmarks that measure a stroke beside libmypaint share: the program started
+// once per process headless as its main does, the thread's processor time, and libmypaint
+// painting a path of points with its default round brush on a new fixed tiled surface, its
+// dabs counted. Include it only from a source built outside the unity batches (libmypaint's
+// GLib headers bring macros).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include "bench_paths.h"
+
+#include <mypaint-brush.h>
+#include <mypaint-fixed-tiled-surface.h>
+
+#include <xmmintrin.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_services_impl.h"
+#include "app/platform_environment.h"
+#include "app/shell.h"
+
+namespace libmypaint_beside {
+
+using namespace Zantiq::Orvella::App;
+using Clock = std::chrono::steady_clock;
+
+// A point of a path in pixels.
+struct Pt {
+    double x, y;
+};
+
+// The program, started once per process headless as its main does, with its data and
+// settings in a scratch folder.
+class Program {
+public:
+    static Program& get() {
+        static Program program;
+        return program;
+    }
+    bool started() const { return mStarted; }
+    // The floating-point mode the program runs in.
+    unsigned int mxcsr() const { return mProgramMxcsr; }
+    // The started shell (script lines are played through it) and the scratch folder.
+    Shell* shell() const { return mShell.get(); }
+    const std::string& folder() const { return mFolder; }
+
+private:
+    Program() {
+        mFolder = bench_user_folders("orvella-bench");
+        if (mFolder.empty()) return;
+        // The program's floating-point mode holds while it starts and while our side paints
+        // (PaintOurs sets it again); the other benchmarks keep the default.
+        const unsigned int mxcsr = _mm_getcsr();
+        PrepareProcess();
+        mProgramMxcsr = _mm_getcsr();
+        InstallAppServices();
+        mShell = std::make_unique<Shell>([] {});
+        mStarted = mShell->launch({});
+        _mm_setcsr(mxcsr);
+    }
+    ~Program() {
+        // The shell stays: its shut-down would race the other static objects' ends.
+        (void)mShell.release();
+        std::error_code ignored;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    unsigned int mProgramMxcsr = 0;
+    std::string mFolder;
+    std::unique_ptr<Shell> mShell;
+    bool mStarted = false;
+};
+
+// The calling thread's processor time in seconds: on a loaded machine the wall clock also
+// counts the time other work held the core.
+inline double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// libmypaint's dabs, counted by a surface whose draw_dab passes them on.
+struct CountingSurface {
+    MyPaintFixedTiledSurface* fixed = nullptr;
+    MyPaintSurface* surface = nullptr;
+    MyPaintSurfaceDrawDabFunction draw = nullptr;
+    int64_t dabs = 0;
+};
+inline CountingSurface* g_counting = nullptr;
+
+inline int CountDab(MyPaintSurface* self, float x, float y, float radius, float r, float g, float b, float opaque,
+             float hardness, float eraser, float aspect, float angle, float lock_alpha, float colorize) {
+    ++g_counting->dabs;
+    return g_counting->draw(self, x, y, radius, r, g, b, opaque, hardness, eraser, aspect, angle, lock_alpha,
+                            colorize);
+}
+
+struct TheirStroke {
+    int64_t dabs = 0;
+    double seconds = 0;
+    double cpu_seconds = 0;
+};
+
+inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int side = 2048) {
+    CountingSurface counting;
+    counting.fixed = mypaint_fixed_tiled_surface_new(side, side);
+    counting.surface = mypaint_fixed_tiled_surface_interface(counting.fixed);
+    counting.draw = counting.surface->draw_dab;
+    counting.surface->draw_dab = CountDab;
+    g_counting = &counting;
+    MyPaintBrush* brush = mypaint_brush_new();
+    mypaint_brush_from_defaults(brush);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(radius));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+    mypaint_brush_new_stroke(brush);
+    TheirStroke out;
+    const double c0 = ThreadSeconds();
+    const auto t0 = Clock::now();
+    for (const Pt& p : points) {
+        mypaint_surface_begin_atomic(counting.surface);
+        mypaint_brush_stroke_to(brush, counting.surface, float(p.x), float(p.y), 1.0f, 0.0f, 0.0f, 0.01);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(counting.surface, &roi);
+    }
+    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.cpu_seconds = ThreadSeconds() - c0;
+    out.dabs = counting.dabs;
+    g_counting = nullptr;
+    mypaint_brush_unref(brush);
+    counting.surface->draw_dab = counting.draw;
+    mypaint_surface_unref(counting.surface);
+    return out;
+}
+
+} // namespace libmypaint_beside
