@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "brush/engine/engine_context.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/particles/deformable/deformable_media.h"
 #include "brush/particles/deformable/matrix.h"
 #include "brush/particles/deformable/sqp.h"
 #include "brush/particles/deformable/weights_grid.h"
@@ -114,9 +117,44 @@ void KktInverse9(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One step of a whole head as "Deformable Round" builds it (radius 12, boost 1): five spines
+// of three joints and 200 interpolated bristles, moved along a pressed, turning stroke. With
+// argument 0 each spine runs its solver once per solver period, as when painting; with 1 every
+// step runs all five solvers (the step after a reset).
+void MediaStep200(benchmark::State& state) {
+    const bool solveEveryStep = state.range(0) != 0;
+    const float radius = glbOrvella.bdef.radius, boost = glbOrvella.bdef.boost;
+    glbOrvella.bdef.radius = 12.0f;
+    glbOrvella.bdef.boost = 1.0f;
+    std::vector<TBristlePoint> bristles(200);
+    for (int i = 0; i < 200; ++i) {
+        const double r = 11.0 * std::sqrt((i + 0.5) / 200.0), a = 2.399963229728653 * i;
+        bristles[size_t(i)].offsetX = float(r * std::cos(a));
+        bristles[size_t(i)].offsetY = float(r * std::sin(a));
+    }
+    CDeformableMedia media(false);
+    media.Initialize(nullptr, nullptr, 200, bristles.data(), 12.0, 0.1 + 0.35 * 0.4, 1.0, 1.0, 2.5,
+                     0.3, 0.8, 5, 3, 8, 1);
+    double global[4] = {0, 0, 0, 1};
+    int step = 0;
+    for (auto _ : state) {
+        const double t = 0.02 * double(step % 2000);
+        double p[4] = {2.0 * double(step % 2000), 40.0 * std::sin(t), 12.0 * (0.5 + 0.3 * std::cos(3 * t)), 1};
+        if (solveEveryStep)
+            for (int i = 0; i < media.m_spineCount; ++i) media.m_spines[i].solver_counter = 0;
+        media.Update(global, p, 0.1 * std::sin(t), 0.3, 0.05 * t, 1.0, 1.0, true, step == 0);
+        benchmark::DoNotOptimize(media.m_brush.position);
+        ++step;
+    }
+    glbOrvella.bdef.radius = radius;
+    glbOrvella.bdef.boost = boost;
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(SpineFromRest);
 BENCHMARK(SpineAlongStroke);
 BENCHMARK(WeightsGridCellFit);
 BENCHMARK(KktInverse9);
+BENCHMARK(MediaStep200)->Arg(0)->Arg(1);

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/media/bristle_brush.h"
 #include "brush/engine/pen_set.h"
 #include "brush/media/airbrush_common.h"
 #include "script/playback.h"
@@ -91,6 +92,12 @@ static void update_remaining_slider_globals(BrushParameterValues& g, const Brush
 void select_media_tools() {
     const BrushDefinition& b = current();
     if (b.dab_type < 8) return;
+    // The bristle tools read these of the variant from their own record.
+    bristle_bdef.damping = b.damping;
+    bristle_bdef.bristle_random_size = b.bristle_random_size;
+    bristle_bdef.bristle_random_volume = b.bristle_random_volume;
+    bristle_bdef.angle_jitter = b.angle_jitter;
+    bristle_bdef.use_multicore = b.use_multicore != 0;
     // The spray tools read the variant's cone and flow from their own record.
     spray_def.spread = b.spread;
     spray_def.flow = b.flow;

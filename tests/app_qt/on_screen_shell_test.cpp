@@ -326,6 +326,37 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     EXPECT_EQ(recent->item(0)->text(), QStringLiteral("Large Round"));
 }
 
+// The deformable bristle variant is picked in the selector like any other
+// and paints a dragged stroke through the deformable head.
+TEST_F(OnScreenShell, TheDeformableRoundPickedInTheSelectorPaints) {
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 3);
+    const auto rowOf = [](QListWidget* list, const QString& text) {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text() == text) return row;
+        return -1;
+    };
+    const int oils = rowOf(lists[0], QStringLiteral("Bristle Oils"));
+    ASSERT_GE(oils, 0);
+    lists[0]->setCurrentRow(oils);
+    const int deformable = rowOf(lists[1], QStringLiteral("Deformable Round"));
+    ASSERT_GE(deformable, 0);
+    lists[1]->setCurrentRow(deformable);
+    EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint at(view->width() / 2, view->height() / 2);
+    std::vector<uint32_t> before;
+    for (int y = -30; y <= 30; ++y) before.push_back(PixelAt(document, at + QPoint(0, y)));
+    Drag(view, at - QPoint(60, 0), at + QPoint(60, 0));
+    int changed = 0;
+    for (int y = -30; y <= 30; ++y) changed += PixelAt(document, at + QPoint(0, y)) != before[size_t(y + 30)];
+    EXPECT_GT(changed, 0) << "the dragged stroke painted";
+}
+
 // A right-click in the picture opens the current tool's menu: the brush
 // tool's lists the category's variants with the current one checked, and
 // a pick or an item acts at once; the magnifier's items zoom.

@@ -1,7 +1,11 @@
 // The bitmap tools' stroke cycle: which of the two paint operations a sample
-// reaches, the deformable media steps around them, and what reaches the host.
+// reaches, where the deformable head moves the samples they paint, and what
+// reaches the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/media/bitmap_brush.h"
+#include "brush/particles/deformable/deformable_media.h"
 
 namespace {
 
@@ -26,18 +31,21 @@ public:
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
-    void DoSetUp() override { log.push_back("setup@" + std::to_string(dm_steps())); }
+    void DoSetUp() override { log.push_back(std::string("setup") + (media() ? "+" : "-")); }
     void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool flag) override {
-        log.push_back(std::string("bristles") + (flag ? "+" : "-") + "@" + std::to_string(dm_steps()));
+        log.push_back(std::string("bristles") + (flag ? "+" : "-"));
     }
-    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState*) override {
-        log.push_back(std::string("first") + (previous ? "!" : "") + "@" + std::to_string(dm_steps()));
+    void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current) override {
+        log.push_back(std::string("first") + (previous ? "!" : ""));
+        painted.push_back(*current->point);
     }
-    void PaintNextPoint(BrushTrackingState*, BrushTrackingState*, BlendMode, CRect& changed) override {
-        log.push_back("next@" + std::to_string(dm_steps()));
+    void PaintNextPoint(BrushTrackingState*, BrushTrackingState* current, BlendMode, CRect& changed) override {
+        log.push_back("next");
+        painted.push_back(*current->point);
         changed = next_rect;
     }
     std::vector<std::string> log;
+    std::vector<BrushSavePnt> painted;
     CRect next_rect;
 };
 
@@ -53,6 +61,7 @@ public:
 class BitmapBrushTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        saved_bdef = glbOrvella.bdef;
         saved_flags = glbOrvella.bdef.behavior_flags;
         saved_dab = glbOrvella.bdef.dab_type;
         BrushToolHost::set(&host);
@@ -67,7 +76,7 @@ protected:
         glbOrvella.bdef.behavior_flags = saved_flags;
         glbOrvella.bdef.dab_type = saved_dab;
         EngineToolHost::set(nullptr);
-        deformable_bdef = {};
+        glbOrvella.bdef = saved_bdef;
         g_straight_lines = false;
     }
     void stroke() {
@@ -80,6 +89,7 @@ protected:
         EXPECT_TRUE(end.IsEmpty());
     }
 
+    brush_def_record saved_bdef;
     int32_t saved_flags = 0, saved_dab = 0;
     bool (*saved_query)() = nullptr;
     CountingHost host;
@@ -88,25 +98,110 @@ protected:
     BrushTrackingState s0, s1;
 };
 
-TEST_F(BitmapBrushTest, DeformableMediaStepsTwiceAtTheFirstPointOnceLaterAndTwiceLiftedAtTheEnd) {
-    glbOrvella.bdef.behavior_flags = kBehaviorDeformableMedia;
-    glbOrvella.bdef.dab_type = 33;
-    deformable_bdef = {4, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.behavior_flags = kBehaviorDeformableMedia;
+    b.dab_type = 33;
+    b.oil_profile = 4;
+    b.radius = 10;
+    b.dm_fanness = 0.2f, b.dm_roundness = 0.4f, b.dm_profile = 0.3f, b.dm_length = 2.0f;
+    b.dm_rigidity = 0.5f, b.dm_friction = 0.6f, b.dm_height_min = 0.7f;
     EXPECT_EQ(tool.SetUp(), 0);
-    ASSERT_TRUE(tool.dm_active());
-    EXPECT_EQ(tool.dm_dab_type(), 33);
-    EXPECT_EQ(tool.dm_settings().oil_profile, 4);
-    EXPECT_DOUBLE_EQ(tool.dm_settings().rigidity, 0.5);
-    EXPECT_DOUBLE_EQ(tool.dm_settings().height_min, 0.7);
+    ASSERT_NE(tool.media(), nullptr);
+    const CDeformableMedia& m = *tool.media();
+    EXPECT_EQ(m.m_dabType, 33);
+    EXPECT_EQ(m.m_oilProfile, 4);
+    EXPECT_EQ(m.m_spineCount, 1);
+    EXPECT_EQ(m.InterpolatedSpineCount(), 0);
+    // The settings as the head takes them.
+    EXPECT_DOUBLE_EQ(m.m_fanness, 0.1 + 0.35 * double(0.2f));
+    EXPECT_DOUBLE_EQ(m.m_roundness, 0.1 + 0.9 * double(0.4f));
+    EXPECT_DOUBLE_EQ(tool.rest_height(), 0.35 + 0.65 * double(0.7f));
+    EXPECT_DOUBLE_EQ(tool.height_range(), 1.1 - tool.rest_height());
+    EXPECT_DOUBLE_EQ(m.m_L, 20.0);
+
+    // A twin head stepped by hand as the tool must: twice at the first
+    // point (each step moving the sample), once at the next.
+    CDeformableBitmapBrush twin;
+    twin.InitializeDeformableMedia(33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
+                                   b.dm_rigidity, b.dm_friction, b.dm_height_min);
+    BrushSavePnt q0 = p0, q1 = p1;
+    BrushTrackingState t0, t1;
+    t0.point = &q0;
+    t1.point = &q1;
+    twin.UpdateDeformableMedia(&t0, false);
+    twin.UpdateDeformableMedia(&t0, false);
+    twin.UpdateDeformableMedia(&t1, false);
 
     stroke();
-    const std::vector<std::string> want = {"setup@0", "bristles+@0", "first@2", "bristles-@2", "next@3"};
+    const std::vector<std::string> want = {"setup-", "bristles+", "first", "bristles-", "next"};
     EXPECT_EQ(tool.log, want);
-    EXPECT_EQ(tool.dm_steps(), 5);
-    EXPECT_EQ(tool.dm_lifted_steps(), 2);
-    // The tip followed the samples, not the lifted steps.
-    EXPECT_EQ(tool.dm_tip_x(), p1.x);
-    EXPECT_EQ(tool.dm_tip_y(), p1.y);
+    ASSERT_EQ(tool.painted.size(), 2u);
+    EXPECT_EQ(tool.painted[0].x, q0.x);
+    EXPECT_EQ(tool.painted[0].y, q0.y);
+    EXPECT_EQ(tool.painted[1].x, q1.x);
+    EXPECT_EQ(tool.painted[1].y, q1.y);
+    // The spine hangs from the brush: the dab lies within its length of the pen.
+    EXPECT_LE(std::abs(q1.x - (30 << 16)), 21 << 16);
+    EXPECT_LE(std::abs(q1.y - (12 << 16)), 21 << 16);
+    twin.TerminateDeformableMedia();
+    twin.TerminateDeformableMedia(); // twice is harmless
+    EXPECT_EQ(twin.media(), nullptr);
+}
+
+TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.behavior_flags = kBehaviorDeformableMedia;
+    b.radius = 8;
+    tool.SetUp();
+    const CDeformableMedia* first = tool.media();
+    ASSERT_NE(first, nullptr);
+    tool.SetUp();
+    EXPECT_EQ(tool.media(), first);
+    struct Case {
+        const char* name;
+        void (*change)(brush_def_record&);
+    };
+    const Case cases[] = {
+        {"fanness", [](brush_def_record& d) { d.dm_fanness += 0.25f; }},
+        {"length", [](brush_def_record& d) { d.dm_length += 1.0f; }},
+        {"height", [](brush_def_record& d) { d.dm_height_min = 0.1f; }},
+        {"oil profile", [](brush_def_record& d) { d.oil_profile = 2; }},
+        {"dab type", [](brush_def_record& d) { d.dab_type = 10; }},
+        // A size change rebuilds too: a kept head would paint at the old size.
+        {"radius", [](brush_def_record& d) { d.radius = 20; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CDeformableMedia* before = tool.media();
+        const double L = before->m_L;
+        c.change(b);
+        tool.SetUp();
+        ASSERT_NE(tool.media(), nullptr);
+        EXPECT_TRUE(tool.media() != before || tool.media()->m_L != L);
+        EXPECT_EQ(tool.media()->m_L, double(b.radius) * std::clamp(double(b.dm_length), 0.05, 10.0));
+    }
+}
+
+TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.behavior_flags = kBehaviorDeformableMedia;
+    b.radius = 1e30f;
+    b.boost = -7;
+    b.dm_fanness = std::numeric_limits<float>::quiet_NaN();
+    b.dm_length = 1e9f;
+    b.dm_rigidity = -3;
+    b.dm_friction = std::numeric_limits<float>::infinity();
+    b.dm_height_min = 40;
+    tool.SetUp();
+    ASSERT_NE(tool.media(), nullptr);
+    stroke();
+    ASSERT_EQ(tool.painted.size(), 2u);
+    EXPECT_LE(tool.rest_height(), 1.0);
+    EXPECT_GE(tool.media()->m_rigidity, 0.0);
+    EXPECT_LE(tool.media()->m_friction, 1.0);
+    EXPECT_TRUE(std::isfinite(tool.media()->m_fanness));
+    EXPECT_TRUE(std::isfinite(tool.media()->m_L));
 }
 
 TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
@@ -133,11 +228,13 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
         fresh.PaintVector(0, &s0, &s1, false, BlendMode(0), false, nullptr, args);
         CRect end;
         fresh.EndStroke(end);
-        EXPECT_FALSE(fresh.dm_active());
-        EXPECT_EQ(fresh.dm_initialisations(), 0);
-        EXPECT_EQ(fresh.dm_steps(), 0);
-        const std::vector<std::string> want = {"setup@0", "bristles-@0", "first@0", "bristles-@0", "next@0"};
+        EXPECT_EQ(fresh.media(), nullptr);
+        const std::vector<std::string> want = {"setup-", "bristles-", "first", "bristles-", "next"};
         EXPECT_EQ(fresh.log, want);
+        // The samples are painted where the pen was.
+        ASSERT_EQ(fresh.painted.size(), 2u);
+        EXPECT_EQ(fresh.painted[0].x, p0.x);
+        EXPECT_EQ(fresh.painted[1].x, p1.x);
     }
 }
 
@@ -158,11 +255,17 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
     glbOrvella.bdef.behavior_flags = kBehaviorDeformableMedia;
     tool.SetUp();
+    p1.x = 30 << 16;
     stroke();
-    EXPECT_EQ(tool.dm_steps(), 5);
+    const BrushSavePnt moved = tool.painted.back();
     glbOrvella.bdef.behavior_flags = 0;
+    p1.x = 30 << 16, p1.y = 12 << 16;
+    tool.painted.clear();
     stroke();
-    EXPECT_EQ(tool.dm_steps(), 5);
+    ASSERT_EQ(tool.painted.size(), 2u);
+    EXPECT_EQ(tool.painted[1].x, 30 << 16);
+    EXPECT_EQ(tool.painted[1].y, 12 << 16);
+    (void)moved;
 }
 
 } // namespace

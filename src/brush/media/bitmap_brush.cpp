@@ -3,41 +3,15 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
-deformable_def_extras deformable_bdef;
-
-
-void CDeformableBitmapBrush::InitializeDeformableMedia(int dab_type, int oil_profile, double fanness,
-                                                       double roundness, double profile, double length,
-                                                       double rigidity, double friction,
-                                                       double height_min) {
-    dm_active_ = true;
-    ++dm_inits_;
-    dm_steps_ = 0;
-    dm_lifted_steps_ = 0;
-    dm_dab_type_ = dab_type;
-    dm_settings_ = {oil_profile, fanness, roundness, profile, length, rigidity, friction, height_min};
-}
-
-void CDeformableBitmapBrush::UpdateDeformableMedia(const BrushTrackingState* state, bool) {
-    ++dm_steps_;
-    if (state == nullptr || state->point == nullptr) {
-        ++dm_lifted_steps_;
-        return;
-    }
-    dm_tip_x_ = state->point->x;
-    dm_tip_y_ = state->point->y;
-}
-
-void CDeformableBitmapBrush::TerminateDeformableMedia() { dm_active_ = false; }
-
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUp() {
     DoSetUp();
     if (use_deformable_brush()) {
-        const deformable_def_extras& d = deformable_bdef;
-        InitializeDeformableMedia(glbOrvella.bdef.dab_type, d.oil_profile, d.fanness, d.roundness,
-                                  d.profile, d.length, d.rigidity, d.friction, d.height_min);
+        const brush_def_record& b = glbOrvella.bdef;
+        InitializeDeformableMedia(b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
+                                  b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
+                                  b.dm_height_min);
     }
     return 0;
 }

@@ -193,7 +193,7 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, 
         p.y += float(gy * (f.oil_clumpiness + 0.25) * r);
     }
     const float L = std::min(1.0f, p.load);
-    const float o = f.opacity * L;
+    const float o = f.opacity * L * (f.deformable ? p.deformOpacity : 1.0f);
     const float o0 = o * f.opacity_prev, o1 = o * f.opacity_cur;
     const uint32_t old_carried = p.carriedColour;
     // Cloning mixes the source's colour under the bristle with its well.

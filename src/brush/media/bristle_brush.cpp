@@ -81,6 +81,7 @@ CBristleBrush::CBristleBrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {
 }
 
 CBristleBrush::~CBristleBrush() {
+    TerminateDeformableMedia();
     if (m_line) BristleLines::get().delete_line(m_line);
 }
 
@@ -164,6 +165,13 @@ float CBristleBrush::GetBristleRadius() const {
 
 int CBristleBrush::SetUp() {
     DoSetUp();
+    m_deformable = use_deformable_brush();
+    if (m_deformable) {
+        const brush_def_record& b = glbOrvella.bdef;
+        InitializeDeformableMedia(BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
+                                  b.dm_roundness, b.dm_profile, b.dm_length, b.dm_rigidity,
+                                  b.dm_friction, b.dm_height_min);
+    }
     if (bristle_thick_kind(type) && m_bristleCount > 0)
         return build_dynamic_stamp_speckles(*this, nullptr);
     return 0;
@@ -207,7 +215,9 @@ void CBristleBrush::DoSetUp() {
     }
     CRandom& rnd = *globals->random;
     const float k = g * r / r2;
-    const bool spray_scale = bristle_spray_kind(type);
+    // The spray's offsets are fractions of the radius, except for the
+    // deformable head, which reads them in pixels.
+    const bool spray_scale = bristle_spray_kind(type) && !use_deformable_brush();
     auto fill = [&](TBristlePoint& p, float X, float Y, float d, float o) {
         p = TBristlePoint{};
         p.offsetX = X * k;
@@ -315,8 +325,13 @@ void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTracki
     changed.Nullify();
     ComputeBristles(prev, cur, false);
     m_paintArgs = &args;
-    if (first)
+    const bool deformable = m_deformable = use_deformable_brush();
+    if (first && deformable)
+        DeformableMediaFirstPoint(BristleSet(), cur);
+    else if (first)
         PaintFirstPoint(prev, cur, index);
+    else if (deformable)
+        DeformableMediaNextPoint(BristleSet(), prev, cur, mode, changed, index);
     else
         PaintNextPoint(prev, cur, mode, changed, index);
     m_paintArgs = nullptr;
@@ -378,6 +393,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.oil_bristling = bristle_bdef.oil_bristling;
     f.pick_up_underlying = glbOrvella.BSR.pick_up_underlying != 0;
     f.alpha_wells = alpha_wells_active();
+    f.deformable = use_deformable_brush();
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
         const float fd = bristle_fraction(b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
@@ -426,7 +442,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
     line.draw = false;
     bristle_stream rng(f.seed, i);
     MoveBristle(p, f, rng);
-    const float o = f.opacity * p.opacity;
+    const float o = f.opacity * p.opacity * (f.deformable ? p.deformOpacity : 1.0f);
     const float o0 = o * f.opacity_prev, o1 = o * f.opacity_cur;
     if (bristle_thick_kind(type)) {
     } else if (bristle_liquid_ink_kind(type)) {
@@ -586,6 +602,18 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
 }
 
 void CBristleBrush::EndStroke(CRect& changed) {
+    if (use_deformable_brush()) {
+        // A click still lays its one dab, with the engine's arguments of a
+        // first point (none).
+        PaintVectorArgs none;
+        m_paintArgs = &none;
+        CRect painted;
+        painted.Nullify();
+        DeformableMediaEndStroke(BristleSet(), painted);
+        m_paintArgs = nullptr;
+        Update(painted, false);
+        UpdateDeformableMedia(BristleSet(), nullptr, false);
+    }
     SetUp();
     changed.Nullify();
     if (m_line) BristleLines::get().delete_line(m_line);
@@ -689,7 +717,7 @@ void CBristleBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x, float
     const TBristlePoint& p = m_bristles[i];
     x = (1 - t) * p.prevX + t * p.x;
     y = (1 - t) * p.prevY + t * p.y;
-    o = 1;
+    o = m_deformable ? p.deformOpacity : 1.0f;
 }
 
 float CBristleBrush::GetSpeckleRelativeRadius() const {

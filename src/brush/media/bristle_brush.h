@@ -24,6 +24,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/media/bristle_services.h"
+#include "brush/particles/deformable_brush.h"
 
 // Settings of the bristle family beyond the brush variant's record; the
 // brush definition code fills them beside it.
@@ -89,7 +90,10 @@ struct bristle_stream {
     int state;
 };
 
-class CBristleBrush : public CBrush, public IDynamicDab {
+// While the variant's behaviour flags ask for the deformable brush
+// (use_deformable_brush()), the bristles are placed by the deformable head
+// (CDeformableBristleBrush) and painted with the opacity it gives them.
+class CBristleBrush : public CBrush, public CDeformableBristleBrush, public IDynamicDab {
 public:
     // The fewest bristles worked out on several threads.
     static constexpr int kParallelBristles = 512;
@@ -125,9 +129,9 @@ public:
     float GetSpeckleRelativeRadius() const override;
     float GetCurrentRadius(float a, float b) const override;
 
-    virtual void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index);
-    virtual void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
-                                CRect& changed, int index);
+    void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
+    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
+                        CRect& changed, int index) override;
 
     float GetBristleRadius() const;
     // Min x, max x, min y, max y of the bristles at t between the samples.
@@ -153,6 +157,9 @@ protected:
         float oil_clumpiness = 0, oil_bristling = 0;
         bool pick_up_underlying = false;
         bool alpha_wells = false;
+        // The deformable head placed the bristles: their opacities scale
+        // by what it gave each.
+        bool deformable = false;
     };
     // One bristle's segment waiting to be drawn.
     struct PendingLine {
@@ -201,6 +208,8 @@ protected:
     bool AllocateBristles(int count);
     void SaveRandom();
     void RestoreRandom();
+    // The bristles as the deformable head sees them.
+    DeformableBristleSet BristleSet() { return {m_bristles.get(), m_bristles ? m_bristleCount : 0}; }
 
     float FeatureSize() const;
     // The thick kinds: the engine lays stamps composed from the bristles (as
@@ -223,6 +232,9 @@ protected:
     CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
+    // The deformable head places the bristles (asked at set-up and at
+    // each sample).
+    bool m_deformable = false;
     // The engine's arguments while PaintVector runs (null otherwise).
     PaintVectorArgs* m_paintArgs = nullptr;
     // What the stroke paints: taken from the engine at the stroke's start.

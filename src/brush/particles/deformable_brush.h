@@ -1,0 +1,140 @@
+// The mixins that let the bristle and bitmap media tools paint through the
+// deformable brush head: they build and cache the head for the current
+// variant, turn each tracked sample into its inputs (ramping the pressure
+// in, keeping the lag that drags the bristles behind the brush) and write the
+// simulated bristle places and opacities back for the tool to paint.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "brush/engine/brush_mix.h"
+#include "brush/engine/brush_tracking.h"
+#include "utility/rects.h"
+
+class CDeformableMedia;
+struct TBristlePoint;
+
+// The bristle set a bristle tool hands to its mixin.
+struct DeformableBristleSet {
+    TBristlePoint* bristles = nullptr;
+    int32_t count = 0;
+};
+
+// The dab types that paint as dynamic stamps: their pressure needs no ramp.
+bool deformable_dynamic_stamp_dab_type(int dabType);
+
+class CDeformableBrush {
+public:
+    CDeformableBrush();
+    virtual ~CDeformableBrush();
+    CDeformableBrush(const CDeformableBrush&) = delete;
+    CDeformableBrush& operator=(const CDeformableBrush&) = delete;
+
+    // Frees the head and the mixin's buffers; harmless when idle.
+    virtual void TerminateDeformableMedia();
+
+    // a <- a x b for 4 x 4 row-major matrices.
+    static void MultTransfo(double (*a)[4], double (*b)[4]);
+    // A rotation about (x, y, z): T(-p) Rz(az) Rx(ax) Ry(ay) T(p).
+    static void GetProjection(double (*m)[4], double x, double y, double z, double ax, double ay,
+                              double az);
+    // The canvas zoom and page rotation (radians); 1 and 0 without a canvas.
+    static void ConvertPositionToGlobalPosition(double* position, double* global, double& scale,
+                                                double& angle);
+
+    const CDeformableMedia* media() const { return m_media.get(); }
+    int point_counter() const { return m_nPointCounter; }
+    int ramp_length() const { return m_nRamp; }
+    double rest_height() const { return m_dRestHeight; }
+    double height_range() const { return m_dHeightRange; }
+
+protected:
+    // The settings as the head is built from them (the variant's values
+    // transformed and held to their ranges).
+    struct Settings {
+        int dabType, oilProfile;
+        double radius, fanness, roundness, profile, length, rigidity, friction, height;
+    };
+    static Settings TransformSettings(int dabType, int oilProfile, double fanness, double roundness,
+                                      double profile, double length, double rigidity,
+                                      double friction, double heightMin);
+    // Whether the head exists and was built from exactly these settings
+    // with `bristleCount` bristles.
+    bool KeepsMedia(const Settings& s, int bristleCount) const;
+    // Builds a new head of `spines` spines for the settings.
+    void BuildMedia(const Settings& s, int spines, int bristleCount, TBristlePoint* bristles);
+    // The canvas zoom, 1 without a canvas.
+    static double CanvasZoom();
+
+    int m_nSpines = 0;
+    int m_nJointsPerSpine = 0;
+    double m_dRestHeight = 0;
+    double m_dHeightRange = 0;
+    std::unique_ptr<CDeformableMedia> m_media;
+    std::unique_ptr<OwnedTrackingState> m_firstPoint;
+    int m_nPointCounter = 0;
+    int m_nShortestRamp = 10;
+    int m_nLongestRamp = 50;
+    int m_nRamp = 0;
+    // What the head was built from.
+    Settings m_built{};
+};
+
+// The bitmap tools' mixin: a head of one spine whose tip becomes the dab's
+// place.
+class CDeformableBitmapBrush : public CDeformableBrush {
+public:
+    void InitializeDeformableMedia(int dabType, int oilProfile, double fanness, double roundness,
+                                   double profile, double length, double rigidity, double friction,
+                                   double heightMin);
+    // One step; with a sample its position becomes the spine's tip (16.16).
+    // Null steps the brush lifted off the paper.
+    void UpdateDeformableMedia(BrushTrackingState* sample, bool restart);
+    void TerminateDeformableMedia() override;
+
+    // The spine's tip after the last step with a sample (media coordinates).
+    const double* tip() const { return m_tip.get(); }
+
+private:
+    std::unique_ptr<double[]> m_tip;
+};
+
+// The bristle tools' mixin: a head of five spines with one interpolated
+// spine per bristle. The tool paints through the two operations below.
+class CDeformableBristleBrush : public CDeformableBrush {
+public:
+    virtual void PaintFirstPoint(BrushTrackingState* previous, BrushTrackingState* current,
+                                 int index) = 0;
+    virtual void PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current,
+                                BlendMode mode, CRect& changed, int index) = 0;
+
+    void InitializeDeformableMedia(DeformableBristleSet bristles, int dabType, int oilProfile,
+                                   double fanness, double roundness, double profile, double length,
+                                   double rigidity, double friction, double heightMin);
+    // Starts a stroke: the head reset and stepped at the first sample with
+    // no pressure (the caller's sample reads 0 pressure afterwards).
+    void DeformableMediaFirstPoint(DeformableBristleSet bristles, BrushTrackingState* first);
+    // Steps the head to `current`; the second call after a first point
+    // paints the first point, later ones paint segments.
+    void DeformableMediaNextPoint(DeformableBristleSet bristles, BrushTrackingState* previous,
+                                  BrushTrackingState* current, BlendMode mode, CRect& changed,
+                                  int index);
+    // A stroke without a further sample still paints one dab at the first.
+    void DeformableMediaEndStroke(DeformableBristleSet bristles, CRect& changed);
+    // One step at the sample, or lifted off the paper when it is null;
+    // writes each bristle's place and opacity.
+    void UpdateDeformableMedia(DeformableBristleSet bristles, BrushTrackingState* sample,
+                               bool restart);
+    void TerminateDeformableMedia() override;
+
+    double lag() const { return m_dLag; }
+    int tip_count() const { return m_nTips; }
+
+private:
+    int m_nTips = 0;
+    std::unique_ptr<double[]> m_tipPositions;
+    std::unique_ptr<double[]> m_tipProfiles;
+    double m_dCenterX = 0, m_dCenterY = 0;
+    double m_dLag = 0;
+};

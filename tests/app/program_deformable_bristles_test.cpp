@@ -1,0 +1,126 @@
+// The shipped deformable bristle variant in the started program without a
+// window: a stroke of "Deformable Round" played as script lines paints a
+// footprint other than the same brush without the deformable head, the
+// same pixels on one thread as on four and run after run; its sliders'
+// script lines change the stroke.
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+#include <png.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_deformable_bristles_test {
+
+class ProgramDeformableBristles : public app_test::DocumentProgramTest {
+protected:
+    // A fresh white document of 320 x 160.
+    void NewDocument() {
+        ASSERT_EQ(Play("new.txt", "new_3 \"Bristles\" width 320 height 160 resolution   72.00000 width_unit 1 "
+                                  "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
+                                  "movie 0 frames 1\n"),
+                  "");
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(doc, nullptr);
+    }
+    // The pixels after `variant` (then `settings`) paints one curved stroke
+    // into a fresh document.
+    std::vector<uint32_t> Paint(const char* variant, const std::string& settings = "") {
+        NewDocument();
+        std::ostringstream lines;
+        lines << "variant \"Orvella Brushes\" \"Bristle Oils\" \"" << variant << "\"\n" << settings;
+        lines << "start_random 7 7\nstroke_start\n";
+        for (int i = 0; i <= 60; ++i)
+            lines << "pnt x " << 30 + 4 * i << ".0 y " << 80 + (i % 20 < 10 ? i % 10 : 10 - i % 10) * 3
+                  << ".0 time " << 100 + i << " prs 0.9\n";
+        lines << "stroke_end\n";
+        EXPECT_EQ(Play("stroke.txt", lines.str()), "");
+        return Read(doc);
+    }
+    static int Painted(const std::vector<uint32_t>& pixels) {
+        int n = 0;
+        for (uint32_t p : pixels) n += (p & 0x00FFFFFFu) != 0x00FFFFFFu;
+        return n;
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += ((a[i] ^ b[i]) & 0x00FFFFFFu) != 0;
+        return n;
+    }
+};
+
+// The first stroke after the program starts meets bristles that have not
+// painted yet (the plain bristle tools too), and the head keeps its bend
+// from stroke to stroke while its settings stay: each run compared follows
+// one stroke and a head built anew (a setting changed and the variant
+// chosen again), so every one starts from the same head and bristles.
+TEST_F(ProgramDeformableBristles, TheDeformableHeadPaintsItsOwnFootprintTheSameOnAnyThreadCount) {
+    Paint("Deformable Round");
+    const int saved = omp_get_max_threads();
+    std::vector<std::vector<uint32_t>> runs;
+    for (int threads : {1, 4, 1}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        ASSERT_EQ(Play("rebuild.txt", "length_slider 0.4\n"), "");
+        runs.push_back(Paint("Deformable Round"));
+        EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
+    }
+    omp_set_num_threads(saved);
+    Paint("Round Bristle");
+    const std::vector<uint32_t> plain = Paint("Round Bristle");
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_GT(Painted(runs[0]), 500) << "the deformable stroke painted";
+    EXPECT_GT(Painted(plain), 500);
+    EXPECT_GT(Differing(runs[0], plain), 200) << "the bristles lag and splay: another footprint";
+    EXPECT_TRUE(runs[0] == runs[1]) << "four threads painted other pixels";
+    EXPECT_TRUE(runs[0] == runs[2]) << "a second run painted other pixels";
+}
+
+// The stroke reaches the saved picture: the file holds the document's pixels.
+TEST_F(ProgramDeformableBristles, TheSavedPictureHoldsTheStroke) {
+    const std::vector<uint32_t> painted = Paint("Deformable Round");
+    const std::string path = scratch.path() + "/deformable.png";
+    ASSERT_EQ(shell->handle({"save", path}), "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 160u);
+    int marked = 0, unlike = 0;
+    for (size_t i = 0; i < painted.size(); ++i) {
+        const uint8_t* p = &rgb[3 * i];
+        const uint32_t file = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        marked += file != 0xFFFFFFu;
+        unlike += file != (painted[i] & 0x00FFFFFFu);
+    }
+    EXPECT_GT(marked, 500) << "the saved picture shows the stroke";
+    EXPECT_EQ(unlike, 0) << "the saved pixels are the painted ones";
+}
+
+TEST_F(ProgramDeformableBristles, TheHeadSlidersChangeTheStroke) {
+    const std::vector<uint32_t> base = Paint("Deformable Round");
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"length", "length_slider 0.4\n"},
+        {"height", "height_min_slider 100 percent\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> changed = Paint("Deformable Round", c.line);
+        EXPECT_GT(Differing(base, changed), 50);
+    }
+}
+
+} // namespace program_deformable_bristles_test
