@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
-#include <png.h>
 
 #include <sstream>
 #include <string>
@@ -87,14 +86,11 @@ TEST_F(ProgramDeformableBristles, TheSavedPictureHoldsTheStroke) {
     const std::vector<uint32_t> painted = Paint("Deformable Round");
     const std::string path = scratch.path() + "/deformable.png";
     ASSERT_EQ(shell->handle({"save", path}), "");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 320u);
-    ASSERT_EQ(image.height, 160u);
+    app_test::SavedRgb saved;
+    ASSERT_TRUE(saved.read(path));
+    ASSERT_EQ(saved.width, 320);
+    ASSERT_EQ(saved.height, 160);
+    const std::vector<uint8_t>& rgb = saved.rgb;
     int marked = 0, unlike = 0;
     for (size_t i = 0; i < painted.size(); ++i) {
         const uint8_t* p = &rgb[3 * i];

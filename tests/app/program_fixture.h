@@ -8,6 +8,9 @@
 
 #include "support/test_support.h"
 
+#include <png.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +28,28 @@
 #include "app_fixture.h"
 
 namespace app_test {
+
+// A saved PNG's pixels as RGB bytes, row by row; false when it cannot be read.
+struct SavedRgb {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool read(const std::string& path) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+        width = int(image.width);
+        height = int(image.height);
+        return true;
+    }
+    const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+    int lightness(int x, int y) const {
+        const uint8_t* p = at(x, y);
+        return (p[0] + p[1] + p[2]) / 3;
+    }
+};
 
 // Keeps the text (or key) of every message the program shows, answering the
 // first button.

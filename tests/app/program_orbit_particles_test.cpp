@@ -18,23 +18,10 @@
 
 namespace program_orbit_particles_test {
 
-// A saved PNG's pixels as RGB bytes.
-struct SavedPng {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool read(const std::string& path) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-        width = int(image.width);
-        height = int(image.height);
-        return true;
-    }
+// A saved PNG's pixels, and whether one of them is painted.
+struct SavedPng : app_test::SavedRgb {
     bool painted(int x, int y) const {
-        const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        const uint8_t* p = at(x, y);
         return p[0] + p[1] + p[2] < 3 * 245;
     }
 };

@@ -114,25 +114,7 @@ const std::string kStrokes = orvella_test::test_data_path("script/strokes/three_
 const std::vector<std::vector<std::pair<int, int>>> kStrokePoints = {
     {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool read(const std::string& path) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-        width = int(image.width);
-        height = int(image.height);
-        return true;
-    }
-    int lightness(int x, int y) const {
-        const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-        return (p[0] + p[1] + p[2]) / 3;
-    }
-};
+using Picture = app_test::SavedRgb;
 
 // Whether every point of a stroke is painted dark.
 bool StrokePainted(const Picture& picture, const std::vector<std::pair<int, int>>& points) {
