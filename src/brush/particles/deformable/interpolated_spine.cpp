@@ -77,16 +77,7 @@ void CInterpolatedSpine::Initialize(double size, double x, double y, int n, doub
     n = std::min(std::max(n, 0), kTipMaxJoints);
     const bool knife = CSpine::IsKnifeDabType(dabType);
 
-    const double r = std::sqrt(x * x + y * y);
-    if (!knife) {
-        double c = 0.0;
-        if (r > 0.0) c = std::atan(y / x) + (x < 0.0 ? 3.14159265358979323846 : 0.0);
-        CJoint::Initialize(r, kTipHalfPi, 0.0, c, 0.0);
-    } else {
-        CJoint::Initialize(x < 0.0 ? -r : r, x < 0.0 ? kTipHalfPi / 2.0 : 2.356194490192345,
-                           kTipHalfPi / 2.0, -kTipHalfPi, 0.0);
-    }
-    rest_a = rest_b = rest_c = 0.0;
+    InitializeRoot(x, y, knife);
 
     root_x = x;
     root_y = y;
@@ -96,16 +87,9 @@ void CInterpolatedSpine::Initialize(double size, double x, double y, int n, doub
     dab_type = dabType;
     joints.assign(size_t(n), CJoint());
 
-    const double sum = n * (n + 1) / 2.0;
-    double knife_factor = 1.0;
-    if (knife && size > 0.0)
-        knife_factor = std::max(0.0, 1.0 - std::fabs(std::trunc(x)) / size);
     for (int j = 0; j < n; ++j) {
-        double len = length * (n - j) / sum;
-        if (knife) len *= knife_factor;
-        double a = 0.0;
-        if (j == 0) a = knife ? (x < 0.0 ? 2.356194490192345 : kTipHalfPi / 2.0) : firstAngle;
-        joints[size_t(j)].Initialize(len, a, 0.0, 0.0, 0.0);
+        const double a = j == 0 ? FirstAngle(knife, x, firstAngle) : 0.0;
+        joints[size_t(j)].Initialize(RestLength(length, n, j, knife, x, size), a, 0.0, 0.0, 0.0);
     }
 }
 

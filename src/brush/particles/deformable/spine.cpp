@@ -137,6 +137,30 @@ double CJoint::Norm(int n, double* v) {
     return std::sqrt(sum);
 }
 
+void CJoint::InitializeRoot(double x, double y, bool knife) {
+    const double r = std::sqrt(x * x + y * y);
+    if (!knife) {
+        double c = 0.0;
+        if (r > 0.0) c = std::atan(y / x) + (x < 0.0 ? kSpinePi : 0.0);
+        Initialize(r, kSpineHalfPi, 0.0, c, 0.0);
+    } else {
+        Initialize(x < 0.0 ? -r : r, x < 0.0 ? kSpinePi / 4.0 : 2.356194490192345, kSpinePi / 4.0, -kSpineHalfPi,
+                   0.0);
+    }
+    rest_a = rest_b = rest_c = 0.0;
+}
+
+double CJoint::RestLength(double length, int n, int j, bool knife, double x, double size) {
+    const double sum = n * (n + 1) / 2.0;
+    double len = length * (n - j) / sum;
+    if (knife && size > 0.0) len *= std::max(0.0, 1.0 - std::fabs(std::trunc(x)) / size);
+    return len;
+}
+
+double CJoint::FirstAngle(bool knife, double x, double firstAngle) {
+    return knife ? (x < 0.0 ? 2.356194490192345 : kSpinePi / 4.0) : firstAngle;
+}
+
 // ---- CSpine
 
 CSpine::CSpine()
@@ -163,17 +187,7 @@ void CSpine::Initialize(double size, double x, double y, int n, double length, d
     n = std::min(std::max(n, 0), kSpineMaxJoints);
     const bool knife = IsKnifeDabType(dabType);
 
-    // The root joint: from the brush axis out to the spine's place.
-    const double r = std::sqrt(x * x + y * y);
-    if (!knife) {
-        double c = 0.0;
-        if (r > 0.0) c = std::atan(y / x) + (x < 0.0 ? kSpinePi : 0.0);
-        CJoint::Initialize(r, kSpineHalfPi, 0.0, c, 0.0);
-    } else {
-        CJoint::Initialize(x < 0.0 ? -r : r, x < 0.0 ? kSpinePi / 4.0 : 2.356194490192345, kSpinePi / 4.0,
-                           -kSpineHalfPi, 0.0);
-    }
-    rest_a = rest_b = rest_c = 0.0;
+    InitializeRoot(x, y, knife);
 
     spine_length = length;
     profile_value = profileValue;
@@ -181,17 +195,9 @@ void CSpine::Initialize(double size, double x, double y, int n, double length, d
     joints.assign(size_t(n), CJoint());
     variables.assign(size_t(2 * n), 0.0);
 
-    // Joint lengths fall off linearly toward the tip and sum to the length;
-    // a knife's joints shorten toward the blade's ends.
-    const double sum = n * (n + 1) / 2.0;
-    double knife_factor = 1.0;
-    if (knife && size > 0.0)
-        knife_factor = std::max(0.0, 1.0 - std::fabs(std::trunc(x)) / size);
     for (int j = 0; j < n; ++j) {
-        double len = length * (n - j) / sum;
-        if (knife) len *= knife_factor;
-        double a = 0.0;
-        if (j == 0) a = knife ? (x < 0.0 ? 2.356194490192345 : kSpinePi / 4.0) : firstAngle;
+        const double len = RestLength(length, n, j, knife, x, size);
+        const double a = j == 0 ? FirstAngle(knife, x, firstAngle) : 0.0;
         const double k = 10.0 * (double(n - j) / n) * std::pow(5.0, rigidity * (n - j)) /
                          std::pow(5.0, rigidity * n);
         joints[size_t(j)].Initialize(len, a, 0.0, 0.0, k);

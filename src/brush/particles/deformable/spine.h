@@ -26,6 +26,16 @@ public:
     static void MultTransfo(double (*a)[4], double (*b)[4]);
     // The Euclidean norm of n values; 0 when n < 1.
     static double Norm(int n, double* v);
+    // This joint as the root of a spine placed at (x, y) from the brush axis:
+    // a round head's stands up from the axis out to the place, a knife's lies
+    // along the blade. The rest angles are 0.
+    void InitializeRoot(double x, double y, bool knife);
+    // The rest length of joint j of n of a spine `length` long: the lengths
+    // fall off linearly toward the tip and sum to the length; a knife's joints
+    // shorten toward the blade's ends (x along the blade, size its half width).
+    static double RestLength(double length, int n, int j, bool knife, double x, double size);
+    // The first joint's rest angle: a knife's leans toward its end of the blade.
+    static double FirstAngle(bool knife, double x, double firstAngle);
 
     double position[4];
     double previous_position[4];
