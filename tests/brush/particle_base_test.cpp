@@ -19,7 +19,7 @@
 #include "brush/particles/particle_ghost.h"
 #include "brush/particles/particle_sampling.h"
 #include "brush/particles/particles_brush.h"
-#include "picture/undo_fixture.h"
+#include "particle_fixture.h"
 #include "utility/pixel.h"
 
 namespace particle_base_tests {
@@ -154,43 +154,24 @@ public:
     int shows = 0, clears = 0;
 };
 
-// Strokes here are drawn without an undo step.
-class NoUndoHost : public IBrushHost {
-public:
-    bool main_drawing_undo() override { return false; }
-};
-
-class ParticleBaseTest : public UndoTest {
+class ParticleBaseTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
-        UndoTest::SetUp();
-        glbOrvella = OrvellaGlobalContext{};
-        glbDynamics = BrushDynamicsContext{};
-        g_engine_stroke().do_color = true;
-        g_engine_stroke().do_depth = false;
-        main_drawing_buffer = nullptr;
+        ParticleDrawTest::SetUp();
         brush_def_record& b = glbOrvella.bdef;
         b.dab_type = 37; // flow particles
         b.radius = 10.0f;
         b.opacity = 1.0f;
         b.resat = 1.0f;
         b.particle_count = 0.0625f; // 33 particles
-        glbOrvella.BSR.span_mode = 1;
-        *glbOrvella.current_rgb = 0x00C03010u;
-        *glbOrvella.current_hsv = rgb2hsv(0x00C03010u);
-        globals.random->Reset(4242);
+        SetColour(0x00C03010u);
         ParticleSampling::set(&sampling);
         ParticleGhost::set(&ghost);
-        BrushHost::set(&host);
     }
     void TearDown() override {
-        BrushHost::set(nullptr);
-        main_drawing_buffer = nullptr;
         ParticleSampling::set(nullptr);
         ParticleGhost::set(nullptr);
-        glbDynamics = BrushDynamicsContext{};
-        glbOrvella = OrvellaGlobalContext{};
-        UndoTest::TearDown();
+        ParticleDrawTest::TearDown();
     }
     std::unique_ptr<TestParticlesBrush> Make(CBrushType type = 23) {
         auto b = std::make_unique<TestParticlesBrush>(type, &globals);
@@ -223,10 +204,8 @@ protected:
         EXPECT_TRUE(end.IsEmpty());
     }
 
-    CBrushGlobals globals;
     TestSampling sampling;
     TestGhost ghost;
-    NoUndoHost host;
 };
 
 // ---- counts and radii

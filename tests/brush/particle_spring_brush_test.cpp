@@ -15,7 +15,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/particles/spring_particles_brush.h"
-#include "picture/undo_fixture.h"
+#include "particle_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -265,20 +265,10 @@ TEST_F(SpringBrushTest, RegisteredForItsFourBrushTypes) {
 
 // ---- drawing on a picture
 
-// Strokes here are drawn without an undo step.
-class SpringNoUndoHost : public IBrushHost {
-public:
-    bool main_drawing_undo() override { return false; }
-};
-
-class SpringDrawTest : public UndoTest {
+class SpringDrawTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
-        UndoTest::SetUp();
-        glbOrvella = OrvellaGlobalContext{};
-        glbDynamics = BrushDynamicsContext{};
-        g_engine_stroke().do_color = true;
-        g_engine_stroke().do_depth = false;
+        ParticleDrawTest::SetUp();
         brush_def_record& b = glbOrvella.bdef;
         b.dab_type = 38;
         b.radius = 20.0f;
@@ -287,18 +277,7 @@ protected:
         b.particle_spring_min_length = 0.5f; // the net's lengths start at 10 pixels
         b.particle_global_noise = 0.0f;
         b.particle_local_noise = 0.0f;
-        glbOrvella.BSR.span_mode = 1;
-        *glbOrvella.current_rgb = 0x00000000u;
-        *glbOrvella.current_hsv = rgb2hsv(0x00000000u);
-        globals.random->Reset(4242);
-        BrushHost::set(&host);
-    }
-    void TearDown() override {
-        BrushHost::set(nullptr);
-        main_drawing_buffer = nullptr;
-        glbDynamics = BrushDynamicsContext{};
-        glbOrvella = OrvellaGlobalContext{};
-        UndoTest::TearDown();
+        SetColour(0x00000000u);
     }
     // `count` samples from (x, y) to (x1, y) with a fresh brush of the
     // geometry; the pixels painted.
@@ -340,8 +319,6 @@ protected:
         return n;
     }
 
-    CBrushGlobals globals;
-    SpringNoUndoHost host;
 };
 
 // A net at rest draws where its particles sit: the wheel's rim and its links
