@@ -14,6 +14,7 @@
 #include "brush/media/bristle_brush.h"
 #include "brush/engine/pen_set.h"
 #include "brush/media/airbrush_common.h"
+#include "brush/media/wc_line_ops.h"
 #include "script/playback.h"
 #include "script/session.h"
 #include "utility/fixed.h"
@@ -110,6 +111,9 @@ void select_media_tools() {
     spray_def.direction_feature = b.direction_feature;
     spray_def.feature_size_jitter = b.feature_size_jitter;
     spray_def.bleed = b.bleed;
+    // The anti-aliased lines of the watercolour tools lay the variant's water
+    // and pigment.
+    g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
     CBrushInterface::instance().rendered_brush_update(b.dab_type,
                                                       glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);

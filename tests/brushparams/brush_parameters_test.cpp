@@ -14,6 +14,8 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/media/wc_line_ops.h"
 #include "picture/picture_fixture.h"
 #include "script/playback.h"
 #include "script/script_parsers.h"
@@ -324,6 +326,28 @@ TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
     EXPECT_EQ(g.global_rigidity, 16384);
     EXPECT_EQ(g.global_boost, 32768);
     EXPECT_EQ(g.global_h_jitter, 6554);
+}
+
+// Choosing the media tools hands them the variant's own settings: the bristle
+// tools' damping and randomness, the watercolour lines' water and pigment.
+TEST_F(BrushParamScripts, TheMediaToolsTakeTheVariantsSettings) {
+    BrushDefinition& b = glbOrvella.bdef;
+    b.dab_type = 26;
+    b.damping = 0.375f;
+    b.bristle_random_size = 0.25f;
+    b.wetness = 0.5f;
+    b.lbm_wetness = 0.75f;
+    b.concentration = 0.625f;
+    b.opacity = 0.875f;
+    select_media_tools();
+    EXPECT_FLOAT_EQ(bristle_bdef.damping, 0.375f);
+    EXPECT_FLOAT_EQ(bristle_bdef.bristle_random_size, 0.25f);
+    EXPECT_FLOAT_EQ(g_wc_line_settings.grainy_wetness, 0.5f);
+    EXPECT_FLOAT_EQ(g_wc_line_settings.lattice_wetness, 0.75f);
+    EXPECT_FLOAT_EQ(g_wc_line_settings.concentration, 0.625f);
+    EXPECT_FLOAT_EQ(g_wc_line_settings.opacity, 0.875f);
+    g_wc_line_settings = wc_line_settings{};
+    bristle_bdef = bristle_def_extras{};
 }
 
 // A refused line tells the user why, with its line: the reader's own reason

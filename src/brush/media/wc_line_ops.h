@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The variant's watercolour settings the operations read; the brush
-// definition code keeps it in step with the current variant.
+// parameters fill it when the variant's media tools are chosen.
 struct wc_line_settings {
     float grainy_wetness = 0.0f; // "wetness" of the dab application parameters
     float lattice_wetness = 0.0f; // "wetness" of the lattice watercolour parameters
