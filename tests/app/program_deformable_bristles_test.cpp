@@ -2,7 +2,8 @@
 // window: a stroke of "Deformable Round" played as script lines paints a
 // footprint other than the same brush without the deformable head, the
 // same pixels on one thread as on four and run after run; its sliders'
-// script lines change the stroke.
+// script lines change the stroke. A classic dab brush with the deformable
+// switch on paints at the tip of a bristle spine.
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"
@@ -31,9 +32,12 @@ protected:
     // The pixels after `variant` (then `settings`) paints one curved stroke
     // into a fresh document.
     std::vector<uint32_t> Paint(const char* variant, const std::string& settings = "") {
+        return PaintIn("Bristle Oils", variant, settings);
+    }
+    std::vector<uint32_t> PaintIn(const char* category, const char* variant, const std::string& settings = "") {
         NewDocument();
         std::ostringstream lines;
-        lines << "variant \"Orvella Brushes\" \"Bristle Oils\" \"" << variant << "\"\n" << settings;
+        lines << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant << "\"\n" << settings;
         lines << "start_random 7 7\nstroke_start\n";
         for (int i = 0; i <= 60; ++i)
             lines << "pnt x " << 30 + 4 * i << ".0 y " << 80 + (i % 20 < 10 ? i % 10 : 10 - i % 10) * 3
@@ -117,6 +121,18 @@ TEST_F(ProgramDeformableBristles, TheHeadSlidersChangeTheStroke) {
         const std::vector<uint32_t> changed = Paint("Deformable Round", c.line);
         EXPECT_GT(Differing(base, changed), 50);
     }
+}
+
+// A classic dab brush with the deformable switch on paints each point at the
+// tip of a bristle spine that bends and lags behind the pen: another stroke
+// than the plain brush's, the same on every run.
+TEST_F(ProgramDeformableBristles, AClassicDabBrushWithTheSwitchPaintsAtTheSpinesTip) {
+    const std::vector<uint32_t> plain = PaintIn("Basic Round", "Round");
+    const std::vector<uint32_t> bent = PaintIn("Basic Round", "Round", "deformable_brush checked\n");
+    EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the switch is on";
+    EXPECT_GT(Painted(bent), 500) << "the stroke painted";
+    EXPECT_GT(Differing(bent, plain), 200) << "the dabs follow the spine's tip";
+    EXPECT_TRUE(PaintIn("Basic Round", "Round", "deformable_brush checked\n") == bent) << "a second run";
 }
 
 } // namespace program_deformable_bristles_test

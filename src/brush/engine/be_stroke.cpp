@@ -13,7 +13,9 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/pixel_wells.h"
 #include "brush/media/airbrush_common.h"
+#include "brush/particles/deformable_brush.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "platform/classic/events.h"
@@ -73,6 +75,13 @@ canvas* drawing_buffer() { return *glbOrvella.main_drawing_buffer; }
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
 bool classic_dab() { return glbOrvella.bdef.dab_type < 8; }
+
+// A classic dab brush with the deformable flag paints at the tip of a
+// simulated bristle spine; not while a plug-in draws the stroke.
+bool use_deformable_bitmap_brush(const stroke_context& stroke) {
+    return !stroke.plugin.first_point && !stroke.plugin.next_point && !stroke.plugin.end && classic_dab() &&
+           use_deformable_brush();
+}
 
 // Dab types whose bearing or rotation follows the brush's base angle.
 bool angle_follows_base(int dab_type) {
@@ -238,6 +247,16 @@ void set_stroke_state() {
 void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option) {
     const brush_def_record& b = glbOrvella.bdef;
+    stroke.copies[copy].deformable.reset();
+    if (use_deformable_bitmap_brush(stroke)) {
+        // The point itself moves to the spine's tip; what follows uses it.
+        auto spine = std::make_shared<CDeformableBitmapBrush>();
+        spine->InitializeDeformableMedia(b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
+                                         b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
+        BrushTrackingState at{point, 0, 0, 0};
+        spine->UpdateDeformableMedia(&at, true);
+        stroke.copies[copy].deformable = std::move(spine);
+    }
     if (params.direc) *params.direc = 0x640000;
     *glbOrvella.stroke_direc = 0x640000;
     stroke.direction = 100.0f;
@@ -315,6 +334,10 @@ void unwrap_turn(int32_t& last, int32_t now) {
 void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                       bool option) {
     const brush_def_record& b = glbOrvella.bdef;
+    if (point != nullptr && stroke.copies[copy].deformable && use_deformable_bitmap_brush(stroke)) {
+        BrushTrackingState at{point, 0, 0, 0};
+        stroke.copies[copy].deformable->UpdateDeformableMedia(&at, false);
+    }
     BrushSavePnt& last = stroke.copies[copy].last_point;
     // 64-bit sides: the points of a segment may lie at opposite bounds.
     const int64_t dx = int64_t(point->x) - last.x, dy = int64_t(point->y) - last.y;
@@ -420,6 +443,11 @@ void EndStroke() {
 void BrushEngine_brush_draw_end(int mirror_count) {
     stroke_context& stroke = g_engine_stroke();
     const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
+    for (int c = 0; c < kSymmetryCopies; ++c) {
+        if (!stroke.copies[c].deformable) continue;
+        stroke.copies[c].deformable->TerminateDeformableMedia();
+        stroke.copies[c].deformable.reset();
+    }
     for (int c = 0; c < copies; ++c)
         stroke.copies[c].smoother.Clear();
     if (stroke.plugin.end) {

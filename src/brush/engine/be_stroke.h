@@ -17,6 +17,7 @@
 #include "brush/engine/grain_source.h"
 
 class picture;
+class CDeformableBitmapBrush;
 
 // Per-copy arrays have one entry per symmetry copy: entry 0 is the stroke
 // itself, n mirror axes use 2n entries.
@@ -64,6 +65,9 @@ struct stroke_copy_state {
     // tracking state pointing at it.
     BrushSavePnt tool_point;
     BrushTrackingState tool_tracking;
+    // A classic dab brush with the deformable flag: the bristle spine whose
+    // tip each point of the copy is moved to; null otherwise.
+    std::shared_ptr<CDeformableBitmapBrush> deformable;
 };
 
 // The stroke being drawn: its symmetry copies and the stroke-wide values.
