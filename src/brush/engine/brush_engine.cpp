@@ -6,7 +6,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <new>
 
@@ -43,16 +45,26 @@ template <class T>
 void release_per_thread(T**& array) {
     if (array) {
         for (int t = 0; t < g_brush_buffers().threads; ++t)
-            delete[] array[t];
+            std::free(array[t]);
         delete[] array;
     }
     array = nullptr;
 }
 
+// Zeroed buffers from calloc: large ones come as fresh pages that are only
+// touched where a dab uses them, where zeroing each in full would touch them
+// all (the dynamic stamp's buffers are sized for four times the largest brush).
 template <class T>
 T** make_per_thread(int threads, size_t count) {
     T** array = new T*[size_t(threads)]();
-    for (int t = 0; t < threads; ++t) array[t] = new T[count]();
+    for (int t = 0; t < threads; ++t) {
+        array[t] = static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T)));
+        if (array[t] == nullptr) {
+            for (int u = 0; u < t; ++u) std::free(array[u]);
+            delete[] array;
+            throw std::bad_alloc();
+        }
+    }
     return array;
 }
 
