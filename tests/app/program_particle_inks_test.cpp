@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <omp.h>
-#include <png.h>
 
 #include <fstream>
 #include <iterator>
@@ -19,22 +18,9 @@
 namespace program_particle_inks_test {
 
 // The saved picture decoded to RGB.
-struct Saved {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool read(const std::string& path) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-        width = int(image.width);
-        height = int(image.height);
-        return true;
-    }
+struct Saved : app_test::SavedRgb {
     bool dark(int x, int y) const {
-        const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        const uint8_t* p = at(x, y);
         return p[0] + p[1] + p[2] < 3 * 200;
     }
 };

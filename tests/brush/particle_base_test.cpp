@@ -189,19 +189,8 @@ protected:
     // A stroke of `count` samples from (x0, y0) to (x1, y1).
     void Stroke(TestParticlesBrush& brush, picture* target, float x0, float y0, float x1, float y1, int count) {
         main_drawing_buffer = dynamic_cast<canvas*>(target);
-        brush.SetUpStroke(target, main_drawing_buffer, nullptr);
         brush.painted.Nullify();
-        OwnedTrackingState prev, cur;
-        for (int i = 0; i < count; ++i) {
-            const float t = float(i) / float(count - 1);
-            cur = At(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, i);
-            PaintVectorArgs args;
-            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
-            prev = cur;
-        }
-        CRect end;
-        brush.EndStroke(end);
-        EXPECT_TRUE(end.IsEmpty());
+        particle_test::StrokeAlong(brush, target, main_drawing_buffer, x0, y0, x1, y1, count);
     }
 
     TestSampling sampling;

@@ -3,17 +3,47 @@
 // generator fixed so that every run paints the same pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/undo_fixture.h"
 #include "utility/pixel.h"
 
 namespace particle_test {
+
+// One full-pressure sample at (x, y) pixels.
+inline void SampleAt(OwnedTrackingState& s, float x, float y, int time) {
+    s.pnt.x = int32_t(x * 65536);
+    s.pnt.y = int32_t(y * 65536);
+    s.pnt.pressure = 0x10000;
+    s.pnt.time = time;
+}
+
+// A stroke of `count` samples (at least 2) in a line from (x0, y0) to
+// (x1, y1): set up on `target`, every sample painted, ended; the end of a
+// particle stroke reports no rectangle of its own.
+inline void StrokeAlong(CBrush& brush, picture* target, canvas* buffer, float x0, float y0, float x1, float y1,
+                        int count) {
+    brush.SetUpStroke(target, buffer, nullptr);
+    OwnedTrackingState prev, cur;
+    for (int i = 0; i < count; ++i) {
+        const float t = float(i) / float(count - 1);
+        SampleAt(cur, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, i);
+        PaintVectorArgs args;
+        brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+        prev = cur;
+    }
+    CRect end;
+    brush.EndStroke(end);
+    EXPECT_TRUE(end.IsEmpty());
+}
 
 // Strokes here are drawn without an undo step.
 class NoUndoHost : public IBrushHost {

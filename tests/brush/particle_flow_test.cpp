@@ -10,6 +10,7 @@
 #include <omp.h>
 
 #include "bristle_fixture.h"
+#include "particle_fixture.h"
 #include "brush/particles/flow_particles_brush.h"
 #include "brush/engine/brush_host.h"
 #include "brush/media/aa_line.h"
@@ -78,18 +79,7 @@ protected:
     }
     // A stroke of `count` samples from (x0, y0) to (x1, y1) on a document.
     static void Drag(FlowParticlesBrush& brush, canvas* target, float x0, float y0, float x1, float y1, int count) {
-        brush.SetUpStroke(target, target, nullptr);
-        OwnedTrackingState prev, cur;
-        for (int i = 0; i < count; ++i) {
-            const float t = float(i) / float(count - 1);
-            At(cur, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, i);
-            PaintVectorArgs args;
-            brush.PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
-            prev = cur;
-        }
-        CRect end;
-        brush.EndStroke(end);
-        EXPECT_TRUE(end.IsEmpty());
+        particle_test::StrokeAlong(brush, target, target, x0, y0, x1, y1, count);
     }
     // Strokes here save nothing for undo.
     struct Host : IBrushHost {
