@@ -197,6 +197,10 @@ OperationChangeDescription SetSelection::operator()(LayersDataSource* source) {
             c->Invalidate();
         }
     } else {
+        // No layer is selected: the canvas is current, so that what is
+        // painted next goes where the panel shows the selection.
+        if (c->selected_cruiser != nullptr && services.AcceptStateChange(842))
+            model.set_floating_picture(c, nullptr, true, true);
         LayerSelectionRecorder::get().record_layer_selection(c, true);
     }
     refresh_layer_panels(false);

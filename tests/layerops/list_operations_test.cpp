@@ -77,6 +77,12 @@ TEST_F(LayerOpsTest, SelectingALayerMakesItCurrentAndHoldsTheModelsSelectionRepo
     Perform(panel, Ops::SetSelection(c, b, true, false));
     EXPECT_FALSE(a->selected);
     EXPECT_EQ(c->selected_cruiser, b);
+    // Selecting the canvas's row makes the canvas current again.
+    Perform(panel, Ops::SetSelection(c, c, true, false));
+    EXPECT_EQ(c->selected_cruiser, nullptr);
+    EXPECT_FALSE(b->selected);
+    Perform(panel, Ops::SetSelection(c, b, true, false));
+    EXPECT_EQ(c->selected_cruiser, b);
     for (const auto& d : watch.seen) {
         EXPECT_NE(d.GetChangeDescription(), Layers::kChangeSelected);
         EXPECT_NE(d.GetChangeDescription(), Layers::kChangeSelectionExtended);
