@@ -25,6 +25,7 @@
 #include "app/app_services_impl.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "utility/stroke_point.h"
 
 namespace libmypaint_beside {
 
@@ -35,6 +36,18 @@ using Clock = std::chrono::steady_clock;
 struct Pt {
     double x, y;
 };
+
+// The path as the stroke driver's points (16.16), all at one pressure, a time step apart.
+inline std::vector<BrushSavePnt> StrokePoints(const std::vector<Pt>& path, int32_t pressure) {
+    std::vector<BrushSavePnt> points(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        points[i].x = int32_t(path[i].x * 65536.0);
+        points[i].y = int32_t(path[i].y * 65536.0);
+        points[i].pressure = pressure;
+        points[i].time = int32_t(i);
+    }
+    return points;
+}
 
 // The program, started once per process headless as its main does, with its data and
 // settings in a scratch folder.

@@ -130,13 +130,7 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool em
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
-    std::vector<BrushSavePnt> ours(theirs.size());
-    for (size_t i = 0; i < theirs.size(); ++i) {
-        ours[i].x = int32_t(theirs[i].x * 65536.0);
-        ours[i].y = int32_t(theirs[i].y * 65536.0);
-        ours[i].pressure = 0x10000;
-        ours[i].time = int32_t(i);
-    }
+    std::vector<BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
     int64_t our_dabs = 0, their_dabs = 0;
     double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {

@@ -65,13 +65,7 @@ inline OurParticleStroke PaintOurs(const std::vector<Pt>& path) {
     OurParticleStroke out;
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
-    std::vector<BrushSavePnt> stroke(path.size());
-    for (size_t i = 0; i < path.size(); ++i) {
-        stroke[i].x = int32_t(path[i].x * 65536.0);
-        stroke[i].y = int32_t(path[i].y * 65536.0);
-        stroke[i].pressure = 0xC000;
-        stroke[i].time = int32_t(i);
-    }
+    std::vector<BrushSavePnt> stroke = StrokePoints(path, 0xC000);
     const unsigned int mxcsr = _mm_getcsr();
     _mm_setcsr(Program::get().mxcsr());
     reset_store_report();

@@ -500,10 +500,9 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
     color.well = Wells::Preprocess(color.base, color.bled, glbOrvella.bdef.resat, current);
 }
 
-void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* previous, BrushTrackingState* current,
+void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
                                               CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
                                               ParticleColor& color, float opacity) {
-    (void)previous;
     if (current == nullptr || target == nullptr) return;
     const int32_t fx1 = to_fixed(x1), fy1 = to_fixed(y1);
     MovedSample at(current, fx1, fy1);
