@@ -343,7 +343,26 @@ MixerStatus CColorMixToolBase::DrawQuad(CColorMixCanvas* canvas, const gCRPoint&
         }
     };
 
+    // A horizontal side edge forming the top (bottom) leaves the first (last)
+    // row only partly covered: that row is painted over its whole span with
+    // the covered part.
+    bool flatTop = false, flatBottom = false;
+    if (maxY > minY) {
+        for (int e = 2; e < 4; ++e) {
+            const gCRPoint& a = *ends[e][0];
+            const gCRPoint& b = *ends[e][1];
+            if (a.y != b.y) continue;
+            flatTop = flatTop || a.y == minY;
+            flatBottom = flatBottom || a.y == maxY;
+        }
+    }
+    const float topCoverage = Clamp01(float(first) - minY), bottomCoverage = Clamp01(float(end) - maxY);
+
     for (int y = first; y < end; ++y) {
+        float rowCoverage = 1.0f;
+        if (flatTop && y == first) rowCoverage = std::min(rowCoverage, topCoverage);
+        if (flatBottom && y == end - 1) rowCoverage = std::min(rowCoverage, bottomCoverage);
+        if (rowCoverage <= 0) continue;
         RowCrossing L, R;
         L.x = 100000.0f;
         R.x = -100000.0f;
@@ -401,36 +420,9 @@ MixerStatus CColorMixToolBase::DrawQuad(CColorMixCanvas* canvas, const gCRPoint&
                 }
             }
         }
-        paintRow(y, start, stop, L, R, lr, rr, 1.0f);
+        paintRow(y, start, stop, L, R, lr, rr, rowCoverage);
     }
 
-    // A horizontal side edge that forms the top or the bottom of the
-    // quadrilateral lies between two sampled rows: the row it passes through
-    // is painted along the edge with the part of the row it covers.
-    if (maxY > minY) {
-        for (int e = 2; e < 4; ++e) {
-            const gCRPoint& a = *ends[e][0];
-            const gCRPoint& b = *ends[e][1];
-            if (a.y != b.y || a.x == b.x) continue;
-            int y;
-            float cov;
-            if (a.y == minY) {
-                y = first - 1;
-                cov = Clamp01(float(first) - minY);
-            } else if (a.y == maxY) {
-                y = end;
-                cov = Clamp01(float(end) - maxY);
-            } else {
-                continue;
-            }
-            if (y < 0 || y >= H || cov <= 0) continue;
-            const float v = e == 2 ? 0.0f : 1.0f;
-            // Along p0-p2 and p1-p3 u runs from 0 at the previous edge to 1 at the new one.
-            RowCrossing L{a.x, 0, v, e}, R{b.x, 1, v, e};
-            if (L.x > R.x) std::swap(L, R);
-            paintRow(y, Mixer::RoundNearest(L.x), Mixer::RoundNearest(R.x), L, R, Ramp{}, Ramp{}, cov);
-        }
-    }
     return kMixerOk;
 }
 
