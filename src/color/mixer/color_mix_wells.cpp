@@ -58,19 +58,21 @@ uint32_t FlatWellAtDepth(const unsigned int* column, int depth) {
 uint32_t CColorMixCanvas::BilinearFilter(uint32_t x0y1, uint32_t x1y1, uint32_t x0y0, uint32_t x1y0, float fx,
                                          float fy) {
     const uint32_t words[4] = {x0y0, x1y0, x0y1, x1y1};
-    const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-    float total = 0, red = 0, green = 0, blue = 0;
+    const double weights[4] = {(1.0 - fx) * (1.0 - fy), fx * (1.0 - fy), (1.0 - fx) * fy, double(fx) * fy};
+    // Each pixel counts by its weight times its coverage; the channels are the
+    // means under those products. Double sums keep a single pixel's channel exact.
+    double total = 0, red = 0, green = 0, blue = 0;
     for (int i = 0; i < 4; ++i) {
-        const float w = weights[i] * float(words[i] >> 24) / 255.0f;
+        const double w = weights[i] * double(words[i] >> 24) / 255.0;
         total += w;
-        red += w * float((words[i] >> 16) & 0xFFu) / 255.0f;
-        green += w * float((words[i] >> 8) & 0xFFu) / 255.0f;
-        blue += w * float(words[i] & 0xFFu) / 255.0f;
+        red += w * double((words[i] >> 16) & 0xFFu);
+        green += w * double((words[i] >> 8) & 0xFFu);
+        blue += w * double(words[i] & 0xFFu);
     }
-    if (total <= 0.000001f) return 0;
-    auto channel = [](float v) { return uint32_t(std::min(std::max(v, 0.0f), 255.0f)); };
-    return channel(255.0f * total) << 24 | channel(255.0f * red / total) << 16 |
-           channel(255.0f * green / total) << 8 | channel(255.0f * blue / total);
+    if (total <= 0.000001) return 0;
+    auto channel = [](double v) { return uint32_t(std::min(std::max(v + 1e-9, 0.0), 255.0)); };
+    return channel(255.0 * total) << 24 | channel(red / total) << 16 | channel(green / total) << 8 |
+           channel(blue / total);
 }
 
 void CColorMixCanvas::MultiColourSampleAroundPoint2D(const CColorMixTabletPoint& p, float radius) {
