@@ -258,15 +258,31 @@ TEST_F(MixerPalette, SwatchImageFramesOnlyTheCurrentSwatch) {
     DisposeHandle(block);
 }
 
-TEST_F(MixerPalette, ResetBeforeThePadExistsClearsTheFlagsOnly) {
-    ASSERT_EQ(CColorMixCanvas::Canvas(), nullptr);
-    MixerSwatchColours::instance().SetColour(5, 0x00010203u);
+TEST_F(MixerPalette, ResetClearsTheFlagsAndWithAPadTheSwatchesAndThePad) {
+    MixerSwatchColours& swatches = MixerSwatchColours::instance();
+    const unsigned int first = swatches.GetColour(5);
+    // The pad is made once per process: a run of this file alone starts
+    // without one.
+    if (CColorMixCanvas::Canvas() == nullptr) {
+        swatches.SetColour(5, 0x00010203u);
+        Mixer::State().somethingChanged = true;
+        Mixer::State().loadedPrefs = true;
+        ResetColorMixer();
+        EXPECT_FALSE(Mixer::State().somethingChanged);
+        EXPECT_FALSE(Mixer::State().loadedPrefs);
+        EXPECT_EQ(swatches.GetColour(5) & 0xFFFFFFu, 0x010203u) << "no pad: the swatches stay";
+    }
+    CColorMixCanvas::instance().Clear();
+    ASSERT_NE(CColorMixCanvas::Canvas(), nullptr);
+    swatches.SetColour(5, first ^ 0x00FFFFFFu);
+    CColorMixCanvas::Canvas()->Row(10)[10] = CPixel(0xFF123456u);
     Mixer::State().somethingChanged = true;
     Mixer::State().loadedPrefs = true;
     ResetColorMixer();
     EXPECT_FALSE(Mixer::State().somethingChanged);
     EXPECT_FALSE(Mixer::State().loadedPrefs);
-    EXPECT_EQ(MixerSwatchColours::instance().GetColour(5) & 0xFFFFFFu, 0x010203u);
+    EXPECT_EQ(swatches.GetColour(5), first);
+    EXPECT_NE(uint32_t(CColorMixCanvas::Canvas()->Row(10)[10]), 0xFF123456u);
 }
 
 // What the program's colour area registers: the engine's wells, the pad for
