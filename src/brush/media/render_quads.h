@@ -5,17 +5,11 @@
 // turn can cut the history back.
 #pragma once
 
+#include "brush/media/tablet_point.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// A tablet sample in tool units: position in pixels, pressure, tilt and
-// bearing. Geometry reads only x and y; the rest is carried along.
-struct CColorMixTabletPoint {
-    float x = 0, y = 0, pressure = 0, tilt = 0, bearing = 0;
-
-    bool operator==(const CColorMixTabletPoint&) const = default;
-};
 
 // One painted row span: the row and its first and last (inclusive) columns.
 struct Scanline {

@@ -3,6 +3,8 @@
 // status codes its operations return.
 #pragma once
 
+#include "brush/media/tablet_point.h"
+
 #include <cstdint>
 
 // The mixer pad is this many pixels across and down.
@@ -28,16 +30,6 @@ struct gCRect {
 
 struct gCRPoint {
     float x = 0, y = 0;
-};
-
-// One pointer sample: position, pressure and two further pen channels that
-// the tools carry along with the pressure.
-struct CColorMixTabletPoint {
-    float x = 0, y = 0, pressure = 0, tilt = 0, bearing = 0;
-    bool operator==(const CColorMixTabletPoint& o) const {
-        return x == o.x && y == o.y && pressure == o.pressure && tilt == o.tilt && bearing == o.bearing;
-    }
-    bool operator!=(const CColorMixTabletPoint& o) const { return !(*this == o); }
 };
 
 // The generator whose state's low word seeds the mixer noise.

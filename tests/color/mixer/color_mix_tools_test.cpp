@@ -237,6 +237,8 @@ TEST_F(MixerTools, ProtectAreaClipsAndCopiesThePad) {
 
 TEST_F(MixerTools, RowExtentsWidenAndClearToTheLastRow) {
     CColorMixOilPaint tool;
+    // The pad is the program's one: start from no painted rows, whatever ran before.
+    Pad().ResetInvLut();
     gCRect r{10, 20, 30, 40};
     tool.SetCanvasInvalidationArea(&Pad(), r);
     EXPECT_EQ(Pad().RowLeft()[20], 10);
