@@ -7,10 +7,14 @@
 #include "platform/ui/ui_geometry.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <limits>
@@ -254,7 +258,11 @@ void MixerPadView::enterEvent(QEnterEvent* event) {
     mPointerOver = true;
     // The keys held over the pad switch its tools: the view takes the
     // keyboard while the pointer is over it and gives it back on leaving.
-    if (QWidget* focused = QApplication::focusWidget(); focused != this) {
+    // A line being typed keeps it.
+    QWidget* focused = QApplication::focusWidget();
+    const bool typing = qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused) ||
+                        qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused);
+    if (focused != this && !typing) {
         mFocusBefore = focused;
         setFocus(Qt::MouseFocusReason);
     }
