@@ -95,6 +95,8 @@ public:
     virtual bool test_color_set_changes() { return true; }
     // Saves the mixer pad; false when that failed and the quit must stop.
     virtual bool ColorMixPersistData() { return true; }
+    // The application's finalisation: the colours let go of what they hold.
+    virtual void finalizeColors() {}
 };
 
 // The user's state outside the preference records that a quit or a

@@ -89,6 +89,7 @@ void finalize_application(bool appStarted) {
     (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();
     CloseContentLibraries();
+    Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);
 }
 

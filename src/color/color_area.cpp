@@ -12,6 +12,9 @@
 #include "color/color_set_storage.h"
 #include "color/color_sets.h"
 #include "color/current_color.h"
+#include "color/mixer/color_mix_canvas.h"
+#include "color/mixer/mixer_area.h"
+#include "color/mixer/mixer_files.h"
 #include "color/printable_colors.h"
 #include "content/types/color_set_library.h"
 #include "script/recording.h"
@@ -78,7 +81,9 @@ public:
     }
 };
 
-// Changed colour sets are written when the program quits.
+// Changed colour sets are written when the program quits, and the mixer's
+// swatches and pad are kept (a failed save stops the quit); at the end the
+// mixer's pad goes.
 class AreaColorState : public App::IColorState {
 public:
     bool test_color_set_changes() override {
@@ -89,6 +94,8 @@ public:
         }
         return true;
     }
+    bool ColorMixPersistData() override { return ::ColorMixPersistData(); }
+    void finalizeColors() override { CColorMixCanvas::Finalize(); }
 };
 
 // A colour chosen from a colour-set library becomes the active colour.
@@ -132,6 +139,7 @@ void RegisterColorArea() {
     AddColorPaletteActionRows();
     attach_printable_color_check();
     RegisterProgramColorSetSources();
+    RegisterMixerArea();
     // The panels bind to these sources by name: they exist from the start.
     CurrentColor::instance();
     ColorPanelView::instance();

@@ -354,7 +354,6 @@ const InterfaceSlot kInterfaceSlots[] = {
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_4_pt_tiling", "cloning and auto-painting"},
-    {"proc_MixerBrushSize_slider", "colour selection"},
     {"proc_add_color_to_color_set", "colour selection"},
     {"proc_adjust_color", "effects"},
     {"proc_adjust_dye", "effects"},
@@ -579,7 +578,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IGuideTools", "picture model and undo"},
     {"IHoseClipHost", "brush engine"},
     {"ILatticeGrain", "wet media"},
-    {"IMixerBrushWells", "brush engine"},
     {"IMosaicEffect", "picture model and undo"},
     {"IPaintSurface", "picture model and undo"},
     {"IPluginBrushes", "brush definition"},

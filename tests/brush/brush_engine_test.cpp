@@ -8,6 +8,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/digital_wet.h"
@@ -189,13 +190,13 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     static bool previewing;
     invalidated = 0;
     previewing = false;
-    struct Wells : IEngineColourHost {
-        void invalidate_mixer_wells() override { ++invalidated; }
+    struct Wells : IMixerBrushWells {
+        void invalidate_wells() override { ++invalidated; }
     } wells;
     struct Preview : IEngineVariantHost {
         bool doing_stroke_preview() override { return previewing; }
     } preview;
-    EngineColourHost::set(&wells);
+    MixerBrushWells::set(&wells);
     EngineVariantHost::set(&preview);
     brush_color_change();
     EXPECT_EQ(invalidated, 1);
@@ -203,6 +204,7 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     brush_color_change();
     EXPECT_EQ(invalidated, 1);
     clear_engine_hosts();
+    MixerBrushWells::set(nullptr);
     brush_color_change(); // no host functions: nothing happens
 }
 

@@ -16,6 +16,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
@@ -208,7 +209,7 @@ void brush_color_change() {
     if (glbCBrush && *glbCBrush) (*glbCBrush)->color = glbOrvella.foreground_color;
     if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
     const bool previewing = EngineVariantHost::get().doing_stroke_preview();
-    if (!previewing) EngineColourHost::get().invalidate_mixer_wells();
+    if (!previewing) MixerBrushWells::get().invalidate_wells();
 }
 
 bool test_brush_buffers_allocated() {

@@ -53,13 +53,13 @@ public:
 };
 using EngineAppHost = Registered<IEngineAppHost>;
 
-// The current colour: the printable-colours check and the mixer's wells.
+// The current colour: the printable-colours check and the colour
+// variability callback (the mixer's wells are IMixerBrushWells).
 class IEngineColourHost {
 public:
     virtual ~IEngineColourHost() = default;
     // May adjust the dab colour (the state's first word) in place.
     virtual void printable_color_check(brush_state_record* /*state*/) {}
-    virtual void invalidate_mixer_wells() {}
     // The brush's colour and location procedures were chosen again.
     virtual void color_variability_changed() {}
 };

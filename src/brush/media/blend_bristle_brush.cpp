@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/paint_well.h"
 #include "picture/picture.h"
 #include "utility/color_mix.h"
@@ -111,10 +114,21 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
     m_trailRate = 0.1 * std::pow(1.0 - e.oil_trailoff, 5) + 0.0005;
     m_noiseOffset += 1000000u;
     CRandom& rnd = *globals->random;
+    IMixerBrushWells& mixer = MixerBrushWells::get();
+    const bool charged = mixer.charge_well_from_mixer();
     for (int i = 0; i < m_bristleCount; ++i) {
         TBristlePoint& p = m_bristles[i];
         p.dirt = float(uniform(rnd) * 0.9 + 0.1);
-        p.load = float((m_loadScale + (uniform(rnd) - 0.5) * e.oil_bristling * m_loadScale) * p.opacity);
+        const double share = m_loadScale + (uniform(rnd) - 0.5) * e.oil_bristling * m_loadScale;
+        if (charged) {
+            // Charged from the mixer: its colour there, loaded as thickly as
+            // the mixer is covered.
+            const uint32_t m = mixer.mixer_well_color(p.unitX, p.unitY);
+            p.colour = p.carriedColour = m & 0x00FFFFFFu;
+            p.load = float((m >> 24) * 0.003921569 * p.opacity * share);
+        } else {
+            p.load = float(share * p.opacity);
+        }
         BrushSavePnt at = cur ? *cur->point : BrushSavePnt{};
         at.x = int32_t(p.x * 65536);
         at.y = int32_t(p.y * 65536);
@@ -131,6 +145,17 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
         p.prevX = p.x;
         p.prevY = p.y;
     }
+}
+
+void CBristleBlendBrush::LeavePaintAtEnd() {
+    if (!m_dirtyMode || EngineVariantHost::get().doing_stroke_preview()) return;
+    // The dirty brush leaves the colours it carries in the mixer's grid, from
+    // which the next stroke is charged.
+    std::vector<uint32_t> grid(size_t(kMixerBrushWells) * kMixerBrushWells);
+    for (int i = 0; i < kMixerBrushWells; ++i)
+        for (int j = 0; j < kMixerBrushWells; ++j)
+            grid[size_t(i) * kMixerBrushWells + j] = GetBrushColor(i / 100.0, j / 100.0);
+    MixerBrushWells::get().copy_to_2d_brush_wells(grid.data());
 }
 
 void CBristleBlendBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,

@@ -3,7 +3,8 @@
 // picks paint up where the canvas holds more than it does, mixes the colour
 // it carries with the colour under it, and can be pushed into clumps by a
 // smooth noise field. Long segments are cut into short steps so the mixing
-// keeps pace with the pen.
+// keeps pace with the pen. At the end of a stroke a dirty brush can leave
+// the colours it carries in the colour mixer.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ public:
     void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
     void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
                         CRect& changed, int index) override;
+
+    // A dirty-mode brush, outside a stroke preview, hands the colours its
+    // bristles carry to the mixer as a 100 x 100 grid.
+    void LeavePaintAtEnd() override;
 
     // Paints a segment longer than half the radius in equal steps.
     void PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur, double length,

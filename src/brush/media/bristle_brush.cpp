@@ -14,6 +14,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
@@ -339,8 +340,9 @@ void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTracki
 }
 
 void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixer) {
-    (void)charge_from_mixer; // the colour mixer does not charge brushes here
     const brush_def_record& b = glbOrvella.bdef;
+    IMixerBrushWells& mixer = MixerBrushWells::get();
+    const bool charged = charge_from_mixer && mixer.charge_well_from_mixer();
     const bool ink = bristle_liquid_ink_kind(type);
     const bool thick = bristle_thick_kind(type);
     CStrokeData d;
@@ -353,6 +355,13 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
             v = TVectorizationState{p.x, p.y, d.pressure, d.tilt, d.bearing, d.wheel,
                                     p.size * b.radius * advance};
         } else if (!thick) {
+            if (charged) {
+                // The mixer's paint under the bristle: its colour, and its
+                // coverage thins the bristle (bare paper gives no paint).
+                const uint32_t m = mixer.mixer_well_color(p.unitX, p.unitY);
+                p.colour = m & 0x00FFFFFFu;
+                p.opacity = p.opacity * float(m >> 24) / 255.0f;
+            }
             const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(sample, p.colour);
             if (m_cloneColours) p.colour = p.wellColour = CloneColour(p.x, p.y, p.colour, cur);
@@ -614,6 +623,7 @@ void CBristleBrush::EndStroke(CRect& changed) {
         Update(painted, false);
         UpdateDeformableMedia(BristleSet(), nullptr, false);
     }
+    LeavePaintAtEnd();
     SetUp();
     changed.Nullify();
     if (m_line) BristleLines::get().delete_line(m_line);

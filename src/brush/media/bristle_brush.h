@@ -202,8 +202,13 @@ protected:
     // bristle's path into the ink layer, with `cur`'s pen readings); the
     // knife widens each bristle's rectangle.
     void DrawPending(BlendMode mode, CRect& changed, bool widen, BrushTrackingState* cur = nullptr);
-    // Well start colours and previous positions at the first point.
+    // Well start colours and previous positions at the first point; with
+    // `charge_from_mixer`, and when the mixer charges brushes, each bristle
+    // takes its colour and coverage from the mixer's paint at its place.
     void StartBristles(BrushTrackingState* cur, bool charge_from_mixer);
+    // At the end of a stroke, before the bristles are drawn afresh: where
+    // the paint the bristles carry goes (nowhere here).
+    virtual void LeavePaintAtEnd() {}
     void FreeBristles();
     bool AllocateBristles(int count);
     void SaveRandom();

@@ -28,6 +28,11 @@ public:
 protected:
     // The protect square around q.
     gCRect ProtectSquare(const CColorMixTabletPoint& q) const;
+    // The paint model of one pad pixel. The smear tool's texture is finer
+    // and it carries on with a deposit of 0 (which leaves the pixel as it was).
+    void PaintPixel(uint32_t* pixel, const gCRPoint& uv, float width, float coverage, int id, bool smear) const;
+    // The pad pixel under pad point (x, y), or null off the pad.
+    static const uint32_t* PadPixelAt(CColorMixCanvas* canvas, int x, int y);
 
     int32_t m_distance = 0; // 16.16; the noise's x coordinate
     CColorMixTabletPoint m_firstDabPoint[kMixerPointers];

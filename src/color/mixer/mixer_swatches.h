@@ -4,6 +4,9 @@
 // the active colour or stores the active colour into it.
 #pragma once
 
+#include "databinding/list_data_source.h"
+#include "platform/binding/data_binding_events.h"
+
 #include <cstdint>
 
 constexpr int kMixerSwatchCount = 42;
@@ -22,4 +25,22 @@ public:
     unsigned int GetColour(unsigned short index) const;
     void SetCurrent(int index);
     int Current() const;
+
+    // Rebuilds the list from the colours.
+    void redoDataSource();
+    // The swatch click: picks (index below 42) or stores the active colour.
+    void onMouseClick(const Zantiq::Orvella::DataBinding::IEventSender* sender,
+                      const Zantiq::Orvella::DataBinding::IEventArguments* arguments);
+    const Zantiq::Orvella::DataBinding::ListDataSource<int>& List() const { return m_list; }
+
+private:
+    MixerSwatchColours();
+    ~MixerSwatchColours() = default;
+    MixerSwatchColours(const MixerSwatchColours&) = delete;
+    MixerSwatchColours& operator=(const MixerSwatchColours&) = delete;
+
+    uint32_t m_colours[kMixerSwatchCount];
+    int m_current = -1;
+    Zantiq::Orvella::DataBinding::ListDataSource<int> m_list;
+    Zantiq::Orvella::DataBinding::EventHandler<MixerSwatchColours> m_click;
 };

@@ -1,0 +1,8 @@
+#include "brushparams/brush_rebuild.h"
+
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+
+void set_up_new_brushes() {
+    if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+}

@@ -1,0 +1,15 @@
+// The mixer's module-wide flags and its current pad file name, kept in one
+// object made on first use.
+#include "color/mixer/mixer_state.h"
+
+#include "platform/core/main_thread.h"
+
+namespace Mixer {
+
+ModuleState& State() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static ModuleState state;
+    return state;
+}
+
+} // namespace Mixer

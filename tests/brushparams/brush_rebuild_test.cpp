@@ -1,0 +1,61 @@
+// Building the engine's brushes again: the selected media tools are set up
+// again for engine dab types only.
+#include "brushparams/brush_rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+
+namespace brush_rebuild_test {
+
+class SetUpCountingTool : public CBrush {
+public:
+    SetUpCountingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+    int SetUp() override {
+        ++set_ups;
+        return 0;
+    }
+    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
+                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void EndStroke(CRect&) override {}
+    CPixel GetColor() override { return CPixel(globals->color); }
+    void SetColor(CPixel) override {}
+    void Reset(int) override {}
+    static inline int set_ups = 0;
+};
+
+class BrushRebuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_brush_factory(0, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new SetUpCountingTool(t, g); });
+        ASSERT_TRUE(CBrushInit());
+        CBrushInterface::instance().rendered_brush_update(8, 0);
+        SetUpCountingTool::set_ups = 0;
+    }
+    void TearDown() override {
+        CBrushDispose();
+        register_brush_factory(0, nullptr);
+        glbOrvella = OrvellaGlobalContext{};
+    }
+};
+
+TEST_F(BrushRebuildTest, OnlyEngineDabTypesSetTheToolsUpAgain) {
+    struct Case {
+        int dab_type;
+        bool rebuilt;
+    };
+    for (const Case c : {Case{0, false}, Case{7, false}, Case{8, true}, Case{30, true}}) {
+        SetUpCountingTool::set_ups = 0;
+        glbOrvella.bdef.dab_type = c.dab_type;
+        set_up_new_brushes();
+        if (c.rebuilt)
+            EXPECT_GT(SetUpCountingTool::set_ups, 0) << c.dab_type;
+        else
+            EXPECT_EQ(SetUpCountingTool::set_ups, 0) << c.dab_type;
+    }
+}
+
+} // namespace brush_rebuild_test
