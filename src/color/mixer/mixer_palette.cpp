@@ -10,6 +10,8 @@
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
 #include "platform/classic/fix_math.h"
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
@@ -244,6 +246,15 @@ namespace {
 
 
 
+// A choice in the pads menu: the entry's index selects that pad in the
+// pads list, whose listener loads it.
+void chooseMixerPad(const CMDParams& params) {
+    using namespace Zantiq::Orvella::DataBinding;
+    auto* pads = dynamic_cast<IListDataSource*>(DataSourceRegistry::instance()->find("MixerPads-List-Datasource", false));
+    if (pads == nullptr || params.itemIndex < 0 || static_cast<unsigned long>(params.itemIndex) >= pads->count()) return;
+    pads->setSelectedIndex(static_cast<unsigned long>(params.itemIndex));
+}
+
 struct MixerCommandRow {
     const char* key;
     void (*handler)(const CMDParams&);
@@ -264,6 +275,7 @@ const MixerCommandRow kMixerCommands[] = {
     {"MenuMixerPal|Add_Swatch_to_Color_Set", [](const CMDParams&) { add_mixer_swatch_to_colset(); }},
     {"MenuMixerPal|Load_Mixer_Colors", [](const CMDParams&) { load_mixer_colors(TKvoStringUTF8()); }},
     {"MenuMixerPal|Save_Mixer_Colors", [](const CMDParams&) { save_mixer_colors(); }},
+    {"MenuMixerPal|MixerPads_Click", &chooseMixerPad},
 };
 // clang-format on
 

@@ -300,6 +300,26 @@ TEST_F(MixerPalette, TheProgramReachesThePalette) {
         CMDParams{});
     EXPECT_TRUE(Mixer::State().somethingChanged);
 
+    // The menu's switches: brush loading tells its control, the mixing mode
+    // marks the mixer changed.
+    watcher.calls.clear();
+    const bool loading = CColorMixCanvas::IsMixerBrushLoading();
+    get_handler("MenuMixerPal|Dirty_Brush_Mode")(CMDParams{});
+    get_handler("MenuMixerPal|Dirty_Brush_Mode")(CMDParams{});
+    EXPECT_EQ(CColorMixCanvas::IsMixerBrushLoading(), loading);
+    EXPECT_EQ(watcher.calls, (std::vector<std::string>{loading ? "SetBool(0,f)" : "SetBool(1,f)",
+                                                        loading ? "SetBool(1,f)" : "SetBool(0,f)"}));
+    Mixer::State().somethingChanged = false;
+    const bool subtractive = CColorMixCanvas::IsSubtractiveMode();
+    get_handler("MenuMixerPal|Use_Subtractive_Mixing")(CMDParams{});
+    EXPECT_NE(CColorMixCanvas::IsSubtractiveMode(), subtractive);
+    EXPECT_TRUE(Mixer::State().somethingChanged);
+    get_handler("MenuMixerPal|Use_Subtractive_Mixing")(CMDParams{});
+    // A pads menu choice beyond the listed pads loads nothing.
+    Mixer::State().somethingChanged = false;
+    get_handler("MenuMixerPal|MixerPads_Click")(CMDParams(0, 500, "MenuMixerPal|MixerPads_Click", "", ""));
+    EXPECT_FALSE(Mixer::State().somethingChanged);
+
     // The slider's control function sets the size and records it.
     ValueControl slider;
     slider.fixed = 0x00100000;
