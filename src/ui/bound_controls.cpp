@@ -1061,12 +1061,30 @@ QWidget* ControlBindings::buildMixerControl(const ControlLayout& control, QWidge
         }
         guard->setSwatches(std::move(swatches));
     };
-    if (DataBinding::IListDataSource* list = FindList(name)) {
-        auto responder = std::make_unique<ListResponder>(refresh);
-        list->PropertyChanged()->registerForEvent(responder.get());
-        mResponders.push_back(std::move(responder));
-    }
-    refresh();
+    // The list may be made after the palette (the swatches are made on first
+    // use): it is looked for again whenever a source of its name is added or
+    // changes, and when the grid shows, once the event loop runs.
+    struct Hooked {
+        DataBinding::IListDataSource* list = nullptr;
+        std::unique_ptr<ListResponder> responder;
+    };
+    auto hooked = std::make_shared<Hooked>();
+    auto attach = [name, hooked, refresh] {
+        DataBinding::IListDataSource* list = FindList(name);
+        if (list != nullptr && list != hooked->list) {
+            hooked->list = list;
+            hooked->responder = std::make_unique<ListResponder>(refresh);
+            list->PropertyChanged()->registerForEvent(hooked->responder.get());
+        }
+        refresh();
+    };
+    attach();
+    mListeners.push_back(std::make_unique<SourceBinding>(name, [guard, attach](IDataSource*) {
+        if (guard) QTimer::singleShot(0, guard, attach);
+    }));
+    grid->onShown = [guard, attach] {
+        if (guard) QTimer::singleShot(0, guard, attach);
+    };
     grid->onClicked = [event = control.event](bool pick, int index) {
         if (index < 0 || index > 0xFFFF) return;
         // Bound at each click, so that a responder filed later is found too.

@@ -357,6 +357,11 @@ void MixerSwatchGrid::paintEvent(QPaintEvent*) {
     }
 }
 
+void MixerSwatchGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (onShown) onShown();
+}
+
 void MixerSwatchGrid::mousePressEvent(QMouseEvent* event) {
     const bool store = event->button() == Qt::RightButton ||
                        (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));

@@ -105,6 +105,8 @@ public:
     QRect cellRect(int n) const;
     // pick: take the swatch's colour (true) or store the active colour into it.
     std::function<void(bool pick, int index)> onClicked;
+    // The grid is shown.
+    std::function<void()> onShown;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -113,6 +115,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int columns(int width) const;

@@ -336,6 +336,7 @@ struct SwatchWatch : DataBinding::EventResponder {
 TEST_F(MixerWidgets, SwatchesShowTheirCaptionsColoursAndTellPickOrStore) {
     ScratchFolder folder;
     folder.write("Palettes/Mixer.xml", "<palette name=\"Mixer\"><mixerswatches source=\"test-mixer-swatches\" "
+                                       "event=\"test-swatch-click\"/><mixerswatches source=\"test-late-swatches\" "
                                        "event=\"test-swatch-click\"/></palette>");
     DataBinding::ListDataSource<int> list("test-mixer-swatches", -1, false);
     list.addBack(0, L"R:224, G:29, B: 45");
@@ -346,8 +347,9 @@ TEST_F(MixerWidgets, SwatchesShowTheirCaptionsColoursAndTellPickOrStore) {
     QtUserExperience& ux = start(folder.path());
     QDockWidget* palette = ux.mainWindow().palette("Mixer");
     ASSERT_NE(palette, nullptr);
-    auto* grid = palette->findChild<MixerSwatchGrid*>();
-    ASSERT_NE(grid, nullptr);
+    const QList<MixerSwatchGrid*> grids = palette->findChildren<MixerSwatchGrid*>();
+    ASSERT_EQ(grids.size(), 2);
+    MixerSwatchGrid* grid = grids[0];
     ASSERT_EQ(grid->swatches().size(), 3u);
     EXPECT_EQ(grid->swatches()[0].rgb, 0xE01D2Du);
     EXPECT_EQ(grid->swatches()[1].rgb, 0x039940u);
@@ -370,6 +372,19 @@ TEST_F(MixerWidgets, SwatchesShowTheirCaptionsColoursAndTellPickOrStore) {
     list.addBack(0, L"R:1, G:2, B: 3");
     ASSERT_EQ(grid->swatches().size(), 1u);
     EXPECT_EQ(grid->swatches()[0].rgb, 0x010203u);
+
+    // A list made after the palette is found once the event loop runs, and
+    // followed from then on.
+    EXPECT_TRUE(grids[1]->swatches().empty());
+    {
+        DataBinding::ListDataSource<int> late("test-late-swatches", -1, false);
+        late.addBack(3, L"R:9, G:8, B: 7");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grids[1]->swatches().size(), 1u);
+        EXPECT_EQ(grids[1]->swatches()[0].index, 3);
+        late.addBack(4, L"R:1, G:1, B: 1");
+        EXPECT_EQ(grids[1]->swatches().size(), 2u);
+    }
     DataBinding::EventResponderRegistry::instance()->remove(&watch);
 }
 
