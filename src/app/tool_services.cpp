@@ -18,6 +18,7 @@
 #include "app/current_colours.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
+#include "platform/ui/keyboard_state.h"
 #include "content/content_folders.h"
 #include "document/enhanced_ghost.h"
 #include "document/edit_area.h"
@@ -139,6 +140,9 @@ public:
 class ShellToolEnvironment : public Tools::IToolEnvironment {
 public:
     void SetCursor(int number) override { Document::CursorDisplay::get().show(number); }
+    // The keys held now, as the window system's keyboard state tells them.
+    uint32_t CurrentModifiers() override { return Platform::KeyboardState::get().HeldModifiers(); }
+    bool IsSpaceDown() override { return Platform::KeyboardState::get().IsSpaceDown(); }
     bool FeatureEnabled(const char* name) override { return Feature::Enabled(name); }
     bool ShowBrushGhost() override { return prefs[kPrefsShowGhost] != 0; }
 };

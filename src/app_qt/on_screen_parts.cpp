@@ -3,6 +3,7 @@
 #include "app/feature.h"
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
+#include "app_qt/keyboard_state.h"
 #include "app_qt/progress_window.h"
 #include "app_qt/semi_modal_host.h"
 #include "app_qt/system_clipboard.h"
@@ -356,6 +357,8 @@ void RegisterOnScreenParts() {
     RegisterSystemClipboard();
     // The dialogs that stay open beside the documents.
     RegisterSemiModalHost();
+    // The tools read the modifiers and the space bar held now.
+    RegisterKeyboardState();
 }
 
 void RegisterHeadlessJobParts() {

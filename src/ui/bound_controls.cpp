@@ -7,6 +7,7 @@
 #include "content/library.h"
 #include "databinding/data_formatter.h"
 #include "databinding/data_source_registry.h"
+#include "databinding/color_swatch_event.h"
 #include "databinding/events.h"
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
@@ -15,6 +16,7 @@
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
 #include "ui/layers_panel.h"
+#include "ui/mixer_widgets.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
@@ -25,10 +27,12 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -640,6 +644,13 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         made = slot;
         break;
     }
+    case Kind::MixerPad:
+    case Kind::MixerSwatches:
+        made = buildMixerControl(control, parent);
+        break;
+    case Kind::MenuButton:
+        made = buildMenuButton(control, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -955,6 +966,134 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
     }
     fill();
     return made;
+}
+
+namespace {
+
+// A menu button's menu as it is now: its items enabled and checked as their
+// update functions say, each run through the command table as a menu item
+// is; a list shows its source's entries, the selected one checked, and a
+// pick selects the entry (the source is looked up again at the pick: it may
+// have gone).
+void FillCommandMenu(QMenu* menu, const std::vector<ControlLayout>& items) {
+    for (const ControlLayout& item : items) {
+        switch (item.kind) {
+        case ControlLayout::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case ControlLayout::Kind::Submenu: {
+            QMenu* sub = menu->addMenu(ItemText(item.key));
+            sub->setObjectName(QString::fromStdString(item.key));
+            FillCommandMenu(sub, item.children);
+            break;
+        }
+        case ControlLayout::Kind::MenuList: {
+            DataBinding::IListDataSource* list = FindList(item.source);
+            if (list == nullptr) break;
+            const unsigned long selected = list->getSelectedIndex();
+            for (unsigned long row = 0; row < list->count(); ++row) {
+                QAction* action = menu->addAction(QString::fromStdWString(list->getValueAtIndex(row)));
+                action->setCheckable(true);
+                action->setChecked(row == selected);
+                action->setEnabled(list->getIsEnabledAtIndex(row));
+                QObject::connect(action, &QAction::triggered, [source = item.source, row] {
+                    if (DataBinding::IListDataSource* now = FindList(source); now && row < now->count())
+                        now->setSelectedIndex(row);
+                });
+            }
+            break;
+        }
+        default: {
+            QAction* action = menu->addAction(ItemText(item.key));
+            action->setObjectName(QString::fromStdString(item.key));
+            action->setEnabled(is_command_enabled(item.key, {}));
+            if (is_command_checked(item.key, {})) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            QObject::connect(action, &QAction::triggered, [key = item.key] {
+                execute_command(key, CMDParams(0, 0, key, std::string(), key));
+            });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+QWidget* ControlBindings::buildMenuButton(const ControlLayout& control, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(ItemText(control.key));
+    button->setObjectName(QString::fromStdString(control.key));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QString::fromStdString(control.key));
+    // Made anew each time it opens, so that states and lists are current.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, items = control.children] {
+        menu->clear();
+        FillCommandMenu(menu, items);
+    });
+    FillCommandMenu(menu, control.children);
+    button->setMenu(menu);
+    return button;
+}
+
+QWidget* ControlBindings::buildMixerControl(const ControlLayout& control, QWidget* parent) {
+    if (control.kind == ControlLayout::Kind::MixerPad) return new MixerPadView(parent);
+    // The swatches of a list whose captions name their colours; a click fires
+    // the event with the swatch's index and whether to pick or store.
+    auto* grid = new MixerSwatchGrid(parent);
+    QPointer<MixerSwatchGrid> guard(grid);
+    const std::string name = control.source;
+    auto refresh = [guard, name] {
+        if (!guard) return;
+        std::vector<MixerSwatchGrid::Swatch> swatches;
+        if (DataBinding::IListDataSource* list = FindList(name)) {
+            auto* keyed = dynamic_cast<DataBinding::ListDataSource<int>*>(list);
+            for (unsigned long row = 0; row < list->count(); ++row) {
+                MixerSwatchGrid::Swatch swatch;
+                swatch.index = keyed ? keyed->getKeyAtIndex(row) : int(row);
+                swatch.rgb = ParseSwatchCaption(list->getValueAtIndex(row));
+                swatches.push_back(swatch);
+            }
+        }
+        guard->setSwatches(std::move(swatches));
+    };
+    // The list may be made after the palette (the swatches are made on first
+    // use): it is looked for again whenever a source of its name is added or
+    // changes, and when the grid shows, once the event loop runs.
+    struct Hooked {
+        DataBinding::IListDataSource* list = nullptr;
+        std::unique_ptr<ListResponder> responder;
+    };
+    auto hooked = std::make_shared<Hooked>();
+    auto attach = [name, hooked, refresh] {
+        DataBinding::IListDataSource* list = FindList(name);
+        if (list != nullptr && list != hooked->list) {
+            hooked->list = list;
+            hooked->responder = std::make_unique<ListResponder>(refresh);
+            list->PropertyChanged()->registerForEvent(hooked->responder.get());
+        }
+        refresh();
+    };
+    attach();
+    mListeners.push_back(std::make_unique<SourceBinding>(name, [guard, attach](IDataSource*) {
+        if (guard) QTimer::singleShot(0, guard, attach);
+    }));
+    grid->onShown = [guard, attach] {
+        if (guard) QTimer::singleShot(0, guard, attach);
+    };
+    grid->onClicked = [event = control.event](bool pick, int index) {
+        if (index < 0 || index > 0xFFFF) return;
+        // Bound at each click, so that a responder filed later is found too.
+        DataBinding::Event fired;
+        if (!DataBinding::EventResponderRegistry::instance()->bind(event, &fired)) return;
+        const DataBinding::ColorSwatchEventArgs arguments(pick, uint16_t(index));
+        fired.fireEvent(nullptr, &arguments);
+    };
+    return grid;
 }
 
 } // namespace Zantiq::Orvella::UI

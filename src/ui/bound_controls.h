@@ -115,6 +115,9 @@ private:
     bool bindLibraryControl(QListWidget* view, const std::string& source);
     QWidget* buildListControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildFormattedField(const ControlLayout& control, QWidget* parent);
+    // The mixer's pad and swatches, and a button with a drop-down menu.
+    QWidget* buildMixerControl(const ControlLayout& control, QWidget* parent);
+    QWidget* buildMenuButton(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI

@@ -317,6 +317,23 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // (below the layouts folder), swapped whenever the source changes.
         control.kind = ControlLayout::Kind::Slot;
         control.source = required(node, "source");
+    } else if (node.name == "mixerpad") {
+        // The colour mixer's pad, drawn from the pad the program registers.
+        control.kind = ControlLayout::Kind::MixerPad;
+        if (!node.children.empty()) fault(node, "<mixerpad> holds no elements");
+    } else if (node.name == "mixerswatches") {
+        // The mixer's swatches of a list source; a click fires `event`.
+        control.kind = ControlLayout::Kind::MixerSwatches;
+        control.source = required(node, "source");
+        control.event = required(node, "event");
+    } else if (node.name == "menubutton") {
+        // A button with a drop-down menu: items, separators, submenus and
+        // <list source="..."/> as in a context menu.
+        control.kind = ControlLayout::Kind::MenuButton;
+        control.key = required(node, "text");
+        for (const Node& child : node.children)
+            control.children.push_back(readMenuItem(child, true));
+        if (control.children.empty()) fault(node, "<menubutton> needs at least one item");
     } else if (node.name == "choicelist") {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;

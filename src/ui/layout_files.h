@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -43,7 +43,7 @@ struct ControlLayout {
     int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
     bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
     short choiceValue = 0; // a pop-up's choice: the short it reports (its place in the pop-up unless the file says)
-    std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices
+    std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices; a menu button's menu
 };
 
 struct MenuLayout {

@@ -12,6 +12,11 @@
 //   Workspaces.xml        the workspace layouts: where each palette sits
 // A missing or damaged file is reported and the built-in layout of its kind
 // is used (a dialog without a usable file does not open).
+// Besides the common controls a palette may hold <menubutton text="...">, a
+// button whose drop-down menu holds items, separators, submenus and
+// <list source="..."/> as a context menu does, and the colour mixer's
+// <mixerpad/> (the pad the program registers) and <mixerswatches
+// source="..." event="..."/> (its swatches; a click fires the event).
 #pragma once
 
 #include "platform/core/registered.h"

@@ -327,4 +327,113 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
     EXPECT_FALSE(place.visible);
 }
 
+// The mixer palette: its menu button holds the pad's and the swatches'
+// commands (each known to the strings and the command table) and the pads
+// list; then the pad, the tool pop-up, the zoom buttons, the brush size and
+// the swatches, each following its category and reporting to its function.
+TEST_F(LayoutFiles, ShippedMixerPaletteHoldsItsMenuPadToolsAndSwatches) {
+    std::string error;
+    const auto mixer = ReadPaletteLayout(shippedLayouts() + "/Palettes/Mixer.xml", error);
+    ASSERT_TRUE(mixer) << error;
+    EXPECT_EQ(mixer->name, "Mixer");
+    EXPECT_EQ(mixer->titleKey, "Panel|Mixer");
+    using Kind = ControlLayout::Kind;
+    struct Row {
+        Kind kind;
+        short category;
+        const char* function;
+    } const rows[] = {
+        {Kind::MenuButton, -1, ""},          {Kind::MixerPad, -1, ""},
+        {Kind::Popup, 229, "Set Mixer Tool"}, {Kind::Button, -1, "Mixer Palette Zoom In"},
+        {Kind::Button, -1, "Mixer Palette Zoom Out"}, {Kind::Slider, 59, "Set Mixer Brush Size"},
+        {Kind::MixerSwatches, -1, ""},
+    };
+    ASSERT_EQ(mixer->controls.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const ControlLayout& c = mixer->controls[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.kind, rows[i].kind);
+        EXPECT_EQ(c.category, rows[i].category);
+        EXPECT_EQ(c.function, rows[i].function);
+        if (!c.key.empty()) EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|')) << c.key;
+    }
+    const ControlLayout& tool = mixer->controls[2];
+    ASSERT_EQ(tool.children.size(), 6u);
+    for (size_t i = 0; i < tool.children.size(); ++i) {
+        EXPECT_EQ(tool.children[i].choiceValue, short(i));
+        EXPECT_TRUE(UIItemResourceMap::instance().stringExists(tool.children[i].key, '|')) << tool.children[i].key;
+    }
+    EXPECT_EQ(mixer->controls[5].minimum, 1);
+    EXPECT_EQ(mixer->controls[5].maximum, 100);
+    EXPECT_EQ(mixer->controls[6].source, "color-mixer-color-swatches");
+    EXPECT_EQ(mixer->controls[6].event, "onColorMixerSwatchClick");
+
+    std::vector<std::string> keys;
+    std::string pads;
+    for (const ControlLayout& item : mixer->controls[0].children) {
+        if (item.kind == Kind::Item) keys.push_back(item.key);
+        if (item.kind == Kind::Submenu && item.children.size() == 1 && item.children[0].kind == Kind::MenuList)
+            pads = item.key + " " + item.children[0].source;
+    }
+    EXPECT_EQ(keys.size(), 13u);
+    for (const std::string& key : keys) {
+        EXPECT_TRUE(UIItemResourceMap::instance().stringExists(key, '|')) << key;
+        EXPECT_TRUE(hasEntry(key, true)) << key;
+    }
+    EXPECT_EQ(pads, "MenuMixerPal|MixerPads_Click MixerPads-List-Datasource");
+
+    // The Window menu shows and hides it.
+    const auto bar = ReadMenuBarLayout(shippedLayouts() + "/MainOrvellaMenuBar.xml", error);
+    ASSERT_TRUE(bar) << error;
+    bool listed = false;
+    for (const MenuLayout& menu : bar->menus)
+        for (const ControlLayout& item : menu.items) listed = listed || (item.key == "Panel|Mixer" && item.palette == "Mixer");
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(LayoutFiles, MixerControlsAndMenuButtonsAndTheirFaults) {
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* says; // empty: read
+    } const cases[] = {
+        {"pad", "<mixerpad/>", ""},
+        {"swatches", "<mixerswatches source=\"s\" event=\"e\"/>", ""},
+        {"menu button", "<menubutton text=\"A|b\"><item key=\"A|c\"/><separator/><submenu title=\"A|d\">"
+                        "<list source=\"l\"/></submenu><list source=\"m\"/></menubutton>", ""},
+        {"pad with children", "<mixerpad><label text=\"x\"/></mixerpad>", "holds no elements"},
+        {"swatches without a source", "<mixerswatches event=\"e\"/>", "needs a \"source\""},
+        {"swatches without an event", "<mixerswatches source=\"s\"/>", "needs a \"event\""},
+        {"menu button without text", "<menubutton><item key=\"A|c\"/></menubutton>", "needs a \"text\""},
+        {"menu button with nothing", "<menubutton text=\"A|b\"/>", "at least one item"},
+        {"menu button holding a control", "<menubutton text=\"A|b\"><slider/></menubutton>", "not a menu element"},
+        {"list without a source", "<menubutton text=\"A|b\"><list/></menubutton>", "needs a \"source\""},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("m.xml", std::string("<palette name='P'>\n") + c.body + "</palette>");
+        std::string error;
+        const auto palette = ReadPaletteLayout(path, error);
+        if (*c.says == 0) {
+            ASSERT_TRUE(palette) << error;
+            continue;
+        }
+        EXPECT_FALSE(palette);
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    const auto menu = ReadPaletteLayout(folder.write("k.xml", std::string("<palette name='P'>") + cases[2].body + "</palette>"), error);
+    ASSERT_TRUE(menu) << error;
+    const ControlLayout& button = menu->controls.at(0);
+    EXPECT_EQ(button.key, "A|b");
+    ASSERT_EQ(button.children.size(), 4u);
+    EXPECT_EQ(button.children[0].kind, ControlLayout::Kind::Item);
+    EXPECT_EQ(button.children[1].kind, ControlLayout::Kind::Separator);
+    EXPECT_EQ(button.children[2].kind, ControlLayout::Kind::Submenu);
+    EXPECT_EQ(button.children[2].children.at(0).source, "l");
+    EXPECT_EQ(button.children[3].kind, ControlLayout::Kind::MenuList);
+}
+
 } // namespace
