@@ -121,7 +121,9 @@ struct TheirStroke {
     double cpu_seconds = 0;
 };
 
-inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int side = 2048) {
+// With smudge above 0 the brush smudges: every dab reads the surface under it and mixes
+// what it finds into the colour it carries (libmypaint's smudging brush).
+inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int side = 2048, float smudge = 0.0f) {
     CountingSurface counting;
     counting.fixed = mypaint_fixed_tiled_surface_new(side, side);
     counting.surface = mypaint_fixed_tiled_surface_interface(counting.fixed);
@@ -138,6 +140,10 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+    if (smudge > 0) {
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_SMUDGE, smudge);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_SMUDGE_LENGTH, 0.5f);
+    }
     mypaint_brush_new_stroke(brush);
     TheirStroke out;
     const double c0 = ThreadSeconds();

@@ -125,11 +125,9 @@ TEST_F(MixerWindow, ASwatchClickPicksItsColourAndAShiftClickStoresTheCurrentOne)
     auto* grid = mixer->findChild<UI::MixerSwatchGrid*>();
     ASSERT_NE(grid, nullptr);
     screen_check::Settle();
-    // The swatches are made on first use (by the mixer's commands and
-    // files); the grid follows them from when they exist.
-    MixerSwatchColours& swatches = MixerSwatchColours::instance();
-    screen_check::Settle();
+    // The program made the swatches at start-up: the grid shows all 42.
     ASSERT_EQ(grid->swatches().size(), 42u);
+    MixerSwatchColours& swatches = MixerSwatchColours::instance();
     const unsigned int kept = swatches.GetColour(5);
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(5).center());
     ASSERT_NE(CurrentColor::instance().activeRGB, nullptr);

@@ -3,6 +3,7 @@
 #include "brush/engine/mixer_brush_wells.h"
 #include "color/mixer/color_mix_canvas.h"
 #include "color/mixer/mixer_palette.h"
+#include "color/mixer/mixer_swatches.h"
 #include "platform/services/color_mixer.h"
 
 #include <algorithm>
@@ -49,6 +50,9 @@ void RegisterMixerArea() {
     static AreaColorMixerSource source;
     Framework::ColorMixerSource::set(&source);
     AttachMixerPaletteCommands();
+    // The swatches' list exists from the start, so the palette's grid shows
+    // them before any mixer command has touched them.
+    (void)MixerSwatchColours::instance();
 }
 
 } // namespace Zantiq::Orvella::Color

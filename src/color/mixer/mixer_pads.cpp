@@ -15,6 +15,7 @@
 #include "resources/substitution.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -141,6 +142,11 @@ bool ColorMixPersistData() {
     std::string reason;
     bool ok = !colours.IsEmpty() && !pad.IsEmpty();
     if (!ok) reason = "the user's content folder is not available";
+    // A first run may not have made the content folder yet.
+    if (ok) {
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(colours.GetUTF8()).parent_path(), made);
+    }
     // Each file is replaced only by a complete new one; the changed flag
     // stays until both are written, so nothing is lost by a failed write.
     if (ok) ok = save_mixer_colors_file(colours, &reason);

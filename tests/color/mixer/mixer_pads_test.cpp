@@ -35,6 +35,8 @@ TEST_F(MixerPadsTest, PersistWritesBothFilesOnceAndKeepsTheFlagWhenAWriteFails) 
     const std::string pad = std::string(MixerPadFilePath(3).GetUTF8());
     EXPECT_TRUE(ColorMixPersistData());
     EXPECT_FALSE(std::filesystem::exists(colours)) << "nothing changed, nothing written";
+    // A first run may not have made the user's content folder yet.
+    std::filesystem::remove_all(std::filesystem::path(colours).parent_path());
     Mixer::State().somethingChanged = true;
     EXPECT_TRUE(ColorMixPersistData());
     EXPECT_TRUE(std::filesystem::exists(colours));
