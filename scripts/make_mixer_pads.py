@@ -10,9 +10,10 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 
 
-def pad(width, height, background, pixel, name_line=None):
+def pad(width, height, background, pixel, name_line=None, pan=(0.0, 0.0)):
+    # The view opens on the top-left corner, where the paint lies.
     lines = ["Mixer File Version: 1\n",
-             "Scale: 1.000000,  PanX: 0.500000, PanY: 0.500000\n",
+             "Scale: 1.000000,  PanX: %f, PanY: %f\n" % pan,
              "Mixer Background -  R: %d, G: %d, B, %d\n" % background,
              "Mixer Width: %d,  Mixer Height: %d\n" % (width, height)]
     if name_line:
@@ -52,7 +53,7 @@ def main():
         os.path.join(folder, "Primary Stripes.mxs"): pad(400, 300, (255, 255, 240), stripes),
         os.path.join(folder, "Earth Dabs.mxs"): pad(300, 300, (250, 248, 240), blobs),
         # The factory pad: a clear pad on warm white.
-        os.path.join(ROOT, "Mixer Pad.mxs"): pad(1, 1, (255, 255, 240), lambda x, y: (0, 0, 0, 0)),
+        os.path.join(ROOT, "Mixer Pad.mxs"): pad(1, 1, (255, 255, 240), lambda x, y: (0, 0, 0, 0), pan=(0.5, 0.5)),
     }
     for path, data in files.items():
         with open(path, "wb") as f:

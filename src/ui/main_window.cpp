@@ -9,6 +9,7 @@
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
+#include "ui/mixer_widgets.h"
 #include "ui/qt_framework.h"
 
 #include <algorithm>
@@ -455,8 +456,8 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             !control.key.empty())
             column->addWidget(new QLabel(ItemText(control.key), body));
         if (QWidget* widget = entry.bindings->build(control, body)) {
-            // Below the layers list its buttons go two to a row, so that the
-            // list keeps the height.
+            // Below the layers list (or the mixer's pad) its buttons go two
+            // to a row, so that the list keeps the height.
             if (growing && qobject_cast<QPushButton*>(widget) != nullptr) {
                 if (buttonRow == nullptr || buttonRow->count() >= 2) {
                     buttonRow = new QHBoxLayout;
@@ -466,10 +467,11 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
                 continue;
             }
             buttonRow = nullptr;
-            // The layers list takes the palette's spare height, so that it
-            // shows as many rows as fit; otherwise the spare height goes
-            // below the controls.
-            const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr;
+            // The layers list (or the mixer's pad) takes the palette's spare
+            // height, so that it shows as many rows (as much pad) as fit;
+            // otherwise the spare height goes below the controls.
+            const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr ||
+                               qobject_cast<MixerPadView*>(widget) != nullptr;
             column->addWidget(widget, grows ? 1 : 0);
             growing = growing || grows;
         }
