@@ -970,56 +970,6 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
 
 namespace {
 
-// A menu button's menu as it is now: its items enabled and checked as their
-// update functions say, each run through the command table as a menu item
-// is; a list shows its source's entries, the selected one checked, and a
-// pick selects the entry (the source is looked up again at the pick: it may
-// have gone).
-void FillCommandMenu(QMenu* menu, const std::vector<ControlLayout>& items) {
-    for (const ControlLayout& item : items) {
-        switch (item.kind) {
-        case ControlLayout::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case ControlLayout::Kind::Submenu: {
-            QMenu* sub = menu->addMenu(ItemText(item.key));
-            sub->setObjectName(QString::fromStdString(item.key));
-            FillCommandMenu(sub, item.children);
-            break;
-        }
-        case ControlLayout::Kind::MenuList: {
-            DataBinding::IListDataSource* list = FindList(item.source);
-            if (list == nullptr) break;
-            const unsigned long selected = list->getSelectedIndex();
-            for (unsigned long row = 0; row < list->count(); ++row) {
-                QAction* action = menu->addAction(QString::fromStdWString(list->getValueAtIndex(row)));
-                action->setCheckable(true);
-                action->setChecked(row == selected);
-                action->setEnabled(list->getIsEnabledAtIndex(row));
-                QObject::connect(action, &QAction::triggered, [source = item.source, row] {
-                    if (DataBinding::IListDataSource* now = FindList(source); now && row < now->count())
-                        now->setSelectedIndex(row);
-                });
-            }
-            break;
-        }
-        default: {
-            QAction* action = menu->addAction(ItemText(item.key));
-            action->setObjectName(QString::fromStdString(item.key));
-            action->setEnabled(is_command_enabled(item.key, {}));
-            if (is_command_checked(item.key, {})) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-            QObject::connect(action, &QAction::triggered, [key = item.key] {
-                execute_command(key, CMDParams(0, 0, key, std::string(), key));
-            });
-            break;
-        }
-        }
-    }
-}
-
 } // namespace
 
 QWidget* ControlBindings::buildMenuButton(const ControlLayout& control, QWidget* parent) {
@@ -1031,11 +981,13 @@ QWidget* ControlBindings::buildMenuButton(const ControlLayout& control, QWidget*
     auto* menu = new QMenu(button);
     menu->setObjectName(QString::fromStdString(control.key));
     // Made anew each time it opens, so that states and lists are current.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, items = control.children] {
+    // Each item runs through the command table as a menu item does.
+    const auto run = [](const std::string& key) { execute_command(key, CMDParams(0, 0, key, std::string(), key)); };
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, run, items = control.children] {
         menu->clear();
-        FillCommandMenu(menu, items);
+        FillCommandMenu(menu, items, run);
     });
-    FillCommandMenu(menu, control.children);
+    FillCommandMenu(menu, control.children, run);
     button->setMenu(menu);
     return button;
 }
@@ -1095,5 +1047,50 @@ QWidget* ControlBindings::buildMixerControl(const ControlLayout& control, QWidge
     };
     return grid;
 }
+
+void FillCommandMenu(QMenu* menu, const std::vector<ControlLayout>& items,
+                     const std::function<void(const std::string&)>& run) {
+    for (const ControlLayout& item : items) {
+        switch (item.kind) {
+        case ControlLayout::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case ControlLayout::Kind::Submenu: {
+            QMenu* sub = menu->addMenu(ItemText(item.key));
+            sub->setObjectName(QString::fromStdString(item.key));
+            FillCommandMenu(sub, item.children, run);
+            break;
+        }
+        case ControlLayout::Kind::MenuList: {
+            DataBinding::IListDataSource* list = FindList(item.source);
+            if (list == nullptr) break;
+            const unsigned long selected = list->getSelectedIndex();
+            for (unsigned long row = 0; row < list->count(); ++row) {
+                QAction* action = menu->addAction(QString::fromStdWString(list->getValueAtIndex(row)));
+                action->setCheckable(true);
+                action->setChecked(row == selected);
+                action->setEnabled(list->getIsEnabledAtIndex(row));
+                QObject::connect(action, &QAction::triggered, [source = item.source, row] {
+                    if (DataBinding::IListDataSource* now = FindList(source); now && row < now->count())
+                        now->setSelectedIndex(row);
+                });
+            }
+            break;
+        }
+        default: {
+            QAction* action = menu->addAction(ItemText(item.key));
+            action->setObjectName(QString::fromStdString(item.key));
+            action->setEnabled(is_command_enabled(item.key, {}));
+            if (is_command_checked(item.key, {})) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            QObject::connect(action, &QAction::triggered, [run, key = item.key] { run(key); });
+            break;
+        }
+        }
+    }
+}
+
 
 } // namespace Zantiq::Orvella::UI

@@ -11,6 +11,7 @@ class QListWidget;
 #include "databinding/typed_data_source.h"
 #include "ui/layout_files.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,13 @@ namespace Zantiq::Orvella::UI {
 // The text of an item key: the item strings of the menus first, then the
 // program's string table; the key itself when neither has it.
 QString ItemText(const std::string& key);
+
+// Fills a menu from menu items as they are now: each enabled and checked as
+// its update function says and run by `run` when chosen; a list shows its
+// source's entries, the selected one checked, and a pick selects the entry
+// (the source is looked up again at the pick: it may have gone).
+void FillCommandMenu(QMenu* menu, const std::vector<ControlLayout>& items,
+                     const std::function<void(const std::string&)>& run);
 
 // A control as the update dispatchers and the palette function dispatcher
 // see it: each pushed value goes to the matching hook (an absent hook ignores

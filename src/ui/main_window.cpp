@@ -256,48 +256,9 @@ bool MainWindow::openContextMenu(const std::string& name, const QPoint& at) {
 }
 
 void MainWindow::fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items) {
-    for (const ControlLayout& item : items) {
-        switch (item.kind) {
-        case ControlLayout::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case ControlLayout::Kind::Submenu:
-            fillContextMenu(menu->addMenu(ItemText(item.key)), item.children);
-            break;
-        case ControlLayout::Kind::MenuList: {
-            // The entries as the tool left them; a pick selects the entry,
-            // which the tool hears as the list's selection changing. The
-            // source is looked up again at the pick: it may have gone.
-            auto* list = dynamic_cast<DataBinding::IListDataSource*>(
-                DataBinding::DataSourceRegistry::instance()->find(item.source, false));
-            if (list == nullptr) break;
-            const unsigned long selected = list->getSelectedIndex();
-            for (unsigned long row = 0; row < list->count(); ++row) {
-                QAction* action = menu->addAction(QString::fromStdWString(list->getValueAtIndex(row)));
-                action->setCheckable(true);
-                action->setChecked(row == selected);
-                action->setEnabled(list->getIsEnabledAtIndex(row));
-                QObject::connect(action, &QAction::triggered, this, [source = item.source, row] {
-                    if (auto* now = dynamic_cast<DataBinding::IListDataSource*>(
-                            DataBinding::DataSourceRegistry::instance()->find(source, false)))
-                        if (row < now->count()) now->setSelectedIndex(row);
-                });
-            }
-            break;
-        }
-        default: {
-            QAction* action = menu->addAction(ItemText(item.key));
-            action->setObjectName(QString::fromStdString(item.key));
-            action->setEnabled(is_command_enabled(item.key, {}));
-            if (is_command_checked(item.key, {})) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-            QObject::connect(action, &QAction::triggered, this, [this, key = item.key] { runMenuItem(key); });
-            break;
-        }
-        }
-    }
+    // The entries as the tool left them; a pick selects the entry, which the
+    // tool hears as the list's selection changing.
+    FillCommandMenu(menu, items, [this](const std::string& key) { runMenuItem(key); });
 }
 
 void MainWindow::dropContextMenu() {

@@ -79,27 +79,8 @@ CColorMixCanvas& CColorMixCanvas::instance() { return MixerUnit().canvas; }
 
 MixerStatus CColorMixCanvas::SetupColorMixCanvas() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    m_padWidth = kMixerPadSize;
-    m_padHeight = kMixerPadSize;
-    m_pad.reset();
-    CRect bounds(0, 0, kMixerPadSize, kMixerPadSize);
-    try {
-        m_pad = std::make_unique<CPicture>(&bounds);
-    } catch (const std::bad_alloc&) {
-        return kMixerNoMemory;
-    }
-    if (!m_pad->valid) {
-        m_pad.reset();
-        return kMixerNoMemory;
-    }
-    m_pad->Fill(CPixel(0u));
-    try {
-        m_rowLeft.assign(std::size_t(m_padHeight), INT_MAX);
-        m_rowRight.assign(std::size_t(m_padHeight), -1);
-    } catch (const std::bad_alloc&) {
-        return kMixerNoMemory;
-    }
-    ResetInvLut();
+    // A bare pad with no painted rows.
+    if (const MixerStatus status = CreateProject(kMixerPadSize, kMixerPadSize)) return status;
     MixerBrushSize_changeproc();
     if (const MixerStatus status = m_oil.SetupTool()) return status;
     if (const MixerStatus status = m_smear.SetupTool()) return status;

@@ -322,6 +322,21 @@ void CColorMixOilPaint::PaintPixel(uint32_t* pixel, const gCRPoint& uv, float wi
     *pixel = Mixer::PaintOver(q, *pixel);
 }
 
+CColorMixOilPaint::WellPickUp CColorMixOilPaint::PickUpWell(int well, uint32_t l, uint32_t T, double rowStep) const {
+    const double r = 1.0 - m_pickUp[well];
+    const double n = Mixer::Noise2D(m_random.seed(), m_distance, Mixer::RoundNearest(double(well) * rowStep)) / 65535.0;
+    if (l < T) {
+        const uint32_t loaded =
+            std::min<uint32_t>(kMixerFullLoad, l + uint32_t(Mixer::RoundNearest(n * 0.25 * r * (T - l))));
+        return {loaded, uint32_t(std::min(158, Mixer::RoundNearest(r * n * 30.0 * loaded / T)))};
+    }
+    const uint32_t a = T == 0 ? 0u : uint32_t(std::min(128, Mixer::RoundNearest(n * 10.0 * r * l / T)));
+    const uint32_t dry = uint32_t(Mixer::RoundNearest(n * 200.0));
+    return {l < dry ? 0u : l - dry, a};
+}
+
+// The pad's paint under the new dab edge enters the wells over it, pixel by
+// pixel along the edge.
 void CColorMixOilPaint::SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoint& start, const gCRPoint& end,
                                           int id) {
     if (id < 0 || id >= kMixerPointers) return;
@@ -331,7 +346,6 @@ void CColorMixOilPaint::SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoin
     const float dx = end.x - start.x, dy = end.y - start.y;
     const float len = PointDistance(dx, dy);
     if (len < 0.00001f) return;
-    const uint32_t seed = m_random.seed();
     const float pressure = m_dabPoint[id].pressure;
     const double rowStep = double(len) * 500.0 + 20150.0 + (double(len) * 500.0 + 20000.0) * pressure;
     int k0 = 0;
@@ -344,19 +358,8 @@ void CColorMixOilPaint::SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoin
             const uint32_t T = ((*under >> 24) * 20000u) >> 11;
             for (int k = k0; k < k1; ++k) {
                 const int well = m_reversed[id] ? kMixerToolWells - 1 - k : k;
-                const double r = 1.0 - m_pickUp[well];
-                const uint32_t l = w.load[well];
-                const double n =
-                    Mixer::Noise2D(seed, m_distance, Mixer::RoundNearest(double(well) * rowStep)) / 65535.0;
-                uint32_t loaded, a;
-                if (l < T) {
-                    loaded = std::min<uint32_t>(kMixerFullLoad, l + uint32_t(Mixer::RoundNearest(n * 0.25 * r * (T - l))));
-                    a = uint32_t(std::min(158, Mixer::RoundNearest(r * n * 30.0 * loaded / T)));
-                } else {
-                    a = T == 0 ? 0u : uint32_t(std::min(128, Mixer::RoundNearest(n * 10.0 * r * l / T)));
-                    const uint32_t dry = uint32_t(Mixer::RoundNearest(n * 200.0));
-                    loaded = l < dry ? 0u : l - dry;
-                }
+                const WellPickUp taken = PickUpWell(well, w.load[well], T, rowStep);
+                const uint32_t loaded = taken.load, a = taken.strength;
                 w.load[well] = loaded;
                 w.colour[well] = Mixer::PaintOver((a << 24) | (*under & 0x00FFFFFFu), w.colour[well]);
             }

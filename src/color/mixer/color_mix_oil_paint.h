@@ -33,6 +33,14 @@ protected:
     void PaintPixel(uint32_t* pixel, const gCRPoint& uv, float width, float coverage, int id, bool smear) const;
     // The pad pixel under pad point (x, y), or null off the pad.
     static const uint32_t* PadPixelAt(CColorMixCanvas* canvas, int x, int y);
+    // What one well of load `load` takes from a pad pixel holding `padLoad`
+    // (its coverage in load units): its new load and the strength with which
+    // the pixel's colour is laid over it. `noiseRow` is the noise's row step.
+    struct WellPickUp {
+        uint32_t load;
+        uint32_t strength;
+    };
+    virtual WellPickUp PickUpWell(int well, uint32_t load, uint32_t padLoad, double noiseRow) const;
 
     int32_t m_distance = 0; // 16.16; the noise's x coordinate
     CColorMixTabletPoint m_firstDabPoint[kMixerPointers];

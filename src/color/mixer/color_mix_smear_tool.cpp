@@ -50,39 +50,13 @@ void CColorMixSmearTool::ApplyPaint(CColorMixCanvas*, uint32_t* pixel, const gCR
     PaintPixel(pixel, uv, width, coverage, id, true);
 }
 
-void CColorMixSmearTool::SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoint& start, const gCRPoint& end,
-                                           int id) {
-    if (id < 0 || id >= kMixerPointers) return;
-    MixerWellRecord& w = m_wells[id];
-    std::copy(std::begin(w.colour), std::end(w.colour), w.prevColour);
-    std::copy(std::begin(w.load), std::end(w.load), w.prevLoad);
-    const float dx = end.x - start.x, dy = end.y - start.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (len < 0.00001f) return;
-    int k0 = 0;
-    for (int i = 0;; ++i) {
-        const float t = float(i) / len;
-        if (!(t <= 1.0f)) break;
-        const int px = Mixer::RoundNearest(start.x + t * dx), py = Mixer::RoundNearest(start.y + t * dy);
-        const int k1 = std::min(kMixerToolWells, Mixer::RoundNearest(100.0f * t));
-        if (const uint32_t* under = PadPixelAt(canvas, px, py)) {
-            const uint32_t T = ((*under >> 24) * 20000u) >> 11;
-            for (int k = k0; k < k1; ++k) {
-                const int well = m_reversed[id] ? kMixerToolWells - 1 - k : k;
-                const double r = 1.0 - m_pickUp[well];
-                const uint32_t l = w.load[well];
-                uint32_t loaded, a;
-                if (l < T) {
-                    loaded = std::min<uint32_t>(kMixerFullLoad, l + uint32_t(Mixer::RoundNearest(0.25 * r * (T - l))));
-                    a = uint32_t(std::min(208, Mixer::RoundNearest(r * 45.0 * loaded / T)));
-                } else {
-                    a = T == 0 ? 0u : uint32_t(std::min(188, Mixer::RoundNearest(r * 20.0 * l / T)));
-                    loaded = l > 100 ? l - 100 : 0u;
-                }
-                w.load[well] = loaded;
-                w.colour[well] = Mixer::PaintOver((a << 24) | (*under & 0x00FFFFFFu), w.colour[well]);
-            }
-        }
-        k0 = std::max(k0, k1);
+// Without noise, and a clean brush takes up more of what it passes over.
+CColorMixOilPaint::WellPickUp CColorMixSmearTool::PickUpWell(int well, uint32_t l, uint32_t T, double) const {
+    const double r = 1.0 - m_pickUp[well];
+    if (l < T) {
+        const uint32_t loaded = std::min<uint32_t>(kMixerFullLoad, l + uint32_t(Mixer::RoundNearest(0.25 * r * (T - l))));
+        return {loaded, uint32_t(std::min(208, Mixer::RoundNearest(r * 45.0 * loaded / T)))};
     }
+    const uint32_t a = T == 0 ? 0u : uint32_t(std::min(188, Mixer::RoundNearest(r * 20.0 * l / T)));
+    return {l > 100 ? l - 100 : 0u, a};
 }

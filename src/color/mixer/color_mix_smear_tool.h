@@ -13,5 +13,7 @@ public:
     MixerStatus DoFirstDab(CColorMixCanvas* canvas, const CColorMixTabletPoint& p, gCRect& out, int id) override;
     void ApplyPaint(CColorMixCanvas* canvas, uint32_t* pixel, const gCRPoint& uv, float width, int x, int y,
                     float coverage, int id) override;
-    void SampleCanvasPaint(CColorMixCanvas* canvas, const gCRPoint& start, const gCRPoint& end, int id) override;
+
+protected:
+    WellPickUp PickUpWell(int well, uint32_t load, uint32_t padLoad, double noiseRow) const override;
 };
