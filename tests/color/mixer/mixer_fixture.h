@@ -7,6 +7,7 @@
 #include "color/mixer/color_mix_canvas.h"
 #include "color/mixer/mixer_state.h"
 #include "color/mixer/mixer_view_sources.h"
+#include "commands/quiet_palette_object.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_object_proxy.h"
 #include "databinding/typed_data_source.h"
@@ -34,26 +35,12 @@ public:
 };
 
 // A control of the update table that counts what its category sends.
-class CategoryRecorder : public Zantiq::Orvella::DataBinding::IPaletteObject {
+class CategoryRecorder : public orvella_test::QuietPaletteObject<> {
 public:
     explicit CategoryRecorder(short category) : mCategory(category) { update_table_manager(true, category, this); }
     ~CategoryRecorder() override { update_table_manager(false, mCategory, this); }
-    short GetType() const override { return 0; }
     void Update(bool) override { ++updates; }
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
     void SetShort(short value, bool) override { shorts.push_back(value); }
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
 
     int updates = 0;
     std::vector<short> shorts;
