@@ -4,6 +4,8 @@
 // tool takes the colour under the pointer; a swatch click picks its colour;
 // and the tools read the keys held on the keyboard (the modifiers and the
 // space bar) as the window system tells them.
+#include "brush/engine/mixer_brush_wells.h"
+#include "color/color_sets.h"
 #include "color/current_color.h"
 #include "color/mixer/color_mix_canvas.h"
 #include "color/mixer/mixer_state.h"
@@ -14,6 +16,8 @@
 #include "ui/mixer_widgets.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QSlider>
 #include <QEnterEvent>
 #include <QDockWidget>
 #include <QMenu>
@@ -182,6 +186,73 @@ TEST_F(MixerWindow, ToolsReadTheKeysHeldNow) {
     QTest::keyClick(target, Qt::Key_F19);
     EXPECT_EQ(keys.CurrentModifiers() & Tools::kModifierMask, 0u) << "nothing is held any more";
     EXPECT_FALSE(keys.IsSpaceDown());
+}
+
+// Red paint on the pad, multi-sampled, charges the brush: a Round Bristle
+// stroke played next paints the mixer's red although the current colour is
+// green; and "New Colour Set Mixer Pad" makes a set of the pad's colours, as
+// many as the dialog asked for.
+TEST_F(MixerWindow, MultiSamplingChargesTheBrushAndThePadMakesAColourSet) {
+    Menu("Panel|Mixer");
+    QDockWidget* mixer = window().palette("Mixer");
+    ASSERT_NE(mixer, nullptr);
+    auto* pad = mixer->findChild<UI::MixerPadView*>();
+    ASSERT_NE(pad, nullptr);
+    screen_check::Settle();
+    CColorMixCanvas::DoMixerPaletteClear(true);
+    chooseTool(*mixer, 0);
+    CurrentColor::instance().set_color_rgb(0xD01010u, true);
+    const QPoint middle(pad->width() / 2, pad->height() / 2);
+    for (int dy = -12; dy <= 12; dy += 6)
+        DragOn(pad, middle + QPoint(-50, dy), middle + QPoint(50, dy), {}, 24);
+
+    chooseTool(*mixer, 3);
+    CurrentColor::instance().set_color_rgb(0x10C010u, true);
+    ASSERT_FALSE(MixerBrushWells::get().charge_well_from_mixer()) << "a colour change empties the wells";
+    QTest::mouseClick(pad, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(MixerBrushWells::get().charge_well_from_mixer());
+    const uint32_t centre = MixerBrushWells::get().mixer_well_color(0, 0);
+    EXPECT_GT(centre >> 24, 200u) << std::hex << centre;
+    EXPECT_GT((centre >> 16) & 0xFF, 150u) << std::hex << centre;
+    EXPECT_LT((centre >> 8) & 0xFF, 80u) << std::hex << centre;
+
+    const std::string script = scratch.write(
+        "charged.txt", "is_orvella_3\nscript_version_number version 15\n"
+                       "variant \"Orvella Brushes\" \"Bristle Oils\" \"Round Bristle\"\nstroke_start\n"
+                       "pnt x 40.0 y 60.0 time 100 prs 1.0\npnt x 80.0 y 60.0 time 101 prs 1.0\n"
+                       "pnt x 120.0 y 60.0 time 102 prs 1.0\npnt x 160.0 y 60.0 time 103 prs 1.0\nstroke_end\n");
+    ASSERT_EQ(shell->handle({"play", script}), "");
+    int reddish = 0, greenish = 0;
+    const std::vector<uint32_t> pixels = screen_check::Composite(document);
+    for (uint32_t p : pixels) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        if (r > g + 60 && r > b + 60) ++reddish;
+        if (g > r + 60 && g > b + 60) ++greenish;
+    }
+    EXPECT_GT(reddish, 20) << "the stroke paints the mixer's paint";
+    EXPECT_EQ(greenish, 0) << "not the current colour";
+
+    const size_t setsBefore = Color::ColorSets::instance().sets.size();
+    WhenDialogShows([](QDialog& dialog) {
+        for (QSlider* slider : dialog.findChildren<QSlider*>()) slider->setValue(8);
+        dialog.accept();
+    });
+    auto* menuButton = mixer->findChild<QToolButton*>(QStringLiteral("MixerBar|Menu"));
+    ASSERT_NE(menuButton, nullptr);
+    emit menuButton->menu()->aboutToShow();
+    QAction* make = menuButton->menu()->findChild<QAction*>(QStringLiteral("MenuMixerPal|New_Color_Set_Mixer_Pad"));
+    ASSERT_NE(make, nullptr);
+    make->trigger();
+    EXPECT_EQ(dialogsShown, 1);
+    Color::ColorSets& sets = Color::ColorSets::instance();
+    ASSERT_EQ(sets.sets.size(), setsBefore + 1) << "a new set";
+    const auto& made = sets.currentSet().entries;
+    EXPECT_GE(made.size(), 2u) << "the background and the red at least";
+    EXPECT_LE(made.size(), 8u);
+    bool red = false;
+    for (const auto& e : made) red = red || (((e.colour >> 16) & 0xFF) > 150 && ((e.colour >> 8) & 0xFF) < 80);
+    EXPECT_TRUE(red) << "the pad's red is in the set";
+    Mixer::State().somethingChanged = false;
 }
 
 } // namespace
