@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/shell_folders.h"
+#include "brushpanels/shape_slider_commands.h"
 #include "brushpanels/water_controls.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
@@ -403,6 +404,7 @@ bool main_init2() {
     wet::install_wet_media_state();
     brush_init();
     water_controls_init();
+    attach_shape_slider_commands();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();

@@ -8,6 +8,10 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_interface_reset.h"
+#include "../commands/quiet_palette_object.h"
+#include "commands/control_procs.h"
+#include "commands/palette_dispatch.h"
+#include "script/playback.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
@@ -29,6 +33,17 @@ public:
     void update_variant_preview() override { ++previews; }
     std::map<int, std::pair<int32_t, bool>> shown;
     int previews = 0;
+};
+
+// A slider or check box that reports a value.
+class ValueControl : public orvella_test::QuietPaletteObject<> {
+public:
+    bool HasFixed() override { return true; }
+    int GetFixed() override { return fixed; }
+    bool HasBool() override { return true; }
+    bool GetBool() override { return on; }
+    int fixed = 0;
+    bool on = false;
 };
 
 bool contains(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& part) {
@@ -166,6 +181,55 @@ TEST_F(WaterControls, ThePaletteRecordsOnlyARealChange) {
     std::memcpy(angle, &two, 4);
     const std::vector<unsigned char> bytes = recording.bytes();
     EXPECT_TRUE(contains(bytes, {0x01, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, angle[3], angle[2], angle[1], angle[0]}));
+}
+
+TEST_F(WaterControls, APanelChangeArrivesByTheCommandName) {
+    orvella_test::RecordingChannel recording;
+    ValueControl control;
+    control.fixed = 500 * 65536;
+    function_dispatcher("Set Brush Wetness", &control, 0, 0);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 500.0f);
+    EXPECT_EQ(water_control_values().wetness, 500 * 65536);
+    EXPECT_EQ(controls.previews, 1);
+    control.on = false;
+    function_dispatcher("Toggle Delayed Diffuse", &control, 0, 0);
+    EXPECT_EQ(glbOrvella.bdef.delayed_diffuse, 0);
+    const std::string text = recording.text();
+    EXPECT_NE(text.find("wetness_slider 500\n"), std::string::npos);
+    EXPECT_NE(text.find("delayed_diffuse unchecked\n"), std::string::npos);
+    // The slider lookups find the live step and the global by the command name.
+    const unsigned char name[] = "\x11Set Brush Wetness";
+    EXPECT_EQ(sldr_changeproc_dispatcher(name), &wetness_changeproc);
+    EXPECT_EQ(sldr_stuffingproc_dispatcher(name)(nullptr), &water_control_values().wetness);
+    const unsigned char unknown[] = "\x07Nothing";
+    EXPECT_EQ(sldr_changeproc_dispatcher(unknown), nullptr);
+}
+
+TEST_F(WaterControls, ATokenCutShortChangesNothing) {
+    for (const char* line : {"wetness_slider 500\n", "wind_direction 1.0\n", "diffuse_accurate unchecked\n"}) {
+        bool ok = false;
+        std::vector<unsigned char> bytes =
+            orvella_test::session_from_text(std::string(brushparams_test::kScriptHeader) + line, &ok);
+        ASSERT_TRUE(ok) << line;
+        // The value's last bytes are gone.
+        bytes.resize(bytes.size() - 2);
+        const BrushDefinition before = glbOrvella.bdef;
+        playback_session(bytes.data(), bytes.size(), "brush", false);
+        EXPECT_EQ(glbOrvella.bdef.wetness, before.wetness) << line;
+        EXPECT_EQ(glbOrvella.bdef.diffuse_direction, before.diffuse_direction) << line;
+        EXPECT_EQ(glbOrvella.bdef.diffuse_accurate, before.diffuse_accurate) << line;
+        EXPECT_EQ(water_control_values().wetness, 0) << line;
+    }
+}
+
+TEST_F(WaterControls, ARecordedOutOfRangeValueIsRefused) {
+    // A pickup of 2.0 (beyond its 0 to 1) in a token is not applied.
+    orvella_test::RecordingChannel source;
+    rec_long_parameter_change(143, 2 * 65536);
+    std::vector<unsigned char> bytes = source.bytes();
+    const float before = glbOrvella.bdef.pickup;
+    playback_session(bytes.data(), bytes.size(), "brush", false);
+    EXPECT_EQ(glbOrvella.bdef.pickup, before);
 }
 
 } // namespace
