@@ -1,5 +1,7 @@
 #include "app/startup.h"
 #include "app/shell_folders.h"
+#include "brushpanels/shape_slider_commands.h"
+#include "brushpanels/water_controls.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
@@ -401,6 +403,8 @@ bool main_init2() {
     // Impasto and the question before drying digital watercolour.
     wet::install_wet_media_state();
     brush_init();
+    water_controls_init();
+    attach_shape_slider_commands();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();

@@ -32,6 +32,9 @@ public:
     virtual ~IBrushPanels() = default;
     virtual void update_panels() {}
     virtual void update_wind_direction() {}
+    // Rebuilds the slider values of the media whose controls live with the
+    // panels (watercolour) from the current brush.
+    virtual void update_medium_globals() {}
 };
 using BrushPanels = Registered<IBrushPanels>;
 
