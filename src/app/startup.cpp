@@ -52,6 +52,7 @@
 #include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
+#include "brushpanels/particles_ui.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -401,6 +402,8 @@ bool main_init2() {
     // Impasto and the question before drying digital watercolour.
     wet::install_wet_media_state();
     brush_init();
+    // The particles panel follows the brush and takes its played-back settings.
+    Zantiq::Orvella::AttachParticlesPanel();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
