@@ -569,7 +569,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
     {"IMenuTearOffPick", "workspaces"},
     {"IBrushOptionsHost", "brush parameters"},
-    {"IBrushPanels", "brush parameters"},
     {"ICloneMapping", "picture model and undo"},
     {"ICloneReferenceWindows", "picture model and undo"},
     {"ICloneSampler", "brush engine"},

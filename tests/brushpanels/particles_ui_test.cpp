@@ -117,6 +117,19 @@ TEST_F(ParticlesPanel, AChangeGoesIntoTheVariantAndOnlyChangedFieldsAreRecorded)
     EXPECT_EQ(counter.previews, 4);
 }
 
+TEST_F(ParticlesPanel, TheCountOfADynamicStampBrushIsRecordedAsTheSpeckleCount) {
+    glbOrvella.bdef.dab_type = 49; // thick flow particles
+    std::string text;
+    {
+        orvella_test::RecordingChannel channel;
+        panel().Set_particle_count(0.5f);
+        text = channel.text();
+    }
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f);
+    EXPECT_NE(text.find("ds_speckle_count"), std::string::npos) << text;
+    EXPECT_EQ(text.find("particle_count"), std::string::npos) << text;
+}
+
 TEST_F(ParticlesPanel, AFieldWrittenElsewhereSinceTheLastRefreshIsKept) {
     glbOrvella.bdef.particle_count = 0.8f; // e.g. by the dynamic speckle count
     panel().Set_particle_weight(0.3f);
