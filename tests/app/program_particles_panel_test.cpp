@@ -1,6 +1,6 @@
 // The particles panel in the started program: its sources are registered by
-// name, a played particle line reaches the variant and the panel, a change
-// through the panel is recorded, and a refresh of the brush controls shows the variant.
+// name, a played particle line goes through the panel into the variant and is
+// recorded again, a change through the panel is recorded, and a refresh of the brush controls shows the variant.
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushpanels/particles_ui.h"
@@ -31,18 +31,28 @@ bool RecordsParameter(const std::vector<unsigned char>& bytes, short parameter) 
 
 class ProgramParticlesPanel : public app_test::DocumentProgramTest {};
 
-TEST_F(ProgramParticlesPanel, PlayedLinesReachThePanelAndItsChangesAreRecorded) {
+TEST_F(ProgramParticlesPanel, APlayedLineGoesThroughThePanelAndIsRecordedAgain) {
     auto* weight = orvella_test::registered_source<float>("particle_weight");
     ASSERT_NE(weight, nullptr);
     ASSERT_NE(orvella_test::registered_source<bool>("is_particle_brush"), nullptr);
-    ASSERT_EQ(Play("particle_weight 0.375\nparticle_spring_geometry 0\n"), "");
+    // The program makes its script tables at the first playback, which
+    // starts the list of recording sessions afresh: play once before recording.
+    ASSERT_EQ(Play("particle_damping 0.1\n"), "");
+    std::vector<unsigned char> recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(Play("particle_weight 0.375\nparticle_spring_geometry 0\n"), "");
+        recorded = channel.bytes();
+    }
     EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_weight, 0.375f);
     EXPECT_EQ(glbOrvella.bdef.particle_spring_geometry, 0);
     EXPECT_FLOAT_EQ(weight->getValue(), 0.375f);
     EXPECT_EQ(orvella_test::registered_source<short>("particle_spring_geometry")->getValue(), 0);
+    EXPECT_TRUE(RecordsParameter(recorded, 244)) << "particle weight";
+    EXPECT_TRUE(RecordsParameter(recorded, 267)) << "spring geometry";
+    EXPECT_FALSE(RecordsParameter(recorded, 246)) << "an unchanged damping records nothing";
 
     // A change through the panel is recorded to the recording sessions.
-    std::vector<unsigned char> recorded;
     {
         orvella_test::RecordingChannel channel;
         ParticlesUI::instance().Set_particle_damping(0.625f);
