@@ -54,6 +54,7 @@
 #include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
+#include "brushpanels/particles_ui.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -405,6 +406,8 @@ bool main_init2() {
     brush_init();
     water_controls_init();
     attach_shape_slider_commands();
+    // The particles panel follows the brush and takes its played-back settings.
+    Zantiq::Orvella::AttachParticlesPanel();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
