@@ -64,6 +64,7 @@
 #include "brushlib/recent_brushes.h"
 #include "tools/tool_selector.h"
 #include "brushlib/variant_tokens.h"
+#include "brushpanels/dab_capture.h"
 #include "content/content_folders.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -404,6 +405,8 @@ bool main_init2() {
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
+    // Brush > Capture Dab and "capture_brush".
+    BrushPanels::attach_dab_capture();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.
