@@ -372,7 +372,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_build", "brush parameters"},
     {"proc_canvas_rotate", "sampling and resampling"},
     {"proc_capillary_factor_slider", "brush engine"},
-    {"proc_capture_brush", "brush libraries"},
     {"proc_capture_gradation", "patterns, gradients and papers"},
     {"proc_capture_pattern", "patterns, gradients and papers"},
     {"proc_check_out_nozzle", "nozzles"},
