@@ -67,6 +67,8 @@
 #include "brushlib/recent_brushes.h"
 #include "tools/tool_selector.h"
 #include "brushlib/variant_tokens.h"
+#include "brushpanels/dab_capture.h"
+#include "brushpanels/dab_preview.h"
 #include "content/content_folders.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -317,6 +319,7 @@ public:
         if (shown) ghost->update();
     }
     void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
+    void invalidate_brush_preview() override { DabPreview().InvalidateBrushPreview(true); }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.
@@ -411,6 +414,9 @@ bool main_init2() {
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
+    // Brush > Capture Dab and "capture_brush".
+    BrushPanels::attach_dab_capture();
+    install_dab_preview();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.

@@ -2,6 +2,7 @@
 // that record them, and the dab rebuild test.
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_interface_reset.h"
+#include "brushparams/pen_picture.h"
 #include "brushparams/deformable_media.h"
 #include "brushparams/substitution_values.h"
 #include "databinding/data_source.h"
@@ -181,7 +182,8 @@ bool pdef_modified() {
 int standard_build_test(bool /*progress*/, bool force) {
     if (!brush_parameter_values().build_enabled) return 1;
     if (!force && !pdef_modified()) return 0;
-    const int status = build_brush(nullptr, nullptr);
+    // A captured dab is built again from its picture, so it stays captured.
+    const int status = Zantiq::Orvella::PenPicture::build_brush_from_pen_picture();
     if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
     return status;
 }

@@ -371,7 +371,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_bristle_random_volume_slider", "brush engine"},
     {"proc_build", "brush parameters"},
     {"proc_canvas_rotate", "sampling and resampling"},
-    {"proc_capture_brush", "brush libraries"},
     {"proc_capture_gradation", "patterns, gradients and papers"},
     {"proc_capture_pattern", "patterns, gradients and papers"},
     {"proc_check_out_nozzle", "nozzles"},
