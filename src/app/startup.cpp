@@ -41,6 +41,7 @@
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "brushparams/brush_tracking.h"
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
 #include "app/shell_callbacks.h"
@@ -415,6 +416,7 @@ bool main_init2() {
 
     // Phase 3: workspace and user interface.
     load_prefs();
+    Zantiq::Orvella::BrushTracking::get_BTST_resource();
     load_shape_prefs();
     load_undo_level();
     RegisterAppPrefsDialogHost();
