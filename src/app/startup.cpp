@@ -29,6 +29,7 @@
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/selection_channel_commands.h"
+#include "app/brush_tracking_commands.h"
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
 #include "app/paint_bucket_host.h"
@@ -213,6 +214,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
+    Zantiq::Orvella::App::install_brush_tracking_commands();
     Zantiq::Orvella::App::install_shape_attribute_commands();
     return true;
 }

@@ -2,6 +2,8 @@
 // sample stroke derives, and the dialog's live, OK and Cancel paths in both
 // scopes.
 #include "brushparams/brush_tracking.h"
+#include "brushparams/brush_tracking_dialog.h"
+#include "databinding/typed_data_source.h"
 
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
@@ -296,6 +298,49 @@ TEST_F(BrushTrackingTest, TheVelocityExpressionUsesTheGlobalValues) {
     get_BTST_resource();
     EXPECT_EQ(glbDynamics.vscale, 0x40000);
     EXPECT_EQ(glbDynamics.vpower, 91095);
+}
+
+} // namespace
+
+namespace {
+
+using Zantiq::Orvella::BrushTracking::BrushTrackingDialogSources;
+
+Zantiq::Orvella::DataBinding::TypedDataSource<float>* float_source(const char* name) {
+    return dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<float>*>(
+        Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(name, false));
+}
+
+TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
+    get_BTST_resource();
+    const TrackingValues globals = global_values();
+    glbOrvella.bdef.use_brush_tracking = 0;
+    {
+        BrushTrackingDialogSources dialog(Scope::Global);
+        auto* vpower = float_source("brushtracking.vpower");
+        auto* curbrush = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<bool>*>(
+            Zantiq::Orvella::DataBinding::BindingServices()->findDataSource("brushtracking.curbrush", false));
+        ASSERT_TRUE(vpower && curbrush);
+        EXPECT_FLOAT_EQ(float_source("brushtracking.vscale")->getValue(), 0.04f);
+        vpower->setValue(3.0f, nullptr);
+        EXPECT_EQ(glbDynamics.vpower, 3 * 65536);
+        // The switch alone changes nothing; the next edit goes to the variant.
+        curbrush->setValue(true, nullptr);
+        EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 0);
+        vpower->setValue(2.0f, nullptr);
+        EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 1);
+        EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 2.0f);
+        // A sample stroke shows its values in the sources.
+        ASSERT_TRUE(dialog.applySampleStroke(stroke({{1 << 16, 0x4000}, {1 << 16, 0x4000}, {4 << 16, 0x10000}})));
+        EXPECT_FLOAT_EQ(vpower->getValue(), 1.0f);
+        EXPECT_TRUE(dialog.ok());
+    }
+    // OK in the variant's scope: the globals back to their snapshot, no record.
+    EXPECT_EQ(global_values(), globals);
+    EXPECT_EQ(services.writes, 0);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 1.0f);
+    // The sources go with the dialog.
+    EXPECT_EQ(float_source("brushtracking.vpower"), nullptr);
 }
 
 } // namespace
