@@ -1,6 +1,7 @@
 #include "app/brush_tracking_commands.h"
 
 #include "app/framework_dialogs.h"
+#include "brushparams/brush_calibration.h"
 #include "brushparams/brush_tracking_dialog.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -15,8 +16,9 @@ using BrushTracking::Scope;
 
 // The dialog runs until the user answers; every change applies live while
 // it runs, and the answer keeps or reverts them. At most one runs at once.
-class BrushTrackingDialogs {
+class BrushTrackingDialogs : public BrushTracking::ITrackingDialogs {
 public:
+    bool open(Scope scope) override { return run(scope); }
     bool run(Scope scope) {
         ORVELLA_ASSERT_MAIN_THREAD();
         if (mRunning) return false;
@@ -49,6 +51,9 @@ bool show_brush_tracking_dialog(int scope) {
 }
 
 void install_brush_tracking_commands() {
+    BrushTracking::TrackingDialogs::set(&dialogs());
+    // The calibration panel's sources exist from start-up, for its layout.
+    brush_calibration_ui();
     attach_command("MenuPreferences|Brush_Tracking", &RunBrushTracking, &CMDGenericUpdate);
 }
 

@@ -2,6 +2,7 @@
 
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brushparams/brush_calibration.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/kvo_string.h"
@@ -207,6 +208,7 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
         b.brush_tracking_vpower = float(round_fixed(s.vpower));
         b.use_brush_tracking = 1;
         CSpooler::getInstance()->tableCalc(true, to_fixed(s.pscale), to_fixed(std::exp(double(s.ppower))));
+        brush_calibration_ui().Update();
     }
 }
 
@@ -219,6 +221,7 @@ void BrushTrackingSession::revert() {
     b.brush_tracking_pscale = m_variantValues[2];
     b.brush_tracking_ppower = m_variantValues[3];
     rebuild_pressure_table(b);
+    brush_calibration_ui().Update();
 }
 
 bool BrushTrackingSession::ok() {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/registered.h"
+
 class BrushDefinition;
 
 namespace Zantiq::Orvella::BrushTracking {
@@ -150,6 +152,16 @@ private:
     uint8_t m_variantFlag = 0;
     float m_variantValues[4] = {};
 };
+
+// Opens the Brush Tracking dialog in a scope: what the calibration panel's
+// button reaches. The program registers the one that shows the window; the
+// headless default opens nothing.
+class ITrackingDialogs {
+public:
+    virtual ~ITrackingDialogs() = default;
+    virtual bool open(Scope) { return false; }
+};
+using TrackingDialogs = Registered<ITrackingDialogs>;
 
 // The controls' values of the global values and of a variant's own floats.
 SourceValues sources_of(const TrackingValues& values);

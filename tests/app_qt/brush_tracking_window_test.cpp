@@ -5,12 +5,16 @@
 #include "window_fixture.h"
 
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_calibration.h"
 #include "brushparams/brush_tracking.h"
 #include "platform/classic/memory.h"
 #include "prefs/settings_store.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDockWidget>
+#include <QPushButton>
 #include <QSlider>
 
 #include <cstring>
@@ -77,6 +81,40 @@ TEST_F(BrushTrackingWindow, ASliderAppliesLiveOkStoresAndCancelRestores) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, bt::global_values());
     EXPECT_EQ(stored->vscale, before.vscale);
+}
+
+TEST_F(BrushTrackingWindow, TheCalibrationPanelShowsTheVariantAndItsButtonTracksIt) {
+    QDockWidget* panel = window().palette("BrushCalibration");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isHidden());
+    Menu("Panel|BrushTracking");
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->findChildren<QSlider*>().size(), 4);
+
+    glbOrvella.bdef.use_brush_tracking = 0;
+    brush_calibration_ui().Update();
+    const bt::TrackingValues globals = bt::global_values();
+    QPushButton* button = panel->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    const int shown = dialogsShown;
+    bool variantScope = false;
+    WhenDialogShows([&variantScope](QDialog& dialog) {
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        variantScope = boxes.size() == 1 && boxes[0]->isChecked();
+        const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
+        if (sliders.size() == 4) sliders[1]->setValue(200);
+        dialog.accept();
+    });
+    button->click();
+    ASSERT_EQ(dialogsShown, shown + 1);
+    EXPECT_TRUE(variantScope);
+    // The variant took the values and the panel shows them; no record.
+    EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 1);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 2.0f);
+    EXPECT_TRUE(brush_calibration_ui().use.getValue());
+    EXPECT_FLOAT_EQ(brush_calibration_ui().vp.getValue(), 2.0f);
+    EXPECT_EQ(bt::global_values(), globals);
+    EXPECT_FALSE(Stored());
 }
 
 } // namespace
