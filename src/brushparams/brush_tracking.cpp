@@ -199,7 +199,8 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
         values.pscale = to_fixed(s.pscale);
         values.ppower = to_fixed(std::exp(double(s.ppower)));
         set_global_values(values);
-        CSpooler::getInstance()->tableCalc(true, values.pscale, values.ppower);
+        // A variant with its own values keeps its pressure response.
+        rebuild_pressure_table(glbOrvella.bdef);
     } else if (scope == Scope::Variant) {
         BrushDefinition& b = glbOrvella.bdef;
         b.brush_tracking_pscale = float(round_fixed(s.pscale));

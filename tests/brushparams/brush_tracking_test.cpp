@@ -12,6 +12,10 @@
 #include "platform/services/app_services.h"
 #include "script/spooler.h"
 
+#include "platform/tablet/kvo_tablet.h"
+#include "utility/fixed.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -341,6 +345,74 @@ TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
     EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 1.0f);
     // The sources go with the dialog.
     EXPECT_EQ(float_source("brushtracking.vpower"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A tablet of 1024 pressure levels, so that the pen's pressure table is built.
+class LevelsTablet : public Zantiq::Orvella::Utility::Kvo::TKvoTablet {
+public:
+    LevelsTablet() {
+        mPressureLevels = 1024;
+        mAvailable = true;
+    }
+    bool SyncOSMouseDown(int, int, int) override { return true; }
+    bool ReadPacket(Zantiq::Orvella::Utility::Kvo::TKvoTabletPacket&) override { return false; }
+    bool ReadHoverPacket(Zantiq::Orvella::Utility::Kvo::TKvoTabletPacket&) override { return false; }
+};
+
+class TabletHost : public Zantiq::Orvella::Script::ISpoolerHost {
+public:
+    Zantiq::Orvella::Utility::Kvo::TKvoTablet* Tablet() override { return &tablet; }
+    LevelsTablet tablet;
+};
+
+int32_t table_at(int level) { return CSpooler::getInstance()->pressureAt(level); }
+int32_t expected_at(int level, int32_t scale, int32_t power) {
+    const int32_t f = int32_t((int64_t(level) * 65536 + 511) / 1023);
+    const int32_t q = int32_t(std::min<double>(double(f) / double(scale) * 65536.0, 65536.0));
+    return FixedPower(q, power);
+}
+
+TEST_F(BrushTrackingTest, ThePressureTableFollowsTheValuesInForce) {
+    TabletHost host;
+    Zantiq::Orvella::Script::SpoolerHostSlot::set(static_cast<Zantiq::Orvella::Script::ISpoolerHost*>(&host));
+    CSpooler::dispose();
+    get_BTST_resource();
+    CSpooler::getInstance()->init();
+    EXPECT_EQ(table_at(512), expected_at(512, 0x10000, 146145));
+    glbOrvella.bdef.use_brush_tracking = 0;
+    {
+        BrushTrackingSession session(Scope::Global);
+        SourceValues edited = session.sources();
+        edited.ppower = 0.0f; // power 1
+        session.setSources(edited);
+        EXPECT_EQ(table_at(512), expected_at(512, 0x10000, 0x10000));
+        session.cancel();
+    }
+    EXPECT_EQ(table_at(512), expected_at(512, 0x10000, 146145));
+
+    // A variant with its own values keeps its table through a global edit and OK.
+    glbOrvella.bdef.use_brush_tracking = 1;
+    glbOrvella.bdef.brush_tracking_pscale = 0.5f;
+    glbOrvella.bdef.brush_tracking_ppower = 1.0f;
+    rebuild_pressure_table(glbOrvella.bdef);
+    const int32_t own = expected_at(300, 0x8000, 0x10000);
+    EXPECT_EQ(table_at(300), own);
+    {
+        BrushTrackingSession session(Scope::Global);
+        SourceValues edited = session.sources();
+        edited.ppower = 1.0f;
+        session.setSources(edited);
+        EXPECT_EQ(table_at(300), own);
+        EXPECT_TRUE(session.ok());
+    }
+    EXPECT_EQ(table_at(300), own);
+    EXPECT_EQ(glbDynamics.ppower, to_fixed(std::exp(1.0)));
+    CSpooler::dispose();
+    Zantiq::Orvella::Script::SpoolerHostSlot::set(nullptr);
 }
 
 } // namespace
