@@ -31,6 +31,7 @@
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/selection_channel_commands.h"
+#include "app/brush_tracking_commands.h"
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
 #include "app/paint_bucket_host.h"
@@ -43,6 +44,7 @@
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "brushparams/brush_tracking.h"
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
 #include "app/shell_callbacks.h"
@@ -217,6 +219,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
+    Zantiq::Orvella::App::install_brush_tracking_commands();
     Zantiq::Orvella::App::install_shape_attribute_commands();
     return true;
 }
@@ -428,6 +431,7 @@ bool main_init2() {
 
     // Phase 3: workspace and user interface.
     load_prefs();
+    Zantiq::Orvella::BrushTracking::get_BTST_resource();
     load_shape_prefs();
     load_undo_level();
     RegisterAppPrefsDialogHost();
