@@ -272,15 +272,15 @@ void AttachParticlesPanel() {
     ParticlesPanels& panels = particles_panels();
     if (panels.attached) return;
     ParticlesUI::instance().Initialize();
-    panels.next = BrushPanels::isRegistered() ? &BrushPanels::get() : nullptr;
-    BrushPanels::set(&panels);
+    panels.next = ::BrushPanels::isRegistered() ? &::BrushPanels::get() : nullptr;
+    ::BrushPanels::set(&panels);
     panels.attached = true;
 }
 
 void DetachParticlesPanel() {
     ParticlesPanels& panels = particles_panels();
     if (!panels.attached) return;
-    if (&BrushPanels::get() == &panels) BrushPanels::set(panels.next);
+    if (&::BrushPanels::get() == &panels) ::BrushPanels::set(panels.next);
     panels.next = nullptr;
     panels.attached = false;
 }

@@ -378,7 +378,7 @@ void WaterBrushSettingsPalette::OnWindAngleChanged(const DataBinding::IDataSourc
 void water_controls_init() {
     using namespace Zantiq::Orvella::Commands;
     static WaterPanels panels;
-    BrushPanels::set(&panels);
+    ::BrushPanels::set(&panels);
     using Proc = bool (*)(short, session_channel*, token_header*, char**, bool);
     const struct {
         const char* name;
