@@ -11,7 +11,6 @@
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/pen_picture.h"
 #include "content/content_paths.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -52,9 +51,9 @@ constexpr int32_t kCapturedDab = 4;
 
 // Writes the held captured dab picture of a "Captured" brush to path.
 void SaveCapturedPicture(const BrushDefinition& definition, const std::wstring& path) {
-    const uint8_t* body = PenPicture::PenPictureBody();
-    if (definition.dab_type != kCapturedDab || body == nullptr || path.empty()) return;
-    save_JPEG_pen_picture_from_memory(PenPicture::PenPictureHeight(), PenPicture::PenPictureWidth(), body, path);
+    const BrushLibraryState& state = State();
+    if (definition.dab_type != kCapturedDab || state.penPicture.empty() || path.empty()) return;
+    save_JPEG_pen_picture_from_memory(state.penPictureHeight, state.penPictureWidth, state.penPicture.data(), path);
 }
 
 } // namespace
