@@ -29,7 +29,14 @@ namespace {
 
 using namespace Zantiq::Orvella;
 
-using MixerWindow = window_test::WindowTest;
+class MixerWindow : public window_test::WindowTest {
+protected:
+    // Opens the Mixer palette from the Window menu; null when it has none.
+    QDockWidget* OpenMixer() {
+        Menu("Panel|Mixer");
+        return window().palette("Mixer");
+    }
+};
 
 TEST_F(MixerWindow, TheWindowMenuShowsTheMixerPalette) {
     QDockWidget* mixer = window().palette("Mixer");
@@ -74,8 +81,7 @@ void chooseTool(QDockWidget& mixer, int tool) {
 }
 
 TEST_F(MixerWindow, TheOilToolPaintsThePadTheViewShowsAndTheSampleToolTakesItsColour) {
-    Menu("Panel|Mixer");
-    QDockWidget* mixer = window().palette("Mixer");
+    QDockWidget* mixer = OpenMixer();
     ASSERT_NE(mixer, nullptr);
     auto* view = mixer->findChild<UI::MixerPadView*>();
     ASSERT_NE(view, nullptr);
@@ -123,8 +129,7 @@ TEST_F(MixerWindow, TheOilToolPaintsThePadTheViewShowsAndTheSampleToolTakesItsCo
 }
 
 TEST_F(MixerWindow, ASwatchClickPicksItsColourAndAShiftClickStoresTheCurrentOne) {
-    Menu("Panel|Mixer");
-    QDockWidget* mixer = window().palette("Mixer");
+    QDockWidget* mixer = OpenMixer();
     ASSERT_NE(mixer, nullptr);
     auto* grid = mixer->findChild<UI::MixerSwatchGrid*>();
     ASSERT_NE(grid, nullptr);
@@ -146,8 +151,7 @@ TEST_F(MixerWindow, ASwatchClickPicksItsColourAndAShiftClickStoresTheCurrentOne)
 }
 
 TEST_F(MixerWindow, KeysHeldOverThePadSwitchItsToolWhileTheyAreHeld) {
-    Menu("Panel|Mixer");
-    QDockWidget* mixer = window().palette("Mixer");
+    QDockWidget* mixer = OpenMixer();
     ASSERT_NE(mixer, nullptr);
     auto* pad = mixer->findChild<UI::MixerPadView*>();
     ASSERT_NE(pad, nullptr);
@@ -193,8 +197,7 @@ TEST_F(MixerWindow, ToolsReadTheKeysHeldNow) {
 // green; and "New Colour Set Mixer Pad" makes a set of the pad's colours, as
 // many as the dialog asked for.
 TEST_F(MixerWindow, MultiSamplingChargesTheBrushAndThePadMakesAColourSet) {
-    Menu("Panel|Mixer");
-    QDockWidget* mixer = window().palette("Mixer");
+    QDockWidget* mixer = OpenMixer();
     ASSERT_NE(mixer, nullptr);
     auto* pad = mixer->findChild<UI::MixerPadView*>();
     ASSERT_NE(pad, nullptr);
