@@ -32,9 +32,6 @@ namespace {
 
 // Update categories the mixer's controls listen to.
 constexpr short kMixerPaletteUpdateCategory = 226;
-constexpr short kCurrentMixerToolCategory = 229;
-// The colour table behind a colour set from the pad has a 16-bit size.
-constexpr int kMixerColorSetMostColours = 4095;
 constexpr int kMixerQuantizeBits = 5;
 
 // Everything the mixer pad unit keeps: the pad and the sources of its view.
@@ -261,8 +258,9 @@ void CColorMixCanvas::DoMixerColorSet() {
     std::wstring name;
     int count = 256;
     if (!request_color_set_name_and_max_colors(name, count)) return;
-    // The count comes from the user: keep it within what a colour table holds.
-    count = std::clamp(count, 1, kMixerColorSetMostColours);
+    // The count comes from the user: keep it within what a colour table
+    // (16-bit size) holds.
+    count = std::clamp(count, 1, Color::kMostSetColours);
     const int width = pad.m_pad->width, height = pad.m_pad->height;
     if (!Utility::TileMemoryPrep((unsigned long long)(width) * sizeof(uint32_t))) return;
     std::vector<uint32_t> colours;

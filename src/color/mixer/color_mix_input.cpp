@@ -18,13 +18,11 @@ using namespace Zantiq::Orvella;
 namespace {
 
 constexpr short kCurrentMixerToolUpdate = 229;
-constexpr uint32_t kMixerCommandKey = 0x100;
-constexpr uint32_t kMixerOptionKey = 0x800;
 constexpr int kZoomInCursor = 208;
 constexpr int kZoomOutCursor = 209;
 
-bool MixerCommandHeld() { return (Tools::ToolEnvironment::get().CurrentModifiers() & kMixerCommandKey) != 0; }
-bool MixerOptionHeld() { return (Tools::ToolEnvironment::get().CurrentModifiers() & kMixerOptionKey) != 0; }
+bool MixerCommandHeld() { return (Tools::ToolEnvironment::get().CurrentModifiers() & Tools::kCommandKey) != 0; }
+bool MixerOptionHeld() { return (Tools::ToolEnvironment::get().CurrentModifiers() & Tools::kOptionKey) != 0; }
 
 bool IsPaintingTool(int tool) { return tool == kMixerToolOil || tool == kMixerToolSmear; }
 
