@@ -1,6 +1,7 @@
 #include "app/paper_binding.h"
 
 #include "app/feature.h"
+#include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
@@ -238,7 +239,11 @@ public:
 // "Script New Name" dialog (nobody to ask: the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
 public:
-    void RecordInitialState(session_channel* channel) override { RecordGrainState(channel); }
+    void RecordInitialState(session_channel* channel) override {
+        RecordGrainState(channel);
+        // The wind direction has no slider; its state is recorded last.
+        rec_wind_direction_change_direct(channel);
+    }
     int RunNameDialog() override { return RunFrameworkDialog(L"Script New Name"); }
     void ShowMessage(const std::wstring& text) override { Missing<IShellReporter>().report(w_to_utf8(text)); }
 };

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 #include "app/shell_folders.h"
+#include "brushpanels/shape_slider_commands.h"
+#include "brushpanels/water_controls.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
@@ -29,6 +31,7 @@
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/selection_channel_commands.h"
+#include "app/brush_tracking_commands.h"
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
 #include "app/paint_bucket_host.h"
@@ -41,6 +44,7 @@
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "brushparams/brush_tracking.h"
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
 #include "app/shell_callbacks.h"
@@ -52,6 +56,7 @@
 #include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
+#include "brushpanels/particles_ui.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -64,6 +69,8 @@
 #include "brushlib/recent_brushes.h"
 #include "tools/tool_selector.h"
 #include "brushlib/variant_tokens.h"
+#include "brushpanels/dab_capture.h"
+#include "brushpanels/dab_preview.h"
 #include "content/content_folders.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -212,6 +219,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
+    Zantiq::Orvella::App::install_brush_tracking_commands();
     Zantiq::Orvella::App::install_shape_attribute_commands();
     return true;
 }
@@ -314,6 +322,7 @@ public:
         if (shown) ghost->update();
     }
     void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
+    void invalidate_brush_preview() override { DabPreview().InvalidateBrushPreview(true); }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.
@@ -401,9 +410,16 @@ bool main_init2() {
     // Impasto and the question before drying digital watercolour.
     wet::install_wet_media_state();
     brush_init();
+    water_controls_init();
+    attach_shape_slider_commands();
+    // The particles panel follows the brush and takes its played-back settings.
+    Zantiq::Orvella::AttachParticlesPanel();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
+    // Brush > Capture Dab and "capture_brush".
+    BrushPanels::attach_dab_capture();
+    install_dab_preview();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.
@@ -415,6 +431,7 @@ bool main_init2() {
 
     // Phase 3: workspace and user interface.
     load_prefs();
+    Zantiq::Orvella::BrushTracking::get_BTST_resource();
     load_shape_prefs();
     load_undo_level();
     RegisterAppPrefsDialogHost();

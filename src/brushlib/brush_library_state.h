@@ -67,11 +67,6 @@ public:
     bool currentBrushIsBeingDeleted = false;
     // The definition last written as the installed variant's cached copy.
     BrushDefinition lastSaved;
-    // The captured dab picture of the current variant (grey bytes, width x
-    // height; empty when it has none).
-    std::vector<uint8_t> penPicture;
-    int16_t penPictureWidth = 0;
-    int16_t penPictureHeight = 0;
     // The method category and submethod of the current brush.
     int16_t methods_category = 1;
     int16_t methods_subcategory = 0;

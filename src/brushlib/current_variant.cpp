@@ -15,6 +15,7 @@
 #include "brushlib/variant_tokens.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/pen_picture.h"
 #include "content/content_paths.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
@@ -241,9 +242,7 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     BrushDefinition& b = glbOrvella.bdef;
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
-    BrushLibraryState& state = State();
-    state.penPicture.clear();
-    state.penPictureWidth = state.penPictureHeight = 0;
+    PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
     set_pen_type();
     int16_t result = 0;
@@ -320,9 +319,7 @@ void try_reuse_dab_from_current_variant() {
         std::vector<uint8_t> grey;
         int16_t height = 0, width = 0;
         if (open_JPEG_pen_picture_to_memory(height, width, grey, path) == 0) {
-            state.penPicture = std::move(grey);
-            state.penPictureWidth = width;
-            state.penPictureHeight = height;
+            PenPicture::SetPenPicture(std::move(grey), width, height);
         } else {
             Host().report("The dab picture of the brush variant \"" + w_to_utf8(variant) + "\" cannot be read.");
         }
@@ -331,17 +328,8 @@ void try_reuse_dab_from_current_variant() {
 }
 
 int16_t build_brush_with_picture(bool showProgress) {
-    BrushLibraryState& state = State();
     (void)showProgress; // no progress text headless
-    if (state.penPicture.empty()) return int16_t(build_brush(nullptr, nullptr));
-    Handle picture = NewHandle(Size(state.penPicture.size()));
-    if (!picture) return int16_t(build_brush(nullptr, nullptr));
-    std::memcpy(*picture, state.penPicture.data(), state.penPicture.size());
-    *glbOrvella.pen_picture_width = state.penPictureWidth;
-    *glbOrvella.pen_picture_height = state.penPictureHeight;
-    const int16_t result = int16_t(build_brush(&picture, nullptr));
-    DisposeHandle(picture);
-    return result;
+    return int16_t(PenPicture::build_brush_from_pen_picture());
 }
 
 bool is_application_brush() {

@@ -11,6 +11,7 @@
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/pen_picture.h"
 #include "content/content_paths.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -51,9 +52,9 @@ constexpr int32_t kCapturedDab = 4;
 
 // Writes the held captured dab picture of a "Captured" brush to path.
 void SaveCapturedPicture(const BrushDefinition& definition, const std::wstring& path) {
-    const BrushLibraryState& state = State();
-    if (definition.dab_type != kCapturedDab || state.penPicture.empty() || path.empty()) return;
-    save_JPEG_pen_picture_from_memory(state.penPictureHeight, state.penPictureWidth, state.penPicture.data(), path);
+    const uint8_t* body = PenPicture::PenPictureBody();
+    if (definition.dab_type != kCapturedDab || body == nullptr || path.empty()) return;
+    save_JPEG_pen_picture_from_memory(PenPicture::PenPictureHeight(), PenPicture::PenPictureWidth(), body, path);
 }
 
 } // namespace

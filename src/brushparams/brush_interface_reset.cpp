@@ -3,6 +3,7 @@
 // brush settings table's rows describe.
 #include "brushparams/brush_interface_reset.h"
 
+#include "brushparams/brush_calibration.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
 #include "brushparams/brush_definition_sources.h"
@@ -332,6 +333,7 @@ void reset_interface() {
     jitter_ui().Update();
     BrushPanels::get().update_panels();
     brush_definition_sources().Update();
+    brush_calibration_ui().Update();
     controls.method_update();
     controls.update_variant_preview();
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);

@@ -32,6 +32,13 @@ public:
     virtual ~IBrushPanels() = default;
     virtual void update_panels() {}
     virtual void update_wind_direction() {}
+    // Rebuilds the slider values of the media whose controls live with the
+    // panels (watercolour) from the current brush.
+    virtual void update_medium_globals() {}
+    // A played-back particle setting (parameters 241 to 267, already within
+    // range) through the panel's setter, which stores, records and sets the
+    // brushes up; false when no panel takes it.
+    virtual bool set_particle_setting(int16_t /*parameter*/, float /*value*/) { return false; }
 };
 using BrushPanels = Registered<IBrushPanels>;
 

@@ -1,6 +1,8 @@
 // The everyday brush settings: their 16.16 values, setters, the commit steps
 // that record them, and the dab rebuild test.
 #include "brushparams/brush_parameters.h"
+#include "brushparams/brush_interface_reset.h"
+#include "brushparams/pen_picture.h"
 #include "brushparams/deformable_media.h"
 #include "brushparams/substitution_values.h"
 #include "databinding/data_source.h"
@@ -133,6 +135,7 @@ void update_brush_globals() {
     g.global_feature_size = float_to_fixed(b.feature_size);
     update_remaining_slider_globals(g, b);
     update_deformable_media_globals();
+    BrushPanels::get().update_medium_globals();
     // The size as logarithms; a radius without one (zero or less) counts as 1.
     const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
     const double f = double(b.min_radius_fraction);
@@ -179,7 +182,8 @@ bool pdef_modified() {
 int standard_build_test(bool /*progress*/, bool force) {
     if (!brush_parameter_values().build_enabled) return 1;
     if (!force && !pdef_modified()) return 0;
-    const int status = build_brush(nullptr, nullptr);
+    // A captured dab is built again from its picture, so it stays captured.
+    const int status = Zantiq::Orvella::PenPicture::build_brush_from_pen_picture();
     if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
     return status;
 }

@@ -2,6 +2,7 @@
 // brush, and the particle settings' script lines.
 #include "brushparams/brush_setting_panels.h"
 
+#include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
@@ -48,9 +49,10 @@ void WriteSpeckleCount(BrushDefinition& b, float count) {
     }
 }
 
-// The particle brushes' settings (their group of the brush document). No
-// panel shows them; a replayed line stores its value into the current variant
-// and sets the media tools up again, as a change in a panel would. A value
+// The particle brushes' settings (their group of the brush document). A
+// replayed line goes to the particles panel where one is registered;
+// headless it stores its value into the current variant and sets the media
+// tools up again. A value
 // outside the parameter's range (or not a number) is refused: the variant
 // keeps what it had.
 constexpr int8_t kParticleGroup = 10;
@@ -59,6 +61,8 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
     const BrushSetting* row = brush_setting_of_parameter(number);
     if (row == nullptr || row->group != kParticleGroup) return false;
     if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
+    // The particles panel, where there is one, stores and records the change.
+    if (BrushPanels::get().set_particle_setting(number, value)) return true;
     BrushDefinition& b = glbOrvella.bdef;
     store(b, *row);
     CBrushInterface::instance().SetUpAllBrushes();

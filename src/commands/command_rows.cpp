@@ -897,6 +897,7 @@ UIITEM_DATA gItemData[] = {
     {"Panel|Papers", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|MagicWand", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|PaintBucket", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
+    {"Panel|WaterBrushSettings", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Crop", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|PaperLibrary", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|PatternLibrary", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},

@@ -2,6 +2,7 @@
 // read answers false and callers fall back to plain mouse events.
 #include "script/spooler.h"
 
+#include "brush/engine/brush_dynamics.h"
 #include "platform/classic/fix_math.h"
 #include "platform/core/registered.h"
 #include "platform/tablet/kvo_tablet.h"
@@ -18,6 +19,9 @@ using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
 
 namespace Zantiq::Orvella::Script {
 ISpoolerHost& SpoolerHost() { return Registered<ISpoolerHost>::get(); }
+
+int32_t ISpoolerHost::PressureScale() { return glbDynamics.pscale; }
+int32_t ISpoolerHost::PressurePower() { return glbDynamics.ppower; }
 } // namespace Zantiq::Orvella::Script
 
 CSpooler* CSpooler::mpInstance = nullptr;

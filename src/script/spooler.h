@@ -31,9 +31,10 @@ class ISpoolerHost {
 public:
     virtual ~ISpoolerHost() = default;
     virtual Utility::Kvo::TKvoTablet* Tablet() { return nullptr; }
-    // Brush tracking's pressure scale and power (16.16).
-    virtual int32_t PressureScale() { return 0x10000; }
-    virtual int32_t PressurePower() { return 0x10000; }
+    // Brush tracking's pressure scale and power (16.16); by default the
+    // program's global tracking values.
+    virtual int32_t PressureScale();
+    virtual int32_t PressurePower();
     // The 16.16 pressure and wheel used for a device without them.
     virtual int32_t MousePressure() { return 0x10000; }
     virtual int32_t MouseWheel() { return 0; }

@@ -209,7 +209,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::Label;
         control.key = node.value("text");
         control.source = node.value("source");
-        if (control.key.empty() && control.source.empty())
+        control.category = categoryOf(node); // a text the program sends, when named
+        if (control.key.empty() && control.source.empty() && control.category < 0)
             fault(node, "<label> needs \"text\" or \"source\"");
         // A label whose source is a picture file's path shows the picture.
         const std::string picture = node.value("picture", "false");

@@ -6,6 +6,7 @@
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_paths.h"
+#include "brushparams/pen_picture.h"
 #include "brushlib/brush_pictures.h"
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
@@ -180,14 +181,14 @@ TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
     ASSERT_EQ(save_JPEG_pen_picture_from_memory(16, 16, grey.data(), W(UserPath("Beta/Cap.jpg"))), 0);
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Cap"));
     EXPECT_EQ(glbOrvella.bdef.dab_type, 4) << "built from the picture, not turned into a round dab";
-    EXPECT_EQ(state.penPictureWidth, 16);
-    ASSERT_EQ(state.penPicture.size(), grey.size());
+    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureWidth(), 16);
+    ASSERT_EQ(Zantiq::Orvella::PenPicture::Store().body.size(), grey.size());
     // The user's changes take the picture into the cache with them.
     glbOrvella.bdef.opacity = 0.5f;
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     EXPECT_TRUE(UserHas("Beta/c_Cap.xml"));
     EXPECT_TRUE(UserHas("Beta/c_Cap.jpg"));
-    EXPECT_TRUE(state.penPicture.empty()) << "a round dab holds no picture";
+    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureBody(), nullptr) << "a round dab holds no picture";
 }
 
 TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {

@@ -84,9 +84,13 @@ enum : int32_t {
 
 // Per-stroke values the stroke road keeps here for the dynamics.
 struct BrushDynamicsContext {
-    // The user's brush-tracking velocity scale and power (16.16).
+    // The user's brush-tracking velocity scale and power and pressure scale
+    // and power (16.16), the program's global tracking values; a variant
+    // that uses its own tracking values overrides them.
     int32_t vscale = 0x10000;
     int32_t vpower = 0x10000;
+    int32_t pscale = 0x10000;
+    int32_t ppower = 0x10000;
     // The current dab radius (16.16).
     int32_t cur_radius = 0x10000;
     // The picture painted (a layer or the canvas) and the canvas; a layer's

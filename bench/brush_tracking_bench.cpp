@@ -1,0 +1,48 @@
+// Cost of the brush tracking curves along a stroke: each sample's raw
+// pressure through the pressure response and its speed through the velocity
+// expression, with the default tracking values against the straight curves
+// (scale 1, power 1) that leave the inputs as they come. Samples per second.
+#include <benchmark/benchmark.h>
+
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_tracking.h"
+#include "utility/fixed.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace bt = Zantiq::Orvella::BrushTracking;
+
+// range(0): 1 with the default tracking values, 0 with the straight curves.
+void BrushTrackingStroke(benchmark::State& state) {
+    const bt::TrackingValues values =
+        state.range(0) ? bt::TrackingValues{} : bt::TrackingValues{0x10000, 0x10000, 0x10000, 0x10000};
+    glbDynamics = BrushDynamicsContext{};
+    glbDynamics.vscale = values.vscale;
+    glbDynamics.vpower = values.vpower;
+    glbOrvella.bdef.use_brush_tracking = 0;
+    glbOrvella.bdef.velocity_bias = 1.0f;
+    animation_start();
+    OwnedTrackingState dab;
+    int32_t raw = 0;
+    for (auto _ : state) {
+        // The pressure response of one sample, as the pen's table holds it.
+        const int32_t q = values.pscale > 0 ? int32_t(std::min<int64_t>(int64_t(raw) * 65536 / values.pscale, 0x10000))
+                                            : 0x10000;
+        dab.pnt.pressure = FixedPower(q, values.ppower);
+        benchmark::DoNotOptimize(dab.pnt.pressure);
+        benchmark::DoNotOptimize(
+            get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAngleFullTurn, &dab, kControllerSize));
+        raw = (raw + 977) & 0xFFFF;
+        dab.velocity = (dab.velocity + 0x3000) & 0x7FFFF;
+        dab.pnt.x += 0x18000;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BrushTrackingStroke)->ArgName("tracking")->Arg(0)->Arg(1);
+
+} // namespace

@@ -1,0 +1,112 @@
+// Dab capture from the selection rectangle, its menu command and its script face.
+#include "brushpanels/dab_capture.h"
+
+#include "brush/engine/engine_context.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/variant_files.h"
+#include "brushparams/brush_interface_reset.h"
+#include "brushparams/brush_parameters.h"
+#include "brushparams/dab_capture.h"
+#include "brushparams/pen_picture.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "platform/core/main_thread.h"
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "selection/selection_marquee.h"
+#include "selection/selection_state.h"
+
+namespace Zantiq::Orvella::BrushPanels {
+
+namespace {
+
+constexpr int32_t kCapturedDabType = 4;
+constexpr int32_t kPenPictureDabFlag = 4;
+
+void WarnLayerTargeted() {
+    const std::wstring text =
+        Utility::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
+    if (Framework::IAlertPresenter* presenter = Framework::AlertPresenter()) presenter->showMessage(text, 1);
+    else LogAlertMessage(text);
+}
+
+// The rectangle a selection carries: the rectangle selection's own, or an
+// oval's bounds (the oval is held as a mask inside the rectangle it was
+// drawn in). A path selection, or a mask reaching outside the rectangle
+// kept, carries none.
+bool SelectionRectangle(const canvas* c, Rect& out) {
+    bool rectangle = false;
+    if (!selection::is_selection(c, &rectangle)) return false;
+    out = c->selection_rect;
+    if (rectangle) return true;
+    const Rect& r = c->selection_rect;
+    const Rect& b = c->selection_bounds;
+    if (c->has_path_selection || !c->has_mask_selection || r.right <= r.left || r.bottom <= r.top) return false;
+    return b.top >= r.top && b.left >= r.left && b.bottom <= r.bottom && b.right <= r.right;
+}
+
+void CMDCaptureBrush(const CMDParams&) { (void)CapturePenPicture(canvas::GetCanvasMainBuffer()); }
+
+} // namespace
+
+CaptureOutcome CapturePenPicture(canvas* c) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (c == nullptr) return CaptureOutcome::no_canvas;
+    if (selection::is_floating(c)) {
+        WarnLayerTargeted();
+        return CaptureOutcome::layer_targeted;
+    }
+    Rect area;
+    if (!SelectionRectangle(c, area)) return CaptureOutcome::no_rectangle;
+
+    std::vector<uint8_t> picture;
+    int16_t side = 0;
+    switch (BrushParams::make_pen_picture(*c, area, picture, side)) {
+    case BrushParams::CaptureResult::done: break;
+    case BrushParams::CaptureResult::no_memory:
+        PenPicture::ZapPenPicture();
+        stop_alert(kOutOfMemoryAlert);
+        return CaptureOutcome::no_memory;
+    case BrushParams::CaptureResult::read_failed:
+        LogAlertMessage(L"The selected pixels could not be read; the dab was not captured.");
+        return CaptureOutcome::read_failed;
+    }
+    PenPicture::SetPenPicture(std::move(picture), side, side);
+
+    glbOrvella.bdef.dab_type = kCapturedDabType;
+    Registered<IBrushControls>::get().invalidate_brush_ghost();
+    glbOrvella.built_bdef.dab_flags &= ~kPenPictureDabFlag;
+    (void)standard_build_test(true, true);
+    BrushLibrary::update_brush_cache(true);
+    reset_interface();
+    BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+    rec_token(kCaptureBrushToken);
+    return CaptureOutcome::captured;
+}
+
+bool proc_capture_brush(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        if (channel) rec_token_direct(channel, kCaptureBrushToken);
+        return true;
+    case kRequestWrite: script_output("capture_brush\n"); return true;
+    case kRequestReplay:
+        // Without a document or a rectangle nothing changes and the playback goes on.
+        (void)CapturePenPicture(canvas::GetCanvasMainBuffer());
+        return true;
+    default: return true;
+    }
+}
+
+void attach_dab_capture() {
+    attach_command("MenuFile|Capture_Dab", &CMDCaptureBrush, &CMDNoDocumentUpdate);
+    attach_script_handler("proc_capture_brush", proc_capture_brush);
+}
+
+} // namespace Zantiq::Orvella::BrushPanels

@@ -1,0 +1,440 @@
+#include "brushpanels/water_controls.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_interface_reset.h"
+#include "brushparams/brush_parameters.h"
+#include "commands/control_procs.h"
+#include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
+#include "picture/picture_fill.h"
+#include "platform/core/main_thread.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr short kWindToken = 320;
+constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
+
+// One water slider: its value, the field it mirrors (a float, or the 16-bit
+// post diffusion), its script face and the category and command that reach it.
+struct WaterSlider {
+    int32_t WaterControlValues::*global;
+    float BrushDefinition::*field; // null: the 16-bit post diffusion
+    const char* keyword;
+    short parameter;
+    short category;
+    SliderParameterType kind;
+    short list_entry;
+    int32_t minimum, maximum;
+    short command;
+    const char* changeproc;
+    const char* stuffer;
+};
+
+enum : int { kWetness, kPickup, kDryRate, kEvaporation, kDiffusion, kCapillary, kGrainSoak, kDirecAmount,
+             kFringe, kPostDiffuse, kSliderCount };
+
+using V = WaterControlValues;
+using B = BrushDefinition;
+const WaterSlider kSliders[kSliderCount] = {
+    {&V::wetness, &B::wetness, "wetness_slider", 142, 90, kSliderInteger, 494, 0, 1000 * 65536, 341,
+     "wetness_changeproc", "wetness_stuffer"},
+    {&V::pickup, &B::pickup, "pickup_slider", 143, 77, kSliderPercent, 495, 0, 65536, 328, "pickup_changeproc",
+     "pickup_stuffer"},
+    {&V::dry_rate, &B::dry_rate, "dry_rate_slider", 144, 43, kSliderPercent, 496, 0, 65536, 318,
+     "dry_rate_changeproc", "dry_rate_stuffer"},
+    {&V::evaporation_threshold, &B::evaporation_threshold, "evaporation_threshold_slider", 145, 44, kSliderPercent,
+     497, 0, 65536, 319, "evaporation_threshold_changeproc", "evaporation_threshold_stuffer"},
+    {&V::diffusion_amount, &B::diffusion_amount, "diffusion_amount_slider", 146, 26, kSliderPercent, 498, 0, 65536,
+     315, "diffusion_amount_changeproc", "diffusion_amount_stuffer"},
+    {&V::capillary_factor, &B::capillary_factor, "capillary_factor_slider", 147, 19, kSliderReal, 499, 0, 6554, 313,
+     "capillary_factor_changeproc", "capillary_factor_stuffer"},
+    {&V::grain_soak_in, &B::grain_soak_in, "grain_soak_in_slider", 148, 50, kSliderPercent, 500, 0, 65536, 321,
+     "grain_soak_in_changeproc", "grain_soak_in_stuffer"},
+    {&V::diffuse_direc_amount, &B::diffuse_direction_amount, "diffuse_direc_amount_slider", 149, 25, kSliderPercent,
+     502, 0, 65536, 314, "diffuse_direc_amount_changeproc", "diffuse_direc_amount_stuffer"},
+    {&V::wet_fringe, &B::wet_fringe, "wet_fringe_slider", 16, 349, kSliderReal, 30, 0, 65536, 486,
+     "wet_fringe_changeproc", "fringe_stuffer"},
+    {&V::post_diffuse, nullptr, "post_diffuse_slider", 49, 348, kSliderReal, 31, 0, 20 * 65536, 485,
+     "post_diffuse_changeproc", "post_diffuse_stuffer"},
+};
+
+// One water check box: its byte field, script face and category.
+struct WaterCheckBox {
+    uint8_t BrushDefinition::*field;
+    const char* keyword;
+    short parameter;
+    short category;
+    short list_entry;    // entry of list 24, or
+    const char* list_key; // the string table's key
+    short command;
+};
+enum : int { kDiffuseAccurate, kDelayedDiffuse };
+const WaterCheckBox kCheckBoxes[] = {
+    {&B::diffuse_accurate, "diffuse_accurate", 150, 23, 503, nullptr, 529},
+    {&B::delayed_diffuse, "delayed_diffuse", 167, 24, 0, "ScriptParams|pn_delayed_diffuse_check_box", 530},
+};
+
+IBrushControls& controls() { return Registered<IBrushControls>::get(); }
+BrushDefinition& brush() { return glbOrvella.bdef; }
+
+int32_t& global_of(int k) { return water_control_values().*kSliders[k].global; }
+
+int16_t whole_of(int32_t v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
+
+// Global to field: a float in single precision, or the rounded whole number.
+void set_field(int k, int32_t v) {
+    const WaterSlider& s = kSliders[k];
+    if (s.field) brush().*s.field = float(v) * (1.0f / 65536.0f);
+    else brush().post_diffuse = whole_of(v);
+}
+
+// Field to global, rounded as the sliders store it.
+int32_t fixed_of(float f) { return int32_t(double(f) * 65536.0 + 0.5); }
+
+void redraw_picture() { inval_picture_rect(nullptr, nullptr); }
+
+void slider_set(int k, int32_t v) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (k == kFringe && v != global_of(k)) redraw_picture();
+    global_of(k) = v;
+    set_field(k, v);
+    controls().update_fixed(kSliders[k].category, v, false);
+    controls().update_variant_preview();
+}
+
+void slider_respond(int k) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const WaterSlider& s = kSliders[k];
+    const int32_t v = global_of(k);
+    if (k == kPostDiffuse) {
+        // The field was set while the slider moved; the category shows the whole number.
+        rec_long_parameter_change(s.parameter, v);
+        controls().update_short(s.category, brush().post_diffuse, false);
+        return;
+    }
+    set_field(k, v);
+    rec_long_parameter_change(s.parameter, v);
+    controls().update_fixed(s.category, v, false);
+    if (k == kFringe) redraw_picture();
+}
+
+void slider_change(int k) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const WaterSlider& s = kSliders[k];
+    set_field(k, global_of(k));
+    if (k == kPostDiffuse) controls().update_short(s.category, brush().post_diffuse, true);
+    else controls().update_fixed(s.category, global_of(k), true);
+}
+
+bool read_long(session_channel* channel, int32_t& value) {
+    char bytes[4];
+    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
+    std::memcpy(&value, bytes, 4);
+    return true;
+}
+
+bool slider_proc(int k, short call, session_channel* channel, char** text) {
+    const WaterSlider& s = kSliders[k];
+    switch (call) {
+    case kRequestParse:
+        input_long_parameter(channel, text ? *text : nullptr, s.parameter, s.kind);
+        return true;
+    case kRequestWrite: {
+        int32_t v = 0;
+        if (!read_long(channel, v)) return false;
+        output_slider_change(s.keyword, v, s.kind);
+        return true;
+    }
+    case kRequestReplay: {
+        int32_t v = 0;
+        if (!read_long(channel, v)) return false;
+        // A recorded value outside the slider's range is refused, not applied.
+        if (v < s.minimum || v > s.maximum) return false;
+        slider_set(k, v);
+        rec_long_parameter_change(s.parameter, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_slider_fixed(s.list_entry, get_session_offset(channel), s.minimum, s.maximum, 1, 0);
+        int32_t v = 0;
+        return read_long(channel, v);
+    }
+    default: return true;
+    }
+}
+
+void check_change(int k, bool on) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const WaterCheckBox& c = kCheckBoxes[k];
+    brush().*c.field = on ? 1 : 0;
+    rec_short_parameter_change(c.parameter, on ? 1 : 0);
+    controls().update_bool(c.category, brush().*c.field != 0, false);
+    controls().update_variant_preview();
+}
+
+bool check_proc(int k, short call, session_channel* channel, char** text) {
+    const WaterCheckBox& c = kCheckBoxes[k];
+    int16_t v = 0;
+    switch (call) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, c.parameter); return true;
+    case kRequestWrite:
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+        output_check_box(c.keyword, v);
+        return true;
+    case kRequestReplay:
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+        brush().*c.field = uint8_t(v & 0xFF);
+        controls().update_bool(c.category, brush().*c.field != 0, false);
+        rec_short_parameter_change(c.parameter, v);
+        return true;
+    case kRequestList:
+        if (c.list_key) add_sl_check_box(std::string(c.list_key), get_session_offset(channel));
+        else add_sl_check_box(c.list_entry, get_session_offset(channel));
+        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
+    default: return true;
+    }
+}
+
+// The brush panels' side of the interface reset.
+class WaterPanels : public IBrushPanels {
+public:
+    void update_medium_globals() override {
+        update_water_globals();
+        update_digital_water_globals();
+    }
+    void update_wind_direction() override { wind_direction_update_proc(false); }
+};
+
+bool unequal(float a, float b) { return !(a == b); } // unordered values count as different
+
+} // namespace
+
+WaterControlValues& water_control_values() {
+    static WaterControlValues values;
+    return values;
+}
+
+#define ORVELLA_WATER_SLIDER(stem, k)                                                                                 \
+    void set_##stem(int32_t value) { slider_set(k, value); }                                                          \
+    void stem##_respond_proc() { slider_respond(k); }                                                                 \
+    int32_t* stem##_stuffer(slider_object*) { return &global_of(k); }                                                 \
+    bool proc_##stem##_slider(short call, session_channel* channel, token_header*, char** text, bool) {               \
+        return slider_proc(k, call, channel, text);                                                                   \
+    }
+ORVELLA_WATER_SLIDER(wetness, kWetness)
+ORVELLA_WATER_SLIDER(pickup, kPickup)
+ORVELLA_WATER_SLIDER(dry_rate, kDryRate)
+ORVELLA_WATER_SLIDER(evaporation_threshold, kEvaporation)
+ORVELLA_WATER_SLIDER(diffusion_amount, kDiffusion)
+ORVELLA_WATER_SLIDER(capillary_factor, kCapillary)
+ORVELLA_WATER_SLIDER(grain_soak_in, kGrainSoak)
+ORVELLA_WATER_SLIDER(diffuse_direc_amount, kDirecAmount)
+ORVELLA_WATER_SLIDER(fringe, kFringe)
+ORVELLA_WATER_SLIDER(post_diffuse, kPostDiffuse)
+#undef ORVELLA_WATER_SLIDER
+
+void wetness_changeproc() { slider_change(kWetness); }
+void pickup_changeproc() { slider_change(kPickup); }
+void dry_rate_changeproc() { slider_change(kDryRate); }
+void evaporation_threshold_changeproc() { slider_change(kEvaporation); }
+void diffusion_amount_changeproc() { slider_change(kDiffusion); }
+void capillary_factor_changeproc() { slider_change(kCapillary); }
+void grain_soak_in_changeproc() { slider_change(kGrainSoak); }
+void diffuse_direc_amount_changeproc() { slider_change(kDirecAmount); }
+void wet_fringe_changeproc() { slider_change(kFringe); }
+void post_diffuse_changeproc() { slider_change(kPostDiffuse); }
+
+void diffuse_accurate_changeproc(short, bool on) { check_change(kDiffuseAccurate, on); }
+void delayed_diffuse_changeproc(short, bool on) { check_change(kDelayedDiffuse, on); }
+bool proc_diffuse_accurate_check_box(short call, session_channel* channel, token_header*, char** text, bool) {
+    return check_proc(kDiffuseAccurate, call, channel, text);
+}
+bool proc_delayed_diffuse_check_box(short call, session_channel* channel, token_header*, char** text, bool) {
+    return check_proc(kDelayedDiffuse, call, channel, text);
+}
+
+void update_water_globals() {
+    for (int k = kWetness; k <= kDirecAmount; ++k) global_of(k) = fixed_of(brush().*kSliders[k].field);
+}
+
+void update_digital_water_globals() {
+    const BrushDefinition& b = brush();
+    const int32_t fringe = fixed_of(b.wet_fringe);
+    // The wet paint on the canvas is drawn with the fringe: redraw it when the
+    // variant's differs, whatever kind of variant it is.
+    if (fringe != global_of(kFringe)) redraw_picture();
+    if (b.is_digital_wet_brush()) {
+        global_of(kFringe) = fringe;
+        global_of(kPostDiffuse) = int32_t(b.post_diffuse) * 65536;
+    }
+}
+
+int wind_direction_degrees(float radians) {
+    const float f = radians * 3754936.0f;
+    int32_t d = f >= 2147483648.0f ? 2147483647 : f <= -2147483648.0f ? INT32_MIN : std::isnan(f) ? 0 : int32_t(f);
+    d = int32_t((int64_t(d) + 0x8000) >> 16);
+    return d < 0 ? 0 : d > 359 ? 359 : d;
+}
+
+std::wstring wind_direction_text(float radians) {
+    std::wstring format;
+    if (!GetIndexString(format, 400, 106) || format.find(L"%d") == std::wstring::npos ||
+        format.find(L'%') != format.rfind(L'%'))
+        format = L"%d\u00B0"; // the resource's text is used only when it takes one whole number
+    wchar_t text[512];
+    std::swprintf(text, 512, format.c_str(), wind_direction_degrees(radians));
+    return text;
+}
+
+void wind_direction_update_proc(bool live) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    update_text_dispatcher(kWindIndicator, TKvoStringUTF8(wind_direction_text(brush().diffuse_direction)), live);
+    Zantiq::Orvella::WaterBrushSettingsPalette::instance()->Update();
+}
+
+void rec_wind_direction_change_direct(session_channel* channel) {
+    token_put_header(channel, kWindToken, 12);
+    const float angle = brush().diffuse_direction;
+    token_put_to(channel, &angle, 4, 4);
+}
+
+void rec_wind_direction_change() { rec_wind_direction_change_direct(nullptr); }
+
+bool proc_wind_direction_change(short call, session_channel* channel, token_header*, char** text, bool) {
+    float angle = 0.0f;
+    switch (call) {
+    case kRequestParse:
+        if (!text || !*text || !kw_float(text, nullptr, &angle, 0.0f, kTwoPi) || !assure_eol(text)) return false;
+        token_put_header(channel, kWindToken, 12);
+        token_put_to(channel, &angle, 4, 4);
+        return true;
+    case kRequestWrite: {
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&angle), 4, 4) != 0) return false;
+        char line[64];
+        std::snprintf(line, sizeof line, "wind_direction %f\n", double(angle));
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay:
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&angle), 4, 4) != 0) return false;
+        // A damaged token's angle is kept inside the wind's range.
+        if (!(angle >= 0.0f)) angle = 0.0f;
+        if (angle > kTwoPi) angle = kTwoPi;
+        brush().diffuse_direction = angle;
+        wind_direction_update_proc(true);
+        return true;
+    case kRequestList:
+        add_sl_float(kWindToken, get_session_offset(channel), 0.0f, kTwoPi);
+        return session_get_bytes(channel, reinterpret_cast<char*>(&angle), 4, 4) == 0;
+    default: return true;
+    }
+}
+
+namespace Zantiq::Orvella {
+
+WaterBrushSettingsPalette::WaterBrushSettingsPalette() {
+    mListener.bind(&mAngle, this, &WaterBrushSettingsPalette::OnWindAngleChanged, false);
+}
+
+WaterBrushSettingsPalette* WaterBrushSettingsPalette::instance() {
+    static WaterBrushSettingsPalette gInstance;
+    return &gInstance;
+}
+
+void WaterBrushSettingsPalette::Update() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const float angle = brush().diffuse_direction;
+    if (unequal(mAngle.getValue(), angle)) mAngle.setValue(angle, nullptr);
+}
+
+void WaterBrushSettingsPalette::OnWindAngleChanged(const DataBinding::IDataSource* source) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+    if (!typed) return;
+    const float angle = typed->getValue();
+    if (!unequal(angle, brush().diffuse_direction)) return;
+    brush().diffuse_direction = angle;
+    wind_direction_update_proc(false);
+    rec_wind_direction_change();
+    controls().update_variant_preview();
+}
+
+} // namespace Zantiq::Orvella
+
+void water_controls_init() {
+    using namespace Zantiq::Orvella::Commands;
+    static WaterPanels panels;
+    ::BrushPanels::set(&panels);
+    using Proc = bool (*)(short, session_channel*, token_header*, char**, bool);
+    const struct {
+        const char* name;
+        Proc proc;
+    } scripts[] = {
+        {"proc_wetness_slider", proc_wetness_slider},
+        {"proc_pickup_slider", proc_pickup_slider},
+        {"proc_dry_rate_slider", proc_dry_rate_slider},
+        {"proc_evaporation_threshold_slider", proc_evaporation_threshold_slider},
+        {"proc_diffusion_amount_slider", proc_diffusion_amount_slider},
+        {"proc_capillary_factor_slider", proc_capillary_factor_slider},
+        {"proc_grain_soak_in_slider", proc_grain_soak_in_slider},
+        {"proc_diffuse_direc_amount_slider", proc_diffuse_direc_amount_slider},
+        {"proc_fringe_slider", proc_fringe_slider},
+        {"proc_post_diffuse_slider", proc_post_diffuse_slider},
+        {"proc_diffuse_accurate_check_box", proc_diffuse_accurate_check_box},
+        {"proc_delayed_diffuse_check_box", proc_delayed_diffuse_check_box},
+        {"proc_wind_direction_change", proc_wind_direction_change},
+    };
+    for (const auto& s : scripts) attach_script_handler(s.name, s.proc);
+
+    using ChangeFn = void (*)();
+    using SetFn = void (*)(int32_t);
+    using StuffFn = int32_t* (*)(slider_object*);
+    const struct {
+        SetFn set;
+        ChangeFn respond, change;
+        StuffFn stuffer;
+    } procs[kSliderCount] = {
+        {set_wetness, wetness_respond_proc, wetness_changeproc, wetness_stuffer},
+        {set_pickup, pickup_respond_proc, pickup_changeproc, pickup_stuffer},
+        {set_dry_rate, dry_rate_respond_proc, dry_rate_changeproc, dry_rate_stuffer},
+        {set_evaporation_threshold, evaporation_threshold_respond_proc, evaporation_threshold_changeproc,
+         evaporation_threshold_stuffer},
+        {set_diffusion_amount, diffusion_amount_respond_proc, diffusion_amount_changeproc, diffusion_amount_stuffer},
+        {set_capillary_factor, capillary_factor_respond_proc, capillary_factor_changeproc, capillary_factor_stuffer},
+        {set_grain_soak_in, grain_soak_in_respond_proc, grain_soak_in_changeproc, grain_soak_in_stuffer},
+        {set_diffuse_direc_amount, diffuse_direc_amount_respond_proc, diffuse_direc_amount_changeproc,
+         diffuse_direc_amount_stuffer},
+        {set_fringe, fringe_respond_proc, wet_fringe_changeproc, fringe_stuffer},
+        {set_post_diffuse, post_diffuse_respond_proc, post_diffuse_changeproc, post_diffuse_stuffer},
+    };
+    PaletteActions& actions = PaletteActions::instance();
+    ControlProcedures& named = ControlProcedures::instance();
+    for (int k = 0; k < kSliderCount; ++k) {
+        const auto p = procs[k];
+        actions.attach(kSliders[k].command, [p](const PaletteCall& call) {
+            p.set(call.fixed);
+            p.respond();
+        });
+        named.add<ChangeProc>(kSliders[k].changeproc, p.change);
+        named.add<StuffingProc>(kSliders[k].stuffer, p.stuffer);
+    }
+    actions.attach(kCheckBoxes[kDiffuseAccurate].command,
+                   [](const PaletteCall& call) { diffuse_accurate_changeproc(0, call.on); });
+    actions.attach(kCheckBoxes[kDelayedDiffuse].command,
+                   [](const PaletteCall& call) { delayed_diffuse_changeproc(0, call.on); });
+    Zantiq::Orvella::WaterBrushSettingsPalette::instance()->Initialize();
+}

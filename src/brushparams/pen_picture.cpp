@@ -1,0 +1,43 @@
+// The pen picture store and the dab build from it.
+#include "brushparams/pen_picture.h"
+
+#include <cstring>
+
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "platform/classic/memory.h"
+
+namespace Zantiq::Orvella::PenPicture {
+
+void ZapPenPicture() {
+    PenPictureStore& s = Store();
+    s.body.clear();
+    s.body.shrink_to_fit();
+    s.width = s.height = 0;
+}
+
+void SetPenPicture(std::vector<uint8_t> body, int16_t width, int16_t height) {
+    if (width <= 0 || height <= 0 || body.size() != size_t(width) * size_t(height)) {
+        ZapPenPicture();
+        return;
+    }
+    PenPictureStore& s = Store();
+    s.body = std::move(body);
+    s.width = width;
+    s.height = height;
+}
+
+int build_brush_from_pen_picture() {
+    const PenPictureStore& s = Store();
+    if (s.body.empty()) return build_brush(nullptr, nullptr);
+    Handle picture = NewHandle(Size(s.body.size()));
+    if (!picture) return build_brush(nullptr, nullptr);
+    std::memcpy(*picture, s.body.data(), s.body.size());
+    *glbOrvella.pen_picture_width = s.width;
+    *glbOrvella.pen_picture_height = s.height;
+    const int result = build_brush(&picture, nullptr);
+    DisposeHandle(picture);
+    return result;
+}
+
+} // namespace Zantiq::Orvella::PenPicture

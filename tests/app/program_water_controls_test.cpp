@@ -1,0 +1,27 @@
+// The water controls in the started program: script lines of the watercolour
+// sliders, check boxes and the wind direction change the current brush, and
+// the palette's wind source follows the played angle.
+#include "brush/engine/engine_context.h"
+#include "brushpanels/water_controls.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace program_water_controls_test {
+
+using ProgramWaterControls = app_test::DocumentProgramTest;
+
+TEST_F(ProgramWaterControls, PlayedLinesSetTheWaterSettingsOfTheBrush) {
+    const BrushDefinition saved = glbOrvella.bdef;
+    ASSERT_EQ(Play("water.txt", "wetness_slider 500\ndry_rate_slider 10 percent\ndiffuse_accurate unchecked\n"
+                                "wind_direction 1.5\n"),
+              "");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 500.0f);
+    EXPECT_NEAR(glbOrvella.bdef.dry_rate, 0.1f, 1e-4f);
+    EXPECT_EQ(glbOrvella.bdef.diffuse_accurate, 0);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.diffuse_direction, 1.5f);
+    EXPECT_FLOAT_EQ(Zantiq::Orvella::WaterBrushSettingsPalette::instance()->angle().getValue(), 1.5f);
+    glbOrvella.bdef = saved;
+}
+
+} // namespace program_water_controls_test

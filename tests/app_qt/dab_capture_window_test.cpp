@@ -1,0 +1,53 @@
+// Dab capture and the dab preview in the started program: Brush > Capture
+// Dab makes the rectangle selection of the document the captured dab, the
+// Window menu's Dab Preview palette shows the dab's picture, and a click on
+// the picture shows the next preview type.
+#include "window_fixture.h"
+
+#include "brush/engine/engine_context.h"
+#include "brushpanels/dab_preview.h"
+#include "brushparams/pen_picture.h"
+#include "selection/rect_selection.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+class DabCaptureWindow : public WindowTest {};
+
+TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
+    NewDocumentInView(64, 64);
+    const int32_t dabTypeBefore = glbOrvella.bdef.dab_type;
+    // Without a selection the item does nothing.
+    Menu("MenuFile|Capture_Dab");
+    EXPECT_EQ(glbOrvella.bdef.dab_type, dabTypeBefore);
+    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{4, 4, 16, 14}, false));
+    Menu("MenuFile|Capture_Dab");
+    EXPECT_EQ(glbOrvella.bdef.dab_type, 4);
+    EXPECT_EQ(Orvella::PenPicture::PenPictureWidth(), 12);
+    ASSERT_NE(Orvella::PenPicture::PenPictureBody(), nullptr);
+
+    Menu("Panel|DabPreview");
+    QDockWidget* dock = window().palette("DabPreview");
+    ASSERT_NE(dock, nullptr);
+    screen_check::Settle();
+    QLabel* picture = nullptr;
+    for (QLabel* label : dock->findChildren<QLabel*>())
+        if (!label->pixmap().isNull()) picture = label;
+    ASSERT_NE(picture, nullptr) << "the palette shows the dab's picture";
+    EXPECT_EQ(picture->pixmap().width(), 128);
+    // A click on the picture shows the next type and draws it again.
+    Orvella::BrushDabPreview& preview = Orvella::DabPreview();
+    const Orvella::BrushPreviewType before = preview.GetBrushPreviewType();
+    const int redraws = preview.Redraws();
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(64, 64));
+    EXPECT_EQ(preview.GetBrushPreviewType(), Orvella::BrushPreviewType((before + 1) % 3));
+    EXPECT_GT(preview.Redraws(), redraws);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// The water brush settings palette in the started program: the Window menu
+// shows it; its wind direction slider turns the brush's wind, records it and
+// shows the angle in degrees; its wetness slider sets the brush's wetness.
+#include "window_fixture.h"
+
+#include "brush/engine/engine_context.h"
+#include "brushpanels/water_controls.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QSlider>
+
+namespace {
+
+using WaterBrushSettingsWindow = window_test::WindowTest;
+
+QSlider* SliderOf(QWidget* in, const QString& tip) {
+    for (QSlider* s : in->findChildren<QSlider*>())
+        if (s->toolTip() == tip) return s;
+    return nullptr;
+}
+
+TEST_F(WaterBrushSettingsWindow, TheWindowMenuShowsItAndItsSlidersSetTheBrush) {
+    QDockWidget* palette = window().palette("WaterBrushSettings");
+    ASSERT_NE(palette, nullptr);
+    const bool hidden = palette->isHidden();
+    Menu("Panel|WaterBrushSettings");
+    EXPECT_NE(palette->isHidden(), hidden);
+    if (palette->isHidden()) Menu("Panel|WaterBrushSettings");
+    ASSERT_FALSE(palette->isHidden());
+
+    const BrushDefinition saved = glbOrvella.bdef;
+    QSlider* wind = SliderOf(palette, QStringLiteral("Wind Direction"));
+    ASSERT_NE(wind, nullptr);
+    wind->setValue(100); // 1.00 radian
+    EXPECT_NEAR(glbOrvella.bdef.diffuse_direction, 1.0f, 1e-6f);
+    bool degrees = false;
+    for (QLabel* label : palette->findChildren<QLabel*>())
+        degrees = degrees || label->text().contains(QStringLiteral("57"));
+    EXPECT_TRUE(degrees) << "the indicator shows the angle in degrees";
+
+    QSlider* wetness = SliderOf(palette, QStringLiteral("Wetness"));
+    ASSERT_NE(wetness, nullptr);
+    wetness->setValue(400);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 400.0f);
+    EXPECT_EQ(water_control_values().wetness, 400 * 65536);
+    glbOrvella.bdef = saved;
+}
+
+} // namespace
