@@ -6,6 +6,7 @@
 #include "brushparams/brush_tracking.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     // A finished sample stroke: the values it derives go into the sources
     // (and so apply live); false when no sample counted.
     bool applySampleStroke(const std::vector<TrackingSample>& samples);
+    // The scratch pad's event "scratchpad.onmousedown": the pen touching
+    // down starts a sample stroke, each move adds a sample (a counted one is
+    // answered with its feedback dab, which the pad draws) and lifting the
+    // pen applies the stroke. Other arguments are ignored.
+    void onScratchPad(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
     // The confirmed dialog in the scope the switch holds then; the record's
     // write result in the global scope.
     bool ok();
@@ -45,6 +51,11 @@ private:
     DataBinding::DataSource<bool> mCurBrush;
     DataBinding::DataSource<bool> mRtsEnabled;
     DataBinding::ReflectBinding<BrushTrackingDialogSources> mBindings[4];
+    DataBinding::EventHandler<BrushTrackingDialogSources> mScratchPad;
+    // The stroke being drawn on the scratch pad, while the pen is down.
+    std::vector<TrackingSample> mStroke;
+    SampleStrokeMeasure mMeasure;
+    bool mDrawing = false;
     bool mAttached = false;
     bool mShowing = false;
 };

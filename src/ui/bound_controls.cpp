@@ -17,6 +17,7 @@
 #include "ui/color_widgets.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
+#include "ui/scratch_pad_view.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
@@ -650,6 +651,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     case Kind::MenuButton:
         made = buildMenuButton(control, parent);
+        break;
+    case Kind::ScratchPad:
+        made = new ScratchPadView(control.event, parent);
         break;
     case Kind::Item:
     case Kind::Separator:

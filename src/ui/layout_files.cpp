@@ -322,6 +322,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The colour mixer's pad, drawn from the pad the program registers.
         control.kind = ControlLayout::Kind::MixerPad;
         if (!node.children.empty()) fault(node, "<mixerpad> holds no elements");
+    } else if (node.name == "scratchpad") {
+        // An area to draw a stroke on; every touch, move and lift fires `event`.
+        control.kind = ControlLayout::Kind::ScratchPad;
+        control.event = required(node, "event");
+        if (!node.children.empty()) fault(node, "<scratchpad> holds no elements");
     } else if (node.name == "mixerswatches") {
         // The mixer's swatches of a list source; a click fires `event`.
         control.kind = ControlLayout::Kind::MixerSwatches;

@@ -16,7 +16,9 @@
 // button whose drop-down menu holds items, separators, submenus and
 // <list source="..."/> as a context menu does, and the colour mixer's
 // <mixerpad/> (the pad the program registers) and <mixerswatches
-// source="..." event="..."/> (its swatches; a click fires the event).
+// source="..." event="..."/> (its swatches; a click fires the event), and
+// <scratchpad event="..."/>, an area to draw a stroke on whose every touch,
+// move and lift fires the event.
 #pragma once
 
 #include "platform/core/registered.h"

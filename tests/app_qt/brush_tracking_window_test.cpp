@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 
@@ -81,6 +82,48 @@ TEST_F(BrushTrackingWindow, ASliderAppliesLiveOkStoresAndCancelRestores) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, bt::global_values());
     EXPECT_EQ(stored->vscale, before.vscale);
+}
+
+// A press, three moves (1, 1 and 4 pixels a tick) and a release on the
+// dialog's scratch pad: each counted move leaves a dab, and the stroke's
+// speed sets the velocity sliders at once.
+TEST_F(BrushTrackingWindow, AStrokeOnTheScratchPadSetsTheValuesItMeasures) {
+    const bt::TrackingValues before = bt::global_values();
+    bool drawn = false;
+    WhenDialogShows([&drawn](QDialog& dialog) {
+        auto* pad = dialog.findChild<QWidget*>(QStringLiteral("scratch-pad"));
+        if (pad == nullptr) {
+            ADD_FAILURE() << "no scratch pad";
+            dialog.reject();
+            return;
+        }
+        const auto send = [pad](QEvent::Type type, double x, quint64 ms) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            const QPointF at(20.0 + x, 40.0);
+            QMouseEvent event(type, at, pad->mapToGlobal(at), button, held, Qt::NoModifier);
+            event.setTimestamp(ms);
+            QCoreApplication::sendEvent(pad, &event);
+        };
+        // 50 ms apart: three ticks between samples.
+        send(QEvent::MouseButtonPress, 0, 1000);
+        send(QEvent::MouseMove, 3, 1050);
+        send(QEvent::MouseMove, 6, 1100);
+        send(QEvent::MouseMove, 18, 1150);
+        send(QEvent::MouseButtonRelease, 18, 1200);
+        const QImage shown = pad->grab().toImage();
+        drawn = shown.pixelColor(20 + 18, 40) != QColor(Qt::white) && shown.pixelColor(200, 100) == QColor(Qt::white);
+        dialog.accept();
+    });
+    Menu("MenuPreferences|Brush_Tracking");
+    EXPECT_TRUE(drawn) << "the pad shows the stroke's dabs";
+    // The highest speed was 4 pixels a tick, the average 2: scale 4, power 1.
+    const bt::TrackingValues after = bt::global_values();
+    EXPECT_EQ(after.vscale, bt::to_fixed(4.0));
+    EXPECT_EQ(after.vpower, bt::to_fixed(1.0));
+    // A mouse presses evenly: the pressure values stay.
+    EXPECT_EQ(after.pscale, before.pscale);
+    EXPECT_EQ(after.ppower, before.ppower);
 }
 
 TEST_F(BrushTrackingWindow, TheCalibrationPanelShowsTheVariantAndItsButtonTracksIt) {

@@ -3,6 +3,8 @@
 // scopes.
 #include "brushparams/brush_tracking.h"
 #include "brushparams/brush_tracking_dialog.h"
+#include "databinding/events.h"
+#include "databinding/scratch_pad_event.h"
 #include "databinding/typed_data_source.h"
 
 #include "brush/engine/brush_dynamics.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -413,6 +416,58 @@ TEST_F(BrushTrackingTest, ThePressureTableFollowsTheValuesInForce) {
     EXPECT_EQ(glbDynamics.ppower, to_fixed(std::exp(1.0)));
     CSpooler::dispose();
     Zantiq::Orvella::Script::SpoolerHostSlot::set(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using Zantiq::Orvella::DataBinding::ScratchPadEventArgs;
+
+// Fires the scratch pad's event by name, as the pad on screen does; the dab
+// the dialog answers, if any.
+std::optional<ScratchPadEventArgs::Dab> pad_event(ScratchPadEventArgs::Phase phase, double h, double pressure,
+                                                  int32_t ticks) {
+    const ScratchPadEventArgs args(phase, h, 0.0, pressure, ticks);
+    Zantiq::Orvella::DataBinding::Event event;
+    if (Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->bind("scratchpad.onmousedown", &event))
+        event.fireEvent(nullptr, &args);
+    return args.dab();
+}
+
+TEST_F(BrushTrackingTest, AStrokeOnTheScratchPadSetsTheValuesAsASampleStrokeDoes) {
+    using Phase = ScratchPadEventArgs::Phase;
+    get_BTST_resource();
+    // The same stroke as samples: 1, 1 and 4 pixels per tick, pressure a
+    // quarter, a quarter, then full.
+    SourceValues expected;
+    {
+        BrushTrackingSession session(Scope::Global);
+        ASSERT_TRUE(session.applySampleStroke(stroke({{1 << 16, 0x4000}, {1 << 16, 0x4000}, {4 << 16, 0x10000}})));
+        expected = session.sources();
+        session.cancel();
+    }
+    BrushTrackingDialogSources dialog(Scope::Global);
+    // Moves before the pen touches down are no stroke.
+    EXPECT_FALSE(pad_event(Phase::Drag, 3.0, 1.0, 90));
+    EXPECT_FALSE(pad_event(Phase::Down, 0.0, 0.0, 100));
+    const auto dab = pad_event(Phase::Drag, 1.0, 0.25, 101);
+    ASSERT_TRUE(dab);
+    EXPECT_DOUBLE_EQ(dab->h, 1.0);
+    EXPECT_DOUBLE_EQ(dab->size, 1.25); // five times the pressure
+    EXPECT_FALSE(pad_event(Phase::Drag, 1.0, 0.5, 101)) << "no movement, no sample";
+    EXPECT_TRUE(pad_event(Phase::Drag, 2.0, 0.25, 102));
+    EXPECT_TRUE(pad_event(Phase::Drag, 6.0, 1.0, 103));
+    EXPECT_FALSE(pad_event(Phase::Up, 9.0, 0.0, 104)) << "lifting the pen is no sample";
+    EXPECT_EQ(dialog.session().sources(), expected);
+    EXPECT_FLOAT_EQ(float_source("brushtracking.vscale")->getValue(), expected.vscale);
+    // A stroke that never moves changes nothing.
+    pad_event(Phase::Down, 5.0, 1.0, 200);
+    pad_event(Phase::Up, 5.0, 1.0, 260);
+    EXPECT_EQ(dialog.session().sources(), expected);
+    dialog.cancel();
+    // Once answered, the dialog takes no more strokes.
+    EXPECT_FALSE(pad_event(Phase::Down, 0.0, 1.0, 300));
 }
 
 } // namespace
