@@ -1,7 +1,7 @@
 // Dab capture and the dab preview in the started program: Brush > Capture
 // Dab makes the rectangle selection of the document the captured dab, the
 // Window menu's Dab Preview palette shows the dab's picture, and a click on
-// the picture shows the next preview type.
+// the picture shows the next preview type, its popup the one chosen.
 #include "window_fixture.h"
 
 #include "brush/engine/engine_context.h"
@@ -9,6 +9,7 @@
 #include "brushparams/pen_picture.h"
 #include "selection/rect_selection.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,6 +49,14 @@ TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(64, 64));
     EXPECT_EQ(preview.GetBrushPreviewType(), Orvella::BrushPreviewType((before + 1) % 3));
     EXPECT_GT(preview.Redraws(), redraws);
+    // The popup chooses a type.
+    QComboBox* show = dock->findChild<QComboBox*>();
+    ASSERT_NE(show, nullptr);
+    const int squeeze = show->findText(QStringLiteral("Squeeze"));
+    ASSERT_GE(squeeze, 0);
+    show->setCurrentIndex(squeeze == show->currentIndex() ? show->findText(QStringLiteral("Dab Shape")) : squeeze);
+    EXPECT_EQ(preview.GetBrushPreviewType(), show->currentIndex() == squeeze ? Orvella::kPreviewSqueeze
+                                                                             : Orvella::kPreviewShape);
 }
 
 } // namespace

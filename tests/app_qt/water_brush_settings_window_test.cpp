@@ -1,10 +1,12 @@
 // The water brush settings palette in the started program: the Window menu
 // shows it; its wind direction slider turns the brush's wind, records it and
-// shows the angle in degrees; its wetness slider sets the brush's wetness.
+// shows the angle in degrees; its wetness slider sets the brush's wetness,
+// and its fraction sliders show and set hundredths.
 #include "window_fixture.h"
 
 #include "brush/engine/engine_context.h"
 #include "brushpanels/water_controls.h"
+#include "commands/update_dispatch.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -45,6 +47,19 @@ TEST_F(WaterBrushSettingsWindow, TheWindowMenuShowsItAndItsSlidersSetTheBrush) {
     wetness->setValue(400);
     EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 400.0f);
     EXPECT_EQ(water_control_values().wetness, 400 * 65536);
+
+    // A fraction shows in hundredths both ways: the brush's value on the
+    // slider, the slider's step into the brush.
+    QSlider* pickup = SliderOf(palette, QStringLiteral("Pickup"));
+    ASSERT_NE(pickup, nullptr);
+    pickup->setValue(35);
+    EXPECT_NEAR(glbOrvella.bdef.pickup, 0.35f, 1e-4f);
+    glbOrvella.bdef.dry_rate = 0.62f;
+    update_water_globals();
+    update_fixed_dispatcher(43, water_control_values().dry_rate, true);
+    QSlider* dryRate = SliderOf(palette, QStringLiteral("Dry Rate"));
+    ASSERT_NE(dryRate, nullptr);
+    EXPECT_EQ(dryRate->value(), 62);
     glbOrvella.bdef = saved;
 }
 
