@@ -1,6 +1,6 @@
 #include "app/startup.h"
 #include "app/shell_folders.h"
-#include "brushpanels/shape_slider_commands.h"
+#include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
@@ -411,7 +411,7 @@ bool main_init2() {
     wet::install_wet_media_state();
     brush_init();
     water_controls_init();
-    attach_shape_slider_commands();
+    attach_brush_control_commands();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
     AttachPaperScripts();

@@ -1,11 +1,13 @@
-// The shape sliders reached by their command names: a settled change sets the
-// brush and records one token; the slider lookups find the live step and the
-// global the slider edits.
-#include "brushpanels/shape_slider_commands.h"
+// The brush's classic controls reached by their command names: a settled
+// slider change sets the brush and records one token, a check box flips its
+// flag, a popup stores its item; every control of the brush settings table
+// with a command has its action, and every slider its live step and value.
+#include "brushpanels/brush_control_commands.h"
 
 #include "../brushparams/brushparams_fixture.h"
 #include "../commands/quiet_palette_object.h"
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brushparams/shape_sliders.h"
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
@@ -13,21 +15,73 @@
 
 #include <gtest/gtest.h>
 
-namespace brushpanels_test {
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace brush_control_commands_test {
 namespace {
 
-class SliderControl : public orvella_test::QuietPaletteObject<> {
+using Zantiq::Orvella::Commands::ControlProcedures;
+using Zantiq::Orvella::Commands::PaletteActions;
+
+// A control that reports a slider value, a check box state and a popup item.
+class ValueControl : public orvella_test::QuietPaletteObject<> {
 public:
     bool HasFixed() override { return true; }
     int GetFixed() override { return fixed; }
+    bool HasBool() override { return true; }
+    bool GetBool() override { return on; }
+    bool HasShort() override { return true; }
+    short GetShort() override { return item; }
     int fixed = 0;
+    bool on = false;
+    short item = 0;
 };
+using SliderControl = ValueControl;
+
+// The parameter word of a change token.
+std::vector<unsigned char> parameter_word(int n) {
+    const int w = (n & 0xFF) | ((n & 0x1F00) << 1);
+    return {uint8_t(w >> 8), uint8_t(w)};
+}
+std::vector<unsigned char> long_token(int parameter, int32_t v) {
+    std::vector<unsigned char> t{0, 5};
+    const auto w = parameter_word(parameter);
+    t.insert(t.end(), w.begin(), w.end());
+    t.insert(t.end(), {0, 0, 0, 12, uint8_t(uint32_t(v) >> 24), uint8_t(uint32_t(v) >> 16),
+                       uint8_t(uint32_t(v) >> 8), uint8_t(v)});
+    return t;
+}
+std::vector<unsigned char> short_token(int parameter, int16_t v) {
+    std::vector<unsigned char> t{0, 6};
+    const auto w = parameter_word(parameter);
+    t.insert(t.end(), w.begin(), w.end());
+    t.insert(t.end(), {0, 0, 0, 10, uint8_t(uint16_t(v) >> 8), uint8_t(v)});
+    return t;
+}
+size_t occurrences(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& part) {
+    size_t n = 0;
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), part.begin(), part.end())) != bytes.end(); ++at)
+        ++n;
+    return n;
+}
+
+std::vector<unsigned char> pascal(const char* name) {
+    std::vector<unsigned char> p{uint8_t(std::strlen(name))};
+    p.insert(p.end(), name, name + std::strlen(name));
+    return p;
+}
 
 class ShapeSliderCommands : public brushparams_test::BrushParamsTest {
 protected:
     void SetUp() override {
         BrushParamsTest::SetUp();
-        attach_shape_slider_commands();
+        attach_brush_control_commands();
     }
 };
 
@@ -50,5 +104,186 @@ TEST_F(ShapeSliderCommands, TheSliderLookupsFindEachSlidersProcedures) {
     EXPECT_EQ(sldr_stuffingproc_dispatcher(squeeze)(nullptr), squeeze_stuffer());
 }
 
+bool is_left_out(int16_t command) {
+    for (const BrushControlLeftOut& l : brush_controls_left_out())
+        if (l.command == command) return true;
+    return false;
+}
+
+// Walks the table: every control with a command, but those another panel
+// attaches, runs an action; every slider's procedures are registered under
+// its row's names and found by its command name.
+TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
+    const PaletteActions& actions = PaletteActions::instance();
+    const ControlProcedures& named = ControlProcedures::instance();
+    size_t controls = 0;
+    for (const BrushSetting& row : brush_settings()) {
+        const BrushSettingControl& c = row.control;
+        if (c.command < 0 || is_left_out(c.command)) continue;
+        ++controls;
+        EXPECT_NE(actions.find(c.command), nullptr) << c.item << " (" << c.command << ") has no action";
+        if (c.kind != BrushControlKind::kSlider) continue;
+        ASSERT_NE(c.change, nullptr) << c.item;
+        ASSERT_NE(c.stuffer, nullptr) << c.item;
+        const auto change = named.find<Zantiq::Orvella::Commands::ChangeProc>(c.change);
+        const auto stuffer = named.find<Zantiq::Orvella::Commands::StuffingProc>(c.stuffer);
+        EXPECT_NE(change, nullptr) << c.change;
+        ASSERT_NE(stuffer, nullptr) << c.stuffer;
+        EXPECT_NE(stuffer(nullptr), nullptr) << c.stuffer << " binds no value";
+        const std::vector<unsigned char> name = pascal(c.item);
+        EXPECT_EQ(sldr_changeproc_dispatcher(name.data()), change) << c.item;
+        EXPECT_EQ(sldr_stuffingproc_dispatcher(name.data()), stuffer) << c.item;
+    }
+    for (const BrushFlagControl& f : brush_flag_controls()) {
+        if (is_left_out(f.command)) continue;
+        ++controls;
+        EXPECT_NE(actions.find(f.command), nullptr) << f.item << " (" << f.command << ") has no action";
+    }
+    EXPECT_GT(controls, 100u) << "the walk reached the table";
+    // The list of controls left to other panels names controls of the table.
+    for (const BrushControlLeftOut& l : brush_controls_left_out()) {
+        const bool in_table =
+            std::any_of(brush_settings().begin(), brush_settings().end(),
+                        [&](const BrushSetting& s) { return s.control.command == l.command; }) ||
+            std::any_of(brush_flag_controls().begin(), brush_flag_controls().end(),
+                        [&](const BrushFlagControl& f) { return f.command == l.command; });
+        EXPECT_TRUE(in_table) << l.command << ": " << l.reason;
+    }
+}
+
+// Every slider's settled change records one value token; the setters of
+// the bristle clumpiness, thickness, hair scale and scale size record by
+// themselves, so their settled change records the token twice.
+TEST_F(ShapeSliderCommands, EverySettledSliderChangeRecordsOneToken) {
+    const int16_t recorded_by_setter[] = {22, 23, 24, 25};
+    for (const BrushSetting& row : brush_settings()) {
+        const BrushSettingControl& c = row.control;
+        if (c.kind != BrushControlKind::kSlider || c.command < 0 || is_left_out(c.command)) continue;
+        orvella_test::RecordingChannel recording;
+        SliderControl slider;
+        slider.fixed = c.script.handler ? c.script.maximum : 65536;
+        function_dispatcher(c.item, &slider, 0, 0);
+        const std::vector<unsigned char> bytes = recording.bytes();
+        size_t tokens = 0;
+        for (size_t at = 0; at + 8 <= bytes.size(); ++at)
+            if (bytes[at] == 0 && bytes[at + 1] == 5 && bytes[at + 4] == 0 && bytes[at + 5] == 0 &&
+                bytes[at + 6] == 0 && bytes[at + 7] == 12)
+                ++tokens;
+        const bool twice = std::find(std::begin(recorded_by_setter), std::end(recorded_by_setter), row.number) !=
+                           std::end(recorded_by_setter);
+        EXPECT_EQ(tokens, twice ? 2u : 1u) << c.item;
+    }
+}
+
+struct SliderCase {
+    const char* item;
+    int32_t value;
+    std::function<float(const BrushDefinition&)> field;
+    float expected;
+    int parameter;
+};
+
+TEST_F(ShapeSliderCommands, ASliderCommandSetsTheFieldAndRecordsItsToken) {
+    const SliderCase cases[] = {
+        {"Set Oil Load", 32768, [](const BrushDefinition& b) { return b.oil_load; }, 0.5f, 168},
+        {"Set HMin Squeeze", 16384, [](const BrushDefinition& b) { return b.min_x_squeeze; }, 0.25f, 189},
+        {"Set Mouse Pressure", 65536, [](const BrushDefinition& b) { return b.mouse_pressure; }, 1.0f, 99},
+        {"Set Impasto Plow", 49152, [](const BrushDefinition& b) { return b.plow; }, 0.75f, 123},
+        {"Set Feature Size", 3 * 65536, [](const BrushDefinition& b) { return b.feature_size; }, 3.0f, 103},
+        {"Set Brush Opacity", 32768, [](const BrushDefinition& b) { return b.opacity; }, 0.5f, 2},
+        {"Set Brush DM Rigidity", 16384, [](const BrushDefinition& b) { return b.dm_rigidity; }, 0.25f, 184},
+    };
+    for (const SliderCase& c : cases) {
+        orvella_test::RecordingChannel recording;
+        SliderControl slider;
+        slider.fixed = c.value;
+        function_dispatcher(c.item, &slider, 0, 0);
+        EXPECT_FLOAT_EQ(c.field(glbOrvella.bdef), c.expected) << c.item;
+        EXPECT_EQ(occurrences(recording.bytes(), long_token(c.parameter, c.value)), 1u) << c.item;
+    }
+}
+
+// Dragging a plain slider moves its field through the live step and records
+// nothing; binding a slider gives it the current brush's value.
+TEST_F(ShapeSliderCommands, APlainSlidersLiveStepMovesTheFieldWithoutRecording) {
+    glbOrvella.bdef.oil_viscosity = 0.25f;
+    const std::vector<unsigned char> name = pascal("Set Oil Viscosity");
+    int32_t* value = sldr_stuffingproc_dispatcher(name.data())(nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, 16384);
+    orvella_test::RecordingChannel recording;
+    *value = 49152;
+    sldr_changeproc_dispatcher(name.data())();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.oil_viscosity, 0.75f);
+    EXPECT_EQ(occurrences(recording.bytes(), long_token(169, 49152)), 0u);
+}
+
+struct CheckBoxCase {
+    const char* item;
+    std::function<bool(const BrushDefinition&)> flag;
+    int parameter;
+};
+
+TEST_F(ShapeSliderCommands, ACheckBoxCommandFlipsItsFlagAndRecordsIt) {
+    const CheckBoxCase cases[] = {
+        {"Toggle Oil Dirty Mode", [](const BrushDefinition& b) { return b.oil_dirty_mode != 0; }, 177},
+        {"Toggle Use Clone Color 2", [](const BrushDefinition& b) { return b.clone_sample != 0; }, 18},
+        {"Toggle Expression Size Invert", [](const BrushDefinition& b) { return (b.behavior_flags & 0x8) != 0; },
+         85},
+        {"Toggle Impasto Negative Depth", [](const BrushDefinition& b) { return (b.z_drawing_mask & 0x8) != 0; },
+         122},
+        {"Toggle Spread Bristles", [](const BrushDefinition& b) { return b.pressure_radius != 0; }, 38},
+    };
+    for (const CheckBoxCase& c : cases) {
+        for (const bool on : {true, false}) {
+            const int32_t flags_before = glbOrvella.bdef.behavior_flags;
+            orvella_test::RecordingChannel recording;
+            ValueControl box;
+            box.on = on;
+            function_dispatcher(c.item, &box, 0, 0);
+            EXPECT_EQ(c.flag(glbOrvella.bdef), on) << c.item;
+            EXPECT_EQ(occurrences(recording.bytes(), short_token(c.parameter, on ? 1 : 0)), 1u) << c.item;
+            if (c.parameter == 85)
+                EXPECT_EQ(glbOrvella.bdef.behavior_flags & ~0x8, flags_before & ~0x8) << "other bits kept";
+        }
+    }
+}
+
+struct PopupCase {
+    const char* item;
+    short chosen;
+    std::function<int(const BrushDefinition&)> field;
+    int stored;
+    int parameter;
+};
+
+TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
+    const PopupCase cases[] = {
+        {"Set Expression Size", 2, [](const BrushDefinition& b) { return int(b.radius_animator); }, 3, 19},
+        {"Set Nozzle Rank 2", 10, [](const BrushDefinition& b) { return int(b.rank2_animator); }, 11, 53},
+        {"Set Impasto Draw To", 1, [](const BrushDefinition& b) { return b.z_drawing_mask & 3; }, 2, 119},
+        {"Set Impasto Depth Method", 0, [](const BrushDefinition& b) { return int(b.z_drawing_type); }, 1, 120},
+        {"Set Brush Liquid Ink Type", 1, [](const BrushDefinition& b) { return int(b.liquid_ink_type); }, 1, 133},
+    };
+    for (const PopupCase& c : cases) {
+        orvella_test::RecordingChannel recording;
+        ValueControl popup;
+        popup.item = c.chosen;
+        function_dispatcher(c.item, &popup, 0, 0);
+        EXPECT_EQ(c.field(glbOrvella.bdef), c.stored) << c.item;
+        EXPECT_EQ(occurrences(recording.bytes(), short_token(c.parameter, int16_t(c.stored))), 1u) << c.item;
+    }
+}
+
+TEST_F(ShapeSliderCommands, AnItemOutsideAnExpressionPopupChangesNothing) {
+    const int8_t before = glbOrvella.bdef.radius_animator;
+    orvella_test::RecordingChannel recording;
+    ValueControl popup;
+    popup.item = 10; // stored 11: beyond the controllers 1 to 10
+    function_dispatcher("Set Expression Size", &popup, 0, 0);
+    EXPECT_EQ(glbOrvella.bdef.radius_animator, before);
+    EXPECT_EQ(occurrences(recording.bytes(), short_token(19, 11)), 0u);
+}
+
 } // namespace
-} // namespace brushpanels_test
+} // namespace brush_control_commands_test
