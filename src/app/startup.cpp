@@ -56,6 +56,7 @@
 #include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
+#include "brushpanels/dab_techs_ui.h"
 #include "brushpanels/particles_ui.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
@@ -414,6 +415,8 @@ bool main_init2() {
     attach_brush_control_commands();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
+    // The dab and stroke types panel shows each variant as it becomes current.
+    Zantiq::Orvella::AttachDabTechsPanel();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();

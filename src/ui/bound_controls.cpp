@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -904,8 +905,12 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
             *filling = true;
             guard->clear();
             if (DataBinding::IListDataSource* list = FindList(name)) {
-                for (unsigned long row = 0; row < list->count(); ++row)
+                auto* model = qobject_cast<QStandardItemModel*>(guard->model());
+                for (unsigned long row = 0; row < list->count(); ++row) {
                     guard->addItem(QString::fromStdWString(list->getValueAtIndex(row)));
+                    // A disabled entry shows but cannot be chosen.
+                    if (model && !list->getIsEnabledAtIndex(row)) model->item(int(row))->setEnabled(false);
+                }
                 const unsigned long selected = list->getSelectedIndex();
                 guard->setCurrentIndex(selected < list->count() ? int(selected) : -1);
             }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QStandardItemModel>
 #include <QTreeWidgetItem>
 
 #include "databinding/layers_data_source.h"
@@ -191,6 +192,26 @@ TEST(ListChoiceBoxTest, EntriesAddedLaterShow) {
     list.remove_at(0);
     ASSERT_EQ(box.count(), 1);
     EXPECT_EQ(box.itemText(0), QStringLiteral("Multiply"));
+}
+
+// An entry the list disables shows but cannot be picked, and follows the
+// list when its flag changes later.
+TEST(ListChoiceBoxTest, DisabledEntriesCannotBePicked) {
+    DataBinding::ListDataSource<short> list("test-short-choice-list", short(0), false);
+    list.addBack(short(0), L"Single");
+    list.addBack(short(1), L"Multi", false);
+    list.addBack(short(2), L"Rake");
+    list.setSelectedIndex(0);
+    UI::ListChoiceBox box("test-short-choice-list");
+    auto* model = qobject_cast<QStandardItemModel*>(box.model());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_FALSE(model->item(1)->isEnabled());
+    EXPECT_TRUE(model->item(2)->isEnabled());
+    list.setIsEnabledAtIndex(2, false);
+    list.setIsEnabledAtIndex(1, true);
+    EXPECT_TRUE(qobject_cast<QStandardItemModel*>(box.model())->item(1)->isEnabled());
+    EXPECT_FALSE(qobject_cast<QStandardItemModel*>(box.model())->item(2)->isEnabled());
 }
 
 } // namespace

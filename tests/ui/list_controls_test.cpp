@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QStandardItemModel>
 #include <QTest>
 
 namespace {
@@ -57,12 +58,18 @@ TEST_F(ListControls, RowsFollowTheListAndAChoiceSelectsIt) {
     list->setCurrentRow(0);
     EXPECT_EQ(rows.getSelectedKey(), L"a");
 
-    // Changes of the list show at once; a disabled entry cannot be chosen.
+    // Changes of the lists show at once; a disabled entry cannot be chosen.
     rows.addBack(L"d", L"row d", false);
     ASSERT_EQ(list->count(), 4);
     EXPECT_FALSE(list->item(3)->flags() & Qt::ItemIsEnabled);
     rows.setSelectedIndex(2);
     EXPECT_EQ(list->currentRow(), 2);
+    choices.addBack(L"d", L"choice d", false);
+    ASSERT_EQ(box->count(), 4);
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(3)->isEnabled());
+    EXPECT_TRUE(model->item(2)->isEnabled());
     choices.clear();
     EXPECT_EQ(box->count(), 0);
 }

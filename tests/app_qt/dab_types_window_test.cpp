@@ -1,0 +1,76 @@
+// The dab and stroke types palette in the started program: Window > General
+// shows it; its dab type popup shows the entries the variant cannot take as
+// disabled, and a dab type picked there changes the variant, is recorded and
+// moves the method popups along.
+#include "window_fixture.h"
+
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_interface_reset.h"
+#include "script/session.h"
+#include "support/session_text.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QStandardItemModel>
+
+#include <vector>
+
+namespace {
+
+using window_test::WindowTest;
+
+class DabTypesWindow : public WindowTest {
+protected:
+    QComboBox* Popup(const char* source) {
+        QDockWidget* dock = window().palette("DabTypes");
+        return dock ? dock->findChild<QComboBox*>(QString::fromLatin1(source)) : nullptr;
+    }
+    static bool Pickable(QComboBox* box, int row) {
+        auto* model = qobject_cast<QStandardItemModel*>(box->model());
+        return model && model->item(row) && model->item(row)->isEnabled();
+    }
+};
+
+TEST_F(DabTypesWindow, ADabTypePickedInThePaletteChangesTheVariant) {
+    QDockWidget* dock = window().palette("DabTypes");
+    ASSERT_NE(dock, nullptr);
+    if (dock->isHidden()) Menu("Panel|General");
+    ASSERT_FALSE(dock->isHidden());
+
+    glbOrvella.bdef.dab_type = 0;
+    glbOrvella.bdef.stroke_type = 1; // multi
+    reset_interface();
+    QComboBox* dabs = Popup("brush-dab-types");
+    QComboBox* methods = Popup("brush-methods");
+    QComboBox* subMethods = Popup("brush-submethods");
+    ASSERT_TRUE(dabs && methods && subMethods);
+    ASSERT_EQ(dabs->count(), 53);
+    EXPECT_EQ(dabs->currentIndex(), 0);
+    EXPECT_FALSE(Pickable(dabs, 5)) << "an unused value";
+    EXPECT_FALSE(Pickable(dabs, 13)) << "a multi stroke takes no airbrush";
+    EXPECT_TRUE(Pickable(dabs, 6));
+
+    glbOrvella.bdef.stroke_type = 0;
+    reset_interface();
+    ASSERT_TRUE(Pickable(dabs, 26));
+    std::vector<unsigned char> recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        dabs->activated(26); // the user picks watercolour camel hair
+        recorded = channel.bytes();
+    }
+    EXPECT_EQ(glbOrvella.bdef.dab_type, 26);
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 22);
+    // First a short parameter change of the dab type (57): token 6, its number.
+    ASSERT_GE(recorded.size(), 12u);
+    EXPECT_EQ(recorded[1], 6);
+    EXPECT_EQ(recorded[2] << 8 | recorded[3], encode_parameter_number(57));
+    EXPECT_EQ(dabs->currentIndex(), 26);
+    EXPECT_EQ(methods->currentIndex(), 5);
+    EXPECT_EQ(subMethods->count(), 9);
+    EXPECT_EQ(subMethods->currentIndex(), 0);
+    EXPECT_FALSE(Pickable(subMethods, 2));
+    EXPECT_FALSE(Pickable(methods, 1));
+}
+
+} // namespace
