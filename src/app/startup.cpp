@@ -2,6 +2,7 @@
 #include "app/shell_folders.h"
 #include "brushpanels/shape_slider_commands.h"
 #include "brushpanels/water_controls.h"
+#include "brushpanels/well_controls.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
@@ -414,6 +415,8 @@ bool main_init2() {
     attach_shape_slider_commands();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
+    // The well controls and the alpha wells and stroke attributes panels.
+    well_controls_init();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
