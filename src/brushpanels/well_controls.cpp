@@ -326,6 +326,10 @@ void well_controls_init() {
     }
     actions.attach(wc_kCheckBoxes[wc_kTwoDimensional].command,
                    [](const PaletteCall& call) { two_dimensional_well_changeproc(0, call.on); });
+    // The command table gives multi-colour loading's command no action of
+    // its own; the check box's row is added here so the palette reaches it.
+    const PaletteActionRow multiColorRow[] = {{wc_kCheckBoxes[wc_kMultiColor].command, PaletteValue::Bool}};
+    AddPaletteActionRows(multiColorRow);
     actions.attach(wc_kCheckBoxes[wc_kMultiColor].command,
                    [](const PaletteCall& call) { multi_color_brush_changeproc(0, call.on); });
 

@@ -397,16 +397,16 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 const QSignalBlocker quiet(guard.data());
                 if (guard) guard->setValue(value);
             };
-            // A 16.16 value shows as its whole part, rounded.
-            object->onFixed = [guard](int value) {
+            // A 16.16 value shows as its whole part (in 1/scale steps), rounded.
+            object->onFixed = [guard, scale = int64_t(control.scale)](int value) {
                 const QSignalBlocker quiet(guard.data());
-                if (guard) guard->setValue(int((int64_t(value) + 0x8000) >> 16));
+                if (guard) guard->setValue(int((int64_t(value) * scale + 0x8000) >> 16));
             };
         }
         if (!control.function.empty()) {
             ControlUpdateObject* carrier = object ? object : &updateObject(-1);
-            carrier->getFixed = [guard] {
-                return guard ? int(std::clamp<int64_t>(int64_t(guard->value()) * 65536,
+            carrier->getFixed = [guard, scale = int64_t(control.scale)] {
+                return guard ? int(std::clamp<int64_t>(int64_t(guard->value()) * 65536 / scale,
                                                        std::numeric_limits<int>::min(),
                                                        std::numeric_limits<int>::max()))
                              : 0;

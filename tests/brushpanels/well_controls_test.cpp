@@ -183,10 +183,14 @@ TEST_F(WellControls, PaletteCommandsReachTheControls) {
     EXPECT_EQ(glbOrvella.bdef.behavior_flags, 0x1) << "only the well's bit changes";
     EXPECT_EQ(controls.enabled_[398], std::vector<bool>{false});
     EXPECT_EQ(controls.shown[329].first, 0);
+    control.on = true;
+    function_dispatcher("Toggle Multi-Color Brush Loading", &control, 0, 0);
+    EXPECT_EQ(glbOrvella.bdef.behavior_flags, 0x200001);
     const std::string text = recording.text();
     EXPECT_NE(text.find("resat_taper_slider   10.00000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("bleed_slider 25 percent\n"), std::string::npos) << text;
     EXPECT_EQ(well_occurrences(text, "two_dimensional_well unchecked\n"), 1u) << text;
+    EXPECT_EQ(well_occurrences(text, "multi_color_brush_loading checked\n"), 1u) << text;
     const unsigned char name[] = "\x10Set Brush Dryout";
     EXPECT_EQ(sldr_stuffingproc_dispatcher(name)(nullptr), &well_control_values().global_resat_taper);
 }
