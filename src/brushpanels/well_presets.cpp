@@ -65,17 +65,24 @@ std::wstring wp_DisplayName(const std::string& utf8) {
 
 BrushDefinition& wp_brush() { return glbOrvella.bdef; }
 
-// An expression choice and its invert switch set as their controls do: the
-// field takes the choice's low eight bits, and whatever changed is recorded.
-void wp_SetExpression(int8_t BrushDefinition::*animator, short choice, int32_t invertBit, bool invert) {
+// An expression choice (the popup's item index, the code minus one) and its
+// invert switch set as their controls do: the field takes the code's low
+// eight bits, whatever changed is recorded and the controls show it.
+void wp_SetExpression(int8_t BrushDefinition::*animator, short choice, int16_t category, int32_t invertBit,
+                      bool invert, int16_t invertCategory) {
     BrushDefinition& b = wp_brush();
     const BrushDefinition before = b;
-    b.*animator = int8_t(choice & 0xFF);
+    b.*animator = int8_t((choice + 1) & 0xFF);
     b.behavior_flags = invert ? (b.behavior_flags | invertBit) : (b.behavior_flags & ~invertBit);
     b.encode_modified_fields(before, nullptr);
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    controls.update_short(category, b.*animator, false);
+    controls.update_bool(invertCategory, invert, false);
 }
 
 constexpr int32_t wp_kBleedInvertBit = 0x2000, wp_kResatInvertBit = 0x1000;
+// The update categories of the bleed and resaturation expressions and their invert switches.
+constexpr int16_t wp_kBleedExpression = 159, wp_kBleedInvert = 160, wp_kResatExpression = 175, wp_kResatInvert = 176;
 constexpr int16_t wp_kMinBleedFraction = 238, wp_kMinResatFraction = 239;
 
 } // namespace
@@ -121,13 +128,15 @@ void WellSettingsPreset::apply() const {
     set_bleed(float_to_fixed(v.bleed));
     bleed_respond_proc();
     jitter_ui().SetByParameter(wp_kMinBleedFraction, v.min_bleed_fraction);
-    wp_SetExpression(&BrushDefinition::bleed_animator, v.well_bleed_expression, wp_kBleedInvertBit, v.bleed_invert);
+    wp_SetExpression(&BrushDefinition::bleed_animator, v.well_bleed_expression, wp_kBleedExpression, wp_kBleedInvertBit,
+                     v.bleed_invert, wp_kBleedInvert);
     set_direction_bleed(float_to_fixed(v.direction_bleed));
     direction_bleed_respond_proc();
     set_resat(float_to_fixed(v.resat));
     resat_respond_proc();
     jitter_ui().SetByParameter(wp_kMinResatFraction, v.min_resat_fraction);
-    wp_SetExpression(&BrushDefinition::resat_animator, v.well_resat_expression, wp_kResatInvertBit, v.resat_invert);
+    wp_SetExpression(&BrushDefinition::resat_animator, v.well_resat_expression, wp_kResatExpression, wp_kResatInvertBit,
+                     v.resat_invert, wp_kResatInvert);
     set_direction_resaturation(float_to_fixed(v.direction_resat));
     direction_resaturation_respond_proc();
     two_dimensional_well_changeproc(0, v.two_dimensional_well);

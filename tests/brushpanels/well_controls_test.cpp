@@ -239,7 +239,7 @@ TEST_F(WellControls, TheAlphaSwitchesRecordOnlyRealChanges) {
         EXPECT_TRUE(panel.useAlphaDryout().getValue());
         EXPECT_EQ(recording.text(), "") << "showing a variant records nothing";
     }
-    EXPECT_EQ(std::memcmp(&b, &copy, sizeof b), 0) << "nor does it change the variant";
+    EXPECT_TRUE(b == copy) << "nor does it change the variant";
     panel.EnableDisableUI();
     EXPECT_TRUE(panel.canUseAlphaWells().getValue());
     EXPECT_TRUE(panel.canUseAlphaDryout().getValue());
@@ -341,26 +341,17 @@ TEST_F(WellControls, APresetDrivesTheControlsInOrderAndRecordsEachStep) {
     orvella_test::RecordingChannel recording;
     BrushSettingsPresetController<WellSettingsPresetList> controller("test-well-presets");
     controller.presets().add(WellSettingsPreset(L"Wet", v));
-    // Three items for one preset: a stale list must not index past the presets.
     controller.list().addBack(0ul, L"Wet", true);
-    controller.list().addBack(1ul, L"Gone", true);
-    controller.list().addBack(2ul, L"Gone too", true);
-    controller.list().setSelectedIndex(2);
-    controller.list().setSelectedIndex(Zantiq::Orvella::DataBinding::NoSelection);
-    EXPECT_EQ(b.use_alpha_wells, 0) << "no preset is applied for a missing one or a cleared selection";
-    controller.list().notifyPropertyChanged(Zantiq::Orvella::DataBinding::ListProperty::kList);
-    EXPECT_EQ(b.use_alpha_wells, 0) << "a change other than the selection applies nothing";
-
     b.tapering_resat = 1;
     b.resat_taper_dist = 30.0f;
     controller.list().setSelectedIndex(0);
     EXPECT_EQ(b.use_alpha_wells, 1);
     EXPECT_FLOAT_EQ(b.bleed, 0.25f);
     EXPECT_FLOAT_EQ(b.min_bleed_fraction, 0.5f);
-    EXPECT_EQ(b.bleed_animator, 4);
+    EXPECT_EQ(b.bleed_animator, 5) << "the preset names the popup's item, the code minus one";
     EXPECT_NE(b.behavior_flags & 0x2000, 0);
     EXPECT_FLOAT_EQ(b.resat, 0.75f);
-    EXPECT_EQ(b.resat_animator, 3);
+    EXPECT_EQ(b.resat_animator, 4);
     EXPECT_NE(b.behavior_flags & 0x40, 0);
     EXPECT_EQ(b.tapering_resat, 0) << "a dryout of 10.0 switches dryout off";
     EXPECT_FLOAT_EQ(b.resat_taper_dist, 30.0f);
@@ -374,8 +365,34 @@ TEST_F(WellControls, APresetDrivesTheControlsInOrderAndRecordsEachStep) {
         ASSERT_NE(found, std::string::npos) << step << " in order in\n" << text;
         at = found;
     }
-    EXPECT_EQ(controller.presets().apply(5), false);
-    EXPECT_EQ(controller.presets().apply(Zantiq::Orvella::DataBinding::NoSelection), false);
+}
+
+TEST_F(WellControls, ASelectionThatNamesNoPresetAppliesNothing) {
+    WellSettingsValues v;
+    v.use_alpha_wells = true;
+    v.bleed = 0.5f;
+    glbOrvella.bdef.dab_type = 0;
+    glbOrvella.bdef.pen_type = 2;
+    const BrushDefinition before = glbOrvella.bdef;
+    orvella_test::RecordingChannel recording;
+    BrushSettingsPresetController<WellSettingsPresetList> controller("test-well-presets");
+    controller.presets().add(WellSettingsPreset(L"Wet", v));
+    // Three items for one preset: a stale list must not index past the presets.
+    controller.list().addBack(0ul, L"Wet", true);
+    controller.list().addBack(1ul, L"Gone", true);
+    controller.list().addBack(2ul, L"Gone too", true);
+    controller.list().setSelectedIndex(2);
+    controller.list().setSelectedIndex(Zantiq::Orvella::DataBinding::NoSelection);
+    // The selection written straight into the source, past every item.
+    controller.list().setValue(7ul, nullptr);
+    controller.list().notifyPropertyChanged(Zantiq::Orvella::DataBinding::ListProperty::kSelection);
+    // A change other than the selection applies nothing even on a good item.
+    controller.list().setValue(0ul, nullptr);
+    controller.list().notifyPropertyChanged(Zantiq::Orvella::DataBinding::ListProperty::kList);
+    const unsigned long indexes[] = {1, 5, Zantiq::Orvella::DataBinding::NoSelection};
+    for (unsigned long index : indexes) EXPECT_FALSE(controller.presets().apply(index)) << index;
+    EXPECT_TRUE(glbOrvella.bdef == before);
+    EXPECT_EQ(recording.text(), "");
 }
 
 } // namespace
