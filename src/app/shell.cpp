@@ -423,6 +423,7 @@ void FinishHeadlessShutdown() {
     for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
     RemoveHeadlessPlayback();
     if (brush_engine_started) {
+        detach_brush_panels();
         clear_drawing_buffer();
         dispose_brush();
         deallocate_brush_buffers();

@@ -2,6 +2,7 @@
 #include "app/shell_folders.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
+#include "brushpanels/well_controls.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
 #include "shapekernel/kernel_startup.h"
@@ -377,6 +378,13 @@ void DisplayWelcomeBook() {
     if (gShowWelcome || Feature::Enabled("FlurrinPlugin_ui")) Missing<IEventTargets>().showWelcomeScreen();
 }
 
+void detach_brush_panels() {
+    well_controls_detach();
+    Zantiq::Orvella::DetachDabTechsPanel();
+    Zantiq::Orvella::DetachParticlesPanel();
+    water_controls_detach();
+}
+
 bool main_init2() {
     IStartupSubsystems& s = subsystems();
     // The preference files take their defaults from the application defaults.
@@ -417,6 +425,8 @@ bool main_init2() {
     Zantiq::Orvella::AttachParticlesPanel();
     // The dab and stroke types panel shows each variant as it becomes current.
     Zantiq::Orvella::AttachDabTechsPanel();
+    // The well controls and the alpha wells and stroke attributes panels.
+    well_controls_init();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();

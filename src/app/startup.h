@@ -38,6 +38,9 @@ bool loadOrvella();
 
 // The subsystems' start-up; true when every step succeeded.
 bool main_init2();
+// The brush panels leave the registered slots main_init2 chained them into,
+// so that a later start in the same process chains them afresh.
+void detach_brush_panels();
 // Steps of main_init2.
 bool load_menus();
 void InitializeDataSources();

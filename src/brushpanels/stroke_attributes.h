@@ -3,6 +3,9 @@
 // with the states that say which of them can be used.
 #pragma once
 
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+
 namespace Zantiq::Orvella {
 
 class BrushDynamicSettingsPalette {
@@ -11,15 +14,52 @@ public:
     BrushDynamicSettingsPalette(const BrushDynamicSettingsPalette&) = delete;
     BrushDynamicSettingsPalette& operator=(const BrushDynamicSettingsPalette&) = delete;
 
-    // Shows the current variant.
+    void Initialize() {}
+    void Finalize() {}
+    // Shows the current variant: each source that differs takes the
+    // variant's value and tells its listeners (its change handler included).
     void Update();
+    // The opacity direction state: the switch is on and the opacity
+    // expression is Angle (3).
+    void UpdateOpacityExpressionDirectionState();
     // Whether the stroke attributes switch can be used.
     void EnableUseStrokeAttributes(bool enabled);
-    // The switch, as the panel or a script line sets it.
+
+    // Each writes its value into the variant and records it.
+    void OnUseStrokeAttributesChanged(const DataBinding::IDataSource* source);
+    void OnStrokeOpacityChanged(const DataBinding::IDataSource* source);
+    void OnDabOpacityChanged(const DataBinding::IDataSource* source);
+    void OnHardnessChanged(const DataBinding::IDataSource* source);
+
+    // The values as the panel or a script line sets them; a changed value
+    // runs its handler.
     static void SetUseStrokeAttributes(bool on);
+    static void SetStrokeOpacity(float value);
+    static void SetDabOpacity(float value);
+    static void SetHardness(float value);
+
+    DataBinding::DataSource<bool>& useStrokeAttributes() { return mUse; }
+    DataBinding::DataSource<bool>& useStrokeAttributesEnabled() { return mUseEnabled; }
+    DataBinding::DataSource<bool>& strokeAttributesEnabled() { return mEnabled; }
+    DataBinding::DataSource<bool>& opacityDirectionEnabled() { return mDirectionEnabled; }
+    DataBinding::DataSource<float>& strokeOpacity() { return mStrokeOpacity; }
+    DataBinding::DataSource<float>& dabOpacity() { return mDabOpacity; }
+    DataBinding::DataSource<float>& hardness() { return mHardness; }
 
 private:
-    BrushDynamicSettingsPalette() = default;
+    BrushDynamicSettingsPalette();
+
+    DataBinding::DataSource<bool> mUse{"BrushDS-UseStrokeAttributes", false, false};
+    DataBinding::ReflectBinding<BrushDynamicSettingsPalette> mUseListener;
+    DataBinding::DataSource<bool> mUseEnabled{"BrushDS-UseStrokeAttributesEnabled", false, false};
+    DataBinding::DataSource<bool> mEnabled{"BrushDS-StrokeAttributesEnabled", false, false};
+    DataBinding::DataSource<bool> mDirectionEnabled{"BrushDS-StrokeAttributesOpacityDirectionEnabled", false, false};
+    DataBinding::DataSource<float> mStrokeOpacity{"BrushDS-StrokeOpacity", 0.0f, false};
+    DataBinding::ReflectBinding<BrushDynamicSettingsPalette> mStrokeOpacityListener;
+    DataBinding::DataSource<float> mDabOpacity{"BrushDS-DabOpacity", 0.0f, false};
+    DataBinding::ReflectBinding<BrushDynamicSettingsPalette> mDabOpacityListener;
+    DataBinding::DataSource<float> mHardness{"BrushDS-Hardness", 0.0f, false};
+    DataBinding::ReflectBinding<BrushDynamicSettingsPalette> mHardnessListener;
 };
 
 } // namespace Zantiq::Orvella

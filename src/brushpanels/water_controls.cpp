@@ -375,10 +375,23 @@ void WaterBrushSettingsPalette::OnWindAngleChanged(const DataBinding::IDataSourc
 
 } // namespace Zantiq::Orvella
 
+namespace {
+
+WaterPanels& water_panels() {
+    static WaterPanels panels;
+    return panels;
+}
+
+} // namespace
+
+void water_controls_detach() {
+    if (&::BrushPanels::get() == &water_panels()) ::BrushPanels::set(nullptr);
+}
+
 void water_controls_init() {
     using namespace Zantiq::Orvella::Commands;
-    static WaterPanels panels;
-    ::BrushPanels::set(&panels);
+    // The first of the brush panels' chain: the others link in after it.
+    ::BrushPanels::set(&water_panels());
     using Proc = bool (*)(short, session_channel*, token_header*, char**, bool);
     const struct {
         const char* name;

@@ -99,3 +99,6 @@ private:
 // slider procedures, and registers the brush panels' side of the interface
 // reset. Called once at start-up, after the brush parameters.
 void water_controls_init();
+// Takes the water panels' side of the brush panels back, when it is the last
+// one left in the chain.
+void water_controls_detach();

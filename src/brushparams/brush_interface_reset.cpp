@@ -135,7 +135,7 @@ const ControlRow kShapeRows[] = {
 const ControlRow kMediumRows[] = {
     {80, Shown::Fixed, VALUE(AsFixed(b.resat)), WHEN(c.resat)},
     {13, Shown::Fixed, VALUE(AsFixed(b.bleed)), WHEN(c.bleed)},
-    {42, Shown::Fixed, VALUE(AsFixed(b.resat_taper_dist)), WHEN(c.dryout)},
+    {42, Shown::Fixed, VALUE(dryout_slider_value(b)), WHEN(c.dryout)},
     {329, Shown::Bool, VALUE(FlagBit(b.behavior_flags, 6)), WHEN(c.dryout)},
     // The multicolour well only where the engine keeps a pixel well.
     {398, Shown::Short, VALUE(FlagBit(b.behavior_flags, 21)), WHEN(c.dryout && use_pixel_well())},

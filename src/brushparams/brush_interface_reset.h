@@ -32,8 +32,8 @@ public:
     virtual ~IBrushPanels() = default;
     virtual void update_panels() {}
     virtual void update_wind_direction() {}
-    // Rebuilds the slider values of the media whose controls live with the
-    // panels (watercolour) from the current brush.
+    // Rebuilds the slider values of the controls that live with the panels
+    // (watercolour, the well) from the current brush.
     virtual void update_medium_globals() {}
     // A played-back particle setting (parameters 241 to 267, already within
     // range) through the panel's setter, which stores, records and sets the

@@ -121,6 +121,25 @@ void select_media_tools() {
                                                       glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);
 }
 
+int32_t dryout_slider_value(const BrushDefinition& b) {
+    if (b.tapering_resat != 1) return kNoDryout;
+    // A distance of 0 or less (or not a number) from a damaged brush gives
+    // the nearest value that fits instead of an undefined conversion.
+    const double t = std::trunc(std::log(double(b.resat_taper_dist)) * 65536.0 + 0.5);
+    if (std::isnan(t)) return 0;
+    if (!(t > -2147483648.0 && t < 2147483647.0)) return t > 0 ? INT32_MAX : INT32_MIN;
+    return int32_t(t);
+}
+
+void apply_dryout_slider_value(BrushDefinition& b, int32_t value) {
+    if (value == kNoDryout) {
+        b.tapering_resat = 0;
+        return;
+    }
+    b.tapering_resat = 1;
+    b.resat_taper_dist = float(std::exp(double(value) / 65536.0));
+}
+
 void update_brush_globals() {
     BrushParameterValues& g = brush_parameter_values();
     const BrushDefinition& b = current();

@@ -121,6 +121,16 @@ float fixed_to_float(int32_t v);
 
 // Rebuilds the values from the current brush definition.
 void update_brush_globals();
+
+// The dryout slider holds the natural logarithm of the well's dry-out
+// distance as 16.16, 0 to 10.0; exactly 10.0 means the well never dries out.
+inline constexpr int32_t kNoDryout = 0xa0000;
+// The slider value of a brush: ln(distance) while tapering is on (a flag
+// above 1 counts as off), else kNoDryout.
+int32_t dryout_slider_value(const BrushDefinition& brush);
+// Writes a slider value into a brush: kNoDryout switches tapering off and
+// keeps the distance; any other value switches it on with e^(v / 65536).
+void apply_dryout_slider_value(BrushDefinition& brush, int32_t value);
 // Puts the media tools that serve the current dab type into the painting
 // slots (with the current colour); plain dabs need none.
 void select_media_tools();

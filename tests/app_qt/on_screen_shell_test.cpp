@@ -181,7 +181,7 @@ TEST_F(OnScreenShell, TheAreasPaletteActionRowsMakeTheWholeTable) {
     std::string line;
     while (std::getline(in, line))
         if (!line.empty()) expected.push_back(line);
-    ASSERT_EQ(expected.size(), 375u);
+    ASSERT_EQ(expected.size(), 376u);
     std::vector<std::string> built;
     for (const Commands::PaletteActionRow& row : Commands::PaletteActionRows())
         built.push_back(std::to_string(row.number) + "\t" + kinds[int(row.kind)]);

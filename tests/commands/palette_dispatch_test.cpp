@@ -129,7 +129,7 @@ std::string kindName(PaletteValue kind) {
 // 16-bit one, a check box (also of one flag bit) its state.
 TEST_F(PaletteDispatch, TheLayersRowsArePartOfTheProgramsTable) {
     const std::map<short, std::string> program = programPaletteActions();
-    ASSERT_EQ(program.size(), 375u);
+    ASSERT_EQ(program.size(), 376u);
     short previous = -1;
     for (const PaletteActionRow& row : PaletteActionRows()) {
         SCOPED_TRACE(row.number);

@@ -1,0 +1,74 @@
+// The well settings presets: named sets of the well controls' values read
+// from the XML files of the "Brush Settings/Blending" content folder, and
+// applying one through the well controls so that the brush, the controls and
+// the recording follow as if each control had been changed in turn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::BrushSettingsPreset {
+
+// The values of one preset, in the order they are applied.
+struct WellSettingsValues {
+    bool use_alpha_wells = false;
+    float bleed = 0, min_bleed_fraction = 0;
+    short well_bleed_expression = 0;
+    bool bleed_invert = false;
+    float direction_bleed = 0, resat = 0, min_resat_fraction = 0;
+    short well_resat_expression = 0;
+    bool resat_invert = false;
+    float direction_resat = 0;
+    bool two_dimensional_well = false;
+    float brush_dryout = 0; // the dryout slider's logarithm; 10.0 for none
+    bool use_alpha_dryout = false;
+};
+
+class WellSettingsPreset {
+public:
+    WellSettingsPreset(std::wstring name, const WellSettingsValues& values)
+        : mName(std::move(name)), mValues(values) {}
+    const std::wstring& name() const { return mName; }
+    const WellSettingsValues& values() const { return mValues; }
+    // Applies the preset to the current brush with the stroke preview held
+    // back, then redraws the variant preview once.
+    void apply() const;
+
+private:
+    std::wstring mName;
+    WellSettingsValues mValues;
+};
+
+// Reads one preset file's text: the first "brush-settings-name" and
+// "brush-settings-parameters" children of the document element. False (and
+// why, in error) for a text that is not XML, lacks either element or is
+// larger than kMaxPresetFileBytes.
+inline constexpr std::size_t kMaxPresetFileBytes = 64 * 1024;
+bool read_well_preset(const std::string& text, WellSettingsPreset* out, std::string* error);
+
+class WellSettingsPresetList {
+public:
+    // The content folders' numbers of "Brush Settings" and of this kind's folder.
+    static constexpr int kSettingsFolderKey = 34, kPresetFolderKey = 35;
+
+    // Appends every preset of the folder's ".xml" files, in file name order;
+    // a file that cannot be read is skipped and its reason kept in errors().
+    void init();
+    // Appends the presets of one folder (its path ends with the separator).
+    void addPresetsFrom(const std::wstring& folder);
+    void add(WellSettingsPreset preset) { mPresets.push_back(std::move(preset)); }
+
+    unsigned long count() const { return static_cast<unsigned long>(mPresets.size()); }
+    // The preset's name; empty for an index outside the list.
+    std::wstring getName(unsigned long index) const;
+    // Applies the preset at the index; an index outside the list (a cleared
+    // selection included) applies nothing. True when one was applied.
+    bool apply(unsigned long index) const;
+    const std::vector<std::string>& errors() const { return mErrors; }
+
+private:
+    std::vector<WellSettingsPreset> mPresets;
+    std::vector<std::string> mErrors;
+};
+
+} // namespace Zantiq::Orvella::BrushSettingsPreset
