@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/headless_documents.h"
 #include "app/shell_folders.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
@@ -49,6 +50,7 @@
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
 #include "app/shell_callbacks.h"
+#include "app/headless_documents.h"
 #include "app/shell_folders.h"
 #include "app/system_events.h"
 #include "app/ui_strings_link.h"
