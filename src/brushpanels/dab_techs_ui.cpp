@@ -2,6 +2,8 @@
 // choice reaches the current variant and how choosing a variant shows it.
 #include "brushpanels/dab_techs_ui.h"
 
+#include "brushpanels/chained_panels.h"
+
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_methods.h"
@@ -376,23 +378,12 @@ void BrushDabTechsUI::onSubMethodChanged(const IEventSender* sender, const IEven
 
 namespace {
 
-class DabTechsPanels : public IBrushPanels {
+class DabTechsPanels : public ChainedBrushPanels {
 public:
     void update_panels() override {
         BrushDabTechsUI::instance().Update();
-        if (next) next->update_panels();
+        ChainedBrushPanels::update_panels();
     }
-    void update_wind_direction() override {
-        if (next) next->update_wind_direction();
-    }
-    void update_medium_globals() override {
-        if (next) next->update_medium_globals();
-    }
-    bool set_particle_setting(int16_t parameter, float value) override {
-        return next != nullptr && next->set_particle_setting(parameter, value);
-    }
-    IBrushPanels* next = nullptr;
-    bool attached = false;
 };
 
 DabTechsPanels& dab_techs_panels() {
@@ -403,20 +394,10 @@ DabTechsPanels& dab_techs_panels() {
 } // namespace
 
 void AttachDabTechsPanel() {
-    DabTechsPanels& panels = dab_techs_panels();
-    if (panels.attached) return;
     (void)BrushDabTechsUI::instance();
-    panels.next = ::BrushPanels::isRegistered() ? &::BrushPanels::get() : nullptr;
-    ::BrushPanels::set(&panels);
-    panels.attached = true;
+    dab_techs_panels().link();
 }
 
-void DetachDabTechsPanel() {
-    DabTechsPanels& panels = dab_techs_panels();
-    if (!panels.attached) return;
-    if (&::BrushPanels::get() == &panels) ::BrushPanels::set(panels.next);
-    panels.next = nullptr;
-    panels.attached = false;
-}
+void DetachDabTechsPanel() { dab_techs_panels().unlink(); }
 
 } // namespace Zantiq::Orvella

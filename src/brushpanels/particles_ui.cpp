@@ -2,6 +2,8 @@
 // a change reaches it, is recorded and sets the brushes up again.
 #include "brushpanels/particles_ui.h"
 
+#include "brushpanels/chained_panels.h"
+
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_interface_reset.h"
@@ -239,26 +241,18 @@ namespace {
 
 // The panel's side of the brush panels; what is not the particles' goes on
 // to the panels registered before.
-class ParticlesPanels : public IBrushPanels {
+class ParticlesPanels : public ChainedBrushPanels {
 public:
     void update_panels() override {
         ParticlesUI& panel = ParticlesUI::instance();
         panel.Update();
         panel.EnableDisableUI();
-        if (next) next->update_panels();
-    }
-    void update_wind_direction() override {
-        if (next) next->update_wind_direction();
-    }
-    void update_medium_globals() override {
-        if (next) next->update_medium_globals();
+        ChainedBrushPanels::update_panels();
     }
     bool set_particle_setting(int16_t parameter, float value) override {
         if (ParticlesUI::instance().SetByParameter(parameter, value)) return true;
-        return next != nullptr && next->set_particle_setting(parameter, value);
+        return ChainedBrushPanels::set_particle_setting(parameter, value);
     }
-    IBrushPanels* next = nullptr;
-    bool attached = false;
 };
 
 ParticlesPanels& particles_panels() {
@@ -269,20 +263,11 @@ ParticlesPanels& particles_panels() {
 } // namespace
 
 void AttachParticlesPanel() {
-    ParticlesPanels& panels = particles_panels();
-    if (panels.attached) return;
+    if (particles_panels().linked()) return;
     ParticlesUI::instance().Initialize();
-    panels.next = ::BrushPanels::isRegistered() ? &::BrushPanels::get() : nullptr;
-    ::BrushPanels::set(&panels);
-    panels.attached = true;
+    particles_panels().link();
 }
 
-void DetachParticlesPanel() {
-    ParticlesPanels& panels = particles_panels();
-    if (!panels.attached) return;
-    if (&::BrushPanels::get() == &panels) ::BrushPanels::set(panels.next);
-    panels.next = nullptr;
-    panels.attached = false;
-}
+void DetachParticlesPanel() { particles_panels().unlink(); }
 
 } // namespace Zantiq::Orvella

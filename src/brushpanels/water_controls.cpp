@@ -1,5 +1,7 @@
 #include "brushpanels/water_controls.h"
 
+#include "brushpanels/slider_script_face.h"
+
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_interface_reset.h"
@@ -140,41 +142,11 @@ void slider_change(int k) {
     else controls().update_fixed(s.category, global_of(k), true);
 }
 
-bool read_long(session_channel* channel, int32_t& value) {
-    char bytes[4];
-    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
-    std::memcpy(&value, bytes, 4);
-    return true;
-}
-
 bool slider_proc(int k, short call, session_channel* channel, char** text) {
     const WaterSlider& s = kSliders[k];
-    switch (call) {
-    case kRequestParse:
-        input_long_parameter(channel, text ? *text : nullptr, s.parameter, s.kind);
-        return true;
-    case kRequestWrite: {
-        int32_t v = 0;
-        if (!read_long(channel, v)) return false;
-        output_slider_change(s.keyword, v, s.kind);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (!read_long(channel, v)) return false;
-        // A recorded value outside the slider's range is refused, not applied.
-        if (v < s.minimum || v > s.maximum) return false;
-        slider_set(k, v);
-        rec_long_parameter_change(s.parameter, v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(s.list_entry, get_session_offset(channel), s.minimum, s.maximum, 1, 0);
-        int32_t v = 0;
-        return read_long(channel, v);
-    }
-    default: return true;
-    }
+    return Zantiq::Orvella::BrushPanelScripts::slider_script_request(
+        {s.keyword, s.parameter, s.kind, s.list_entry, s.minimum, s.maximum}, call, channel, text,
+        [k](int32_t v) { slider_set(k, v); });
 }
 
 void check_change(int k, bool on) {

@@ -3,6 +3,8 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/alpha_wells_ui.h"
+#include "brushpanels/chained_panels.h"
+#include "brushpanels/slider_script_face.h"
 #include "brushpanels/stroke_attributes.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
@@ -100,45 +102,15 @@ void wc_slider_change(int k) {
     wc_controls().update_fixed(wc_kSliders[k].category, wc_global_of(k), true);
 }
 
-bool wc_read_long(session_channel* channel, int32_t& value) {
-    char bytes[4];
-    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
-    std::memcpy(&value, bytes, 4);
-    return true;
-}
-
 bool wc_read_short(session_channel* channel, int16_t& value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
 }
 
 bool wc_slider_proc(int k, short call, session_channel* channel, char** text) {
     const WellSlider& s = wc_kSliders[k];
-    switch (call) {
-    case kRequestParse:
-        input_long_parameter(channel, text ? *text : nullptr, s.parameter, s.kind);
-        return true;
-    case kRequestWrite: {
-        int32_t v = 0;
-        if (!wc_read_long(channel, v)) return false;
-        output_slider_change(s.keyword, v, s.kind);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (!wc_read_long(channel, v)) return false;
-        // A recorded value outside the slider's range is refused, not applied.
-        if (v < s.minimum || v > s.maximum) return false;
-        wc_slider_set(k, v);
-        rec_long_parameter_change(s.parameter, v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(s.list_entry, get_session_offset(channel), s.minimum, s.maximum, 1, 0);
-        int32_t v = 0;
-        return wc_read_long(channel, v);
-    }
-    default: return true;
-    }
+    return Zantiq::Orvella::BrushPanelScripts::slider_script_request(
+        {s.keyword, s.parameter, s.kind, s.list_entry, s.minimum, s.maximum}, call, channel, text,
+        [k](int32_t v) { wc_slider_set(k, v); });
 }
 
 void wc_check_change(int k, bool on) {
@@ -178,7 +150,7 @@ bool wc_check_proc(int k, short call, session_channel* channel, char** text) {
 
 // The well and stroke attributes panels' side of the wc_brush panels; what is
 // not theirs goes on to the panels registered before.
-class wc_WellPanels : public IBrushPanels {
+class wc_WellPanels : public Zantiq::Orvella::ChainedBrushPanels {
 public:
     void update_panels() override {
         using namespace Zantiq::Orvella;
@@ -188,20 +160,12 @@ public:
         BrushDynamicSettingsPalette& strokes = BrushDynamicSettingsPalette::instance();
         strokes.EnableUseStrokeAttributes(wc_brush().uses_stroke_attributes());
         strokes.Update();
-        if (next) next->update_panels();
-    }
-    void update_wind_direction() override {
-        if (next) next->update_wind_direction();
+        ChainedBrushPanels::update_panels();
     }
     void update_medium_globals() override {
         update_brush_well_globals();
-        if (next) next->update_medium_globals();
+        ChainedBrushPanels::update_medium_globals();
     }
-    bool set_particle_setting(int16_t parameter, float value) override {
-        return next != nullptr && next->set_particle_setting(parameter, value);
-    }
-    IBrushPanels* next = nullptr;
-    bool attached = false;
 };
 
 // The played-back simple parameters of the two panels: the alpha well
@@ -298,7 +262,7 @@ void update_brush_well_globals() {
 void well_controls_init() {
     using namespace Zantiq::Orvella::Commands;
     wc_WellPanels& panels = well_panels();
-    if (panels.attached) return;
+    if (panels.linked()) return;
     for (const wc_ScriptFace& f : wc_kScriptFaces) attach_script_handler(f.name, f.proc);
 
     using ChangeFn = void (*)();
@@ -333,26 +297,22 @@ void well_controls_init() {
     actions.attach(wc_kCheckBoxes[wc_kMultiColor].command,
                    [](const PaletteCall& call) { multi_color_brush_changeproc(0, call.on); });
 
-    panels.next = ::BrushPanels::isRegistered() ? &::BrushPanels::get() : nullptr;
-    ::BrushPanels::set(&panels);
+    panels.link();
     wc_WellSettings& settings = well_settings();
     using Settings = Registered<Zantiq::Orvella::Script::IBuiltinSettings>;
     settings.next = Settings::isRegistered() ? &Settings::get() : nullptr;
     Settings::set(&settings);
-    panels.attached = true;
     Zantiq::Orvella::AlphaWellsUI::instance();
     Zantiq::Orvella::BrushDynamicSettingsPalette::instance().Initialize();
 }
 
 void well_controls_detach() {
     wc_WellPanels& panels = well_panels();
-    if (!panels.attached) return;
+    if (!panels.linked()) return;
     for (const wc_ScriptFace& f : wc_kScriptFaces) attach_script_handler(f.name, nullptr);
-    if (&::BrushPanels::get() == &panels) ::BrushPanels::set(panels.next);
-    panels.next = nullptr;
+    panels.unlink();
     wc_WellSettings& settings = well_settings();
     using Settings = Registered<Zantiq::Orvella::Script::IBuiltinSettings>;
     if (&Settings::get() == &settings) Settings::set(settings.next);
     settings.next = nullptr;
-    panels.attached = false;
 }
