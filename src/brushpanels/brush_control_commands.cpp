@@ -1,5 +1,7 @@
 #include "brushpanels/brush_control_commands.h"
 
+#include "brushpanels/stroke_attributes.h"
+
 #include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
@@ -358,6 +360,7 @@ struct PlainPopup {
     int16_t category;
     PopupStore store;
 };
+constexpr int16_t kOpacityExpressionSetting = 73;
 constexpr PlainPopup kPlainPopups[] = {
     {7, 133, 51, PopupStore::kItem},          {62, 78, 102, PopupStore::kItem},
     {28, 120, 216, PopupStore::kItemPlusOne}, {29, 119, 217, PopupStore::kDrawTo},
@@ -394,6 +397,10 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     brush_setting_set_integer(brush(), row, stored);
     rec_short_parameter_change(p.parameter >= 0 ? p.parameter : face.token, int16_t(stored));
     controls().update_short(p.category, item, false);
+    // The stroke attributes' opacity direction applies under the angle
+    // expression of the opacity only.
+    if (p.setting == kOpacityExpressionSetting)
+        Zantiq::Orvella::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
     controls().update_variant_preview();
 }
 

@@ -6,7 +6,10 @@
 #include "../brushparams/brushparams_fixture.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushpanels/brush_control_commands.h"
 #include "brushpanels/well_controls.h"
+#include "../commands/quiet_palette_object.h"
+#include "commands/palette_dispatch.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
@@ -70,6 +73,27 @@ TEST_F(StrokeAttributes, TheSwitchEnablesTheAmountsAndTheAngleExpressionTheDirec
         EXPECT_EQ(glbOrvella.bdef.use_stroke_attributes, c.on ? 1 : 0);
         EXPECT_EQ(palette().strokeAttributesEnabled().getValue(), c.amounts) << int(c.animator) << c.on;
         EXPECT_EQ(palette().opacityDirectionEnabled().getValue(), c.direction) << int(c.animator) << c.on;
+    }
+}
+
+// The opacity expression chosen in its popup: the direction applies under
+// the angle expression (item 2, stored 3) only.
+TEST_F(StrokeAttributes, TheOpacityExpressionPopupSwitchesTheDirectionState) {
+    class Popup : public orvella_test::QuietPaletteObject<> {
+    public:
+        bool HasShort() override { return true; }
+        short GetShort() override { return item; }
+        short item = 0;
+    } popup;
+    attach_brush_control_commands();
+    glbOrvella.bdef.opacity_animator = 1;
+    BrushDynamicSettingsPalette::SetUseStrokeAttributes(true);
+    ASSERT_FALSE(palette().opacityDirectionEnabled().getValue());
+    for (const auto& [item, direction] : {std::pair{2, true}, std::pair{3, false}, std::pair{2, true}}) {
+        popup.item = short(item);
+        function_dispatcher("Set Expression Opacity", &popup, 0, 0);
+        EXPECT_EQ(glbOrvella.bdef.opacity_animator, item + 1);
+        EXPECT_EQ(palette().opacityDirectionEnabled().getValue(), direction) << item;
     }
 }
 
