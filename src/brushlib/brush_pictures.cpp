@@ -1,6 +1,8 @@
 // Captured dab pictures, category icons and dab previews as files.
 #include "brushlib/brush_pictures.h"
 
+#include "brushparams/tracking_disabled.h"
+
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brushlib/brush_files.h"
@@ -143,6 +145,8 @@ bool SaveBrushStrokeAndNibPreviews(const std::wstring& library, const std::wstri
 }
 
 void UpdateCurrentBrushVariantPreview(bool force) {
+    // Brush tracking samples nothing while this runs.
+    const Zantiq::Orvella::TrackingDisabledScope tracking;
     if (!_AppServices()->FeatureEnabled("FlurrinPlugin_ui")) PreviewWriter().updateCurrentPreview(force);
 }
 

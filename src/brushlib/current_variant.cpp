@@ -15,6 +15,7 @@
 #include "brushlib/variant_tokens.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/tracking_disabled.h"
 #include "brushparams/pen_picture.h"
 #include "content/content_paths.h"
 #include "platform/classic/memory.h"
@@ -176,6 +177,8 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
 }
 
 bool install_current_variant(const std::wstring& key) {
+    // Brush tracking samples nothing while this runs.
+    const Zantiq::Orvella::TrackingDisabledScope tracking;
     BrushLibraryState& state = State();
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (!variants || !variants->GetItem(key)) return false;

@@ -1,6 +1,8 @@
 // Variants copied and moved between categories with their files.
 #include "brushlib/variant_transfer.h"
 
+#include "brushparams/tracking_disabled.h"
+
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_library_state.h"
@@ -135,6 +137,8 @@ bool CanRemoveBrush(const std::wstring& category, const std::wstring& variant) {
 }
 
 bool RemoveBrush(const std::wstring& category, const std::wstring& variant) {
+    // Brush tracking samples nothing while this runs.
+    const Zantiq::Orvella::TrackingDisabledScope tracking;
     if (!IsSafeBrushName(category) || !IsSafeBrushName(variant) || !CanRemoveBrush(category, variant)) return false;
     BrushVariantLibrary* variants = VariantsOf(category);
     LibraryItem* item = variants->GetItem(variant);

@@ -94,10 +94,6 @@ void UpdateBrushContext() { Registered<Commands::IPaletteNeighbours>::get().Upda
 
 } // namespace
 
-TrackingDisabledCounter& trackingDisabled() {
-    static TrackingDisabledCounter counter;
-    return counter;
-}
 
 BrushDabTechsUI& BrushDabTechsUI::instance() {
     static BrushDabTechsUI panel;

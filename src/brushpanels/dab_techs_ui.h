@@ -5,6 +5,7 @@
 // brush-parameter setters; choosing a variant shows it again.
 #pragma once
 
+#include "brushparams/tracking_disabled.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
@@ -15,30 +16,6 @@
 #include <memory>
 
 namespace Zantiq::Orvella {
-
-// How many pieces of work are running during which brush tracking must not
-// sample (a method switch, a reset of the brush controls). Raised and
-// lowered in pairs through TrackingDisabledScope.
-class TrackingDisabledCounter {
-public:
-    int32_t value() const { return m_value; }
-
-private:
-    friend class TrackingDisabledScope;
-    int32_t m_value = 0;
-};
-
-// The program's one counter.
-TrackingDisabledCounter& trackingDisabled();
-
-// Raises the counter for its lifetime.
-class TrackingDisabledScope {
-public:
-    TrackingDisabledScope() { ++trackingDisabled().m_value; }
-    ~TrackingDisabledScope() { --trackingDisabled().m_value; }
-    TrackingDisabledScope(const TrackingDisabledScope&) = delete;
-    TrackingDisabledScope& operator=(const TrackingDisabledScope&) = delete;
-};
 
 class BrushDabTechsUI {
 public:

@@ -3,6 +3,8 @@
 // brush settings table's rows describe.
 #include "brushparams/brush_interface_reset.h"
 
+#include "brushparams/tracking_disabled.h"
+
 #include "brushparams/brush_calibration.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
@@ -299,6 +301,8 @@ int16_t impasto_draw_to_value(const BrushDefinition& b) {
 int16_t impasto_depth_method_value(const BrushDefinition& b) { return int16_t(b.z_drawing_type - 1); }
 
 void reset_interface() {
+    // Brush tracking samples nothing while this runs.
+    const Zantiq::Orvella::TrackingDisabledScope tracking;
     // The stroke preview is not redrawn for every control on the way.
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(true);
     update_brush_globals();

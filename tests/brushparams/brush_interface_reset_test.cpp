@@ -2,6 +2,7 @@
 // value, and is enabled exactly when it applies to that kind of brush.
 #include "brushparams/brush_definition_sources.h"
 #include "brushparams/brush_interface_reset.h"
+#include "brushparams/tracking_disabled.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 
@@ -34,9 +35,13 @@ public:
 // Counts the panel refreshes.
 class CountingPanels : public IBrushPanels {
 public:
-    void update_panels() override { ++panels; }
+    void update_panels() override {
+        ++panels;
+        trackingDisabledDuring = Zantiq::Orvella::trackingDisabled().value();
+    }
     void update_wind_direction() override { ++wind; }
     int panels = 0, wind = 0;
+    int32_t trackingDisabledDuring = -1;
 };
 
 // A host whose current tool may or may not paint with the brush.
@@ -164,6 +169,9 @@ TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
     EXPECT_FALSE(controls.groups[IBrushControls::Group::Bristle]);
     EXPECT_EQ(panels.panels, 1);
     EXPECT_EQ(panels.wind, 0);
+    // Brush tracking is held off for the reset, and only for it.
+    EXPECT_EQ(panels.trackingDisabledDuring, 1);
+    EXPECT_EQ(Zantiq::Orvella::trackingDisabled().value(), 0);
     EXPECT_EQ(controls.values.count(90), 0u) << "no watercolour settings for a dry brush";
 
     b.pen_type = 23; // a watercolour method

@@ -1,0 +1,10 @@
+#include "brushparams/tracking_disabled.h"
+
+namespace Zantiq::Orvella {
+
+TrackingDisabledCounter& trackingDisabled() {
+    static TrackingDisabledCounter counter;
+    return counter;
+}
+
+} // namespace Zantiq::Orvella
