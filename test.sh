@@ -32,6 +32,18 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # spinning thread only takes time from the thread it waits for and from the
 # other programs. What the loops compute does not change.
 export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
-(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
-# The benchmark programs are not run here, but must keep compiling and linking.
-cmake --build "$BUILD" --target orvella_bench -j"$(nproc)"
+# The benchmark programs are not run here, but must keep compiling and
+# linking. They build beside the test run, at low priority, in the moments the
+# tests leave a processor idle; their output is shown when they fail.
+bench_log="$BUILD/bench-build.log"
+nice -n 15 cmake --build "$BUILD" --target orvella_bench -j1 > "$bench_log" 2>&1 &
+bench_pid=$!
+tests_rc=0
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)") || tests_rc=$?
+bench_rc=0
+wait "$bench_pid" || bench_rc=$?
+if [ "$bench_rc" -ne 0 ]; then
+  cat "$bench_log"
+  echo "test.sh: the benchmark programs do not build" >&2
+fi
+[ "$tests_rc" -eq 0 ] && [ "$bench_rc" -eq 0 ]

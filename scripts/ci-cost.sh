@@ -78,7 +78,8 @@ for label, key in (("dependencies and configure", "configured"), ("build", "buil
     if key in marks:
         print("  %-28s %7.1f s" % (label, marks[key] - prev))
         prev = marks[key]
-print("  %-28s %7.1f s" % ("benchmark build", wall - prev))
+# The benchmarks build beside the test run; what is left of it after the tests.
+print("  %-28s %7.1f s" % ("benchmark build after", wall - prev))
 print("  %-28s %7.1f s  (%d:%02d)" % ("wall", wall, int(wall) // 60, int(wall) % 60))
 print("  %-28s %7.1f s  (user %.0f, system %.0f)" % ("processor", user + sys_, user, sys_))
 print("  %-28s %7.2f s  (%d lines)" % ("processor per 1,000 lines", (user + sys_) * 1000 / lines, lines))
