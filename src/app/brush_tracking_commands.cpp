@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "platform/core/main_thread.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -24,10 +25,14 @@ public:
         if (mRunning) return false;
         mRunning = true;
         BrushTrackingDialogSources sources(scope);
-        if (RunFrameworkDialog(L"Brush Tracking") == 1)
-            (void)sources.ok();
-        else
+        if (RunFrameworkDialog(L"Brush Tracking") == 1) {
+            // The values apply either way; only keeping them for the next
+            // start can fail, and the user is told.
+            if (!sources.ok())
+                LogAlertMessage(L"The brush tracking settings could not be saved; they apply until the program quits.");
+        } else {
             sources.cancel();
+        }
         mRunning = false;
         return true;
     }
