@@ -6,7 +6,11 @@
 #include "utility/tile_memory.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using Zantiq::Orvella::Utility::TileMemoryPrep;
 
@@ -72,4 +76,70 @@ Handle FullNewHandle(int n) {
     if (n < 0) return nullptr;
     TileMemoryPrep((unsigned long long)n);
     return NewHandle(n);
+}
+
+namespace {
+
+// What sits before a mapped block: the mapping (null for a small block from
+// the C heap), its length and the block's size.
+struct MappedHeader {
+    void* base;
+    size_t length;
+    size_t size;
+    size_t unused;
+};
+static_assert(sizeof(MappedHeader) % 16 == 0, "the header keeps the block 16-byte aligned");
+
+constexpr size_t kMapThreshold = size_t(1) << 20;
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+} // namespace
+
+void* NewMappedBlock(size_t n) {
+    const size_t bytes = roundUp(n > 0 ? n : 1, 16);
+    if (bytes < kMapThreshold) {
+        auto* h = static_cast<MappedHeader*>(std::calloc(1, sizeof(MappedHeader) + bytes));
+        if (!h) return nullptr;
+        h->base = nullptr;
+        h->length = 0;
+        h->size = n;
+        return h + 1;
+    }
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t body = roundUp(bytes, page);
+    if (body > SIZE_MAX - 2 * page) return nullptr;
+    // A leading page for the header, the block's pages, a trailing guard page.
+    const size_t length = body + 2 * page;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    char* guard = static_cast<char*>(base) + page + body;
+    if (mprotect(guard, page, PROT_NONE) != 0) {
+        munmap(base, length);
+        return nullptr;
+    }
+    // The block ends where the guard page starts.
+    char* block = guard - bytes;
+    auto* h = reinterpret_cast<MappedHeader*>(block) - 1;
+    h->base = base;
+    h->length = length;
+    h->size = n;
+    return block;
+}
+
+void DisposeMappedBlock(void* p) {
+    if (!p) return;
+    MappedHeader* h = static_cast<MappedHeader*>(p) - 1;
+    if (h->base) munmap(h->base, h->length);
+    else std::free(h);
+}
+
+size_t MappedBlockSize(const void* p) { return p ? (static_cast<const MappedHeader*>(p) - 1)->size : 0; }
+
+void* FullNewMappedBlock(long long n) {
+    if (n < 0) return nullptr;
+    TileMemoryPrep((unsigned long long)n);
+    if (void* p = NewMappedBlock(size_t(n))) return p;
+    TileMemoryPrep((unsigned long long)n + kFullNewPtrExtra);
+    return NewMappedBlock(size_t(n));
 }

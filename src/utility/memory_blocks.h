@@ -4,6 +4,8 @@
 
 #include "platform/classic/mac_types.h"
 
+#include <cstddef>
+
 // A block of n bytes preceded by n as a signed 32-bit value; callers hold the
 // address just after the size. Null on failure (or for a negative n).
 char* SMmalloc(int n);
@@ -23,3 +25,15 @@ void SMmfree(char* p);
 Ptr FullNewPtr(int n);
 // NewHandle after making room.
 Handle FullNewHandle(int n);
+
+// A zero-filled block of n bytes for the brush engine's large working
+// buffers, 16-byte aligned. Blocks of a megabyte or more are fresh pages of
+// their own, touched only where they are used, and the page after the block's
+// last byte is unmapped so a write past the end faults at once. Null on
+// failure. Released with DisposeMappedBlock (null is ignored).
+void* NewMappedBlock(size_t n);
+void DisposeMappedBlock(void* p);
+// The size a mapped block was made with (0 for null).
+size_t MappedBlockSize(const void* p);
+// NewMappedBlock after making room, like FullNewPtr; null for a negative n.
+void* FullNewMappedBlock(long long n);

@@ -15,6 +15,7 @@
 #include "picture/display_services.h"
 #include "picture/picture_fixture.h"
 #include "platform/classic/memory.h"
+#include "utility/memory_blocks.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
@@ -91,14 +92,14 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     glbOrvella.wellbuf_rect = Rect{5, 5, 15, 25};
     ASSERT_TRUE(allocate_brush_buffers());
     ASSERT_NE(g_brush_buffers().clone_buf2, nullptr);
-    EXPECT_EQ(GetPtrSize(g_brush_buffers().clone_buf2), 10 * 20 * 4);
+    EXPECT_EQ(MappedBlockSize(g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
     for (int i = 0; i < kWellSlots; ++i) {
         ASSERT_NE(g_brush_buffers().wellbuf[i], nullptr);
-        EXPECT_EQ(GetPtrSize(g_brush_buffers().wellbuf[i]), 200 * 4);
-        EXPECT_EQ(GetPtrSize(g_brush_buffers().wellbuf2_depth[i]), 200 * 4);
+        EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf[i]), size_t(200 * 4));
+        EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf2_depth[i]), size_t(200 * 4));
     }
-    EXPECT_EQ(GetPtrSize(g_brush_buffers().grain_buf_1), 12 * 22);
-    EXPECT_EQ(GetPtrSize(g_brush_buffers().grain_buf_2), 200);
+    EXPECT_EQ(MappedBlockSize(g_brush_buffers().grain_buf_1), size_t(12 * 22));
+    EXPECT_EQ(MappedBlockSize(g_brush_buffers().grain_buf_2), size_t(200));
     ASSERT_EQ(g_brush_buffers().threads, omp_get_max_threads());
     for (int t = 0; t < g_brush_buffers().threads; ++t) {
         // Every per-thread buffer holds its whole size.
@@ -109,7 +110,7 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     glbOrvella.clone_buf_height = 50;
     glbOrvella.clone_buf_width = 60;
     ASSERT_TRUE(allocate_brush_buffers());
-    EXPECT_EQ(GetPtrSize(g_brush_buffers().clone_buf2), 50 * 60 * 4);
+    EXPECT_EQ(MappedBlockSize(g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
     g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
     deallocate_brush_buffers();
     EXPECT_EQ(g_brush_buffers().clone_buf2, nullptr);
@@ -132,7 +133,7 @@ TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowin
     glbOrvella.wellbuf_rect = Rect{10, 10, 0, 0};
     EXPECT_TRUE(allocate_brush_buffers());
     ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
-    EXPECT_EQ(GetPtrSize(g_brush_buffers().wellbuf[0]), 0);
+    EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf[0]), size_t(0));
     deallocate_brush_buffers();
 }
 

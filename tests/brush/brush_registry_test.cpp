@@ -13,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "platform/classic/memory.h"
+#include "utility/memory_blocks.h"
 #include "utility/random.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     }
     // The per-thread buffers exist but the second grain buffer does not.
     ASSERT_TRUE(allocate_brush_buffers());
-    DisposePtr(g_brush_buffers().clone_buf2);
+    DisposeMappedBlock(g_brush_buffers().clone_buf2);
     g_brush_buffers().clone_buf2 = nullptr;
     glbOrvella.storeproc = grain_store;
     glbOrvella.bdef.dab_type = 0;

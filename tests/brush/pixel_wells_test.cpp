@@ -21,6 +21,7 @@
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/undo_fixture.h"
 #include "platform/classic/memory.h"
+#include "utility/memory_blocks.h"
 #include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
 
@@ -408,7 +409,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
 
 TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     PaintPlaces();
-    DisposePtr(g_brush_buffers().wellbuf2[0]);
+    DisposeMappedBlock(g_brush_buffers().wellbuf2[0]);
     g_brush_buffers().wellbuf2[0] = nullptr;
     g_clone_source().colour = nullptr;
     pixel_well_init(0, Point{100, 100});

@@ -119,6 +119,28 @@ TEST_F(MemoryBlocks, FullNewPtrAndHandleAskForTheirSize) {
     DisposeHandle(h);
 }
 
+// Small and large mapped blocks are zeroed and aligned and take writes up to
+// their last byte; large ones fault on the first byte past the end.
+TEST_F(MemoryBlocks, MappedBlocksAreZeroedAlignedAndGuardedAtTheEnd) {
+    for (size_t n : {size_t(0), size_t(1), size_t(1000), size_t(3) << 20, (size_t(3) << 20) + 5}) {
+        auto* p = static_cast<unsigned char*>(NewMappedBlock(n));
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << n;
+        size_t nonzero = 0;
+        for (size_t i = 0; i < n; ++i) nonzero += p[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << n;
+        if (n > 0) std::memset(p, 0xAB, n);
+        DisposeMappedBlock(p);
+    }
+    DisposeMappedBlock(nullptr);
+    auto* big = static_cast<unsigned char*>(FullNewMappedBlock(size_t(2) << 20));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{size_t(2) << 20}));
+    EXPECT_DEATH(big[(size_t(2) << 20) + 16] = 1, "");
+    DisposeMappedBlock(big);
+    EXPECT_EQ(FullNewMappedBlock(-1), nullptr);
+}
+
 TEST(TileMemoryPrep, AnswersTrueWithNothingRegistered) {
     TileMemoryPreparer::set(nullptr);
     EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(1ull << 40));

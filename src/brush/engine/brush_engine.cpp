@@ -27,10 +27,14 @@ IRIP* rip = nullptr;
 
 namespace {
 
+// The engine's buffers are mapped blocks: the largest are sized for four
+// times the largest brush and only the part a dab uses is ever touched.
 void release_block(Ptr& p) {
-    if (p) DisposePtr(p);
+    DisposeMappedBlock(p);
     p = nullptr;
 }
+
+Ptr new_block(int bytes) { return static_cast<Ptr>(FullNewMappedBlock(bytes)); }
 
 // The area of the well rectangle; an inverted rectangle has none.
 int64_t well_area() {
@@ -46,22 +50,22 @@ template <class T>
 void release_per_thread(T**& array) {
     if (array) {
         for (int t = 0; t < g_brush_buffers().threads; ++t)
-            std::free(array[t]);
+            DisposeMappedBlock(array[t]);
         delete[] array;
     }
     array = nullptr;
 }
 
-// Zeroed buffers from calloc: large ones come as fresh pages that are only
-// touched where a dab uses them, where zeroing each in full would touch them
-// all (the dynamic stamp's buffers are sized for four times the largest brush).
+// Zeroed buffers: large ones come as fresh pages that are only touched where
+// a dab uses them, where zeroing each in full would touch them all (the
+// dynamic stamp's buffers are sized for four times the largest brush).
 template <class T>
 T** make_per_thread(int threads, size_t count) {
     T** array = new T*[size_t(threads)]();
     for (int t = 0; t < threads; ++t) {
-        array[t] = static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T)));
+        array[t] = static_cast<T*>(NewMappedBlock(std::max<size_t>(count, 1) * sizeof(T)));
         if (array[t] == nullptr) {
-            for (int u = 0; u < t; ++u) std::free(array[u]);
+            for (int u = 0; u < t; ++u) DisposeMappedBlock(array[u]);
             delete[] array;
             throw std::bad_alloc();
         }
@@ -149,15 +153,15 @@ bool allocate_brush_buffers() {
     const int w = glbOrvella.clone_buf_width > 0 ? glbOrvella.clone_buf_width : 0;
     const int well_bytes = block_bytes(well_area() * 4);
     const int64_t cells = int64_t(h) * w;
-    g_brush_buffers().clone_buf2 = FullNewPtr(block_bytes(cells * 4));
+    g_brush_buffers().clone_buf2 = new_block(block_bytes(cells * 4));
     for (int i = 0; i < kWellSlots; ++i) {
-        g_brush_buffers().wellbuf[i] = FullNewPtr(well_bytes);
-        g_brush_buffers().wellbuf2[i] = FullNewPtr(well_bytes);
-        g_brush_buffers().wellbuf_depth[i] = FullNewPtr(well_bytes);
-        g_brush_buffers().wellbuf2_depth[i] = FullNewPtr(well_bytes);
+        g_brush_buffers().wellbuf[i] = new_block(well_bytes);
+        g_brush_buffers().wellbuf2[i] = new_block(well_bytes);
+        g_brush_buffers().wellbuf_depth[i] = new_block(well_bytes);
+        g_brush_buffers().wellbuf2_depth[i] = new_block(well_bytes);
     }
-    g_brush_buffers().grain_buf_1 = FullNewPtr(block_bytes(int64_t(h + 2) * (w + 2)));
-    g_brush_buffers().grain_buf_2 = FullNewPtr(block_bytes(cells));
+    g_brush_buffers().grain_buf_1 = new_block(block_bytes(int64_t(h + 2) * (w + 2)));
+    g_brush_buffers().grain_buf_2 = new_block(block_bytes(cells));
     const int threads = omp_get_max_threads();
     try {
         g_brush_buffers().threads = threads;
