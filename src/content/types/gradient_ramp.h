@@ -64,7 +64,7 @@ public:
     uint32_t fg_color = 0, bg_color = 0;
     int16_t grad_order = 0;
     // Set only around the building of one gradient icon.
-    const Gradient* lib_item = nullptr;
+    Gradient* lib_item = nullptr;
     // Test hook: the next table allocation fails (then clears itself).
     bool fail_next_allocation = false;
 
@@ -94,7 +94,7 @@ inline int16_t& ramp_type_index() { return GradientRamp().type_index; }
 inline int32_t& ramp_angle() { return GradientRamp().angle; }
 inline int32_t& ramp_spirality() { return GradientRamp().spirality; }
 inline bool& ramp_changed() { return GradientRamp().changed; }
-inline const Gradient*& ramp_lib_item() { return GradientRamp().lib_item; }
+inline Gradient*& ramp_lib_item() { return GradientRamp().lib_item; }
 // The table's 8192 entries, or null before the first rebuild.
 const uint32_t* sample_ramp();
 
