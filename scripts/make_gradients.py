@@ -9,11 +9,13 @@ the colour data in little-endian words: Samples colours 0x00RRGGBB for
 revisions 1 and 2, or Samples control points of 16 bytes followed by
 Samples - 1 blend records of 8 bytes for revision 3.
 
-    scripts/make_gradients.py [resources folder]
+    scripts/make_gradients.py [resources folder [fuzz seeds folder]]
 
 The default folder is resources/ beside this script's folder. The gradients
-go to "Gradients/Orvella Gradients/Default.gradient"; the same script always
-writes the same bytes.
+go to "Gradients/Orvella Gradients/Default.gradient", and each gradient, as
+the gradient_item fuzz target reads one (a 4-byte little-endian header
+length, the header, the data block), to fuzz/corpus/gradient_item/ with two
+damaged ones; the same script always writes the same bytes.
 """
 import colorsys
 import os
@@ -97,10 +99,27 @@ def write_store(path, items):
     db.close()
 
 
+def write_seeds(folder, items):
+    os.makedirs(folder, exist_ok=True)
+
+    def seed(name, head, data):
+        with open(os.path.join(folder, name + ".bin"), "wb") as out:
+            out.write(struct.pack("<I", len(head)) + head + data)
+
+    for key, revision, kind, count, order, angle, spirality, data in items:
+        seed(key.lower().replace(" ", "_"), header(key, revision, kind, count, order, angle, spirality), data)
+    # A block shorter than its samples call for, and a samples count of 0.
+    key, revision, kind, count, order, angle, spirality, data = items[1]
+    seed("short_block", header(key, revision, kind, count, order, angle, spirality), data[:10])
+    seed("no_samples", header("None", 1, 2, 0, 0, 0, 0), b"")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
+    seeds = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "fuzz", "corpus", "gradient_item")
     write_store(os.path.join(resources, "Gradients", "Orvella Gradients", "Default.gradient"), GRADIENTS)
+    write_seeds(seeds, GRADIENTS)
 
 
 if __name__ == "__main__":
