@@ -7,6 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_rebuild.h"
 #include "commands/menu_update_manager.h"
+#include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_ramp.h"
@@ -38,42 +39,26 @@ public:
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// The Gradients palette's controls: the type and order choices, the angle in
-// degrees and the spirality, kept in step with the current gradient both ways.
+// The Gradients palette's angle (degrees) and spirality (extra turns), kept
+// in step with the current gradient both ways; its type and order popups
+// follow their update categories and report to their palette functions.
 class GradientPaletteSources {
 public:
     GradientPaletteSources()
-        : mType("gradient-ramp-type", 1, false), mOrder("gradient-ramp-order", 0, false),
-          mAngle("gradient-ramp-angle", 90.0f, false), mSpirality("gradient-ramp-spirality", 1.0f, false) {
-        mListeners[0].bind(&mType, this, &GradientPaletteSources::typeChanged, false);
-        mListeners[1].bind(&mOrder, this, &GradientPaletteSources::orderChanged, false);
-        mListeners[2].bind(&mAngle, this, &GradientPaletteSources::angleChanged, false);
-        mListeners[3].bind(&mSpirality, this, &GradientPaletteSources::spiralityChanged, false);
-    }
-    void showType(short v) {
-        if (mType.getValue() != v) mType.setValue(v, &mListeners[0]);
-    }
-    void showOrder(short v) {
-        if (mOrder.getValue() != v) mOrder.setValue(v, &mListeners[1]);
+        : mAngle("gradient-ramp-angle", 90.0f, false), mSpirality("gradient-ramp-spirality", 1.0f, false) {
+        mListeners[0].bind(&mAngle, this, &GradientPaletteSources::angleChanged, false);
+        mListeners[1].bind(&mSpirality, this, &GradientPaletteSources::spiralityChanged, false);
     }
     void showAngle(int32_t angle) {
         const float degrees = float(double(angle) / 65536.0 * kDegreesPerRadian);
-        if (mAngle.getValue() != degrees) mAngle.setValue(degrees, &mListeners[2]);
+        if (mAngle.getValue() != degrees) mAngle.setValue(degrees, &mListeners[0]);
     }
     void showSpirality(int32_t spirality) {
         const float turns = float(spirality / 65536.0);
-        if (mSpirality.getValue() != turns) mSpirality.setValue(turns, &mListeners[3]);
+        if (mSpirality.getValue() != turns) mSpirality.setValue(turns, &mListeners[1]);
     }
 
 private:
-    void typeChanged(const DataBinding::IDataSource*) {
-        const int v = mType.getValue();
-        if (v >= C::kRampLinear && v <= C::kRampSpiral) C::external_set_ramp_type(short(v));
-    }
-    void orderChanged(const DataBinding::IDataSource*) {
-        const int v = mOrder.getValue();
-        if (v >= 0 && v <= 5) C::external_set_ramp_grad_order(short(v));
-    }
     void angleChanged(const DataBinding::IDataSource*) {
         const float degrees = mAngle.getValue();
         if (!std::isfinite(degrees)) return;
@@ -85,11 +70,9 @@ private:
         if (!std::isfinite(turns)) return;
         C::set_grad_spirality(int32_t(std::lround(std::clamp(double(turns), -100.0, 100.0) * 65536.0)), false);
     }
-    DataBinding::DataSource<int> mType;
-    DataBinding::DataSource<int> mOrder;
     DataBinding::DataSource<float> mAngle;
     DataBinding::DataSource<float> mSpirality;
-    DataBinding::ReflectBinding<GradientPaletteSources> mListeners[4];
+    DataBinding::ReflectBinding<GradientPaletteSources> mListeners[2];
 };
 
 class ProgramGradientControls : public C::IGradientControls {
@@ -97,8 +80,6 @@ public:
     void update_void(short category, bool flag) override { update_void_dispatcher(category, flag); }
     void update_short(short category, short value, bool flag) override {
         update_short_dispatcher(category, value, flag);
-        if (category == C::kGradTypeCategory) palette().showType(value);
-        if (category == C::kGradOrderCategory) palette().showOrder(value);
     }
     void update_fixed(short category, int32_t value, bool flag) override {
         update_fixed_dispatcher(category, value, flag);
@@ -157,6 +138,20 @@ public:
     }
 };
 
+// The palette functions of the gradient controls.
+enum : short { kSetGrad = 399, kSetGradOrder = 400, kSetGradType = 401 };
+
+void AttachGradientFunctions() {
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kSetGrad, [](const Commands::PaletteCall& call) { C::set_ramp_by_index(call.value); });
+    actions.attach(kSetGradOrder, [](const Commands::PaletteCall& call) {
+        if (call.value >= 0 && call.value <= 5) C::external_set_ramp_grad_order(call.value);
+    });
+    actions.attach(kSetGradType, [](const Commands::PaletteCall& call) {
+        if (call.value >= C::kRampLinear && call.value <= C::kRampSpiral) C::external_set_ramp_type(call.value);
+    });
+}
+
 } // namespace
 
 std::unique_ptr<selection::FillSource> MakeGradientFill(canvas*, picture*) {
@@ -170,6 +165,7 @@ void InstallGradientBinding() {
     static ProgramGradientControls controls;
     controls.sources = &sources;
     Registered<C::IGradientControls>::set(&controls);
+    AttachGradientFunctions();
 }
 
 bool InstallCurrentGradient() {

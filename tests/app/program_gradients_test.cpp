@@ -3,6 +3,7 @@
 // Gradients palette does makes it current and the fill source, and the fill
 // command and the paint bucket lay its ramp; the same lines give the same
 // pixels.
+#include "commands/palette_dispatch.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
@@ -55,6 +56,16 @@ protected:
         ASSERT_NE(source, nullptr) << name;
         source->setValue(value, nullptr);
     }
+    // The "Set Grad Type" palette function as the type popup reports to it.
+    static void SetGradType(short type) {
+        namespace Cmd = Zantiq::Orvella::Commands;
+        const Cmd::PaletteAction* action = Cmd::PaletteActions::instance().find(401);
+        ASSERT_NE(action, nullptr);
+        CMDParams params;
+        Cmd::PaletteCall call{params, nullptr};
+        call.value = type;
+        (*action)(call);
+    }
     static int Distance(uint32_t a, uint32_t b) {
         int d = 0;
         for (int shift = 0; shift <= 16; shift += 8) d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
@@ -99,10 +110,13 @@ TEST_F(ProgramGradients, AChosenGradientFillsTheDocumentWithItsRamp) {
 
 TEST_F(ProgramGradients, ThePaletteControlsAndTheBucketLayARadialRampFromTheClick) {
     Choose(L"Sunset");
-    // The palette's type popup: radial (as Sunset is) then back from spiral.
-    SetSource<int>("gradient-ramp-type", 3);
+    // The palette's type function: spiral, then radial (as Sunset is) again;
+    // a type no ramp has is refused.
+    SetGradType(3);
     EXPECT_EQ(C::GetEditItem().Type, C::kRampSpiral);
-    SetSource<int>("gradient-ramp-type", 2);
+    SetGradType(7);
+    EXPECT_EQ(C::GetEditItem().Type, C::kRampSpiral);
+    SetGradType(2);
     EXPECT_EQ(C::ramp_type_index(), C::kRampRadial);
     SetSource<float>("gradient-ramp-angle", 45.0f);
     EXPECT_NEAR(C::ramp_angle(), 51472, 2);
