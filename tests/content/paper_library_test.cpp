@@ -669,7 +669,7 @@ struct Yes : ILibraryDialogs {
 // Writes stored items (data: their key's bytes) into a library folder.
 template <class Traits> void WriteStored(const std::wstring& folder, std::initializer_list<const wchar_t*> keys) {
     for (const wchar_t* key : keys) {
-        StoredItem<Traits> item(key);
+        typename Traits::Item item(key);
         const std::wstring text(key);
         const std::string bytes(text.begin(), text.end());
         item.SetData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -698,7 +698,7 @@ template <class Traits> void OpenSwitchAndRemove(const char* folderName) {
     ASSERT_NE(Library::Current(), nullptr);
     EXPECT_EQ(Library::Current()->GetKey(), L"Shipped");
     EXPECT_TRUE(Library::Collection().GetLibraryByKey(L"Shipped")->IsDefault());
-    auto* two = dynamic_cast<StoredItem<Traits>*>(Library::Current()->GetItem(L"two"));
+    auto* two = dynamic_cast<typename Traits::Item*>(Library::Current()->GetItem(L"two"));
     ASSERT_NE(two, nullptr) << type;
     EXPECT_EQ(two->GetType(), Traits::kItemType);
     unsigned long size = 0;
@@ -740,7 +740,7 @@ TEST(StoredLibraries, TheGradientIdSourceSelectsTheGradient) {
     WriteStored<GradientLibraryTraits>(WideText(scratch.folder("app/Resources/Gradients/Shipped") + "/"),
                                        {L"dawn", L"dusk"});
     ASSERT_TRUE(GradientLibrary::OpenAll(L"Shipped"));
-    auto* dusk = dynamic_cast<StoredItem<GradientLibraryTraits>*>(GradientLibrary::Current()->GetItem(L"dusk"));
+    auto* dusk = dynamic_cast<Gradient*>(GradientLibrary::Current()->GetItem(L"dusk"));
     ASSERT_NE(dusk, nullptr);
     auto& helper = Collections().gradients.SelectorHelper();
     EXPECT_EQ(helper.Source().getName(), "gradient-library-list-selected-item-id");

@@ -10,6 +10,7 @@
 #include "content/db_library_item.h"
 #include "content/library.h"
 #include "content/library_collection.h"
+#include "content/types/gradient_item.h"
 #include "content/types/paper.h"
 #include "content/types/typed_library_collection.h"
 #include "databinding/data_source.h"
@@ -92,7 +93,7 @@ struct WeaveLibraryTraits {
 };
 
 struct GradientLibraryTraits {
-    using Item = StoredItem<GradientLibraryTraits>;
+    using Item = Gradient;
     static constexpr const char* kItemType = "GRADIENT";
     static constexpr const char* kCollection = "gradient-library-list";
     static constexpr const wchar_t* kFolder = L"Gradients";
@@ -117,7 +118,7 @@ struct PatternLibraryTraits {
 
 template <class Traits> class TypedLibrary;
 using GradientCollection =
-    TypedLibraryCollection<StoredItem<GradientLibraryTraits>, TypedLibrary<GradientLibraryTraits>>;
+    TypedLibraryCollection<Gradient, TypedLibrary<GradientLibraryTraits>>;
 
 // The collections of the typed libraries, one per type, each made with the
 // medium display mode.

@@ -1,0 +1,557 @@
+// The ramp table rebuild, the orders, the turn angle, the extents of a fill's
+// region and the scan lines and preview squares of the four ramp types.
+#include "content/types/gradient_ramp.h"
+
+#include "content/content_services.h"
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_item.h"
+#include "platform/classic/fix_math.h"
+#include "utility/color_mix.h"
+#include "utility/fixed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace Zantiq::Orvella::Content {
+
+namespace {
+
+constexpr double kFullTurnRadians = 411776.0; // 2 pi in 16.16, as the turn units count it
+constexpr double k2p30 = 1073741824.0;
+
+// A double truncated to 32 bits, saturating at +-2147483647 (NaN gives 0).
+int32_t SaturatingTrunc(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483647.0) return -2147483647;
+    return int32_t(v);
+}
+
+int16_t ClampShort(int v) {
+    return int16_t(std::clamp(v, -32768, 32767));
+}
+
+// The 16.16 length from the centre to (x, y), the shifts taken without overflow.
+Fixed DistanceFixed(int dx, int dy) {
+    const int64_t x = int64_t(std::clamp(dx, -32767, 32767)) << 16;
+    const int64_t y = int64_t(std::clamp(dy, -32767, 32767)) << 16;
+    return FixedVectorLength(int(x), int(y));
+}
+
+// The ramp position of table entry j (0 .. 4096) in an order, and the end
+// position of the order.
+int32_t OrderPosition(int16_t order, int j) {
+    switch (order) {
+    case 1: return j < 2048 ? 32 * j : 131072 - 32 * j;
+    case 2: return j < 2048 ? 32 * j : 32 * j - 65536;
+    case 3: return 65535 - 16 * j;
+    case 4: return j < 2048 ? 65535 - 32 * j : 32 * j - 65537;
+    case 5: return j < 2048 ? 65535 - 32 * j : 131071 - 32 * j;
+    default: return 16 * j;
+    }
+}
+
+int32_t OrderEnd(int16_t order) {
+    switch (order) {
+    case 1: return 0;
+    case 3:
+    case 5: return -1;
+    case 4: return 65535;
+    default: return 65536;
+    }
+}
+
+// The colour of a two-colour ramp at p.
+uint32_t TwoColourAt(int32_t p, uint32_t main, uint32_t background) {
+    if (p >= 65536) return main & 0x00FFFFFFu;
+    if (p <= 0) return background & 0x00FFFFFFu;
+    return mix_colors(background, main, uint16_t(p));
+}
+
+// The colour of a sampled ramp at p (samples not empty).
+uint32_t SampledAt(int32_t p, const std::vector<uint32_t>& samples) {
+    if (p < 0) return samples[0] & 0x00FFFFFFu;
+    const int64_t m = int64_t(samples.size()) - 1;
+    const int64_t product = int64_t(p) * m;
+    const int64_t k = std::min<int64_t>(product >> 16, m);
+    const uint16_t w = uint16_t(product & 0xFFFF);
+    if (k == m) return samples[size_t(k)] & 0x00FFFFFFu;
+    return mix_colors(samples[size_t(k)], samples[size_t(k + 1)], w);
+}
+
+// The colour of the control points at a position 0 .. 65536, RGB mixed
+// between the neighbouring points (the order applied by the caller).
+uint32_t ControlPointsAt(int32_t p, const std::vector<GradientStop>& stops) {
+    if (p <= stops.front().location) return stops.front().colour & 0x00FFFFFFu;
+    for (size_t i = 1; i < stops.size(); ++i) {
+        const GradientStop& a = stops[i - 1];
+        const GradientStop& b = stops[i];
+        if (p > b.location) continue;
+        const int64_t span = int64_t(b.location) - a.location;
+        if (span <= 0) return b.colour & 0x00FFFFFFu;
+        const int64_t w = (int64_t(p) - a.location) * 65535 / span;
+        return mix_colors(a.colour, b.colour, uint16_t(std::clamp<int64_t>(w, 0, 65535)));
+    }
+    return stops.back().colour & 0x00FFFFFFu;
+}
+
+bool AllocateTable(GradientRampState& s) {
+    if (!s.table.empty()) return true;
+    if (s.fail_next_allocation) {
+        s.fail_next_allocation = false;
+        return false;
+    }
+    try {
+        s.table.assign(kRampTableSize, 0u);
+    } catch (const std::bad_alloc&) {
+        s.table.clear();
+        return false;
+    }
+    return true;
+}
+
+bool BuildAtanTable(GradientRampState& s) {
+    if (!s.atan_table.empty()) return true;
+    try {
+        s.atan_table.resize(kAtanTableSize);
+    } catch (const std::bad_alloc&) {
+        s.atan_table.clear();
+        return false;
+    }
+    for (int i = 0; i < kAtanTableSize; ++i) {
+        const Fixed a = FixATan2(65536, i * 16);
+        s.atan_table[size_t(i)] = uint16_t(int32_t(a / kFullTurnRadians * 65536.0));
+    }
+    return true;
+}
+
+// Prepares the extents by type; false when the type adds no points (circular).
+bool PrepareExtents(GradientRampState& s) {
+    switch (s.type_index) {
+    case kRampLinear:
+        s.v_initialized = false;
+        s.k1 = FracCos(s.angle);
+        s.k2 = -FracSin(s.angle);
+        return true;
+    case kRampCircular:
+        s.angle_offset = ramp_turn_offset(s.angle);
+        s.center_x = s.gseedx;
+        s.center_y = s.gseedy;
+        return false;
+    case kRampRadial:
+        s.maxlength = 0;
+        s.center_x = s.gseedx;
+        s.center_y = s.gseedy;
+        return true;
+    case kRampSpiral:
+        s.angle_offset = ramp_turn_offset(s.angle);
+        s.center_x = s.gseedx;
+        s.center_y = s.gseedy;
+        s.maxlength = 0;
+        return true;
+    default: return true;
+    }
+}
+
+// The projection of (x, y), relative to the region's top-left, on the ramp direction.
+Fixed Projection(int x, int y, Fract k1, Fract k2) {
+    const double a = std::trunc(double(int64_t(x) << 16) * double(k1) / k2p30);
+    const double b = std::trunc(double(int64_t(y) << 16) * double(k2) / k2p30);
+    return SaturatingTrunc(a + b);
+}
+
+void AddProjection(Fixed v, Fixed& lo, Fixed& hi, bool& initialized) {
+    if (!initialized) {
+        lo = hi = v;
+        initialized = true;
+    } else if (v < lo) {
+        lo = v;
+    } else if (v > hi) {
+        hi = v;
+    }
+}
+
+// The linear coefficients from the projections: a point's value runs from 0
+// at the lowest projection to 2^30 at the highest. A region that projects to
+// one value (or none) gives all three 0: entry 0 everywhere.
+void FinishLinear(Fixed lo, Fixed hi, Fract k1, Fract k2, int32_t& c1, int32_t& c2, int32_t& c3) {
+    const double range = double(hi) - double(lo);
+    c1 = c2 = c3 = 0;
+    if (!(range > 0.0)) return;
+    const int32_t g = SaturatingTrunc(65536.0 / range * k2p30);
+    c1 = SaturatingTrunc(double(k1) * double(g) / k2p30);
+    c2 = SaturatingTrunc(double(k2) * double(g) / k2p30);
+    c3 = SaturatingTrunc(-double(lo) / range * k2p30);
+    for (int32_t c : {c1, c2, c3}) {
+        if (c == 2147483647 || c == -2147483647) {
+            c1 = c2 = c3 = 0;
+            return;
+        }
+    }
+}
+
+void FinishExtents(GradientRampState& s) {
+    if (s.type_index != kRampLinear) return;
+    if (!s.v_initialized) {
+        s.c1 = s.c2 = s.c3 = 0;
+        return;
+    }
+    FinishLinear(s.v1, s.v2, s.k1, s.k2, s.c1, s.c2, s.c3);
+}
+
+void AddPoint(GradientRampState& s, int x, int y) {
+    switch (s.type_index) {
+    case kRampLinear:
+        AddProjection(Projection(x - s.totrect.left, y - s.totrect.top, s.k1, s.k2), s.v1, s.v2, s.v_initialized);
+        break;
+    case kRampRadial:
+    case kRampSpiral: s.maxlength = std::max(s.maxlength, DistanceFixed(x - s.center_x, y - s.center_y)); break;
+    default: break;
+    }
+}
+
+// The 16.16 distance as a ramp position 0 .. 65536 (radial: clamped).
+int64_t DistancePosition(int d, int32_t maxlength, bool clamp) {
+    if (maxlength <= 0) return d > 0 ? 65536 : 0;
+    const double t = std::trunc(double(d) / double(maxlength) * 65536.0);
+    if (clamp) return int64_t(std::clamp(t, 0.0, 65536.0));
+    return int64_t(std::clamp(t, -1e12, 1e12));
+}
+
+} // namespace
+
+GradientRampState::GradientRampState() = default;
+
+GradientRampState& GradientRamp() {
+    return Registered<GradientRampState>::get();
+}
+
+const uint32_t* sample_ramp() {
+    const GradientRampState& s = GradientRamp();
+    return s.table.empty() ? nullptr : s.table.data();
+}
+
+int32_t ramp_turn_offset(int32_t angle) {
+    return int32_t(double(angle) / kFullTurnRadians * 65536.0);
+}
+
+void test_update_ramp() {
+    GradientRampState& s = GradientRamp();
+    // The gradient the decisions read, and the one the colours come from:
+    // an icon's own gradient while it is built, else the edit item.
+    Gradient& g = s.lib_item ? *s.lib_item : GetEditItem();
+    IRampColours& colours = RampColours();
+    const uint32_t main = colours.main_colour() & 0x00FFFFFFu;
+    const uint32_t background = colours.background_colour() & 0x00FFFFFFu;
+    const int16_t order = g.GradOrder;
+
+    std::vector<uint32_t> samples;
+    std::vector<GradientStop> stops;
+    const bool controlPoints = g.Revision == kGradientControlPoints;
+    if (controlPoints) stops = g.ControlPoints();
+    else if (g.Samples != -1) samples = g.ColourSamples();
+    // A gradient whose data block cannot give its colours runs between the
+    // current colours instead, and follows them as a two-colour ramp does.
+    const bool twoColour = controlPoints ? stops.empty() : samples.empty();
+    if (g.Samples == -1 || twoColour) {
+        if (s.current_color && main == s.fg_color && background == s.bg_color && order == s.grad_order)
+            s.changed = false;
+        else
+            s.changed = true;
+    }
+    if (!s.changed) return;
+    if (!AllocateTable(s)) return;
+
+    uint32_t* table = s.table.data();
+    auto colourAt = [&](int32_t p) -> uint32_t {
+        if (controlPoints) {
+            uint32_t c = 0;
+            const int32_t q = std::clamp(p, 0, 65536);
+            if (colours.ramp_from_frac(q, c)) return c & 0x00FFFFFFu;
+            if (!stops.empty()) return ControlPointsAt(q, stops);
+            return TwoColourAt(q, main, background);
+        }
+        if (twoColour) return TwoColourAt(p, main, background);
+        return SampledAt(p, samples);
+    };
+    for (int j = 0; j <= kRampEnd; ++j) table[j] = colourAt(OrderPosition(order, j));
+    const uint32_t end = colourAt(OrderEnd(order));
+    std::fill(table + kRampEnd + 1, table + kRampTableSize, end);
+
+    s.changed = false;
+    if (g.Samples == -1 || twoColour) {
+        s.current_color = true;
+        s.fg_color = main;
+        s.bg_color = background;
+        s.grad_order = order;
+    } else {
+        s.current_color = false;
+    }
+}
+
+int32_t frac_atan2(short dy, short dx) {
+    GradientRampState& s = GradientRamp();
+    if (!BuildAtanTable(s)) return 0;
+    const uint16_t* t = s.atan_table.data();
+    const int y = dy, x = dx;
+    if (y > 0) {
+        if (x > 0) return x >= y ? t[(y << 12) / x] : 16384 - t[(x << 12) / y];
+        if (x == 0) return 16384;
+        return -x >= y ? 32768 - t[(y << 12) / -x] : 16384 + t[(-x << 12) / y];
+    }
+    if (y == 0) return x < 0 ? 32768 : 0;
+    if (x > 0) return x >= -y ? -int32_t(t[(-y << 12) / x]) : 49152 + t[(x << 12) / -y];
+    if (x == 0) return 49152;
+    return -x >= -y ? 32768 + t[(-y << 12) / -x] : 49152 - t[(-x << 12) / -y];
+}
+
+// ---- extents
+
+void add_extents(short h, short v) {
+    AddPoint(GradientRamp(), h, v);
+}
+
+void rectextents() {
+    GradientRampState& s = GradientRamp();
+    if (!PrepareExtents(s)) return;
+    const Rect r = s.totrect;
+    AddPoint(s, r.left, r.top);
+    AddPoint(s, r.right, r.top);
+    AddPoint(s, r.left, r.bottom);
+    AddPoint(s, r.right, r.bottom);
+    FinishExtents(s);
+}
+
+void bitsetextents() {
+    GradientRampState& s = GradientRamp();
+    if (!PrepareExtents(s)) return;
+    const Rect r = s.totrect;
+    if (s.bitset != nullptr && s.bitrowbytes > 0) {
+        for (int y = std::max<int>(r.top, 0); y < r.bottom; ++y) {
+            const unsigned char* row = s.bitset + long(y) * s.bitrowbytes;
+            const int right = std::min<int>(r.right, int(s.bitrowbytes * 8));
+            int x = std::max<int>(r.left, 0);
+            while (x < right) {
+                if (!(row[x >> 3] & (0x80 >> (x & 7)))) {
+                    ++x;
+                    continue;
+                }
+                const int first = x;
+                while (x < right && (row[x >> 3] & (0x80 >> (x & 7)))) ++x;
+                AddPoint(s, first, y);
+                AddPoint(s, x, y);
+            }
+        }
+    }
+    FinishExtents(s);
+}
+
+bool frisketextents(RampRowReader read, void* context) {
+    GradientRampState& s = GradientRamp();
+    if (!PrepareExtents(s)) return true;
+    const Rect r = s.totrect;
+    const int width = r.right - r.left;
+    if (read == nullptr) return false;
+    std::vector<uint32_t> row;
+    if (width > 0) {
+        try {
+            row.resize(size_t(width));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    for (int y = r.top; y < r.bottom && width > 0; ++y) {
+        if (!read(context, y, r.left, width, row.data())) return false;
+        int i = 0;
+        while (i < width) {
+            if ((row[size_t(i)] >> 24) == 255) {
+                ++i;
+                continue;
+            }
+            const int first = i;
+            while (i < width && (row[size_t(i)] >> 24) != 255) ++i;
+            AddPoint(s, r.left + first, y);
+            AddPoint(s, r.left + i, y);
+        }
+    }
+    FinishExtents(s);
+    return true;
+}
+
+// ---- rendering
+
+void ramp_scan(uint32_t* dst, short h, short v, short count) {
+    RampRender render;
+    render.loadCurrentGlobalOptions(false);
+    render.render_ramp_scanline(dst, h, v, count);
+}
+
+void RampRender::loadCurrentGlobalOptions(bool recompute_offset) {
+    const GradientRampState& s = GradientRamp();
+    bounds = s.totrect;
+    center_x = s.center_x;
+    center_y = s.center_y;
+    type = s.type_index;
+    maxlength = s.maxlength;
+    angle_offset = recompute_offset ? ramp_turn_offset(s.angle) : s.angle_offset;
+    spirality = s.spirality;
+    proj_min = s.v1;
+    proj_max = s.v2;
+    dir_cos = s.k1;
+    dir_sin = s.k2;
+    step_h = s.c1;
+    step_v = s.c2;
+    origin_value = s.c3;
+    angle = s.angle;
+}
+
+void RampRender::move_extents(Rect r) {
+    bounds = r;
+    center_x = int16_t((r.left + r.right) / 2);
+    center_y = int16_t((r.top + r.bottom) / 2);
+    const int hx = std::max(center_x - r.left, r.right - center_x);
+    const int hy = std::max(center_y - r.top, r.bottom - center_y);
+    maxlength = std::max<int32_t>(65536, DistanceFixed(hx, hy));
+    dir_cos = FracCos(angle);
+    dir_sin = -FracSin(angle);
+    const Point corners[4] = {{r.top, r.left}, {r.top, r.right}, {r.bottom, r.right}, {r.bottom, r.left}};
+    if (type == kRampLinear) {
+        bool initialized = false;
+        for (const Point& p : corners)
+            AddProjection(Projection(p.h - r.left, p.v - r.top, dir_cos, dir_sin), proj_min, proj_max, initialized);
+        FinishLinear(proj_min, proj_max, dir_cos, dir_sin, step_h, step_v, origin_value);
+    } else if (type == kRampRadial || type == kRampSpiral) {
+        for (const Point& p : corners) maxlength = std::max(maxlength, DistanceFixed(p.h - center_x, p.v - center_y));
+    }
+}
+
+void RampRender::render_ramp_scanline(uint32_t* dst, short h, short v, short count) const {
+    if (count <= 0 || dst == nullptr) return;
+    const uint32_t* table = sample_ramp();
+    if (table == nullptr) {
+        test_update_ramp();
+        table = sample_ramp();
+        if (table == nullptr) return;
+    }
+    const int dy = v - center_y;
+    switch (type) {
+    case kRampLinear: {
+        uint32_t acc = uint32_t(int32_t(h - bounds.left)) * uint32_t(step_h) + uint32_t(origin_value) +
+                       uint32_t(int32_t(v - bounds.top)) * uint32_t(step_v);
+        int i = 0;
+        for (; i + 1 < count; i += 2) {
+            dst[i] = table[(int32_t(acc) >> 18) & 0x1FFF];
+            acc += uint32_t(step_h);
+            dst[i + 1] = table[(int32_t(acc) >> 18) & 0x1FFF];
+            acc += uint32_t(step_h);
+        }
+        if (i < count) dst[i] = table[(int32_t(acc) >> 18) & 0x1FFF];
+        break;
+    }
+    case kRampCircular:
+        for (int i = 0; i < count; ++i) {
+            const int32_t a = frac_atan2(ClampShort(dy), ClampShort(h + i - center_x));
+            dst[i] = table[((angle_offset + a) & 0xFFFF) >> 4];
+        }
+        break;
+    case kRampRadial:
+        for (int i = 0; i < count; ++i) {
+            const int d = quick_length(ClampShort(h + i - center_x), ClampShort(dy));
+            dst[i] = table[(DistancePosition(d, maxlength, true) >> 4) & 0x1FFF];
+        }
+        break;
+    case kRampSpiral:
+        for (int i = 0; i < count; ++i) {
+            const int dx = h + i - center_x;
+            const int32_t a = frac_atan2(ClampShort(dy), ClampShort(dx));
+            const int d = quick_length(ClampShort(dx), ClampShort(dy));
+            const int64_t t = DistancePosition(d, maxlength, false);
+            const int64_t sp = int64_t(std::trunc(double(spirality) * double(t) / 65536.0));
+            dst[i] = table[((sp + angle_offset + a) & 0xFFFF) >> 4];
+        }
+        break;
+    default: break;
+    }
+}
+
+bool render_grad_square(uint32_t* dst, short rows, short width) {
+    test_update_ramp();
+    const uint32_t* table = sample_ramp();
+    if (table == nullptr || dst == nullptr || width != 64 || (rows != 32 && rows != 64)) return false;
+    GradientRampState& s = GradientRamp();
+    static constexpr auto squares = [] {
+        struct Squares {
+            uint16_t v[64];
+        } q{};
+        for (int i = 0; i < 64; ++i) q.v[i] = uint16_t((i - 32) * (i - 32));
+        return q;
+    }();
+    switch (s.type_index) {
+    case kRampLinear: {
+        const Fract cosine = FracCos(s.angle), sine = -FracSin(s.angle);
+        const int32_t X = cosine >> 8, Y = rows == 64 ? sine >> 8 : sine >> 9;
+        const int32_t lo = std::min({0, X, Y, X + Y}), hi = std::max({0, X, Y, X + Y});
+        const double range = double(hi) - double(lo);
+        if (!(range > 0.0)) {
+            std::fill(dst, dst + rows * width, table[0]);
+            break;
+        }
+        const int32_t scale = SaturatingTrunc(65536.0 / range * k2p30);
+        const int32_t start = SaturatingTrunc(-double(lo) / range * k2p30);
+        const int32_t step_x = SaturatingTrunc(double(cosine) / k2p30 * scale);
+        const int32_t step_y = SaturatingTrunc(double(sine) / k2p30 * scale);
+        for (int r = 0; r < rows; ++r) {
+            uint32_t acc = uint32_t(start) + uint32_t(r) * uint32_t(step_y);
+            uint32_t* out = dst + r * width;
+            for (int k = 0; k < width; ++k, acc += uint32_t(step_x)) out[k] = table[(int32_t(acc) >> 18) & 0x1FFF];
+        }
+        break;
+    }
+    case kRampCircular: {
+        s.angle_offset = ramp_turn_offset(s.angle);
+        uint32_t* out = dst;
+        for (int y = -rows / 2; y < rows / 2; ++y)
+            for (int x = -32; x < 32; ++x)
+                *out++ = table[((((frac_atan2(short(y), short(x)) & 0xFFFF) + s.angle_offset) >> 4) & 0xFFF)];
+        break;
+    }
+    case kRampRadial:
+    case kRampSpiral: {
+        const bool spiral = s.type_index == kRampSpiral;
+        if (spiral) s.angle_offset = ramp_turn_offset(s.angle);
+        const int L = FixedVectorLength(65536, 65536);
+        const int32_t q = int32_t(std::trunc(65536.0 / L * 65536.0)) >> 1;
+        const int o = rows == 32 ? 16 : 0;
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* out = dst + r * width;
+            for (int k = 0; k < 64; ++k) {
+                const int d = isqrt((int(squares.v[r + o]) << 16) + (int(squares.v[k]) << 16));
+                const int64_t e = int64_t(std::trunc(double(d) * q / 65536.0));
+                if (!spiral) {
+                    out[k] = table[e & 0x1FFF];
+                    continue;
+                }
+                const int32_t a = frac_atan2(short(r - rows / 2), short(k - 32));
+                const int64_t sp = int64_t(std::trunc(double(s.spirality) * double(e * 16) / 65536.0));
+                out[k] = table[((a + s.angle_offset + sp) & 0xFFFF) >> 4];
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+bool compute_linear_grad(uint32_t* dst, short rows, short width) {
+    test_update_ramp();
+    const uint32_t* table = sample_ramp();
+    if (table == nullptr || dst == nullptr || rows <= 0 || width <= 0) return false;
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < width; ++k) dst[r * width + k] = table[(k * kRampEnd) / width];
+    return true;
+}
+
+} // namespace Zantiq::Orvella::Content
