@@ -1,7 +1,7 @@
 // The weaves panel in the started program: Window > Weaves shows it with the
 // shipped weaves listed and the current weave's picture; a click on a row
 // makes that weave current, its picture follows, and Effects > Fill with the
-// weave chosen as the fill source paints its cloth into the document.
+// weave chosen on the paint bucket's bar paints its cloth into the document.
 #include "window_fixture.h"
 
 #include "content/types/typed_libraries.h"
@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 
 #include <string>
 
@@ -66,7 +67,15 @@ TEST_F(WeavesWindow, ThePanelChoosesTheWeaveThatFillPaints) {
     EXPECT_EQ(after.pixel(0, 0) & 0xFFFFFFu, 0x0000FFu) << "the plain weave's blue warp";
     EXPECT_EQ(after.pixel(3, 0) & 0xFFFFFFu, 0xFFFFFFu) << "its white weft";
 
-    Menu("MenuOther|Fill_Mode_Weave");
+    // The paint bucket's bar chooses the weave as what fills fill with.
+    QDockWidget* bar = window().palette("PaintBucket");
+    ASSERT_NE(bar, nullptr);
+    QRadioButton* weave = nullptr;
+    for (QRadioButton* radio : bar->findChildren<QRadioButton*>())
+        if (radio->text() == "Fill with the current weave") weave = radio;
+    ASSERT_NE(weave, nullptr);
+    weave->click();
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
     Menu("MenuEffects|Fill");
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
