@@ -7,6 +7,7 @@
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
+#include "app/weave_binding.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/grain_source.h"
@@ -414,12 +415,14 @@ void OpenContentLibraries() {
     // switch, a relaunch) starts from empty collections, as a first one does.
     CloseTypedLibraries();
     OpenStoredType<Content::NozzleLibraryTraits>();
-    OpenStoredType<Content::WeaveLibraryTraits>();
-    InstallGradientBinding();
     {
-        // Opening the gradients installs the selected one, which would make
-        // the gradient the fill source: the fill source stays as it was.
+        // Opening the weaves and gradients installs their selected items,
+        // which would make them the fill source: the fill source stays as it
+        // was.
         const int16_t fillWith = selection::get_fill_with_value();
+        OpenStoredType<Content::WeaveLibraryTraits>();
+        InstallCurrentWeave();
+        InstallGradientBinding();
         OpenStoredType<Content::GradientLibraryTraits>();
         (void)InstallCurrentGradient();
         selection::external_set_fill_with(fillWith);

@@ -2276,7 +2276,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
          maker((Content::NozzleLibrary*)nullptr)},
         {"MenuWeavePal", "Import_Weave_Library", "Export_Weave_Library", nullptr, "Remove_Weave_Library",
          L"Sprays.weaves", [] () -> Content::LibraryCollection& { return Content::WeaveLibrary::Collection(); },
-         maker((Content::WeaveLibrary*)nullptr)},
+         maker((Content::WeaveLibrary*)nullptr), L"Orvella Weaves"},
         {"MenuGradientsPal", "Import", "Export", "Restore", "Remove", L"Sprays.gradients",
          [] () -> Content::LibraryCollection& { return Content::GradientLibrary::Collection(); },
          maker((Content::GradientLibrary*)nullptr), L"Orvella Gradients"},
