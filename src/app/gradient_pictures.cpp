@@ -93,7 +93,7 @@ bool ReadCaptureLine(canvas* c, const Rect& r, std::vector<uint32_t>& samples) {
 
 void CaptureCommand(const CMDParams&) {
     std::wstring name;
-    (void)DoCaptureGradient(name);
+    (void)DoCaptureGradient(name, false);
 }
 
 void SaveCommand(const CMDParams&) { (void)SaveCurrentGradient(); }
@@ -114,13 +114,13 @@ bool DocumentLibraryUpdate(CMDUpdateParams& params) {
 // Script playback's way to the commands.
 class ProgramGradientPictures : public Content::IGradientPictures {
 public:
-    bool captureGradient(std::wstring& name) override { return DoCaptureGradient(name); }
+    bool captureGradient(std::wstring& name) override { return DoCaptureGradient(name, true); }
     bool expressInImage() override { return Effects::run_gradient_express(); }
 };
 
 } // namespace
 
-bool CaptureGradientFromCanvas(std::wstring& name) {
+bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const Gradient& edit = Content::GetEditItem();
     const Content::GradientCaptureSettings settings{edit.Type, edit.GradOrder, edit.Angle, edit.Spirality};
@@ -135,7 +135,7 @@ bool CaptureGradientFromCanvas(std::wstring& name) {
     Rect area{};
     const Rect whole = selection::whole_canvas(c);
     if (!SectRect(&c->effect_rect, &whole, &area)) return false;
-    const bool asking = !isFullPlayback();
+    const bool asking = !fromScript && !isFullPlayback();
     if (asking && !AskCaptureName(name)) return false;
     // A name a script carries is checked as a typed one is.
     if (Content::CheckGradientName(name) != Content::GradientNameCheck::accepted) return false;
@@ -161,8 +161,8 @@ bool CaptureGradientFromCanvas(std::wstring& name) {
     return true;
 }
 
-bool DoCaptureGradient(std::wstring& name) {
-    if (!CaptureGradientFromCanvas(name)) return false;
+bool DoCaptureGradient(std::wstring& name, bool fromScript) {
+    if (!CaptureGradientFromCanvas(name, fromScript)) return false;
     Content::build_ramp_icons();
     Content::update_grad_selector();
     GradientLibrary* library = GradientLibrary::Current();

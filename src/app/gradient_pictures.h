@@ -10,14 +10,15 @@
 namespace Zantiq::Orvella::App {
 
 // Captures a gradient from the canvas into the current gradient library under
-// `name`, asking for the name in the "Capture Gradient" dialog unless a script
-// plays in full; false when nothing was created. `name` is left as the dialog
-// left it.
-bool CaptureGradientFromCanvas(std::wstring& name);
+// `name`, asking for the name in the "Capture Gradient" dialog (and before
+// replacing a gradient of that name) unless a script line asks for it or a
+// script plays in full; false when nothing was created. `name` is left as the
+// dialog left it.
+bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript);
 // The capture command: the capture, then the new gradient's icon, the
 // selector, the gradient selected as the current one and the capture
 // recorded. False when nothing was captured.
-bool DoCaptureGradient(std::wstring& name);
+bool DoCaptureGradient(std::wstring& name, bool fromScript);
 // The save command: the current gradient stored in the current library under
 // the name given in the "Save Gradient" dialog, then selected. False when
 // nothing was stored.
