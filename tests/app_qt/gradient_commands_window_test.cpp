@@ -2,7 +2,8 @@
 // name (a name too long is warned about and asked again; Cancel captures
 // nothing), Express in Image maps the picture through the current gradient
 // in one undo step and the screen shows it, Save Gradient keeps the current
-// gradient under the name typed.
+// gradient under the name typed, or (after a question) replaces the gradient
+// of that name in its own stored row.
 #include "window_fixture.h"
 
 #include "content/types/current_gradient.h"
@@ -13,7 +14,9 @@
 #include "picture/tile_store.h"
 
 #include <QDialog>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <string>
 #include <vector>
@@ -70,6 +73,36 @@ protected:
             if (ok) dialog.accept();
             else dialog.reject();
         });
+    }
+    void PlayOptions(int order) {
+        const std::string options = scratch.write(
+            "options.txt", "is_orvella_3\nscript_version_number version 15\ngradation_options type 2 order " +
+                               std::to_string(order) + " angle 10 spirality 1\n");
+        ASSERT_EQ(shell->handle({"play", options}), "");
+    }
+    // Save Gradient under `name`, answering its question with the first button.
+    void SaveAnsweringTheQuestion(const QString& name) {
+        WhenDialogShows([this, name](QDialog& dialog) {
+            const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+            ASSERT_EQ(lines.size(), 1);
+            lines[0]->setText(name);
+            Q_EMIT lines[0]->editingFinished();
+            WhenDialogShows([](QDialog& question) {
+                auto* box = qobject_cast<QMessageBox*>(&question);
+                ASSERT_NE(box, nullptr);
+                for (QAbstractButton* button : box->buttons()) {
+                    const QMessageBox::ButtonRole role = box->buttonRole(button);
+                    if (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole) {
+                        button->click();
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no button that agrees";
+                question.reject();
+            });
+            dialog.accept();
+        });
+        Menu("MenuGradientsPal|Save_Gradient");
     }
     Content::Gradient* Item(const wchar_t* key) { return dynamic_cast<Content::Gradient*>(library->GetItem(key)); }
 
@@ -140,6 +173,54 @@ TEST_F(GradientWindow, ATooLongNameIsAskedAgainAndCancelCapturesNothing) {
     EXPECT_EQ(dialogsShown, 3);
     EXPECT_EQ(library->ItemCount(), items);
     EXPECT_EQ(Content::GetEditItem().GetKey(), L"Blue Ramp");
+}
+
+TEST_F(GradientWindow, SavingUnderATakenNameReplacesThatGradientOnly) {
+    // Another gradient to save over, from the Blue Ramp.
+    AnswerName(QStringLiteral("Save Gradient"), QStringLiteral("Spare"), true);
+    Menu("MenuGradientsPal|Save_Gradient");
+    ASSERT_EQ(dialogsShown, 1);
+    Content::Gradient* spare = Item(L"Spare");
+    Content::Gradient* blue = Item(L"Blue Ramp");
+    ASSERT_NE(spare, nullptr);
+    ASSERT_NE(blue, nullptr);
+    const int spareRow = spare->GetIndex(), blueRow = blue->GetIndex();
+    ASSERT_NE(spareRow, blueRow);
+
+    // The current gradient (Spare, now) changed, then saved under the Blue
+    // Ramp's name: the question, then the Blue Ramp is replaced in its own
+    // row and the Spare stays as it was stored.
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    PlayOptions(4);
+    ASSERT_EQ(Content::GetEditItem().GetKey(), L"Spare");
+    SaveAnsweringTheQuestion(QStringLiteral("Blue Ramp"));
+    EXPECT_EQ(dialogsShown, 3) << "the name, then the question";
+    EXPECT_EQ(library->ItemCount(), 2u);
+    blue = Item(L"Blue Ramp");
+    spare = Item(L"Spare");
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(blue->Type, 2);
+    EXPECT_EQ(blue->GradOrder, 4);
+    EXPECT_EQ(blue->GetIndex(), blueRow) << "the Blue Ramp keeps its row";
+    EXPECT_EQ(spare->GetIndex(), spareRow);
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Blue Ramp") << "the saved gradient is the current one";
+
+    // The current gradient's own name in other letters saves over it.
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    PlayOptions(1);
+    SaveAnsweringTheQuestion(QStringLiteral("blue RAMP"));
+    EXPECT_EQ(dialogsShown, 5);
+    EXPECT_EQ(library->ItemCount(), 2u);
+    ASSERT_NE(Item(L"Blue Ramp"), nullptr);
+    EXPECT_EQ(Item(L"Blue Ramp")->GradOrder, 1);
+
+    // Read again from the store, both are there as saved.
+    library->ReloadItems();
+    ASSERT_NE(Item(L"Spare"), nullptr);
+    ASSERT_NE(Item(L"Blue Ramp"), nullptr);
+    EXPECT_EQ(Item(L"Blue Ramp")->GradOrder, 1);
+    EXPECT_EQ(Item(L"Spare")->GradOrder, 0);
 }
 
 } // namespace
