@@ -4,6 +4,7 @@
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
+#include "content/types/gradient_ramp.h"
 #include "app/pref_records.h"
 #include "app/sampling_host.h"
 #include "brush/engine/brush_tool_host.h"
@@ -55,6 +56,9 @@ public:
         const float* radius = maxBrushRadius();
         return radius ? *radius : IBrushToolHost::max_brush_radius();
     }
+    // The current gradient's ramp table.
+    void test_update_ramp() override { Content::test_update_ramp(); }
+    const uint32_t* sample_ramp() override { return Content::sample_ramp(); }
 };
 
 // The application's settings and undo history as the engine asks for them.

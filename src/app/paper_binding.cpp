@@ -3,6 +3,7 @@
 #include "app/feature.h"
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
+#include "app/gradient_binding.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
@@ -19,6 +20,7 @@
 #include "platform/image/image_buffer.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
+#include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
@@ -415,7 +417,15 @@ void OpenContentLibraries() {
     CloseTypedLibraries();
     OpenStoredType<Content::NozzleLibraryTraits>();
     OpenStoredType<Content::WeaveLibraryTraits>();
-    OpenStoredType<Content::GradientLibraryTraits>();
+    InstallGradientBinding();
+    {
+        // Opening the gradients installs the selected one, which would make
+        // the gradient the fill source: the fill source stays as it was.
+        const int16_t fillWith = selection::get_fill_with_value();
+        OpenStoredType<Content::GradientLibraryTraits>();
+        (void)InstallCurrentGradient();
+        selection::external_set_fill_with(fillWith);
+    }
     OpenStoredType<Content::PatternLibraryTraits>();
     // Without a paper library strokes paint without grain; the program
     // still starts, and says why.

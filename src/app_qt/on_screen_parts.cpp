@@ -15,6 +15,7 @@
 #include "canvasedit/crop_tool.h"
 #include "color/color_area.h"
 #include "color/color_neighbours.h"
+#include "content/types/current_gradient.h"
 #include "commands/help_links.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
@@ -296,6 +297,8 @@ public:
         chosen = uint32_t(colour.rgb()) & 0x00FFFFFFu;
         return true;
     }
+    // A two-colour gradient takes the new current colours.
+    void gradientRampUpdate() override { Content::update_global_ramp(); }
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::masks::colour_select_current_colour_changed();

@@ -360,6 +360,13 @@ bool fillmain(int x, int y) {
     set_cursor(kFillCursor);
     x = std::clamp(x, 0, target->width - 1);
     y = std::clamp(y, 0, target->height - 1);
+    // The centre of a gradient fill is the point filled from.
+    s.fill_seed = Point{short(y), short(x)};
+    s.fill_seed_set = true;
+    struct SeedEnd {
+        PaintBucketState& s;
+        ~SeedEnd() { s.fill_seed_set = false; }
+    } seedEnd{s};
 
     if (s.fill_with == kFillWithClone && clone_source == nullptr) {
         set_cursor(kPlainCursor);

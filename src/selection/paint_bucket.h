@@ -67,6 +67,8 @@ struct PaintBucketState {
     picture* pb_picture = nullptr;
     bool search_visibility_mask = false;
     bool just_committed = false; // the click's layer was just turned into pixels
+    Point fill_seed{0, 0};       // the point of the fill being made (target coordinates)
+    bool fill_seed_set = false;  // while a click's fill runs
 
     int fill_total_tolerance() const { return fill_tolerance + fill_feather; }
     int match_luminance_min() const { return mask_threshold / 257; }

@@ -2261,6 +2261,8 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
         const wchar_t* file;
         std::function<Content::LibraryCollection&()> collection;
         std::function<bool(const std::wstring&)> make;
+        // The library the program ships of the type, if any.
+        const wchar_t* shipped = nullptr;
     };
     const auto maker = [](auto* library) {
         using Library = std::remove_pointer_t<decltype(library)>;
@@ -2277,7 +2279,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
          maker((Content::WeaveLibrary*)nullptr)},
         {"MenuGradientsPal", "Import", "Export", "Restore", "Remove", L"Sprays.gradients",
          [] () -> Content::LibraryCollection& { return Content::GradientLibrary::Collection(); },
-         maker((Content::GradientLibrary*)nullptr)},
+         maker((Content::GradientLibrary*)nullptr), L"Orvella Gradients"},
         {"MenuPatternPal", "Import", "Export", "RestoreDefault", "Remove", L"Sprays.patterns",
          [] () -> Content::LibraryCollection& { return Content::PatternLibrary::Collection(); },
          maker((Content::PatternLibrary*)nullptr)},
@@ -2293,7 +2295,9 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
         answers.choose = L"Sprays";
         answers.fileName = type.file;
         EXPECT_EQ(shell->handle({"command", command(type.exportKey)}), "");
-        EXPECT_EQ(answers.offered, (std::vector<std::wstring>{L"Sprays", L"Washes"}));
+        std::vector<std::wstring> libraries{L"Sprays", L"Washes"};
+        if (type.shipped) libraries.insert(libraries.begin(), type.shipped);
+        EXPECT_EQ(answers.offered, libraries);
         ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/exchange/" + w_to_utf8(type.file)));
 
         EXPECT_EQ(shell->handle({"command", command(type.importKey)}), "");
@@ -2309,7 +2313,9 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
             const int before = answers.choosers;
             EXPECT_EQ(shell->handle({"command", command(type.restoreKey)}), "");
             EXPECT_EQ(answers.choosers, before + 1);
-            EXPECT_TRUE(answers.offered.empty()) << "only installed libraries are restored";
+            const std::vector<std::wstring> installed =
+                type.shipped ? std::vector<std::wstring>{type.shipped} : std::vector<std::wstring>{};
+            EXPECT_EQ(answers.offered, installed) << "only installed libraries are restored";
         }
     }
 }

@@ -93,6 +93,18 @@ void set_ramp_internal(Gradient* g) {
     GradientRecorder().recordGradientChange(library ? library->GetKey() : std::wstring(), edit.GetKey());
 }
 
+void install_startup_gradient(Gradient& item) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Gradient& edit = GetEditItem();
+    if (&edit != &item) edit = item;
+    ramp_type_index() = edit.Type;
+    ramp_angle() = edit.Angle;
+    if (edit.Spirality == 0) edit.Spirality = 65536;
+    ramp_spirality() = edit.Spirality;
+    ramp_changed() = true;
+    if (Library* library = item.GetLibrary()) library->onItemInstalledId(item.GetUniqueId());
+}
+
 void set_ramp_by_index(short index) {
     ORVELLA_ASSERT_MAIN_THREAD();
     GradientLibrary* library = GradientLibrary::Current();
@@ -192,12 +204,11 @@ int32_t grad_angle_degrees(int32_t angle) {
 
 std::string grad_angle_text(int32_t angle) {
     const int32_t whole = std::clamp((grad_angle_degrees(angle) + 32768) >> 16, 0, 359);
-    // The format is resource text: only its first "%d" is filled, nothing
-    // else in it is read as a directive.
+    // The format is resource text: only its first "{1}" is filled.
     std::string text = GradientControls().degree_format();
-    const std::size_t at = text.find("%d");
+    const std::size_t at = text.find("{1}");
     if (at == std::string::npos) return std::to_string(whole);
-    return text.replace(at, 2, std::to_string(whole));
+    return text.replace(at, 3, std::to_string(whole));
 }
 
 void grad_angle_update_proc(bool flag) {

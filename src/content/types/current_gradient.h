@@ -49,8 +49,8 @@ public:
     virtual void loadNewRampDefinition(const Gradient& /*g*/) {}
     // Sets the engine brushes up again.
     virtual void set_up_new_brushes() {}
-    // The angle field's format (one integer placeholder for the degrees).
-    virtual std::string degree_format() { return "%d\xC2\xB0"; }
+    // The angle field's format ("{1}" stands for the degrees).
+    virtual std::string degree_format() { return "{1}\xC2\xB0"; }
 
 private:
     short mFillWith = 0;
@@ -81,6 +81,9 @@ Gradient& GetEditItem();
 void update_ramp_statics(Gradient& g);
 // Installs the edit item after an item copied itself into it.
 void set_ramp_internal(Gradient* g);
+// The start-up's current gradient: the item copied into the edit item and its
+// settings made the ramp's, without switching the fill source or recording.
+void install_startup_gradient(Gradient& item);
 // Selects item `index` of the current gradient library unless it is the
 // current gradient already.
 void set_ramp_by_index(short index);

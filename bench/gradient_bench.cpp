@@ -1,0 +1,101 @@
+// The gradient ramp engine on one core: linear, radial and spiral ramps of a
+// three-colour sampled gradient laid row by row (ramp_scan after one extents
+// pass) over 4000 x 3000 pixels, beside Cairo's linear and radial gradients
+// of the same colours painted through pixman into a surface of the same size
+// (the spiral, which Cairo has no form of, beside its radial). Each iteration
+// runs both back to back; the ratio is Cairo's time over ours, per megapixel.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_item.h"
+#include "content/types/gradient_ramp.h"
+
+namespace {
+
+namespace RampC = Zantiq::Orvella::Content;
+
+constexpr int kRampBenchWidth = 4000, kRampBenchHeight = 3000;
+constexpr uint32_t kRampBenchColours[3] = {0xE62814u, 0x1E5ADCu, 0xFAF078u};
+
+double RampBenchNow() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+cairo_pattern_t* RampBenchCairoPattern(bool radial) {
+    const double w = kRampBenchWidth, h = kRampBenchHeight;
+    cairo_pattern_t* p = radial ? cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, 2500.0)
+                                : cairo_pattern_create_linear(0, 0, w, 0);
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t c = kRampBenchColours[i];
+        cairo_pattern_add_color_stop_rgb(p, i / 2.0, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                                         (c & 0xFF) / 255.0);
+    }
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    return p;
+}
+
+void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial) {
+    RampC::GradientRampState ramp;
+    RampC::GradientRampState* before = Registered<RampC::GradientRampState>::set(&ramp);
+    RampC::Gradient& edit = RampC::GetEditItem();
+    edit.Revision = RampC::kGradientSampled;
+    edit.GradOrder = 0;
+    edit.SetColourSamples(std::vector<uint32_t>(kRampBenchColours, kRampBenchColours + 3));
+    ramp.type_index = type;
+    ramp.angle = 0;
+    ramp.spirality = 65536;
+    ramp.totrect = Rect{0, 0, kRampBenchHeight, kRampBenchWidth};
+    ramp.gseedx = kRampBenchWidth / 2;
+    ramp.gseedy = kRampBenchHeight / 2;
+    ramp.changed = true;
+    std::vector<uint32_t> pixels(size_t(kRampBenchWidth) * kRampBenchHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kRampBenchWidth, kRampBenchHeight);
+    cairo_pattern_t* pattern = RampBenchCairoPattern(cairoRadial);
+
+    double ours = 0.0, theirs = 0.0;
+    for (auto _ : state) {
+        const double t0 = RampBenchNow();
+        RampC::test_update_ramp();
+        RampC::rectextents();
+        for (int y = 0; y < kRampBenchHeight; ++y)
+            RampC::ramp_scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
+        benchmark::DoNotOptimize(pixels[pixels.size() / 2]);
+        const double t1 = RampBenchNow();
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const double t2 = RampBenchNow();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        state.SetIterationTime(t2 - t0);
+    }
+    const double n = double(state.iterations());
+    const double megapixels = double(kRampBenchWidth) * kRampBenchHeight / 1e6;
+    state.counters["ours_ms_per_mpix"] = 1000 * ours / n / megapixels;
+    state.counters["cairo_ms_per_mpix"] = 1000 * theirs / n / megapixels;
+    state.counters["cairo_over_ours"] = theirs / ours;
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(surface);
+    edit.SetColourSamples({});
+    Registered<RampC::GradientRampState>::set(before);
+}
+
+BENCHMARK_CAPTURE(BM_RampBesideCairo, linear_12mpix, RampC::kRampLinear, false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_RampBesideCairo, radial_12mpix, RampC::kRampRadial, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_RampBesideCairo, spiral_beside_radial_12mpix, RampC::kRampSpiral, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

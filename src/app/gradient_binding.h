@@ -1,0 +1,27 @@
+// The gradient ramp and the current gradient in the program: the current
+// colours the ramp reads, the gradient controls and the Gradients palette's
+// sources, the ramp as a fill source of the paint bucket and the fill
+// command, and the current gradient installed at start-up.
+#pragma once
+
+#include <memory>
+
+class canvas;
+class picture;
+
+namespace selection {
+class FillSource;
+}
+
+namespace Zantiq::Orvella::App {
+
+// Registers the ramp's colours and the gradient controls (before the
+// libraries open).
+void InstallGradientBinding();
+// Installs the selected gradient of the current gradient library, so the
+// program starts with a current gradient; false when there is none.
+bool InstallCurrentGradient();
+// The ramp laid over a fill into `target` of `c`.
+std::unique_ptr<selection::FillSource> MakeGradientFill(canvas* c, picture* target);
+
+} // namespace Zantiq::Orvella::App

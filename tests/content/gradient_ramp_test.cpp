@@ -1,0 +1,423 @@
+// The gradient ramp engine: the table each order builds from two colours and
+// from samples, when it is rebuilt, the turn angle, the extents of the three
+// region forms and the scan lines and preview squares of the four types.
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_item.h"
+#include "content/types/gradient_ramp.h"
+#include "platform/classic/fix_math.h"
+#include "support/test_support.h"
+#include "utility/color_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace gradient_ramp_test {
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScopedSlot;
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+struct Colours : IRampColours {
+    uint32_t main_colour() override { return main; }
+    uint32_t background_colour() override { return background; }
+    uint32_t main = kRed, background = kBlue;
+};
+
+// A fresh ramp state, current colours and edit item for each test.
+class Ramp : public ::testing::Test {
+protected:
+    Ramp() {
+        Gradient& edit = GetEditItem();
+        edit.Revision = kGradientSampled;
+        edit.Samples = -1;
+        edit.GradOrder = 0;
+        edit.Type = 0;
+        edit.SetData(nullptr, 0);
+    }
+    void Sampled(std::vector<uint32_t> colours, int16_t order = 0) {
+        Gradient& edit = GetEditItem();
+        edit.SetColourSamples(colours);
+        edit.GradOrder = order;
+        ramp_changed() = true;
+    }
+    uint32_t Entry(int j) {
+        test_update_ramp();
+        return sample_ramp()[j];
+    }
+    // One row of the current extents.
+    std::vector<uint32_t> Row(int h, int v, int count) {
+        std::vector<uint32_t> out(size_t(count), 0xDEADBEEF);
+        ramp_scan(out.data(), short(h), short(v), short(count));
+        return out;
+    }
+    // A ramp whose entry j is j itself, to read indexes off the pixels.
+    void IndexTable() {
+        test_update_ramp();
+        GradientRamp().table.resize(kRampTableSize);
+        for (int j = 0; j < kRampTableSize; ++j) GradientRamp().table[size_t(j)] = uint32_t(j);
+    }
+    GradientRampState state;
+    ScopedSlot<Registered<GradientRampState>> stateSlot{&state};
+    Colours colours;
+    ScopedSlot<Registered<IRampColours>> colourSlot{&colours};
+};
+
+TEST_F(Ramp, TheInitialSettingsAreACircularRampAtAQuarterTurn) {
+    EXPECT_EQ(ramp_type_index(), 1);
+    EXPECT_EQ(ramp_angle(), 102944);
+    EXPECT_EQ(ramp_spirality(), 65536);
+    EXPECT_TRUE(ramp_changed());
+    EXPECT_EQ(sample_ramp(), nullptr);
+    RampRender fresh;
+    EXPECT_EQ(fresh.type, 1);
+    EXPECT_EQ(fresh.angle, 102944);
+    EXPECT_EQ(fresh.maxlength, 0);
+}
+
+// Entries 0, 2048, 4096 and the end colour of each order of a two-colour ramp.
+TEST_F(Ramp, EachOrderOfATwoColourRampLaysTheColoursInItsShape) {
+    struct Case {
+        int16_t order;
+        uint32_t at0, at2048, at4096, end;
+    } cases[] = {
+        {0, kBlue, mix_colors(kBlue, kRed, 32768), kRed, kRed},
+        {1, kBlue, kRed, kBlue, kBlue},
+        {2, kBlue, kBlue, kRed, kRed},
+        {3, mix_colors(kBlue, kRed, 65535), mix_colors(kBlue, kRed, 32767), kBlue, kBlue},
+        {4, mix_colors(kBlue, kRed, 65535), kBlue, mix_colors(kBlue, kRed, 65535), mix_colors(kBlue, kRed, 65535)},
+        {5, mix_colors(kBlue, kRed, 65535), mix_colors(kBlue, kRed, 65535), kBlue, kBlue},
+        {9, kBlue, mix_colors(kBlue, kRed, 32768), kRed, kRed},
+    };
+    for (const Case& c : cases) {
+        GetEditItem().GradOrder = c.order;
+        ramp_changed() = true;
+        EXPECT_EQ(Entry(0), c.at0) << c.order;
+        EXPECT_EQ(Entry(2048), c.at2048) << c.order;
+        EXPECT_EQ(Entry(4096), c.at4096) << c.order;
+        for (int j : {4097, 6000, 8191}) EXPECT_EQ(Entry(j), c.end) << c.order << " " << j;
+    }
+}
+
+TEST_F(Ramp, SampledOrdersRunFromTheirFirstOrLastSample) {
+    Sampled({kRed, kGreen, kBlue}, 3);
+    EXPECT_EQ(Entry(0), mix_colors(kGreen, kBlue, 65534)); // nearly the last
+    EXPECT_EQ(Entry(4096), kRed);
+    EXPECT_EQ(Entry(8191), kRed);
+    Sampled({kRed, kGreen, kBlue}, 4);
+    EXPECT_EQ(Entry(0), mix_colors(kGreen, kBlue, 65534));
+    EXPECT_EQ(Entry(2048), kRed);
+    EXPECT_EQ(Entry(4096), mix_colors(kGreen, kBlue, 65534));
+    Sampled({kRed, kGreen, kBlue}, 0);
+    EXPECT_EQ(Entry(0), kRed);
+    EXPECT_EQ(Entry(2048), kGreen);
+    EXPECT_EQ(Entry(4096), kBlue);
+    // The top byte of a sample never reaches the table.
+    Sampled({0xFF00FF00u});
+    for (int j : {0, 2048, 4096, 8191}) EXPECT_EQ(Entry(j), kGreen);
+}
+
+TEST_F(Ramp, TheTableIsRebuiltWhenTheColoursChangeOnlyForATwoColourRamp) {
+    EXPECT_EQ(Entry(4096), kRed);
+    EXPECT_FALSE(ramp_changed());
+    colours.main = kGreen;
+    EXPECT_EQ(Entry(4096), kGreen);
+    GetEditItem().GradOrder = 1; // a new order alone rebuilds a two-colour ramp
+    EXPECT_EQ(Entry(2048), kGreen);
+    EXPECT_EQ(Entry(4096), kBlue);
+    Sampled({kRed, kBlue});
+    EXPECT_EQ(Entry(0), kRed);
+    colours.main = 0x123456;
+    test_update_ramp();
+    EXPECT_EQ(Entry(0), kRed);
+    EXPECT_EQ(Entry(4096), kBlue);
+}
+
+// A data block shorter than the samples call for is never read past its
+// end: the ramp runs between the current colours instead.
+TEST_F(Ramp, AShortDataBlockGivesTheCurrentColoursNotItsBytesBeyond) {
+    Gradient& edit = GetEditItem();
+    const uint32_t two[2] = {kGreen, kGreen};
+    edit.SetData(reinterpret_cast<const unsigned char*>(two), sizeof two);
+    edit.Samples = 200;
+    ramp_changed() = true;
+    EXPECT_FALSE(edit.DataComplete());
+    EXPECT_TRUE(edit.ColourSamples().empty());
+    EXPECT_EQ(Entry(0), kBlue);
+    EXPECT_EQ(Entry(4096), kRed);
+    edit.Samples = 0;
+    ramp_changed() = true;
+    EXPECT_EQ(Entry(4096), kRed);
+}
+
+TEST_F(Ramp, ATableThatCannotBeHadRendersNothing) {
+    state.fail_next_allocation = true;
+    test_update_ramp();
+    EXPECT_EQ(sample_ramp(), nullptr);
+    std::vector<uint32_t> square(64 * 64, 7u);
+    state.fail_next_allocation = true;
+    EXPECT_FALSE(render_grad_square(square.data(), 64, 64));
+    EXPECT_EQ(square[0], 7u);
+    state.totrect = {0, 0, 10, 10};
+    rectextents();
+    state.fail_next_allocation = true;
+    EXPECT_EQ(Row(0, 0, 4), std::vector<uint32_t>(4, 0xDEADBEEF));
+    EXPECT_NE(Row(0, 0, 4)[0], 0xDEADBEEF); // the next try allocates
+}
+
+TEST(FracAtan2, TheOctantsGiveTurnUnits) {
+    GradientRampState state;
+    ScopedSlot<Registered<GradientRampState>> slot{&state};
+    struct Case {
+        short dy, dx;
+        int32_t turn;
+    } cases[] = {
+        {0, 5, 0},        {5, 5, 8192},    {5, 0, 16384},    {5, -5, 24576}, {0, -5, 32768},
+        {-5, -5, 40960},  {-5, 0, 49152},  {-5, 5, -8192},   {0, 0, 0},      {1, 4096, 2},
+        {4096, 1, 16382}, {-1, 4096, -2}, {-4096, 1, 49154}, {3, -4, 32768 - 6711},
+    };
+    for (const Case& c : cases) {
+        const int32_t t = frac_atan2(c.dy, c.dx);
+        EXPECT_NEAR(t, c.turn, 2) << c.dy << "," << c.dx;
+    }
+    EXPECT_EQ(state.atan_table.size(), 4097u);
+    EXPECT_EQ(state.atan_table[4096], 8192);
+    EXPECT_EQ(state.atan_table[0], 0);
+}
+
+TEST_F(Ramp, ALinearRampAtAngleZeroRunsAcrossTheRectangle) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 0;
+    state.totrect = {10, 20, 30, 84}; // 64 wide
+    rectextents();
+    const std::vector<uint32_t> row = Row(20, 15, 65);
+    EXPECT_EQ(row[0], 0u);
+    EXPECT_EQ(row[32], 2048u);
+    EXPECT_EQ(row[64], 4096u); // the exclusive right edge
+    EXPECT_EQ(Row(20, 29, 1)[0], 0u);
+    // Outside the extents the accumulator leaves the ramp: below 0 takes the
+    // end colours, the index always inside the table.
+    EXPECT_EQ(Row(19, 15, 1)[0], 8128u);
+}
+
+TEST_F(Ramp, AQuarterTurnRunsFromTheBottomEdgeToTheTop) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 102944;
+    state.totrect = {0, 0, 100, 50};
+    rectextents();
+    EXPECT_EQ(Row(0, 0, 1)[0], 4096u);
+    EXPECT_NEAR(int(Row(0, 50, 1)[0]), 2048, 2);
+    EXPECT_NEAR(int(Row(25, 99, 1)[0]), 41, 2);
+}
+
+TEST_F(Ramp, ARegionOfOneProjectionShowsEntryZero) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 0;
+    state.totrect = {5, 5, 5, 5}; // empty: every corner projects to 0
+    rectextents();
+    EXPECT_EQ(state.c1, 0);
+    EXPECT_EQ(state.c2, 0);
+    EXPECT_EQ(state.c3, 0);
+    EXPECT_EQ(Row(5, 5, 3), std::vector<uint32_t>(3, 0u));
+}
+
+TEST_F(Ramp, RadialRampsReachTheEndAtTheFarthestPoint) {
+    IndexTable();
+    ramp_type_index() = kRampRadial;
+    state.totrect = {0, 0, 101, 101};
+    state.gseedx = 50;
+    state.gseedy = 50;
+    rectextents();
+    EXPECT_EQ(state.center_x, 50);
+    // The farthest corner is the exclusive one, 51 pixels across and down.
+    EXPECT_NEAR(state.maxlength, int(51 * 1.41421356 * 65536), 100);
+    EXPECT_EQ(Row(50, 50, 1)[0], 0u);
+    EXPECT_NEAR(int(Row(101, 101, 1)[0]), 4096, 8);
+    EXPECT_NEAR(int(Row(100, 100, 1)[0]), 4096 * 50 / 51, 8);
+    // Beyond the extents: the end entry.
+    state.maxlength = 10 << 16;
+    EXPECT_EQ(Row(80, 50, 1)[0], 4096u);
+    EXPECT_NEAR(int(Row(55, 50, 1)[0]), 2048, 20);
+}
+
+TEST_F(Ramp, CircularRampsTurnFromTheirAngle) {
+    IndexTable();
+    ramp_type_index() = kRampCircular;
+    ramp_angle() = 0;
+    state.gseedx = 10;
+    state.gseedy = 10;
+    state.totrect = {0, 0, 20, 20};
+    rectextents();
+    EXPECT_EQ(Row(15, 10, 1)[0], 0u);    // straight right
+    EXPECT_EQ(Row(10, 15, 1)[0], 1024u); // straight below
+    EXPECT_EQ(Row(5, 10, 1)[0], 2048u);
+    EXPECT_EQ(Row(10, 5, 1)[0], 3072u);
+    ramp_angle() = 102944; // a quarter turn on
+    rectextents();
+    EXPECT_EQ(Row(15, 10, 1)[0], 1024u);
+}
+
+TEST_F(Ramp, SpiralRampsGainTheirSpiralityFromCentreToEdge) {
+    IndexTable();
+    state.gseedx = 50;
+    state.gseedy = 50;
+    state.totrect = {0, 0, 101, 101};
+    ramp_angle() = 0;
+    ramp_type_index() = kRampCircular;
+    rectextents();
+    const std::vector<uint32_t> circular = Row(0, 30, 101);
+    ramp_type_index() = kRampSpiral;
+    ramp_spirality() = 0;
+    rectextents();
+    EXPECT_EQ(Row(0, 30, 101), circular);
+    // One turn more at the farthest point comes back to the same entry;
+    // halfway out it is half a turn on.
+    ramp_spirality() = 65536;
+    rectextents();
+    EXPECT_NEAR(int(Row(101, 101, 1)[0]), 512, 8);
+    const int32_t max = state.maxlength;
+    state.maxlength = 40 << 16;
+    EXPECT_NEAR(int(Row(70, 50, 1)[0]), 2048, 8);
+    state.maxlength = max;
+    ramp_spirality() = 2 * 65536;
+    EXPECT_NEAR(int(Row(101, 101, 1)[0]), 512, 8);
+}
+
+TEST_F(Ramp, BitMaskExtentsTakeTheRunsOfSetBits) {
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 0;
+    // A 32-pixel-wide mask with one run in row 1 from x 8 to 15.
+    std::vector<unsigned char> bits(4 * 4, 0);
+    bits[4 + 1] = 0xFF;
+    state.bitset = bits.data();
+    state.bitrowbytes = 4;
+    state.totrect = {0, 0, 4, 32};
+    bitsetextents();
+    EXPECT_EQ(state.v1, 8 << 16);
+    EXPECT_EQ(state.v2, 16 << 16);
+    IndexTable();
+    EXPECT_EQ(Row(8, 1, 1)[0], 0u);
+    EXPECT_EQ(Row(12, 1, 1)[0], 2048u);
+    // The radial maximum follows the runs too.
+    ramp_type_index() = kRampRadial;
+    state.gseedx = 8;
+    state.gseedy = 1;
+    bitsetextents();
+    EXPECT_EQ(state.maxlength, 8 << 16);
+}
+
+struct Frisket {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int failRow = -1;
+    static bool read(void* context, int y, int left, int count, uint32_t* out) {
+        auto* f = static_cast<Frisket*>(context);
+        if (y == f->failRow) return false;
+        std::memcpy(out, f->pixels.data() + size_t(y * f->width + left), size_t(count) * 4);
+        return true;
+    }
+};
+
+TEST_F(Ramp, SelectionExtentsTakeThePixelsNotMaskedOut) {
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 0;
+    Frisket f;
+    f.width = 20;
+    f.pixels.assign(20 * 3, 0xFF000000u);
+    for (int x = 4; x < 10; ++x) f.pixels[size_t(20 + x)] = 0x00123456u;
+    state.totrect = {0, 0, 3, 20};
+    EXPECT_TRUE(frisketextents(&Frisket::read, &f));
+    EXPECT_EQ(state.v1, 4 << 16);
+    EXPECT_EQ(state.v2, 10 << 16);
+    f.failRow = 2;
+    EXPECT_FALSE(frisketextents(&Frisket::read, &f));
+    // A circular ramp needs no points: done at once.
+    ramp_type_index() = kRampCircular;
+    EXPECT_TRUE(frisketextents(&Frisket::read, &f));
+}
+
+TEST_F(Ramp, PreviewSquaresRenderOnlyTheirTwoSizes) {
+    IndexTable();
+    std::vector<uint32_t> square(64 * 64, 7u);
+    EXPECT_FALSE(render_grad_square(square.data(), 64, 63));
+    EXPECT_FALSE(render_grad_square(square.data(), 48, 64));
+    EXPECT_EQ(square, std::vector<uint32_t>(64 * 64, 7u));
+
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 0;
+    ASSERT_TRUE(render_grad_square(square.data(), 64, 64));
+    EXPECT_EQ(square[0], 0u);
+    EXPECT_EQ(square[32], 2048u);
+    EXPECT_EQ(square[63 * 64 + 63], 4032u);
+    ramp_type_index() = kRampRadial;
+    ASSERT_TRUE(render_grad_square(square.data(), 64, 64));
+    EXPECT_EQ(square[32 * 64 + 32], 0u);
+    EXPECT_NEAR(int(square[0]), 4096, 16);
+    ASSERT_TRUE(render_grad_square(square.data(), 32, 64));
+    EXPECT_EQ(square[16 * 64 + 32], 0u);
+    ramp_type_index() = kRampCircular;
+    ramp_angle() = 0;
+    ASSERT_TRUE(render_grad_square(square.data(), 64, 64));
+    EXPECT_EQ(square[32 * 64 + 40], 0u);    // right of the centre
+    EXPECT_EQ(square[40 * 64 + 32], 1024u); // below it
+    ramp_type_index() = 7;
+    square.assign(64 * 64, 7u);
+    EXPECT_TRUE(render_grad_square(square.data(), 64, 64));
+    EXPECT_EQ(square[0], 7u);
+}
+
+TEST_F(Ramp, ThePanelPreviewCoversItsOwnRectangle) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    ramp_angle() = 0;
+    RampRender render;
+    render.loadCurrentGlobalOptions(true);
+    render.move_extents({0, 0, 20, 200});
+    std::vector<uint32_t> row(200);
+    render.render_ramp_scanline(row.data(), 0, 5, 200);
+    EXPECT_EQ(row[0], 0u);
+    EXPECT_NEAR(int(row[100]), 2048, 1);
+    ramp_type_index() = kRampRadial;
+    render.loadCurrentGlobalOptions(true);
+    render.move_extents({0, 0, 20, 200});
+    EXPECT_EQ(render.center_x, 100);
+    EXPECT_EQ(render.center_y, 10);
+    render.render_ramp_scanline(row.data(), 0, 10, 200);
+    EXPECT_EQ(row[100], 0u);
+    EXPECT_NEAR(int(row[0]), 4096 * 100 / 100.5, 30);
+    // The process's state is left as it was.
+    EXPECT_EQ(state.center_x, 0);
+}
+
+TEST_F(Ramp, TheSameSettingsGiveTheSamePixels) {
+    Sampled({kRed, kGreen, kBlue, 0x808080});
+    for (int16_t type : {0, 1, 2, 3}) {
+        ramp_type_index() = type;
+        ramp_angle() = 40000;
+        state.totrect = {0, 0, 50, 70};
+        state.gseedx = 13;
+        state.gseedy = 31;
+        rectextents();
+        const std::vector<uint32_t> first = Row(0, 17, 70);
+        ramp_changed() = true;
+        rectextents();
+        EXPECT_EQ(Row(0, 17, 70), first) << type;
+    }
+}
+
+TEST_F(Ramp, AHorizontalRampFillsEachRowAlike) {
+    IndexTable();
+    std::vector<uint32_t> block(3 * 8);
+    ASSERT_TRUE(compute_linear_grad(block.data(), 3, 8));
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(block[size_t(r * 8 + k)], uint32_t(k * 512));
+}
+
+} // namespace
+} // namespace gradient_ramp_test
