@@ -33,7 +33,7 @@ using Content::GradientLibrary;
 
 constexpr int kWidth = 120, kHeight = 40;
 
-class ProgramGradients : public app_test::DocumentProgramTest {
+class ProgramGradientCommands : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
@@ -74,7 +74,7 @@ protected:
     GradientLibrary* library = nullptr;
 };
 
-TEST_F(ProgramGradients, ScriptLinesChooseCaptureAndExpress) {
+TEST_F(ProgramGradientCommands, ScriptLinesChooseCaptureAndExpress) {
     ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
     EXPECT_EQ(GradientLibrary::Current(), library);
     EXPECT_EQ(Content::GetEditItem().GetKey(), L"Red Ramp");
@@ -127,7 +127,7 @@ TEST_F(ProgramGradients, ScriptLinesChooseCaptureAndExpress) {
     EXPECT_EQ(Samples(Item(L"Column"))[29] & 0xFFFFFFu, Pixel(40, 34) & 0xFFFFFFu);
 }
 
-TEST_F(ProgramGradients, ExpressObeysTheSelection) {
+TEST_F(ProgramGradientCommands, ExpressObeysTheSelection) {
     ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
     ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{10, 20, 30, 60}, false));
     ASSERT_EQ(Play("express_in_image\n"), "");
@@ -137,7 +137,7 @@ TEST_F(ProgramGradients, ExpressObeysTheSelection) {
     EXPECT_EQ(Pixel(30, 35) & 0xFFFFFFu, Colour(30)) << "below the selection";
 }
 
-TEST_F(ProgramGradients, ARecordingReplaysToTheSamePixels) {
+TEST_F(ProgramGradientCommands, ARecordingReplaysToTheSamePixels) {
     ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
     const short storage = script_sessions().session_storage_type;
     script_sessions().session_storage_type = 1; // a recording in memory
@@ -170,7 +170,7 @@ TEST_F(ProgramGradients, ARecordingReplaysToTheSamePixels) {
     EXPECT_EQ(Read(doc), recorded) << "the replay paints the same pixels";
 }
 
-TEST_F(ProgramGradients, LinesNamingWhatIsNotThereChangeNothing) {
+TEST_F(ProgramGradientCommands, LinesNamingWhatIsNotThereChangeNothing) {
     ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
     const std::vector<uint32_t> before = Read(doc);
     // A name too long for a gradient is not captured; the playback goes on.
