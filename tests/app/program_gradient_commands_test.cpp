@@ -185,6 +185,15 @@ TEST_F(ProgramGradientCommands, LinesNamingWhatIsNotThereChangeNothing) {
     EXPECT_NE(Play("gradation \"Test Ramps\" \"Missing\"\nexpress_in_image\n"), "");
     EXPECT_EQ(Content::GetEditItem().GetKey(), L"Red Ramp");
     EXPECT_EQ(Read(doc), before);
+
+    // With a layer selected the capture warns and makes nothing.
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    alerts.texts.clear();
+    ASSERT_EQ(Play("capture_gradation \"On Layer\"\n"), "");
+    EXPECT_EQ(Item(L"On Layer"), nullptr);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("deselect the layer"), std::string::npos) << alerts.texts[0];
 }
 
 } // namespace program_gradient_commands_test
