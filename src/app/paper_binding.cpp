@@ -23,6 +23,7 @@
 #include "picture/tile_store.h"
 #include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
+#include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
@@ -237,13 +238,14 @@ public:
     bool captureIcon(Utility::ImageBuffer& icon, int) override { return CaptureIconOfPicture(icon); }
 };
 
-// The opening state of a recording (the installed paper and flow map) and
+// The opening state of a recording (the installed paper, flow map and gradient) and
 // the name a finished recording is kept under, asked in the framework's
 // "Script New Name" dialog (nobody to ask: the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
         RecordGrainState(channel);
+        RecordGradientState(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }

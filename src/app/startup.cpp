@@ -43,6 +43,7 @@
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/gradient_pictures.h"
 #include "app/paper_binding.h"
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
@@ -106,6 +107,7 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
+#include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
@@ -434,6 +436,9 @@ bool main_init2() {
     well_controls_init();
     AttachPaperScripts();
     RegisterGrainRecordingHost();
+    // The gradient lines, the gradient recorder and the gradient commands on the document.
+    AttachGradientScripts();
+    AttachGradientPictures();
     BrushLibrary::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/effects_manager.h"
+#include "effects/gradient_express_effect.h"
 #include "effects/image_processing_effects.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
@@ -18,6 +19,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
+    (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
 }
 
 void effects_init() {

@@ -416,7 +416,7 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_gradation_body", 46, "gradation_body", -1, nullptr, -1, 166, 0x0001, 0, -1, false, nullptr},
     {"proc_gradation_options", 46, "gradation_options", -1, nullptr, -1, 121, 0x0001, 0, -1, false, nullptr},
     {"proc_express_in_image", 46, "express_in_image", -1, nullptr, -1, 125, 0x0002, 0, -1, false, nullptr},
-    {"proc_capture_gradation", 46, "capture_gradation", -1, nullptr, -1, 120, 0x000A, 0, -1, false, nullptr},
+    {"proc_capture_gradation", 46, "capture_gradation", -1, nullptr, -1, 120, 0x0002, 0, -1, false, nullptr},
     {"proc_weaving_change", 46, "weaving", -1, nullptr, -1, 108, 0x0201, 0, -1, false, nullptr},
     {"proc_weaving_draft", 46, "weaving_draft", -1, nullptr, -1, 123, 0x0001, 0, -1, false, nullptr},
     {"proc_fiber_h_scale", 46, "h_scale_slider", -1, nullptr, -1, -1, 0x0000, 0, 67, true, nullptr},

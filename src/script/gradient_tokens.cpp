@@ -1,0 +1,610 @@
+// The script faces of gradients: choosing a gradient by library and item key,
+// the same with its data attached, the gradient options, capturing a gradient
+// and expressing the image through it; how a recorded library and gradient
+// are found again; and the recorder the current gradient records through.
+#include "script/gradient_tokens.h"
+
+#include "content/content_folders.h"
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_capture.h"
+#include "content/types/gradient_ramp.h"
+#include "content/types/typed_libraries.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "resources/string_lists.h"
+#include "resources/substitution.h"
+#include "script/builtin_vocabulary.h"
+#include "script/playback.h"
+#include "script/script_controls.h"
+#include "script/script_in.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "platform/strings/kvo_string.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <string>
+
+using namespace Zantiq::Orvella::Content;
+
+// A named namespace: the file's helpers never meet their namesakes elsewhere.
+namespace gradient_lines {
+
+constexpr short kTokenGradation = 107, kTokenGradationBody = 166, kTokenGradationOptions = 121,
+                kTokenExpressInImage = 125, kTokenCaptureGradation = 120;
+// The labels of the script list's elements.
+constexpr short kLibraryLabel = 157, kGradientLabel = 158, kTypeLabel = 159, kOrderLabel = 163, kAngleLabel = 169,
+                kSpiralityLabel = 170, kCaptureNameLabel = 171;
+// Stop alerts: a gradient found but not selectable; a selector that cannot follow.
+constexpr short kNotSelectableAlert = 340, kSelectorAlert = 341;
+// The lost-item kind of gradients.
+constexpr short kLostGradient = 5;
+// The oldest script version whose gradient lines name libraries by key.
+constexpr short kFirstKeyedVersion = 7;
+constexpr int kMostBodyBytes = 1000000;
+constexpr uint32_t kBodyPiece = 32000;
+constexpr std::size_t kHexPerLine = 64;
+constexpr double kPi = 3.14159265358979323846;
+
+// ---- library names in recorded scripts
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i]))) return false;
+    return true;
+}
+
+// The entry of indexed string list 3, or empty when the table has none.
+std::wstring ListThree(short index) {
+    std::wstring text;
+    if (!IndexStringExists(3, index) || !GetIndexString(text, 3, index)) return {};
+    return text;
+}
+// The platform and common names of the default gradient library.
+std::wstring PlatformDefaultName() { return ListThree(32); }
+std::wstring CommonDefaultName() { return ListThree(33); }
+
+std::wstring DefaultGradientFileName() {
+    return ContentsManager::GetDefaultFileName(GradientLibraryTraits::kDefaultContentType);
+}
+
+std::wstring GeneralString(const wchar_t* key) {
+    return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"NTS_General", key);
+}
+
+// The common-to-platform rule of recorded library names.
+std::wstring CommonToPlatform(const std::wstring& name) {
+    const std::wstring d = DefaultGradientFileName(), s = GeneralString(L"LegacyV11DefaultSettingsFileName");
+    if (SameIgnoringCase(name, d) && SameIgnoringCase(name, s)) return name;
+    const std::wstring common = CommonDefaultName(), platform = PlatformDefaultName();
+    if (!common.empty() && !platform.empty() && SameIgnoringCase(name, common)) return platform;
+    return name;
+}
+
+// A legacy default library name becomes the default file name of gradients.
+bool PreprocessLibraryName(std::wstring& name) {
+    for (const wchar_t* key : {L"LegacyV11DefaultSettingsFileName", L"LegacyV11DefaultPresetMacFileName",
+                               L"LegacyV11DefaultGradientLibraryName"}) {
+        const std::wstring legacy = GeneralString(key);
+        if (!legacy.empty() && SameIgnoringCase(name, legacy)) {
+            name = DefaultGradientFileName();
+            return true;
+        }
+    }
+    return false;
+}
+
+GradientLibrary* LibraryByKey(const std::wstring& key) {
+    if (key.empty()) return nullptr;
+    return dynamic_cast<GradientLibrary*>(GradientLibrary::Collection().GetLibraryByKey(key));
+}
+
+// Finds the recorded library and gradient; false, both null, when either is missing.
+bool FindGradation(const std::wstring& libraryName, const std::wstring& gradientKey, GradientLibrary*& outLibrary,
+                   Gradient*& outGradient) {
+    outLibrary = nullptr;
+    outGradient = nullptr;
+    GradientLibrary* library = GradientLibrary::Current();
+    if (!library || !SameIgnoringCase(library->GetKey(), libraryName)) library = LibraryByKey(libraryName);
+    if (!library) {
+        std::wstring name = libraryName;
+        if (PreprocessLibraryName(name)) library = LibraryByKey(name);
+        if (!library) {
+            name = libraryName;
+            const std::wstring platform = PlatformDefaultName(), common = CommonDefaultName();
+            if (name == DefaultGradientFileName() || platform.empty() || common.empty() ||
+                !SameIgnoringCase(name, platform))
+                return false;
+            library = LibraryByKey(common);
+        }
+        if (!library) return false;
+    }
+    Gradient* gradient = dynamic_cast<Gradient*>(library->GetItem(gradientKey));
+    if (!gradient) {
+        TKvoStringUTF8 legacy(gradientKey);
+        if (CStringSubstitution::ConvertLegacyName(legacy, kGradientNameTable))
+            gradient = dynamic_cast<Gradient*>(library->GetItem(static_cast<std::wstring>(legacy)));
+    }
+    if (!gradient) return false;
+    outLibrary = library;
+    outGradient = gradient;
+    return true;
+}
+
+// ---- token bodies: length-prefixed names, each padded to an even size
+
+std::size_t PaddedSize(const std::string& name) {
+    const std::size_t n = 1 + std::min<std::size_t>(name.size(), 255);
+    return n % 2 ? n + 1 : n;
+}
+
+void AppendPadded(std::string& body, const std::string& text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    const std::size_t start = body.size();
+    body.push_back(char(n));
+    body.append(text, 0, n);
+    if ((body.size() - start) % 2) body.push_back('\0');
+}
+
+void Put(session_channel* channel, const void* data, short length, short kind) {
+    if (channel) token_put_inner(channel, static_cast<const char*>(data), length, kind);
+    else token_put(static_cast<const char*>(data), length, kind);
+}
+
+bool Broadcasting(session_channel* channel) { return channel || !script_sessions().broadcasting_suspended; }
+
+void PutGradation(session_channel* channel, const std::wstring& library, const std::wstring& gradient) {
+    if (!Broadcasting(channel)) return;
+    std::string body;
+    AppendPadded(body, w_to_utf8(library));
+    AppendPadded(body, w_to_utf8(gradient));
+    const token_header header{uint16_t(kTokenGradation), 0, uint32_t(8 + body.size())};
+    Put(channel, &header, 8, 6);
+    Put(channel, body.data(), short(body.size()), 0);
+}
+
+void PutOptions(session_channel* channel, int16_t type, int16_t order, int32_t angle, int32_t spirality) {
+    if (!Broadcasting(channel)) return;
+    const token_header header{uint16_t(kTokenGradationOptions), 0, 20};
+    Put(channel, &header, 8, 6);
+    Put(channel, &type, 2, 1);
+    Put(channel, &order, 2, 1);
+    Put(channel, &angle, 4, 3);
+    Put(channel, &spirality, 4, 3);
+}
+
+void PutBody(session_channel* channel, const std::wstring& library, const std::wstring& gradient,
+             const std::string& data) {
+    std::string names;
+    AppendPadded(names, w_to_utf8(library));
+    AppendPadded(names, w_to_utf8(gradient));
+    const int16_t namesSize = int16_t(names.size());
+    const token_header header{uint16_t(kTokenGradationBody), 0, uint32_t(10 + names.size() + data.size())};
+    Put(channel, &header, 8, 6);
+    Put(channel, &namesSize, 2, 1);
+    Put(channel, names.data(), short(names.size()), 0);
+    for (std::size_t at = 0; at < data.size(); at += kBodyPiece)
+        Put(channel, data.data() + at, short(std::min<std::size_t>(kBodyPiece, data.size() - at)), 0);
+}
+
+void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    pascal[0] = static_cast<unsigned char>(n);
+    std::memcpy(pascal + 1, text.data(), n);
+    if (n < 255) pascal[n + 1] = 0;
+}
+
+// The two names of a "gradation" token, which must fill it exactly.
+bool ReadGradation(session_channel* channel, token_header* header, std::string& library, std::string& gradient) {
+    if (!header || header->length < 12) return false;
+    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, gradient) != 0) return false;
+    return header->length == 8 + PaddedSize(library) + PaddedSize(gradient);
+}
+
+// A "gradation_body" token: the names' size, the names and the data, the sizes
+// checked against the token's length before anything is allocated.
+bool ReadBody(session_channel* channel, token_header* header, std::string& library, std::string& gradient,
+              std::string* data, int* namesAt) {
+    if (!header || header->length < 10) return false;
+    int16_t namesSize = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&namesSize), 2, 1) != 0) return false;
+    if (namesAt) *namesAt = get_session_offset(channel);
+    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, gradient) != 0) return false;
+    if (namesSize < 0 || std::size_t(namesSize) != PaddedSize(library) + PaddedSize(gradient) ||
+        header->length < uint32_t(namesSize) + 10)
+        return false;
+    const uint32_t n = header->length - uint32_t(namesSize) - 10;
+    if (n > uint32_t(kMostBodyBytes)) return false;
+    std::string bytes;
+    std::string* into = data ? data : &bytes;
+    into->assign(n, '\0');
+    for (uint32_t done = 0; done < n; done += kBodyPiece) {
+        const short piece = short(std::min<uint32_t>(kBodyPiece, n - done));
+        if (session_get_bytes(channel, into->data() + done, piece, 0) != 0) return false;
+    }
+    return true;
+}
+
+struct Options {
+    int16_t type = 0, order = 0;
+    int32_t angle = 0, spirality = 0;
+};
+
+bool ReadOptions(session_channel* channel, token_header* header, Options& o) {
+    if (!header || header->length != 20) return false;
+    return session_get_bytes(channel, reinterpret_cast<char*>(&o.type), 2, 1) == 0 &&
+           session_get_bytes(channel, reinterpret_cast<char*>(&o.order), 2, 1) == 0 &&
+           session_get_bytes(channel, reinterpret_cast<char*>(&o.angle), 4, 3) == 0 &&
+           session_get_bytes(channel, reinterpret_cast<char*>(&o.spirality), 4, 3) == 0;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// ---- playing
+
+const playback_state* PlaybackOf(char** text) {
+    return text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+}
+
+// Selects the gradient in its library, installing it again when it is the
+// selected one already; false when the library refuses.
+bool SelectGradient(GradientLibrary& library, Gradient& gradient) {
+    if (GradientLibrary::Current() != &library && !library.MakeCurrentWithoutSelect()) return false;
+    if (library.GetSelected(true) == &gradient) {
+        gradient.Select();
+        return true;
+    }
+    return library.SelectByKey(gradient.GetKey()) == &gradient;
+}
+
+void RecordCurrentSelection() {
+    GradientLibrary* library = GradientLibrary::Current();
+    LibraryItem* selected = library ? library->GetSelected(true) : nullptr;
+    if (library && selected) PutGradation(nullptr, CommonToPlatform(library->GetKey()), selected->GetKey());
+}
+
+// The selector follows the gradient; when it cannot, the user is told and it
+// points at the library's first item.
+void PointSelectorAt(GradientLibrary& library, const std::wstring& key) {
+    CCompIntfGradSelector& selector = CCompIntfGradSelector::getInstance(true);
+    if (selector.SelectByKey(key)) return;
+    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"1_341");
+    std::wstring shown;
+    if (!CStringSubstitution::getInstance()->getDisplayString(w_to_utf8(key), shown)) shown = key;
+    for (const auto& [marker, value] : {std::pair<std::wstring, std::wstring>{L"^1", shown},
+                                        std::pair<std::wstring, std::wstring>{L"^2", library.GetLibraryName()}})
+        if (const std::size_t at = text.find(marker); at != std::wstring::npos) text.replace(at, marker.size(), value);
+    stop_alert(1, kSelectorAlert, TKvoStringUTF8(text), 0);
+    if (GradientLibrary* current = GradientLibrary::Current(); current && current->ItemCount() > 0)
+        (void)selector.SelectByIndex(0);
+}
+
+bool PlayGradation(const std::string& libraryText, const std::string& gradientText, char** text) {
+    const playback_state* playback = PlaybackOf(text);
+    if (playback && playback->script_version < kFirstKeyedVersion) {
+        aborted = true;
+        return false;
+    }
+    GradientLibrary* library = nullptr;
+    Gradient* gradient = nullptr;
+    if (!FindGradation(utf8_to_w(libraryText), utf8_to_w(gradientText), library, gradient)) {
+        unsigned char pascal[256];
+        ToPascal(gradientText, pascal);
+        if (handle_lost_lib_item(kLostGradient, pascal, 0)) {
+            RecordCurrentSelection();
+            return true;
+        }
+        aborted = true;
+        return false;
+    }
+    // Selecting installs the gradient, which records the change.
+    if (!SelectGradient(*library, *gradient)) {
+        stop_alert(kNotSelectableAlert);
+        aborted = true;
+        return false;
+    }
+    update_grad_selector();
+    PointSelectorAt(*library, gradient->GetKey());
+    CCompIntfGradSelector::getInstance(true).OnSelectionChanged();
+    update_ramp_statics(GetEditItem());
+    return true;
+}
+
+bool PlayBody(const std::string& libraryText, const std::string& gradientText) {
+    GradientLibrary* library = nullptr;
+    Gradient* gradient = nullptr;
+    // A missing gradient leaves the current one, refreshed.
+    if (FindGradation(utf8_to_w(libraryText), utf8_to_w(gradientText), library, gradient))
+        (void)SelectGradient(*library, *gradient);
+    update_ramp_statics(GetEditItem());
+    return true;
+}
+
+bool PlayOptions(const Options& o) {
+    // A ramp type or order a line could not give is refused.
+    if (o.type < 0 || o.type > 255 || o.order < 0 || o.order > 255) {
+        aborted = true;
+        return false;
+    }
+    Gradient& g = GetEditItem();
+    g.Type = o.type;
+    g.GradOrder = o.order;
+    g.Angle = o.angle;
+    g.Spirality = o.spirality;
+    ramp_changed() = true;
+    update_ramp_statics(g);
+    IGradientControls& controls = GradientControls();
+    controls.update_short(kGradOrderCategory, g.GradOrder, false);
+    controls.update_short(kGradTypeCategory, g.Type, false);
+    grad_angle_update_proc(false);
+    controls.update_void(kGradPreviewCategory, false);
+    controls.needUpdatePreview();
+    controls.setGradientAngle(ramp_angle());
+    controls.setGradientSpirality(ramp_spirality());
+    controls.update_void(kLinearGradCategory, false);
+    PutOptions(nullptr, ramp_type_index(), g.GradOrder, ramp_angle(), ramp_spirality());
+    return true;
+}
+
+// ---- the handlers
+
+bool GradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string library, gradient;
+        if (!input_qstring(text, library) || !input_qstring(text, gradient) || !assure_eol(text)) return false;
+        if (library.size() > 255 || gradient.size() > 255) return script_parse_fail(kErrOutOfRange);
+        if (channel) PutGradation(channel, CommonToPlatform(utf8_to_w(library)), utf8_to_w(gradient));
+        return true;
+    }
+    case kRequestWrite: {
+        std::string library, gradient;
+        if (!ReadGradation(channel, header, library, gradient)) return false;
+        script_output(("gradation " + Quoted(library) + " " + Quoted(gradient) + "\n").c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        std::string library, gradient;
+        if (!ReadGradation(channel, header, library, gradient)) return false;
+        return PlayGradation(library, gradient, text);
+    }
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        std::string library, gradient;
+        if (!ReadGradation(channel, header, library, gradient)) return false;
+        const short first = short(PaddedSize(library));
+        add_sl_pascal_string(kLibraryLabel, at, first);
+        add_sl_pascal_string(kGradientLabel, at + first, short(PaddedSize(gradient)));
+        return true;
+    }
+    default: return true;
+    }
+}
+
+void WriteBodyText(const std::string& library, const std::string& gradient, const std::string& data) {
+    script_output(("gradation_body " + Quoted(library) + " " + Quoted(gradient) + " size " +
+                   std::to_string(data.size()) + "\n")
+                      .c_str());
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t at = 0; at < data.size(); at += kHexPerLine) {
+        std::string line = "  hex_data  ";
+        for (std::size_t i = at; i < std::min(data.size(), at + kHexPerLine); ++i) {
+            const auto byte = static_cast<unsigned char>(data[i]);
+            line.push_back(kDigits[byte >> 4]);
+            line.push_back(kDigits[byte & 15]);
+        }
+        line.push_back('\n');
+        script_output(line.c_str());
+    }
+}
+
+bool GradationBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string library, gradient;
+        int size = 0;
+        if (!input_qstring(text, library) || !input_qstring(text, gradient)) return false;
+        if (library.size() > 255 || gradient.size() > 255) return script_parse_fail(kErrOutOfRange);
+        // The size says how many bytes follow: checked, not clamped.
+        if (!kw_long(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
+        // A token's length is even: an odd size cannot be kept, and no
+        // gradient's colour data (32-bit words) has one.
+        if (size < 0 || size > kMostBodyBytes || size % 2) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        std::string data;
+        if (!parse_hex_lines(data, std::size_t(size))) return false;
+        if (channel) PutBody(channel, CommonToPlatform(utf8_to_w(library)), utf8_to_w(gradient), data);
+        return true;
+    }
+    case kRequestWrite: {
+        std::string library, gradient, data;
+        if (!ReadBody(channel, header, library, gradient, &data, nullptr)) {
+            stop_alert(kOutOfMemoryAlert);
+            return false;
+        }
+        WriteBodyText(library, gradient, data);
+        return true;
+    }
+    case kRequestReplay: {
+        std::string library, gradient;
+        if (!ReadBody(channel, header, library, gradient, nullptr, nullptr)) return false;
+        return PlayBody(library, gradient);
+    }
+    case kRequestList: {
+        std::string library, gradient;
+        int at = 0;
+        if (!ReadBody(channel, header, library, gradient, nullptr, &at)) return false;
+        const short first = short(PaddedSize(library));
+        add_sl_pascal_string(kLibraryLabel, at, first);
+        add_sl_pascal_string(kGradientLabel, at + first, short(PaddedSize(gradient)));
+        return true;
+    }
+    default: return true;
+    }
+}
+
+bool GradationOptionsProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        short type = 0, order = 0;
+        double angle = 0, spirality = 0;
+        // Values outside their ranges are refused rather than clamped.
+        if (!kw_short(text, "type", &type, -32768, 32767) || !kw_short(text, "order", &order, -32768, 32767) ||
+            !kw_double(text, "angle", &angle, -1e300, 1e300) ||
+            !kw_double(text, "spirality", &spirality, -1e300, 1e300) || !assure_eol(text))
+            return false;
+        if (type < 0 || type > 255 || order < 0 || order > 255 || !std::isfinite(angle) || angle < 0.0 ||
+            angle > 360.0 || !std::isfinite(spirality) || spirality < -10.0 || spirality > 10.0)
+            return script_parse_fail(kErrOutOfRange);
+        if (channel) PutOptions(channel, type, order, GradientAngleFromDegrees(angle), GradientSpiralityFromText(spirality));
+        return true;
+    }
+    case kRequestWrite: {
+        Options o;
+        if (!ReadOptions(channel, header, o)) return false;
+        char line[128];
+        std::snprintf(line, sizeof line, "gradation_options type %d order %d angle %7.2f spirality %6.3f\n",
+                      int(o.type), int(o.order), GradientAngleDegrees(o.angle), double(o.spirality) / 65536.0);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        Options o;
+        if (!ReadOptions(channel, header, o)) return false;
+        return PlayOptions(o);
+    }
+    case kRequestList: {
+        if (!header || header->length != 20) return false;
+        const int at = get_session_offset(channel);
+        add_sl_radio_buttons(kTypeLabel, at, 4);
+        add_sl_radio_buttons(kOrderLabel, at + 2, 6);
+        add_sl_slider_fixed(kAngleLabel, at + 4, 0, 411776, 1, 0);
+        add_sl_slider_fixed(kSpiralityLabel, at + 8, -655360, 655360, 1, 0);
+        Options o;
+        return ReadOptions(channel, header, o);
+    }
+    default: return true;
+    }
+}
+
+bool ExpressInImageProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        rec_token_direct(channel, kTokenExpressInImage);
+        return true;
+    case kRequestWrite: script_output("express_in_image\n"); return true;
+    case kRequestReplay:
+        if (!header || header->length != 8) return false;
+        update_ramp_statics(GetEditItem());
+        // The express records itself again; without a document nothing changes.
+        (void)GradientPictures().expressInImage();
+        return true;
+    default: return true;
+    }
+}
+
+bool CaptureGradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string name;
+        if (!input_qstring(text, name) || !assure_eol(text)) return false;
+        if (name.size() > 255) return script_parse_fail(kErrOutOfRange);
+        unsigned char pascal[256];
+        ToPascal(name, pascal);
+        if (channel) rec_pascal_string_direct(channel, kTokenCaptureGradation, pascal);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        std::string name;
+        if (!header || header->length < 10 || session_get_pstring2(channel, name) != 0) return false;
+        if (header->length != 8 + PaddedSize(name)) return false;
+        if (request == kRequestWrite) script_output(("capture_gradation " + Quoted(name) + "\n").c_str());
+        if (request == kRequestList) add_sl_pascal_string(kCaptureNameLabel, at, short(PaddedSize(name)));
+        if (request == kRequestReplay) {
+            // A capture that makes nothing does not stop the playback.
+            std::wstring key = utf8_to_w(name);
+            (void)GradientPictures().captureGradient(key);
+        }
+        return true;
+    }
+    default: return true;
+    }
+}
+
+struct Face {
+    const char* name;
+    script_handler handler;
+};
+const Face kFaces[] = {
+    {"proc_gradation_change", GradationProc},
+    {"proc_gradation_body", GradationBodyProc},
+    {"proc_gradation_options", GradationOptionsProc},
+    {"proc_express_in_image", ExpressInImageProc},
+    {"proc_capture_gradation", CaptureGradationProc},
+};
+
+// The current gradient records its changes into the running script.
+class ScriptGradientRecorder : public IGradientRecorder {
+public:
+    void recordGradientChange(const std::wstring& library, const std::wstring& gradient) override {
+        PutGradation(nullptr, CommonToPlatform(library), gradient);
+    }
+    void recordGradientOptions(int16_t type, int16_t order) override {
+        PutOptions(nullptr, type, order, ramp_angle(), ramp_spirality());
+    }
+};
+
+ScriptGradientRecorder& gradientRecorder() {
+    static ScriptGradientRecorder recorder;
+    return recorder;
+}
+
+} // namespace gradient_lines
+
+std::wstring RecordedGradientLibraryName(const std::wstring& key) { return gradient_lines::CommonToPlatform(key); }
+
+int32_t GradientAngleFromDegrees(double degrees) {
+    return int32_t(std::trunc(gradient_lines::kPi * degrees / 180.0 * 65536.0 + 0.5));
+}
+
+// Rounded to the nearest step on both sides of zero.
+int32_t GradientSpiralityFromText(double spirality) { return int32_t(std::lround(65536.0 * spirality)); }
+
+double GradientAngleDegrees(int32_t angle) { return double(angle) * 0.00274658203125 / gradient_lines::kPi; }
+
+void RecordGradientState(session_channel* channel) {
+    if (GradientLibrary* library = GradientLibrary::Current())
+        if (LibraryItem* selected = library->GetSelected(true))
+            gradient_lines::PutGradation(channel, gradient_lines::CommonToPlatform(library->GetKey()), selected->GetKey());
+    gradient_lines::PutOptions(channel, ramp_type_index(), GetEditItem().GradOrder, ramp_angle(), ramp_spirality());
+}
+
+void rec_capture_gradation(const std::wstring& key) {
+    unsigned char pascal[256];
+    gradient_lines::ToPascal(w_to_utf8(key), pascal);
+    rec_pascal_string(gradient_lines::kTokenCaptureGradation, pascal);
+}
+
+void rec_express_in_image() { rec_token(gradient_lines::kTokenExpressInImage); }
+
+void AttachGradientScripts() {
+    for (const gradient_lines::Face& f : gradient_lines::kFaces) attach_script_handler(f.name, f.handler);
+    Registered<IGradientRecorder>::set(&gradient_lines::gradientRecorder());
+}
+
+void DetachGradientScripts() {
+    for (const gradient_lines::Face& f : gradient_lines::kFaces) attach_script_handler(f.name, nullptr);
+    if (&Registered<IGradientRecorder>::get() == &gradient_lines::gradientRecorder()) Registered<IGradientRecorder>::set(nullptr);
+}

@@ -1,0 +1,199 @@
+// The gradient commands in the started program without a window: script lines
+// choose a gradient, capture one from the canvas and express the picture
+// through it; the menu items do the same; a recording of them replays to the
+// same pixels bit for bit; lines naming what is not there are refused.
+#include "app/headless_documents.h"
+#include "app/shell.h"
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_capture.h"
+#include "content/types/gradient_ramp.h"
+#include "content/types/typed_libraries.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "script/playback.h"
+#include "script/recording.h"
+#include "script/session.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace program_gradient_commands_test {
+
+namespace Content = Zantiq::Orvella::Content;
+using Content::Gradient;
+using Content::GradientLibrary;
+
+constexpr int kWidth = 120, kHeight = 40;
+
+class ProgramGradientCommands : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        // A user library of one known gradient, black to red.
+        const std::wstring folder = GradientLibrary().GetDefaultWritePath();
+        library = GradientLibrary::Open(folder, L"Test Ramps", true, true);
+        ASSERT_NE(library, nullptr);
+        auto* ramp = new Gradient(L"Red Ramp");
+        ramp->SetColourSamples({0x000000u, 0xFF0000u});
+        library->Add(ramp, false);
+        ramp->Save();
+        doc = Zantiq::Orvella::App::NewHeadlessDocument(kWidth, kHeight, "gradients");
+        ASSERT_NE(doc, nullptr);
+        Paint();
+    }
+    // Every row the same: green fading into blue from left to right, so the
+    // pixels darken towards the right.
+    static uint32_t Colour(int x) { return uint32_t(x) << 1 | uint32_t(255 - 2 * x) << 8; }
+    void Paint() {
+        std::vector<unsigned int> row(kWidth);
+        for (int x = 0; x < kWidth; ++x) row[std::size_t(x)] = Colour(x);
+        for (int y = 0; y < kHeight; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, kWidth, row.data()));
+    }
+    uint32_t Pixel(int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &pixel));
+        return pixel;
+    }
+    // The colour the current ramp gives a pixel of the picture as painted.
+    static uint32_t Expressed(uint32_t pixel) {
+        Content::test_update_ramp();
+        return Content::ExpressPixel(pixel, Content::sample_ramp());
+    }
+    Gradient* Item(const wchar_t* key) { return dynamic_cast<Gradient*>(library->GetItem(key)); }
+    std::vector<uint32_t> Samples(Gradient* g) { return g ? g->ColourSamples() : std::vector<uint32_t>{}; }
+    int Steps() { return countqueue(&doc->undo_queue); }
+
+    GradientLibrary* library = nullptr;
+};
+
+TEST_F(ProgramGradientCommands, ScriptLinesChooseCaptureAndExpress) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    EXPECT_EQ(GradientLibrary::Current(), library);
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Red Ramp");
+
+    // The whole canvas is wider than high: its top row becomes the samples,
+    // each pixel as read, mask byte included.
+    ASSERT_EQ(Play("capture_gradation \"Captured\"\n"), "");
+    Gradient* captured = Item(L"Captured");
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(captured->Revision, Content::kGradientCaptured);
+    EXPECT_EQ(captured->Samples, kWidth);
+    std::vector<uint32_t> top(kWidth);
+    for (int x = 0; x < kWidth; ++x) top[std::size_t(x)] = Colour(x);
+    EXPECT_EQ(Samples(captured), top);
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Captured") << "the captured gradient is the current one";
+
+    // Express through the red ramp: black end to red end, by brightness.
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const int steps = Steps();
+    const uint32_t before = Pixel(100, 7);
+    ASSERT_EQ(Play("express_in_image\n"), "");
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    for (int x : {0, 1, 60, 119}) {
+        const uint32_t expected = Expressed(Colour(x));
+        EXPECT_EQ(Pixel(x, 3), expected) << x;
+        EXPECT_EQ(expected & 0xFFFFu, 0u) << "a red ramp: green and blue stay 0";
+    }
+    EXPECT_NE(Pixel(100, 7), before);
+    EXPECT_LT(Pixel(119, 3) >> 16 & 0xFFu, Pixel(0, 3) >> 16 & 0xFFu) << "the darker, the nearer black";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Pixel(100, 7), before) << "Undo takes the express back";
+
+    // The order reversed: the darkest pixels now take the red end.
+    ASSERT_EQ(Play("gradation_options type 0 order 3 angle 45 spirality 2\n"), "");
+    EXPECT_EQ(Content::GetEditItem().GradOrder, 3);
+    EXPECT_EQ(Content::GetEditItem().Type, 0);
+    EXPECT_EQ(Content::ramp_angle(), 51472);
+    EXPECT_EQ(Content::ramp_spirality(), 131072);
+    ASSERT_EQ(shell->handle({"command", "MenuGradientsPal|Express_in_Image"}), "");
+    EXPECT_GT(Pixel(119, 3) >> 16 & 0xFFu, Pixel(0, 3) >> 16 & 0xFFu) << "the darker, the nearer red";
+    EXPECT_EQ(Pixel(60, 20), Expressed(Colour(60)));
+
+    // A selection 10 wide and 30 high: its left column, as the picture is now.
+    const uint32_t column = Pixel(40, 5);
+    ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{5, 40, 35, 50}, false));
+    ASSERT_EQ(Play("capture_gradation \"Column\"\n"), "");
+    ASSERT_NE(Item(L"Column"), nullptr);
+    EXPECT_EQ(Item(L"Column")->Samples, 30);
+    EXPECT_EQ(Samples(Item(L"Column"))[0] & 0xFFFFFFu, column & 0xFFFFFFu);
+    EXPECT_EQ(Samples(Item(L"Column"))[29] & 0xFFFFFFu, Pixel(40, 34) & 0xFFFFFFu);
+}
+
+TEST_F(ProgramGradientCommands, ExpressObeysTheSelection) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{10, 20, 30, 60}, false));
+    ASSERT_EQ(Play("express_in_image\n"), "");
+    EXPECT_EQ(Pixel(30, 15), Expressed(Colour(30))) << "inside";
+    // Outside, the colours stay (the mask byte holds the selection).
+    EXPECT_EQ(Pixel(10, 15) & 0xFFFFFFu, Colour(10)) << "left of the selection";
+    EXPECT_EQ(Pixel(30, 35) & 0xFFFFFFu, Colour(30)) << "below the selection";
+}
+
+TEST_F(ProgramGradientCommands, ARecordingReplaysToTheSamePixels) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const short storage = script_sessions().session_storage_type;
+    script_sessions().session_storage_type = 1; // a recording in memory
+    session_channel* channel = start_recording_session(true);
+    script_sessions().session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    // What the lines and the menu do is recorded as they do it.
+    ASSERT_EQ(Play("capture_gradation \"Taken\"\ngradation_options type 1 order 2 angle 30 spirality 1\n"), "");
+    ASSERT_EQ(shell->handle({"command", "MenuGradientsPal|Express_in_Image"}), "");
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    const std::string text = orvella_test::session_to_text(bytes);
+    for (const char* line : {"gradation \"Test Ramps\" \"Red Ramp\"\n", "capture_gradation \"Taken\"\n",
+                             "gradation_options type 1 order 2 angle   30.00 spirality  1.000\n", "express_in_image\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+    EXPECT_LT(text.find("capture_gradation"), text.find("express_in_image"));
+    EXPECT_EQ(text.find("gradation \"Test Ramps\" \"Taken\""), std::string::npos)
+        << "the capture line selects what it captures; no line names it before it exists\n" << text;
+    const std::vector<uint32_t> recorded = Read(doc);
+
+    // From the start again, with other options and another current gradient.
+    ASSERT_TRUE(library->SelectByKey(L"Red Ramp") != nullptr);
+    ASSERT_EQ(Play("gradation_options type 0 order 5 angle 200 spirality 3\n"), "");
+    Paint();
+    ASSERT_NE(Read(doc), recorded);
+    const std::string script = scratch.write("recorded.txt", text);
+    ASSERT_EQ(shell->handle({"play", script}), "");
+    EXPECT_EQ(Read(doc), recorded) << "the replay paints the same pixels";
+}
+
+TEST_F(ProgramGradientCommands, LinesNamingWhatIsNotThereChangeNothing) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const std::vector<uint32_t> before = Read(doc);
+    // A name too long for a gradient is not captured; the playback goes on.
+    ASSERT_EQ(Play("capture_gradation \"" + std::string(32, 'x') + "\"\n"), "");
+    EXPECT_EQ(library->ItemCount(), 1u);
+    // Lines the reader refuses play nothing.
+    EXPECT_NE(Play("gradation_options type 2 order 9000 angle 90 spirality 1\n"), "");
+    EXPECT_NE(Play("gradation_body \"Test Ramps\" \"Red Ramp\" size 3\n  hex_data  000000\n"), "");
+    EXPECT_EQ(Content::GetEditItem().GradOrder, 0);
+    // A gradient the library does not have: the user is asked (nobody here
+    // answers, which stops), nothing is selected and the rest is not played.
+    EXPECT_NE(Play("gradation \"Test Ramps\" \"Missing\"\nexpress_in_image\n"), "");
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Red Ramp");
+    EXPECT_EQ(Read(doc), before);
+
+    // With a layer selected the capture warns and makes nothing.
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    alerts.texts.clear();
+    ASSERT_EQ(Play("capture_gradation \"On Layer\"\n"), "");
+    EXPECT_EQ(Item(L"On Layer"), nullptr);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("deselect the layer"), std::string::npos) << alerts.texts[0];
+}
+
+} // namespace program_gradient_commands_test

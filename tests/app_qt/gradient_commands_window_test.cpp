@@ -1,0 +1,227 @@
+// Effects > Gradients in the program on screen: Capture Gradient asks for a
+// name (a name too long is warned about and asked again; Cancel captures
+// nothing), Express in Image maps the picture through the current gradient
+// in one undo step and the screen shows it, Save Gradient keeps the current
+// gradient under the name typed, or (after a question) replaces the gradient
+// of that name in its own stored row.
+#include "window_fixture.h"
+
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_capture.h"
+#include "content/types/gradient_ramp.h"
+#include "content/types/typed_libraries.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+
+#include <QDialog>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <string>
+#include <vector>
+
+namespace gradient_commands_window_test {
+namespace {
+
+using window_test::WindowTest;
+namespace Content = Zantiq::Orvella::Content;
+
+constexpr int kWidth = 80, kHeight = 30;
+
+class GradientWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        library = Content::GradientLibrary::Open(Content::GradientLibrary().GetDefaultWritePath(), L"Window Ramps",
+                                                 true, true);
+        ASSERT_NE(library, nullptr);
+        auto* ramp = new Content::Gradient(L"Blue Ramp");
+        ramp->SetColourSamples({0x000000u, 0x0000FFu});
+        library->Add(ramp, false);
+        ramp->Save();
+        NewDocumentInView(kWidth, kHeight);
+        if (HasFatalFailure()) return;
+        std::vector<unsigned int> row(kWidth);
+        for (int x = 0; x < kWidth; ++x) row[size_t(x)] = uint32_t(3 * x) << 16 | uint32_t(240 - 3 * x) << 8;
+        for (int y = 0; y < kHeight; ++y)
+            ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, kWidth, row.data()));
+        const std::string script = scratch.write(
+            "choose.txt", "is_orvella_3\nscript_version_number version 15\ngradation \"Window Ramps\" \"Blue Ramp\"\n");
+        ASSERT_EQ(shell->handle({"play", script}), "");
+        ASSERT_EQ(Content::GetEditItem().GetKey(), L"Blue Ramp");
+    }
+    uint32_t Pixel(int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
+        return pixel;
+    }
+    // The next dialog gets `text` in its name line and OK (or Cancel).
+    void AnswerName(const QString& dialogName, const QString& text, bool ok, QString* offered = nullptr) {
+        WhenDialogShows([=](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), dialogName);
+            const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+            if (lines.size() != 1) {
+                ADD_FAILURE() << lines.size() << " lines";
+                dialog.reject();
+                return;
+            }
+            if (offered) *offered = lines[0]->text();
+            lines[0]->setText(text);
+            Q_EMIT lines[0]->editingFinished();
+            if (ok) dialog.accept();
+            else dialog.reject();
+        });
+    }
+    void PlayOptions(int order) {
+        const std::string options = scratch.write(
+            "options.txt", "is_orvella_3\nscript_version_number version 15\ngradation_options type 2 order " +
+                               std::to_string(order) + " angle 10 spirality 1\n");
+        ASSERT_EQ(shell->handle({"play", options}), "");
+    }
+    // Save Gradient under `name`, answering its question with the first button.
+    void SaveAnsweringTheQuestion(const QString& name) {
+        WhenDialogShows([this, name](QDialog& dialog) {
+            const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+            ASSERT_EQ(lines.size(), 1);
+            lines[0]->setText(name);
+            Q_EMIT lines[0]->editingFinished();
+            WhenDialogShows([](QDialog& question) {
+                auto* box = qobject_cast<QMessageBox*>(&question);
+                ASSERT_NE(box, nullptr);
+                for (QAbstractButton* button : box->buttons()) {
+                    const QMessageBox::ButtonRole role = box->buttonRole(button);
+                    if (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole) {
+                        button->click();
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no button that agrees";
+                question.reject();
+            });
+            dialog.accept();
+        });
+        Menu("MenuGradientsPal|Save_Gradient");
+    }
+    Content::Gradient* Item(const wchar_t* key) { return dynamic_cast<Content::Gradient*>(library->GetItem(key)); }
+
+    Content::GradientLibrary* library = nullptr;
+};
+
+TEST_F(GradientWindow, CaptureExpressAndSaveFromTheMenus) {
+    // The top row of the picture (wider than high) becomes the gradient.
+    AnswerName(QStringLiteral("Capture Gradient"), QStringLiteral("Window Capture"), true);
+    Menu("MenuGradientsPal|Capture_Gradient");
+    ASSERT_EQ(dialogsShown, 1);
+    Content::Gradient* captured = Item(L"Window Capture");
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(captured->Samples, kWidth);
+    EXPECT_EQ(captured->ColourSamples()[10], Pixel(10, 0));
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Window Capture");
+    unsigned long iconSize = 0;
+    EXPECT_NE(captured->GetIcon(iconSize), nullptr) << "the new gradient has its icon";
+
+    // Express through the blue ramp, in one step the screen shows. Nobody
+    // attends the window again: the line plays to its end at once.
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    const std::string choose = scratch.write(
+        "blue.txt", "is_orvella_3\nscript_version_number version 15\ngradation \"Window Ramps\" \"Blue Ramp\"\n");
+    ASSERT_EQ(shell->handle({"play", choose}), "");
+
+    const int steps = countqueue(&document->undo_queue);
+    const uint32_t before = Pixel(40, 12);
+    Menu("MenuGradientsPal|Express_in_Image");
+    EXPECT_EQ(countqueue(&document->undo_queue), steps + 1);
+    Content::test_update_ramp();
+    EXPECT_EQ(Pixel(40, 12), Content::ExpressPixel(before, Content::sample_ramp()));
+    EXPECT_EQ(Pixel(40, 12) & 0xFFFF00u, 0u) << "a blue ramp";
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(Pixel(40, 12), before);
+    EXPECT_EQ(Mismatch(), "");
+
+    // Save: the current gradient's name is offered; another name keeps a copy.
+    QString offered;
+    AnswerName(QStringLiteral("Save Gradient"), QStringLiteral("Kept Blue"), true, &offered);
+    Menu("MenuGradientsPal|Save_Gradient");
+    ASSERT_EQ(dialogsShown, 2);
+    EXPECT_EQ(offered, QStringLiteral("Blue Ramp"));
+    Content::Gradient* kept = Item(L"Kept Blue");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->ColourSamples(), (std::vector<uint32_t>{0x000000u, 0x0000FFu}));
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Kept Blue");
+    EXPECT_EQ(library->ItemCount(), 3u);
+}
+
+TEST_F(GradientWindow, ATooLongNameIsAskedAgainAndCancelCapturesNothing) {
+    const std::size_t items = library->ItemCount();
+    WhenDialogShows([this](QDialog& dialog) {
+        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+        ASSERT_EQ(lines.size(), 1);
+        lines[0]->setText(QString(32, QLatin1Char('n')));
+        Q_EMIT lines[0]->editingFinished();
+        // The warning, then the dialog again, which is cancelled.
+        WhenDialogShows([this](QDialog& warning) {
+            EXPECT_NE(warning.objectName(), QStringLiteral("Capture Gradient"));
+            AnswerName(QStringLiteral("Capture Gradient"), QStringLiteral("ignored"), false);
+            warning.accept();
+        });
+        dialog.accept();
+    });
+    Menu("MenuGradientsPal|Capture_Gradient");
+    EXPECT_EQ(dialogsShown, 3);
+    EXPECT_EQ(library->ItemCount(), items);
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Blue Ramp");
+}
+
+TEST_F(GradientWindow, SavingUnderATakenNameReplacesThatGradientOnly) {
+    // Another gradient to save over, from the Blue Ramp.
+    AnswerName(QStringLiteral("Save Gradient"), QStringLiteral("Spare"), true);
+    Menu("MenuGradientsPal|Save_Gradient");
+    ASSERT_EQ(dialogsShown, 1);
+    Content::Gradient* spare = Item(L"Spare");
+    Content::Gradient* blue = Item(L"Blue Ramp");
+    ASSERT_NE(spare, nullptr);
+    ASSERT_NE(blue, nullptr);
+    const int spareRow = spare->GetIndex(), blueRow = blue->GetIndex();
+    ASSERT_NE(spareRow, blueRow);
+
+    // The current gradient (Spare, now) changed, then saved under the Blue
+    // Ramp's name: the question, then the Blue Ramp is replaced in its own
+    // row and the Spare stays as it was stored.
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    PlayOptions(4);
+    ASSERT_EQ(Content::GetEditItem().GetKey(), L"Spare");
+    SaveAnsweringTheQuestion(QStringLiteral("Blue Ramp"));
+    EXPECT_EQ(dialogsShown, 3) << "the name, then the question";
+    EXPECT_EQ(library->ItemCount(), 2u);
+    blue = Item(L"Blue Ramp");
+    spare = Item(L"Spare");
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(blue->Type, 2);
+    EXPECT_EQ(blue->GradOrder, 4);
+    EXPECT_EQ(blue->GetIndex(), blueRow) << "the Blue Ramp keeps its row";
+    EXPECT_EQ(spare->GetIndex(), spareRow);
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Blue Ramp") << "the saved gradient is the current one";
+
+    // The current gradient's own name in other letters saves over it.
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    PlayOptions(1);
+    SaveAnsweringTheQuestion(QStringLiteral("blue RAMP"));
+    EXPECT_EQ(dialogsShown, 5);
+    EXPECT_EQ(library->ItemCount(), 2u);
+    ASSERT_NE(Item(L"Blue Ramp"), nullptr);
+    EXPECT_EQ(Item(L"Blue Ramp")->GradOrder, 1);
+
+    // Read again from the store, both are there as saved.
+    library->ReloadItems();
+    ASSERT_NE(Item(L"Spare"), nullptr);
+    ASSERT_NE(Item(L"Blue Ramp"), nullptr);
+    EXPECT_EQ(Item(L"Blue Ramp")->GradOrder, 1);
+    EXPECT_EQ(Item(L"Spare")->GradOrder, 0);
+}
+
+} // namespace
+} // namespace gradient_commands_window_test
