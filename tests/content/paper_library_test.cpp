@@ -518,7 +518,7 @@ TEST(PaperMaking, CapturedGrainIsCrossFadedAndCutToTile) {
 }
 
 // A halftone screen is a square of whole cells; other spot types and
-// periods are refused.
+// periods or angles that are no numbers are refused.
 TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
     struct Case {
         float period, angle;
@@ -544,7 +544,7 @@ TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
     Paper paper(L"bad");
     EXPECT_FALSE(paper.MakeFromPattern(8, 0, 9));
     EXPECT_FALSE(paper.MakeFromPattern(8, 0, 0));
-    EXPECT_FALSE(paper.MakeFromPattern(1, 0, 1));
+    EXPECT_FALSE(paper.MakeFromPattern(8, INFINITY, 1));
     EXPECT_FALSE(paper.MakeFromPattern(std::nanf(""), 0, 1));
     EXPECT_EQ(paper.Width(), 0);
 }
