@@ -14,10 +14,12 @@
 #include "databinding/data_source_registry.h"
 #include "fileio/riff_document.h"
 #include "databinding/typed_data_source.h"
+#include "databinding/events.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
+#include "platform/ui/mouse_event_arguments.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "script/vocabulary.h"
@@ -284,6 +286,67 @@ TEST_F(ProgramPatterns, MakePaperMakesTheChosenHalftoneScreen) {
     dialogs.work = [] { return 0; };
     ASSERT_EQ(shell->handle({"command", "MenuPapersPal|Make_Paper"}), "");
     EXPECT_EQ(papers->ItemCount(), count);
+}
+
+} // namespace program_patterns_test
+
+namespace program_patterns_test {
+
+// The tile and shift figures, and the preview's tiling: plain tiles repeat
+// every tile width from the left edge; shifted rows move each band of tile
+// rows by the shift against the band above.
+TEST(PatternPreview, TilesShiftsAndBands) {
+    using Orvella::App::PatternShiftPixels;
+    using Orvella::App::PatternTileSize;
+    EXPECT_EQ(PatternTileSize(400, 100).columns, 40);
+    EXPECT_EQ(PatternTileSize(400, 100).rows, 10);
+    EXPECT_EQ(PatternTileSize(100, 300).columns, 13);
+    EXPECT_EQ(PatternTileSize(100, 300).rows, 40);
+    EXPECT_EQ(PatternShiftPixels(2, 0.5, 401, 10), 201);
+    EXPECT_EQ(PatternShiftPixels(1, 0.5, 401, 10), 0);
+    EXPECT_EQ(PatternShiftPixels(3, 0.25, 10, 100), 25);
+
+    const int side = 160, size = 40;
+    Pixels tile(size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) tile[size_t(y) * size + size_t(x)] = uint32_t(y << 8 | x);
+    Pixels plain, shifted;
+    Orvella::App::RenderPatternPreview(tile, size, size, 0.5f, 1, 0, 0, side, plain);
+    Orvella::App::RenderPatternPreview(tile, size, size, 0.5f, 2, 0, 0, side, shifted);
+    for (int y = 0; y < side; y += 7)
+        for (int x = 0; x < side; x += 3) {
+            EXPECT_EQ(plain[size_t(y) * side + size_t(x)], uint32_t((y % size) << 8 | (x % size))) << x << "," << y;
+            const int band = y / size;
+            const int column = (x + (band % 2 ? size / 2 : 0)) % size;
+            EXPECT_EQ(shifted[size_t(y) * side + size_t(x)], uint32_t((y % size) << 8 | column)) << x << "," << y;
+        }
+}
+
+// Dragging the preview pans the tiling; a pan that would land on a whole
+// tile moves one pixel further the same way.
+TEST_F(ProgramPatterns, DraggingThePreviewPansItPastWholeTiles) {
+    Orvella::App::CapturePatternDialog dialog;
+    Pixels before, after;
+    dialogs.work = [&] {
+        before = dialog.previewPixels();
+        const int rows = dialog.tileRows();
+        auto fire = [](const char* name, int x, int y) {
+            DB::Event event;
+            const Orvella::Framework::MouseEventArguments at(x, y);
+            if (DB::EventResponderRegistry::instance()->bind(name, &event)) event.fireEvent(nullptr, &at);
+        };
+        fire("capture-pattern-preview-onMouseDown", 10, 10);
+        fire("capture-pattern-preview-onDrag", 13, 10 + rows);
+        EXPECT_EQ(dialog.panY(), rows + 1) << "past the whole tile";
+        EXPECT_EQ(dialog.panX(), -3);
+        fire("capture-pattern-preview-onMouseUp", 13, 10 + rows);
+        after = dialog.previewPixels();
+        return 0;
+    };
+    std::string error;
+    EXPECT_TRUE(dialog.execute(false, nullptr, error)) << error;
+    EXPECT_EQ(before.size(), 160u * 160u);
+    EXPECT_NE(before, after) << "the preview follows the pan";
 }
 
 } // namespace program_patterns_test
