@@ -520,6 +520,12 @@ public:
     }
     bool definePattern(bool keep) override { return do_define_pattern(keep, kTokenDefinePattern); }
     bool togglePattern() override { return toggle_pattern(false); }
+    bool checkOutPattern() override {
+        std::string error;
+        if (check_out_pattern(error)) return true;
+        Report("the script's pattern was not checked out: " + error);
+        return false;
+    }
     bool patternOptions(short type, int32_t offset) override {
         picture* pattern = CurrentPatternPicture();
         if (!pattern || type < 0 || type > 2) return false;

@@ -29,6 +29,7 @@ constexpr short kTokenCapturePattern = 128;
 constexpr short kTokenDefinePattern = 129;
 constexpr short kTokenPatternOptions = 253;
 constexpr short kTokenTogglePattern = 289;
+constexpr short kTokenCheckOutPattern = 302;
 constexpr uint32_t kBareLength = 8;
 constexpr uint32_t kOptionsLength = 14;
 
@@ -144,10 +145,12 @@ bool CaptureProc(short request, session_channel* channel, token_header* header, 
     }
 }
 
-// The bare tokens: define_pattern and toggle_pattern.
+// The bare tokens: define_pattern, toggle_pattern and check_out_pattern.
 template <short Token>
 bool BareProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    const char* keyword = Token == kTokenDefinePattern ? "define_pattern\n" : "toggle_pattern\n";
+    const char* keyword = Token == kTokenDefinePattern   ? "define_pattern\n"
+                          : Token == kTokenTogglePattern ? "toggle_pattern\n"
+                                                         : "check_out_pattern\n";
     switch (request) {
     case kRequestParse:
         if (!text || !assure_eol(text)) return false;
@@ -157,6 +160,7 @@ bool BareProc(short request, session_channel* channel, token_header* header, cha
     case kRequestReplay:
         if (!header || header->length != kBareLength) return false;
         if (Token == kTokenDefinePattern) return PatternScriptHost::get().definePattern(false);
+        if (Token == kTokenCheckOutPattern) return PatternScriptHost::get().checkOutPattern();
         return PatternScriptHost::get().togglePattern();
     default: return true;
     }
@@ -225,6 +229,7 @@ const Face kFaces[] = {
     {"proc_define_pattern", BareProc<kTokenDefinePattern>},
     {"proc_toggle_pattern", BareProc<kTokenTogglePattern>},
     {"proc_pattern_options", OptionsProc},
+    {"proc_check_out_pattern", BareProc<kTokenCheckOutPattern>},
 };
 
 } // namespace

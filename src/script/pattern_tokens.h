@@ -1,5 +1,6 @@
 // The script lines of pattern capture and the clone pattern: "capture_pattern",
-// "define_pattern", "toggle_pattern" and "pattern_options", their tokens, and
+// "define_pattern", "toggle_pattern", "pattern_options" and
+// "check_out_pattern", their tokens, and
 // the recorders the capture and the pattern settings call. Playing a line
 // asks the host that the program registers (the capture needs the document,
 // the selection and the pattern library, which live above the scripts).
@@ -27,13 +28,15 @@ public:
     // clone source a frame stack is applying.
     virtual bool definePattern(bool /*keep*/) { return false; }
     virtual bool togglePattern() { return false; }
+    // Opens the selected pattern as a new document, the clone source.
+    virtual bool checkOutPattern() { return false; }
     // The current pattern's wrap type (0..2, wrap type - 1) and its offset
     // as a 16.16 fraction of its width or height.
     virtual bool patternOptions(short /*type*/, int32_t /*offset*/) { return false; }
 };
 using PatternScriptHost = Registered<IPatternScriptHost>;
 
-// Attaches the four handlers to the vocabulary; Detach takes them off.
+// Attaches the five handlers to the vocabulary; Detach takes them off.
 void AttachPatternScripts();
 void DetachPatternScripts();
 

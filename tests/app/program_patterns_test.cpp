@@ -146,7 +146,11 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
 
     // Check Out Pattern: a new document of the pattern, the clone source.
     canvas* first = doc;
-    ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
+        EXPECT_NE(channel.text().find("check_out_pattern"), std::string::npos) << "the check-out is recorded";
+    }
     canvas* opened = canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, first);
     ASSERT_NE(opened, nullptr);
@@ -155,6 +159,13 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
     EXPECT_EQ(Colours(opened), painted);
     EXPECT_EQ(::clone_source, opened);
     EXPECT_TRUE(Orvella::Document::close_document(opened, false));
+    // Its line checks the selected pattern out again.
+    ASSERT_EQ(Play("checkout.txt", "check_out_pattern\n"), "");
+    canvas* again = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->is_pattern);
+    EXPECT_EQ(Colours(again), painted);
+    if (again != first) EXPECT_TRUE(Orvella::Document::close_document(again, false));
 
     // The shipped patterns hold pictures too.
     for (const wchar_t* key : {L"Checker", L"Bricks", L"Dots", L"Stripes"}) {
