@@ -2267,6 +2267,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
         const wchar_t* file;
         std::function<Content::LibraryCollection&()> collection;
         std::function<bool(const std::wstring&)> make;
+        const wchar_t* shipped = nullptr; // the installed library the program ships, if any
     };
     const auto maker = [](auto* library) {
         using Library = std::remove_pointer_t<decltype(library)>;
@@ -2286,7 +2287,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
          maker((Content::GradientLibrary*)nullptr)},
         {"MenuPatternPal", "Import", "Export", "RestoreDefault", "Remove", L"Sprays.patterns",
          [] () -> Content::LibraryCollection& { return Content::PatternLibrary::Collection(); },
-         maker((Content::PatternLibrary*)nullptr)},
+         maker((Content::PatternLibrary*)nullptr), L"Orvella Patterns"},
     };
     for (const Type& type : types) {
         SCOPED_TRACE(type.panel);
@@ -2299,7 +2300,9 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
         answers.choose = L"Sprays";
         answers.fileName = type.file;
         EXPECT_EQ(shell->handle({"command", command(type.exportKey)}), "");
-        EXPECT_EQ(answers.offered, (std::vector<std::wstring>{L"Sprays", L"Washes"}));
+        std::vector<std::wstring> everyLibrary{L"Sprays", L"Washes"};
+        if (type.shipped) everyLibrary.insert(everyLibrary.begin(), type.shipped);
+        EXPECT_EQ(answers.offered, everyLibrary);
         ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/exchange/" + w_to_utf8(type.file)));
 
         EXPECT_EQ(shell->handle({"command", command(type.importKey)}), "");
@@ -2315,7 +2318,9 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
             const int before = answers.choosers;
             EXPECT_EQ(shell->handle({"command", command(type.restoreKey)}), "");
             EXPECT_EQ(answers.choosers, before + 1);
-            EXPECT_TRUE(answers.offered.empty()) << "only installed libraries are restored";
+            const std::vector<std::wstring> installed =
+                type.shipped ? std::vector<std::wstring>{type.shipped} : std::vector<std::wstring>{};
+            EXPECT_EQ(answers.offered, installed) << "only installed libraries are restored";
         }
     }
 }
