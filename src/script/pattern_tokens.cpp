@@ -234,6 +234,17 @@ const Face kFaces[] = {
 
 } // namespace
 
+script_handler PatternTokenHandler(uint16_t token) {
+    switch (token) {
+    case kTokenCapturePattern: return CaptureProc;
+    case kTokenDefinePattern: return BareProc<kTokenDefinePattern>;
+    case kTokenTogglePattern: return BareProc<kTokenTogglePattern>;
+    case kTokenPatternOptions: return OptionsProc;
+    case kTokenCheckOutPattern: return BareProc<kTokenCheckOutPattern>;
+    default: return nullptr;
+    }
+}
+
 void AttachPatternScripts() {
     for (const Face& f : kFaces) attach_script_handler(f.name, f.handler);
 }

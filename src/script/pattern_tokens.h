@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/core/registered.h"
+#include "script/vocabulary.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,10 @@ public:
     virtual bool patternOptions(short /*type*/, int32_t /*offset*/) { return false; }
 };
 using PatternScriptHost = Registered<IPatternScriptHost>;
+
+// The handler of a pattern token number (128, 129, 253, 289, 302); null
+// for another number.
+script_handler PatternTokenHandler(uint16_t token);
 
 // Attaches the five handlers to the vocabulary; Detach takes them off.
 void AttachPatternScripts();
