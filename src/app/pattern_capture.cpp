@@ -173,8 +173,6 @@ CapturePatternDialog::~CapturePatternDialog() {
 
 void CapturePatternDialog::onNameChanged(const DataBinding::IDataSource*) {
     mNameValue = mName.getValue();
-    TKvoStringUTF8 text(mNameValue);
-    mNameUsable.setValue(!mNameValue.empty() && text.IsFolderNameCompliant(), nullptr);
 }
 
 void CapturePatternDialog::onWrapChanged(const DataBinding::IDataSource*) {
@@ -218,9 +216,9 @@ void CapturePatternDialog::renderPreview() {
     const int wrap = std::clamp(int(TKvoStringUTF8(mWrapValue).ToInt32()), 1, 3);
     RenderPatternPreview(mTilePixels, mTileRows, mTileColumns, mShiftValue, wrap, mPanX, mPanY, kPreviewSide,
                          mPreviewPixels);
-    // A partial capture's pixels carry their selection in the top byte.
-    if (mPartial) mPreviewImage.fromRawPixelsInvertedAlpha(kPreviewSide, kPreviewSide, mPreviewPixels.data());
-    else mPreviewImage.fromRawPixels(kPreviewSide, kPreviewSide, mPreviewPixels.data(), 0xFF000000u);
+    // The top byte of a canvas pixel is its selection mask, not its
+    // transparency: the preview shows the colours, opaque.
+    mPreviewImage.fromRawPixels(kPreviewSide, kPreviewSide, mPreviewPixels.data(), 0xFF000000u);
     mPreview.notify(nullptr);
 }
 
@@ -254,7 +252,6 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
             current = document->selected_cruiser;
         }
         mSource = dynamic_cast<picture*>(current);
-        mLayerSource = mSource != nullptr;
         mRect = document->effect_rect;
     }
     if (!mSource) {
@@ -271,7 +268,6 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
         error = "there is nothing to capture";
         return false;
     }
-    mPartial = w != mSource->width || h != mSource->height;
     const TileSize tile = PatternTileSize(w, h, kTileLimit);
     mTileRows = tile.rows;
     mTileColumns = tile.columns;
@@ -416,8 +412,10 @@ bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::stri
     bool copied = true;
     for (int y = 0; y < h && copied; ++y) {
         unsigned int* line = pixels.data() + std::size_t(y) * std::size_t(w);
-        copied = tile_store::get_row(source->pixel_db.get(), y, 0, w, line) &&
-                 tile_store::put_row(document->pixel_db.get(), y, 0, w, line);
+        copied = tile_store::get_row(source->pixel_db.get(), y, 0, w, line);
+        // The pattern keeps the colours; a document's top byte would be a selection.
+        for (int x = 0; x < w; ++x) line[x] &= 0x00FFFFFFu;
+        copied = copied && tile_store::put_row(document->pixel_db.get(), y, 0, w, line);
     }
     std::ostringstream stream(std::ios::binary);
     std::string writeError;

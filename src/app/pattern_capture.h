@@ -93,7 +93,6 @@ private:
     DataBinding::DataSource<std::wstring> mName{kPatternNameSource, std::wstring(), false};
     DataBinding::DataSource<float> mShift{kPatternShiftSource, 0.0f, false};
     DataBinding::DataSource<std::wstring> mWrap{kPatternWrapSource, L"1", false};
-    DataBinding::DataSource<bool> mNameUsable{"dlg-capture-pattern-name-usable", false, false};
     Utility::ImageBuffer mPreviewImage;
     DataBinding::DataSource<Utility::ImageBuffer*> mPreview{kPatternPreviewSource, &mPreviewImage, false};
     DataBinding::ReflectBinding<CapturePatternDialog> mNameBinding, mWrapBinding, mShiftBinding;
@@ -104,8 +103,6 @@ private:
     std::wstring mWrapValue = L"1";
     std::vector<uint32_t> mPreviewPixels;
     std::vector<uint32_t> mTilePixels;
-    bool mPartial = false;
-    bool mLayerSource = false;
     int mPanX = 0, mPanY = 0;
     Rect mRect{};
     int mTileRows = 0, mTileColumns = 0;
