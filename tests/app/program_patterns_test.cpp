@@ -224,6 +224,17 @@ TEST_F(ProgramPatterns, TheLinesCaptureDefineToggleAndSetThePattern) {
     ASSERT_EQ(Play("again.txt", "capture_pattern wrap_around 0 half_drop_offset 0 name \"Scripted\"\n"), "");
     EXPECT_EQ(scripted->Field("WrapType"), "1");
     EXPECT_TRUE(alerts.texts.empty());
+    // The same capture twice stores the same bytes.
+    const auto bytesOf = [&](const wchar_t* key) {
+        auto* item = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(key));
+        unsigned long size = 0;
+        const unsigned char* data = item ? item->GetData(size) : nullptr;
+        return data ? std::vector<unsigned char>(data, data + size) : std::vector<unsigned char>();
+    };
+    const std::vector<unsigned char> first = bytesOf(L"Scripted");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(Play("same.txt", "capture_pattern wrap_around 0 half_drop_offset 0 name \"Scripted\"\n"), "");
+    EXPECT_EQ(bytesOf(L"Scripted"), first);
     // A bare line captures under the default name, rectangular.
     ASSERT_EQ(Play("bare.txt", "capture_pattern\n"), "");
     ASSERT_NE(library->GetItem(L"Untitled"), nullptr);
