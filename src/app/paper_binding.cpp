@@ -4,6 +4,8 @@
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
+#include "app/make_paper_dialog.h"
+#include "app/pattern_capture.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
@@ -193,12 +195,12 @@ template <bool (Content::LibraryItem::*Operation)()> void SelectedPaperCommand(c
         if (Content::LibraryItem* paper = library->GetSelected(true)) (void)(paper->*Operation)();
 }
 
-// The make-paper command: a round-dot halftone screen of period 8 at 45
-// degrees, named after the paper library's next free key.
+// The make-paper command: the make-paper dialog, whose paper joins the
+// current paper library.
 void MakePaperCommand(const CMDParams&) {
-    const PaperLibrary* library = PaperLibrary::Current();
-    if (!library || !Content::Paper::Make(library->GetUniqueKeySimilarTo(L"Halftone"), 8.0f, 0.7853982f, 1))
-        Missing<IShellReporter>().report("no paper was made: no paper library is open");
+    MakePaperTextureDialog dialog;
+    std::string error;
+    if (!dialog.run(error)) Missing<IShellReporter>().report("no paper was made: " + error);
 }
 
 // The capture-paper command: the selection becomes a new paper named after
@@ -246,6 +248,7 @@ public:
     void RecordInitialState(session_channel* channel) override {
         RecordGrainState(channel);
         RecordGradientState(channel);
+        RecordPatternOptions(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }
@@ -366,6 +369,7 @@ int InitializeContentLibraries(bool reset) {
     attach_command("MenuPapersPal|CaptureCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::CaptureIcon>,
                    nullptr);
     AttachContentLibraryCommands();
+    AttachPatternCommands();
     Content::ContentRoots roots;
     // The installation is the folder that holds the resources folder.
     const std::string resources = Framework::ICombinedServices::resourcesFolder();

@@ -2034,9 +2034,15 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");
     ASSERT_NE(papers->GetSelected(true), nullptr);
     EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Captured Paper");
-    // A halftone paper, and the shipped papers leave nothing to remove.
+    // A halftone paper, confirmed in the make-paper dialog under its default
+    // name, and the shipped papers leave nothing to remove.
+    struct Confirm : Content::ILibraryDialogs {
+        int runDialog(const std::wstring&) override { return 1; }
+    } confirm;
+    Content::ILibraryDialogs* shellDialogs = Registered<Content::ILibraryDialogs>::set(&confirm);
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Make_Paper"}), "");
-    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Halftone");
+    Registered<Content::ILibraryDialogs>::set(shellDialogs);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Untitled");
     EXPECT_FALSE(is_command_enabled("MenuPapersPal|Remove_Paper_Library", ""));
 }
 
@@ -2282,7 +2288,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
          maker((Content::GradientLibrary*)nullptr), L"Orvella Gradients"},
         {"MenuPatternPal", "Import", "Export", "RestoreDefault", "Remove", L"Sprays.patterns",
          [] () -> Content::LibraryCollection& { return Content::PatternLibrary::Collection(); },
-         maker((Content::PatternLibrary*)nullptr)},
+         maker((Content::PatternLibrary*)nullptr), L"Orvella Patterns"},
     };
     for (const Type& type : types) {
         SCOPED_TRACE(type.panel);

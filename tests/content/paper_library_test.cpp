@@ -518,7 +518,7 @@ TEST(PaperMaking, CapturedGrainIsCrossFadedAndCutToTile) {
 }
 
 // A halftone screen is a square of whole cells; other spot types and
-// periods are refused.
+// periods or angles that are no numbers are refused.
 TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
     struct Case {
         float period, angle;
@@ -544,7 +544,7 @@ TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
     Paper paper(L"bad");
     EXPECT_FALSE(paper.MakeFromPattern(8, 0, 9));
     EXPECT_FALSE(paper.MakeFromPattern(8, 0, 0));
-    EXPECT_FALSE(paper.MakeFromPattern(1, 0, 1));
+    EXPECT_FALSE(paper.MakeFromPattern(8, INFINITY, 1));
     EXPECT_FALSE(paper.MakeFromPattern(std::nanf(""), 0, 1));
     EXPECT_EQ(paper.Width(), 0);
 }
@@ -725,6 +725,45 @@ TEST(StoredLibraries, EachTypeOpensSwitchesAndRemovesInItsOwnFolder) {
     OpenSwitchAndRemove<WeaveLibraryTraits>("Weaves");
     OpenSwitchAndRemove<GradientLibraryTraits>("Gradients");
     OpenSwitchAndRemove<PatternLibraryTraits>("Patterns");
+}
+
+// The header fields of a stored item's own type (a pattern's wrap type and
+// offset) are kept as read, written back when it is saved and copied with it.
+TEST(StoredLibraries, APatternsOwnHeaderFieldsOutliveSavingLoadingAndCopying) {
+    ScratchFolder scratch{"orvella-fields-"};
+    ContentsManager manager;
+    ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
+                                  WideText(scratch.folder("data") + "/")},
+                                 kResetNone),
+              0);
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    {
+        StoredItem<PatternLibraryTraits> item(L"bricks");
+        item.SetField("WrapType", "2");
+        item.SetField("Offset", "32");
+        item.Save(WideText(scratch.folder("app/Resources/Patterns/Shipped") + "/"), L"Default.pattern");
+    }
+    ASSERT_TRUE(PatternLibrary::OpenAll(L"Shipped"));
+    auto* read = dynamic_cast<StoredItem<PatternLibraryTraits>*>(PatternLibrary::Current()->GetItem(L"bricks"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Field("WrapType"), "2");
+    EXPECT_EQ(read->Field("Offset"), "32");
+    EXPECT_EQ(read->Field("key"), "") << "the base's own fields stay the base's";
+    EXPECT_EQ(read->Field("Missing"), "");
+    std::unique_ptr<LibraryItem> copy(read->Clone());
+    auto* copied = dynamic_cast<StoredItem<PatternLibraryTraits>*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Field("Offset"), "32");
+    // Changed and saved into the user's store, the field reads back changed.
+    read->SetField("Offset", "7");
+    read->Save();
+    PatternLibrary::Finalize();
+    ASSERT_TRUE(PatternLibrary::OpenAll(L"Shipped"));
+    read = dynamic_cast<StoredItem<PatternLibraryTraits>*>(PatternLibrary::Current()->GetItem(L"bricks"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Field("Offset"), "7");
+    EXPECT_EQ(read->Field("WrapType"), "2");
+    PatternLibrary::Finalize();
 }
 
 // The gradients share their selected item through the collection's id

@@ -92,8 +92,10 @@ public:
     bool CreateFromGrey(const unsigned char* grey, int width, int height, float crossfade);
     // The grain as a square halftone screen of the period (pixels), angle
     // (radians) and spot type (1 round, 2 euclidean, 3 line, 4 diamond,
-    // 5 square, 6 circle, 7 ellipse, 8 triangle); the icon is drawn. False,
-    // the item unchanged, for another spot type or a period outside 2..256.
+    // 5 square, 6 circle, 7 ellipse, 8 triangle; see MakeHalftone); the icon
+    // is drawn. False, the item unchanged, for another spot type, a period or
+    // angle that is no finite number, or no memory for even a quarter-turn
+    // screen (after the out-of-memory alert).
     bool MakeFromPattern(float period, float angle, short spotType);
     // Writes the stored grain as a grey PNG; false when there is none or the
     // file cannot be written.

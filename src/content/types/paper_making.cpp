@@ -1,6 +1,7 @@
 // New papers: a grain captured from a grey image with its edges cross-faded
 // so it tiles without a seam, and a grain made as a halftone screen.
 #include "content/types/base_paper.h"
+#include "content/types/halftone.h"
 #include "content/types/paper.h"
 #include "content/types/typed_libraries.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 namespace Zantiq::Orvella::Content {
@@ -16,7 +16,6 @@ namespace Zantiq::Orvella::Content {
 namespace {
 
 constexpr int kLargestGrain = 32767;
-constexpr int kLargestScreen = 1024;
 
 // The cross-fade weights: 1.0 (65536) at the edge falling as cos² to 0 at o.
 std::vector<std::int64_t> FadeRamp(int overlap) {
@@ -33,25 +32,6 @@ std::vector<std::int64_t> FadeRamp(int overlap) {
 int Blend(int a, int b, std::int64_t weight) {
     const std::int64_t moved = (std::int64_t(b - a) * weight + 32768);
     return a + int(moved >= 0 ? moved / 65536 : -((-moved + 65535) / 65536));
-}
-
-// The value of a spot function at (x, y) of the cell, both in -1..1; the
-// result is in -1..1, higher near the spot's centre.
-double Spot(short type, double x, double y) {
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    switch (type) {
-    case 1: return 1.0 - (x * x + y * y);
-    case 2:
-        if (ax + ay <= 1.0) return 1.0 - (x * x + y * y);
-        return (ax - 1.0) * (ax - 1.0) + (ay - 1.0) * (ay - 1.0) - 1.0;
-    case 3: return 1.0 - 2.0 * ay;
-    case 4: return 1.0 - (ax + ay);
-    case 5: return 1.0 - 2.0 * std::max(ax, ay);
-    case 6: return 1.0 - 2.0 * std::min(1.0, std::sqrt(x * x + y * y));
-    case 7: return 1.0 - std::min(2.0, x * x + (y * y) / 0.49);
-    case 8: return 1.0 - std::max(2.0 * ay - 1.0 + ax, 2.0 * ax - 1.0 + ay) - 0.5;
-    default: return 0.0;
-    }
 }
 
 // A file name for the paper's store: no folder part, nothing that names the
@@ -104,32 +84,7 @@ bool BasePaper::CreateFromGrey(const unsigned char* grey, int width, int height,
 }
 
 bool BasePaper::MakeFromPattern(float period, float angle, short spotType) {
-    if (spotType < 1 || spotType > 8 || !(period >= 2.0f && period <= 256.0f) || !std::isfinite(angle))
-        return false;
-    // The screen's cell vector in whole pixels, so that a square of side
-    // (a² + b²) / gcd(a, b) holds whole cells and tiles without a seam.
-    int a = int(std::lround(period * std::cos(angle)));
-    int b = int(std::lround(period * std::sin(angle)));
-    if (a == 0 && b == 0) a = 1;
-    long side = (long(a) * a + long(b) * b) / std::gcd(std::abs(a), std::abs(b));
-    if (side > kLargestScreen) { // an angle that would need a huge tile: the screen turns square
-        a = int(std::lround(period));
-        b = 0;
-        side = a;
-    }
-    const double norm = double(long(a) * a + long(b) * b);
-    std::vector<unsigned char> screen(std::size_t(side) * std::size_t(side));
-    for (long y = 0; y < side; ++y)
-        for (long x = 0; x < side; ++x) {
-            // The position in the cell, each coordinate in -1..1.
-            const double u = (double(x) * a + double(y) * b) / norm;
-            const double v = (double(y) * a - double(x) * b) / norm;
-            const double cu = 2.0 * (u - std::floor(u)) - 1.0;
-            const double cv = 2.0 * (v - std::floor(v)) - 1.0;
-            const double s = std::clamp(Spot(spotType, cu, cv), -1.0, 1.0);
-            screen[std::size_t(y) * std::size_t(side) + std::size_t(x)] = (unsigned char)std::lround((s + 1.0) * 127.5);
-        }
-    if (!AssignGrain(screen.data(), int(side), int(side))) return false;
+    if (!MakeHalftone(this, period, angle, spotType)) return false;
     CreateIcon();
     return true;
 }

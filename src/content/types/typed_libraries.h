@@ -59,9 +59,37 @@ public:
     LibraryItem* Clone() override {
         auto copy = std::make_unique<StoredItem>();
         *copy = *this;
+        copy->mFields = mFields;
         return copy.release();
     }
     std::unique_ptr<IContentCommand> GetCommand() const override;
+
+    // The header fields of the type's own (a pattern's "WrapType" and
+    // "Offset"), kept as read and written back as they are.
+    void SaveAttributes(Attributes& attributes) const override {
+        DBLibraryItem::SaveAttributes(attributes);
+        for (const auto& [name, value] : mFields) attributes.emplace(name, value);
+    }
+    void LoadAttributes(Attributes& attributes) override {
+        DBLibraryItem::LoadAttributes(attributes);
+        Attributes own;
+        DBLibraryItem::SaveAttributes(own);
+        mFields.clear();
+        for (const auto& [name, value] : attributes)
+            if (!own.count(name)) mFields[name] = value;
+    }
+    // A field of the type's own; empty when the header has none.
+    std::string Field(const std::string& name) const {
+        const auto found = mFields.find(name);
+        return found == mFields.end() ? std::string() : found->second;
+    }
+    void SetField(const std::string& name, const std::string& value) {
+        mFields[name] = value;
+        SetHeaderChanged(true);
+    }
+
+private:
+    Attributes mFields;
 };
 
 struct NozzleLibraryTraits;

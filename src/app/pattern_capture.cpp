@@ -1,0 +1,559 @@
+// Patterns from the document: the capture through its dialog (or a played
+// script's values), the define and toggle steps that make the document the
+// wrapping clone source, the check-out of a pattern item, the pattern items'
+// stored form (a native document with the wrap type and shift in the
+// header), and the menu commands and script host that reach them.
+#include "app/pattern_capture.h"
+
+#include "app/missing_services.h"
+#include "canvasedit/flip_operations.h"
+#include "commands/command_table.h"
+#include "content/content_services.h"
+#include "content/types/typed_libraries.h"
+#include "document/documents.h"
+#include "fileio/riff_document.h"
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/neighbour.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/ui/mouse_event_arguments.h"
+#include "resample/resizepic.h"
+#include "resources/alerts.h"
+#include "brush/engine/clone_mapping.h"
+#include "script/pattern_tokens.h"
+#include "script/session.h"
+#include "selection/selection_marquee.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using Content::PatternLibrary;
+using PatternItem = Content::StoredItem<Content::PatternLibraryTraits>;
+
+constexpr short kTokenDefinePattern = 129;
+constexpr short kTokenTogglePattern = 289;
+constexpr short kTokenCheckOutPattern = 302;
+constexpr int kLargestPatternSide = 16382;
+
+PatternCaptureMemory& Memory() {
+    return PatternMemorySlot::get();
+}
+
+int Mod(int a, int b) {
+    const int m = a % b;
+    return m < 0 ? m + b : m;
+}
+// a / b truncated toward zero, one less when a is negative.
+int TruncatedLess(int a, int b) {
+    return a / b - (a < 0 ? 1 : 0);
+}
+
+// The rows of a rectangle of a picture's own pixels, read one by one for the
+// resampler.
+struct SourceRows {
+    picture* source;
+    int left, width, next;
+    bool failed = false;
+};
+short ReadSourceRow(void* context, void* row) {
+    auto* rows = static_cast<SourceRows*>(context);
+    if (!tile_store::get_row(rows->source->pixel_db.get(), rows->next++, rows->left, rows->width,
+                             static_cast<unsigned int*>(row)))
+        rows->failed = true;
+    return 0;
+}
+struct TileRows {
+    std::vector<uint32_t>* pixels;
+    int width, next;
+};
+short WriteTileRow(void* context, void* row) {
+    auto* rows = static_cast<TileRows*>(context);
+    const auto* from = static_cast<const uint32_t*>(row);
+    std::copy(from, from + rows->width, rows->pixels->begin() + std::ptrdiff_t(rows->next) * rows->width);
+    ++rows->next;
+    return 0;
+}
+
+// The canvas's clone points at the corners of the clone source.
+void ClonePointsToCorners(const picture* source) {
+    clone_control_state& cs = *g_clone_control();
+    const double w = source ? source->width : 0, h = source ? source->height : 0;
+    const double corners[8] = {0, 0, w, 0, w, h, 0, h};
+    std::copy(std::begin(corners), std::end(corners), cs.clone_src);
+    refigure_clone_mapping();
+}
+
+// The picture becomes the clone source; what shows it hears of the change.
+void MakeCloneSource(picture* source) {
+    ::clone_source = source;
+    Neighbour<IMediaState>::get().clone_source_changed();
+    ClonePointsToCorners(source);
+}
+
+// The current pattern picture: the clone source while it wraps as a pattern.
+picture* CurrentPatternPicture() {
+    return ::clone_source && ::clone_source->is_pattern ? ::clone_source : nullptr;
+}
+
+void Report(const std::string& text) {
+    Missing<IShellReporter>().report(text);
+}
+
+} // namespace
+
+TileSize PatternTileSize(int width, int height, int limit) {
+    if (width <= 0 || height <= 0 || limit <= 0) return {};
+    if (width > height) return {std::max(1, (limit * height + width / 2) / width), limit};
+    return {limit, std::max(1, (limit * width + height / 2) / height)};
+}
+
+int16_t PatternShiftPixels(short wrapType, double shift, int width, int height) {
+    const int fraction = int(std::clamp(shift, 0.0, 1.0) * 65536.0 + 0.5);
+    if (wrapType == 2) return int16_t((int64_t(fraction) * width + 0x8000) >> 16);
+    if (wrapType == 3) return int16_t((int64_t(fraction) * height + 0x8000) >> 16);
+    return 0;
+}
+
+void RenderPatternPreview(const std::vector<uint32_t>& tile, int ph, int pw, float f, int s, int ox, int oy,
+                          int side, std::vector<uint32_t>& out) {
+    out.assign(std::size_t(side) * std::size_t(side), 0);
+    if (ph <= 0 || pw <= 0 || tile.size() < std::size_t(ph) * std::size_t(pw)) return;
+    const int shiftColumns = int(float(pw) * f), shiftRows = int(float(ph) * f);
+    const int count = pw * ph;
+    int q = (oy % ph != 0) ? 0 : -2;
+    for (int i = 0; i < side; ++i) {
+        int remaining = side, n = 0, t = 0;
+        while (remaining > 0) {
+            int c = 0, length = pw;
+            if (n == 0) {
+                int c0 = ox;
+                if (s == 2) c0 = ox - (q - TruncatedLess(oy, ph)) * shiftColumns;
+                c = Mod(c0, pw);
+                length = pw - c;
+            }
+            t = (i - oy) * pw + c;
+            if (s == 3) t += pw * (TruncatedLess(ox, pw) + n) * shiftRows;
+            t = Mod(t, count);
+            const int copied = std::min(length, remaining);
+            std::copy_n(tile.begin() + t, copied, out.begin() + std::ptrdiff_t(i) * side + (side - remaining));
+            remaining -= length;
+            ++n;
+        }
+        if (t / pw == ph - 1) ++q;
+    }
+}
+
+// ---- the dialog
+
+CapturePatternDialog::CapturePatternDialog()
+    : mDown("capture-pattern-preview-onMouseDown", this, &CapturePatternDialog::onDragStart),
+      mDrag("capture-pattern-preview-onDrag", this, &CapturePatternDialog::onDragContinue),
+      mUp("capture-pattern-preview-onMouseUp", this, &CapturePatternDialog::onPreviewMouseUp) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+}
+
+CapturePatternDialog::~CapturePatternDialog() {
+    mName.unregisterForChangeNotifications(&mNameBinding);
+    mWrap.unregisterForChangeNotifications(&mWrapBinding);
+    mShift.unregisterForChangeNotifications(&mShiftBinding);
+}
+
+void CapturePatternDialog::onNameChanged(const DataBinding::IDataSource*) {
+    mNameValue = mName.getValue();
+}
+
+void CapturePatternDialog::onWrapChanged(const DataBinding::IDataSource*) {
+    if (mWrap.getValue() == mWrapValue) return;
+    mWrapValue = mWrap.getValue();
+    renderPreview();
+}
+
+void CapturePatternDialog::onShiftChanged(const DataBinding::IDataSource*) {
+    if (mShift.getValue() == mShiftValue) return;
+    mShiftValue = mShift.getValue();
+    if (mWrapValue == L"2" || mWrapValue == L"3") renderPreview();
+}
+
+void CapturePatternDialog::onDragStart(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
+    const auto* mouse = dynamic_cast<const Framework::MouseEventArguments*>(arguments);
+    if (!mouse) return;
+    mLastX = mouse->point.x;
+    mLastY = mouse->point.y;
+}
+
+void CapturePatternDialog::onDragContinue(const DataBinding::IEventSender*,
+                                          const DataBinding::IEventArguments* arguments) {
+    const auto* mouse = dynamic_cast<const Framework::MouseEventArguments*>(arguments);
+    if (!mouse || mTileRows <= 0 || mTileColumns <= 0) return;
+    const int x = mouse->point.x, y = mouse->point.y;
+    mPanX += mLastX - x;
+    mPanY += y - mLastY;
+    // A pan that lands on a whole tile moves one pixel further the same way.
+    if (mPanY % mTileRows == 0) mPanY += y >= mLastY ? 1 : -1;
+    if (mPanX % mTileColumns == 0) mPanX += x >= mLastX ? -1 : 1;
+    mLastX = x;
+    mLastY = y;
+    renderPreview();
+}
+
+void CapturePatternDialog::onPreviewMouseUp(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {}
+
+void CapturePatternDialog::renderPreview() {
+    if (!mOpen) return;
+    const int wrap = std::clamp(int(TKvoStringUTF8(mWrapValue).ToInt32()), 1, 3);
+    RenderPatternPreview(mTilePixels, mTileRows, mTileColumns, mShiftValue, wrap, mPanX, mPanY, kPreviewSide,
+                         mPreviewPixels);
+    // The top byte of a canvas pixel is its selection mask, not its
+    // transparency: the preview shows the colours, opaque.
+    mPreviewImage.fromRawPixels(kPreviewSide, kPreviewSide, mPreviewPixels.data(), 0xFF000000u);
+    mPreview.notify(nullptr);
+}
+
+bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* played, std::string& error) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    mNameBinding.bind(&mName, this, &CapturePatternDialog::onNameChanged, false);
+    mWrapBinding.bind(&mWrap, this, &CapturePatternDialog::onWrapChanged, false);
+    mShiftBinding.bind(&mShift, this, &CapturePatternDialog::onShiftChanged, false);
+
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document) {
+        error = "there is no document to capture a pattern from";
+        return false;
+    }
+    // The source: the current layer (made an image layer first when it must
+    // be), else the canvas; the rectangle: the selection's, or the whole.
+    const selection::selection_effect_target target = selection::selection_effect(document, false);
+    cruiser* current = document->selected_cruiser;
+    if (target.on_layer && current && current != document) {
+        if (current->kind == kCruiserGroup) {
+            error = "a layer group cannot be captured as a pattern";
+            return false;
+        }
+        if (CanvasEdit::can_flip_document(current)) {
+            const bool committed =
+                recorded ? CanvasEdit::commit_for_flip(current) : CanvasEdit::commit_to_floater_dialog(current);
+            if (!committed) {
+                error = "the layer was not made an image layer";
+                return false;
+            }
+            current = document->selected_cruiser;
+        }
+        mSource = dynamic_cast<picture*>(current);
+        mRect = document->effect_rect;
+    }
+    if (!mSource) {
+        mSource = document;
+        mRect = document->selection_rect;
+    }
+    // Only the source's own pixels are read.
+    mRect.top = int16_t(std::max<int>(mRect.top, 0));
+    mRect.left = int16_t(std::max<int>(mRect.left, 0));
+    mRect.bottom = int16_t(std::min<int>(mRect.bottom, mSource->height));
+    mRect.right = int16_t(std::min<int>(mRect.right, mSource->width));
+    const int w = mRect.right - mRect.left, h = mRect.bottom - mRect.top;
+    if (w <= 0 || h <= 0 || w > kLargestPatternSide || h > kLargestPatternSide) {
+        error = "there is nothing to capture";
+        return false;
+    }
+    const TileSize tile = PatternTileSize(w, h, kTileLimit);
+    mTileRows = tile.rows;
+    mTileColumns = tile.columns;
+    mTilePixels.assign(std::size_t(mTileRows) * std::size_t(mTileColumns), 0);
+    SourceRows in{mSource, mRect.left, w, mRect.top};
+    TileRows out{&mTilePixels, mTileColumns, 0};
+    if (resample::resizepic(false, h, w, mTileRows, mTileColumns, ReadSourceRow, &in, WriteTileRow, &out, false, 0, 0,
+                            0) != resample::kResizeDone ||
+        in.failed) {
+        error = "the pattern's preview could not be made";
+        return false;
+    }
+    mOpen = true;
+    if (played) {
+        mName.setValue(played->name, nullptr);
+        mWrap.setValue(std::to_wstring(played->wrapType), nullptr);
+        mShift.setValue(float(played->shift), nullptr);
+    }
+    renderPreview();
+    if (!recorded) {
+        const int answer = Content::LibraryDialogs().runDialog(L"Capture Pattern");
+        mOpen = false;
+        if (answer != 1) return true;
+    }
+    mOpen = false;
+    return capture(recorded, error);
+}
+
+bool CapturePatternDialog::capture(bool recorded, std::string& error) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document) {
+        error = "the document was closed";
+        return false;
+    }
+    const std::wstring name = mName.getValue();
+    TKvoStringUTF8 folderName(name);
+    if (name.empty() || !folderName.IsFolderNameCompliant()) {
+        error = "a pattern needs a name that can name a file";
+        return false;
+    }
+    const long wrapChoice = TKvoStringUTF8(mWrap.getValue()).ToInt32();
+    if (wrapChoice < 1 || wrapChoice > 3) {
+        error = "the wrap choice is not one of the three";
+        return false;
+    }
+    const short wrapType = short(wrapChoice);
+    const float shift = std::clamp(std::isfinite(mShift.getValue()) ? mShift.getValue() : 0.0f, 0.0f, 1.0f);
+    PatternLibrary* library = PatternLibrary::Current();
+    if (!library) {
+        error = "no pattern library is open";
+        return false;
+    }
+    Memory().name = name;
+    const int w = mRect.right - mRect.left, h = mRect.bottom - mRect.top;
+    layer* scrap = make_picture_scrap(short(h), short(w), 0xFF000000u, false);
+    if (!scrap) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        error = "there was no memory for the pattern";
+        return false;
+    }
+    std::vector<unsigned int> row(static_cast<std::size_t>(w));
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    if (mSource == document) layers.composite_start();
+    for (int i = 0; i < h; ++i) {
+        const bool read = mSource == document
+                              ? layers.pb_get_composited(document, mRect.top + i, mRect.left, w, row.data())
+                              : tile_store::get_row(mSource->pixel_db.get(), mRect.top + i, mRect.left, w, row.data());
+        if (!read || !tile_store::put_row(scrap->pixel_db.get(), i, 0, w, row.data())) {
+            dispose_picture_scrap(scrap);
+            error = "the pattern's pixels could not be copied";
+            return false;
+        }
+    }
+    scrap->name = folderName;
+    scrap->is_pattern = true;
+    scrap->pattern_type = wrapType;
+    scrap->pattern_shift = PatternShiftPixels(wrapType, shift, w, h);
+    Memory().wrapType = wrapType;
+    Memory().shift = shift;
+
+    Content::LibraryItem* item = library->GetItem(name);
+    if (item && !recorded && caution_alert(222, 131, TKvoStringUTF8(), 2) == 2) {
+        dispose_picture_scrap(scrap);
+        error = "the pattern of that name was kept";
+        return false;
+    }
+    if (!item) item = library->AddNewItem(name, L"AddedItems." + library->getDefaultExt());
+    const bool saved = item && SavePictureToPattern(item, scrap, error);
+    dispose_picture_scrap(scrap);
+    if (!saved) {
+        if (!item) error = "the pattern library took no new item";
+        return false;
+    }
+    Script::rec_capture_pattern(wrapType, shift, name);
+    library->SelectByKey(name);
+    return true;
+}
+
+bool do_capture_pattern(bool recorded, const PatternCaptureMemory* played, std::string& error) {
+    CapturePatternDialog dialog;
+    return dialog.execute(recorded, played, error);
+}
+
+// ---- the document as the pattern
+
+bool do_define_pattern(bool keep, short token) {
+    (void)keep; // frame stacks do not apply scripts yet: nothing keeps its clone source
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document) return false;
+    MakeCloneSource(document);
+    document->is_pattern = true;
+    document->pattern_type = 1;
+    rec_token(token);
+    return true;
+}
+
+bool toggle_pattern(bool keep) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document) return false;
+    if (document->is_pattern) {
+        document->is_pattern = false;
+        return true;
+    }
+    return do_define_pattern(keep, kTokenTogglePattern);
+}
+
+// ---- stored patterns
+
+bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::string& error) {
+    auto* pattern = dynamic_cast<PatternItem*>(item);
+    if (!pattern || !source || source->width <= 0 || source->height <= 0) {
+        error = "there is no pattern item or picture";
+        return false;
+    }
+    const int w = source->width, h = source->height;
+    canvas* document = make_picture(short(h), short(w), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
+    if (!document) {
+        error = "there was no memory for the pattern's document";
+        return false;
+    }
+    std::vector<unsigned int> pixels(std::size_t(w) * std::size_t(h));
+    bool copied = true;
+    for (int y = 0; y < h && copied; ++y) {
+        unsigned int* line = pixels.data() + std::size_t(y) * std::size_t(w);
+        copied = tile_store::get_row(source->pixel_db.get(), y, 0, w, line);
+        // The pattern keeps the colours; a document's top byte would be a selection.
+        for (int x = 0; x < w; ++x) line[x] &= 0x00FFFFFFu;
+        copied = copied && tile_store::put_row(document->pixel_db.get(), y, 0, w, line);
+    }
+    std::ostringstream stream(std::ios::binary);
+    std::string writeError;
+    fileio::RiffWriteOptions options;
+    const bool written = copied && fileio::write_RIFF(stream, document, options, writeError);
+    fileio::dispose_document(document);
+    if (!written) {
+        error = copied ? "the pattern could not be written: " + writeError : "the pattern's pixels could not be read";
+        return false;
+    }
+    const std::string bytes = stream.str();
+    pattern->ReleaseData();
+    pattern->SetData(reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+    pattern->SetField("WrapType", std::to_string(source->pattern_type));
+    pattern->SetField("Offset", std::to_string(source->pattern_shift));
+    Utility::ImageBuffer icon;
+    icon.fromRawPixels(unsigned(w), unsigned(h), pixels.data(), 0xFF000000u);
+    (void)pattern->SetIconFromImage(icon, 128);
+    pattern->Save(pattern->GetFileName());
+    return true;
+}
+
+canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error) {
+    auto* pattern = dynamic_cast<PatternItem*>(item);
+    unsigned long size = 0;
+    const unsigned char* data = pattern ? pattern->GetData(size) : nullptr;
+    if (!data || size == 0) {
+        error = "the pattern holds no picture";
+        return nullptr;
+    }
+    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
+    fileio::RiffReadOptions options;
+    fileio::RiffReadResult read = fileio::open_RIFF(stream, long(size), TKvoStringUTF8(), options);
+    if (!read.document) {
+        error = "the pattern's picture cannot be read: " + read.error;
+        return nullptr;
+    }
+    canvas* document = read.document;
+    // A header value that is not a number or out of range is taken as none.
+    const auto number = [](const std::string& text, int low, int high, int otherwise) {
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        return (text.empty() || *end != '\0' || value < low || value > high) ? otherwise : int(value);
+    };
+    document->is_pattern = true;
+    document->pattern_type = int16_t(number(pattern->Field("WrapType"), 1, 3, 1));
+    document->pattern_shift = int16_t(number(pattern->Field("Offset"), 0, 32767, 0));
+    document->pattern_aux1 = document->pattern_aux2 = 0;
+    const std::wstring name = pattern->GetDisplayName().empty() ? pattern->GetKey() : pattern->GetDisplayName();
+    document->name = TKvoStringUTF8(name);
+    return document;
+}
+
+bool check_out_pattern(std::string& error) {
+    PatternLibrary* library = PatternLibrary::Current();
+    Content::LibraryItem* item = library ? library->GetSelected(false) : nullptr;
+    if (!item) {
+        error = "no pattern is selected";
+        return false;
+    }
+    canvas* document = PatternPictureOf(item, error);
+    if (!document) return false;
+    if (!Document::make_edit_window(document, nullptr, true)) {
+        fileio::dispose_document(document);
+        error = "no window could be opened for the pattern";
+        return false;
+    }
+    MakeCloneSource(document);
+    rec_token(kTokenCheckOutPattern);
+    return true;
+}
+
+// ---- commands and scripts
+
+namespace {
+
+void CapturePatternCommand(const CMDParams&) {
+    std::string error;
+    if (!do_capture_pattern(false, nullptr, error)) Report("no pattern was captured: " + error);
+}
+void DefinePatternCommand(const CMDParams&) {
+    (void)toggle_pattern(false);
+}
+void CheckOutPatternCommand(const CMDParams&) {
+    std::string error;
+    if (!check_out_pattern(error)) Report("no pattern was checked out: " + error);
+}
+
+class PatternScripts : public Script::IPatternScriptHost {
+public:
+    bool capturePattern(short wrapType, float shift, const std::wstring& name) override {
+        PatternCaptureMemory played;
+        played.name = name;
+        played.wrapType = wrapType;
+        played.shift = shift;
+        std::string error;
+        if (do_capture_pattern(true, &played, error)) return true;
+        Report("the script's pattern was not captured: " + error);
+        return false;
+    }
+    bool definePattern(bool keep) override { return do_define_pattern(keep, kTokenDefinePattern); }
+    bool togglePattern() override { return toggle_pattern(false); }
+    bool checkOutPattern() override {
+        std::string error;
+        if (check_out_pattern(error)) return true;
+        Report("the script's pattern was not checked out: " + error);
+        return false;
+    }
+    bool patternOptions(short type, int32_t offset) override {
+        picture* pattern = CurrentPatternPicture();
+        if (!pattern || type < 0 || type > 2) return false;
+        pattern->pattern_type = int16_t(type + 1);
+        const int along = type == 1 ? pattern->width : type == 2 ? pattern->height : 0;
+        pattern->pattern_shift = int16_t((int64_t(std::clamp(offset, 0, 65536)) * along + 0x8000) >> 16);
+        return true;
+    }
+};
+
+} // namespace
+
+void RecordPatternOptions(session_channel* channel) {
+    const picture* pattern = CurrentPatternPicture();
+    if (!pattern) return;
+    const int along = pattern->pattern_type == 2 ? pattern->width : pattern->pattern_type == 3 ? pattern->height : 0;
+    const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern->pattern_shift)) << 16) / along) : 0;
+    Script::rec_pattern_options_direct(channel, pattern->pattern_type, offset);
+}
+
+void AttachPatternCommands() {
+    static PatternCaptureMemory memory;
+    memory = PatternCaptureMemory();
+    PatternMemorySlot::set(&memory);
+    static PatternScripts scripts;
+    Script::PatternScriptHost::set(&scripts);
+    Script::AttachPatternScripts();
+    attach_command("MenuPatternPal|Capture_Pattern", &CapturePatternCommand, nullptr);
+    attach_command("MenuPatternPal|Define_Pattern", &DefinePatternCommand, nullptr);
+    attach_command("MenuPatternPal|Check_Out_Pattern", &CheckOutPatternCommand, nullptr);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,374 @@
+// Patterns and halftone papers in the started program without a window,
+// their dialogs answered as a user would: Capture Pattern stores the
+// document's pixels with the wrap and shift in a new item of the shipped
+// pattern library and records its line; Check Out Pattern opens the item as
+// a new document that is the clone source; Define Pattern and the pattern
+// lines make the document the wrapping pattern; Make Paper makes the chosen
+// halftone screen. Cancelled or refused captures leave the library as it was.
+#include "app/pattern_capture.h"
+#include "app/shell.h"
+#include "content/content_services.h"
+#include "document/documents.h"
+#include "content/types/halftone.h"
+#include "content/types/typed_libraries.h"
+#include "databinding/data_source_registry.h"
+#include "fileio/riff_document.h"
+#include "databinding/typed_data_source.h"
+#include "databinding/events.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/image/image_buffer.h"
+#include "platform/ui/mouse_event_arguments.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+#include "script/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace program_patterns_test {
+
+namespace Orvella = Zantiq::Orvella;
+namespace Content = Zantiq::Orvella::Content;
+namespace DB = Zantiq::Orvella::DataBinding;
+using Pixels = std::vector<uint32_t>;
+
+// The program's library dialogs, answered with the test's work.
+class AnsweringDialogs final : public Content::ILibraryDialogs {
+public:
+    int runDialog(const std::wstring& layout) override {
+        asked.push_back(layout);
+        return work ? work() : 0;
+    }
+    std::function<int()> work;
+    std::vector<std::wstring> asked;
+};
+
+template <class T> DB::TypedDataSource<T>* Source(const char* name) {
+    return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
+}
+
+class ProgramPatterns : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        before = Registered<Content::ILibraryDialogs>::set(&dialogs);
+        // The script vocabulary, for reading back what was recorded.
+        if (!script_vocabulary().to_table) ASSERT_TRUE(initialize_scripts());
+        Paint(doc);
+    }
+    void TearDown() override {
+        Registered<Content::ILibraryDialogs>::set(before);
+        ::clone_source = nullptr;
+        DocumentProgramTest::TearDown();
+    }
+    // A picture no two rows or columns of which are alike.
+    static void Paint(canvas* c) {
+        Pixels row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = uint32_t((x * 7 + y * 13) & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x & 0xFF);
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
+        }
+    }
+    static Pixels Colours(picture* p) {
+        Pixels out = Read(static_cast<canvas*>(p));
+        for (uint32_t& pixel : out) pixel &= 0x00FFFFFFu;
+        return out;
+    }
+    // Answers the capture dialog with a name, a wrap choice and a shift.
+    void AnswerCapture(const std::wstring& name, const std::wstring& wrap, float shift, int answer = 1) {
+        dialogs.work = [=, this] {
+            auto* named = Source<std::wstring>(Orvella::App::kPatternNameSource);
+            auto* wrapped = Source<std::wstring>(Orvella::App::kPatternWrapSource);
+            auto* shifted = Source<float>(Orvella::App::kPatternShiftSource);
+            auto* preview = Source<Orvella::Utility::ImageBuffer*>(Orvella::App::kPatternPreviewSource);
+            EXPECT_TRUE(named && wrapped && shifted && preview) << "the dialog's sources live while it runs";
+            if (!named || !wrapped || !shifted || !preview) return 0;
+            EXPECT_NE(preview->getValue(), nullptr);
+            if (preview->getValue()) {
+                previewWidth = int(preview->getValue()->width);
+                EXPECT_NE(preview->getValue()->pixels, nullptr);
+            }
+            named->setValue(name, nullptr);
+            wrapped->setValue(wrap, nullptr);
+            shifted->setValue(shift, nullptr);
+            return answer;
+        };
+    }
+    Content::PatternLibrary* Patterns() { return Content::PatternLibrary::Current(); }
+
+    AnsweringDialogs dialogs;
+    Content::ILibraryDialogs* before = nullptr;
+    int previewWidth = 0;
+};
+
+TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
+    Content::PatternLibrary* library = Patterns();
+    ASSERT_NE(library, nullptr) << "the shipped pattern library is current";
+    EXPECT_EQ(library->GetKey(), L"Orvella Patterns");
+    const std::size_t shipped = library->ItemCount();
+    EXPECT_EQ(shipped, 4u);
+    const Pixels painted = Colours(doc);
+
+    AnswerCapture(L"Mine", L"2", 0.5f);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Capture_Pattern"}), "");
+        recorded = channel.text();
+    }
+    ASSERT_EQ(dialogs.asked, std::vector<std::wstring>{L"Capture Pattern"});
+    EXPECT_EQ(previewWidth, 160);
+    ASSERT_EQ(library->ItemCount(), shipped + 1);
+    Content::LibraryItem* mine = library->GetItem(L"Mine");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(library->GetSelected(true), mine) << "the new pattern is selected";
+    EXPECT_NE(recorded.find("capture_pattern wrap_around 1 half_drop_offset   0.5000 name \"Mine\""), std::string::npos)
+        << "[" << recorded << "]";
+    auto* stored = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(mine);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Field("WrapType"), "2");
+    EXPECT_EQ(stored->Field("Offset"), std::to_string((doc->width + 1) / 2));
+
+    // The stored picture is the document's pixels.
+    std::string error;
+    canvas* picture = Orvella::App::PatternPictureOf(mine, error);
+    ASSERT_NE(picture, nullptr) << error;
+    EXPECT_EQ(picture->width, doc->width);
+    EXPECT_EQ(picture->height, doc->height);
+    EXPECT_EQ(Colours(picture), painted);
+    EXPECT_EQ(picture->pattern_type, 2);
+    fileio::dispose_document(picture);
+
+    // Check Out Pattern: a new document of the pattern, the clone source.
+    canvas* first = doc;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
+        EXPECT_NE(channel.text().find("check_out_pattern"), std::string::npos) << "the check-out is recorded";
+    }
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, first);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->is_pattern);
+    EXPECT_EQ(opened->pattern_type, 2);
+    EXPECT_EQ(Colours(opened), painted);
+    EXPECT_EQ(::clone_source, opened);
+    EXPECT_TRUE(Orvella::Document::close_document(opened, false));
+    // Its line checks the selected pattern out again.
+    ASSERT_EQ(Play("checkout.txt", "check_out_pattern\n"), "");
+    canvas* again = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->is_pattern);
+    EXPECT_EQ(Colours(again), painted);
+    if (again != first) EXPECT_TRUE(Orvella::Document::close_document(again, false));
+
+    // The shipped patterns hold pictures too.
+    for (const wchar_t* key : {L"Checker", L"Bricks", L"Dots", L"Stripes"}) {
+        canvas* shippedPicture = Orvella::App::PatternPictureOf(library->GetItem(key), error);
+        ASSERT_NE(shippedPicture, nullptr) << error;
+        EXPECT_GT(shippedPicture->width, 0);
+        fileio::dispose_document(shippedPicture);
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramPatterns, CancelledAndRefusedCapturesKeepTheLibrary) {
+    Content::PatternLibrary* library = Patterns();
+    ASSERT_NE(library, nullptr);
+    const std::size_t count = library->ItemCount();
+    struct Case {
+        std::wstring name, wrap;
+        int answer;
+    };
+    const Case cases[] = {
+        {L"Kept", L"1", 0},      // cancelled
+        {L"", L"1", 1},          // no name
+        {L"a/b", L"1", 1},       // a name that cannot name a file
+        {L"Odd", L"7", 1},       // no such wrap
+    };
+    for (const Case& c : cases) {
+        reporter.lines.clear();
+        AnswerCapture(c.name, c.wrap, 0.0f, c.answer);
+        ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Capture_Pattern"}), "");
+        EXPECT_EQ(library->ItemCount(), count) << std::string(c.name.begin(), c.name.end());
+        if (c.answer == 1) EXPECT_FALSE(reporter.lines.empty()) << "a refused capture says why";
+    }
+    // Without a document there is nothing to capture: the command does not run.
+    dialogs.asked.clear();
+    AnswerCapture(L"Late", L"1", 0.0f);
+    canvas::SetCanvasMainBuffer(nullptr);
+    EXPECT_NE(shell->handle({"command", "MenuPatternPal|Capture_Pattern"}), "");
+    std::string error;
+    EXPECT_FALSE(Orvella::App::do_capture_pattern(false, nullptr, error));
+    EXPECT_FALSE(error.empty());
+    canvas::SetCanvasMainBuffer(doc);
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(library->ItemCount(), count);
+}
+
+TEST_F(ProgramPatterns, TheLinesCaptureDefineToggleAndSetThePattern) {
+    Content::PatternLibrary* library = Patterns();
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(Play("capture.txt", "capture_pattern wrap_around 2 half_drop_offset 0.25 name \"Scripted\"\n"), "");
+    EXPECT_TRUE(dialogs.asked.empty()) << "a played capture asks nothing";
+    auto* scripted = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(L"Scripted"));
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_EQ(scripted->Field("WrapType"), "3");
+    EXPECT_EQ(scripted->Field("Offset"), std::to_string((doc->height * 16384 + 0x8000) >> 16));
+    // Played again, the item is replaced without a question.
+    ASSERT_EQ(Play("again.txt", "capture_pattern wrap_around 0 half_drop_offset 0 name \"Scripted\"\n"), "");
+    EXPECT_EQ(scripted->Field("WrapType"), "1");
+    EXPECT_TRUE(alerts.texts.empty());
+    // The same capture twice stores the same bytes.
+    const auto bytesOf = [&](const wchar_t* key) {
+        auto* item = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(key));
+        unsigned long size = 0;
+        const unsigned char* data = item ? item->GetData(size) : nullptr;
+        return data ? std::vector<unsigned char>(data, data + size) : std::vector<unsigned char>();
+    };
+    const std::vector<unsigned char> first = bytesOf(L"Scripted");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(Play("same.txt", "capture_pattern wrap_around 0 half_drop_offset 0 name \"Scripted\"\n"), "");
+    EXPECT_EQ(bytesOf(L"Scripted"), first);
+    // A bare line captures under the default name, rectangular.
+    ASSERT_EQ(Play("bare.txt", "capture_pattern\n"), "");
+    ASSERT_NE(library->GetItem(L"Untitled"), nullptr);
+
+    // Define: the document wraps as the clone pattern; the options set its
+    // wrap and shift; toggling clears it and records nothing, again defines.
+    ASSERT_EQ(Play("define.txt", "define_pattern\n"), "");
+    EXPECT_TRUE(doc->is_pattern);
+    EXPECT_EQ(doc->pattern_type, 1);
+    EXPECT_EQ(::clone_source, doc);
+    ASSERT_EQ(Play("options.txt", "pattern_options pattern_type 1 offset 0.5\n"), "");
+    EXPECT_EQ(doc->pattern_type, 2);
+    EXPECT_EQ(doc->pattern_shift, (doc->width * 32768 + 0x8000) >> 16);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Define_Pattern"}), "");
+        EXPECT_FALSE(doc->is_pattern);
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded.find("toggle_pattern"), std::string::npos) << recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(Play("toggle.txt", "toggle_pattern\n"), "");
+        EXPECT_TRUE(doc->is_pattern);
+    }
+    // Lines the capture cannot take are refused before anything is made.
+    const std::size_t count = library->ItemCount();
+    for (const char* line : {"capture_pattern wrap_around 5 half_drop_offset 0 name \"X\"\n",
+                             "capture_pattern wrap_around 1 name \"X\"\n",
+                             "capture_pattern wrap_around 1 half_drop_offset 0.5 name\n",
+                             "pattern_options pattern_type 4 offset 0\n"})
+        EXPECT_NE(Play("bad.txt", line), "") << line;
+    EXPECT_EQ(library->ItemCount(), count);
+}
+
+TEST_F(ProgramPatterns, MakePaperMakesTheChosenHalftoneScreen) {
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    bool previewed = false;
+    dialogs.work = [&] {
+        auto* spacing = Source<float>("make-paper-spacing");
+        auto* angle = Source<float>("make-paper-angle");
+        auto* pattern = Source<short>("make-paper-patterns");
+        auto* name = Source<std::wstring>("make-paper-name");
+        auto* rendered = Source<Orvella::Utility::ImageBuffer*>("make-paper-rendered");
+        EXPECT_TRUE(spacing && angle && pattern && name && rendered);
+        if (!spacing || !angle || !pattern || !name || !rendered) return 0;
+        EXPECT_EQ(spacing->getValue(), 5.0f) << "the first opening";
+        previewed = rendered->getValue() != nullptr && rendered->getValue()->width == 256;
+        spacing->setValue(4.0f, nullptr);
+        angle->setValue(0.0f, nullptr);
+        pattern->setValue(3, nullptr);
+        name->setValue(L"Lines", nullptr);
+        return 1;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuPapersPal|Make_Paper"}), "");
+    EXPECT_TRUE(previewed);
+    auto* made = dynamic_cast<Content::Paper*>(papers->GetItem(L"Lines"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(papers->GetSelected(true), made);
+    Content::HalftoneTile expected;
+    ASSERT_EQ(Content::ComputeHalftone(4, 0, 3, expected), Content::HalftoneResult::Made);
+    ASSERT_EQ(made->Width(), 4);
+    unsigned long size = 0;
+    const unsigned char* grain = made->GetData(size);
+    ASSERT_EQ(size, 16u);
+    EXPECT_EQ(std::vector<unsigned char>(grain, grain + size), expected.levels);
+    // Cancelled: no paper.
+    const std::size_t count = papers->ItemCount();
+    dialogs.work = [] { return 0; };
+    ASSERT_EQ(shell->handle({"command", "MenuPapersPal|Make_Paper"}), "");
+    EXPECT_EQ(papers->ItemCount(), count);
+}
+
+} // namespace program_patterns_test
+
+namespace program_patterns_test {
+
+// The tile and shift figures, and the preview's tiling: plain tiles repeat
+// every tile width from the left edge; shifted rows move each band of tile
+// rows by the shift against the band above.
+TEST(PatternPreview, TilesShiftsAndBands) {
+    using Orvella::App::PatternShiftPixels;
+    using Orvella::App::PatternTileSize;
+    EXPECT_EQ(PatternTileSize(400, 100).columns, 40);
+    EXPECT_EQ(PatternTileSize(400, 100).rows, 10);
+    EXPECT_EQ(PatternTileSize(100, 300).columns, 13);
+    EXPECT_EQ(PatternTileSize(100, 300).rows, 40);
+    EXPECT_EQ(PatternShiftPixels(2, 0.5, 401, 10), 201);
+    EXPECT_EQ(PatternShiftPixels(1, 0.5, 401, 10), 0);
+    EXPECT_EQ(PatternShiftPixels(3, 0.25, 10, 100), 25);
+
+    const int side = 160, size = 40;
+    Pixels tile(size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) tile[size_t(y) * size + size_t(x)] = uint32_t(y << 8 | x);
+    Pixels plain, shifted;
+    Orvella::App::RenderPatternPreview(tile, size, size, 0.5f, 1, 0, 0, side, plain);
+    Orvella::App::RenderPatternPreview(tile, size, size, 0.5f, 2, 0, 0, side, shifted);
+    for (int y = 0; y < side; y += 7)
+        for (int x = 0; x < side; x += 3) {
+            EXPECT_EQ(plain[size_t(y) * side + size_t(x)], uint32_t((y % size) << 8 | (x % size))) << x << "," << y;
+            const int band = y / size;
+            const int column = (x + (band % 2 ? size / 2 : 0)) % size;
+            EXPECT_EQ(shifted[size_t(y) * side + size_t(x)], uint32_t((y % size) << 8 | column)) << x << "," << y;
+        }
+}
+
+// Dragging the preview pans the tiling; a pan that would land on a whole
+// tile moves one pixel further the same way.
+TEST_F(ProgramPatterns, DraggingThePreviewPansItPastWholeTiles) {
+    Orvella::App::CapturePatternDialog dialog;
+    Pixels before, after;
+    dialogs.work = [&] {
+        before = dialog.previewPixels();
+        const int rows = dialog.tileRows();
+        auto fire = [](const char* name, int x, int y) {
+            DB::Event event;
+            const Orvella::Framework::MouseEventArguments at(x, y);
+            if (DB::EventResponderRegistry::instance()->bind(name, &event)) event.fireEvent(nullptr, &at);
+        };
+        fire("capture-pattern-preview-onMouseDown", 10, 10);
+        fire("capture-pattern-preview-onDrag", 13, 10 + rows);
+        EXPECT_EQ(dialog.panY(), rows + 1) << "past the whole tile";
+        EXPECT_EQ(dialog.panX(), -3);
+        fire("capture-pattern-preview-onMouseUp", 13, 10 + rows);
+        after = dialog.previewPixels();
+        return 0;
+    };
+    std::string error;
+    EXPECT_TRUE(dialog.execute(false, nullptr, error)) << error;
+    EXPECT_EQ(before.size(), 160u * 160u);
+    EXPECT_NE(before, after) << "the preview follows the pan";
+}
+
+} // namespace program_patterns_test

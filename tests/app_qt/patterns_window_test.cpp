@@ -1,0 +1,149 @@
+// The pattern and halftone dialogs and the Patterns palette in the program on
+// screen: Capture Pattern from the palette's menu shows the tiled preview,
+// and OK with a name and a wrap stores the selection as a pattern of the
+// shipped library; Make Paper shows its preview and makes the paper named in
+// it; the Window menu shows the Patterns palette listing the library.
+#include "window_fixture.h"
+
+#include "app/pattern_capture.h"
+#include "content/types/typed_libraries.h"
+#include "fileio/riff_document.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "selection/selection_state.h"
+
+#include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QRadioButton>
+
+#include <vector>
+
+namespace patterns_window_test {
+namespace {
+
+using window_test::WindowTest;
+namespace Content = Zantiq::Orvella::Content;
+
+class PatternsWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        NewDocumentInView(80, 60);
+        if (HasFatalFailure()) return;
+        std::vector<unsigned int> row(80);
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 80; ++x) row[size_t(x)] = ((x / 4 + y / 6) % 2) ? 0x00F02020u : 0x002040F0u;
+            ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 80, row.data()));
+        }
+    }
+    // Triggers the item of that text in a palette's menu.
+    void PaletteMenu(const std::string& palette, const QString& text) {
+        QDockWidget* dock = window().palette(palette);
+        ASSERT_NE(dock, nullptr) << palette;
+        // The menus' items take their states (and may be made again) as
+        // the menus open.
+        for (QMenu* menu : dock->findChildren<QMenu*>()) Q_EMIT menu->aboutToShow();
+        QAction* found = nullptr;
+        for (QMenu* menu : dock->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == text) found = action;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        ASSERT_TRUE(found->isEnabled()) << text.toStdString();
+        found->trigger();
+    }
+    // The widest picture a dialog or palette shows.
+    static int PictureWidth(QWidget& in) {
+        int widest = 0;
+        for (QLabel* label : in.findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) widest = std::max(widest, label->pixmap().width());
+        return widest;
+    }
+};
+
+TEST_F(PatternsWindow, CapturePatternStoresTheSelectionWithItsWrap) {
+    Content::PatternLibrary* library = Content::PatternLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{10, 20, 40, 60}, false));
+    int preview = 0;
+    WhenDialogShows([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("Capture Pattern"));
+        preview = PictureWidth(dialog);
+        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+        const QList<QRadioButton*> radios = dialog.findChildren<QRadioButton*>();
+        if (lines.size() != 1 || radios.size() != 3) {
+            ADD_FAILURE() << lines.size() << " lines, " << radios.size() << " wrap choices";
+            dialog.reject();
+            return;
+        }
+        lines[0]->setText(QStringLiteral("On Screen"));
+        Q_EMIT lines[0]->editingFinished();
+        radios[1]->click();
+        dialog.accept();
+    });
+    PaletteMenu("Patterns", QStringLiteral("Capture Pattern"));
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(preview, 160) << "the tiled preview shows";
+    auto* item = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(L"On Screen"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Field("WrapType"), "2");
+    EXPECT_EQ(library->GetSelected(true), item);
+    // The pattern is the selected rectangle of the document.
+    std::string error;
+    canvas* stored = Zantiq::Orvella::App::PatternPictureOf(item, error);
+    ASSERT_NE(stored, nullptr) << error;
+    EXPECT_EQ(stored->width, 40);
+    EXPECT_EQ(stored->height, 30);
+    unsigned int theirs = 0, ours = 0;
+    ASSERT_TRUE(tile_store::get_row(stored->pixel_db.get(), 5, 7, 1, &ours));
+    ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), 15, 27, 1, &theirs));
+    EXPECT_EQ(ours & 0xFFFFFFu, theirs & 0xFFFFFFu);
+    fileio::dispose_document(stored);
+}
+
+TEST_F(PatternsWindow, MakePaperShowsItsPreviewAndMakesTheNamedPaper) {
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    int preview = 0;
+    WhenDialogShows([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("Libraries/Make Paper"));
+        preview = PictureWidth(dialog);
+        QLineEdit* name = nullptr;
+        for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
+            if (line->text() == QStringLiteral("Untitled")) name = line;
+        if (!name) {
+            ADD_FAILURE() << "no name line";
+            dialog.reject();
+            return;
+        }
+        name->setText(QStringLiteral("Screen Dots"));
+        Q_EMIT name->editingFinished();
+        dialog.accept();
+    });
+    PaletteMenu("Papers", QStringLiteral("Make Paper"));
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(preview, 256);
+    auto* paper = dynamic_cast<Content::Paper*>(papers->GetItem(L"Screen Dots"));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->Width(), 5) << "the first opening's spacing of 5 at angle 0";
+}
+
+TEST_F(PatternsWindow, TheWindowMenuShowsThePatternsPalette) {
+    QDockWidget* dock = window().palette("Patterns");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible()) << "closed in the default layout";
+    Menu("Panel|Patterns");
+    screen_check::Settle();
+    EXPECT_TRUE(dock->isVisible());
+    QListView* items = dock->findChild<QListView*>();
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(items->model(), nullptr);
+    EXPECT_EQ(items->model()->rowCount(), 4) << "the shipped patterns";
+}
+
+} // namespace
+} // namespace patterns_window_test
