@@ -14,6 +14,7 @@
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "selection/paint_bucket.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 #include "support/session_text.h"
@@ -35,6 +36,12 @@ constexpr int kWidth = 120, kHeight = 40;
 
 class ProgramGradientCommands : public app_test::DocumentProgramTest {
 protected:
+    // Choosing a gradient makes it the fill source of the process's bucket,
+    // which the next test's start-up would keep.
+    void TearDown() override {
+        selection::external_set_fill_with(selection::kFillWithColour);
+        DocumentProgramTest::TearDown();
+    }
     void SetUp() override {
         DocumentProgramTest::SetUp();
         // A user library of one known gradient, black to red.
