@@ -11,6 +11,7 @@
 #include "content/library.h"
 #include "content/library_collection.h"
 #include "content/types/paper.h"
+#include "content/types/weave_item.h"
 #include "content/types/typed_library_collection.h"
 #include "databinding/data_source.h"
 #include "platform/classic/mac_types.h"
@@ -80,7 +81,7 @@ struct NozzleLibraryTraits {
 };
 
 struct WeaveLibraryTraits {
-    using Item = StoredItem<WeaveLibraryTraits>;
+    using Item = Weave;
     static constexpr const char* kItemType = "WEAVE";
     static constexpr const char* kCollection = "weave-library-list";
     static constexpr const wchar_t* kFolder = L"Weaves";

@@ -52,11 +52,11 @@ enum PatternError : int16_t {
     // Limits this program adds: a text with more tokens or more nested
     // parentheses than the pools hold, a character outside the language, a
     // concatenation or extend longer than a result holds.
-    kPatTooManyTokens = 455,
-    kPatTooDeep = 456,
-    kPatInvalidCharacter = 457,
-    kPatConcatLimit = 458,
-    kPatExtendLimit = 459,
+    kPatTooManyTokens = 443,
+    kPatTooDeep = 444,
+    kPatInvalidCharacter = 445,
+    kPatConcatLimit = 446,
+    kPatExtendLimit = 448,
 };
 
 // The most elements a result holds.
