@@ -698,7 +698,7 @@ template <class Traits> void OpenSwitchAndRemove(const char* folderName) {
     ASSERT_NE(Library::Current(), nullptr);
     EXPECT_EQ(Library::Current()->GetKey(), L"Shipped");
     EXPECT_TRUE(Library::Collection().GetLibraryByKey(L"Shipped")->IsDefault());
-    auto* two = dynamic_cast<StoredItem<Traits>*>(Library::Current()->GetItem(L"two"));
+    auto* two = dynamic_cast<typename Traits::Item*>(Library::Current()->GetItem(L"two"));
     ASSERT_NE(two, nullptr) << type;
     EXPECT_EQ(two->GetType(), Traits::kItemType);
     unsigned long size = 0;

@@ -147,9 +147,9 @@ void setup_fiber_scale_sliders() {
     controls.updateFixed(kWeaveHScaleCategory, g.h_scale);
     g.v_scale = int32_t(g.cell_height) * 65536;
     controls.updateFixed(kWeaveVScaleCategory, g.v_scale);
-    g.h_thickness = FixRatio(w->warp_thickness, g.cell_width);
+    g.h_thickness = ::FixRatio(w->warp_thickness, g.cell_width);
     controls.updateFixed(kWeaveHThicknessCategory, g.h_thickness);
-    g.v_thickness = FixRatio(w->weft_thickness, g.cell_height);
+    g.v_thickness = ::FixRatio(w->weft_thickness, g.cell_height);
     controls.updateFixed(kWeaveVThicknessCategory, g.v_thickness);
 }
 
