@@ -132,12 +132,6 @@ int16_t fiber_thread_size(int32_t scale, int32_t thickness) {
     return pixels <= 0 ? int16_t(1) : clamp16(pixels);
 }
 
-int32_t fix_ratio(int32_t a, int32_t b) {
-    if (b == 0) return a < 0 ? -0x7FFFFFFF : 0x7FFFFFFF;
-    const long long r = (static_cast<long long>(a) << 16) / b;
-    return int32_t(std::clamp<long long>(r, -0x7FFFFFFFLL, 0x7FFFFFFFLL));
-}
-
 void fiber_type_changeproc(bool shaded) {
     WeaveEditorHost().setPanelFiberType(shaded ? 1 : 0);
     fiberType(shaded);
@@ -178,24 +172,6 @@ void refresh_weave_controls(bool flag, bool panelPreview) {
     host.updateShort(kWeaveColumnsCategory, clamp16(columns), flag);
     WeaveControls().setDisplaySize(int32_t(std::labs(columns)), int32_t(std::labs(rows)));
     host.updateVoid(kFillPreviewUpdateCategory, flag);
-}
-
-void setup_fiber_scale_sliders() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    const weaving* w = weaving::instance();
-    if (!w) return;
-    WeaveGlobals& g = WeaveGlobals::instance();
-    g.cell_width = clamp16(long(w->warp_thickness) + w->warp_spacing);
-    g.cell_height = clamp16(long(w->weft_thickness) + w->weft_spacing);
-    IWeaveEditorHost& host = WeaveEditorHost();
-    g.h_scale = int32_t(g.cell_width) * 65536;
-    host.updateFixed(kWeaveHScaleCategory, g.h_scale, false);
-    g.v_scale = int32_t(g.cell_height) * 65536;
-    host.updateFixed(kWeaveVScaleCategory, g.v_scale, false);
-    g.h_thickness = fix_ratio(w->warp_thickness, g.cell_width);
-    host.updateFixed(kWeaveHThicknessCategory, g.h_thickness, false);
-    g.v_thickness = fix_ratio(w->weft_thickness, g.cell_height);
-    host.updateFixed(kWeaveVThicknessCategory, g.v_thickness, false);
 }
 
 void weaving_draft_update() {
@@ -294,6 +270,21 @@ void put_weaving_color_set() {
     WeaveEditRecorder().recordShort(kParamWeavePutColorSet, 0);
 }
 
+namespace {
+
+// The weaving, its icon rendered at 64 x 64, stored into the weave and saved.
+void StoreWeaving(Weave& weave, weaving& w) {
+    weave.FromWeaving(&w);
+    std::vector<uint32_t> pixels(64 * 64);
+    render_weaving_preview(pixels.data(), 64, 64, &w);
+    Utility::ImageBuffer icon;
+    icon.fromRawPixels(64, 64, pixels.data(), 0xFF000000u);
+    (void)weave.SetIconFromImage(icon, 64);
+    weave.Save();
+}
+
+} // namespace
+
 bool save_weaving_btn() {
     ORVELLA_ASSERT_MAIN_THREAD();
     WeaveLibrary* library = WeaveLibrary::Current();
@@ -302,25 +293,39 @@ bool save_weaving_btn() {
     IWeaveEditorHost& host = WeaveEditorHost();
     const std::wstring name = host.askWeaveName(std::wstring(w->name.GetWide()));
     if (name.empty()) return false;
+    // Deleting a weave selects another, which replaces the current weaving:
+    // the draft is kept apart first.
+    Weave snapshot;
+    snapshot.FromWeaving(w);
+    w = nullptr;
+    Weave* weave = nullptr;
     if (LibraryItem* existing = library->LookUp(name)) {
         if (host.askReplaceWeave(name) != 1) return false;
-        library->DeleteItem(existing->GetKey());
+        auto* installed = dynamic_cast<Weave*>(existing);
+        if (installed && installed->IsLocked()) {
+            // An installed weave cannot be deleted, only hidden, and its key
+            // would stay taken: the replacement goes to the user's store
+            // under the same key, where it overrides the installed one.
+            weave = installed;
+        } else if (!library->DeleteItem(existing->GetKey())) {
+            // The library's last weave shown stays, and nothing is saved
+            // beside it under the same name.
+            return false;
+        }
     }
-    LibraryItem* added = library->AddNewItem(name, L"AddedItems." + library->getDefaultExt());
-    auto* weave = dynamic_cast<Weave*>(added);
     if (!weave) {
-        if (added) library->DeleteItem(added->GetKey());
-        return false;
+        LibraryItem* added = library->AddNewItem(name, L"AddedItems." + library->getDefaultExt());
+        weave = dynamic_cast<Weave*>(added);
+        if (!weave) {
+            if (added) library->DeleteItem(added->GetKey());
+            return false;
+        }
     }
-    weave->FromWeaving(w);
-    std::vector<uint32_t> pixels(64 * 64);
-    render_weaving_preview(pixels.data(), 64, 64, w);
-    Utility::ImageBuffer icon;
-    icon.fromRawPixels(64, 64, pixels.data(), 0xFF000000u);
-    (void)weave->SetIconFromImage(icon, 64);
-    weave->Save();
-    w->name = TKvoStringUTF8(name);
+    weaving saved;
+    if (!snapshot.ToWeaving(&saved)) return false;
+    StoreWeaving(*weave, saved);
     library->Select(weave, false);
+    if (weaving* current = weaving::instance()) current->name = TKvoStringUTF8(name);
     host.markSelectedWeave();
     return true;
 }

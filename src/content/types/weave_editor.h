@@ -95,8 +95,6 @@ int16_t fiber_cell_size(int32_t scale);
 // The thread of a cell: trunc(thickness x scale) rounded to whole pixels,
 // at least 1, within 16 bits (thickness and scale 16.16).
 int16_t fiber_thread_size(int32_t scale, int32_t thickness);
-// The platform's 16.16 ratio a / b (0x7FFFFFFF or its negative for b = 0).
-int32_t fix_ratio(int32_t a, int32_t b);
 
 // ---- the operations behind the weave controls
 
