@@ -21,6 +21,7 @@
 #include "picture/tile_store.h"
 #include "selection/selection_state.h"
 #include "script/paper_tokens.h"
+#include "script/weave_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -241,6 +242,7 @@ class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
         RecordGrainState(channel);
+        RecordWeaveState(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }

@@ -43,6 +43,7 @@
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/paper_binding.h"
+#include "app/weave_editor_binding.h"
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
@@ -106,6 +107,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
 #include "script/paper_tokens.h"
+#include "script/weave_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
 #include "wet/digital_wet_commands.h"
@@ -430,6 +432,9 @@ bool main_init2() {
     // The well controls and the alpha wells and stroke attributes panels.
     well_controls_init();
     AttachPaperScripts();
+    // The weave lines and the weave editor's controls, on the opened weaves.
+    AttachWeaveScripts();
+    Zantiq::Orvella::App::InstallWeaveEditor();
     RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".

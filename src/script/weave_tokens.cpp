@@ -498,30 +498,49 @@ bool SliderValueFits(Kind kind, int32_t value) {
     return kind == Kind::Scale ? value >= kLeastScale && value <= kMostScale : value >= 0 && value <= kMostThickness;
 }
 
-// The whole number that starts a slider line, when there is one.
-bool LeadingNumber(const char* text, long& n) {
-    if (!text) return false;
-    char* end = nullptr;
-    n = std::strtol(text, &end, 10);
-    return end != text;
+// A slider line: a whole number of pixels (1 to 20) for a scale, a
+// percentage (0 to 100, "percent" optional) for a thickness; the 16.16
+// value, or false with the failure set.
+bool ParseSliderValue(Kind kind, char** text, int32_t& value) {
+    if (!text || !*text) return script_parse_fail(kErrNumberMissing);
+    skwhit(text);
+    if (**text == 0 || **text == '\r' || **text == '\n') return script_parse_fail(kErrNumberMissing);
+    int n = 0;
+    if (!getint(text, &n)) return script_parse_fail(number_overflowed() ? kErrNumberTooLarge : kErrNotANumber);
+    const bool scale = kind == Kind::Scale;
+    if (scale ? n < 1 || n > 20 : n < 0 || n > 100) return script_parse_fail(kErrOutOfRange);
+    skwhit(text);
+    if (!scale) (void)kw_optional(text, "percent");
+    if (!assure_eol(text)) return false;
+    value = scale ? int32_t(n) << 16 : int32_t(double(n) / 100.0 * 65536.0 + 0.5);
+    return true;
+}
+
+// "checked" or "unchecked" and the end of the line.
+bool ParseCheckBox(char** text, int16_t& value) {
+    if (!text || !*text) return script_parse_fail(kErrNotACheckBox);
+    skwhit(text);
+    char id[63];
+    if (!getid(text, id, false)) return script_parse_fail(kErrNotACheckBox);
+    if (std::strcmp(id, "checked") == 0) value = 1;
+    else if (std::strcmp(id, "unchecked") == 0) value = 0;
+    else return script_parse_fail(kErrNotACheckBox);
+    return assure_eol(text);
 }
 
 bool ParameterToken(const ParameterFace& f, short request, session_channel* channel, char** text) {
     const bool slider = f.kind == Kind::Scale || f.kind == Kind::Thickness;
     switch (request) {
     case kRequestParse: {
-        char* line = text ? *text : nullptr;
         if (slider) {
-            long n = 0;
-            const long most = f.kind == Kind::Scale ? 20 : 100, least = f.kind == Kind::Scale ? 1 : 0;
-            if (LeadingNumber(line, n) && (n < least || n > most)) return script_parse_fail(kErrOutOfRange);
-            input_long_parameter(channel, line, f.parameter, f.kind == Kind::Scale ? kSliderInteger : kSliderPercent);
-        } else if (f.kind == Kind::FiberType) {
-            input_checkbox(channel, line, f.parameter);
-        } else {
-            if (!text || !assure_eol(text)) return false;
-            rec_short_parameter_change_direct(channel, f.parameter, 0);
+            int32_t value = 0;
+            if (!ParseSliderValue(f.kind, text, value)) return false;
+            rec_long_parameter_change_direct(channel, f.parameter, value);
+            return true;
         }
+        int16_t value = 0;
+        if (f.kind == Kind::FiberType ? !ParseCheckBox(text, value) : !text || !assure_eol(text)) return false;
+        rec_short_parameter_change_direct(channel, f.parameter, value);
         return true;
     }
     case kRequestWrite: {
