@@ -11,6 +11,7 @@
 #include "commands/brush_keys.h"
 #include "commands/command_table.h"
 #include "commands/menu_categories.h"
+#include "content/types/weave_item.h"
 #include "commands/menu_operations.h"
 #include "commands/palette_dispatch.h"
 #include "document/edit_area.h"
@@ -92,6 +93,7 @@ private:
 
 class ProgramMenuFacts : public Commands::IMenuFacts {
 public:
+    bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;
         const bool has = selection::is_selection(c, &rectangle);

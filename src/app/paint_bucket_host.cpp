@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/framework_dialogs.h"
+#include "app/weave_binding.h"
 #include "masks/clone_span.h"
 #include "picture/canvas.h"
 #include "selection/paint_bucket.h"
@@ -34,6 +35,7 @@ public:
     uint32_t fill_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
     std::unique_ptr<selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
+        if (fill_with == selection::kFillWithWeave) return MakeWeaveFill();
         if (fill_with != selection::kFillWithClone || clone_source == nullptr) return nullptr;
         const bool layer = target != nullptr && target != c;
         return std::make_unique<CloneFill>(layer ? target->h : 0, layer ? target->v : 0);

@@ -6,6 +6,7 @@
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
+#include "app/weave_binding.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/grain_source.h"
@@ -415,6 +416,7 @@ void OpenContentLibraries() {
     CloseTypedLibraries();
     OpenStoredType<Content::NozzleLibraryTraits>();
     OpenStoredType<Content::WeaveLibraryTraits>();
+    InstallCurrentWeave();
     OpenStoredType<Content::GradientLibraryTraits>();
     OpenStoredType<Content::PatternLibraryTraits>();
     // Without a paper library strokes paint without grain; the program

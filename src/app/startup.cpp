@@ -37,6 +37,7 @@
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
 #include "app/paint_bucket_host.h"
+#include "app/weave_binding.h"
 #include "app/selection_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
@@ -271,6 +272,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_magic_wand();
     // The paint bucket: its tool, property-bar functions, dialog and script lines.
     Zantiq::Orvella::App::install_paint_bucket_host();
+    // The weave controls and the weaves panel's preview.
+    Zantiq::Orvella::App::install_weave_binding();
 }
 
 namespace {

@@ -129,10 +129,20 @@ bool weaving::build_drawdown(int columns, int rows) {
 weaving* weaving::instance() {
     ORVELLA_ASSERT_MAIN_THREAD();
     WeavingState& state = Weavings();
+    if (state.current) return state.current.get();
+    // Asking for the selected weave may select the library's default one,
+    // which installs it (and so makes the current weaving) on the way.
+    Weave* weave = nullptr;
+    if (!state.building) {
+        state.building = true;
+        WeaveLibrary* library = WeaveLibrary::Current();
+        weave = library ? dynamic_cast<Weave*>(library->GetSelected(false)) : nullptr;
+        state.building = false;
+    }
     if (!state.current) {
-        state.current = std::make_unique<weaving>();
-        if (WeaveLibrary* library = WeaveLibrary::Current())
-            if (auto* weave = dynamic_cast<Weave*>(library->GetSelected(false))) weave->ToWeaving(state.current.get());
+        auto made = std::make_unique<weaving>();
+        if (weave) weave->ToWeaving(made.get());
+        state.current = std::move(made);
     }
     return state.current.get();
 }

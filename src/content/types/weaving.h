@@ -101,6 +101,8 @@ public:
 struct WeavingState {
     std::unique_ptr<weaving> current;
     Rect weave_rect{0, 0, 0, 0};
+    // The current weaving is being built from the selected weave.
+    bool building = false;
 };
 inline WeavingState& Weavings() {
     return Registered<WeavingState>::get();

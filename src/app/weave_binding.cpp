@@ -1,0 +1,103 @@
+// The weave fill source, the weave controls and the weaves panel's preview.
+#include "app/weave_binding.h"
+
+#include "commands/menu_update_manager.h"
+#include "commands/update_dispatch.h"
+#include "content/types/weave_item.h"
+#include "content/types/weaving.h"
+#include "databinding/data_source.h"
+#include "platform/core/main_thread.h"
+#include "platform/image/image_buffer.h"
+#include "selection/paint_bucket.h"
+#include "selection/region_paint.h"
+
+#include <algorithm>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+// Rows of the current weaving; the pixels' top byte is cleared, as every
+// fill source gives them.
+class WeaveFill : public selection::FillSource {
+public:
+    bool start(const Rect& area) override {
+        mStarted = Content::weave_start(area);
+        return mStarted;
+    }
+    void get(int x, int y, int count, uint32_t* out) override {
+        std::fill(out, out + count, 0u);
+        Content::weave_get(int16_t(y), int16_t(x), int16_t(count), out);
+        for (int i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
+    }
+    void end() override {
+        if (mStarted) Content::weave_end();
+        mStarted = false;
+    }
+
+private:
+    bool mStarted = false;
+};
+
+// The side of the panel's preview, in pixels.
+constexpr int kPreviewSide = 128;
+
+class ProgramWeaveControls : public Content::IWeaveControls {
+public:
+    ProgramWeaveControls() : mPreviewSource("weave-preview-image", nullptr, false) {}
+    void updateShort(int16_t category, int16_t value) override { update_short_dispatcher(category, value, false); }
+    void updateFixed(int16_t category, int32_t value) override { update_fixed_dispatcher(category, value, false); }
+    void updateText(int16_t category, const std::wstring& value) override {
+        update_text_dispatcher(category, TKvoStringUTF8(value), false);
+    }
+    void notify(int16_t category) override { update_void_dispatcher(category, false); }
+    void updateMenuCategory(int16_t category) override { update_menu_category(category, 0); }
+    void setFillWithWeave() override { selection::external_set_fill_with(selection::kFillWithWeave); }
+    void previewChanged() override { refreshPreview(); }
+    void setDisplaySize(int32_t width, int32_t height) override {
+        mDisplayWidth = width;
+        mDisplayHeight = height;
+    }
+
+    // The current weaving from its origin, over the panel's preview.
+    void refreshPreview() {
+        ORVELLA_ASSERT_MAIN_THREAD();
+        if (mImage.pixels == nullptr) mImage.makeBlankPicture(kPreviewSide, kPreviewSide);
+        if (mImage.pixels == nullptr) return;
+        std::vector<uint32_t> rows(std::size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
+        Content::render_weaving_preview(rows.data(), kPreviewSide, kPreviewSide);
+        mImage.fromRawPixels(kPreviewSide, kPreviewSide, rows.data(), 0xFF000000u);
+        mPreviewSource.getValueDirect() = &mImage;
+        mPreviewSource.notify(nullptr);
+    }
+
+private:
+    Utility::ImageBuffer mImage;
+    DataBinding::DataSource<Utility::ImageBuffer*> mPreviewSource;
+    int32_t mDisplayWidth = 0, mDisplayHeight = 0;
+};
+
+ProgramWeaveControls& Controls() {
+    static ProgramWeaveControls controls;
+    return controls;
+}
+
+} // namespace
+
+std::unique_ptr<selection::FillSource> MakeWeaveFill() {
+    return std::make_unique<WeaveFill>();
+}
+
+void install_weave_binding() {
+    Registered<Content::IWeaveControls>::set(&Controls());
+    InstallCurrentWeave();
+}
+
+void InstallCurrentWeave() {
+    // A weaving kept from libraries opened before is not the one selected now.
+    Content::weaving::finalize_instance();
+    Content::setup_fiber_scale_sliders();
+    if (Registered<Content::IWeaveControls>::isRegistered()) Controls().refreshPreview();
+}
+
+} // namespace Zantiq::Orvella::App

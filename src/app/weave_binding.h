@@ -1,0 +1,22 @@
+// The weaves in the program: the weave fill source of the paint bucket and
+// the Fill command, the controls, panel preview and fill source an installed
+// weave brings in step, and the current weave made at start-up.
+#pragma once
+
+#include <memory>
+
+namespace selection {
+class FillSource;
+}
+
+namespace Zantiq::Orvella::App {
+
+// The current weaving as a fill source, anchored at the filled rectangle.
+std::unique_ptr<selection::FillSource> MakeWeaveFill();
+// Registers the weave controls and the weaves panel's preview.
+void install_weave_binding();
+// Builds the current weaving from the selected weave of the weave libraries
+// just opened, and shows it in the weaves panel.
+void InstallCurrentWeave();
+
+} // namespace Zantiq::Orvella::App
