@@ -14,6 +14,7 @@
 #include "content/types/weave_editor.h"
 #include "content/types/weaving.h"
 #include "databinding/data_source.h"
+#include "databinding/palette_object_proxy.h"
 #include "platform/binding/data_binding_events.h"
 #include "databinding/reflect_binding.h"
 #include "platform/core/main_thread.h"
@@ -32,9 +33,9 @@ namespace {
 
 using namespace Zantiq::Orvella::Content;
 
-constexpr int kPreviewSide = 128;
+constexpr int kEditorPreviewSide = 128;
 
-std::wstring GeneralText(const wchar_t* category, const wchar_t* key, const wchar_t* fallback) {
+std::wstring WeaveEditorText(const wchar_t* category, const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
     std::wstring text = Utility::String::Table::instance()->getString(category, key, found);
     return found ? text : std::wstring(fallback);
@@ -66,10 +67,7 @@ public:
         update_bool_dispatcher(category, value, flag);
         if (category == kWeaveFiberTypeCategory) setPanelFiberType(value ? 1 : 0);
     }
-    void updateVoid(int16_t category, bool flag) override {
-        update_void_dispatcher(category, flag);
-        if (category == kWeavePreviewCategory) showWeaving();
-    }
+    void updateVoid(int16_t category, bool flag) override { update_void_dispatcher(category, flag); }
     void setPanelFiberType(int type) override {
         const bool shaded = type != 0;
         if (mFiberType.getValue() != shaded) mFiberType.setValue(shaded, &mFiberBinding);
@@ -82,7 +80,7 @@ public:
     int askReplaceWeave(const std::wstring& name) override {
         if (!UXBridge::sInstance) return 0;
         std::wstring text =
-            GeneralText(L"DITL5", L"replaceWarning", L"A weave named \"{-}\" exists already. Replace it?");
+            WeaveEditorText(L"DITL5", L"replaceWarning", L"A weave named \"{-}\" exists already. Replace it?");
         if (const std::size_t at = text.find(L"{-}"); at != std::wstring::npos) text.replace(at, 3, name);
         return Gantry<Framework::IMessageBox>()->ask(text, 5);
     }
@@ -100,9 +98,9 @@ public:
         mTieup.setValue(TieupText(w->tieup, w->treadle_count, w->shaft_count), nullptr);
         setPanelFiberType(w->render_type == kWeaveShaded ? 1 : 0);
         showSize();
-        std::vector<uint32_t> pixels(std::size_t(kPreviewSide) * kPreviewSide);
-        render_weaving_preview(pixels.data(), kPreviewSide, kPreviewSide, w);
-        mImage.fromRawPixels(kPreviewSide, kPreviewSide, pixels.data(), 0xFF000000u);
+        std::vector<uint32_t> pixels(std::size_t(kEditorPreviewSide) * kEditorPreviewSide);
+        render_weaving_preview(pixels.data(), kEditorPreviewSide, kEditorPreviewSide, w);
+        mImage.fromRawPixels(kEditorPreviewSide, kEditorPreviewSide, pixels.data(), 0xFF000000u);
         // The source holds the same buffer each time: it is told by hand.
         mPreview.getValueDirect() = &mImage;
         mPreview.notify(nullptr);
@@ -132,6 +130,40 @@ private:
     }
     void onFiberType(const DataBinding::IDataSource*) { fiber_type_change_work(mFiberType.getValue()); }
 
+    // Follows "Weave Preview": whoever changed the weaving (the editor, a
+    // weave chosen in the weaves panel, a script), the palette shows it.
+    class PreviewFollower : public DataBinding::IPaletteObject {
+    public:
+        explicit PreviewFollower(WeaveEditorBinding* owner) : mOwner(owner) {}
+        short GetType() const override { return 0; }
+        void Update(bool) override { mOwner->showWeaving(); }
+        void Enable(bool, bool) override {}
+        bool HasFixed() override { return false; }
+        bool HasShort() override { return false; }
+        bool HasBool() override { return false; }
+        bool HasString() override { return false; }
+        int GetFixed() override { return 0; }
+        short GetShort() override { return 0; }
+        bool GetBool() override { return false; }
+        void GetString(TKvoStringUTF8&) override {}
+        void SetBool(bool, bool) override {}
+        void SetShort(short, bool) override {}
+        void SetFixed(int, bool) override {}
+        void SetPixel(unsigned int, bool) override {}
+        void SetString(const TKvoStringUTF8&, bool) override {}
+
+    private:
+        WeaveEditorBinding* mOwner;
+    };
+
+public:
+    // Registers the follower once, however often the program starts.
+    void follow() {
+        if (mFollowing) return;
+        mFollowing = update_table_manager(true, kWeavePreviewCategory, &mFollower);
+    }
+
+private:
     // The palette's "Apply" button.
     class ApplyButton : public DataBinding::EventResponder {
     public:
@@ -153,32 +185,34 @@ private:
     DataBinding::ReflectBinding<WeaveEditorBinding> mFiberBinding;
     Utility::ImageBuffer mImage;
     ApplyButton mApply;
+    PreviewFollower mFollower{this};
+    bool mFollowing = false;
 };
 
-WeaveEditorBinding& binding() {
+WeaveEditorBinding& editorBinding() {
     static WeaveEditorBinding editor;
     return editor;
 }
 
-template <void (*Operation)()> void RunCommand(const CMDParams&) { Operation(); }
+template <void (*Operation)()> void RunWeaveCommand(const CMDParams&) { Operation(); }
 void GetColorSetCommand(const CMDParams&) {
     if (!get_weaving_color_set()) Missing<IShellReporter>().report("no colour set could be made of the weave's colours");
 }
 void SaveWeaveCommand(const CMDParams&) { (void)save_weaving_btn(); }
 
 // The fibre sliders' functions: store the value, then apply and record it.
-struct FibreFunction {
+struct WeaveFibreFunction {
     short number;
     void (*set)(int32_t);
     void (*respond)();
 };
-const FibreFunction kFibreFunctions[] = {
+const WeaveFibreFunction kWeaveFibreFunctions[] = {
     {481, set_fiber_h_scale, fiber_h_respond_proc},
     {482, set_fiber_h_thickness, fiber_h_thick_respond_proc},
     {483, set_fiber_v_scale, fiber_v_respond_proc},
     {484, set_fiber_v_thickness, fiber_v_thick_respond_proc},
 };
-constexpr short kToggleFiberType = 589;
+constexpr short kToggleWeaveFiberType = 589;
 
 } // namespace
 
@@ -222,19 +256,20 @@ bool ParseTieupText(const std::wstring& text, std::array<uint8_t, 1024>& tieup, 
 
 void InstallWeaveEditor() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Registered<IWeaveEditorHost>::set(&binding());
-    attach_command("MenuWeavePal|Edit_Weave", &RunCommand<&edit_weaving>, nullptr);
+    Registered<IWeaveEditorHost>::set(&editorBinding());
+    editorBinding().follow();
+    attach_command("MenuWeavePal|Edit_Weave", &RunWeaveCommand<&edit_weaving>, nullptr);
     attach_command("MenuWeavePal|Save_Weave", &SaveWeaveCommand, nullptr);
     attach_command("MenuWeavePal|Get_Color_Set", &GetColorSetCommand, nullptr);
-    attach_command("MenuWeavePal|Put_Color_Set", &RunCommand<&put_weaving_color_set>, nullptr);
+    attach_command("MenuWeavePal|Put_Color_Set", &RunWeaveCommand<&put_weaving_color_set>, nullptr);
     using namespace Zantiq::Orvella::Commands;
     PaletteActions& actions = PaletteActions::instance();
-    for (const FibreFunction& f : kFibreFunctions)
+    for (const WeaveFibreFunction& f : kWeaveFibreFunctions)
         actions.attach(f.number, [f](const PaletteCall& call) {
             f.set(call.fixed);
             f.respond();
         });
-    actions.attach(kToggleFiberType, [](const PaletteCall& call) { fiber_type_changeproc(call.value != 0); });
+    actions.attach(kToggleWeaveFiberType, [](const PaletteCall& call) { fiber_type_changeproc(call.value != 0); });
     // The classic sliders edit the settings in place, then apply them.
     ControlProcedures& procs = ControlProcedures::instance();
     procs.add<StuffingProc>("fiber_h_stuffer", &fiber_h_stuffer);
@@ -247,7 +282,7 @@ void InstallWeaveEditor() {
     procs.add<ChangeProc>("fiber_v_thick_changeproc", &fiber_v_thick_changeproc);
     // The controls start from the current weave.
     setup_fiber_scale_sliders();
-    binding().showWeaving();
+    editorBinding().showWeaving();
 }
 
 } // namespace Zantiq::Orvella::App
