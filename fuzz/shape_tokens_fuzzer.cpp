@@ -6,7 +6,6 @@
 // result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "script/vocabulary.h"

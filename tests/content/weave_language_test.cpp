@@ -2,6 +2,7 @@
 // bracket blocks, the walks through the shafts, the errors, and the limits
 // of the pools and of a result.
 #include "content/types/weave_language.h"
+#include "support/alert_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,29 @@ TEST(WeaveLanguage, IndicesAreZeroBasedPositions) {
     ASSERT_TRUE(expand_pattern("1<3 9 0A", kShaftAlphabet, indices) == false);
     ASSERT_TRUE(expand_pattern("1<3,90A", kShaftAlphabet, indices));
     EXPECT_EQ(indices, (std::vector<uint8_t>{0, 1, 2, 8, 9, 10}));
+}
+
+// With alerts, each error is one note naming the text and the problem;
+// without them nothing is shown.
+TEST(WeaveLanguage, AlertsNameTheTextAndTheProblem) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter presenter;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> slot{&presenter};
+    WeavePatternLanguage& language = PatternLanguage();
+    language.initpats();
+    language.sequence_definition(kShaftAlphabet);
+    EXPECT_FALSE(language.getpat("1 2"));
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_FALSE(language.getpat_with_alerts("1 2", 6));
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_NE(presenter.shown[0].find("Untitled"), std::string::npos) << presenter.shown[0];
+    EXPECT_NE(presenter.shown[0].find("An operator is missing"), std::string::npos) << presenter.shown[0];
+    EXPECT_FALSE(language.getpat_with_alerts("1 $", 6));
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_NE(presenter.shown[1].find("$"), std::string::npos) << presenter.shown[1];
+    // The flag is off again after the call.
+    EXPECT_FALSE(language.getpat("()"));
+    EXPECT_EQ(presenter.shown.size(), 2u);
 }
 
 TEST(WeaveLanguage, SameTextSameResult) {

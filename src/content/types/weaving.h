@@ -1,7 +1,7 @@
-// The working form of a weave (the weaving draft: threading, treadling,
-// tie-up, colour orders, thread geometry and the cached drawdown) and its
-// rendering into 32-bit pixels, flat or shaded: the weave fill source, the
-// panel preview and the saved weave's icon all paint through it.
+// The working form of a weave and its rendering into 32-bit pixels, flat or
+// shaded. The weaving holds the draft (threading, treadling, tie-up, colour
+// orders), the thread geometry and the cached drawdown; the weave fill
+// source, the panel preview and the saved weave's icon all paint through it.
 #pragma once
 
 #include "platform/classic/mac_types.h"
