@@ -5,12 +5,14 @@
 // a new colour set and back and save the weave into its library.
 #include "window_fixture.h"
 
+#include "app/headless_documents.h"
 #include "commands/update_dispatch.h"
 #include "content/types/color_set_library.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weave_editor.h"
 #include "content/types/weave_item.h"
 #include "content/types/weaving.h"
+#include "script/recording.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -155,6 +157,38 @@ TEST_F(WeaveEditorPalette, SaveWeaveAddsItUnderTheNameGiven) {
     Content::weaving stored;
     ASSERT_TRUE(mine->ToWeaving(&stored));
     EXPECT_EQ(stored.warp_color_text, "G");
+}
+
+TEST_F(WeaveEditorPalette, ARecordingStartsWithTheWeaveAndReplaysTheEdits) {
+    ChooseWeave(L"Tartan");
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    QLineEdit* weft = ControlOf<QLineEdit>(palette, QStringLiteral("Weft colours"));
+    QSlider* vScale = ControlOf<QSlider>(palette, QStringLiteral("Vertical scale"));
+    ASSERT_NE(weft, nullptr);
+    ASSERT_NE(vScale, nullptr);
+    weft->setText(QStringLiteral("B Y"));
+    Click(QStringLiteral("Apply Draft"));
+    vScale->setValue(6);
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_FALSE(script_recording().full_recording);
+    const std::string text = ExportRecording("weave.txt");
+    for (const char* line : {"weaving \"Orvella Weaves\" \"Tartan\"\n", "weft_color_pattern \"B Y\"\n",
+                             "v_scale_slider 6\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_LT(text.find("weaving \""), text.find("weaving_draft")) << "the weave opens the recording";
+
+    // Another weave; the recording played in the window brings the edits back.
+    ChooseWeave(L"Plain Weave");
+    ASSERT_EQ(shell->handle({"play", scratch.path() + "/weave.txt"}), "");
+    for (int turn = 0; turn < 100000 && Zantiq::Orvella::App::WindowScriptBusy(); ++turn)
+        QCoreApplication::processEvents();
+    Content::weaving* w = Content::weaving::instance();
+    EXPECT_EQ(w->weft_color_text, "B Y");
+    EXPECT_EQ(Content::WeaveGlobals::instance().v_scale, 6 << 16);
+    EXPECT_EQ(vScale->value(), 6) << "the slider follows the played line";
+    EXPECT_EQ(weft->text(), QStringLiteral("B Y"));
 }
 
 } // namespace
