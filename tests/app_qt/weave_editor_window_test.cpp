@@ -86,10 +86,19 @@ TEST_F(WeaveEditorPalette, TheDraftTextsShowAndApply) {
     EXPECT_EQ(w->tieup[0][1], 0);
     EXPECT_EQ(w->tieup[4][0], 0) << "treadles not named are cleared";
 
-    // A tie-up that is not one is refused, the draft kept.
+    // A tie-up that is not one, and a text that does not expand, are
+    // refused with a message, the draft kept.
+    const std::size_t told = reporter.lines.size();
     tieup->setText(QStringLiteral("10x1"));
     Click(QStringLiteral("Apply Draft"));
     EXPECT_EQ(Content::weaving::instance()->tieup[3][3], 1);
+    tieup->setText(QStringLiteral("1000 0100 0010 0001"));
+    threading->setText(QStringLiteral("1-4 ((2"));
+    Click(QStringLiteral("Apply Draft"));
+    EXPECT_EQ(Content::weaving::instance()->threading_text, "1-4");
+    ASSERT_EQ(reporter.lines.size(), told + 2);
+    EXPECT_NE(reporter.lines.back().find("threading text does not expand"), std::string::npos)
+        << reporter.lines.back();
 }
 
 TEST_F(WeaveEditorPalette, FibreSlidersAndTypeChangeTheThreads) {
@@ -168,13 +177,13 @@ TEST_F(WeaveEditorPalette, ARecordingStartsWithTheWeaveAndReplaysTheEdits) {
     QSlider* vScale = ControlOf<QSlider>(palette, QStringLiteral("Vertical scale"));
     ASSERT_NE(weft, nullptr);
     ASSERT_NE(vScale, nullptr);
-    weft->setText(QStringLiteral("B Y"));
+    weft->setText(QStringLiteral("BY"));
     Click(QStringLiteral("Apply Draft"));
     vScale->setValue(6);
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_FALSE(script_recording().full_recording);
     const std::string text = ExportRecording("weave.txt");
-    for (const char* line : {"weaving \"Orvella Weaves\" \"Tartan\"\n", "weft_color_pattern \"B Y\"\n",
+    for (const char* line : {"weaving \"Orvella Weaves\" \"Tartan\"\n", "weft_color_pattern \"BY\"\n",
                              "v_scale_slider 6\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     EXPECT_LT(text.find("weaving \""), text.find("weaving_draft")) << "the weave opens the recording";
@@ -185,10 +194,10 @@ TEST_F(WeaveEditorPalette, ARecordingStartsWithTheWeaveAndReplaysTheEdits) {
     for (int turn = 0; turn < 100000 && Zantiq::Orvella::App::WindowScriptBusy(); ++turn)
         QCoreApplication::processEvents();
     Content::weaving* w = Content::weaving::instance();
-    EXPECT_EQ(w->weft_color_text, "B Y");
+    EXPECT_EQ(w->weft_color_text, "BY");
     EXPECT_EQ(Content::WeaveGlobals::instance().v_scale, 6 << 16);
     EXPECT_EQ(vScale->value(), 6) << "the slider follows the played line";
-    EXPECT_EQ(weft->text(), QStringLiteral("B Y"));
+    EXPECT_EQ(weft->text(), QStringLiteral("BY"));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ const char* const kDraft = "weaving_draft\n"
                            "warp_pattern \"1-4\"\n"
                            "weft_pattern \"12\"\n"
                            "warp_color_pattern \"R\"\n"
-                           "weft_color_pattern \"W B\"\n"
+                           "weft_color_pattern \"WB\"\n"
                            "  tieup 0: 1 0 0 0 0 0 0 0\n"
                            "  tieup 1: 0 1 0 0 0 0 0 0\n"
                            "  tieup 2: 0 0 1 0 0 0 0 0\n"
@@ -183,7 +183,7 @@ TEST_F(WeaveTokens, DraftPlaysIntoTheCurrentWeaving) {
     EXPECT_EQ(w->threading_text, "1-4");
     EXPECT_EQ(w->treadling_text, "12");
     EXPECT_EQ(w->warp_color_text, "R");
-    EXPECT_EQ(w->weft_color_text, "W B");
+    EXPECT_EQ(w->weft_color_text, "WB");
     EXPECT_EQ(w->threading_length, 4);
     EXPECT_EQ(w->drawdown_rows, 2);
     EXPECT_EQ(w->tieup[7][7], 1);
