@@ -12,7 +12,6 @@
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/types/weave_editor.h"
-#include "content/types/weave_language.h"
 #include "content/types/weaving.h"
 #include "databinding/data_source.h"
 #include "databinding/palette_object_proxy.h"
@@ -125,23 +124,13 @@ public:
         draft.weftColors = w_to_utf8(mWeftColors.getValue());
         // A text the pattern language cannot expand would leave the cloth
         // without threads: it is refused, the draft kept.
-        const struct {
-            const char* what;
-            const std::string* text;
-            const char* alphabet;
-        } texts[] = {{"threading", &draft.threading, kShaftAlphabet},
-                     {"treadling", &draft.treadling, kShaftAlphabet},
-                     {"warp colour", &draft.warpColors, w->color_letters},
-                     {"weft colour", &draft.weftColors, w->color_letters}};
-        for (const auto& t : texts) {
-            std::vector<uint8_t> indices;
-            if (t.text->size() < 1024 && expand_pattern(t.text->c_str(), t.alphabet, indices) && !indices.empty())
-                continue;
+        std::string which;
+        int16_t code = 0;
+        if (!draft_expands(draft, *w, &which, &code)) {
             std::wstring why;
-            const int16_t code = PatternLanguage().last_error();
             if (code == 0 || !GetIndexString(why, 1, code)) why = L"it is empty or too long";
-            Missing<IShellReporter>().report(std::string("the draft was not applied: the ") + t.what +
-                                             " text does not expand (" + w_to_utf8(why) + ")");
+            Missing<IShellReporter>().report("the draft was not applied: the " + which + " text does not expand (" +
+                                             w_to_utf8(why) + ")");
             return;
         }
         if (apply_weaving_draft(draft)) edit_weaving();

@@ -400,7 +400,14 @@ bool WeavingDraftProc(short request, session_channel* channel, token_header* hea
     case kRequestReplay: {
         WeaveDraft draft;
         if (!ReadDraft(channel, header, draft, nullptr)) return false;
-        // Without a current weaving the draft is read and dropped.
+        // Without a current weaving the draft is read and dropped; a text
+        // that does not expand is not applied and stops the playback.
+        weaving* w = weaving::instance();
+        if (!w) return true;
+        if (!draft_expands(draft, *w)) {
+            aborted = true;
+            return false;
+        }
         (void)apply_weaving_draft(draft);
         return true;
     }

@@ -139,10 +139,10 @@ TEST_F(ProgramWeaveCommands, RecordedEditsReplayToTheSamePixels) {
         auto* tieup = Source<std::wstring>("weave-editor-tieup");
         ASSERT_NE(threading, nullptr);
         ASSERT_NE(tieup, nullptr);
-        threading->setValue(L"1-4 3-2", nullptr);
+        threading->setValue(L"1-4,3-2", nullptr);
         tieup->setValue(L"1100 0110 0011 1001", nullptr);
         Click("weave-editor-apply");
-        ASSERT_EQ(Content::weaving::instance()->threading_text, "1-4 3-2");
+        ASSERT_EQ(Content::weaving::instance()->threading_text, "1-4,3-2");
         // The fibre controls, through their functions.
         Report("Set Weave H Scale", 5 << 16);
         Report("Set Weave V Thickness", 1 << 15);
@@ -154,7 +154,7 @@ TEST_F(ProgramWeaveCommands, RecordedEditsReplayToTheSamePixels) {
     }
     const std::vector<uint32_t> painted = Read(doc);
     const std::string text = orvella_test::session_to_text(recorded);
-    for (const char* line : {"weaving \"Orvella Weaves\" \"Tartan\"\n", "warp_pattern \"1-4 3-2\"\n",
+    for (const char* line : {"weaving \"Orvella Weaves\" \"Tartan\"\n", "warp_pattern \"1-4,3-2\"\n",
                              "  tieup 3: 1 0 0 1 0 0 0 0\n", "h_scale_slider 5\n", "v_thick_slider 50 percent\n",
                              "fiber_type checked\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
@@ -166,7 +166,7 @@ TEST_F(ProgramWeaveCommands, RecordedEditsReplayToTheSamePixels) {
     ASSERT_NE(Read(doc), painted);
     ASSERT_EQ(Play("recorded.txt", text), "");
     EXPECT_EQ(Read(doc), painted) << "the same pixels bit for bit";
-    EXPECT_EQ(Content::weaving::instance()->threading_text, "1-4 3-2");
+    EXPECT_EQ(Content::weaving::instance()->threading_text, "1-4,3-2");
 }
 
 } // namespace program_weave_commands_test

@@ -246,6 +246,26 @@ TEST_F(WeaveEditor, DraftUpdateReexpandsAndEditWeaveRecords) {
     edit_weaving();
     EXPECT_EQ(seen.lines.back(), "record draft 1234");
     EXPECT_TRUE(w->changed);
+
+    // Each text must expand in its alphabet, the colours in the weave's letters.
+    std::string which;
+    EXPECT_TRUE(draft_expands(draft, *w, &which));
+    struct Case {
+        std::string WeaveDraft::*text;
+        const char* value;
+        const char* which;
+    };
+    const std::string tooLong(1024, 'W');
+    const Case cases[] = {{&WeaveDraft::threading, "((", "threading"},
+                          {&WeaveDraft::treadling, "", "treadling"},
+                          {&WeaveDraft::warpColors, "R G", "warp colour"},
+                          {&WeaveDraft::weftColors, tooLong.c_str(), "weft colour"}};
+    for (const Case& c : cases) {
+        WeaveDraft bad = draft;
+        bad.*c.text = c.value;
+        EXPECT_FALSE(draft_expands(bad, *w, &which)) << c.which;
+        EXPECT_EQ(which, c.which);
+    }
 }
 
 TEST_F(WeaveEditor, ColourSetOfTheDefaultWeaving) {

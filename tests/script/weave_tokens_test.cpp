@@ -194,9 +194,19 @@ TEST_F(WeaveTokens, DraftPlaysIntoTheCurrentWeaving) {
     EXPECT_FALSE(aborted);
 }
 
+TEST_F(WeaveTokens, ADraftTextThatDoesNotExpandStopsThePlayback) {
+    std::string bad = kDraft;
+    bad.replace(bad.find("\"12\""), 4, "\"((\"");
+    EXPECT_FALSE(play(bad)) << "aborted";
+    EXPECT_EQ(weaving::instance()->threading_text, "1-8 -> 400") << "nothing applied";
+    std::string badColour = kDraft;
+    badColour.replace(badColour.find("\"R\""), 3, "\"\"");
+    EXPECT_FALSE(play(badColour)) << "an empty colour text";
+}
+
 TEST_F(WeaveTokens, EditWeaveRecordsADraftThatReplaysTheSame) {
     weaving* w = weaving::instance();
-    w->set_texts("1-3 4", "R G", "4-1", "B");
+    w->set_texts("12343", "RG", "4-1", "B");
     w->tieup[20][20] = 1;
     w->expand_texts();
     orvella_test::RecordingChannel recording;
@@ -206,7 +216,7 @@ TEST_F(WeaveTokens, EditWeaveRecordsADraftThatReplaysTheSame) {
     weaving::finalize_instance();
     ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "draft", false));
     w = weaving::instance();
-    EXPECT_EQ(w->threading_text, "1-3 4");
+    EXPECT_EQ(w->threading_text, "12343");
     EXPECT_EQ(w->weft_color_text, "B");
     EXPECT_EQ(w->tieup[20][20], 1) << "a recorded draft carries the whole tie-up";
 }

@@ -195,6 +195,29 @@ WeaveDraft current_draft(const weaving& w) {
     return d;
 }
 
+bool draft_expands(const WeaveDraft& draft, const weaving& w, std::string* which, int16_t* error) {
+    char letters[kColorLettersSize];
+    std::memcpy(letters, w.color_letters, sizeof letters);
+    letters[kColorLettersSize - 1] = 0;
+    const struct {
+        const char* what;
+        const std::string* text;
+        const char* alphabet;
+    } texts[] = {{"threading", &draft.threading, kShaftAlphabet},
+                 {"treadling", &draft.treadling, kShaftAlphabet},
+                 {"warp colour", &draft.warpColors, letters},
+                 {"weft colour", &draft.weftColors, letters}};
+    for (const auto& t : texts) {
+        std::vector<uint8_t> indices;
+        if (t.text->size() < 1024 && expand_pattern(t.text->c_str(), t.alphabet, indices) && !indices.empty())
+            continue;
+        if (which) *which = t.what;
+        if (error) *error = PatternLanguage().last_error();
+        return false;
+    }
+    return true;
+}
+
 bool apply_weaving_draft(const WeaveDraft& draft) {
     ORVELLA_ASSERT_MAIN_THREAD();
     weaving* w = weaving::instance();

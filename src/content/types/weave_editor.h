@@ -142,6 +142,12 @@ struct WeaveDraft {
     std::array<uint8_t, 1024> tieup{};
 };
 WeaveDraft current_draft(const weaving& w);
+// Whether each text of the draft expands (to at least one element) in its
+// alphabet, the colour texts in the weaving's letters; when one does not,
+// `which` names it ("threading", "treadling", "warp colour", "weft colour")
+// and `error` receives the pattern language's error number (0: none given).
+bool draft_expands(const WeaveDraft& draft, const weaving& w, std::string* which = nullptr,
+                   int16_t* error = nullptr);
 // Replaces the current weaving's texts and tie-up and updates the draft;
 // false when there is no current weaving.
 bool apply_weaving_draft(const WeaveDraft& draft);
