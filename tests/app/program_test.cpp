@@ -2293,7 +2293,13 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
         answers.choose = L"Sprays";
         answers.fileName = type.file;
         EXPECT_EQ(shell->handle({"command", command(type.exportKey)}), "");
-        EXPECT_EQ(answers.offered, (std::vector<std::wstring>{L"Sprays", L"Washes"}));
+        // The chooser offers the libraries of this type only, shipped ones included.
+        std::vector<std::wstring> own = collection.GetAllKeys(), offered = answers.offered;
+        std::sort(own.begin(), own.end());
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, own);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"Sprays"), offered.end());
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"Washes"), offered.end());
         ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/exchange/" + w_to_utf8(type.file)));
 
         EXPECT_EQ(shell->handle({"command", command(type.importKey)}), "");
