@@ -27,6 +27,7 @@
 #include "selection/selection_state.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
+#include "script/weave_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -249,6 +250,7 @@ public:
         RecordGrainState(channel);
         RecordGradientState(channel);
         RecordPatternOptions(channel);
+        RecordWeaveState(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }

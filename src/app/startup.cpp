@@ -45,6 +45,7 @@
 #include "app/monitors.h"
 #include "app/gradient_pictures.h"
 #include "app/paper_binding.h"
+#include "app/weave_editor_binding.h"
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
@@ -109,6 +110,7 @@
 #include "rip/picture_transfer.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
+#include "script/weave_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
 #include "wet/digital_wet_commands.h"
@@ -435,6 +437,9 @@ bool main_init2() {
     // The well controls and the alpha wells and stroke attributes panels.
     well_controls_init();
     AttachPaperScripts();
+    // The weave lines and the weave editor's controls, on the opened weaves.
+    AttachWeaveScripts();
+    Zantiq::Orvella::App::InstallWeaveEditor();
     RegisterGrainRecordingHost();
     // The gradient lines, the gradient recorder and the gradient commands on the document.
     AttachGradientScripts();

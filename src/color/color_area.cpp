@@ -1,4 +1,5 @@
 #include "color/color_area.h"
+#include "color/weave_color_sets.h"
 #include "color/program_color_set_sources.h"
 
 #include "app/current_colours.h"
@@ -132,6 +133,7 @@ void RegisterColorArea() {
     Content::ColorSetChoice::set(&choice);
     static AreaRecordedColors recorded;
     Registered<Script::IRecordedColors>::set(&recorded);
+    RegisterWeaveColorSets();
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();

@@ -894,6 +894,7 @@ UIITEM_DATA gItemData[] = {
     {"Panel|Patterns", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Gradients", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Weaves", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
+    {"Panel|WeaveEditor", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Papers", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|MagicWand", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|PaintBucket", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
