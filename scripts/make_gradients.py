@@ -19,9 +19,10 @@ damaged ones; the same script always writes the same bytes.
 """
 import colorsys
 import os
-import sqlite3
 import struct
 import sys
+
+import item_store
 
 QUARTER_TURN = 102944  # pi / 2 in 16.16
 ONE = 65536
@@ -77,26 +78,7 @@ def header(key, revision, kind, count, order, angle, spirality):
         "RevOneBgColor": "0",
         "RevOneFgColor": "0",
     }
-    body = "".join("<%s>%s</%s>" % (name, fields[name], name) for name in sorted(fields))
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<header>%s</header>\n' % body).encode("utf-8")
-
-
-def write_store(path, items):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    if os.path.exists(path):
-        os.remove(path)
-    db = sqlite3.connect(path)
-    db.execute("CREATE TABLE items( item_index DECIMAL PRIMARY KEY, revision DECIMAL, type VARCHAR(16), "
-               "header BLOB, data BLOB, preview BLOB );")
-    for index, (key, revision, kind, count, order, angle, spirality, data) in enumerate(items):
-        need = 0 if count == -1 else (count * 24 - 8 if revision == 3 else count * 4)
-        assert len(data) == need, key
-        db.execute("INSERT INTO items VALUES (?, 1, ?, ?, ?, NULL)",
-                   (index, "GRADIENT", header(key, revision, kind, count, order, angle, spirality),
-                    data if data else None))
-    db.commit()
-    db.execute("VACUUM")
-    db.close()
+    return item_store.header(fields)
 
 
 def write_seeds(folder, items):
@@ -118,7 +100,12 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
     seeds = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "fuzz", "corpus", "gradient_item")
-    write_store(os.path.join(resources, "Gradients", "Orvella Gradients", "Default.gradient"), GRADIENTS)
+    rows = []
+    for key, revision, kind, count, order, angle, spirality, data in GRADIENTS:
+        need = 0 if count == -1 else (count * 24 - 8 if revision == 3 else count * 4)
+        assert len(data) == need, key
+        rows.append(("GRADIENT", header(key, revision, kind, count, order, angle, spirality), data or None, None))
+    item_store.write_store(os.path.join(resources, "Gradients", "Orvella Gradients", "Default.gradient"), rows)
     write_seeds(seeds, GRADIENTS)
 
 

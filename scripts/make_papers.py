@@ -16,8 +16,9 @@ the same grains.
 """
 import math
 import os
-import sqlite3
 import sys
+
+import item_store
 
 SIZE = 256
 
@@ -121,23 +122,11 @@ def header(key):
         "brightness": "0.5",
         "contrast": "1",
     }
-    body = "".join("<%s>%s</%s>" % (name, fields[name], name) for name in sorted(fields))
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<header>%s</header>\n' % body).encode("utf-8")
+    return item_store.header(fields)
 
 
 def write_store(path, type_name, items):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    if os.path.exists(path):
-        os.remove(path)
-    db = sqlite3.connect(path)
-    db.execute("CREATE TABLE items( item_index DECIMAL PRIMARY KEY, revision DECIMAL, type VARCHAR(16), "
-               "header BLOB, data BLOB, preview BLOB );")
-    for index, (key, grain) in enumerate(items):
-        db.execute("INSERT INTO items VALUES (?, 1, ?, ?, ?, NULL)",
-                   (index, type_name, header(key), grain))
-    db.commit()
-    db.execute("VACUUM")
-    db.close()
+    item_store.write_store(path, [(type_name, header(key), grain, None) for key, grain in items])
 
 
 def main():

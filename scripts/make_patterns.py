@@ -18,10 +18,11 @@ writes the same patterns.
 """
 import math
 import os
-import sqlite3
 import struct
 import sys
 import zlib
+
+import item_store
 
 NATIVE_VERSION = 0x22000
 DOCUMENT_KIND = 7
@@ -112,25 +113,16 @@ def stripes():
 
 def header(key, wrap, offset):
     fields = {"key": key, "wsm-visible": "1", "WrapType": str(wrap), "Offset": str(offset)}
-    body = "".join("<%s>%s</%s>" % (name, fields[name], name) for name in sorted(fields))
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<header>%s</header>\n' % body).encode("utf-8")
+    return item_store.header(fields)
 
 
 def write_store(path, items):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    if os.path.exists(path):
-        os.remove(path)
-    db = sqlite3.connect(path)
-    db.execute("CREATE TABLE items( item_index DECIMAL PRIMARY KEY, revision DECIMAL, type VARCHAR(16), "
-               "header BLOB, data BLOB, preview BLOB );")
-    for index, (key, make) in enumerate(items):
+    rows = []
+    for key, make in items:
         width, height, pixels, wrap, offset = make()
-        db.execute("INSERT INTO items VALUES (?, 1, 'PATTERN', ?, ?, ?)",
-                   (index, header(key, wrap, offset), native_document(width, height, pixels),
-                    png(width, height, pixels)))
-    db.commit()
-    db.execute("VACUUM")
-    db.close()
+        rows.append(("PATTERN", header(key, wrap, offset), native_document(width, height, pixels),
+                     png(width, height, pixels)))
+    item_store.write_store(path, rows)
 
 
 def main():

@@ -17,9 +17,10 @@ to "Weaves/Orvella Weaves/Default.weave". The same script always writes the
 same bytes.
 """
 import os
-import sqlite3
 import struct
 import sys
+
+import item_store
 
 LETTERS = ".KWROYLGCBPM"
 PALETTE = [0x000000, 0xFFFFFF, 0xFF0000, 0xFF8000, 0xFFFF00, 0x80FF00,
@@ -82,28 +83,14 @@ def header(key, numbers):
     for name, value in zip(("RenderType", "WarpThickness", "WarpSpacing", "WeftThickness", "WeftSpacing"),
                            numbers):
         fields[name] = str(value)
-    body = "".join("<%s>%s</%s>" % (name, fields[name], name) for name in sorted(fields))
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<header>%s</header>\n' % body).encode("utf-8")
-
-
-def write_store(path, items):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    if os.path.exists(path):
-        os.remove(path)
-    db = sqlite3.connect(path)
-    db.execute("CREATE TABLE items( item_index DECIMAL PRIMARY KEY, revision DECIMAL, type VARCHAR(16), "
-               "header BLOB, data BLOB, preview BLOB );")
-    for index, (key, numbers, data) in enumerate(items):
-        db.execute("INSERT INTO items VALUES (?, 1, 'WEAVE', ?, ?, NULL)", (index, header(key, numbers), data))
-    db.commit()
-    db.execute("VACUUM")
-    db.close()
+    return item_store.header(fields)
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
-    write_store(os.path.join(resources, "Weaves", "Orvella Weaves", "Default.weave"), WEAVES)
+    item_store.write_store(os.path.join(resources, "Weaves", "Orvella Weaves", "Default.weave"),
+                           [("WEAVE", header(key, numbers), data, None) for key, numbers, data in WEAVES])
 
 
 if __name__ == "__main__":
