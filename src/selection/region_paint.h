@@ -18,6 +18,23 @@ class picture;
 
 namespace selection {
 
+struct FillRegion;
+
+// Where a fill's pixels come from, one run at a time (x, y in the target
+// picture's coordinates).
+class FillSource {
+public:
+    virtual ~FillSource() = default;
+    // Before `start`: what the fill covers. Sources whose pixels do not
+    // depend on the region ignore it.
+    virtual void set_region(const FillRegion& /*region*/) {}
+    // Before the first run, over `area`; false ends the fill before anything
+    // is painted.
+    virtual bool start(const Rect& /*area*/) { return true; }
+    virtual void get(int x, int y, int count, uint32_t* out) = 0;
+    virtual void end() {}
+};
+
 // What a fill covers, in the target picture's coordinates, handed to its
 // source before `start` so that a source laid out over the region (the
 // gradient) can take its extents from the pixels actually filled.
@@ -39,21 +56,6 @@ struct FillRegion {
     picture* target = nullptr;
     // The target's position on the canvas (0 for the canvas itself).
     short dh = 0, dv = 0;
-};
-
-// Where a fill's pixels come from, one run at a time (x, y in the target
-// picture's coordinates).
-class FillSource {
-public:
-    virtual ~FillSource() = default;
-    // Before `start`: what the fill covers. Sources whose pixels do not
-    // depend on the region ignore it.
-    virtual void set_region(const FillRegion& /*region*/) {}
-    // Before the first run, over `area`; false ends the fill before anything
-    // is painted.
-    virtual bool start(const Rect& /*area*/) { return true; }
-    virtual void get(int x, int y, int count, uint32_t* out) = 0;
-    virtual void end() {}
 };
 
 // The current colour: every pixel `fill_pix`, its top byte cleared.
