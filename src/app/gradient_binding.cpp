@@ -14,6 +14,9 @@
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/string_lists.h"
@@ -105,26 +108,64 @@ private:
     GradientPaletteSources& palette() { return *sources; }
 };
 
-// The rows of a fill from the current ramp: the extents over the fill's
-// bounds, centred on the click of a paint bucket fill, else on the bounds'
-// middle.
+// A row of the selection under a fill through it, in the target's
+// coordinates: the canvas's own pixels, or for a layer the canvas pixels
+// under the layer's position.
+bool ReadSelectionRow(void* context, int y, int left, int count, uint32_t* out) {
+    const auto& region = *static_cast<const selection::FillRegion*>(context);
+    if (region.c == nullptr || region.c->pixel_db.get() == nullptr) return false;
+    if (region.target == region.c) return tile_store::get_row(region.c->pixel_db.get(), y, left, count, out);
+    return tile_store::get_row_extended(region.c->pixel_db.get(), y + region.dv, left + region.dh, count, out);
+}
+
+// The rows of a fill from the current ramp: the extents over what the fill
+// covers (the set bits of a region fill, the selected pixels of a fill
+// through the selection, else the rectangle), centred on the click of a
+// paint bucket fill, else on the middle of the fill's rectangle. All in the
+// target's coordinates, where the fills ask for the rows.
 class GradientFill : public selection::FillSource {
 public:
+    void set_region(const selection::FillRegion& region) override {
+        mRegion = region;
+        mHasRegion = true;
+    }
     bool start(const Rect& area) override {
         ORVELLA_ASSERT_MAIN_THREAD();
         C::GradientRampState& s = C::GradientRamp();
         const selection::PaintBucketState& bucket = selection::paint_bucket();
-        s.totrect = area;
+        // A rectangle fill hands `area` moved onto the canvas; the region
+        // keeps it where the rows are asked for.
+        const Rect r = mHasRegion ? mRegion.area : area;
+        s.totrect = r;
         if (bucket.fill_seed_set) {
             s.gseedx = bucket.fill_seed.h;
             s.gseedy = bucket.fill_seed.v;
         } else {
-            s.gseedx = short((area.left + area.right) / 2);
-            s.gseedy = short((area.top + area.bottom) / 2);
+            s.gseedx = short((r.left + r.right) / 2);
+            s.gseedy = short((r.top + r.bottom) / 2);
         }
         C::test_update_ramp();
-        C::rectextents();
-        return C::sample_ramp() != nullptr;
+        bool ok = true;
+        const auto kind = mHasRegion ? mRegion.kind : selection::FillRegion::Kind::rectangle;
+        if (kind == selection::FillRegion::Kind::bits && mRegion.bits != nullptr && mRegion.bitrowbytes > 0) {
+            // The mask's rows are read only inside it (the search keeps its
+            // rectangle there: this changes nothing but a stray rectangle).
+            const Rect inMask{0, 0, short(mRegion.bit_height), short(std::min(mRegion.bit_width, mRegion.bitrowbytes * 8))};
+            Rect within{0, 0, 0, 0};
+            SectRect(&r, &inMask, &within);
+            s.totrect = within;
+            s.bitset = mRegion.bits;
+            s.bitrowbytes = mRegion.bitrowbytes;
+            C::bitsetextents();
+            // The mask belongs to the fill's search; nothing keeps it.
+            s.bitset = nullptr;
+            s.bitrowbytes = 0;
+        } else if (kind == selection::FillRegion::Kind::selection) {
+            ok = C::frisketextents(&ReadSelectionRow, &mRegion);
+        } else {
+            C::rectextents();
+        }
+        return ok && C::sample_ramp() != nullptr;
     }
     void get(int x, int y, int count, uint32_t* out) override {
         while (count > 0) {
@@ -136,6 +177,10 @@ public:
             count -= n;
         }
     }
+
+private:
+    selection::FillRegion mRegion;
+    bool mHasRegion = false;
 };
 
 // The palette functions of the gradient controls.

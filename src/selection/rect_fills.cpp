@@ -82,7 +82,8 @@ public:
         if (mStarted) mF.source->end();
         if (mPreviewing) mF.preview->preview_write_end();
     }
-    bool open(const Rect& r, bool saveUndo, bool mask, bool sampleOnCanvas) {
+    // `throughSelection`: the region is the selected pixels under `r`.
+    bool open(const Rect& r, bool saveUndo, bool mask, bool sampleOnCanvas, bool throughSelection = false) {
         const int width = r.right - r.left;
         try {
             old.resize(size_t(width));
@@ -91,6 +92,16 @@ public:
         } catch (const std::bad_alloc&) {
             return false;
         }
+        FillRegion region;
+        region.kind = throughSelection ? FillRegion::Kind::selection : FillRegion::Kind::rectangle;
+        region.area = r;
+        region.c = mF.c;
+        region.target = mF.target;
+        if (!on_canvas()) {
+            region.dh = mF.target->h;
+            region.dv = mF.target->v;
+        }
+        mF.source->set_region(region);
         Rect area = r;
         if (sampleOnCanvas && !on_canvas()) OffsetRect(&area, mF.target->h, mF.target->v);
         if (!mF.source->start(area)) return false;
@@ -209,7 +220,7 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     if (!Ready(f)) return false;
     if (!ClipFill(f, r)) return true;
     RectFrame frame(f);
-    if (!frame.open(r, f.undo_kind != 0, false, true)) return false;
+    if (!frame.open(r, f.undo_kind != 0, false, true, !outside)) return false;
     const uint16_t C = fill_opacity_fraction(f.opacity);
     const bool full = C == 65535, whole = frame.whole_pixels();
     const int width = r.right - r.left;

@@ -134,7 +134,9 @@ public:
     ~FillFrame() {
         if (mStarted) mFill.source->end();
     }
-    bool open(Rect area) {
+    // `bits`: the region is the set bits of the search's mask inside
+    // `area`; null: all of `area`.
+    bool open(Rect area, const RegionBits* bits) {
         if (mFill.pb_buffer == nullptr || mFill.pb_picture == nullptr || mFill.source == nullptr) return false;
         try {
             target.resize(size_t(mWidth));
@@ -142,6 +144,22 @@ public:
         } catch (const std::bad_alloc&) {
             return false;
         }
+        FillRegion region;
+        region.area = area;
+        region.c = mFill.pb_buffer;
+        region.target = mFill.pb_picture;
+        if (!on_canvas()) {
+            region.dh = mFill.pb_picture->h;
+            region.dv = mFill.pb_picture->v;
+        }
+        if (bits != nullptr) {
+            region.kind = FillRegion::Kind::bits;
+            region.bits = bits->row(0);
+            region.bitrowbytes = bits->bitrowbytes();
+            region.bit_width = bits->width();
+            region.bit_height = bits->height();
+        }
+        mFill.source->set_region(region);
         if (!mFill.source->start(area)) return false;
         mStarted = true;
         if (mFill.channel != nullptr) return save_channel_for_undo(mFill.pb_buffer, *mFill.channel, area, mFill.undo_kind);
@@ -205,7 +223,7 @@ bool FillMarkedRuns(SeedSearch& search, const RegionFill& fill, Paint paint) {
     const Rect r = bits.totrect;
     if (Empty(r)) return true;
     FillFrame frame(fill, bits.width());
-    if (!frame.open(r)) return false;
+    if (!frame.open(r, &bits)) return false;
     return ForEachRun(bits, r, [&](int y, int x, int count) { return paint(frame, y, x, count); });
 }
 
@@ -346,7 +364,7 @@ bool filloutsideselection(SeedSearch& search, const RegionFill& fill, const Rect
     const Rect r = bits.totrect;
     if (Empty(r)) return true;
     FillFrame frame(fill, bits.width());
-    if (!frame.open(r)) return false;
+    if (!frame.open(r, nullptr)) return false;
     const bool whole = frame.writes_whole_on_layer();
     auto piece = [&](int y, int x0, int x1) {
         if (x1 <= x0) return true;

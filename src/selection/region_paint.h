@@ -18,16 +18,44 @@ class picture;
 
 namespace selection {
 
+struct FillRegion;
+
 // Where a fill's pixels come from, one run at a time (x, y in the target
 // picture's coordinates).
 class FillSource {
 public:
     virtual ~FillSource() = default;
+    // Before `start`: what the fill covers. Sources whose pixels do not
+    // depend on the region ignore it.
+    virtual void set_region(const FillRegion& /*region*/) {}
     // Before the first run, over `area`; false ends the fill before anything
     // is painted.
     virtual bool start(const Rect& /*area*/) { return true; }
     virtual void get(int x, int y, int count, uint32_t* out) = 0;
     virtual void end() {}
+};
+
+// What a fill covers, in the target picture's coordinates, handed to its
+// source before `start` so that a source laid out over the region (the
+// gradient) can take its extents from the pixels actually filled.
+struct FillRegion {
+    enum class Kind : uint8_t {
+        rectangle, // every pixel of `area`
+        bits,      // the set bits of `bits` inside `area`
+        selection, // the selected pixels of `c` (top byte below 255) under `area`
+    };
+    Kind kind = Kind::rectangle;
+    Rect area{0, 0, 0, 0};
+    // Kind::bits: one row of `bitrowbytes` bytes per target row, most
+    // significant bit first, `bit_width` x `bit_height` bits.
+    const uint8_t* bits = nullptr;
+    int bitrowbytes = 0, bit_width = 0, bit_height = 0;
+    // Kind::selection: the canvas whose pixels hold the selection and the
+    // picture filled (that canvas or one of its layers).
+    canvas* c = nullptr;
+    picture* target = nullptr;
+    // The target's position on the canvas (0 for the canvas itself).
+    short dh = 0, dv = 0;
 };
 
 // The current colour: every pixel `fill_pix`, its top byte cleared.

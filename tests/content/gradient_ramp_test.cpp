@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -213,6 +215,41 @@ TEST_F(Ramp, AQuarterTurnRunsFromTheBottomEdgeToTheTop) {
     EXPECT_EQ(Row(0, 0, 1)[0], 4096u);
     EXPECT_NEAR(int(Row(0, 50, 1)[0]), 2048, 2);
     EXPECT_NEAR(int(Row(25, 99, 1)[0]), 41, 2);
+}
+
+TEST_F(Ramp, EveryPixelOfTheRegionTakesAnEntryOfTheRampItself) {
+    // A disc in a bit mask: its lowest projection is a run's first pixel,
+    // which the truncated coefficients may put a hair below 0. It shows the
+    // start of the ramp, never the wrapped end colours.
+    constexpr int kSide = 48, kRowBytes = kSide / 8, cx = 23, cy = 21, radius = 17;
+    std::vector<unsigned char> bits(size_t(kRowBytes * kSide), 0);
+    auto in = [&](int x, int y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (in(x, y)) bits[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x & 7));
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    state.bitset = bits.data();
+    state.bitrowbytes = kRowBytes;
+    state.totrect = {short(cy - radius), short(cx - radius), short(cy + radius + 1), short(cx + radius + 1)};
+    for (int32_t angle : {51472, -51472, 154416, 30000, 205888, 0, 102944}) {
+        SCOPED_TRACE(angle);
+        ramp_angle() = angle;
+        bitsetextents();
+        uint32_t lowest = kRampTableSize, highest = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                if (!in(x, y)) continue;
+                const uint32_t e = Row(x, y, 1)[0];
+                lowest = std::min(lowest, e);
+                highest = std::max(highest, e);
+            }
+        // The lowest point is a run's first pixel, or (leftwards) the end
+        // after a run's last: within a pixel's step of entry 0.
+        EXPECT_LE(lowest, uint32_t(std::abs(state.c1) >> 18) + 1);
+        EXPECT_LE(highest, uint32_t(kRampEnd));
+        EXPECT_GT(highest, 3900u);
+    }
 }
 
 TEST_F(Ramp, ARegionOfOneProjectionShowsEntryZero) {

@@ -438,16 +438,23 @@ void RampRender::render_ramp_scanline(uint32_t* dst, short h, short v, short cou
     const int dy = v - center_y;
     switch (type) {
     case kRampLinear: {
+        // The coefficients are truncated, so the region's lowest point may
+        // come out a hair below 0: that is entry 0, not the wrapped end of
+        // the table.
+        auto entry = [](uint32_t a) {
+            const int32_t e = int32_t(a) >> 18;
+            return e == -1 ? 0 : e & 0x1FFF;
+        };
         uint32_t acc = uint32_t(int32_t(h - bounds.left)) * uint32_t(step_h) + uint32_t(origin_value) +
                        uint32_t(int32_t(v - bounds.top)) * uint32_t(step_v);
         int i = 0;
         for (; i + 1 < count; i += 2) {
-            dst[i] = table[(int32_t(acc) >> 18) & 0x1FFF];
+            dst[i] = table[entry(acc)];
             acc += uint32_t(step_h);
-            dst[i + 1] = table[(int32_t(acc) >> 18) & 0x1FFF];
+            dst[i + 1] = table[entry(acc)];
             acc += uint32_t(step_h);
         }
-        if (i < count) dst[i] = table[(int32_t(acc) >> 18) & 0x1FFF];
+        if (i < count) dst[i] = table[entry(acc)];
         break;
     }
     case kRampCircular:
