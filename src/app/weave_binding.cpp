@@ -19,15 +19,31 @@ namespace {
 
 // Rows of the current weaving; the pixels' top byte is cleared, as every
 // fill source gives them.
+// The cloth is anchored at the filled rectangle's corner. A rectangle fill of
+// a layer starts its source over the rectangle moved onto the canvas while a
+// region fill does not, and both ask for rows in the layer's coordinates:
+// the weave is started and read in canvas coordinates alike, so every row
+// meets the rectangle it was started with.
 class WeaveFill : public selection::FillSource {
 public:
+    void set_region(const selection::FillRegion& region) override {
+        mRegion = true;
+        mArea = region.area;
+        mDh = region.dh;
+        mDv = region.dv;
+    }
     bool start(const Rect& area) override {
-        mStarted = Content::weave_start(area);
+        Rect canvasArea = area;
+        if (mRegion) {
+            canvasArea = mArea;
+            OffsetRect(&canvasArea, mDh, mDv);
+        }
+        mStarted = Content::weave_start(canvasArea);
         return mStarted;
     }
     void get(int x, int y, int count, uint32_t* out) override {
         std::fill(out, out + count, 0u);
-        Content::weave_get(int16_t(y), int16_t(x), int16_t(count), out);
+        Content::weave_get(int16_t(y + mDv), int16_t(x + mDh), int16_t(count), out);
         for (int i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
     }
     void end() override {
@@ -37,6 +53,9 @@ public:
 
 private:
     bool mStarted = false;
+    bool mRegion = false;
+    Rect mArea{0, 0, 0, 0};
+    short mDh = 0, mDv = 0;
 };
 
 // The side of the panel's preview, in pixels.

@@ -8,11 +8,13 @@
 #include "content/types/weaving.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
 #include "program_fixture.h"
 #include "selection/paint_bucket.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,40 @@ TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
 }
 
 // A weave chosen again records nothing new and keeps the current weaving.
+// The cloth is anchored at the filled rectangle's corner: a layer placed away
+// from the canvas's corner and filled whole shows the cloth from its own
+// corner, as the canvas does from its own, row for row, from the Fill
+// command and from the fill line alike.
+TEST_F(ProgramWeaves, AFillOfAnOffsetLayerIsAnchoredAtTheLayersCorner) {
+    Choose(L"Twill");
+    ASSERT_EQ(shell->handle({"command", "MenuOther|Fill_Mode_Weave"}), "");
+    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    const std::vector<uint32_t> cloth = Read(doc);
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(l, nullptr);
+    const short dh = 7, dv = 5;
+    l->h = dh;
+    l->v = dv;
+    OffsetRect(&l->bounds, short(dh - l->bounds.left), short(dv - l->bounds.top));
+    const auto expectCloth = [&](const char* how) {
+        SCOPED_TRACE(how);
+        const int w = std::min<int>(l->width, doc->width - dh), h = std::min<int>(l->height, doc->height - dv);
+        for (int y : {0, 1, 2, h / 2, h - 1})
+            for (int x : {0, 1, 2, 3, w / 2, w - 1}) {
+                unsigned int pixel = 0;
+                ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), y, x, 1, &pixel));
+                EXPECT_EQ(pixel & 0x00FFFFFFu, cloth[size_t(y) * size_t(doc->width) + size_t(x)])
+                    << x << "," << y;
+            }
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    expectCloth("the Fill command");
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Play("bucket.txt", "fill with 3\n"), "");
+    expectCloth("the fill line");
+}
+
 TEST_F(ProgramWeaves, ChoosingTheInstalledWeaveAgainChangesNothing) {
     Choose(L"Tartan");
     Content::weaving* tartan = Content::weaving::instance();
