@@ -12,30 +12,15 @@
 #include "commands/command_table.h"
 #include "commands/item_names.h"
 #include "commands/menu_update_manager.h"
-#include "databinding/palette_object_proxy.h"
+#include "databinding/quiet_palette_object.h"
 #include "platform/strings/kvo_string.h"
 
 namespace {
 
 // A palette button that keeps only its enabled state.
-class Button : public Zantiq::Orvella::DataBinding::IPaletteObject {
+class Button : public Zantiq::Orvella::DataBinding::QuietPaletteObject<> {
 public:
-    short GetType() const override { return 0; }
-    void Update(bool) override {}
     void Enable(bool on, bool) override { enabled = on; }
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
     bool enabled = true;
 };
 

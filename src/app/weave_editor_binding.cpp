@@ -15,6 +15,7 @@
 #include "content/types/weaving.h"
 #include "databinding/data_source.h"
 #include "databinding/palette_object_proxy.h"
+#include "databinding/quiet_palette_object.h"
 #include "platform/binding/data_binding_events.h"
 #include "databinding/reflect_binding.h"
 #include "platform/core/main_thread.h"
@@ -144,25 +145,10 @@ private:
 
     // Follows "Weave Preview": whoever changed the weaving (the editor, a
     // weave chosen in the weaves panel, a script), the palette shows it.
-    class PreviewFollower : public DataBinding::IPaletteObject {
+    class PreviewFollower : public DataBinding::QuietPaletteObject<> {
     public:
         explicit PreviewFollower(WeaveEditorBinding* owner) : mOwner(owner) {}
-        short GetType() const override { return 0; }
         void Update(bool) override { mOwner->showWeaving(); }
-        void Enable(bool, bool) override {}
-        bool HasFixed() override { return false; }
-        bool HasShort() override { return false; }
-        bool HasBool() override { return false; }
-        bool HasString() override { return false; }
-        int GetFixed() override { return 0; }
-        short GetShort() override { return 0; }
-        bool GetBool() override { return false; }
-        void GetString(TKvoStringUTF8&) override {}
-        void SetBool(bool, bool) override {}
-        void SetShort(short, bool) override {}
-        void SetFixed(int, bool) override {}
-        void SetPixel(unsigned int, bool) override {}
-        void SetString(const TKvoStringUTF8&, bool) override {}
 
     private:
         WeaveEditorBinding* mOwner;

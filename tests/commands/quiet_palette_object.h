@@ -1,30 +1,11 @@
-// A palette object that answers every operation as a control without values
-// that ignores what it is sent; tests override only what they watch.
+// The tests' name for the data binding's quiet palette object; tests
+// override only what they watch.
 #pragma once
 
-#include "databinding/palette_object_proxy.h"
-#include "platform/strings/kvo_string.h"
+#include "databinding/quiet_palette_object.h"
 
 namespace orvella_test {
 
-template <class Base = Zantiq::Orvella::DataBinding::IPaletteObject> class QuietPaletteObject : public Base {
-public:
-    short GetType() const override { return 0; }
-    void Update(bool) override {}
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
-};
+using Zantiq::Orvella::DataBinding::QuietPaletteObject;
 
 } // namespace orvella_test
