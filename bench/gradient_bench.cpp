@@ -9,9 +9,9 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
+#include "cairo_beside.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_ramp.h"
@@ -22,12 +22,6 @@ namespace RampC = Zantiq::Orvella::Content;
 
 constexpr int kRampBenchWidth = 4000, kRampBenchHeight = 3000;
 constexpr uint32_t kRampBenchColours[3] = {0xE62814u, 0x1E5ADCu, 0xFAF078u};
-
-double RampBenchNow() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 cairo_pattern_t* RampBenchCairoPattern(bool radial) {
     const double w = kRampBenchWidth, h = kRampBenchHeight;
@@ -62,20 +56,15 @@ void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial)
 
     double ours = 0.0, theirs = 0.0;
     for (auto _ : state) {
-        const double t0 = RampBenchNow();
+        const double t0 = cairo_beside::ThreadSeconds();
         RampC::test_update_ramp();
         RampC::rectextents();
         for (int y = 0; y < kRampBenchHeight; ++y)
             RampC::ramp_scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
         benchmark::DoNotOptimize(pixels[pixels.size() / 2]);
-        const double t1 = RampBenchNow();
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source(cr, pattern);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const double t2 = RampBenchNow();
+        const double t1 = cairo_beside::ThreadSeconds();
+        cairo_beside::PaintSource(surface, pattern);
+        const double t2 = cairo_beside::ThreadSeconds();
         ours += t1 - t0;
         theirs += t2 - t1;
         state.SetIterationTime(t2 - t0);

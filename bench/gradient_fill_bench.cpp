@@ -12,21 +12,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
+#include "cairo_beside.h"
 #include "shapekernel/gradient.h"
 #include "shapekernel/gradient_fill.h"
 
 namespace {
 
 // Thread processor time, so that other work on a shared machine stays out.
-double GradientBenchNow() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 constexpr int kGradientSide = 1000;
 
 struct GradientBenchStop {
@@ -54,15 +48,6 @@ cairo_pattern_t* GradientBenchCairoPattern(bool radial) {
     return p;
 }
 
-void GradientBenchCairoPaint(cairo_surface_t* surface, cairo_pattern_t* pattern) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source(cr, pattern);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-}
-
 void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
     CGradient gradient;
     GradientBenchRamp(gradient);
@@ -81,7 +66,7 @@ void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
 
     // One untimed pass: how far our picture lies from Cairo's.
     fill.FillPicture(picture, bounds);
-    GradientBenchCairoPaint(surface, pattern);
+    cairo_beside::PaintSource(surface, pattern);
     double diff = 0.0;
     {
         const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -97,12 +82,12 @@ void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
 
     double ours = 0.0, theirs = 0.0;
     for (auto _ : state) {
-        const double t0 = GradientBenchNow();
+        const double t0 = cairo_beside::ThreadSeconds();
         fill.FillPicture(picture, bounds);
         benchmark::DoNotOptimize(picture.Row(kGradientSide / 2)[kGradientSide / 2].value);
-        const double t1 = GradientBenchNow();
-        GradientBenchCairoPaint(surface, pattern);
-        const double t2 = GradientBenchNow();
+        const double t1 = cairo_beside::ThreadSeconds();
+        cairo_beside::PaintSource(surface, pattern);
+        const double t2 = cairo_beside::ThreadSeconds();
         ours += t1 - t0;
         theirs += t2 - t1;
         state.SetIterationTime(t2 - t0);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "cairo_beside.h"
 #include "shapekernel/shape.h"
 
 namespace shape_beside {
@@ -25,11 +26,7 @@ constexpr uint32_t kBlack = 0x00000000;
 
 // The thread's processor time, so that other work on a shared machine does
 // not enter the ratios.
-inline double ThreadSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using cairo_beside::ThreadSeconds;
 
 struct Point {
     double x, y;
