@@ -5,15 +5,11 @@
 
 #include <cairo.h>
 
-#include <ctime>
+#include "thread_clock.h"
 
 namespace cairo_beside {
 
-inline double ThreadSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using thread_clock::ThreadSeconds;
 
 // Replaces every pixel of the surface with the pattern's.
 inline void PaintSource(cairo_surface_t* surface, cairo_pattern_t* pattern) {

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "thread_clock.h"
 #include "bench_paths.h"
 
 #include <mypaint-brush.h>
@@ -93,11 +94,7 @@ private:
 
 // The calling thread's processor time in seconds: on a loaded machine the wall clock also
 // counts the time other work held the core.
-inline double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using thread_clock::ThreadSeconds;
 
 // libmypaint's dabs, counted by a surface whose draw_dab passes them on.
 struct CountingSurface {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "thread_clock.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -167,12 +168,7 @@ void ZlibAlone(benchmark::State& state) {
 }
 BENCHMARK(ZlibAlone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Processor time of the calling thread, in seconds.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using thread_clock::ThreadSeconds;
 
 // The native save and zlib level 1 on the same rows, one after the other:
 // cpu_ratio is the save's processor time over zlib's, size_ratio the file's
@@ -182,17 +178,17 @@ void NativeSaveBesideZlib(benchmark::State& state) {
     double ours = 0, theirs = 0;
     size_t bytes = 0, zbytes = 0;
     for (auto _ : state) {
-        const double start = threadSeconds();
+        const double start = ThreadSeconds();
         const std::optional<std::string> saved = savedBytes(d.doc, state);
         if (!saved) return;
         bytes = saved->size();
-        const double middle = threadSeconds();
+        const double middle = ThreadSeconds();
         if ((zbytes = zlibBytes(1)) == 0) {
             state.SkipWithError("a row cannot be read");
             return;
         }
         ours += middle - start;
-        theirs += threadSeconds() - middle;
+        theirs += ThreadSeconds() - middle;
     }
     state.counters["cpu_ratio"] = ours / theirs;
     state.counters["size_ratio"] = double(bytes) / double(zbytes);

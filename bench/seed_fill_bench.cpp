@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "thread_clock.h"
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
 #include "picture/picture_create.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kBucketW = 4000, kBucketH = 3000;
 
-double BucketBenchNow() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 class BucketBenchPicture : public selection::RegionSource {
 public:
@@ -63,7 +59,7 @@ void BucketBenchFill(benchmark::State& state, bool maze) {
     double bucket = 0, read = 0;
     uint64_t filled = 0, sink = 0;
     for (auto _ : state) {
-        double t0 = BucketBenchNow();
+        double t0 = thread_clock::ThreadSeconds();
         selection::SeedSearch search(pic, selection::MatchSettings{selection::MatchType::tolerance, 20, 0, 0});
         if (!search.zerobitset()) state.SkipWithError("no memory");
         selection::SearchControl quiet;
@@ -88,10 +84,10 @@ void BucketBenchFill(benchmark::State& state, bool maze) {
             }
         }
         benchmark::DoNotOptimize(out.data());
-        double t1 = BucketBenchNow();
+        double t1 = thread_clock::ThreadSeconds();
         for (uint32_t p : pic.px) sink += p;
         benchmark::DoNotOptimize(sink);
-        double t2 = BucketBenchNow();
+        double t2 = thread_clock::ThreadSeconds();
         bucket += t1 - t0;
         read += t2 - t1;
     }
@@ -138,14 +134,14 @@ void BucketBenchClick(benchmark::State& state, bool maze) {
         if (!BucketBenchPut(doc, pic)) state.SkipWithError("no tile memory");
         doc->dispose_undo_redo();
         state.ResumeTiming();
-        double t0 = BucketBenchNow();
+        double t0 = thread_clock::ThreadSeconds();
         (void)selection::bucket_press(doc, Point{0, 0}, Point{short(kBucketH / 2 + 7), short(kBucketW / 2)}, true,
                                       nullptr);
-        double t1 = BucketBenchNow();
+        double t1 = thread_clock::ThreadSeconds();
         for (int y = 0; y < kBucketH; ++y)
             if (PaintSurface::get().read_row(doc->pixel_db.get(), y, 0, kBucketW, row.data())) sink += row[size_t(y)];
         benchmark::DoNotOptimize(sink);
-        double t2 = BucketBenchNow();
+        double t2 = thread_clock::ThreadSeconds();
         click += t1 - t0;
         read += t2 - t1;
     }

@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "thread_clock.h"
 #include "app/app_services_impl.h"
 #include "app/headless_documents.h"
 #include "app/platform_environment.h"
@@ -81,11 +82,7 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double ThreadMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+double ThreadMilliseconds() { return thread_clock::ThreadSeconds() * 1e3; }
 
 // Sums the area of what the view repaints.
 class PaintCounter : public QObject {
