@@ -45,8 +45,8 @@ std::wstring TableString(const wchar_t* category, const wchar_t* key) {
 }
 
 void Tell(const std::wstring& text) {
-    if (Framework::IAlertPresenter* presenter = Framework::AlertPresenter()) presenter->showMessage(text, 1);
-    else LogAlertMessage(text);
+    // Without a presenter the default logs the text.
+    (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
 }
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {

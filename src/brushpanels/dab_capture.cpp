@@ -31,8 +31,8 @@ constexpr int32_t kPenPictureDabFlag = 4;
 void WarnLayerTargeted() {
     const std::wstring text =
         Utility::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
-    if (Framework::IAlertPresenter* presenter = Framework::AlertPresenter()) presenter->showMessage(text, 1);
-    else LogAlertMessage(text);
+    // Without a presenter the default logs the text.
+    (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
 }
 
 // The rectangle a selection carries: the rectangle selection's own, or an
