@@ -106,15 +106,16 @@ bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
 }
 
 // Opens every library of one type. The program does not ship libraries of
-// every type yet: a type of which the application's folder holds none and
-// the user's holds none either has nothing to open, which is no failure.
-// Otherwise a failed opening ends the step, saying which type and folders.
+// every type yet: for a type without an application folder there is no
+// default library to fall back to, so the user's libraries (if any) are
+// left to ForceLibraryReady and that is no failure. Otherwise a failed
+// opening ends the step, saying which type and folders.
 template <class L> bool OpenType(const std::wstring& defaultKey, const char* what) {
     if (L::OpenAll(defaultKey)) return true;
     const L probe;
     const std::wstring application = probe.GetDefaultReadPath();
     const std::wstring user = probe.GetDefaultWritePath();
-    if (!Paths::FolderExists(application) && L::Collection().GetAllKeys().empty()) return true;
+    if (!Paths::FolderExists(application)) return true;
     Host().stepFailed(std::string("the ") + what + " libraries could not be opened from " + w_to_utf8(application) +
                       " and " + w_to_utf8(user) + " (no library, or none named \"" + w_to_utf8(defaultKey) + "\")");
     return false;
