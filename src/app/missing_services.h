@@ -182,7 +182,10 @@ public:
     // The compositing buffers and the layers model (layers::composite_init).
     virtual bool initComposite();
     virtual void initPerformanceDataSources() {}
-    virtual bool initWorkspaceFiles() { return true; }
+    // The workspace's steps (workspace/workspace_startup.h); a false one ends
+    // start-up, its reason reported by the step.
+    virtual bool initWorkspaceFiles();
+    virtual bool initWorkspacePrefs();
     // The workspace manager's "graphical-tooltips-enabled" source.
     virtual void setGraphicalTooltips(bool /*on*/) {}
     virtual bool initNativeFormat() { return true; }
@@ -191,13 +194,14 @@ public:
     virtual bool initFrisket();
     // The selections area (selection::selection_init).
     virtual void initWand();
-    virtual bool initWorkspacePalettes() { return true; }
-    virtual bool initWorkspaceUI() { return true; }
+    virtual bool initWorkspacePalettes();
+    virtual bool initWorkspaceUI();
     // The palettes' data sources, in their fixed order.
     virtual void initializePaletteDataSources() {}
     // Plug-ins, the brush workspace, the variant palette and recent brushes;
-    // the default opens the brush library the preferences name (else the
-    // shipped one), whose remembered variant becomes the current brush.
+    // the workspace's brush step opens the brush library the preferences name
+    // (else the shipped one), whose remembered variant becomes the current
+    // brush; false when neither opens.
     virtual bool initializeBrushWorkspace();
     virtual void startAlwaysRecording() {}
     // Palette docking, the brush preview and the dynamic menus.
@@ -214,7 +218,7 @@ public:
     virtual void openTablet(int /*packetRate*/, int /*bufferPoints*/) {}
     // Multi-touch, the clipboard and the menus' state.
     virtual void initInputDevices() {}
-    virtual bool initWorkspacePresets() { return true; }
+    virtual bool initWorkspacePresets();
     virtual void autoPaintingFinishedLoading() {}
     virtual void hidePalettes() {}
     virtual void delayedImports() {}

@@ -19,6 +19,7 @@
 #include "content/types/paper.h"
 #include "fileio/dialog_locations.h"
 #include "content/types/typed_libraries.h"
+#include "content/types/stored_libraries.h"
 #include "picture/canvas.h"
 #include "platform/image/image_buffer.h"
 #include "picture/picture.h"
@@ -406,42 +407,19 @@ void CloseTypedLibraries() {
     CloseTyped<WeaveLibrary>();
     CloseTyped<GradientLibrary>();
     CloseTyped<PatternLibrary>();
-}
-
-// A stored-item type opens when its feature is on; having no library of it
-// is no fault.
-template <class Traits> void OpenStoredType() {
-    if (Feature::Enabled(Traits::kFeature)) (void)Content::OpenStoredLibraries<Traits>();
+    CloseTyped<Content::LookLibrary>();
+    CloseTyped<Content::LightingLibrary>();
+    CloseTyped<Content::PortfolioImageLibrary>();
+    CloseTyped<Content::PortfolioSelectionLibrary>();
 }
 
 } // namespace
 
 void OpenContentLibraries() {
-    Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
-    if (!manager->IsInitialized()) return; // no content folders: no content to open
-    // A start-up after an earlier one in the same process (a workspace
-    // switch, a relaunch) starts from empty collections, as a first one does.
-    CloseTypedLibraries();
-    OpenStoredType<Content::NozzleLibraryTraits>();
-    {
-        // Opening the weaves and gradients installs their selected items,
-        // which would make them the fill source: the fill source stays as it
-        // was.
-        const int16_t fillWith = selection::get_fill_with_value();
-        OpenStoredType<Content::WeaveLibraryTraits>();
-        InstallCurrentWeave();
-        InstallGradientBinding();
-        OpenStoredType<Content::GradientLibraryTraits>();
-        (void)InstallCurrentGradient();
-        selection::external_set_fill_with(fillWith);
-    }
-    OpenStoredType<Content::PatternLibraryTraits>();
-    // Without a paper library strokes paint without grain; the program
-    // still starts, and says why.
-    if (!Content::OpenGrainLibraries())
-        Missing<IShellReporter>().report("no paper library was found in " +
-                                         w_to_utf8(PaperLibrary().GetDefaultReadPath()) +
-                                         "; strokes paint without paper grain");
+    // The workspace's start-up steps open the libraries. A start-up after an
+    // earlier one in the same process (a relaunch) starts from empty
+    // collections, as a first one does.
+    if (Content::ContentsManager::GetInstance()->IsInitialized()) CloseTypedLibraries();
 }
 
 void CloseContentLibraries() {

@@ -28,9 +28,9 @@ void BindPaperGrain(OrvellaGlobalContext& context);
 // selected items. Always 0: content that cannot be opened is reported and
 // the program starts without it.
 int InitializeContentLibraries(bool reset);
-// Opens the paper and flow map libraries and installs the selected paper;
-// after the data sources' start-up pass, which would clear their lists'
-// selections.
+// Empties the content libraries' collections before the workspace's
+// start-up steps open them (after the data sources' start-up pass, which
+// would clear their lists' selections).
 void OpenContentLibraries();
 
 // At the end: the libraries' header changes are written, the libraries

@@ -115,6 +115,11 @@
 #include "script/spooler.h"
 #include "wet/digital_wet_commands.h"
 #include "wet/wet_services.h"
+#include "workspace/workspace_manager.h"
+#include "workspace/workspace_startup.h"
+#include "app/gradient_binding.h"
+#include "app/templates.h"
+#include "selection/paint_bucket.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -200,7 +205,54 @@ void askUpdaterSetting() {
     SetUserDefault(PrefsDialog::kAutomaticUpdateChecksKey, automatic);
 }
 
+// What the workspace's start-up steps ask of the shell: its reporting, the
+// preference records, the weave and gradient installation and the colours.
+class ShellWorkspaceStartup : public Workspace::IWorkspaceStartupHost {
+public:
+    void stepFailed(const std::string& text) override {
+        _ParamText(TKvoStringUTF8(text.c_str()), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
+        stop_alert(kStartupFailedAlert, kWorkspaceStepFailedAlert, TKvoStringUTF8(), 0);
+        if (NoAlerts() || Framework::AlertPresenter() == nullptr)
+            Missing<IShellReporter>().report("the program could not start: " + text);
+    }
+    void report(const std::string& text) override { Missing<IShellReporter>().report(text); }
+    void beginFillSourceHold() override { mFillWith = selection::get_fill_with_value(); }
+    void endFillSourceHold() override { selection::external_set_fill_with(mFillWith); }
+    void beforeGradientsOpen() override { InstallGradientBinding(); }
+    void gradientsOpened() override { (void)InstallCurrentGradient(); }
+    void weavesOpened() override { InstallCurrentWeave(); }
+    void loadPreferences() override { load_prefs(); }
+    void loadShapePreferences() override { load_shape_prefs(); }
+    void applySavedColours() override {
+        CurrentColours::get().applySavedColours(RecordU32(prefs, kPrefsMainColour),
+                                                RecordU32(prefs, kPrefsBackgroundColour));
+    }
+    void rebuildTemplates() override { rebuild_template_vector(); }
+
+private:
+    // The alert of a workspace step that ended start-up, with its reason.
+    static constexpr short kWorkspaceStepFailedAlert = 13;
+    int16_t mFillWith = 0;
+};
+
+// A host registered before (a test's) stays.
+void RegisterWorkspaceStartupHost() {
+    static ShellWorkspaceStartup host;
+    if (Workspace::IWorkspaceStartupHost* before = Workspace::WorkspaceStartupHost::set(&host))
+        Workspace::WorkspaceStartupHost::set(before);
+}
+
 } // namespace
+
+bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
+bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
+bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePalettes() {
+    return CWorkspaceManager::InitWorkspacePalettes();
+}
+bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceUI() { return CWorkspaceManager::InitWorkspaceUI(); }
+bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePresets() {
+    return CWorkspaceManager::InitWorkspacePresets();
+}
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initObjectProcs() { return init_object_procs(); }
 
@@ -354,9 +406,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
         Registered<BrushLibrary::IBrushLibraryHost>::set(before);
     static ShellBrushControls controls;
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
-    // A program without a usable brush library still starts, with the
-    // engine's own brush; the reason was reported.
-    BrushLibrary::open_startup_brush_library();
+    // Without a brush library the program does not start; the step said why.
+    if (!CWorkspaceManager::InitBrushWorkspace()) return false;
     // The selector and the recent brushes exist with or without a library.
     BrushLibrary::OpenBrushSelector(BrushLibrary::State());
     RegisterCategoryIconSource();
@@ -398,6 +449,7 @@ bool main_init2() {
     IStartupSubsystems& s = subsystems();
     // The preference files take their defaults from the application defaults.
     RegisterApplicationDefaultsLookup();
+    RegisterWorkspaceStartupHost();
     // Phase 1: content and resources. The brush engine's tables name the
     // resource file, so it is opened before the engine starts.
     const bool reset = s.shouldResetUserWorkspace();
@@ -458,10 +510,7 @@ bool main_init2() {
     if (!IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.
-    load_prefs();
-    Zantiq::Orvella::BrushTracking::get_BTST_resource();
-    load_shape_prefs();
-    load_undo_level();
+    if (!s.initWorkspacePrefs()) return false;
     RegisterAppPrefsDialogHost();
     RegisterUIItemStrings();
     RegisterMenuHosts();
@@ -470,8 +519,6 @@ bool main_init2() {
     if (!s.initWorkspacePalettes()) return false;
     if (Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspaceUI()) return false;
-    CurrentColours::get().applySavedColours(RecordU32(prefs, kPrefsMainColour),
-                                            RecordU32(prefs, kPrefsBackgroundColour));
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
     // New scripts carry the program's major version, and scripts of this

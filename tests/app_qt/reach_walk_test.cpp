@@ -546,7 +546,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"ISelectionPaths", "strokes and scripts"},
     {"IStrokeMotionHost", "brush engine"},
     {"ITextLayers", "picture model and undo"},
-    {"IUndoServices", "picture model and undo"},
     {"IUserInterface", "picture model and undo"},
     {"Zantiq::Neutral::DisplayCache::IDisplayProofing", "document window"},
     {"Zantiq::Neutral::INeutralDrawHost", "document window"},

@@ -1,0 +1,127 @@
+// The workspace manager: the workspaces folder with one folder per workspace,
+// its " Config" sibling, the current workspace's name in "Workspace.name", the
+// list of workspaces the Workspace menu shows, creating, copying and deleting
+// workspace folders, and the workspace's steps of the start-up sequence.
+#pragma once
+
+#include "databinding/data_source.h"
+#include "databinding/list_data_source.h"
+#include "platform/binding/data_binding_events.h"
+#include "platform/strings/kvo_string.h"
+
+#include <string>
+#include <vector>
+
+struct prefs_libs_v11_and_older;
+
+class CWorkspaceManager {
+public:
+    // The singleton, made on first use; finalize deletes it.
+    static CWorkspaceManager* GetInstance();
+    static void finalize();
+    // The singleton when it exists, without making it.
+    static CWorkspaceManager* Existing() { return s_workspaceManager; }
+
+    virtual ~CWorkspaceManager();
+    CWorkspaceManager(const CWorkspaceManager&) = delete;
+    CWorkspaceManager& operator=(const CWorkspaceManager&) = delete;
+
+    // Sets the workspaces folder (no trailing separator) and its " Config"
+    // sibling, made when missing, and reads the current workspace's name.
+    // False, with the reason reported, when the " Config" folder cannot be made.
+    bool SetWorkspacesFolder(const TKvoStringUTF8& folder);
+    // Reads the current name from "Workspace.name" (up to the first carriage
+    // return); a missing, unreadable, empty or unusable name gives the default.
+    void LoadSelectedWorkspaceName();
+    // Writes the current name and one carriage return; false when it cannot.
+    bool SaveSelectedWorkspaceName();
+    TKvoStringUTF8 GetCurrentWSFolderName() const { return m_currentWorkspace; }
+    // The folder names inside the workspaces folder, in the folder's order.
+    std::vector<TKvoStringUTF8> GetWorkspaceNames() const;
+    // The switch to another workspace is not part of the program yet: false.
+    bool SelectWorkspaceByName(const TKvoStringUTF8& name, bool rebuildBrushSearch);
+
+    // Makes an empty workspace folder (an existing one is left alone). False,
+    // with the reason reported, for a name that is no single folder name or
+    // when the folder cannot be made.
+    bool CreateNewWorkspace(const TKvoStringUTF8& name);
+    // The same, or with a base a copy of that workspace (made beside and moved
+    // into place whole, so a failed copy leaves nothing); then rebuilds the list.
+    bool CreateNewWorkspace(const TKvoStringUTF8& name, const TKvoStringUTF8& base);
+    // Removes the workspace's folder with everything in it, then rebuilds the
+    // list. False, with the reason reported, for an unusable name, a missing
+    // folder or a removal that failed.
+    bool DeleteWorkspace(const TKvoStringUTF8& name);
+    // Saves the current workspace's state: preferences, palette arrangement,
+    // recent brushes.
+    void SerializeCurrentWorkspace();
+    // Commits the content libraries' pending changes; the argument has no effect.
+    void ResetSelectors(bool);
+
+    TKvoStringUTF8 GetSelectedWorkspaceNameFileName() const;
+    TKvoStringUTF8 GetCurrentWorkspaceSettingsFileName() const;
+    // The current workspace's folder ending with "/"; empty before the
+    // workspaces folder is set.
+    TKvoStringUTF8 GetCurrentWorkspaceFolder() const;
+    const TKvoStringUTF8& GetWorkspacesFolder() const { return m_workspacesFolder; }
+    const TKvoStringUTF8& GetConfigFolder() const { return m_configFolder; }
+
+    // Refills the workspace list from the workspace folders, selecting the
+    // current one.
+    void BuildMenu();
+    void onWorkspaceChangedEvent(const Zantiq::Orvella::DataBinding::IEventSender* sender,
+                                 const Zantiq::Orvella::DataBinding::IEventArguments* arguments);
+
+    // Whether a text is usable as a workspace's folder name: not empty, not
+    // "." or "..", no "/" and no NUL.
+    static bool IsUsableName(const TKvoStringUTF8& name);
+    // The default workspace's name (entry 1 of string list 1006).
+    static TKvoStringUTF8 DefaultWorkspaceName();
+
+    // ---- start-up steps, in the order the start-up sequence runs them ----
+    static bool InitWorkspaceFiles();
+    static bool InitWorkspacePrefs();
+    // Hooks the Workspace menu to its list and builds it (menu loading).
+    void Initialize();
+    static bool InitWorkspacePalettes();
+    static bool InitWorkspaceUI();
+    static bool InitBrushWorkspace();
+    static bool InitWorkspacePresets();
+    static bool ReinitializeBrushLibrary();
+
+    bool IsInitialised() const { return m_initialised; }
+    Zantiq::Orvella::DataBinding::DataSource<bool>& TooltipsEnabled() { return m_tooltipsEnabled; }
+    Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>& WorkspaceList() { return m_workspaceList; }
+
+private:
+    CWorkspaceManager();
+    // The folder of a workspace: the workspaces folder, "/", the name.
+    std::string folderOf(const TKvoStringUTF8& name) const;
+    // Reports a failed step (the text says what and why) and answers false.
+    bool fail(const std::wstring& text) const;
+
+    Zantiq::Orvella::DataBinding::DataSource<bool> m_tooltipsEnabled;
+    bool m_initialised = false;
+    Zantiq::Orvella::DataBinding::ListDataSource<std::wstring> m_workspaceList;
+    Zantiq::Orvella::DataBinding::EventHandler<CWorkspaceManager> m_listHandler;
+    TKvoStringUTF8 m_workspacesFolder;
+    TKvoStringUTF8 m_configFolder;
+    TKvoStringUTF8 m_currentWorkspace;
+    TKvoStringUTF8 m_pendingImport;
+    bool m_importPending = false;
+    // Set while BuildMenu refills the list, whose announcements are no choice.
+    bool m_building = false;
+
+    static CWorkspaceManager* s_workspaceManager;
+};
+
+// The legacy library preferences: seven names of 514 bytes each.
+struct prefs_libs_v11_and_older {
+    static constexpr int kNames = 7;
+    static constexpr int kNameBytes = 514;
+    unsigned char names[kNames][kNameBytes];
+};
+static_assert(sizeof(prefs_libs_v11_and_older) == 3598, "the record is 3598 bytes");
+// Fills the record from settings record 'PLIB' id 2 when it is exactly 3598
+// bytes; a record of another length is deleted; otherwise seven empty names.
+void load_prefs_libs_v11_and_older(prefs_libs_v11_and_older& record);
