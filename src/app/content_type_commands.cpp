@@ -205,6 +205,7 @@ bool save_frisket(canvas* document, std::string& error) {
     Utility::ImageBuffer icon;
     if (Content::LibraryDialogs().captureIcon(icon, 64)) (void)item->SetIconFromImage(icon, 64);
     library->Add(made.release(), false);
+    library->UpdateList();
     item->Save();
     return true;
 }
@@ -265,6 +266,7 @@ void AddLook(LookLibrary& library, std::unique_ptr<LibraryItem> look, const std:
     }
     LibraryItem* added = look.release();
     library.Add(added, false);
+    library.UpdateList();
     GiveSelectionIcon(*added);
     added->Save();
 }
@@ -328,6 +330,7 @@ void ImportLookCommand(const CMDParams&) {
                 return;
             }
             library->Add(look.release(), false);
+            library->UpdateList();
             return;
         }
         if (stop_alert(kLookReplaceList, kLookReplaceEntry, TKvoStringUTF8(), 2) == 1) {
