@@ -1,4 +1,4 @@
-// The look, portfolio, flow-map and colour-set commands of the palette menus.
+// The look, portfolio and flow-map commands of the palette menus.
 // Each acts on the current library of its type; dialogs run through the
 // library dialogs the shell registers, notices and alerts through the alert
 // presenter, file choices through the file dialog panel.

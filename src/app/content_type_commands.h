@@ -1,7 +1,7 @@
-// The palette commands of looks, portfolios, flow maps and colour sets that
-// carry logic of their own (new, import, export and edit look, the portfolio
-// captures, capture, invert and make flow maps, the colour-set display and
-// colour edits), and the desktop opener Edit Look hands its file to.
+// The palette commands of looks, portfolios and flow maps that carry logic of
+// their own (new, import, export and edit look, the portfolio captures,
+// capture, invert and make flow maps), and the desktop opener Edit Look hands
+// its file to.
 #pragma once
 
 #include "platform/core/registered.h"
