@@ -5,6 +5,7 @@
 #include "app/content_type_commands.h"
 
 #include "app/missing_services.h"
+#include "app/platform_services.h"
 #include "commands/command_table.h"
 #include "content/content_services.h"
 #include "content/db_library_item.h"
@@ -32,17 +33,12 @@
 #include "utility/fileutils.h"
 #include "utility/queues.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace Zantiq::Orvella::App {
 
@@ -417,25 +413,9 @@ const TypeCommandRow kTypeCommands[] = {
 } // namespace
 
 bool XdgDesktopOpener::open(const std::string& path, std::string& error) {
-    std::string program = "xdg-open";
-    std::vector<char*> argv = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (started != 0) {
-        error = std::string("xdg-open could not be started: ") + std::strerror(started);
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) {
-            error = "xdg-open could not be waited for";
-            return false;
-        }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "xdg-open found no application for the file";
-        return false;
-    }
-    return true;
+    if (OpenWithDesktop(path)) return true;
+    error = "xdg-open could not open it";
+    return false;
 }
 
 bool get_new_look_name(TKvoStringUTF8& name, int16_t& result) {

@@ -25,8 +25,8 @@ public:
 };
 using DesktopOpener = Registered<IDesktopOpener>;
 
-// Opens through "xdg-open", started without a shell with the path as its one
-// argument; true when it ran and reported success.
+// Opens through "xdg-open" (OpenWithDesktop: no shell, the path as its one
+// argument); true when it ran and reported success.
 class XdgDesktopOpener : public IDesktopOpener {
 public:
     bool open(const std::string& path, std::string& error) override;
