@@ -4,6 +4,7 @@
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
+#include "app/library_commands.h"
 #include "app/make_paper_dialog.h"
 #include "app/pattern_capture.h"
 #include "app/missing_services.h"
@@ -18,8 +19,8 @@
 #include "content/content_services.h"
 #include "content/types/paper.h"
 #include "fileio/dialog_locations.h"
-#include "content/types/typed_libraries.h"
 #include "content/types/stored_libraries.h"
+#include "content/types/typed_libraries.h"
 #include "picture/canvas.h"
 #include "platform/image/image_buffer.h"
 #include "picture/picture.h"
@@ -137,66 +138,6 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
-// The library commands of a content type's panel: import, export, restoring
-// a default library, removing a user library; each acts on the type's own
-// collection, with its own remembered dialog folder. Their answers are not
-// kept: a failure is told where it happens (the package and library reports),
-// and a cancelled dialog or a declined confirmation says nothing.
-template <class Library, fileio::DialogLocation Where> void ImportLibraryCommand(const CMDParams&) {
-    auto library = std::make_unique<Library>();
-    if (Content::Library::ImportLibrary(Library::Collection(), *fileio::FileLocation(Where), library.get()))
-        library.release(); // the collection owns it now
-}
-template <class Library, fileio::DialogLocation Where> void ExportLibraryCommand(const CMDParams&) {
-    (void)Content::Library::ExportLibrary(Library::Collection(), *fileio::FileLocation(Where));
-}
-template <class Library> void RestoreLibraryCommand(const CMDParams&) {
-    (void)Library::Collection().SelectAndRestoreDefaultLibrary();
-}
-template <class Library> void RemoveLibraryCommand(const CMDParams&) {
-    (void)Library::Collection().SelectAndDiscardNonDefaultLibrary();
-}
-template <class Library> bool RemoveLibraryUpdate(CMDUpdateParams& params) {
-    return CMDGenericUpdate(params) && Library::Collection().HasDiscardableLibrary();
-}
-
-// The command names of one panel; a panel without a restore item has none.
-struct LibraryCommandNames {
-    const char* import;
-    const char* exportTo;
-    const char* restore;
-    const char* remove;
-};
-template <class Library, fileio::DialogLocation Where> void AttachLibraryCommands(const LibraryCommandNames& names) {
-    attach_command(names.import, &ImportLibraryCommand<Library, Where>, nullptr);
-    attach_command(names.exportTo, &ExportLibraryCommand<Library, Where>, nullptr);
-    if (names.restore) attach_command(names.restore, &RestoreLibraryCommand<Library>, nullptr);
-    attach_command(names.remove, &RemoveLibraryCommand<Library>, &RemoveLibraryUpdate<Library>);
-}
-
-void AttachContentLibraryCommands() {
-    using fileio::DialogLocation;
-    AttachLibraryCommands<PaperLibrary, DialogLocation::Papers>(
-        {"MenuPapersPal|Import_Paper_Library", "MenuPapersPal|Export_Paper_Library",
-         "MenuPapersPal|Default_Paper_Library", "MenuPapersPal|Remove_Paper_Library"});
-    AttachLibraryCommands<NozzleLibrary, DialogLocation::Nozzles>(
-        {"MenuNozzlesPal|Import_Nozzle_Library", "MenuNozzlesPal|Export_Nozzle_Library", nullptr,
-         "MenuNozzlesPal|Remove_Nozzle_Library"});
-    AttachLibraryCommands<WeaveLibrary, DialogLocation::Weavings>(
-        {"MenuWeavePal|Import_Weave_Library", "MenuWeavePal|Export_Weave_Library", nullptr,
-         "MenuWeavePal|Remove_Weave_Library"});
-    AttachLibraryCommands<GradientLibrary, DialogLocation::Gradations>(
-        {"MenuGradientsPal|Import", "MenuGradientsPal|Export", "MenuGradientsPal|Restore", "MenuGradientsPal|Remove"});
-    AttachLibraryCommands<PatternLibrary, DialogLocation::Patterns>(
-        {"MenuPatternPal|Import", "MenuPatternPal|Export", "MenuPatternPal|RestoreDefault", "MenuPatternPal|Remove"});
-}
-
-// The item commands of the paper panel, on the current library's selected paper.
-template <bool (Content::LibraryItem::*Operation)()> void SelectedPaperCommand(const CMDParams&) {
-    if (PaperLibrary* library = PaperLibrary::Current())
-        if (Content::LibraryItem* paper = library->GetSelected(true)) (void)(paper->*Operation)();
-}
-
 // The make-paper command: the make-paper dialog, whose paper joins the
 // current paper library.
 void MakePaperCommand(const CMDParams&) {
@@ -214,33 +155,6 @@ void CapturePaperCommand(const CMDParams&) {
     if (!CapturePaperFromSelection(canvas::GetCanvasMainBuffer(), name, 16.0f, error))
         Missing<IShellReporter>().report("no paper was captured: " + error);
 }
-
-// The library chooser and the library confirmations through the framework's
-// dialogs and message boxes; the headless framework's "no answer" (0) is no.
-class ShellLibraryDialogs : public Content::ILibraryDialogs {
-public:
-    int runDialog(const std::wstring& layout) override {
-        if (!UXBridge::sInstance) return 0;
-        Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(layout, 0);
-        if (!dialog) return 0;
-        const int result = dialog->run();
-        dialog->release();
-        return result;
-    }
-    int ask(const std::string& box, int buttons) override {
-        if (!UXBridge::sInstance) return kNoAnswer;
-        const std::wstring text = box == "RemoveLibrary"
-                                      ? L"Remove this library? Its folder goes to the trash."
-                                      : L"Reset this library to its installed content? Your changes to it are lost.";
-        const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
-        return answer == 0 ? kNoAnswer : answer;
-    }
-    Framework::IFileDialogLocations* iconLocation() override {
-        return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
-    }
-    // The whole icon is shrunk by the item to the size asked for.
-    bool captureIcon(Utility::ImageBuffer& icon, int) override { return CaptureIconOfPicture(icon); }
-};
 
 // The opening state of a recording (the installed paper, flow map and gradient) and
 // the name a finished recording is kept under, asked in the framework's
@@ -360,17 +274,10 @@ bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
 }
 
 int InitializeContentLibraries(bool reset) {
-    static ShellLibraryDialogs dialogs;
-    Registered<Content::ILibraryDialogs>::set(&dialogs);
     for (const DisplayModeCommand& command : kDisplayModeCommands)
         attach_command(command.key, command.handler, command.update);
     attach_command("MenuPapersPal|Capture_Paper", &CapturePaperCommand, nullptr);
     attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
-    attach_command("MenuPapersPal|RenameItem", &SelectedPaperCommand<&Content::LibraryItem::RenameItem>, nullptr);
-    attach_command("MenuPapersPal|SetCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::UpdateIconFromFile>,
-                   nullptr);
-    attach_command("MenuPapersPal|CaptureCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::CaptureIcon>,
-                   nullptr);
     AttachContentLibraryCommands();
     AttachPatternCommands();
     Content::ContentRoots roots;
@@ -410,7 +317,8 @@ void CloseTypedLibraries() {
     CloseTyped<Content::LookLibrary>();
     CloseTyped<Content::LightingLibrary>();
     CloseTyped<Content::PortfolioImageLibrary>();
-    CloseTyped<Content::PortfolioSelectionLibrary>();
+    // The selection portfolios keep no header changes to write.
+    Content::PortfolioSelectionLibrary::Finalize();
 }
 
 } // namespace

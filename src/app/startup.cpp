@@ -43,6 +43,7 @@
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/content_type_commands.h"
 #include "app/gradient_pictures.h"
 #include "app/paper_binding.h"
 #include "app/weave_editor_binding.h"
@@ -496,6 +497,8 @@ bool main_init2() {
     // The gradient lines, the gradient recorder and the gradient commands on the document.
     AttachGradientScripts();
     AttachGradientPictures();
+    // The look, portfolio, flow map and colour-set commands of the palettes.
+    AttachContentTypeCommands();
     BrushLibrary::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();

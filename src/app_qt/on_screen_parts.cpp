@@ -1,5 +1,6 @@
 #include "app_qt/on_screen_parts.h"
 
+#include "app/content_type_commands.h"
 #include "app/feature.h"
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
@@ -314,6 +315,9 @@ void RegisterOnScreenParts() {
     // The colour picker of the current colours and the mask colour.
     static OnScreenColourPicker picker;
     Color::ColorNeighbours::set(&picker);
+    // Edit Look opens its text file in the desktop's editor.
+    static App::XdgDesktopOpener desktopOpener;
+    App::DesktopOpener::set(&desktopOpener);
     // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
     static OnScreenFramework framework;
     UserExperienceEntry::set(&framework);

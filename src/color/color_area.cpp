@@ -1,5 +1,6 @@
 #include "color/color_area.h"
 #include "color/weave_color_sets.h"
+#include "color/color_set_commands.h"
 #include "color/program_color_set_sources.h"
 
 #include "app/current_colours.h"
@@ -137,6 +138,7 @@ void RegisterColorArea() {
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();
+    attach_color_set_display_commands();
     AddColorCommandNames();
     AddColorPaletteActionRows();
     attach_printable_color_check();

@@ -1,0 +1,447 @@
+// The look, portfolio and flow-map commands of the palette menus.
+// Each acts on the current library of its type; dialogs run through the
+// library dialogs the shell registers, notices and alerts through the alert
+// presenter, file choices through the file dialog panel.
+#include "app/content_type_commands.h"
+
+#include "app/missing_services.h"
+#include "app/platform_services.h"
+#include "commands/command_table.h"
+#include "content/content_services.h"
+#include "content/db_library_item.h"
+#include "content/library_collection.h"
+#include "content/types/look_items.h"
+#include "content/types/paper.h"
+#include "content/types/stored_libraries.h"
+#include "content/types/typed_libraries.h"
+#include "databinding/data_source.h"
+#include "fileio/dialog_locations.h"
+#include "layerops/duplicate_operations.h"
+#include "masks/frisket_pack.h"
+#include "picture/canvas.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "platform/image/image_buffer.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
+#include "resources/file_dialogs.h"
+#include "resources/string_lists.h"
+#include "selection/selection_state.h"
+#include "utility/fileutils.h"
+#include "utility/queues.h"
+
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using Content::FlowMap;
+using Content::FlowMapLibrary;
+using Content::LibraryItem;
+using Content::LookLibrary;
+using Content::PaperLibrary;
+using Content::PortfolioImageLibrary;
+using Content::PortfolioSelectionLibrary;
+using DataBinding::DataSource;
+
+// A look name of this many characters or more is refused.
+constexpr std::size_t kLookNameLimit = 32;
+// The file type of look text files.
+constexpr unsigned kLookTextType = FourCC("TEXT");
+// Alerts and string-list entries of the look commands.
+constexpr short kLookStringList = 1, kLookDefaultNameEntry = 6, kLookImportPromptEntry = 240, kLookExportPromptEntry = 500,
+                kLookEditEntry = 501, kLookNeedsSelectionAlert = 622, kLookReplaceList = 111, kLookReplaceEntry = 95;
+
+std::wstring LookTableString(const wchar_t* category, const wchar_t* key) {
+    return Utility::String::Table::instance()->getString(category, key);
+}
+
+void TypeNotice(const std::wstring& text) { (void)Framework::AlertPresenterSlot::get().showMessage(text, 1); }
+
+void TypeReport(const std::string& text) { Missing<IShellReporter>().report(text); }
+
+int RunTypeDialog(const wchar_t* layout) { return Content::LibraryDialogs().runDialog(layout); }
+
+// ---- flow maps ----
+
+// The area a capture reads: the selection's bounds within the picture, or
+// the whole picture without a selection; false when they do not meet.
+bool FlowMapCaptureArea(canvas* document, Rect& area) {
+    const Rect whole = selection::whole_canvas(document);
+    bool rectangle = false;
+    if (!selection::is_selection(document, &rectangle)) {
+        area = whole;
+        return true;
+    }
+    return SectRect(rectangle ? &document->selection_rect : &document->selection_bounds, &whole, &area);
+}
+
+// The area's pixels as grey values, by the usual luminance weights.
+bool ReadFlowMapGrey(canvas* document, const Rect& area, std::vector<unsigned char>& grey) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<unsigned int> row(static_cast<std::size_t>(width));
+    grey.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        if (!tile_store::get_row(document->pixel_db.get(), area.top + y, area.left, width, row.data()))
+            return false;
+        for (int x = 0; x < width; ++x) {
+            const unsigned pixel = row[std::size_t(x)];
+            const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            grey[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
+        }
+    }
+    return true;
+}
+
+// A name that can name the flow map's store file in its folder.
+bool UsableFlowMapName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L".." || name.size() > 200) return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || c == L'/' || c == L'\\') return false;
+    return true;
+}
+
+// A flow map made from the canvas, added to the current flow-map library,
+// selected and saved; null, nothing changed, on failure.
+FlowMap* CaptureFlowMap(canvas* document, const std::wstring& name, float crossfade, std::string& error) {
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    Rect area{};
+    std::vector<unsigned char> grey;
+    if (!library) error = "no flow map library is open";
+    else if (!UsableFlowMapName(name)) error = "the name cannot name a flow map";
+    else if (!FlowMapCaptureArea(document, area)) error = "the selection lies outside the picture";
+    else if (!ReadFlowMapGrey(document, area, grey)) error = "the picture's pixels could not be read";
+    if (!error.empty()) return nullptr;
+    auto made = std::make_unique<FlowMap>(name);
+    if (!made->CreateFromGrey(grey.data(), area.right - area.left, area.bottom - area.top, crossfade)) {
+        error = "no grain could be made of the area";
+        return nullptr;
+    }
+    const std::wstring fileName = name + L"." + library->getDefaultExt();
+    made->SetFileName(fileName);
+    FlowMap* added = made.release();
+    library->Add(added, true);
+    added->Save(fileName);
+    return added;
+}
+
+void CaptureFlowMapCommand(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document || !document->pixel_db.valid()) return;
+    (void)Neighbour<ISelections>::get().is_selection_effect(document);
+    if (document->selected_cruiser != nullptr && document->selected_cruiser != document) {
+        TypeNotice(LookTableString(L"Capture Warning Dialog", L"warning"));
+        return;
+    }
+    DataSource<float> crossfade("capture-flowmap-crossfade", 16.0f, true);
+    DataSource<std::wstring> name("capture-flowmap-name", LookTableString(L"Str#", L"1_6"), false);
+    if (RunTypeDialog(L"Libraries/Save FlowMap") != 1) return;
+    std::string error;
+    if (!CaptureFlowMap(document, name.getValue(), crossfade.getValue(), error)) {
+        TypeReport("no flow map was captured: " + error);
+        stop_alert(kOutOfMemoryAlert);
+    }
+}
+
+void ToggleInvertFlowMap(const CMDParams&) {
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    auto* flowMap = library ? dynamic_cast<FlowMap*>(library->GetSelected(false)) : nullptr;
+    if (flowMap) flowMap->mInvert.set(!flowMap->mInvert.value());
+}
+
+void CreateFlowMapFromPaper(const CMDParams&) {
+    PaperLibrary* papers = PaperLibrary::Current();
+    auto* paper = papers ? dynamic_cast<Content::Paper*>(papers->GetSelected(false)) : nullptr;
+    if (!paper) return;
+    if (!FlowMap::CreateFromCurrentPaper(paper)) {
+        TypeReport(FlowMapLibrary::Current() ? "no flow map was made of the paper" : "no flow map library is open");
+        stop_alert(kOutOfMemoryAlert);
+    }
+}
+
+// ---- portfolios ----
+
+void CaptureImageInPortfolio(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document || document->selected_cruiser == nullptr || document->selected_cruiser == document) return;
+    (void)LayerOperations::save_cruiser_to_portfolio(document, document->selected_cruiser);
+    PortfolioImageLibrary::Collection().UpdateLibraryList();
+}
+
+// The document's path selections become a new item of the current selection
+// portfolio, its icon taken from the picture.
+bool save_frisket(canvas* document, std::string& error) {
+    PortfolioSelectionLibrary* library = PortfolioSelectionLibrary::Current();
+    if (!library) {
+        error = "no selection portfolio is open";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!pack_frisket_queue(&document->frisket_queue, 0, false, bytes, error)) return false;
+    if (bytes.empty()) {
+        error = "the path selections hold nothing to keep";
+        return false;
+    }
+    std::unique_ptr<LibraryItem> made(library->CreateItem());
+    auto* item = dynamic_cast<Content::DBLibraryItem*>(made.get());
+    if (!item) return false;
+    item->SetKey(library->GetUniqueKeySimilarTo(L"Selection"));
+    item->SetFileName(L"AddedItems." + library->getDefaultExt());
+    item->SetData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    Utility::ImageBuffer icon;
+    if (Content::LibraryDialogs().captureIcon(icon, 64)) (void)item->SetIconFromImage(icon, 64);
+    library->Add(made.release(), false);
+    library->UpdateList();
+    item->Save();
+    return true;
+}
+
+void CaptureSelectionInPortfolio(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document || emptyqueue(&document->frisket_queue)) return;
+    std::string error;
+    if (!save_frisket(document, error)) TypeReport("the path selections were not kept: " + error);
+    PortfolioSelectionLibrary::Collection().UpdateLibraryList();
+}
+
+// ---- looks ----
+
+// Looks work on a selection of the document's canvas: false, after the
+// notice or the alert, when there is none.
+bool LookSelectionReady(bool alert) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    const bool ready = document && document->document_canvas && selection::is_selection(document);
+    if (!ready) {
+        if (alert) stop_alert(kLookNeedsSelectionAlert);
+        else TypeNotice(LookTableString(L"New-Look", L"SelectionWarning"));
+    }
+    return ready;
+}
+
+// The item's icon from the document's selection, 64 pixels across.
+void GiveSelectionIcon(LibraryItem& item) {
+    Utility::ImageBuffer icon;
+    if (Content::LibraryDialogs().captureIcon(icon, 64)) (void)item.SetIconFromImage(icon, 64);
+}
+
+// A look item not yet in the library.
+std::unique_ptr<LibraryItem> NewLook(LookLibrary& library, const std::wstring& name) {
+    std::unique_ptr<LibraryItem> look(library.CreateItem());
+    look->SetKey(name);
+    look->SetFileName(L"AddedItems." + library.getDefaultExt());
+    return look;
+}
+
+// Puts a look that took its data into the library; one of the same name is
+// replaced (kept and given the new data when it cannot be deleted).
+void AddLook(LookLibrary& library, std::unique_ptr<LibraryItem> look, const std::wstring& name) {
+    if (LibraryItem* old = library.LookUp(name)) {
+        if (!library.DeleteItem(old->GetKey())) {
+            auto* from = dynamic_cast<Content::DBLibraryItem*>(look.get());
+            auto* to = dynamic_cast<Content::DBLibraryItem*>(old);
+            if (from && to) {
+                unsigned long size = 0;
+                const unsigned char* data = from->GetData(size);
+                const std::vector<unsigned char> bytes(data, data + (data ? size : 0));
+                to->SetData(bytes.empty() ? nullptr : bytes.data(), static_cast<unsigned long>(bytes.size()));
+                GiveSelectionIcon(*to);
+                to->Save();
+            }
+            return;
+        }
+    }
+    LibraryItem* added = look.release();
+    library.Add(added, false);
+    library.UpdateList();
+    GiveSelectionIcon(*added);
+    added->Save();
+}
+
+void NewLookCommand(const CMDParams&) {
+    LookLibrary* library = LookLibrary::Current();
+    if (!LookSelectionReady(false)) return;
+    TKvoStringUTF8 name;
+    int16_t result = 2;
+    if (!get_new_look_name(name, result) || result != 1) return;
+    if (!library) {
+        TypeReport("no look was made: no look library is open");
+        return;
+    }
+    const std::wstring key = name;
+    // The look is captured before an old look of its name goes, so that a
+    // failed capture loses nothing.
+    std::unique_ptr<LibraryItem> look = NewLook(*library, key);
+    std::string error;
+    if (!Content::LookItems().capture(*look, error)) {
+        TypeReport("no look was made: " + error);
+        return;
+    }
+    AddLook(*library, std::move(look), key);
+}
+
+// The file's name without its folder and extension.
+std::wstring LookFileBareName(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L'/');
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+void ImportLookCommand(const CMDParams&) {
+    if (!LookSelectionReady(true)) return;
+    TKvoStringUTF8 path, prompt;
+    (void)GetIndexString(prompt, kLookStringList, kLookImportPromptEntry);
+    unsigned int type = kLookTextType;
+    const unsigned int types[] = {kLookTextType};
+    if (!POpenFileDialogEx(path, type, prompt, 1, types, *fileio::FileLocation(fileio::DialogLocation::BrushLooks)))
+        return;
+    const std::wstring chosen = path;
+    TKvoStringUTF8 name(LookFileBareName(chosen));
+    int16_t result = 2;
+    while (get_new_look_name(name, result) && result == 1) {
+        LookLibrary* library = LookLibrary::Current();
+        if (!library) {
+            TypeReport("no look was imported: no look library is open");
+            return;
+        }
+        const std::wstring key = name;
+        std::string error;
+        LibraryItem* existing = library->GetItem(key);
+        if (!existing) {
+            // The look joins the library only once its text was read.
+            std::unique_ptr<LibraryItem> look = NewLook(*library, key);
+            if (!Content::LookItems().importFromTextFile(*look, chosen, canvas::GetCanvasMainBuffer(), error)) {
+                TypeReport("the look was not imported: " + error);
+                return;
+            }
+            library->Add(look.release(), false);
+            library->UpdateList();
+            return;
+        }
+        if (stop_alert(kLookReplaceList, kLookReplaceEntry, TKvoStringUTF8(), 2) == 1) {
+            if (!Content::LookItems().importFromTextFile(*existing, chosen, canvas::GetCanvasMainBuffer(), error))
+                TypeReport("the look was not imported: " + error);
+            return;
+        }
+        result = 2;
+    }
+}
+
+void ExportLookCommand(const CMDParams&) {
+    TKvoStringUTF8 prompt;
+    (void)GetIndexString(prompt, kLookStringList, kLookExportPromptEntry);
+    LookLibrary* library = LookLibrary::Current();
+    LibraryItem* look = library ? library->GetSelected(false) : nullptr;
+    if (!look) return;
+    TKvoStringUTF8 path;
+    const unsigned int types[] = {kLookTextType};
+    if (!PSaveFileDialogEx(path, prompt, TKvoStringUTF8(look->GetDisplayName()), 1, types,
+                           *fileio::FileLocation(fileio::DialogLocation::BrushLooks)))
+        return;
+    // The dialog may have changed the selection: the item is fetched again.
+    look = LookLibrary::Current() ? LookLibrary::Current()->GetSelected(false) : nullptr;
+    std::string error;
+    if (look && !Content::LookItems().exportToTextFile(*look, path, error))
+        TypeReport("the look was not exported: " + error);
+}
+
+bool LookFileExists(const std::string& path) {
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    return false;
+}
+
+void EditLookCommand(const CMDParams&) {
+    const TKvoStringUTF8& folder = GetTempFolderPath();
+    if (folder.IsEmpty()) {
+        TypeReport("the look cannot be edited: there is no temporary folder");
+        return;
+    }
+    const std::string path = std::string(folder.GetUTF8()) + "EditLook.txt";
+    (void)std::remove(path.c_str());
+    LookLibrary* library = LookLibrary::Current();
+    LibraryItem* look = library ? library->GetSelected(false) : nullptr;
+    if (!look) return;
+    const std::wstring widePath = utf8_to_w(path);
+    std::string error;
+    if (!Content::LookItems().exportToTextFile(*look, widePath, error)) {
+        TypeReport("the look cannot be edited: " + error);
+        return;
+    }
+    if (LookFileExists(path)) {
+        if (!DesktopOpener::get().open(path, error)) TypeReport("the look's text could not be opened: " + error);
+        else if (stop_alert(kLookStringList, kLookEditEntry, TKvoStringUTF8(), 1) == 1 &&
+                 !Content::LookItems().importFromTextFile(*look, widePath, canvas::GetCanvasMainBuffer(), error))
+            TypeReport("the edited look was not read back: " + error);
+    }
+    (void)std::remove(path.c_str());
+}
+
+// ---- the menu items ----
+
+struct TypeCommandRow {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+
+const TypeCommandRow kTypeCommands[] = {
+    {"MenuFlowmapPal|Capture_Flowmap", &CaptureFlowMapCommand, &CMDNoDocumentUpdate},
+    {"MenuFlowmapPal|Invert_Flowmap", &ToggleInvertFlowMap, nullptr},
+    {"MenuFlowmapPal|Create_From_Paper", &CreateFlowMapFromPaper, nullptr},
+    {"MenuImagePortfolio|Add_Image", &CaptureImageInPortfolio, &CMDNoDocumentUpdate},
+    {"MenuSelectionsPal|Capture", &CaptureSelectionInPortfolio, &CMDNoDocumentUpdate},
+    {"MenuLookPal|Save_Look", &NewLookCommand, &CMDNoDocumentUpdate},
+    {"MenuLookPal|Import_Look", &ImportLookCommand, &CMDNoDocumentUpdate},
+    {"MenuLookPal|Export_Look", &ExportLookCommand, nullptr},
+    {"MenuLookPal|Edit_Look", &EditLookCommand, nullptr},
+};
+
+} // namespace
+
+bool XdgDesktopOpener::open(const std::string& path, std::string& error) {
+    if (OpenWithDesktop(path)) return true;
+    error = "xdg-open could not open it";
+    return false;
+}
+
+bool get_new_look_name(TKvoStringUTF8& name, int16_t& result) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (name.IsEmpty()) (void)GetIndexString(name, kLookStringList, kLookDefaultNameEntry);
+    DataSource<std::wstring> source("Look-Name-Dialog", std::wstring(name), false);
+    for (;;) {
+        const int answer = RunTypeDialog(L"New Look");
+        if (answer != 1) {
+            result = 2;
+            return true;
+        }
+        const std::wstring typed = source.getValue();
+        if (typed.empty()) continue;
+        if (typed.size() >= kLookNameLimit) {
+            TypeNotice(LookTableString(L"New-Look", L"LongNameWarning"));
+            continue;
+        }
+        name = typed;
+        result = 1;
+        return true;
+    }
+}
+
+void AttachContentTypeCommands() {
+    for (const TypeCommandRow& row : kTypeCommands) attach_command(row.key, row.handler, row.update);
+}
+
+} // namespace Zantiq::Orvella::App
