@@ -1,0 +1,301 @@
+// Reading weave and gradient libraries of older releases into new libraries.
+// Every record is outside input: each field is read only once the record is
+// known to hold it, and a record too short for what it declares is refused.
+#include "content/types/legacy_library_converter.h"
+
+#include "content/content_services.h"
+#include "content/types/gradient_ramp.h"
+#include "platform/classic/memory.h"
+#include "platform/core/main_thread.h"
+#include "platform/image/native_picture.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "resources/progress.h"
+#include "resources/resource_files.h"
+#include "resources/resource_helper.h"
+#include "resources/resource_manager.h"
+#include "resources/string_encodings.h"
+
+#include <cstring>
+#include <exception>
+
+namespace Zantiq::Orvella::Content {
+
+namespace {
+
+uint16_t Be16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t Be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Turns the big-endian field at `at` of a block into this machine's order.
+void Host16(std::vector<unsigned char>& block, std::size_t at) {
+    const uint16_t value = Be16(&block[at]);
+    std::memcpy(&block[at], &value, sizeof value);
+}
+void Host32(std::vector<unsigned char>& block, std::size_t at) {
+    const uint32_t value = Be32(&block[at]);
+    std::memcpy(&block[at], &value, sizeof value);
+}
+
+LegacyResource Take(Handle handle) {
+    LegacyResource out;
+    if (!handle) return out;
+    out.found = true;
+    ResType type = 0;
+    Str255 name = {0};
+    GetResInfo(handle, &out.id, &type, name);
+    out.name = p2wstring(name);
+    out.rawName.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    const Size size = GetHandleSize(handle);
+    if (size > 0 && *handle) out.bytes.assign(*handle, *handle + size);
+    // The copy is all that is kept; the file's copy is freed.
+    ReleaseResource(handle);
+    return out;
+}
+
+constexpr std::size_t kWeaveRecordSize = 12 + WeaveBlock::kSize;
+constexpr std::size_t kGradientHeader = 32;
+constexpr std::size_t kGradientLeastStops = kGradientHeader + kGradientStopBytes;
+
+} // namespace
+
+// ---- the open file ----
+
+LegacyResourceFile::LegacyResourceFile(const std::wstring& path) {
+    if (path.empty()) return;
+    const short before = CurResFile();
+    mRefNum = open_resource_file(TKvoStringUTF8(path), fsRdPerm, true, true);
+    // Opening puts the file on top; it is current only while it is read.
+    if (before != 0) UseResFile(before);
+}
+
+LegacyResourceFile::~LegacyResourceFile() {
+    if (mRefNum != -1) CloseResFile(mRefNum);
+}
+
+int LegacyResourceFile::Count(ResType type) const {
+    if (!IsOpen()) return 0;
+    ResourceHelper scope(mRefNum, true);
+    return Count1Resources(type);
+}
+
+LegacyResource LegacyResourceFile::ByIndex(ResType type, int index) const {
+    if (!IsOpen() || index < 1 || index > 0x7FFF) return {};
+    ResourceHelper scope(mRefNum, true);
+    return Take(Get1IndResource(type, SInt16(index)));
+}
+
+LegacyResource LegacyResourceFile::ById(ResType type, SInt16 id) const {
+    if (!IsOpen()) return {};
+    ResourceHelper scope(mRefNum, true);
+    return Take(Get1Resource(type, id));
+}
+
+LegacyResource LegacyResourceFile::ByName(ResType type, const std::wstring& name) const {
+    unsigned char pascal[256] = {0};
+    if (!IsOpen() || !w2pstrcpy(pascal, name.c_str())) return {};
+    return ByRawName(type, std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
+}
+
+LegacyResource LegacyResourceFile::ByRawName(ResType type, const std::string& rawName) const {
+    if (!IsOpen() || rawName.size() > 255) return {};
+    Str255 pascal = {0};
+    pascal[0] = static_cast<unsigned char>(rawName.size());
+    std::memcpy(pascal + 1, rawName.data(), rawName.size());
+    ResourceHelper scope(mRefNum, true);
+    return Take(Get1NamedResource(type, pascal));
+}
+
+bool UsableLegacyLibraryKey(const std::wstring& key) {
+    return !key.empty() && key != L"." && key != L".." && key.find(L'/') == std::wstring::npos &&
+           key.find(L'\0') == std::wstring::npos;
+}
+
+std::vector<unsigned char> LegacyIconJpeg(const unsigned char* record, std::size_t size) {
+    if (!record || size < 8) return {};
+    int16_t bounds[4];
+    std::memcpy(bounds, record, sizeof bounds);
+    const long width = long(bounds[3]) - bounds[1], height = long(bounds[2]) - bounds[0];
+    if (width <= 0 || height <= 0) return {};
+    const unsigned long long bytes = (unsigned long long)width * (unsigned long long)height * 4ull;
+    if (bytes > size - 8 || bytes > 0x7FFFFFFFull) return {};
+    std::unique_ptr<Utility::NativePicture> picture(Utility::NativePicture::Load(
+        record + 8, int(bytes), int(width), int(height), int(width), false, false, false));
+    if (!picture) return {};
+    unsigned char* jpeg = nullptr;
+    unsigned long length = 0;
+    if (!picture->SaveToJPG(&jpeg, &length) || !jpeg) return {};
+    std::vector<unsigned char> out(jpeg, jpeg + length);
+    delete[] jpeg;
+    return out;
+}
+
+// ---- records ----
+
+bool LegacyWeaveTraits::TakeRecord(const unsigned char* record, std::size_t size, Weave& weave, std::string&) {
+    if (!record || size != kWeaveRecordSize) return false;
+    weave.mRenderType = int16_t(Be16(record + 0));
+    weave.mWarpThickness = int16_t(Be16(record + 4));
+    weave.mWarpSpacing = int16_t(Be16(record + 6));
+    weave.mWeftThickness = int16_t(Be16(record + 8));
+    weave.mWeftSpacing = int16_t(Be16(record + 10));
+    std::vector<unsigned char> block(record + 12, record + size);
+    Host16(block, WeaveBlock::kShaftCount);
+    Host16(block, WeaveBlock::kTreadleCount);
+    Host32(block, WeaveBlock::kBackground);
+    for (std::size_t i = 0; i < 256; ++i)
+        Host32(block, WeaveBlock::kPalette + 4 * i);
+    weave.SetData(block.data(), block.size());
+    return true;
+}
+
+bool LegacyGradientTraits::TakeRecord(const unsigned char* record, std::size_t size, Gradient& gradient,
+                                      std::string& error) {
+    if (!record || size < kGradientHeader) {
+        error = "its record is " + std::to_string(size) + " bytes, shorter than the 32-byte header";
+        return false;
+    }
+    const int16_t revision = int16_t(Be16(record));
+    if (revision == kGradientControlPoints && size < kGradientLeastStops) {
+        error = "its record of control points is " + std::to_string(size) +
+                " bytes, too short for one control point (48 bytes)";
+        return false;
+    }
+    gradient.Revision = revision;
+    const int16_t type = int16_t(Be16(record + 2)), samples = int16_t(Be16(record + 4));
+    const int16_t order = int16_t(Be16(record + 6));
+    if (revision == kGradientSampled) {
+        gradient.Type = type;
+        gradient.GradOrder = order;
+        gradient.Samples = -1;
+        gradient.RevOneBgColor = RampColours().background_colour();
+        gradient.RevOneFgColor = RampColours().main_colour();
+    } else if (revision == kGradientCaptured || revision == kGradientControlPoints) {
+        gradient.Type = type;
+        gradient.Samples = samples;
+        gradient.GradOrder = order;
+        gradient.Angle = int32_t(Be32(record + 8));
+        gradient.Spirality = int32_t(Be32(record + 12));
+    } else {
+        return false;
+    }
+    if (size > kGradientHeader) {
+        std::vector<unsigned char> data(record + kGradientHeader, record + size);
+        if (revision == kGradientControlPoints) {
+            // n stops of 16 bytes, then n - 1 blends of 8: 24n - 8 bytes,
+            // n >= 1 by the check above.
+            const std::size_t stops = (size - 24) / 24;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < stops; ++i, at += kGradientStopBytes) {
+                Host16(data, at);
+                Host16(data, at + 2);
+                Host32(data, at + 4);
+                Host32(data, at + 8);
+                Host32(data, at + 12);
+            }
+            for (std::size_t i = 0; i + 1 < stops; ++i, at += kGradientBlendBytes) {
+                Host16(data, at);
+                Host16(data, at + 2);
+                Host32(data, at + 4);
+            }
+        } else {
+            for (std::size_t at = 0; at + 4 <= data.size(); at += 4)
+                Host32(data, at);
+        }
+        gradient.SetData(data.data(), data.size());
+    }
+    return true;
+}
+
+// ---- the converters ----
+
+template <class Traits>
+bool LegacyLibraryConverter<Traits>::GetIcon(const unsigned char* record, std::size_t size, Item& item) {
+    const std::vector<unsigned char> jpeg = LegacyIconJpeg(record, size);
+    if (jpeg.empty()) return false;
+    item.SetIcon(jpeg.data(), jpeg.size());
+    return true;
+}
+
+template <class Traits> typename Traits::Item* LegacyLibraryConverter<Traits>::GetItem(int index) {
+    const LegacyResource icon = mFile.ByIndex(Traits::kIconType, index);
+    LegacyResource record;
+    std::wstring name;
+    if (icon.found) {
+        name = icon.name;
+        record = mFile.ByRawName(Traits::kRecordType, icon.rawName);
+    } else {
+        record = mFile.ByIndex(Traits::kRecordType, index);
+        name = record.name;
+    }
+    if (!record.found) {
+        mProblems.push_back("entry " + std::to_string(index) + " (\"" + w_to_utf8(name) +
+                            "\") has no record and was left out");
+        return nullptr;
+    }
+    auto item = std::make_unique<Item>(name);
+    std::string error;
+    if (!GetData(record.bytes.data(), record.bytes.size(), *item, error) && !error.empty()) {
+        mProblems.push_back("entry " + std::to_string(index) + " (\"" + w_to_utf8(name) + "\") was left out: " +
+                            error);
+        return nullptr;
+    }
+    if (icon.found) (void)GetIcon(icon.bytes.data(), icon.bytes.size(), *item);
+    return item.release();
+}
+
+template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::wstring& key) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    mProblems.clear();
+    if (!IsOpen()) return false;
+    if (!UsableLegacyLibraryKey(key)) {
+        mProblems.push_back("\"" + w_to_utf8(key) + "\" cannot name a library folder");
+        ContentReporter().report("the old library was not converted: " + mProblems.back());
+        return false;
+    }
+    ResourceHelper scope(mFile.RefNum(), true);
+    wk_start(std::string(Traits::kProgressTitle));
+    const int count = GetCount();
+    try {
+        Library library;
+        if (!library.Create(key)) {
+            wk_done();
+            mProblems.push_back("the library folder " + w_to_utf8(library.GetWritePath()) + " could not be made");
+            ContentReporter().report("the old library was not converted: " + mProblems.back());
+            return false;
+        }
+        for (int index = 1; index <= count; ++index) {
+            if (wk_fraction(float(index) / float(count), true)) break;
+            std::unique_ptr<Item> item(GetItem(index));
+            if (!item) continue;
+            Item* added = item.release();
+            library.Add(added, false);
+            added->Save(Traits::kStoreFile);
+        }
+    } catch (const std::exception& failure) {
+        // The store could not be written: what was saved before stays.
+        mProblems.push_back(std::string("the converted items could not be stored: ") + failure.what());
+    }
+    wk_done();
+    for (const std::string& problem : mProblems)
+        ContentReporter().report("converting the old library \"" + w_to_utf8(key) + "\": " + problem);
+    return count > 0;
+}
+
+template <class Traits> bool LegacyLibraryConverter<Traits>::ConvertAndLoad(const std::wstring& key) {
+    if (!Convert(key)) return false;
+    try {
+        Library* library = Library::Open(Library().GetDefaultWritePath(), key, false, true);
+        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
+    } catch (const std::exception& failure) {
+        ContentReporter().report("the converted library \"" + w_to_utf8(key) + "\" could not be opened: " +
+                                 failure.what());
+        return false;
+    }
+}
+
+template class LegacyLibraryConverter<LegacyWeaveTraits>;
+template class LegacyLibraryConverter<LegacyGradientTraits>;
+
+} // namespace Zantiq::Orvella::Content
