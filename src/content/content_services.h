@@ -23,6 +23,9 @@ class IContentReporter {
 public:
     virtual ~IContentReporter() = default;
     virtual void report(const std::string& message);
+    // A failure of something the user asked for (a package that cannot be
+    // made or read), which the program shows in an alert. Default: reported.
+    virtual void alert(const std::string& message) { report(message); }
 };
 
 // The open semi-modal dialog that previews with the current content: told

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace Zantiq::Orvella::Content {
 
@@ -70,8 +71,31 @@ bool UsableKey(const std::wstring& key) {
            key.find(L'\0') == std::wstring::npos;
 }
 
+// A failure the user asked about: told in an alert, not only logged.
 void Report(const std::wstring& library, const std::string& what) {
-    ContentReporter().report("library \"" + w_to_utf8(library) + "\": " + what);
+    ContentReporter().alert("library \"" + w_to_utf8(library) + "\": " + what);
+}
+
+// The unpacked files of a package, checked against the library's type: the
+// package must hold at least one store of the type ("<name>.<type word>");
+// stores of another content type alone mean a package of another type.
+bool HoldsStoresOfType(const std::wstring& folder, const std::wstring& typeWord, std::string& error) {
+    const std::string wanted = "." + w_to_utf8(typeWord);
+    std::vector<std::string> others;
+    std::error_code code;
+    for (fs::directory_iterator it(FsPath(folder), code), end; !code && it != end; it.increment(code)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > wanted.size() && name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0)
+            return true;
+        if (name != w_to_utf8(Library::mOrderingFileName) && others.size() < 3) others.push_back(name);
+    }
+    error = "the package holds no " + wanted + " store, so it is no library of this type";
+    if (!others.empty()) {
+        error += " (it holds";
+        for (const std::string& name : others) error += " \"" + name + "\"";
+        error += ")";
+    }
+    return false;
 }
 
 bool CopyFolderContents(const std::wstring& from, const std::wstring& to) {
@@ -98,14 +122,21 @@ bool Library::PackageLibrary(const std::wstring& folder, const std::wstring& fil
     } else {
         // An installed library: every item rewritten into one store.
         std::unique_ptr<Library> copy(NewLibrary());
-        if (!copy) return false;
-        copy->Create(working.Root(), L"Data");
+        if (!copy || !copy->Create(working.Root(), L"Data")) {
+            Report(GetKey(), "no library could be made to pack its items into");
+            return false;
+        }
         CopyTo(*copy, false);
         ready = copy->Commit() > 0;
+        if (!ready) {
+            Report(GetKey(), "it has no item that could be written into the package");
+            return false;
+        }
     }
     std::string error;
-    if (ready && Package::Write(working.Data(), folder + fileName, error)) return true;
-    Report(GetKey(), error.empty() ? "nothing to pack" : error);
+    if (!ready) error = "its folder " + w_to_utf8(GetWritePath()) + " could not be copied for packing";
+    else if (Package::Write(working.Data(), folder + fileName, error)) return true;
+    Report(GetKey(), error.empty() ? "the package could not be written" : error);
     return false;
 }
 
@@ -115,15 +146,24 @@ bool Library::ExtractLibrary(const std::wstring& packagePath) {
     if (!working.Made()) error = "no working folder for the package";
     else if (!Package::Read(packagePath, working.Data(), error)) error = w_to_utf8(packagePath) + ": " + error;
     else if (!UsableKey(GetKey())) error = "not a name a library folder can have";
+    else if (!HoldsStoresOfType(working.Data(), getDefaultExt(), error)) error = w_to_utf8(packagePath) + ": " + error;
     if (!error.empty()) {
         Report(GetKey(), error);
         return false;
     }
     const std::wstring target = GetDefaultWritePath() + GetKey() + L"/";
-    const bool copied = CopyFolderContents(working.Data(), target);
-    if (!copied) Report(GetKey(), "the package could not be copied to " + w_to_utf8(target));
+    // A folder of that name already on disk is not the import's to merge into.
+    if (FolderExists(target)) {
+        Report(GetKey(), "the folder " + w_to_utf8(target) + " is in the way of the imported library");
+        return false;
+    }
+    if (!CopyFolderContents(working.Data(), target)) {
+        Report(GetKey(), "the package could not be copied to " + w_to_utf8(target));
+        RemoveAll(target);
+        return false;
+    }
     LoadLibraryFromLocation(target, GetKey());
-    return copied;
+    return true;
 }
 
 std::wstring Library::ImportedKey(const LibraryCollection& collection, const std::wstring& fileName) {

@@ -342,6 +342,51 @@ TEST(LibraryImport, ExportedLibraryImportsUnderANewKeyAndBecomesCurrent) {
     EXPECT_FALSE(x.reports.messages.empty());
 }
 
+// A package of another content type, or one whose library folder is already
+// taken on disk, adds no library and leaves no files; each refusal and each
+// packing failure is told.
+TEST(LibraryImport, PackagesOfAnotherTypeOrInTheWayAreRefusedAndTold) {
+    Exchange x;
+    x.CommittedLibrary(L"Oils", {L"Canvas"});
+    const std::string out = x.scratch.folder("exchange") + "/";
+    x.panel.folder = W(out);
+    struct Case {
+        const char* file;
+        std::string archive;
+        const char* told;
+    };
+    x.scratch.folder("data/Orvella/Content/Default/Taken");
+    const Case cases[] = {
+        {"Nozzles.lbpr", StoredArchive({{"Default.nozzle", "abc"}, {"Ordering.dat", "x"}}), "Default.nozzle"},
+        {"Bare.lbpr", StoredArchive({{"Ordering.dat", "x"}}), "no .paper store"},
+        {"Taken.lbpr", StoredArchive({{"Default.paper", "abc"}}), "in the way"},
+    };
+    for (const Case& c : cases) {
+        x.scratch.write(std::string("exchange/") + c.file, c.archive);
+        x.panel.fileName = W(c.file);
+        x.reports.messages.clear();
+        PaperLibrary refused;
+        EXPECT_FALSE(Library::ImportLibrary(x.collection, x.locations, &refused)) << c.file;
+        EXPECT_EQ(x.collection.GetAllKeys().size(), 1u) << c.file;
+        ASSERT_EQ(x.reports.messages.size(), 1u) << c.file;
+        EXPECT_NE(x.reports.messages[0].find(c.told), std::string::npos) << x.reports.messages[0];
+    }
+    EXPECT_FALSE(fs::exists(x.workspace() + "Nozzles"));
+    EXPECT_FALSE(fs::exists(x.workspace() + "Bare"));
+    EXPECT_TRUE(FilesIn(x.workspace() + "Taken").empty());
+
+    // Packing into a folder that cannot take the file is told too.
+    x.reports.messages.clear();
+    EXPECT_FALSE(x.collection.GetLibraryByKey(L"Oils")->PackageLibrary(W(out + "missing/"), L"Oils.lbpr"));
+    EXPECT_EQ(x.reports.messages.size(), 1u);
+    PaperLibrary empty;
+    empty.Create(W(x.scratch.folder("app/Resources") + "/"), L"Empty");
+    empty.SetWritePath(W(x.workspace() + "Empty/"));
+    x.reports.messages.clear();
+    EXPECT_FALSE(empty.PackageLibrary(W(out), L"Empty.lbpr"));
+    EXPECT_EQ(x.reports.messages.size(), 1u);
+}
+
 TEST(LibraryChooser, OffersFilteredLibrariesWithTheCurrentPreselected) {
     Exchange x;
     Library* chosen = nullptr;

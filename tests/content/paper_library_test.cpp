@@ -4,6 +4,7 @@
 // paper libraries from the program's and the user's folders.
 #include "content/content_folders.h"
 #include "content/content_services.h"
+#include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/typed_library_collection.h"
 #include "databinding/data_source_registry.h"
@@ -725,6 +726,60 @@ TEST(StoredLibraries, EachTypeOpensSwitchesAndRemovesInItsOwnFolder) {
     OpenSwitchAndRemove<WeaveLibraryTraits>("Weaves");
     OpenSwitchAndRemove<GradientLibraryTraits>("Gradients");
     OpenSwitchAndRemove<PatternLibraryTraits>("Patterns");
+    OpenSwitchAndRemove<LookLibraryTraits>("Looks");
+    OpenSwitchAndRemove<LightingLibraryTraits>("Lightings");
+    OpenSwitchAndRemove<PortfolioImageLibraryTraits>("Portfolio Images");
+    OpenSwitchAndRemove<PortfolioSelectionLibraryTraits>("Portfolio Selections");
+}
+
+// Refusing to make an empty library current: a portfolio type clears the
+// current library's selection first, the other types leave it selected.
+template <class Traits> void EmptyLibraryRefused(const char* folderName, bool selectionCleared) {
+    using Library = TypedLibrary<Traits>;
+    ScratchFolder scratch{"orvella-empty-"};
+    ContentsManager manager;
+    ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
+                                  WideText(scratch.folder("data") + "/")},
+                                 kResetNone),
+              0);
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    const std::string type(folderName);
+    WriteStored<Traits>(WideText(scratch.folder("app/Resources/" + type + "/Shipped") + "/"), {L"one", L"two"});
+    scratch.folder("data/Orvella/Content/Default/" + type + "/Empty");
+    ASSERT_TRUE(Library::OpenAll(L"Shipped")) << type;
+    Library* shipped = Library::Current();
+    ASSERT_NE(shipped, nullptr);
+    shipped->SelectByKey(L"two");
+    Library* empty = Library::Open(L"Empty");
+    ASSERT_NE(empty, nullptr) << type;
+    EXPECT_FALSE(empty->MakeCurrentWithoutSelect()) << type;
+    EXPECT_EQ(Library::Current(), shipped) << type;
+    EXPECT_EQ(shipped->GetSelected(true) == nullptr, selectionCleared) << type;
+    Library::Finalize();
+}
+
+TEST(StoredLibraries, OnlyPortfoliosLoseTheirSelectionToARefusedEmptyLibrary) {
+    EmptyLibraryRefused<PortfolioImageLibraryTraits>("Portfolio Images", true);
+    EmptyLibraryRefused<PortfolioSelectionLibraryTraits>("Portfolio Selections", true);
+    EmptyLibraryRefused<LookLibraryTraits>("Looks", false);
+    EmptyLibraryRefused<LightingLibraryTraits>("Lightings", false);
+}
+
+// The stored types' names, folders and file types, and the command text of
+// their items.
+TEST(StoredLibraries, EachTypeKeepsItsOwnNamesAndCommands) {
+    EXPECT_EQ(LookLibrary().getExportedLibraryExt(), 0x4C424C4Bu);
+    EXPECT_EQ(LightingLibrary().getExportedLibraryExt(), 0x4C424C54u);
+    EXPECT_EQ(PortfolioImageLibrary().getExportedLibraryExt(), 0x4C424950u);
+    EXPECT_EQ(PortfolioSelectionLibrary().getExportedLibraryExt(), 0x4C425350u);
+    EXPECT_EQ(LookLibrary::Collection().Name(), "look-library-list");
+    EXPECT_EQ(PortfolioSelectionLibrary::Collection().Name(), "portfolio-selection-library-list");
+    EXPECT_NE(&LookLibrary::Collection(), &LightingLibrary::Collection());
+    EXPECT_EQ(PortfolioImageLibrary().getDefaultExt(), L"portfolioimage");
+    auto command = ContentCommandFromText(L"portfolioselection|Mine|circle");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->Text(), L"portfolioselection|Mine|circle");
+    EXPECT_EQ(ContentCommandFromText(L"lightings|Mine|sun"), nullptr);
 }
 
 // The header fields of a stored item's own type (a pattern's wrap type and

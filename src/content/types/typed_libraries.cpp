@@ -1,5 +1,6 @@
 // Opening, switching and shutting down the paper and flow map libraries.
 #include "content/types/typed_libraries.h"
+#include "content/types/stored_libraries.h"
 
 #include "content/content_folders.h"
 #include "content/content_paths.h"
@@ -33,6 +34,16 @@ std::wstring StringTableText(const std::wstring& category, const std::wstring& k
     return Utility::String::Table::instance()->getString(category, key);
 }
 
+// The departures of a type from the family, off unless its traits say so.
+template <class Traits> constexpr bool kGuardsOpening = requires { requires Traits::kNonUserSelectWhileOpening; };
+template <class Traits> constexpr bool kListPerLibrary = requires { requires Traits::kUpdateListPerLibrary; };
+template <class Traits> constexpr bool kClearsFirst = requires { requires Traits::kClearSelectionFirst; };
+
+// A guard over the library for the types whose opening selects as the program.
+template <class Traits> NonUserSelect OpeningGuard(Library* library) {
+    return NonUserSelect(kGuardsOpening<Traits> ? library : nullptr);
+}
+
 } // namespace
 
 template <class Traits> bool TypedLibrary<Traits>::OpenAll(const std::wstring& defaultKey) {
@@ -58,16 +69,19 @@ long TypedLibrary<Traits>::OpenAllInFolder(const std::wstring& folder, bool isDe
         Library* library = collection.GetLibraryByKey(key);
         if (!library) {
             auto* made = new TypedLibrary();
+            NonUserSelect guard = OpeningGuard<Traits>(made);
             made->SetKey(key);
             try {
                 made->LoadLibrary(base, key);
             } catch (...) {
+                guard.detatch();
                 delete made;
                 throw;
             }
-            collection.Add(key, made, false);
+            collection.Add(key, made, kListPerLibrary<Traits>);
             library = made;
         }
+        const NonUserSelect guard = OpeningGuard<Traits>(library);
         if (isDefault && dynamic_cast<TypedLibrary*>(library)) {
             library->SetLibraryName(StringTableText(Traits::kDefaultNames, key));
             library->SetDefault(true);
@@ -82,10 +96,12 @@ template <class Traits> TypedLibrary<Traits>* TypedLibrary<Traits>::Open(const s
     // A key is one folder name: a path that would leave the type folder opens nothing.
     if (key.empty() || key == L"." || key == L".." || key.find(L'/') != std::wstring::npos) return nullptr;
     auto* made = new TypedLibrary();
+    NonUserSelect guard = OpeningGuard<Traits>(made);
     made->SetKey(key);
     try {
         made->LoadLibrary(made->GetDefaultReadPath(), key);
     } catch (...) {
+        guard.detatch();
         delete made;
         throw;
     }
@@ -99,11 +115,13 @@ TypedLibrary<Traits>* TypedLibrary<Traits>::Open(const std::wstring& folder, con
     LibraryCollection& collection = Collection();
     if (Library* found = collection.GetLibraryByKey(key)) return dynamic_cast<TypedLibrary*>(found);
     auto* made = new TypedLibrary();
+    NonUserSelect guard = OpeningGuard<Traits>(made);
     made->SetKey(key);
     try {
         if (create) made->Create(Paths::WithSeparator(folder), key);
         made->LoadLibrary(Paths::WithSeparator(folder), key);
     } catch (...) {
+        guard.detatch();
         delete made;
         throw;
     }
@@ -115,11 +133,13 @@ template <class Traits> bool TypedLibrary<Traits>::MakeCurrentWithoutSelect() {
     LibraryCollection& collection = Collection();
     Library* current = collection.GetCurrent();
     if (GetKey() == (current ? current->GetKey() : std::wstring())) return true;
+    const NonUserSelect guard = OpeningGuard<Traits>(this);
+    if (kClearsFirst<Traits> && current) current->Select(nullptr, false);
     bool result = false;
     if (ItemCount() == 0) {
         ContentReporter().report(w_to_utf8(StringTableText(L"Error Messages", L"Can't Load Empty")));
     } else {
-        if (current) current->Select(nullptr, false);
+        if (!kClearsFirst<Traits> && current) current->Select(nullptr, false);
         collection.SetCurrent(this);
         result = true;
     }
@@ -163,6 +183,10 @@ template class TypedLibrary<NozzleLibraryTraits>;
 template class TypedLibrary<WeaveLibraryTraits>;
 template class TypedLibrary<GradientLibraryTraits>;
 template class TypedLibrary<PatternLibraryTraits>;
+template class TypedLibrary<LookLibraryTraits>;
+template class TypedLibrary<LightingLibraryTraits>;
+template class TypedLibrary<PortfolioImageLibraryTraits>;
+template class TypedLibrary<PortfolioSelectionLibraryTraits>;
 
 namespace {
 
@@ -191,6 +215,10 @@ std::unique_ptr<IContentCommand> ContentCommandFromText(const std::wstring& text
     MakeCommandIf<WeaveLibraryTraits>(type, library, item, command);
     MakeCommandIf<GradientLibraryTraits>(type, library, item, command);
     MakeCommandIf<PatternLibraryTraits>(type, library, item, command);
+    MakeCommandIf<LookLibraryTraits>(type, library, item, command);
+    MakeCommandIf<LightingLibraryTraits>(type, library, item, command);
+    MakeCommandIf<PortfolioImageLibraryTraits>(type, library, item, command);
+    MakeCommandIf<PortfolioSelectionLibraryTraits>(type, library, item, command);
     return command;
 }
 

@@ -193,6 +193,10 @@ inline TypedCollections& Collections() {
     return Registered<TypedCollections>::get();
 }
 
+// The collection of a type, found by its traits; the types kept elsewhere
+// (stored_libraries.h) add their own overloads.
+template <class Traits> LibraryCollection& CollectionOf(const Traits* traits) { return Collections().Of(traits); }
+
 template <class Traits> class TypedLibrary : public DBLibrary {
 public:
     using Item = typename Traits::Item;
@@ -201,7 +205,7 @@ public:
     ~TypedLibrary() override { Collection().Remove(this); }
 
     // The type's collection.
-    static LibraryCollection& Collection() { return Collections().Of(static_cast<const Traits*>(nullptr)); }
+    static LibraryCollection& Collection() { return CollectionOf(static_cast<const Traits*>(nullptr)); }
 
     // Opens every library of the application's and the user's type folder;
     // false when neither added one, or when none is current afterwards and
