@@ -4,6 +4,7 @@
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
+#include "app/legacy_import_commands.h"
 #include "app/make_paper_dialog.h"
 #include "app/pattern_capture.h"
 #include "app/missing_services.h"
@@ -372,6 +373,7 @@ int InitializeContentLibraries(bool reset) {
                    nullptr);
     AttachContentLibraryCommands();
     AttachPatternCommands();
+    AttachLegacyImportCommands();
     Content::ContentRoots roots;
     // The installation is the folder that holds the resources folder.
     const std::string resources = Framework::ICombinedServices::resourcesFolder();

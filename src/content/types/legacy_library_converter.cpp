@@ -131,6 +131,21 @@ std::vector<unsigned char> LegacyIconJpeg(const unsigned char* record, std::size
     return out;
 }
 
+void AlertLegacyProblems(const std::wstring& key, const std::vector<std::string>& problems) {
+    if (problems.empty()) return;
+    constexpr std::size_t kShown = 3;
+    std::string text = "The old library \"" + w_to_utf8(key) + "\" was converted with problems: ";
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) text += (i ? "; " : "") + problems[i];
+    if (problems.size() > kShown) text += "; and " + std::to_string(problems.size() - kShown) + " more";
+    ContentReporter().alert(text + ".");
+}
+
+bool ILegacySelectionPortfolioConverter::Convert(const std::wstring& path, const std::wstring&) {
+    ContentReporter().alert("Old selection portfolios cannot be imported yet: " + w_to_utf8(path) +
+                            " was not converted.");
+    return false;
+}
+
 // ---- records ----
 
 bool LegacyWeaveTraits::TakeRecord(const unsigned char* record, std::size_t size, Weave& weave, std::string&) {
@@ -251,7 +266,7 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
     if (!IsOpen()) return false;
     if (!UsableLegacyLibraryKey(key)) {
         mProblems.push_back("\"" + w_to_utf8(key) + "\" cannot name a library folder");
-        ContentReporter().report("the old library was not converted: " + mProblems.back());
+        ContentReporter().alert("The old library was not converted: " + mProblems.back() + ".");
         return false;
     }
     ResourceHelper scope(mFile.RefNum(), true);
@@ -262,7 +277,7 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
         if (!library.Create(key)) {
             wk_done();
             mProblems.push_back("the library folder " + w_to_utf8(library.GetWritePath()) + " could not be made");
-            ContentReporter().report("the old library was not converted: " + mProblems.back());
+            ContentReporter().alert("The old library was not converted: " + mProblems.back() + ".");
             return false;
         }
         for (int index = 1; index <= count; ++index) {
@@ -278,8 +293,7 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
         mProblems.push_back(std::string("the converted items could not be stored: ") + failure.what());
     }
     wk_done();
-    for (const std::string& problem : mProblems)
-        ContentReporter().report("converting the old library \"" + w_to_utf8(key) + "\": " + problem);
+    AlertLegacyProblems(key, mProblems);
     return count > 0;
 }
 

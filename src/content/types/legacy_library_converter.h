@@ -9,6 +9,7 @@
 #include "content/types/typed_libraries.h"
 #include "content/types/weave_item.h"
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 
 #include <cstddef>
 #include <memory>
@@ -53,6 +54,25 @@ private:
 // Whether a key (a file name without its extension) can name a new
 // library folder: not empty, not "." or "..", no "/" and no NUL.
 bool UsableLegacyLibraryKey(const std::wstring& key);
+
+// Tells the user in one alert what a conversion into the library of the key
+// left out or could not store (the first few, then how many more); nothing
+// when there is nothing to tell.
+void AlertLegacyProblems(const std::wstring& key, const std::vector<std::string>& problems);
+
+// The converter of old selection-portfolio files, which the selection
+// portfolios bring. Default: there is none yet; Convert says so in an alert
+// and makes nothing.
+class ILegacySelectionPortfolioConverter {
+public:
+    virtual ~ILegacySelectionPortfolioConverter() = default;
+    // Converts the file at path into a new library under the key; true when
+    // an entry was converted.
+    virtual bool Convert(const std::wstring& path, const std::wstring& key);
+};
+inline ILegacySelectionPortfolioConverter& LegacySelectionPortfolioConverter() {
+    return Registered<ILegacySelectionPortfolioConverter>::get();
+}
 
 // The picture of an icon record (8-byte bounds, then width x height 32-bit
 // pixels) encoded as JPEG; empty when the bounds are empty or inverted or

@@ -70,7 +70,7 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
     mProblems.clear();
     if (!IsOpen()) return false;
     if (!UsableLegacyLibraryKey(key)) {
-        ContentReporter().report("the old paper library was not converted: \"" + w_to_utf8(key) +
+        ContentReporter().alert("The old paper library was not converted: \"" + w_to_utf8(key) +
                                  "\" cannot name a library folder");
         return false;
     }
@@ -81,7 +81,7 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
         PaperLibrary library;
         if (!library.Create(key)) {
             wk_done();
-            ContentReporter().report("the old paper library was not converted: the folder " +
+            ContentReporter().alert("The old paper library was not converted: the folder " +
                                      w_to_utf8(library.GetWritePath()) + " could not be made");
             return false;
         }
@@ -98,8 +98,7 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
         mProblems.push_back(std::string("the converted papers could not be stored: ") + failure.what());
     }
     wk_done();
-    for (const std::string& problem : mProblems)
-        ContentReporter().report("converting the old paper library \"" + w_to_utf8(key) + "\": " + problem);
+    AlertLegacyProblems(key, mProblems);
     return converted > 0;
 }
 
