@@ -4,7 +4,6 @@
 #include "content/types/legacy_paper_converter.h"
 #include "content/types/paper.h"
 #include "platform/strings/string_conversions.h"
-#include "resources/flippers.h"
 
 #include "fuzz_support.h"
 
@@ -14,8 +13,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace Zantiq::Orvella::Content;
-    static const bool flippers = (InstallFlippers(), true);
-    (void)flippers;
     static const std::string path = orvella_fuzz::ScratchFolder() + "/papers.pap";
     orvella_fuzz::WriteFile(path, data, size);
     LegacyPaperConverter converter(utf8_to_w(path));

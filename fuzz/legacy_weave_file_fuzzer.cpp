@@ -5,7 +5,6 @@
 #include "content/types/legacy_library_converter.h"
 #include "content/types/weaving.h"
 #include "platform/strings/string_conversions.h"
-#include "resources/flippers.h"
 
 #include "fuzz_support.h"
 
@@ -16,8 +15,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace Zantiq::Orvella::Content;
-    static const bool flippers = (InstallFlippers(), true);
-    (void)flippers;
     static const std::string path = orvella_fuzz::ScratchFolder() + "/weaves.wev";
     orvella_fuzz::WriteFile(path, data, size);
     LegacyWeaveConverter converter(utf8_to_w(path));

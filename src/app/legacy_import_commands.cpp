@@ -20,6 +20,7 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "prefs/user_prefs.h"
+#include "resources/file_dialogs.h"
 
 #include <exception>
 
@@ -158,6 +159,25 @@ bool ImportLegacySelectionPortfolio(const std::wstring& folder, const std::wstri
 bool ImportLegacyPaperLibrary(const std::wstring& folder, const std::wstring& fileName) {
     ORVELLA_ASSERT_MAIN_THREAD();
     return PaperLibrary::ImportLegacy(PathOf(folder, fileName), LegacyLibraryKey(fileName));
+}
+
+bool IsLegacyLibraryFile(const std::string& path) {
+    unsigned int type = 0;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!GetFileTypeFromExt(TKvoStringUTF8(name), type)) return false;
+    return type == Content::LegacyWeaveTraits::kFileType || type == Content::LegacyGradientTraits::kFileType;
+}
+
+bool OpenLegacyLibraryFile(const std::string& path) {
+    unsigned int type = 0;
+    const std::size_t slash = path.find_last_of('/');
+    const std::wstring folder = utf8_to_w(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    const std::wstring name = utf8_to_w(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!GetFileTypeFromExt(TKvoStringUTF8(name), type)) return false;
+    if (type == Content::LegacyWeaveTraits::kFileType) return ImportLegacyWeaveLibrary(folder, name);
+    if (type == Content::LegacyGradientTraits::kFileType) return ImportLegacyGradientLibrary(folder, name);
+    return false;
 }
 
 void AttachLegacyImportCommands() {

@@ -19,6 +19,13 @@ bool ImportLegacyGradientLibrary(const std::wstring& folder, const std::wstring&
 bool ImportLegacySelectionPortfolio(const std::wstring& folder, const std::wstring& fileName);
 bool ImportLegacyPaperLibrary(const std::wstring& folder, const std::wstring& fileName);
 
+// Whether the document opener takes the file for an old weave or gradient
+// library: its name's file type (by its extension) is one of theirs.
+bool IsLegacyLibraryFile(const std::string& path);
+// Converts such a file and opens its library as the palette's import does;
+// false (told) when it could not be opened.
+bool OpenLegacyLibraryFile(const std::string& path);
+
 // The key a library converted from a file gets: its name without the
 // extension (a name that is only an extension keeps it whole).
 std::wstring LegacyLibraryKey(const std::wstring& fileName);

@@ -1,7 +1,8 @@
 // The legacy import commands of the started program's palettes: the file
 // dialog each offers, an old weave, gradient and paper library converted,
-// opened and made current, a file that is no library told in a notice, and
-// the selection-portfolio import that is not available yet.
+// opened and made current, a file that is no library told in a notice, the
+// selection-portfolio import that is not available yet, and an old library
+// opened as a file.
 #include "app/shell.h"
 #include "content/content_services.h"
 #include "content/types/stored_libraries.h"
@@ -112,6 +113,13 @@ TEST_F(ProgramLegacyImport, WeaveAndGradientLibrariesOfOlderReleasesBecomeCurren
     ASSERT_FALSE(contentAlerts.messages.empty());
     EXPECT_NE(contentAlerts.messages.back().find("cannot be imported yet"), std::string::npos);
     EXPECT_EQ(Content::PortfolioSelectionLibrary::Collection().GetLibraryByKey(L"Masks.frs"), nullptr);
+
+    // Opening an old weave library as a file imports it; no document opens.
+    Answer("Classic.wev", "Opened.wev");
+    ASSERT_EQ(shell->handle({"open", w_to_utf8(answers.folder + answers.fileName)}), "");
+    ASSERT_NE(Content::WeaveLibrary::Current(), nullptr);
+    EXPECT_EQ(Content::WeaveLibrary::Current()->GetKey(), L"Opened");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
 }
 
 TEST_F(ProgramLegacyImport, APaperLibraryOfOlderReleasesBecomesTheCurrentPaperLibrary) {

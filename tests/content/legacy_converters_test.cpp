@@ -9,7 +9,6 @@
 #include "content/types/legacy_paper_converter.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weaving.h"
-#include "resources/flippers.h"
 #include "resources/resource_fork.h"
 #include "support/test_support.h"
 
@@ -66,7 +65,6 @@ struct Colours : IRampColours {
 class LegacyConverters : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallFlippers();
         ContentRoots roots{Wide(scratch.folder("app") + "/"), Wide(scratch.folder("app/Resources") + "/"),
                            Wide(scratch.folder("data") + "/")};
         ASSERT_EQ(manager.Initialize(roots, kResetNone), 0);
@@ -379,6 +377,33 @@ TEST_F(LegacyConverters, TruncatedAndGarbledFilesAreNotOpened) {
         EXPECT_FALSE(converter.Convert(L"Broken"));
     }
     EXPECT_FALSE(std::filesystem::exists(WeaveLibrary().GetDefaultWritePath() + L"Broken"));
+}
+
+// Files of 1, 4 and 16 MB: every entry is read, each lookup by name from
+// an index made once.
+TEST_F(LegacyConverters, LargeWeaveFilesAreReadWhole) {
+    std::string record = Be16(1) + Be16(0) + Be16(2) + Be16(1) + Be16(2) + Be16(1) + std::string(6408, '\0');
+    for (std::size_t megabytes : {1, 4, 16}) {
+        SCOPED_TRACE(megabytes);
+        const int entries = int(megabytes * 1024 * 1024 / (record.size() + 64));
+        std::vector<StoredResource> resources;
+        for (int i = 0; i < entries; ++i) {
+            const std::string name = "w" + std::to_string(i);
+            // Empty icons: the time goes to reading, not to encoding pictures.
+            resources.push_back(Resource(FourCC("FSWI"), SInt16(i), name, IconRecord(0, 0)));
+            // The records in the other order: each icon finds its own by name.
+            resources.push_back(Resource(FourCC("WEAV"), SInt16(entries - i), "w" + std::to_string(entries - 1 - i),
+                                         record));
+        }
+        LegacyWeaveConverter converter(WriteFile("large.wev", resources));
+        ASSERT_EQ(converter.GetCount(), entries);
+        int read = 0;
+        for (int index = 1; index <= entries; ++index) {
+            std::unique_ptr<Weave> weave(converter.GetWeave(index));
+            if (weave && weave->HasData() && weave->GetKey() == L"w" + std::to_wstring(index - 1)) ++read;
+        }
+        EXPECT_EQ(read, entries);
+    }
 }
 
 } // namespace

@@ -5,19 +5,20 @@
 
 #include "content/content_services.h"
 #include "content/types/gradient_ramp.h"
-#include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/native_picture.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
+#include "resources/flippers.h"
 #include "resources/progress.h"
-#include "resources/resource_files.h"
-#include "resources/resource_helper.h"
-#include "resources/resource_manager.h"
+#include "resources/resource_fork.h"
 #include "resources/string_encodings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <unordered_map>
 
 namespace Zantiq::Orvella::Content {
 
@@ -38,22 +39,8 @@ void Host32(std::vector<unsigned char>& block, std::size_t at) {
     std::memcpy(&block[at], &value, sizeof value);
 }
 
-LegacyResource Take(Handle handle) {
-    LegacyResource out;
-    if (!handle) return out;
-    out.found = true;
-    ResType type = 0;
-    Str255 name = {0};
-    GetResInfo(handle, &out.id, &type, name);
-    out.name = p2wstring(name);
-    out.rawName.assign(reinterpret_cast<const char*>(name + 1), name[0]);
-    const Size size = GetHandleSize(handle);
-    if (size > 0 && *handle) out.bytes.assign(*handle, *handle + size);
-    // The copy is all that is kept; the file's copy is freed.
-    ReleaseResource(handle);
-    return out;
-}
-
+// As large as the resource layer opens.
+constexpr std::streamoff kMaxLegacyFileSize = 64L * 1024 * 1024;
 constexpr std::size_t kWeaveRecordSize = 12 + WeaveBlock::kSize;
 constexpr std::size_t kGradientHeader = 32;
 constexpr std::size_t kGradientLeastStops = kGradientHeader + kGradientStopBytes;
@@ -62,49 +49,84 @@ constexpr std::size_t kGradientLeastStops = kGradientHeader + kGradientStopBytes
 
 // ---- the open file ----
 
-LegacyResourceFile::LegacyResourceFile(const std::wstring& path) {
+struct LegacyResourceFile::Index {
+    struct OfType {
+        std::vector<std::size_t> order;
+        std::unordered_map<std::string, std::size_t> byName;
+        std::unordered_map<SInt16, std::size_t> byId;
+    };
+    Resources::StoredResourceMap map;
+    std::unordered_map<ResType, OfType> types;
+};
+
+LegacyResourceFile::LegacyResourceFile(const std::wstring& path) : mIndex(std::make_unique<Index>()) {
     if (path.empty()) return;
-    const short before = CurResFile();
-    mRefNum = open_resource_file(TKvoStringUTF8(path), fsRdPerm, true, true);
-    // Opening puts the file on top; it is current only while it is read.
-    if (before != 0) UseResFile(before);
+    std::ifstream in(std::string(TKvoStringUTF8(path)), std::ios::binary);
+    if (!in) return;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxLegacyFileSize) return;
+    in.seekg(0, std::ios::beg);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return;
+    if (!Resources::ParseResourceMap(bytes.data(), bytes.size(), mIndex->map)) return;
+    for (std::size_t at = 0; at < mIndex->map.resources.size(); ++at) {
+        const Resources::StoredResource& resource = mIndex->map.resources[at];
+        Index::OfType& type = mIndex->types[resource.type];
+        type.order.push_back(at);
+        type.byId.emplace(resource.id, at);
+        if (resource.hasName) type.byName.emplace(resource.name, at);
+    }
+    mOpen = true;
 }
 
-LegacyResourceFile::~LegacyResourceFile() {
-    if (mRefNum != -1) CloseResFile(mRefNum);
+LegacyResourceFile::~LegacyResourceFile() = default;
+
+LegacyResource LegacyResourceFile::Copy(std::size_t at) const {
+    const Resources::StoredResource& stored = mIndex->map.resources[at];
+    LegacyResource out;
+    out.found = true;
+    out.id = stored.id;
+    out.rawName = stored.name;
+    unsigned char pascal[256] = {0};
+    pascal[0] = static_cast<unsigned char>(std::min<std::size_t>(stored.name.size(), 255));
+    std::memcpy(pascal + 1, stored.name.data(), pascal[0]);
+    out.name = p2wstring(pascal);
+    out.bytes.resize(stored.data.size());
+    if (!stored.data.empty()) std::memcpy(out.bytes.data(), stored.data.data(), stored.data.size());
+    if (!out.bytes.empty())
+        ByteSwapper(1, stored.type, out.bytes.size(), reinterpret_cast<char*>(out.bytes.data()));
+    return out;
 }
 
 int LegacyResourceFile::Count(ResType type) const {
-    if (!IsOpen()) return 0;
-    ResourceHelper scope(mRefNum, true);
-    return Count1Resources(type);
+    const auto found = mIndex->types.find(type);
+    return found == mIndex->types.end() ? 0 : int(std::min<std::size_t>(found->second.order.size(), 0x7FFF));
 }
 
 LegacyResource LegacyResourceFile::ByIndex(ResType type, int index) const {
-    if (!IsOpen() || index < 1 || index > 0x7FFF) return {};
-    ResourceHelper scope(mRefNum, true);
-    return Take(Get1IndResource(type, SInt16(index)));
+    if (index < 1 || index > Count(type)) return {};
+    return Copy(mIndex->types.at(type).order[std::size_t(index - 1)]);
 }
 
 LegacyResource LegacyResourceFile::ById(ResType type, SInt16 id) const {
-    if (!IsOpen()) return {};
-    ResourceHelper scope(mRefNum, true);
-    return Take(Get1Resource(type, id));
+    const auto found = mIndex->types.find(type);
+    if (found == mIndex->types.end()) return {};
+    const auto at = found->second.byId.find(id);
+    return at == found->second.byId.end() ? LegacyResource{} : Copy(at->second);
 }
 
 LegacyResource LegacyResourceFile::ByName(ResType type, const std::wstring& name) const {
     unsigned char pascal[256] = {0};
-    if (!IsOpen() || !w2pstrcpy(pascal, name.c_str())) return {};
+    if (!w2pstrcpy(pascal, name.c_str())) return {};
     return ByRawName(type, std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
 }
 
 LegacyResource LegacyResourceFile::ByRawName(ResType type, const std::string& rawName) const {
-    if (!IsOpen() || rawName.size() > 255) return {};
-    Str255 pascal = {0};
-    pascal[0] = static_cast<unsigned char>(rawName.size());
-    std::memcpy(pascal + 1, rawName.data(), rawName.size());
-    ResourceHelper scope(mRefNum, true);
-    return Take(Get1NamedResource(type, pascal));
+    const auto found = mIndex->types.find(type);
+    if (found == mIndex->types.end()) return {};
+    const auto at = found->second.byName.find(rawName);
+    return at == found->second.byName.end() ? LegacyResource{} : Copy(at->second);
 }
 
 bool UsableLegacyLibraryKey(const std::wstring& key) {
@@ -269,7 +291,6 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
         ContentReporter().alert("The old library was not converted: " + mProblems.back() + ".");
         return false;
     }
-    ResourceHelper scope(mFile.RefNum(), true);
     wk_start(std::string(Traits::kProgressTitle));
     const int count = GetCount();
     try {

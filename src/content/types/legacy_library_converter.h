@@ -28,9 +28,11 @@ struct LegacyResource {
     std::vector<unsigned char> bytes;
 };
 
-// A classic resource file opened for reading for the life of the object;
-// the current resource file is left as it was. Lookups make the file current
-// for the call only and copy the resource out.
+// A classic resource file read whole (at most 64 MB) through the bounds-
+// checked resource-map codec, with an index by type, id and name made once,
+// so that reading every entry stays linear in the file. Resources are handed
+// out as copies turned into this machine's order as the resource layer turns
+// their type. A file that is not a well-formed resource file is not open.
 class LegacyResourceFile {
 public:
     explicit LegacyResourceFile(const std::wstring& path);
@@ -38,17 +40,23 @@ public:
     LegacyResourceFile(const LegacyResourceFile&) = delete;
     LegacyResourceFile& operator=(const LegacyResourceFile&) = delete;
 
-    bool IsOpen() const { return mRefNum != -1; }
-    short RefNum() const { return mRefNum; }
+    bool IsOpen() const { return mOpen; }
+    // The number of resources of the type (at most 32,767).
     int Count(ResType type) const;
+    // The index-th resource of the type, from 1, in the file's order.
     LegacyResource ByIndex(ResType type, int index) const;
+    // The first resource of the type with that id or name.
     LegacyResource ById(ResType type, SInt16 id) const;
     LegacyResource ByName(ResType type, const std::wstring& name) const;
     // By the name's bytes as stored (at most 255).
     LegacyResource ByRawName(ResType type, const std::string& rawName) const;
 
 private:
-    short mRefNum = -1;
+    struct Index;
+    LegacyResource Copy(std::size_t at) const;
+
+    bool mOpen = false;
+    std::unique_ptr<Index> mIndex;
 };
 
 // Whether a key (a file name without its extension) can name a new

@@ -12,7 +12,6 @@
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
-#include "resources/resource_helper.h"
 
 #include <cstring>
 #include <exception>
@@ -74,7 +73,6 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
                                  "\" cannot name a library folder");
         return false;
     }
-    ResourceHelper scope(mFile->RefNum(), true);
     wk_start(std::string("Content|Import Paper Library"));
     int converted = 0;
     try {
