@@ -227,6 +227,13 @@ TEST_F(LegacyConverters, PaperFilesThatGiveNoPapersConvertNothing) {
     ASSERT_TRUE(torn.Convert(L"Torn"));
     EXPECT_TRUE(reports.mention("Torn")) << "the damaged paper is reported";
     EXPECT_EQ(torn.Problems().size(), 1u);
+    // Kept without grain, it can still be chosen: nothing is read past its data.
+    PaperLibrary* tornLibrary = PaperLibrary::Open(PaperLibrary().GetDefaultWritePath(), L"Torn", false, true);
+    ASSERT_NE(tornLibrary, nullptr);
+    auto* kept = dynamic_cast<Paper*>(tornLibrary->GetItem(L"Torn"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GrainData(), nullptr);
+    EXPECT_EQ(tornLibrary->SelectByKey(L"Torn"), kept);
 
     const std::wstring none = WriteFile("none.pap", {Resource(FourCC("FSPI"), 128, "A", IconRecord(30, 30))});
     LegacyPaperConverter noPapers(none);
