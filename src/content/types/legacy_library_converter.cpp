@@ -295,6 +295,8 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
     const int count = GetCount();
     try {
         Library library;
+        // No key: the collection never takes this temporary library for an
+        // open library of the same key when it goes.
         if (!library.Create(key)) {
             wk_done();
             mProblems.push_back("the library folder " + w_to_utf8(library.GetWritePath()) + " could not be made");

@@ -77,6 +77,8 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
     int converted = 0;
     try {
         PaperLibrary library;
+        // No key: the collection never takes this temporary library for an
+        // open library of the same key when it goes.
         if (!library.Create(key)) {
             wk_done();
             ContentReporter().alert("The old paper library was not converted: the folder " +
