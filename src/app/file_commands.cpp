@@ -178,7 +178,7 @@ bool FileCommands::openPath(const std::string& path) {
         const OpenedAs opened = openFileOfMenu(path, true);
         if (opened == OpenedAs::Nothing) return false;
         // A played script records its own steps into a running recording.
-        if (opened == OpenedAs::Script) return true;
+        if (opened == OpenedAs::Script || opened == OpenedAs::Library) return true;
     }
     RecordOpen(path);
     return true;

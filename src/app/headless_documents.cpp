@@ -2,6 +2,7 @@
 
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
+#include "app/legacy_import_commands.h"
 #include "app/missing_services.h"
 #include "app/startup.h"
 #include "brush/engine/brush_engine.h"
@@ -845,6 +846,9 @@ int FailedOpens() {
 
 OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell) {
     const FileKind kind = KindOfFile(path);
+    // Old weave and gradient libraries are known by their file type.
+    if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))
+        return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;
     switch (kind) {
     case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
     case FileKind::Document: return OpenNativeDocument(path) ? OpenedAs::Document : OpenedAs::Nothing;

@@ -121,7 +121,9 @@ FileKind KindOfFile(const std::string& path);
 std::string FileKindProblem(const std::string& path, FileKind kind);
 
 // What opening a file by its content did.
-enum class OpenedAs { Nothing, Document, Script };
+// Library: an old weave or gradient library file, converted and made the
+// current library.
+enum class OpenedAs { Nothing, Document, Script, Library };
 // The one decision every way of opening a file shares: a picture or a native
 // document opens as a new current document, a script text plays (onto the
 // current document, or a new one when none is open), and anything else is

@@ -4,6 +4,7 @@
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
+#include "app/legacy_import_commands.h"
 #include "app/library_commands.h"
 #include "app/make_paper_dialog.h"
 #include "app/pattern_capture.h"
@@ -280,6 +281,7 @@ int InitializeContentLibraries(bool reset) {
     attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
     AttachContentLibraryCommands();
     AttachPatternCommands();
+    AttachLegacyImportCommands();
     Content::ContentRoots roots;
     // The installation is the folder that holds the resources folder.
     const std::string resources = Framework::ICombinedServices::resourcesFolder();

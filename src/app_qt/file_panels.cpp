@@ -4,6 +4,7 @@
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "platform/strings/string_conversions.h"
+#include "resources/file_dialogs.h"
 #include "script/script_commands.h"
 #include "ui/user_experience.h"
 
@@ -200,12 +201,57 @@ private:
     }
 };
 
+// The common open and save dialogs of the library, import and export
+// commands: the request's title and folder, one filter per offered file
+// type (its extensions; "????" any file), the default type's filter chosen.
+class OnScreenFileDialogPanel : public Framework::IFileDialogPanel {
+public:
+    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+        if (UI::IsUnattended()) return false;
+        QFileDialog dialog(dialogParent(), QString::fromStdWString(request.title));
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (!request.save) dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!request.location.empty()) dialog.setDirectory(QString::fromStdWString(request.location));
+        if (!request.fileName.empty()) dialog.selectFile(QString::fromStdWString(request.fileName));
+        QStringList filters;
+        QString chosen;
+        for (unsigned int type : request.types) {
+            const QString filter = filterOf(type);
+            filters << filter;
+            if (type == request.defaultType) chosen = filter;
+        }
+        if (filters.isEmpty()) filters << QStringLiteral("All files (*)");
+        dialog.setNameFilters(filters);
+        if (!chosen.isEmpty()) dialog.selectNameFilter(chosen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        const QFileInfo file(dialog.selectedFiles().front());
+        answer.location = (file.absolutePath() + QLatin1Char('/')).toStdWString();
+        answer.fileName = file.fileName().toStdWString();
+        return true;
+    }
+
+private:
+    static QString filterOf(unsigned int type) {
+        if (type == 0x3F3F3F3Fu) return QStringLiteral("All files (*)");
+        QStringList patterns;
+        for (bool longForm : {false, true}) {
+            const char* ending = GetExtFromFileType(type, longForm).GetUTF8();
+            if (ending && *ending) patterns << QStringLiteral("*.") + QString::fromUtf8(ending);
+        }
+        const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        return QString::fromLatin1(code) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+};
+
 } // namespace
 
 void RegisterOnScreenFilePanels() {
     static OnScreenFilePanels panels;
     static OnScreenScriptPanels scriptPanels;
+    static OnScreenFileDialogPanel fileDialogs;
     FilePanels::set(&panels);
+    Framework::FileDialogPanel::set(&fileDialogs);
     Script::ScriptCommandHostSlot::set(&scriptPanels);
 }
 

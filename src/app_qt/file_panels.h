@@ -1,6 +1,7 @@
 // The file commands' questions on screen: the New dialog, the open and
-// save panels and the revert and replace questions, and the script
-// commands' panels (export a script as text, open a library). Unattended (a request
+// save panels and the revert and replace questions, the script commands'
+// panels (export a script as text, open a library), and the common file
+// dialogs of the library, import and export commands. Unattended (a request
 // of the socket, or the offscreen platform) nobody answers: each is
 // cancelled and messages go to the report.
 #pragma once

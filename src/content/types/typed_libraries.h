@@ -223,6 +223,9 @@ public:
     // Discards the user library under the key (after the confirmation) and
     // deletes it; false when it was not discarded.
     static bool RemoveLibrary(const std::wstring& key);
+    // Papers only: converts the legacy paper library file at path into a new
+    // library under the key and makes it current (legacy_paper_converter.cpp).
+    static bool ImportLegacy(const std::wstring& path, const std::wstring& key);
     // The display-mode commands (1 small, 2 medium, 3 large, 4 list) and
     // whether a command's mode is the one in use.
     static void SetDisplayMode(int mode);
@@ -249,6 +252,9 @@ using NozzleLibrary = TypedLibrary<NozzleLibraryTraits>;
 using WeaveLibrary = TypedLibrary<WeaveLibraryTraits>;
 using GradientLibrary = TypedLibrary<GradientLibraryTraits>;
 using PatternLibrary = TypedLibrary<PatternLibraryTraits>;
+
+template <>
+bool TypedLibrary<PaperLibraryTraits>::ImportLegacy(const std::wstring& path, const std::wstring& key);
 
 extern template class TypedLibrary<PaperLibraryTraits>;
 extern template class TypedLibrary<FlowMapLibraryTraits>;
