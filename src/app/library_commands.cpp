@@ -69,7 +69,11 @@ public:
         std::wstring text = TableText(L"Message Boxes", utf8_to_w(box));
         if (text.empty()) text = utf8_to_w(box);
         const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
-        return answer == 0 ? kNoAnswer : answer;
+        if (answer == 0) return kNoAnswer;
+        // The reset question's refusal is its third button; the framework's
+        // boxes answer every refusal with 2, which would read as consent.
+        if (buttons == 3 && answer != 1) return 3;
+        return answer;
     }
     Framework::IFileDialogLocations* iconLocation() override {
         return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
