@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,30 @@ TEST_F(LibraryCommands, NewLibraryNeedsAnItemAndAFreeKey) {
     EXPECT_EQ(reopened->GetLibraryName(), L"sprays. ");
     ASSERT_EQ(reopened->ItemCount(), 1u);
     EXPECT_EQ(reopened->GetItem(std::size_t(0))->GetKey(), L"two");
+}
+
+// A new colour set holds a copy of the selected colour and is written to its
+// text file at once, as every colour set is.
+TEST_F(LibraryCommands, ANewColourSetIsSeededAndWritten) {
+    using Content::ColorSetLibrary;
+    const std::wstring folder = ColorSetLibrary().GetDefaultWritePath();
+    ColorSetLibrary* warm = ColorSetLibrary::Open(folder, L"Warm", true);
+    ASSERT_NE(warm, nullptr);
+    auto* red = new Content::ColorSetItem(L"Red");
+    red->colour = 0x00FF0000u;
+    warm->AddAndIndex(red, false);
+    ASSERT_TRUE(warm->MakeCurrentWithoutSelect());
+    answers.typed = L"Warmer";
+    Run("MenuColorSetPal|New_Empty_Color_Set");
+    auto* made = dynamic_cast<ColorSetLibrary*>(ColorSetLibrary::Collection().GetLibraryByKey(L"Warmer"));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->ItemCount(), 1u);
+    EXPECT_EQ(made->Colour(0)->colour, 0x00FF0000u);
+    EXPECT_EQ(ColorSetLibrary::Current(), warm);
+    std::ifstream written(w_to_utf8(made->FilePath(folder)));
+    std::string line;
+    ASSERT_TRUE(std::getline(written, line)) << w_to_utf8(made->FilePath(folder));
+    EXPECT_NE(line.find("R:255"), std::string::npos) << line;
 }
 
 } // namespace
