@@ -69,7 +69,11 @@ public:
         std::wstring text = TableText(L"Message Boxes", utf8_to_w(box));
         if (text.empty()) text = utf8_to_w(box);
         const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
-        return answer == 0 ? kNoAnswer : answer;
+        if (answer == 0) return kNoAnswer;
+        // The reset question's refusal is its third button; the framework's
+        // boxes answer every refusal with 2, which would read as consent.
+        if (buttons == 3 && answer != 1) return 3;
+        return answer;
     }
     Framework::IFileDialogLocations* iconLocation() override {
         return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
@@ -328,16 +332,16 @@ template <class L, int Row> void NewLibraryCommand(const CMDParams&) {
 }
 
 // The display-mode commands of the looks and portfolios panels.
-template <class L, int Mode> void SetDisplayModeCommand(const CMDParams&) { L::SetDisplayMode(Mode); }
-template <class L, int Mode> bool DisplayModeUpdate(CMDUpdateParams& params) {
+template <class L, int Mode> void SetLibraryDisplayMode(const CMDParams&) { L::SetDisplayMode(Mode); }
+template <class L, int Mode> bool LibraryDisplayModeUpdate(CMDUpdateParams& params) {
     params.checkState = L::DisplayModeChecked(Mode) ? 1 : 2;
     return CMDGenericUpdate(params);
 }
 template <class L> void AttachDisplayModes(const std::string& prefix) {
-    attach_command(prefix + "|Small", &SetDisplayModeCommand<L, 1>, &DisplayModeUpdate<L, 1>);
-    attach_command(prefix + "|Medium", &SetDisplayModeCommand<L, 2>, &DisplayModeUpdate<L, 2>);
-    attach_command(prefix + "|Large", &SetDisplayModeCommand<L, 3>, &DisplayModeUpdate<L, 3>);
-    attach_command(prefix + "|List", &SetDisplayModeCommand<L, 4>, &DisplayModeUpdate<L, 4>);
+    attach_command(prefix + "|Small", &SetLibraryDisplayMode<L, 1>, &LibraryDisplayModeUpdate<L, 1>);
+    attach_command(prefix + "|Medium", &SetLibraryDisplayMode<L, 2>, &LibraryDisplayModeUpdate<L, 2>);
+    attach_command(prefix + "|Large", &SetLibraryDisplayMode<L, 3>, &LibraryDisplayModeUpdate<L, 3>);
+    attach_command(prefix + "|List", &SetLibraryDisplayMode<L, 4>, &LibraryDisplayModeUpdate<L, 4>);
 }
 
 } // namespace

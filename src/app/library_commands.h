@@ -1,8 +1,8 @@
-// The library commands every content panel shares (show all hidden, hide,
-// rename, delete, custom and captured icons, import, export, restore, remove,
-// new library) for papers, flow maps, nozzles, patterns, gradients, weaves,
-// looks, both portfolios and colour sets, with the panels' display modes of
-// looks and portfolios, and the shell's library dialogs and alerts.
+// The library commands every content panel shares, for ten content types.
+// Show all hidden, hide, rename, delete, custom and captured icons, import,
+// export, restore, remove and new library act on the type's collection and
+// its current library; the looks and portfolios panels' display modes and the
+// shell's library dialogs and alerts come with them.
 #pragma once
 
 #include "content/library_collection.h"

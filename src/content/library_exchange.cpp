@@ -12,7 +12,9 @@
 #include "resources/file_dialogs.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -76,25 +78,32 @@ void Report(const std::wstring& library, const std::string& what) {
     ContentReporter().alert("library \"" + w_to_utf8(library) + "\": " + what);
 }
 
-// The unpacked files of a package, checked against the library's type: the
-// package must hold at least one store of the type ("<name>.<type word>");
-// stores of another content type alone mean a package of another type.
+// Whether a file starts as an SQLite database does: an item store.
+bool IsStoreFile(const fs::path& path) {
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::ifstream in(path, std::ios::binary);
+    char head[16] = {};
+    return in.read(head, sizeof head) && std::equal(head, head + 16, kMagic);
+}
+
+// The unpacked files of a package, checked against the library's type: item
+// stores that are none of the type's ("<name>.<type word>") with none of the
+// type beside them make it a package of another content type. (A package of
+// an empty library holds no store at all and is taken.)
 bool HoldsStoresOfType(const std::wstring& folder, const std::wstring& typeWord, std::string& error) {
     const std::string wanted = "." + w_to_utf8(typeWord);
-    std::vector<std::string> others;
+    std::vector<std::string> foreign;
     std::error_code code;
     for (fs::directory_iterator it(FsPath(folder), code), end; !code && it != end; it.increment(code)) {
         const std::string name = it->path().filename().string();
         if (name.size() > wanted.size() && name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0)
             return true;
-        if (name != w_to_utf8(Library::mOrderingFileName) && others.size() < 3) others.push_back(name);
+        if (foreign.size() < 3 && IsStoreFile(it->path())) foreign.push_back(name);
     }
-    error = "the package holds no " + wanted + " store, so it is no library of this type";
-    if (!others.empty()) {
-        error += " (it holds";
-        for (const std::string& name : others) error += " \"" + name + "\"";
-        error += ")";
-    }
+    if (foreign.empty()) return true;
+    error = "the package holds item stores of another content type (";
+    for (std::size_t i = 0; i < foreign.size(); ++i) error += (i ? ", \"" : "\"") + foreign[i] + "\"";
+    error += ") and no " + wanted + " store, so it is no library of this type";
     return false;
 }
 

@@ -90,6 +90,10 @@ protected:
 };
 
 TEST_F(ProgramLibraryCommands, PaperLibrariesAreMadeShownHiddenExchangedAndRemovedFromThePanelMenu) {
+    // Every item name of the family found its row in the command table.
+    for (const std::string& line : reporter.lines) EXPECT_EQ(line.find("no menu item"), std::string::npos) << line;
+    EXPECT_TRUE(command_available("MenuNozzlesPal|NewNozzleLibrary"));
+    EXPECT_TRUE(command_available("MenuColorSetPal|RestoreCurrent"));
     PaperLibrary* shipped = PaperLibrary::Current();
     ASSERT_NE(shipped, nullptr);
     Content::LibraryCollection& papers = PaperLibrary::Collection();

@@ -565,7 +565,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
     {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
     {"Zantiq::Orvella::Content::IContentPanels", "content libraries"},
-    {"Zantiq::Orvella::Content::IContentReporter", "content libraries"},
     {"Zantiq::Orvella::Content::IWorkspaceFolders", "content libraries"},
     {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
     {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},

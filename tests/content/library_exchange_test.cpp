@@ -356,9 +356,10 @@ TEST(LibraryImport, PackagesOfAnotherTypeOrInTheWayAreRefusedAndTold) {
         const char* told;
     };
     x.scratch.folder("data/Orvella/Content/Default/Taken");
+    const std::string store = std::string("SQLite format 3\0", 16) + "pages";
     const Case cases[] = {
-        {"Nozzles.lbpr", StoredArchive({{"Default.nozzle", "abc"}, {"Ordering.dat", "x"}}), "Default.nozzle"},
-        {"Bare.lbpr", StoredArchive({{"Ordering.dat", "x"}}), "no .paper store"},
+        {"Nozzles.lbpr", StoredArchive({{"Default.nozzle", store}, {"Ordering.dat", "x"}}), "Default.nozzle"},
+        {"Renamed.lbpr", StoredArchive({{"Oils", store}}), "no .paper store"},
         {"Taken.lbpr", StoredArchive({{"Default.paper", "abc"}}), "in the way"},
     };
     for (const Case& c : cases) {
@@ -372,8 +373,14 @@ TEST(LibraryImport, PackagesOfAnotherTypeOrInTheWayAreRefusedAndTold) {
         EXPECT_NE(x.reports.messages[0].find(c.told), std::string::npos) << x.reports.messages[0];
     }
     EXPECT_FALSE(fs::exists(x.workspace() + "Nozzles"));
-    EXPECT_FALSE(fs::exists(x.workspace() + "Bare"));
+    EXPECT_FALSE(fs::exists(x.workspace() + "Renamed"));
     EXPECT_TRUE(FilesIn(x.workspace() + "Taken").empty());
+    // The package of an empty library (no store at all) is an empty library.
+    x.scratch.write("exchange/Bare.lbpr", StoredArchive({{"Ordering.dat", "x"}}));
+    x.panel.fileName = L"Bare.lbpr";
+    auto* bare = new PaperLibrary();
+    EXPECT_TRUE(Library::ImportLibrary(x.collection, x.locations, bare));
+    EXPECT_EQ(x.collection.GetLibraryByKey(L"Bare"), bare);
 
     // Packing into a folder that cannot take the file is told too.
     x.reports.messages.clear();

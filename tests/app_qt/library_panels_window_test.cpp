@@ -1,0 +1,111 @@
+// The content panels' library commands in the program on screen: New Library
+// from the Papers palette's menu proposes a free name and makes the typed
+// library with a copy of the selected paper; Default Paper Library asks
+// before it resets, and the question's Cancel leaves the library alone; the
+// Window menu shows the Looks palette with its library menu.
+#include "window_fixture.h"
+
+#include "content/types/typed_libraries.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace library_panels_window_test {
+namespace {
+
+using window_test::WindowTest;
+namespace Content = Zantiq::Orvella::Content;
+
+class LibraryPanelsWindow : public WindowTest {
+protected:
+    // Triggers the item of that text in a palette's menu.
+    void PaletteMenu(const std::string& palette, const QString& text) {
+        QDockWidget* dock = window().palette(palette);
+        ASSERT_NE(dock, nullptr) << palette;
+        for (QMenu* menu : dock->findChildren<QMenu*>()) Q_EMIT menu->aboutToShow();
+        QAction* found = nullptr;
+        for (QMenu* menu : dock->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == text) found = action;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        ASSERT_TRUE(found->isEnabled()) << text.toStdString();
+        found->trigger();
+    }
+    // Answers the question box that shows next with its button of that role.
+    void AnswerQuestion(QMessageBox::ButtonRole role) {
+        WhenDialogShows([role](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            if (!box) {
+                ADD_FAILURE() << "no question box but " << dialog.objectName().toStdString();
+                dialog.reject();
+                return;
+            }
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == role) return button->click();
+            ADD_FAILURE() << "no button of the role";
+            dialog.reject();
+        });
+    }
+};
+
+TEST_F(LibraryPanelsWindow, NewLibraryAndRestoreFromThePapersMenu) {
+    Content::PaperLibrary* shipped = Content::PaperLibrary::Current();
+    ASSERT_NE(shipped, nullptr);
+    Content::LibraryItem* selected = shipped->GetSelected(false);
+    ASSERT_NE(selected, nullptr);
+    QString proposed;
+    WhenDialogShows([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("Libraries/New Library"));
+        QLineEdit* name = dialog.findChild<QLineEdit*>();
+        if (!name) {
+            ADD_FAILURE() << "no name field";
+            dialog.reject();
+            return;
+        }
+        proposed = name->text();
+        name->setText(QStringLiteral("Desk Papers"));
+        Q_EMIT name->editingFinished();
+        dialog.accept();
+    });
+    PaletteMenu("Papers", QStringLiteral("New Library"));
+    EXPECT_EQ(proposed, QStringLiteral("Papers 1"));
+    Content::Library* made = Content::PaperLibrary::Collection().GetLibraryByKey(L"Desk Papers");
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->ItemCount(), 1u);
+    EXPECT_EQ(made->GetItem(std::size_t(0))->GetKey(), selected->GetKey());
+    EXPECT_EQ(Content::PaperLibrary::Current(), shipped);
+
+    // A paper of the user's in the installed library; restoring asks, and
+    // Cancel keeps it, OK resets the library to what was installed.
+    ASSERT_NE(shipped->AddNewItem(L"Mine", L"Default.paper"), nullptr);
+    for (const QMessageBox::ButtonRole role : {QMessageBox::RejectRole, QMessageBox::AcceptRole}) {
+        WhenDialogShows([&](QDialog& chooser) {
+            EXPECT_EQ(chooser.objectName(), QStringLiteral("Libraries/Select Library"));
+            AnswerQuestion(role);
+            chooser.accept();
+        });
+        PaletteMenu("Papers", QStringLiteral("Default Paper Library"));
+        EXPECT_EQ(shipped->GetItem(L"Mine") != nullptr, role == QMessageBox::RejectRole);
+    }
+}
+
+TEST_F(LibraryPanelsWindow, TheWindowMenuShowsTheLooksPaletteWithItsLibraryMenu) {
+    QDockWidget* dock = window().palette("Looks");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible()) << "closed in the default layout";
+    Menu("Panel|LookLibrary");
+    screen_check::Settle();
+    EXPECT_TRUE(dock->isVisible());
+    QStringList texts;
+    for (QMenu* menu : dock->findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) texts << action->text();
+    for (const char* text : {"New Library", "Hide Item", "Import Look Library", "List"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << ": " << texts.join(", ").toStdString();
+}
+
+} // namespace
+} // namespace library_panels_window_test
