@@ -48,8 +48,9 @@ std::wstring wide(const std::string& bytes) { return wide(fromUtf8(bytes)); }
 // A text of the "Workspaces" strings with {1} and {2} replaced.
 std::wstring message(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
                      const std::wstring& second = std::wstring()) {
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Workspaces", key);
-    if (text.empty()) text = fallback;
+    bool found = false;
+    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Workspaces", key, found);
+    if (!found || text.empty()) text = fallback;
     for (const auto& [mark, value] : {std::pair{std::wstring(L"{1}"), first}, std::pair{std::wstring(L"{2}"), second}})
         for (std::size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))
             text.replace(at, mark.size(), value);
@@ -127,9 +128,12 @@ bool CWorkspaceManager::SetWorkspacesFolder(const TKvoStringUTF8& folder) {
     bool made = true;
     std::error_code error;
     const fs::path config(utf8(m_configFolder));
-    if (!fs::exists(config, error) && !fs::create_directories(config, error) && error)
+    if (fs::exists(config, error) ? !fs::is_directory(config, error)
+                                  : !fs::create_directories(config, error)) {
+        if (!error) error = std::make_error_code(std::errc::not_a_directory);
         made = fail(message(L"FolderNotMade", L"The folder \"{1}\" could not be made: {2}.",
                             wide(m_configFolder), reason(error)));
+    }
     LoadSelectedWorkspaceName();
     return made;
 }
