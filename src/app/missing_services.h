@@ -183,8 +183,9 @@ public:
     virtual bool initComposite();
     virtual void initPerformanceDataSources() {}
     virtual bool initWorkspaceFiles() { return true; }
-    // The workspace manager's "graphical-tooltips-enabled" source.
-    virtual void setGraphicalTooltips(bool /*on*/) {}
+    // Sets the workspace manager's "graphical-tooltips-enabled" source
+    // (app/workspace_binding.cpp).
+    virtual void setGraphicalTooltips(bool on);
     virtual bool initNativeFormat() { return true; }
     // The channels, the channel list and the selection marquee
     // (app/channel_hosts.h).

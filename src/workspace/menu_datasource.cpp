@@ -99,9 +99,9 @@ void askForLegacyMenu(const std::string& menuGuid) {
 
 } // namespace
 
-std::map<std::string, MenuHandleDatasource*>& MenuHandleDatasource::instances() {
+std::map<std::string, std::unique_ptr<MenuHandleDatasource>>& MenuHandleDatasource::instances() {
     // mgInstances: the bindings live until clear, in practice until the end.
-    static std::map<std::string, MenuHandleDatasource*> mgInstances;
+    static std::map<std::string, std::unique_ptr<MenuHandleDatasource>> mgInstances;
     return mgInstances;
 }
 
@@ -142,7 +142,7 @@ void MenuHandleDatasource::bridge(const std::string& dataSourceName, const std::
         found->second->watch(list);
         return;
     }
-    bindings[dataSourceName] = new MenuHandleDatasource(list);
+    bindings[dataSourceName].reset(new MenuHandleDatasource(list));
 }
 
 void MenuHandleDatasource::setType(const std::string& dataSourceName, buildType newType) {
@@ -169,7 +169,7 @@ void MenuHandleDatasource::tearoff(bool start) {
     ORVELLA_ASSERT_MAIN_THREAD();
     // Name order; a binding made by a listener meanwhile joins the next tear-off.
     std::vector<MenuHandleDatasource*> bindings;
-    for (const auto& [name, binding] : instances()) bindings.push_back(binding);
+    for (const auto& [name, binding] : instances()) bindings.push_back(binding.get());
     for (MenuHandleDatasource* binding : bindings) {
         if (start)
             binding->backup();
@@ -187,10 +187,9 @@ void MenuHandleDatasource::clear(const std::string& dataSourceName) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const auto found = instances().find(dataSourceName);
     if (found == instances().end()) return;
-    MenuHandleDatasource* binding = found->second;
+    std::unique_ptr<MenuHandleDatasource> binding = std::move(found->second);
     instances().erase(found);
     binding->handler.reset();
-    delete binding;
 }
 
 bool MenuHandleDatasource::isBound(const std::string& dataSourceName) {

@@ -65,8 +65,9 @@ private:
     void onListGone(Zantiq::Orvella::DataBinding::IEvent*);
     void watch(Zantiq::Orvella::DataBinding::IListDataSource* list);
 
-    // The bindings by data-source name (byte-wise order), owned here.
-    static std::map<std::string, MenuHandleDatasource*>& instances();
+    // The bindings by data-source name (byte-wise order); they go with the
+    // program.
+    static std::map<std::string, std::unique_ptr<MenuHandleDatasource>>& instances();
 
     Zantiq::Orvella::DataBinding::IListDataSource* listSource;
     // Made anew for each list it watches (its end is told once).
