@@ -56,7 +56,11 @@ public:
     bool setWorkspacesFolder(const std::wstring& folder) override {
         CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
         (void)manager->SetWorkspacesFolder(TKvoStringUTF8(folder));
-        return !manager->GetWorkspacesFolder().IsEmpty();
+        if (manager->GetWorkspacesFolder().IsEmpty()) return false;
+        // The current workspace's own folder is made when missing; a failure
+        // is reported and the record stores then go without it.
+        (void)manager->CreateNewWorkspace(manager->GetCurrentWSFolderName());
+        return true;
     }
     std::wstring currentWorkspaceFolderName() override {
         return std::wstring(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName());

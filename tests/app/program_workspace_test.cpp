@@ -1,0 +1,83 @@
+// The started program's workspaces: the Workspace menu lists the workspace
+// folders with the current one chosen, the content folders and record
+// stores live in the current workspace, "Workspace.name" is kept, and a name
+// file that names no workspace falls back to the default one.
+#include "program_fixture.h"
+
+#include "commands/command_table.h"
+#include "content/content_folders.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "prefs/record_store_locations.h"
+#include "workspace/menu_datasource.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace app_test {
+namespace {
+
+class WorkspaceProgram : public ShellProgramTest {
+protected:
+    std::string workspaces() const { return scratch.path() + "/data/Orvella/Workspaces"; }
+    static Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>* workspaceList() {
+        return dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Workspace-Menu-List-Datasource",
+                                                                               false));
+    }
+};
+
+TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKept) {
+    scratch.write("data/Orvella/Workspaces/Workspace.name", "Painting\r");
+    scratch.folder("data/Orvella/Workspaces/Painting");
+    scratch.folder("data/Orvella/Workspaces/Sketching");
+    ASSERT_TRUE(shell->launch({}));
+
+    auto* list = workspaceList();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::wstring> names;
+    for (unsigned long i = 0; i < list->count(); ++i) names.push_back(list->getValueAtIndex(i));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Painting", L"Sketching"}));
+    EXPECT_EQ(list->getSelectedKey(), L"Painting");
+    EXPECT_TRUE(MenuHandleDatasource::isBound("Workspace-Menu-List-Datasource"));
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + " Config"));
+
+    // The current workspace holds the record stores and the content.
+    EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
+              workspaces() + "/Painting/");
+    const std::wstring content =
+        Zantiq::Orvella::Content::ContentsManager::GetInstance()->GetPath(Zantiq::Orvella::Content::ContentDomain::Workspace);
+    EXPECT_EQ(w_to_utf8(content).substr(w_to_utf8(content).size() - 10), "/Painting/");
+
+    // Choosing another workspace in the menu (its item command, with the
+    // entry's number) leaves the current one in use and chosen.
+    const unsigned long other = list->getIndexOfKey(L"Sketching");
+    ASSERT_NE(other, Zantiq::Orvella::DataBinding::NoSelection);
+    EXPECT_TRUE(execute_command("MenuWorkspace|Default",
+                                CMDParams(5, short(other + 1), "MenuWorkspace|Default", "", "MenuWorkspace|Default")));
+    EXPECT_EQ(list->getSelectedKey(), L"Painting");
+
+    // The tooltips switch is the manager's source, set from the preferences.
+    EXPECT_NE(dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<bool>*>(
+                  Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("graphical-tooltips-enabled",
+                                                                                     false)),
+              nullptr);
+    shell.reset();
+    EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Workspace.name"), "Painting\r");
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + "/Sketching"));
+}
+
+TEST_F(WorkspaceProgram, ANameFileNamingNoWorkspaceFolderGivesTheDefaultOne) {
+    // An empty name would make the workspaces folder itself the workspace.
+    scratch.write("data/Orvella/Workspaces/Workspace.name", "\r");
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
+              workspaces() + "/Default/");
+    auto* list = workspaceList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getSelectedKey(), L"Default");
+}
+
+} // namespace
+} // namespace app_test
