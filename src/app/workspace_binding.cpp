@@ -13,6 +13,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/linux/lnx_file_ops.h"
 #include "platform/strings/string_conversions.h"
+#include "prefs/performance_prefs.h"
 #include "prefs/record_store_locations.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -86,6 +87,15 @@ public:
     }
 };
 
+// The settings kept beside the workspaces, in the " Config" folder.
+class ManagerConfigFolder final : public ::IWorkspaceConfigFolder {
+public:
+    std::wstring config_folder() override {
+        CWorkspaceManager* manager = CWorkspaceManager::Existing();
+        return manager == nullptr ? std::wstring() : std::wstring(manager->GetConfigFolder());
+    }
+};
+
 // The Workspace menu's item command: the chosen item's number.
 void SelectWorkspaceCommand(const CMDParams& params) {
     MenuHandleDatasource::onCommand(kWorkspaceList, params.itemIndex);
@@ -98,9 +108,11 @@ void RegisterWorkspaceServices() {
     static ShellWorkspaceHost host;
     static ManagerFolders folders;
     static ManagerContent content;
+    static ManagerConfigFolder config;
     if (!Workspace::WorkspaceHost::isRegistered()) Workspace::WorkspaceHost::set(&host);
     if (!Registered<Content::IWorkspaceFolders>::isRegistered()) Registered<Content::IWorkspaceFolders>::set(&folders);
     if (!Prefs::WorkspaceContentSlot::isRegistered()) Prefs::WorkspaceContentSlot::set(&content);
+    if (!::WorkspaceConfigFolder::isRegistered()) ::WorkspaceConfigFolder::set(&config);
 }
 
 void BindListMenus() {

@@ -8,6 +8,7 @@
 #include "content/content_folders.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
+#include "prefs/performance_prefs.h"
 #include "prefs/record_store_locations.h"
 #include "workspace/menu_datasource.h"
 
@@ -42,6 +43,7 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKep
     EXPECT_EQ(list->getSelectedKey(), L"Painting");
     EXPECT_TRUE(MenuHandleDatasource::isBound("Workspace-Menu-List-Datasource"));
     EXPECT_TRUE(std::filesystem::is_directory(workspaces() + " Config"));
+    EXPECT_EQ(w_to_utf8(WorkspaceConfigFolder::get().config_folder()), workspaces() + " Config");
 
     // The current workspace holds the record stores and the content.
     EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
