@@ -157,10 +157,17 @@ void CWorkspaceManager::LoadSelectedWorkspaceName() {
 bool CWorkspaceManager::SaveSelectedWorkspaceName() {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (m_workspacesFolder.IsEmpty() || !IsUsableName(m_currentWorkspace)) return false;
-    std::ofstream out(utf8(GetSelectedWorkspaceNameFileName()), std::ios::binary | std::ios::trunc);
+    // Written beside and moved over the old file, which a failed write leaves whole.
+    const std::string path = utf8(GetSelectedWorkspaceNameFileName());
+    const std::string written = path + ".new";
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
     out << utf8(m_currentWorkspace) << '\r';
     out.close();
-    return bool(out);
+    std::error_code error;
+    if (out) fs::rename(written, path, error);
+    if (out && !error) return true;
+    fs::remove(written, error);
+    return false;
 }
 
 std::vector<TKvoStringUTF8> CWorkspaceManager::GetWorkspaceNames() const {

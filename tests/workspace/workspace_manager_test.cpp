@@ -79,6 +79,13 @@ TEST_F(WorkspaceManager, SavingTheNameWritesItAndOneCarriageReturn) {
     managerIn(folder);
     ASSERT_TRUE(manager().SaveSelectedWorkspaceName());
     EXPECT_EQ(ScratchFolder::read(folder + "/Workspace.name"), "Painting\r");
+    EXPECT_FALSE(fs::exists(folder + "/Workspace.name.new"));
+    // A name file that cannot be replaced stays as it was.
+    fs::remove(folder + "/Workspace.name");
+    fs::create_directory(folder + "/Workspace.name");
+    EXPECT_FALSE(manager().SaveSelectedWorkspaceName());
+    EXPECT_TRUE(fs::is_directory(folder + "/Workspace.name"));
+    EXPECT_FALSE(fs::exists(folder + "/Workspace.name.new"));
 }
 
 TEST_F(WorkspaceManager, TheListHoldsTheFoldersAndSelectsTheCurrentOne) {
