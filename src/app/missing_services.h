@@ -186,8 +186,9 @@ public:
     // start-up, its reason reported by the step.
     virtual bool initWorkspaceFiles();
     virtual bool initWorkspacePrefs();
-    // The workspace manager's "graphical-tooltips-enabled" source.
-    virtual void setGraphicalTooltips(bool /*on*/) {}
+    // Sets the workspace manager's "graphical-tooltips-enabled" source
+    // (app/workspace_binding.cpp).
+    virtual void setGraphicalTooltips(bool on);
     virtual bool initNativeFormat() { return true; }
     // The channels, the channel list and the selection marquee
     // (app/channel_hosts.h).

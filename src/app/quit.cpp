@@ -2,6 +2,7 @@
 
 #include "canvasedit/clipboard_holder.h"
 #include "app/app_object.h"
+#include "workspace/workspace_manager.h"
 #include "app/current_colours.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
@@ -89,6 +90,7 @@ void finalize_application(bool appStarted) {
     (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();
     CloseContentLibraries();
+    CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);
 }

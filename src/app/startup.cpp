@@ -59,6 +59,7 @@
 #include "app/system_events.h"
 #include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
+#include "app/workspace_binding.h"
 #include "brush/engine/brush_engine.h"
 #include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
@@ -423,6 +424,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
 
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
+    BindListMenus();
     return true;
 }
 
@@ -456,6 +458,7 @@ bool main_init2() {
     const bool reset = s.shouldResetUserWorkspace();
     openLocalisedResources();
     InitBrushEngine(main_rsrcid > 0 ? main_rsrcid : 0);
+    RegisterWorkspaceServices();
     if (s.initializeContents(main_rsrcid, reset) != 0) return failWithAlert(12);
     s.internetDetection();
 

@@ -29,11 +29,16 @@ inline constexpr int kContentDomainCount = 7;
 // 0 resets every workspace, 1 the current one, anything else (2) none.
 enum ResetWorkspacesResult : int { kResetAll = 0, kResetCurrent = 1, kResetNone = 2 };
 
-// What the workspaces (not built yet) tell the content folders. Default: one
-// workspace, "Default", and no reset offered.
+// What the workspace manager tells the content folders; the shell registers
+// it. Default (a program without the manager): one workspace, "Default", and
+// no reset offered.
 class IWorkspaceFolders {
 public:
     virtual ~IWorkspaceFolders() = default;
+    // The user-folder check found (and made) the folder that holds the
+    // workspaces; the manager reads the current workspace's name from it.
+    // False when the manager cannot use it (it has said why).
+    virtual bool setWorkspacesFolder(const std::wstring& /*folder*/) { return true; }
     virtual std::wstring currentWorkspaceFolderName() { return L"Default"; }
     virtual std::vector<std::wstring> workspaceNames() { return {L"Default"}; }
     // The user's answer to the reset offer (Shift held at start-up).
@@ -59,6 +64,9 @@ public:
     static constexpr const wchar_t* kUserFolderName = L"Orvella/";
     static constexpr const wchar_t* kVersionFolderName = L"Content";
     static constexpr const wchar_t* kTemporaryFolderName = L"Orvella-temporary-and-transient";
+    // The folder of the workspaces' own state (preferences, "Workspace.name"),
+    // below the data home.
+    static constexpr const wchar_t* kWorkspacesFolderName = L"Orvella/Workspaces";
 
     // The program-wide manager: the one the shell registers, else one made on
     // first use; finalize returns it to its uninitialized state.

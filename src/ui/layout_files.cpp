@@ -378,7 +378,7 @@ std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::str
             menu.id = number<uint16_t>(node, "id", nextId, 1, 65535);
             nextId = uint16_t(menu.id + 1);
             for (const Node& child : node.children)
-                menu.items.push_back(readMenuItem(child));
+                menu.items.push_back(readMenuItem(child, true));
             bar.menus.push_back(std::move(menu));
         }
         if (bar.menus.empty()) fault(root, "the menu bar has no menus");

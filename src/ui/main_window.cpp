@@ -166,6 +166,7 @@ MainWindow::~MainWindow() {
 void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
     mMenuBindings = std::make_unique<ControlBindings>();
     mItems.clear();
+    mMenuLists.clear();
     mMenus.clear();
     mLayoutsMenu = nullptr;
     QMenuBar* bar = menuBar();
@@ -191,6 +192,19 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
         case ControlLayout::Kind::Separator:
             menu->addSeparator();
             break;
+        case ControlLayout::Kind::MenuList: {
+            auto entries = std::make_unique<MenuListEntries>();
+            entries->menu = menu;
+            entries->marker = menu->addSeparator();
+            entries->marker->setVisible(false);
+            entries->source = item.source;
+            entries->menuId = menuId;
+            MenuListEntries* raw = entries.get();
+            mMenuLists.push_back(std::move(entries));
+            fillMenuList(*raw);
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, raw] { fillMenuList(*raw); });
+            break;
+        }
         case ControlLayout::Kind::Submenu: {
             QMenu* sub = menu->addMenu(ItemText(item.key));
             sub->setObjectName(QString::fromStdString(item.key));
@@ -311,6 +325,36 @@ void MainWindow::refreshCommandStates() {
         if (item->action->isCheckable()) item->action->setChecked(checked);
     }
     showCurrentTool();
+}
+
+void MainWindow::fillMenuList(MenuListEntries& entries) {
+    for (QAction* row : entries.rows) delete row;
+    entries.rows.clear();
+    // Found by name each time: a list made again is the one shown.
+    auto* list = dynamic_cast<DataBinding::IListDataSource*>(
+        DataBinding::DataSourceRegistry::instance()->find(entries.source, false));
+    if (list == nullptr) return;
+    const unsigned long selected = list->getSelectedIndex();
+    for (unsigned long row = 0; row < list->count(); ++row) {
+        auto* action = new QAction(QString::fromStdWString(list->getValueAtIndex(row)), entries.menu);
+        action->setCheckable(true);
+        action->setChecked(row == selected);
+        action->setEnabled(list->getIsEnabledAtIndex(row));
+        entries.menu->insertAction(entries.marker, action);
+        entries.rows.push_back(action);
+        QObject::connect(action, &QAction::triggered, this, [source = entries.source, menuId = entries.menuId, row] {
+            auto* now = dynamic_cast<DataBinding::IListDataSource*>(
+                DataBinding::DataSourceRegistry::instance()->find(source, false));
+            if (now == nullptr || row >= now->count()) return;
+            // A list with an item command hands the choice (its number, from
+            // 1) to that command; any other list selects the entry.
+            const std::string command = now->getItemCommand();
+            if (command.empty() || row >= 0x7FFF)
+                now->setSelectedIndex(row);
+            else
+                execute_command(command, CMDParams(short(menuId), short(row + 1), command, std::string(), command));
+        });
+    }
 }
 
 void MainWindow::runMenuItem(const std::string& key) {

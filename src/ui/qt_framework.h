@@ -101,6 +101,16 @@ private:
         bool categoryEnabled = true;
     };
     void fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId);
+    // The entries of a list source in a menu of the menu bar, in place of
+    // their marker; shown anew each time the menu opens.
+    struct MenuListEntries {
+        QMenu* menu = nullptr;
+        QAction* marker = nullptr; // the entries go before it
+        std::string source;
+        uint16_t menuId = 0;
+        std::vector<QAction*> rows;
+    };
+    void fillMenuList(MenuListEntries& entries);
     void fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items);
     void fillLayoutsMenu();
     void showCurrentTool();
@@ -113,6 +123,7 @@ private:
 
     QMdiArea* mArea;
     std::vector<std::unique_ptr<MenuItem>> mItems;
+    std::vector<std::unique_ptr<MenuListEntries>> mMenuLists;
     std::map<std::string, QMenu*> mMenus;
     std::unique_ptr<ControlBindings> mMenuBindings;
     struct Palette {
@@ -148,6 +159,8 @@ class QtUserExperience final : public Framework::IUserExperience,
                                public Framework::ILayouts,
                                public Framework::IItemCatalogue,
                                public Framework::IMessageBox,
+                               public Framework::IMenuService,
+                               public Framework::IPaletteService,
                                public Framework::IAlertPresenter {
 public:
     QtUserExperience(Framework::ICombinedServices* services, std::string layoutFolder);
@@ -159,6 +172,20 @@ public:
     Framework::ILayouts& layouts() override { return *this; }
     Framework::IItemCatalogue& itemCatalogue() override { return *this; }
     Framework::IMessageBox& messageBox() override { return *this; }
+    Framework::IMenuService& menuService() override { return *this; }
+    Framework::IPaletteService& paletteService() override { return *this; }
+
+    // Menu service: the number of the menu-bar menu that holds the menu of a
+    // GUID (its title key), 0 for none.
+    int legacyMenu(const std::string& menuGuid) override;
+    bool isReady() override { return true; }
+    // Palette service: the arrangement is saved as the main window's state in
+    // the "Framework" folder of the user's workspace; the layouts are the
+    // shipped ones, which cannot be deleted.
+    void saveArrangement() override;
+    std::vector<std::wstring> layoutNames() override;
+    const std::vector<std::string>& menuListNames() const { return mMenuListNames; }
+    void takeMenuListName(const std::string& name) override { mMenuListNames.push_back(name); }
 
     // Item factory. prepare builds the palettes and places them by the first
     // workspace layout (once); "application-loaded" shows the main window.
@@ -221,6 +248,8 @@ private:
     std::unique_ptr<MainWindow> mWindow;
     std::vector<WorkspaceLayout> mWorkspaces;
     std::map<std::string, CatalogueEntry> mCatalogue;
+    std::map<std::string, uint16_t> mMenuIds; // menu title keys to menu-bar menu numbers
+    std::vector<std::string> mMenuListNames;
     std::vector<std::string> mEndedPlugins;
     int mCurrentLayout = -1;
     int mPendingLayout = -1;

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -397,8 +399,11 @@ void QtUserExperience::menuBar(const std::string& name) {
                "\" is not a layout name; the built-in menu bar is used.");
     }
     if (!layout) layout = BuiltInMenuBar(name);
-    for (const MenuLayout& menu : layout->menus)
+    mMenuIds.clear();
+    for (const MenuLayout& menu : layout->menus) {
+        mMenuIds[menu.titleKey] = menu.id;
         catalogue(menu.items, menu.id);
+    }
     mWindow->buildMenuBar(*layout);
 }
 
@@ -458,6 +463,7 @@ void QtUserExperience::applyLayout(int index) {
 void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16_t menuId) {
     for (const ControlLayout& item : items) {
         if (item.kind == ControlLayout::Kind::Submenu) {
+            mMenuIds.emplace(item.key, menuId);
             catalogue(item.children, menuId);
             continue;
         }
@@ -471,6 +477,32 @@ void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16
         if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item)
             entry.description.aliasKey = item.alias;
     }
+}
+
+int QtUserExperience::legacyMenu(const std::string& menuGuid) {
+    const auto found = mMenuIds.find(menuGuid);
+    return found == mMenuIds.end() ? 0 : found->second;
+}
+
+void QtUserExperience::saveArrangement() {
+    if (mServices == nullptr) return;
+    const std::wstring folder = mServices->getUserFolderPath();
+    if (folder.empty()) return;
+    const QString path = QString::fromStdWString(folder) + QStringLiteral("Framework/Palettes.state");
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        Report("The palette arrangement could not be saved: no folder for " + path.toStdString());
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(mWindow->saveState()) < 0 || !file.commit())
+        Report("The palette arrangement could not be saved in " + path.toStdString() + ": " +
+               file.errorString().toStdString());
+}
+
+std::vector<std::wstring> QtUserExperience::layoutNames() {
+    std::vector<std::wstring> names;
+    for (const WorkspaceLayout& layout : mWorkspaces) names.push_back(QString::fromStdString(layout.name).toStdWString());
+    return names;
 }
 
 int QtUserExperience::shortcut(const std::string& key) {

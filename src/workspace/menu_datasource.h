@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class MenuHandleDatasource {
 public:
@@ -59,13 +61,19 @@ private:
     void restore();
     void onMenuChanged(const Zantiq::Orvella::DataBinding::IEventSender*,
                        const Zantiq::Orvella::DataBinding::IEventArguments*) {}
+    // The list's event is going away with the list: the binding forgets it.
+    void onListGone(Zantiq::Orvella::DataBinding::IEvent*);
+    void watch(Zantiq::Orvella::DataBinding::IListDataSource* list);
 
-    // The bindings by data-source name (byte-wise order), owned here.
-    static std::map<std::string, MenuHandleDatasource*>& instances();
+    // The bindings by data-source name (byte-wise order); they go with the
+    // program.
+    static std::map<std::string, std::unique_ptr<MenuHandleDatasource>>& instances();
 
     Zantiq::Orvella::DataBinding::IListDataSource* listSource;
-    Zantiq::Orvella::DataBinding::EventHandler<MenuHandleDatasource> handler;
+    // Made anew for each list it watches (its end is told once).
+    std::unique_ptr<Zantiq::Orvella::DataBinding::EventHandler<MenuHandleDatasource>> handler;
     std::int32_t mOffset = 0;
     std::wstring backupText;
     buildType type = buildSelect;
+    bool listGone = false;
 };

@@ -1,100 +1,85 @@
-// The workspace's start-up steps in the started program: every library type
-// of the workspace is ready, the last-used library of a type is restored,
-// a preference naming a library that is gone changes nothing, and the same
-// holds after a restart.
+// The started program's workspaces: the Workspace menu lists the workspace
+// folders with the current one chosen, the content folders and record
+// stores live in the current workspace, "Workspace.name" is kept, and a name
+// file that names no workspace falls back to the default one.
 #include "program_fixture.h"
 
-#include "content/types/stored_libraries.h"
-#include "content/types/typed_libraries.h"
-#include "prefs/user_prefs.h"
+#include "commands/command_table.h"
+#include "content/content_folders.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "prefs/performance_prefs.h"
+#include "prefs/record_store_locations.h"
+#include "workspace/menu_datasource.h"
 
+#include <algorithm>
 #include <filesystem>
 
+namespace app_test {
 namespace {
 
-using namespace app_test;
-using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::Content;
-
-// Writes one library of stored items (data: their key's bytes) into the
-// user's workspace.
-template <class Traits>
-void WriteUserLibrary(orvella_test::ScratchFolder& scratch, const std::string& type, const std::string& key) {
-    const std::string folder = scratch.folder("data/Orvella/Content/Default/" + type + "/" + key) + "/";
-    for (const wchar_t* name : {L"first", L"second"}) {
-        typename Traits::Item item(name);
-        const std::wstring text(name);
-        const std::string bytes(text.begin(), text.end());
-        item.SetData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        item.Save(std::wstring(folder.begin(), folder.end()), std::wstring(L"Default.") + Traits::kExtension);
-    }
-}
-
-template <class L> bool Ready() {
-    Library* current = L::Collection().GetCurrent();
-    return current != nullptr && current->GetSelected(true) != nullptr;
-}
-
-template <class L> std::wstring CurrentKey() {
-    Library* current = L::Collection().GetCurrent();
-    return current ? current->GetKey() : std::wstring(L"(none)");
-}
-
-class ProgramWorkspace : public ShellProgramTest {
+class WorkspaceProgram : public ShellProgramTest {
 protected:
-    void TearDown() override {
-        UserPreferences::pattern_file.set(TKvoStringUTF8());
-        UserPreferences::grad_file.set(TKvoStringUTF8());
-        ShellProgramTest::TearDown();
+    std::string workspaces() const { return scratch.path() + "/data/Orvella/Workspaces"; }
+    static Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>* workspaceList() {
+        return dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Workspace-Menu-List-Datasource",
+                                                                               false));
     }
 };
 
-TEST_F(ProgramWorkspace, EveryLibraryTypeIsReadyAndTheLastUsedComesBackAfterARestart) {
-    // Types the program ships no library of yet come from the user's folder.
-    WriteUserLibrary<NozzleLibraryTraits>(scratch, "Nozzles", "My Nozzles");
-    WriteUserLibrary<LookLibraryTraits>(scratch, "Looks", "My Looks");
-    WriteUserLibrary<LightingLibraryTraits>(scratch, "Lightings", "My Lightings");
-    WriteUserLibrary<PortfolioImageLibraryTraits>(scratch, "Portfolio Images", "My Images");
-    WriteUserLibrary<PortfolioSelectionLibraryTraits>(scratch, "Portfolio Selections", "My Selections");
-    WriteUserLibrary<PatternLibraryTraits>(scratch, "Patterns", "Mine");
-    UserPreferences::pattern_file.set(TKvoStringUTF8("Mine"));
-    UserPreferences::grad_file.set(TKvoStringUTF8("Gone"));
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run == 0 ? "first start" : "restart");
-        if (run == 1) shell = std::make_unique<App::Shell>([] {});
-        ASSERT_TRUE(shell->launch({}));
-        EXPECT_TRUE(Ready<PaperLibrary>());
-        EXPECT_TRUE(Ready<FlowMapLibrary>());
-        EXPECT_TRUE(Ready<GradientLibrary>());
-        EXPECT_TRUE(Ready<WeaveLibrary>());
-        EXPECT_TRUE(Ready<PatternLibrary>());
-        EXPECT_TRUE(Ready<NozzleLibrary>());
-        EXPECT_TRUE(Ready<LookLibrary>());
-        EXPECT_TRUE(Ready<LightingLibrary>());
-        EXPECT_TRUE(Ready<PortfolioImageLibrary>());
-        EXPECT_TRUE(Ready<PortfolioSelectionLibrary>());
-        // The pattern library the preference names; the gradient one it names
-        // is gone, so the shipped one is made ready.
-        EXPECT_EQ(CurrentKey<PatternLibrary>(), L"Mine");
-        EXPECT_EQ(CurrentKey<GradientLibrary>(), L"Orvella Gradients");
-        EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
-        shell.reset();
-    }
-    // The start-up copied what the workspace lacked.
-    EXPECT_TRUE(std::filesystem::is_directory(scratch.path() + "/data/Orvella/Content/Default/Presets"));
+TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKept) {
+    scratch.write("data/Orvella/Workspaces/Workspace.name", "Painting\r");
+    scratch.folder("data/Orvella/Workspaces/Painting");
+    scratch.folder("data/Orvella/Workspaces/Sketching");
+    ASSERT_TRUE(shell->launch({}));
+
+    auto* list = workspaceList();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::wstring> names;
+    for (unsigned long i = 0; i < list->count(); ++i) names.push_back(list->getValueAtIndex(i));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Painting", L"Sketching"}));
+    EXPECT_EQ(list->getSelectedKey(), L"Painting");
+    EXPECT_TRUE(MenuHandleDatasource::isBound("Workspace-Menu-List-Datasource"));
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + " Config"));
+    EXPECT_EQ(w_to_utf8(WorkspaceConfigFolder::get().config_folder()), workspaces() + " Config");
+
+    // The current workspace holds the record stores and the content.
+    EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
+              workspaces() + "/Painting/");
+    const std::wstring content =
+        Zantiq::Orvella::Content::ContentsManager::GetInstance()->GetPath(Zantiq::Orvella::Content::ContentDomain::Workspace);
+    EXPECT_EQ(w_to_utf8(content).substr(w_to_utf8(content).size() - 10), "/Painting/");
+
+    // Choosing another workspace in the menu (its item command, with the
+    // entry's number) leaves the current one in use and chosen.
+    const unsigned long other = list->getIndexOfKey(L"Sketching");
+    ASSERT_NE(other, Zantiq::Orvella::DataBinding::NoSelection);
+    EXPECT_TRUE(execute_command("MenuWorkspace|Default",
+                                CMDParams(5, short(other + 1), "MenuWorkspace|Default", "", "MenuWorkspace|Default")));
+    EXPECT_EQ(list->getSelectedKey(), L"Painting");
+
+    // The tooltips switch is the manager's source, set from the preferences.
+    EXPECT_NE(dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<bool>*>(
+                  Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("graphical-tooltips-enabled",
+                                                                                     false)),
+              nullptr);
+    shell.reset();
+    EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Workspace.name"), "Painting\r");
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + "/Sketching"));
 }
 
-// A library type that cannot be opened ends start-up and says which and where.
-TEST_F(ProgramWorkspace, UnopenablePaperLibrariesEndStartUpNamingTheFolder) {
-    const std::string resources = scratch.folder("resources");
-    std::filesystem::copy(orvella_test::resources_dir(), resources, std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(resources + "/Papers/Orvella Papers");
-    orvella_test::ScopedEnv elsewhere{"ORVELLA_RESOURCES", resources};
-    Utility::String::Table::finalize();
-    EXPECT_FALSE(shell->launch({}));
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts.front().find("paper"), std::string::npos) << alerts.texts.front();
-    EXPECT_NE(alerts.texts.front().find("Papers/"), std::string::npos) << alerts.texts.front();
+TEST_F(WorkspaceProgram, ANameFileNamingNoWorkspaceFolderGivesTheDefaultOne) {
+    // An empty name would make the workspaces folder itself the workspace.
+    scratch.write("data/Orvella/Workspaces/Workspace.name", "\r");
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
+              workspaces() + "/Default/");
+    auto* list = workspaceList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getSelectedKey(), L"Default");
 }
 
 } // namespace
+} // namespace app_test

@@ -139,6 +139,7 @@
 #include "utility/tile_memory.h"
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
+#include "workspace/workspace_host.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IWetStrokeOutput", &OnItsDefault<::IWetStrokeOutput>},
     {"Zantiq::Orvella::App::IWindowSystem", &OnItsDefault<::Zantiq::Orvella::App::IWindowSystem>},
     {"Zantiq::Orvella::Content::IWorkspaceFolders", &OnItsDefault<::Zantiq::Orvella::Content::IWorkspaceFolders>},
+    {"Zantiq::Orvella::Workspace::IWorkspaceHost", &OnItsDefault<::Zantiq::Orvella::Workspace::IWorkspaceHost>},
 };
 
 // Script handlers without an implementation in the started program, with
@@ -565,7 +567,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
     {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
     {"Zantiq::Orvella::Content::IContentPanels", "content libraries"},
-    {"Zantiq::Orvella::Content::IWorkspaceFolders", "content libraries"},
     {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
     {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},
     {"Zantiq::Orvella::Document::IDocumentDialogs", "document window"},

@@ -89,11 +89,19 @@ TEST_F(ContextMenuLayouts, DamagedFilesAreRefusedWithTheirLine) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
-    // A list belongs to context menus only.
+    // The menu bar's menus hold lists too, but no controls.
     const std::string bar = folder.write(
-        "bar.xml", "<menubar name=\"M\"><menu title=\"T\"><list source=\"s\"/></menu></menubar>");
+        "bar.xml", "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\"><list source=\"s\"/></submenu>"
+                   "</menu></menubar>");
     std::string error;
-    EXPECT_FALSE(ReadMenuBarLayout(bar, error));
+    const auto read = ReadMenuBarLayout(bar, error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->menus.at(0).items.at(0).children.size(), 1u);
+    EXPECT_EQ(read->menus[0].items[0].children[0].kind, ControlLayout::Kind::MenuList);
+    EXPECT_EQ(read->menus[0].items[0].children[0].source, "s");
+    const std::string control = folder.write(
+        "control.xml", "<menubar name=\"M\"><menu title=\"T\"><slider/></menu></menubar>");
+    EXPECT_FALSE(ReadMenuBarLayout(control, error));
     EXPECT_NE(error.find("not a menu element"), std::string::npos) << error;
 }
 

@@ -9,6 +9,7 @@
 #include "commands/update_dispatch.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
+#include "databinding/list_data_source.h"
 #include "tools/tool_selector.h"
 #include "ui_fixture.h"
 
@@ -178,6 +179,55 @@ TEST_F(FrameworkUi, ItemsWithACategoryFollowItsEnableAndBoolPushes) {
     EXPECT_TRUE(fade->isChecked());
     enable_disable_objects_in_updt_cat(true, 420, false);
     EXPECT_TRUE(fade->isEnabled());
+}
+
+TEST_F(FrameworkUi, AListInAMenuBarMenuShowsItsEntriesAndAChoiceActsOnIt) {
+    ScratchFolder folder;
+    folder.write("MainOrvellaMenuBar.xml",
+                 "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Window\" id=\"5\">"
+                 "<item key=\"MenuEdit|Fade\"/><submenu title=\"MenuWorkspace|Workspace\">"
+                 "<list source=\"test-bar-words\"/><separator/><list source=\"test-bar-numbered\"/>"
+                 "</submenu></menu></menubar>");
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &CMDGenericUpdate));
+    DataBinding::ListDataSource<std::wstring> words("test-bar-words", std::wstring(), false);
+    words.addBack(L"a", L"First");
+    DataBinding::ListDataSource<short> numbered("test-bar-numbered", short(0), false);
+    numbered.addBack(short(0), L"One");
+    numbered.addBack(short(0), L"Two");
+    numbered.setItemCommand("MenuEdit|Fade");
+    QtUserExperience& ux = start(folder.path());
+    EXPECT_EQ(ux.legacyMenu("MenuWorkspace|Workspace"), 5);
+    EXPECT_EQ(ux.legacyMenu("MenuWorkspace|Missing"), 0);
+    QMenu* menu = ux.mainWindow().menu("MenuWorkspace|Workspace");
+    ASSERT_NE(menu, nullptr);
+    // Entries added after the build show when the menu opens, in place.
+    words.addBack(L"b", L"Second");
+    words.setSelectedIndex(1);
+    emit menu->aboutToShow();
+    std::vector<QString> shown;
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && !action->isSeparator()) shown.push_back(action->text());
+    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("One"),
+                                           QStringLiteral("Two")}));
+    const QList<QAction*> actions = menu->actions();
+    auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* action : actions)
+            if (action->text() == text) return action;
+        return nullptr;
+    };
+    ASSERT_NE(entry(QStringLiteral("Second")), nullptr);
+    EXPECT_TRUE(entry(QStringLiteral("Second"))->isChecked());
+    // A list without an item command takes the choice as its selection.
+    entry(QStringLiteral("First"))->trigger();
+    EXPECT_EQ(words.getSelectedIndex(), 0u);
+    // A list with one hands the entry's number (from 1) to that command.
+    gRuns.clear();
+    entry(QStringLiteral("Two"))->trigger();
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuEdit|Fade");
+    EXPECT_EQ(gRuns[0].itemIndex, 2);
+    EXPECT_EQ(gRuns[0].menuId, 5);
+    EXPECT_EQ(numbered.getSelectedIndex(), DataBinding::NoSelection);
 }
 
 // ---- the toolbox

@@ -13,6 +13,7 @@
 #include "platform/strings/string_conversions.h"
 #include "resources/file_dialogs.h"
 #include "resources/substitution.h"
+#include "workspace/menu_datasource.h"
 
 #include <cstring>
 #include <filesystem>
@@ -125,8 +126,9 @@ void BuildMixerPadsList() {
 
 void BridgeMixerPadsList() {
     // The palette shows the list as its pads menu; a choice sends this command
-    // with the item's index.
-    Pads().list.setItemCommand("MenuMixerPal|MixerPads_Click");
+    // with the item's number.
+    (void)Pads();
+    MenuHandleDatasource::bridge("MixerPads-List-Datasource", "MenuPalettes|Mixer", "MenuMixerPal|MixerPads_Click");
 }
 
 TKvoStringUTF8 MixerColorsFilePath(int domain) { return InFolder(domain, MixerFiles::DefaultColoursFileName()); }

@@ -23,6 +23,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 #include "utility/pixel_blocks.h"
+#include "workspace/menu_datasource.h"
 
 #include <cstring>
 #include <string>
@@ -246,13 +247,10 @@ namespace {
 
 
 
-// A choice in the pads menu: the entry's index selects that pad in the
-// pads list, whose listener loads it.
+// A choice in the pads menu: the entry's number (from 1) selects that pad in
+// the pads list, whose listener loads it.
 void chooseMixerPad(const CMDParams& params) {
-    using namespace Zantiq::Orvella::DataBinding;
-    auto* pads = dynamic_cast<IListDataSource*>(DataSourceRegistry::instance()->find("MixerPads-List-Datasource", false));
-    if (pads == nullptr || params.itemIndex < 0 || static_cast<unsigned long>(params.itemIndex) >= pads->count()) return;
-    pads->setSelectedIndex(static_cast<unsigned long>(params.itemIndex));
+    MenuHandleDatasource::onCommand("MixerPads-List-Datasource", params.itemIndex);
 }
 
 struct MixerCommandRow {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/binding/data_binding_events.h"
 
@@ -68,6 +69,33 @@ public:
     // Runs an item whose key the program does not know; false when the
     // framework does not know it either.
     virtual bool runItem(const std::string& key) = 0;
+    // Takes the name of a menu list the program fills ("workspace-menu-
+    // workspace-list"); the framework may show it by that name.
+    virtual void takeMenuListName(const std::string& /*name*/) {}
+};
+
+// The menus of the loaded menu bar by GUID ("MenuWorkspace|Workspace").
+class IMenuService {
+public:
+    virtual ~IMenuService() = default;
+    // The number of the menu the GUID names in the menu bar, 0 when there is
+    // none; the program relies on no result of it.
+    virtual int legacyMenu(const std::string& /*menuGuid*/) { return 0; }
+    // Whether the menus can be asked for (the framework is up).
+    virtual bool isReady() { return true; }
+};
+
+// The palettes' arrangements: the current one and the saved layouts.
+class IPaletteService {
+public:
+    virtual ~IPaletteService() = default;
+    // Saves the current arrangement of the palettes; no result is used.
+    virtual void saveArrangement() {}
+    // The saved layouts' names by position, and deleting one; false when
+    // there is no layout at that position or it cannot be deleted.
+    virtual std::vector<std::wstring> layoutNames() { return {}; }
+    int layoutCount() { return int(layoutNames().size()); }
+    virtual bool deleteLayout(int /*index*/) { return false; }
 };
 
 class IAnimation {
@@ -135,6 +163,15 @@ public:
     virtual ILayouts& layouts() = 0;
     virtual IItemCatalogue& itemCatalogue() = 0;
     virtual IMessageBox& messageBox() = 0;
+    // A framework without menus or saved layouts answers with the defaults.
+    virtual IMenuService& menuService() {
+        static IMenuService none;
+        return none;
+    }
+    virtual IPaletteService& paletteService() {
+        static IPaletteService none;
+        return none;
+    }
 };
 
 } // namespace Zantiq::Orvella::Framework

@@ -1,5 +1,8 @@
 // The ready-made pads list and the saving of swatches and pad between runs.
 #include "color/mixer/mixer_files.h"
+#include "color/mixer/mixer_palette.h"
+#include "commands/command_table.h"
+#include "workspace/menu_datasource.h"
 #include "content/content_folders.h"
 #include "mixer_file_fixture.h"
 #include "platform/strings/string_conversions.h"
@@ -80,6 +83,18 @@ TEST_F(MixerPadsTest, TheReadyMadePadsAreListedOnceAndAChoiceLoadsOne) {
     EXPECT_EQ(list->getSelectedIndex(), Zantiq::Orvella::DataBinding::NoSelection) << "the list acts as a menu";
     EXPECT_EQ(Mixer::State().currentMixerPadName, files[a]);
     EXPECT_FLOAT_EQ(CColorMixCanvas::Scale(), 3.0f);
+
+    // The pads menu is bound by name; its item command takes the entry's
+    // number, from 1, and loads that pad.
+    BridgeMixerPadsList();
+    EXPECT_TRUE(MenuHandleDatasource::isBound("MixerPads-List-Datasource"));
+    EXPECT_EQ(list->getItemCommand(), "MenuMixerPal|MixerPads_Click");
+    AttachMixerPaletteCommands();
+    const unsigned long b = 1 - a;
+    get_handler("MenuMixerPal|MixerPads_Click")(CMDParams(0, short(b + 1), "MenuMixerPal|MixerPads_Click", "", ""));
+    EXPECT_EQ(Mixer::State().currentMixerPadName, files[b]);
+    get_handler("MenuMixerPal|MixerPads_Click")(CMDParams(0, 0, "MenuMixerPal|MixerPads_Click", "", ""));
+    EXPECT_EQ(Mixer::State().currentMixerPadName, files[b]) << "item 0 is no pad";
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+// The shell's side of the workspace manager: its host, the content folders'
+// and record stores' answers, and the binding of the list-driven menus.
+#include "app/workspace_binding.h"
+
+#include "app/missing_services.h"
+#include "app/quit.h"
+#include "app/ux_bridge.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/recent_brushes.h"
+#include "commands/command_table.h"
+#include "content/content_folders.h"
+#include "content/types/typed_libraries.h"
+#include "platform/core/main_thread.h"
+#include "platform/linux/lnx_file_ops.h"
+#include "platform/strings/string_conversions.h"
+#include "prefs/performance_prefs.h"
+#include "prefs/record_store_locations.h"
+#include "script/recording.h"
+#include "script/session.h"
+#include "workspace/menu_datasource.h"
+#include "workspace/workspace_host.h"
+#include "workspace/workspace_manager.h"
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+constexpr const char* kWorkspaceList = "Workspace-Menu-List-Datasource";
+
+class ShellWorkspaceHost final : public Workspace::IWorkspaceHost {
+public:
+    Framework::IUserExperience* experience() override { return UXBridge::sInstance; }
+    void serializeQuit() override { (void)serialize_quit(); }
+    void saveRecentBrushes() override {
+        if (auto* recent = BrushLibrary::State().recent.get()) (void)recent->serialize();
+    }
+    void terminateScripts() override { terminate_scripts(); }
+    void killAllSessions() override { kill_all_sessions(); }
+    void commitLibraryChanges() override {
+        // In the order the libraries have always been committed in.
+        (void)Content::NozzleLibrary::CommitChanges();
+        (void)Content::FlowMapLibrary::CommitChanges();
+        (void)Content::PaperLibrary::CommitChanges();
+        (void)Content::WeaveLibrary::CommitChanges();
+        (void)Content::GradientLibrary::CommitChanges();
+        (void)Content::PatternLibrary::CommitChanges();
+    }
+    void reportFailure(const std::wstring& text) override {
+        if (UXBridge::sInstance != nullptr)
+            Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(text));
+        else
+            Missing<IShellReporter>().report(w_to_utf8(text));
+    }
+};
+
+class ManagerFolders final : public Content::IWorkspaceFolders {
+public:
+    bool setWorkspacesFolder(const std::wstring& folder) override {
+        CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
+        (void)manager->SetWorkspacesFolder(TKvoStringUTF8(folder));
+        if (manager->GetWorkspacesFolder().IsEmpty()) return false;
+        // The current workspace's own folder is made when missing; a failure
+        // is reported and the record stores then go without it.
+        (void)manager->CreateNewWorkspace(manager->GetCurrentWSFolderName());
+        return true;
+    }
+    std::wstring currentWorkspaceFolderName() override {
+        return std::wstring(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName());
+    }
+    std::vector<std::wstring> workspaceNames() override {
+        std::vector<std::wstring> names;
+        for (const TKvoStringUTF8& name : CWorkspaceManager::GetInstance()->GetWorkspaceNames())
+            names.push_back(std::wstring(name));
+        return names;
+    }
+};
+
+// The record stores live in the current workspace's folder.
+class ManagerContent final : public Prefs::IWorkspaceContent {
+public:
+    TKvoStringUTF8 GetUserFolderPath() override {
+        CWorkspaceManager* manager = CWorkspaceManager::Existing();
+        if (manager == nullptr || manager->GetWorkspacesFolder().IsEmpty())
+            return Prefs::IWorkspaceContent::GetUserFolderPath();
+        const TKvoStringUTF8 folder = manager->GetCurrentWorkspaceFolder();
+        if (!Platform::Linux::MakeFolders(folder.GetUTF8(), 0700)) return {};
+        return folder;
+    }
+};
+
+// The settings kept beside the workspaces, in the " Config" folder.
+class ManagerConfigFolder final : public ::IWorkspaceConfigFolder {
+public:
+    std::wstring config_folder() override {
+        CWorkspaceManager* manager = CWorkspaceManager::Existing();
+        return manager == nullptr ? std::wstring() : std::wstring(manager->GetConfigFolder());
+    }
+};
+
+// The Workspace menu's item command: the chosen item's number.
+void SelectWorkspaceCommand(const CMDParams& params) {
+    MenuHandleDatasource::onCommand(kWorkspaceList, params.itemIndex);
+}
+
+} // namespace
+
+void RegisterWorkspaceServices() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static ShellWorkspaceHost host;
+    static ManagerFolders folders;
+    static ManagerContent content;
+    static ManagerConfigFolder config;
+    if (!Workspace::WorkspaceHost::isRegistered()) Workspace::WorkspaceHost::set(&host);
+    if (!Registered<Content::IWorkspaceFolders>::isRegistered()) Registered<Content::IWorkspaceFolders>::set(&folders);
+    if (!Prefs::WorkspaceContentSlot::isRegistered()) Prefs::WorkspaceContentSlot::set(&content);
+    if (!::WorkspaceConfigFolder::isRegistered()) ::WorkspaceConfigFolder::set(&config);
+}
+
+void BindListMenus() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    attach_command("MenuWorkspace|Default", &SelectWorkspaceCommand, nullptr);
+    CWorkspaceManager::GetInstance()->Initialize();
+}
+
+} // namespace Zantiq::Orvella::App
+
+void Zantiq::Orvella::App::IStartupSubsystems::setGraphicalTooltips(bool on) {
+    CWorkspaceManager::GetInstance()->TooltipsEnabled().setValue(on, nullptr);
+}
