@@ -155,8 +155,9 @@ int ContentsManager::CheckForUserFolder(ResetWorkspacesResult reset) {
     RemoveAll(temp);
     if (reset == kResetAll) cleanAllWorkspaces(temp, user);
     IWorkspaceFolders& workspaces = Registered<IWorkspaceFolders>::get();
-    const std::wstring workspacesFolder = home + kWorkspacesFolderName;
-    if (!MakeFolder(workspacesFolder + L"/") || !workspaces.setWorkspacesFolder(workspacesFolder)) return -120;
+    // The user folder holds the workspaces, one folder each, and the name
+    // of the current one.
+    if (!workspaces.setWorkspacesFolder(user)) return -120;
     const std::wstring workspace = user + L"/" + workspaces.currentWorkspaceFolderName() + L"/";
     if (reset == kResetCurrent) cleanWorkspace(temp, workspace);
     if (!MakeFolder(workspace)) return -120;

@@ -64,10 +64,6 @@ public:
     static constexpr const wchar_t* kUserFolderName = L"Orvella/";
     static constexpr const wchar_t* kVersionFolderName = L"Content";
     static constexpr const wchar_t* kTemporaryFolderName = L"Orvella-temporary-and-transient";
-    // The folder of the workspaces' own state (preferences, "Workspace.name"),
-    // below the data home.
-    static constexpr const wchar_t* kWorkspacesFolderName = L"Orvella/Workspaces";
-
     // The program-wide manager: the one the shell registers, else one made on
     // first use; finalize returns it to its uninitialized state.
     static ContentsManager* GetInstance();

@@ -45,7 +45,7 @@ TKvoStringUTF8 listedOrFixed(short index, const char* fixed) {
 TKvoStringUTF8 IWorkspaceContent::GetUserFolderPath() {
     const std::string data = dataFolder();
     if (data.empty()) return {};
-    const std::string folder = data + "/Orvella/Workspaces/Default";
+    const std::string folder = data + "/Orvella/Content/Default";
     if (!Platform::Linux::MakeFolders(folder, 0700)) return {};
     TKvoStringUTF8 path;
     path.FromUTF8((folder + "/").c_str());

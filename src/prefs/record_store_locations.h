@@ -16,7 +16,7 @@ enum : int {
 };
 
 // The content library framework registers its answers; the default ones are:
-// - the workspace folder is $XDG_DATA_HOME/Orvella/Workspaces/Default/ (or
+// - the workspace folder is $XDG_DATA_HOME/Orvella/Content/Default/ (or
 //   ~/.local/share/... when XDG_DATA_HOME is unset, empty or relative), made
 //   on demand, readable by the user only;
 // - the settings and presets file names are entries 7 and 77 (76 for

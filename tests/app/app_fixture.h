@@ -56,7 +56,7 @@ protected:
     }
 
     static std::string SettingsFile() { return w_to_utf8(OrvellaSettings::getPathToSettingsFileInUtf8()); }
-    std::string WorkspaceFolder() const { return scratch.path() + "/data/Orvella/Workspaces/Default/"; }
+    std::string WorkspaceFolder() const { return scratch.path() + "/data/Orvella/Content/Default/"; }
 
     orvella_test::ScratchFolder scratch{"orvella-shell-"};
     std::string resourcesFolder = scratch.folder("resources");

@@ -20,7 +20,7 @@ namespace {
 
 class WorkspaceProgram : public ShellProgramTest {
 protected:
-    std::string workspaces() const { return scratch.path() + "/data/Orvella/Workspaces"; }
+    std::string workspaces() const { return scratch.path() + "/data/Orvella/Content"; }
     static Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>* workspaceList() {
         return dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
             Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Workspace-Menu-List-Datasource",
@@ -29,9 +29,9 @@ protected:
 };
 
 TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKept) {
-    scratch.write("data/Orvella/Workspaces/Workspace.name", "Painting\r");
-    scratch.folder("data/Orvella/Workspaces/Painting");
-    scratch.folder("data/Orvella/Workspaces/Sketching");
+    scratch.write("data/Orvella/Content/Workspace.name", "Painting\r");
+    scratch.folder("data/Orvella/Content/Painting");
+    scratch.folder("data/Orvella/Content/Sketching");
     ASSERT_TRUE(shell->launch({}));
 
     auto* list = workspaceList();
@@ -72,7 +72,7 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKep
 
 TEST_F(WorkspaceProgram, ANameFileNamingNoWorkspaceFolderGivesTheDefaultOne) {
     // An empty name would make the workspaces folder itself the workspace.
-    scratch.write("data/Orvella/Workspaces/Workspace.name", "\r");
+    scratch.write("data/Orvella/Content/Workspace.name", "\r");
     ASSERT_TRUE(shell->launch({}));
     EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
               workspaces() + "/Default/");

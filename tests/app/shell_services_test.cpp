@@ -147,7 +147,7 @@ TEST_F(ShellServices, ImagesOfTheWorkspaceWinOverTheVersionFolders) {
     EXPECT_EQ(services.getImagePath(std::wstring(L"brush.png")), L"");
     const std::string inVersion = scratch.write("config/Orvella/Images/brush.png", "v");
     EXPECT_EQ(services.getImagePath(std::wstring(L"brush.png")), utf8_to_w(inVersion));
-    const std::string inWorkspace = scratch.write("data/Orvella/Workspaces/Default/Images/brush.png", "w");
+    const std::string inWorkspace = scratch.write("data/Orvella/Content/Default/Images/brush.png", "w");
     EXPECT_EQ(services.getImagePath(std::wstring(L"brush.png")), utf8_to_w(inWorkspace));
     EXPECT_EQ(services.getImagePath(std::string("brush.png")), services.getImagePath(std::wstring(L"brush.png")));
 

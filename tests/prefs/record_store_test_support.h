@@ -103,7 +103,7 @@ protected:
     std::string path(const std::string& name) const { return mFolder + "/" + name; }
     // The workspace folder of the default content answers for a data folder.
     static std::string workspaceFolder(const std::string& dataHome) {
-        return dataHome + "/Orvella/Workspaces/Default/";
+        return dataHome + "/Orvella/Content/Default/";
     }
 
     std::optional<orvella_test::ScratchFolder> mScratch;
