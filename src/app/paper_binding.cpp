@@ -27,6 +27,7 @@
 #include "selection/selection_state.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
+#include "script/nozzle_tokens.h"
 #include "script/weave_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
@@ -248,6 +249,7 @@ class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
         RecordGrainState(channel);
+        RecordNozzleState(channel);
         RecordGradientState(channel);
         RecordPatternOptions(channel);
         RecordWeaveState(channel);
