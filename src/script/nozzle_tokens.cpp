@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -202,7 +203,11 @@ bool NozzleBodyProc(short request, session_channel* channel, token_header* heade
         int size = 0;
         if (!input_qstring(text, library) || !input_qstring(text, nozzle)) return false;
         if (library.size() > 255 || nozzle.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (!kw_long(text, "size", &size, 0, kMostBodyBytes) || !assure_eol(text)) return false;
+        // The size says how many bytes follow: checked, not clamped. A
+        // token's length is even, so an odd count cannot be kept.
+        if (!kw_long(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
+        if (size < 0 || size > kMostBodyBytes || size % 2) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
         std::string bytes;
         try {
             bytes.reserve(std::size_t(size));

@@ -155,9 +155,12 @@ bool GrainPositionProc(short request, session_channel* channel, token_header* he
     switch (request) {
     case kRequestParse: {
         short operation = 0, row = 0, column = 0;
-        if (!kw_short(text, "oper", &operation, 0, 2) || !kw_short(text, "row", &row, 0, 30000) ||
-            !kw_short(text, "column", &column, 0, 30000) || !assure_eol(text))
+        // Values outside their ranges are refused rather than clamped.
+        if (!kw_short(text, "oper", &operation, -32768, 32767) || !kw_short(text, "row", &row, -32768, 32767) ||
+            !kw_short(text, "column", &column, -32768, 32767) || !assure_eol(text))
             return false;
+        if (operation < 0 || operation > 2 || row < 0 || row > 30000 || column < 0 || column > 30000)
+            return script_parse_fail(kErrOutOfRange);
         if (channel) PutGrainPosition(channel, operation, row, column);
         return true;
     }
