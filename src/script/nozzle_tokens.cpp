@@ -367,11 +367,11 @@ bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& noz
     outNozzle = nullptr;
     NozzleLibrary* library = NozzleLibrary::Current();
     if (!library || !ScriptContent::SameIgnoringCase(library->GetKey(), libraryName))
-        library = NozzleLibrary::Open(libraryName);
+        library = ScriptContent::OpenExisting<NozzleLibrary>(libraryName);
     if (!library)
-        for (const std::wstring& name :
-             ScriptContent::LegacyCandidates(libraryName, nozzle_lines::kLegacyNozzleNames, nozzle_lines::kLegacyNozzlePairs, false))
-            if ((library = NozzleLibrary::Open(name))) break;
+        for (const std::wstring& name : ScriptContent::LegacyCandidates(
+                 libraryName, nozzle_lines::kLegacyNozzleNames, nozzle_lines::kLegacyNozzlePairs, false))
+            if ((library = ScriptContent::OpenExisting<NozzleLibrary>(name))) break;
     if (!library) return false;
     using Nozzle = NozzleLibrary::Item;
     auto* nozzle = dynamic_cast<Nozzle*>(library->GetItem(nozzleName));

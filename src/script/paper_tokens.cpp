@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <string>
 
 using namespace Zantiq::Orvella::Content;
@@ -66,7 +67,7 @@ template <class Library> int SelectIn(Library& library, LibraryItem& item) {
 int SelectFlowMap(const std::wstring& libraryName, const std::wstring& key) {
     FlowMapLibrary* library = FlowMapLibrary::Current();
     if (!library || !ScriptContent::SameIgnoringCase(library->GetKey(), libraryName))
-        library = FlowMapLibrary::Open(libraryName);
+        library = ScriptContent::OpenExisting<FlowMapLibrary>(libraryName);
     FlowMap* item = library ? dynamic_cast<FlowMap*>(library->GetItem(key)) : nullptr;
     return item ? SelectIn(*library, *item) : 0;
 }
@@ -413,6 +414,11 @@ void AppendPadded(std::string& body, const std::string& text) {
 
 } // namespace
 
+bool FolderExists(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(w_to_utf8(path)), error);
+}
+
 std::size_t PaddedSize(const std::string& text) {
     const std::size_t n = 1 + std::min<std::size_t>(text.size(), 255);
     return n + n % 2;
@@ -519,11 +525,11 @@ bool FindPaperResource(const std::wstring& libraryName, const std::wstring& pape
     outPaper = nullptr;
     PaperLibrary* library = PaperLibrary::Current();
     if (!library || !ScriptContent::SameIgnoringCase(library->GetKey(), libraryName))
-        library = PaperLibrary::Open(libraryName);
+        library = ScriptContent::OpenExisting<PaperLibrary>(libraryName);
     if (!library)
-        for (const std::wstring& name :
-             ScriptContent::LegacyCandidates(libraryName, paper_lines::kLegacyPaperNames, paper_lines::kLegacyPaperPairs, true))
-            if ((library = PaperLibrary::Open(name))) break;
+        for (const std::wstring& name : ScriptContent::LegacyCandidates(libraryName, paper_lines::kLegacyPaperNames,
+                                                                        paper_lines::kLegacyPaperPairs, true))
+            if ((library = ScriptContent::OpenExisting<PaperLibrary>(name))) break;
     if (!library) return false;
     auto* paper = dynamic_cast<Paper*>(library->GetItem(paperName));
     if (!paper) {

@@ -62,6 +62,18 @@ std::wstring RecordedName(const std::wstring& key, short firstEntry, int pairs, 
 // the A form of the first pair whose B form it is, then the B form of the
 // first pair whose A form that working name is.
 std::vector<std::wstring> LegacyCandidates(const std::wstring& name, short firstEntry, int pairs, bool ignoreCase);
+// Whether the path names a folder.
+bool FolderExists(const std::wstring& path);
+// The library of that key: the open one, else the one whose folder is in
+// the program's or the user's type folder; null, opening nothing, when
+// neither has it (a script's name never makes an empty library).
+template <class Library> Library* OpenExisting(const std::wstring& key) {
+    if (Library* open = dynamic_cast<Library*>(Library::Collection().GetLibraryByKey(key))) return open;
+    Library probe;
+    if (!FolderExists(probe.GetDefaultReadPath() + key) && !FolderExists(probe.GetDefaultWritePath() + key))
+        return nullptr;
+    return Library::Open(key);
+}
 // The playback's scale (16.16) when it is scaled, else 0.
 int ScaledPlayback(char** playback);
 // Whether the playback's script predates keyed library items.
