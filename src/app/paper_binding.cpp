@@ -4,7 +4,8 @@
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
-#include "app/make_paper_dialog.h"
+#include "app/nozzle_commands.h"
+#include "app/paper_commands.h"
 #include "app/pattern_capture.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
@@ -197,24 +198,6 @@ template <bool (Content::LibraryItem::*Operation)()> void SelectedPaperCommand(c
         if (Content::LibraryItem* paper = library->GetSelected(true)) (void)(paper->*Operation)();
 }
 
-// The make-paper command: the make-paper dialog, whose paper joins the
-// current paper library.
-void MakePaperCommand(const CMDParams&) {
-    MakePaperTextureDialog dialog;
-    std::string error;
-    if (!dialog.run(error)) Missing<IShellReporter>().report("no paper was made: " + error);
-}
-
-// The capture-paper command: the selection becomes a new paper named after
-// the paper library's next free key, cross-faded over 16 pixels.
-void CapturePaperCommand(const CMDParams&) {
-    std::string error;
-    const PaperLibrary* library = PaperLibrary::Current();
-    const std::wstring name = library ? library->GetUniqueKeySimilarTo(L"Captured Paper") : L"Captured Paper";
-    if (!CapturePaperFromSelection(canvas::GetCanvasMainBuffer(), name, 16.0f, error))
-        Missing<IShellReporter>().report("no paper was captured: " + error);
-}
-
 // The library chooser and the library confirmations through the framework's
 // dialogs and message boxes; the headless framework's "no answer" (0) is no.
 class ShellLibraryDialogs : public Content::ILibraryDialogs {
@@ -333,11 +316,13 @@ bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pix
 
 } // namespace
 
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
-                                          std::string& error) {
+namespace {
+
+Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
+                             std::string& error) {
     Rect area{};
     std::vector<unsigned int> pixels;
-    if (!CaptureArea(document, false, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
+    if (!CaptureArea(document, wholeWithout, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
     const int width = area.right - area.left, height = area.bottom - area.top;
     std::vector<unsigned char> grey(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -348,6 +333,18 @@ Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& 
     Content::Paper* paper = Content::Paper::Capture(grey.data(), width, height, name, crossfade);
     if (!paper) error = PaperLibrary::Current() ? "the paper could not be made or stored" : "no paper library is open";
     return paper;
+}
+
+} // namespace
+
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error) {
+    return CapturePaper(document, false, name, crossfade, error);
+}
+
+Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+                                         std::string& error) {
+    return CapturePaper(document, true, name, crossfade, error);
 }
 
 bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
@@ -365,8 +362,8 @@ int InitializeContentLibraries(bool reset) {
     Registered<Content::ILibraryDialogs>::set(&dialogs);
     for (const DisplayModeCommand& command : kDisplayModeCommands)
         attach_command(command.key, command.handler, command.update);
-    attach_command("MenuPapersPal|Capture_Paper", &CapturePaperCommand, nullptr);
-    attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
+    AttachPaperCommands();
+    AttachNozzleCommands();
     attach_command("MenuPapersPal|RenameItem", &SelectedPaperCommand<&Content::LibraryItem::RenameItem>, nullptr);
     attach_command("MenuPapersPal|SetCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::UpdateIconFromFile>,
                    nullptr);
