@@ -208,8 +208,13 @@ std::wstring TableText(const std::string& categoryAndKey) {
 }
 
 int AskUser(const std::wstring& text, int buttons) {
-    if (UXBridge::sInstance) return Gantry<Framework::IMessageBox>()->ask(text, buttons);
-    return Framework::AlertPresenterSlot::get().showMessage(text, buttons);
+    if (!UXBridge::sInstance) return Framework::AlertPresenterSlot::get().showMessage(text, buttons);
+    // A notice has one button: shown, it is acknowledged.
+    if (buttons == 1) {
+        Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(w_to_utf8(text).c_str()));
+        return 1;
+    }
+    return Gantry<Framework::IMessageBox>()->ask(text, buttons);
 }
 
 bool UsableFileName(const std::wstring& name) {
