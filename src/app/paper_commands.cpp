@@ -46,7 +46,7 @@ std::wstring DefaultItemName() {
     return name.empty() ? L"Untitled" : name;
 }
 
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
                return std::towlower(wint_t(x)) == std::towlower(wint_t(y));
            });
@@ -163,7 +163,7 @@ void CMDMergePaperLibrary(const CMDParams&) {
         if (entry.is_directory(kind)) continue;
         const std::wstring name = utf8_to_w(entry.path().filename().string());
         const std::size_t dot = name.find_last_of(L'.');
-        if (dot != std::wstring::npos && SameIgnoringCase(name.substr(dot + 1), library->getDefaultExt()))
+        if (dot != std::wstring::npos && SameTextIgnoringCase(name.substr(dot + 1), library->getDefaultExt()))
             stores.push_back(name);
     }
     std::sort(stores.begin(), stores.end());
