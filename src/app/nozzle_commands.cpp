@@ -95,6 +95,18 @@ public:
         (void)DeleteFile(TKvoStringUTF8(path), false);
         return opened;
     }
+    // The Nozzle Scale dialog: the scale to apply, from 1/100 to 100.
+    bool scaleDialog() override {
+        DataBinding::DataSource<float> shown{"nozzle-cur-scale-float", scale(), false};
+        DataBinding::DataSource<float> wanted{"nozzle-new-scale-float", 1.0f, false};
+        while (Content::LibraryDialogs().runDialog(L"Nozzle Scale") == 1) {
+            const float v = wanted.getValue();
+            if (!std::isfinite(v) || v < 0.01f || v > 100.0f) continue;
+            setScale(v);
+            return true;
+        }
+        return false;
+    }
     void setScale(float scale) override {
         INozzleHose::setScale(scale);
         update_fixed_dispatcher(kNozzleScaleCategory, int(std::lround(double(scale) * 65536.0)), false);

@@ -260,6 +260,18 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
     EXPECT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(Content::NozzleHose().checkOutScale(), 98304);
     EXPECT_NE(canvas::GetCanvasMainBuffer(), before) << "the nozzle opened as a new document";
+
+    // The nozzle scale: a scale the hose cannot take brings the dialog back.
+    std::vector<float> wanted{0.0f, 2.0f};
+    answers.dialogs[L"Nozzle Scale"] = [&wanted] {
+        if (wanted.empty()) return 0;
+        SetSource<float>("nozzle-new-scale-float", wanted.front());
+        wanted.erase(wanted.begin());
+        return 1;
+    };
+    ASSERT_EQ(Run("MenuNozzlesPal|Set_Nozzle_Scale"), "");
+    EXPECT_TRUE(wanted.empty());
+    EXPECT_FLOAT_EQ(Content::NozzleHose().scale(), 2.0f);
 }
 
 } // namespace program_papers_nozzles_test
