@@ -17,6 +17,8 @@
 #include "platform/core/main_thread.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
+#include "picture/canvas.h"
+#include "resample/resize_image.h"
 #include "utility/fileutils.h"
 
 #include <cmath>
@@ -82,7 +84,10 @@ public:
         setCurrent(std::move(nozzle));
         return true;
     }
-    bool checkOut(const NozzlePicture& nozzle, int32_t) override {
+    // The nozzle's document opened from a temporary copy of its file, then
+    // resized by the check-out scale; a scale the document cannot take is
+    // told and the document stays at its own size.
+    bool checkOut(const NozzlePicture& nozzle, int32_t scale) override {
         const std::string folder = GetTempFolderPath();
         if (folder.empty() || nozzle.bytes.empty()) return false;
         const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) + ".rif";
@@ -93,7 +98,17 @@ public:
         }
         const bool opened = OpenNativeDocument(path);
         (void)DeleteFile(TKvoStringUTF8(path), false);
-        return opened;
+        if (!opened) return false;
+        canvas* document = canvas::GetCanvasMainBuffer();
+        if (scale == 65536 || !document) return true;
+        const double factor = double(scale) / 65536.0;
+        const char* reason = nullptr;
+        if (!resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
+            Missing<IShellReporter>().report(std::string("the nozzle was checked out at its own size: ") +
+                                             (reason ? reason : "it could not be resized"));
+            return true;
+        }
+        return true;
     }
     // The Nozzle Scale dialog: the scale to apply, from 1/100 to 100.
     bool scaleDialog() override {

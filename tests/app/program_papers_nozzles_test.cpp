@@ -127,8 +127,10 @@ TEST_F(ProgramPapersNozzles, AScriptChoosingPapersAndNozzlesPaintsTheSamePixelsE
                                "rotation_slider 30 degrees\n"
                                "grain_position oper 0 row 3 column 5\n" +
                                GrainStroke(300);
+    const std::vector<uint32_t> blank = Read(doc);
     ASSERT_EQ(Play(script), "");
     const std::vector<uint32_t> first = Read(doc);
+    ASSERT_NE(first, blank) << "the strokes painted";
     EXPECT_EQ(Content::PaperLibrary::Current()->GetSelected(true)->GetKey(), L"Laid Lines");
     ASSERT_NE(Content::NozzleHose().current(), nullptr);
     EXPECT_EQ(Content::NozzleHose().current()->name, L"Leafy");
@@ -142,6 +144,13 @@ TEST_F(ProgramPapersNozzles, AScriptChoosingPapersAndNozzlesPaintsTheSamePixelsE
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(Play(script), "");
     EXPECT_EQ(Read(doc), first) << "the same pixels bit for bit";
+    // The paper shapes the pixels: the same strokes on another paper differ.
+    std::string other = script;
+    other.replace(other.find("Cotton Weave"), 12, "Basic Paper");
+    doc = NewHeadlessDocument(doc->width, doc->height, "other paper");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Play(other), "");
+    EXPECT_NE(Read(doc), first);
 
     // A script naming a nozzle library no folder holds stops with a message.
     EXPECT_NE(Play("gone.txt", "nozzle_change \"No Such Nozzles\" \"Leafy\"\n"), "");
@@ -259,7 +268,9 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
     ASSERT_EQ(Run("MenuNozzlesPal|Check_Out_Nozzle"), "");
     EXPECT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(Content::NozzleHose().checkOutScale(), 98304);
-    EXPECT_NE(canvas::GetCanvasMainBuffer(), before) << "the nozzle opened as a new document";
+    canvas* checkedOut = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(checkedOut, before) << "the nozzle opened as a new document";
+    EXPECT_EQ(checkedOut->width, (before->width * 3 + 1) / 2) << "at 150 per cent";
 
     // The nozzle scale: a scale the hose cannot take brings the dialog back.
     std::vector<float> wanted{0.0f, 2.0f};
