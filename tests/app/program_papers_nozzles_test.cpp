@@ -254,6 +254,29 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
     EXPECT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(nozzles->ItemCount(), count);
 
+    // Saving under the key of an existing nozzle asks; an answer other than
+    // 2 (nobody's, here) keeps the item and replaces its picture.
+    {
+        doc = NewHeadlessDocument(64, 48, "other nozzle");
+        ASSERT_NE(doc, nullptr);
+        const std::string saved = scratch.folder("nozzles") + "/other.rif";
+        ASSERT_TRUE(SaveDocumentPicture(doc, saved));
+        answers.fileName = L"other.rif";
+        ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
+        const std::size_t bytes = Content::NozzleHose().current()->bytes.size();
+        answers.dialogs[L"Save Nozzle"] = [] {
+            SetSource<std::wstring>("new-nozzle-name", std::wstring(L"Leafy"));
+            return 1;
+        };
+        ASSERT_EQ(Run("MenuNozzlesPal|AddNozzleToLibrary"), "");
+        EXPECT_EQ(nozzles->ItemCount(), count);
+        unsigned long size = 0;
+        auto* leafy = dynamic_cast<Content::DBLibraryItem*>(nozzles->GetItem(L"Leafy"));
+        ASSERT_NE(leafy, nullptr);
+        ASSERT_NE(leafy->GetData(size), nullptr);
+        EXPECT_EQ(size, bytes);
+    }
+
     // Check-out: 10000.5 per cent comes back with the warning, 150 is taken.
     std::vector<float> scales{10000.5f, 150.0f};
     answers.dialogs[L"Check Out Nozzle"] = [&scales] {
@@ -264,13 +287,14 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
     };
     ASSERT_NE(nozzles->SelectByKey(L"Leafy"), nullptr);
     canvas* before = canvas::GetCanvasMainBuffer();
+    const int nozzleWidth = 64;
     reporter.lines.clear();
     ASSERT_EQ(Run("MenuNozzlesPal|Check_Out_Nozzle"), "");
     EXPECT_EQ(reporter.lines.size(), 1u);
     EXPECT_EQ(Content::NozzleHose().checkOutScale(), 98304);
     canvas* checkedOut = canvas::GetCanvasMainBuffer();
     ASSERT_NE(checkedOut, before) << "the nozzle opened as a new document";
-    EXPECT_EQ(checkedOut->width, (before->width * 3 + 1) / 2) << "at 150 per cent";
+    EXPECT_EQ(checkedOut->width, nozzleWidth * 3 / 2) << "at 150 per cent";
 
     // The nozzle scale: a scale the hose cannot take brings the dialog back.
     std::vector<float> wanted{0.0f, 2.0f};

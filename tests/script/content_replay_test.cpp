@@ -277,6 +277,15 @@ TEST_F(ContentReplay, NozzleBodiesAndCheckOutsActOnLibraryNozzles) {
     EXPECT_TRUE(Play("nozzle_body \"Orvella Nozzles\" \"n2\" size 2\n  hex_data  0102\n"));
     ASSERT_NE(hose.current(), nullptr);
     EXPECT_EQ(hose.current()->name, L"n2");
+    // Choosing a nozzle in its library records the choice under the
+    // library's recorded name.
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_NE(NozzleLibrary::Current()->SelectByKey(L"n1"), nullptr);
+        EXPECT_EQ(toText(recording.bytes()), "nozzle_change \"Nozzles\" \"n1\"\n");
+    }
+    EXPECT_EQ(hose.current()->name, L"n1");
+    ASSERT_NE(NozzleLibrary::Current()->SelectByKey(L"n2"), nullptr);
     hose.setCheckOutScale(98304);
     EXPECT_TRUE(Play("check_out_nozzle\n"));
     EXPECT_EQ(hose.checkedOut, std::vector<std::wstring>{L"n2@98304"});

@@ -7,6 +7,8 @@
 #include "script/nozzle_tokens.h"
 #include "script/script_list.h"
 
+#include <algorithm>
+
 namespace script_test {
 namespace {
 
@@ -70,6 +72,16 @@ TEST_F(NozzleTokens, BodyBytesPrintSixtyFourToALine) {
     bool ok = false;
     const auto bytes = fromText(text, &ok);
     ASSERT_TRUE(ok);
+    EXPECT_EQ(toText(bytes), text);
+}
+
+TEST_F(NozzleTokens, TheLargestBodyReadsAndWritesBack) {
+    std::string text = "nozzle_body \"lib\" \"n\" size 1000000\n";
+    for (std::size_t at = 0; at < 1000000; at += 64) text += HexLine(at, std::min<std::size_t>(64, 1000000 - at));
+    bool ok = false;
+    const auto bytes = fromText(text, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(bytes.size(), 10u + 6u + 1000000u);
     EXPECT_EQ(toText(bytes), text);
 }
 
