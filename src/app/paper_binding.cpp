@@ -6,7 +6,8 @@
 #include "app/gradient_binding.h"
 #include "app/legacy_import_commands.h"
 #include "app/library_commands.h"
-#include "app/make_paper_dialog.h"
+#include "app/nozzle_commands.h"
+#include "app/paper_commands.h"
 #include "app/pattern_capture.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
@@ -30,6 +31,7 @@
 #include "selection/selection_state.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
+#include "script/nozzle_tokens.h"
 #include "script/weave_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
@@ -139,24 +141,6 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
-// The make-paper command: the make-paper dialog, whose paper joins the
-// current paper library.
-void MakePaperCommand(const CMDParams&) {
-    MakePaperTextureDialog dialog;
-    std::string error;
-    if (!dialog.run(error)) Missing<IShellReporter>().report("no paper was made: " + error);
-}
-
-// The capture-paper command: the selection becomes a new paper named after
-// the paper library's next free key, cross-faded over 16 pixels.
-void CapturePaperCommand(const CMDParams&) {
-    std::string error;
-    const PaperLibrary* library = PaperLibrary::Current();
-    const std::wstring name = library ? library->GetUniqueKeySimilarTo(L"Captured Paper") : L"Captured Paper";
-    if (!CapturePaperFromSelection(canvas::GetCanvasMainBuffer(), name, 16.0f, error))
-        Missing<IShellReporter>().report("no paper was captured: " + error);
-}
-
 // The opening state of a recording (the installed paper, flow map and gradient) and
 // the name a finished recording is kept under, asked in the framework's
 // "Script New Name" dialog (nobody to ask: the name offered).
@@ -164,6 +148,7 @@ class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
         RecordGrainState(channel);
+        RecordNozzleState(channel);
         RecordGradientState(channel);
         RecordPatternOptions(channel);
         RecordWeaveState(channel);
@@ -247,11 +232,13 @@ bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pix
 
 } // namespace
 
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
-                                          std::string& error) {
+namespace {
+
+Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
+                             std::string& error) {
     Rect area{};
     std::vector<unsigned int> pixels;
-    if (!CaptureArea(document, false, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
+    if (!CaptureArea(document, wholeWithout, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
     const int width = area.right - area.left, height = area.bottom - area.top;
     std::vector<unsigned char> grey(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -262,6 +249,18 @@ Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& 
     Content::Paper* paper = Content::Paper::Capture(grey.data(), width, height, name, crossfade);
     if (!paper) error = PaperLibrary::Current() ? "the paper could not be made or stored" : "no paper library is open";
     return paper;
+}
+
+} // namespace
+
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error) {
+    return CapturePaper(document, false, name, crossfade, error);
+}
+
+Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+                                         std::string& error) {
+    return CapturePaper(document, true, name, crossfade, error);
 }
 
 bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
@@ -277,8 +276,8 @@ bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
 int InitializeContentLibraries(bool reset) {
     for (const DisplayModeCommand& command : kDisplayModeCommands)
         attach_command(command.key, command.handler, command.update);
-    attach_command("MenuPapersPal|Capture_Paper", &CapturePaperCommand, nullptr);
-    attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
+    AttachPaperCommands();
+    AttachNozzleCommands();
     AttachContentLibraryCommands();
     AttachPatternCommands();
     AttachLegacyImportCommands();

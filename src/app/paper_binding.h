@@ -48,6 +48,10 @@ std::wstring ContentFolderPath(Content::ContentDomain domain);
 Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
                                           std::string& error);
 
+// The same from the selection, or from the whole picture without one.
+Content::Paper* CapturePaperFromDocument(canvas* document, const std::wstring& name, float crossfade,
+                                         std::string& error);
+
 // The current document's selection (else the whole picture) as an image,
 // for a library item's captured icon; false without a document.
 bool CaptureIconOfPicture(Utility::ImageBuffer& icon);

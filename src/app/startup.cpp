@@ -112,6 +112,7 @@
 #include "rip/picture_transfer.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
+#include "script/nozzle_tokens.h"
 #include "script/weave_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
@@ -493,6 +494,7 @@ bool main_init2() {
     // The well controls and the alpha wells and stroke attributes panels.
     well_controls_init();
     AttachPaperScripts();
+    AttachNozzleScripts();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();

@@ -1,136 +1,90 @@
 // The script faces of papers and flow maps: the "texture" and "flowmap" lines
-// that choose a library item by library and item key, the paper settings as
-// numbered parameters, and the recorder through which installed papers and
-// flow maps record themselves.
+// that choose a library item by library and item key (with the legacy names
+// of default libraries and papers), the paper settings as numbered
+// parameters, the grain origin, and the recorder through which installed
+// papers and flow maps record themselves.
 #include "script/paper_tokens.h"
 
 #include "content/types/typed_libraries.h"
+#include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/common_routines.h"
 #include "resources/string_lists.h"
+#include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
+#include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <string>
 
 using namespace Zantiq::Orvella::Content;
 
+namespace paper_lines {
 namespace {
 
 constexpr short kTokenPaperChange = 8;
+constexpr short kTokenGrainPosition = 86;
 constexpr short kTokenFlowMapChange = 350;
-
-// ---- library names in recorded scripts
-
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i]))) return false;
-    return true;
-}
-
-// The pairs (recorded form, library key) of the earlier paper library names
-// that the string table holds.
-template <class F> void ForEachLegacyPaperName(F f) {
-    for (short k = 0; k < 13; ++k) {
-        std::wstring recorded, key;
-        if (!IndexStringExists(3, short(80 + 2 * k)) || !IndexStringExists(3, short(81 + 2 * k))) continue;
-        GetIndexString(recorded, 3, short(80 + 2 * k));
-        GetIndexString(key, 3, short(81 + 2 * k));
-        if (f(recorded, key)) return;
-    }
-}
+constexpr short kFirstKeyedVersion = 7;
+// The legacy names of the default paper libraries: thirteen pairs of
+// entries in string list 3, the recorded (A) form first.
+constexpr short kLegacyPaperNames = 80;
+constexpr int kLegacyPaperPairs = 13;
 
 std::wstring RecordedPaperLibraryName(const std::wstring& key) {
-    std::wstring recorded = key;
-    ForEachLegacyPaperName([&](const std::wstring& a, const std::wstring& b) {
-        if (!SameIgnoringCase(key, b)) return false;
-        recorded = a;
-        return true;
-    });
-    return recorded;
+    return ScriptContent::RecordedName(key, kLegacyPaperNames, kLegacyPaperPairs, true);
 }
 
-// The library of a recorded name: the current one when its key matches, else
-// the one under that key, else the one its legacy pair names.
-template <class Library> Library* FindLibrary(const std::wstring& name) {
-    if (Library* current = Library::Current(); current && SameIgnoringCase(current->GetKey(), name)) return current;
-    if (Library* opened = Library::Open(name)) return opened;
-    Library* found = nullptr;
-    ForEachLegacyPaperName([&](const std::wstring& a, const std::wstring& b) {
-        if (SameIgnoringCase(name, b)) found = Library::Open(a);
-        else if (SameIgnoringCase(name, a)) found = Library::Open(b);
-        return found != nullptr;
-    });
-    return found;
-}
-
-// ---- token bodies: two length-prefixed strings, each padded to an even size
-
-void AppendPadded(std::string& body, const std::string& text) {
+void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
     const std::size_t n = std::min<std::size_t>(text.size(), 255);
-    body.push_back(char(n));
-    body.append(text, 0, n);
-    if (body.size() % 2) body.push_back('\0');
+    pascal[0] = static_cast<unsigned char>(n);
+    std::memcpy(pascal + 1, text.data(), n);
+    if (n < 255) pascal[n + 1] = 0;
 }
 
-void PutChange(session_channel* channel, short token, const std::wstring& library, const std::wstring& item) {
-    std::string body;
-    AppendPadded(body, w_to_utf8(library));
-    AppendPadded(body, w_to_utf8(item));
-    token_header header{uint16_t(token), 0, uint32_t(8 + body.size())};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
-        token_put_inner(channel, body.data(), short(body.size()), 0);
-    } else if (!script_sessions().broadcasting_suspended) {
-        token_put(reinterpret_cast<const char*>(&header), 8, 6);
-        token_put(body.data(), short(body.size()), 0);
+// Makes the library current and selects the item, installing it again when
+// it is selected already: 1 selected, -1 refused.
+template <class Library> int SelectIn(Library& library, LibraryItem& item) {
+    if (!library.MakeCurrentWithoutSelect() && Library::Current() != &library) return -1;
+    if (library.GetSelected(true) == &item) {
+        item.Select();
+        return 1;
     }
+    return library.Select(&item, false) == &item ? 1 : -1;
 }
 
-bool ReadChange(session_channel* channel, token_header* header, std::string& library, std::string& item) {
-    if (!header || header->length < 12) return false;
-    if (session_get_pstring2(channel, library) != 0) return false;
-    return session_get_pstring2(channel, item) == 0;
+// A flow map by library key and item key.
+int SelectFlowMap(const std::wstring& libraryName, const std::wstring& key) {
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    if (!library || !ScriptContent::SameIgnoringCase(library->GetKey(), libraryName))
+        library = ScriptContent::OpenExisting<FlowMapLibrary>(libraryName);
+    FlowMap* item = library ? dynamic_cast<FlowMap*>(library->GetItem(key)) : nullptr;
+    return item ? SelectIn(*library, *item) : 0;
 }
 
-// Makes the library current and selects the item by key; false when either
-// is missing or the selection fails.
-template <class Library> bool InstallByKeys(const std::wstring& libraryName, const std::wstring& itemKey) {
-    using Item = typename Library::Item;
-    Library* library = FindLibrary<Library>(libraryName);
-    Item* item = library ? dynamic_cast<Item*>(library->GetItem(itemKey)) : nullptr;
-    if (!item) {
-        const std::wstring what =
-            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"400_36");
-        std::string name = w_to_utf8(itemKey).substr(0, 255);
-        unsigned char pascal[256] = {static_cast<unsigned char>(name.size())};
-        std::memcpy(pascal + 1, name.data(), name.size());
-        if (handle_lost_lib_item(what, pascal, 0)) return true;
-        aborted = true;
-        return false;
-    }
-    library->MakeCurrentWithoutSelect();
-    // Selecting the item installs it; an item already selected is installed again.
-    if (library->GetSelected(true) == item) item->Select();
-    else if (library->Select(item, false) != item) {
-        aborted = true;
-        return false;
-    }
-    return true;
+void RecordCurrentPaper() {
+    if (PaperLibrary* library = PaperLibrary::Current())
+        if (LibraryItem* paper = library->GetSelected(true)) rec_paper_change(library->GetKey(), paper->GetKey());
 }
 
-template <class Library>
+void RecordCurrentFlowMap(session_channel* channel) {
+    if (FlowMapLibrary* flowMaps = FlowMapLibrary::Current())
+        if (LibraryItem* flowMap = flowMaps->GetSelected(true))
+            ScriptContent::PutLibraryItem(channel, kTokenFlowMapChange, flowMaps->GetKey(), flowMap->GetKey());
+}
+
 bool ChangeToken(short request, session_channel* channel, token_header* header, char** text, short token,
-                 const char* keyword, short libraryLabel, short itemLabel) {
+                 const char* keyword) {
     switch (request) {
     case kRequestParse: {
         std::string library, item;
@@ -138,28 +92,104 @@ bool ChangeToken(short request, session_channel* channel, token_header* header, 
         if (library.size() > 255 || item.size() > 255) return script_parse_fail(kErrOutOfRange);
         std::wstring recorded = utf8_to_w(library);
         if (token == kTokenPaperChange) recorded = RecordedPaperLibraryName(recorded);
-        PutChange(channel, token, recorded, utf8_to_w(item));
+        if (channel) ScriptContent::PutLibraryItem(channel, token, recorded, utf8_to_w(item));
         return true;
     }
     case kRequestWrite: {
         std::string library, item;
-        if (!ReadChange(channel, header, library, item)) return false;
+        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
         script_output((std::string(keyword) + " \"" + library + "\" \"" + item + "\"\n").c_str());
         return true;
     }
     case kRequestReplay: {
         std::string library, item;
-        if (!ReadChange(channel, header, library, item)) return false;
-        return InstallByKeys<Library>(utf8_to_w(library), utf8_to_w(item));
+        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
+        const std::wstring libraryName = utf8_to_w(library), key = utf8_to_w(item);
+        if (token == kTokenFlowMapChange)
+            return ScriptContent::PlayLibraryItem(
+                text, item, [&] { return SelectFlowMap(libraryName, key); },
+                [] { RecordCurrentFlowMap(nullptr); });
+        // Selecting a paper installs it, which records the change again.
+        return ScriptContent::PlayLibraryItem(
+            text, item,
+            [&] {
+                PaperLibrary* found = nullptr;
+                Paper* paper = nullptr;
+                return FindPaperResource(libraryName, key, found, paper) ? SelectIn(*found, *paper) : 0;
+            },
+            RecordCurrentPaper);
     }
     case kRequestList: {
         const int at = get_session_offset(channel);
         std::string library, item;
-        if (!ReadChange(channel, header, library, item)) return false;
+        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
         // Each key's line covers its padded string.
-        const short first = short(library.size() % 2 ? library.size() + 1 : library.size() + 2);
-        add_sl_pascal_string(libraryLabel, at, first);
-        add_sl_pascal_string(itemLabel, at + first, short(header->length - 8 - uint32_t(first)));
+        const short first = short(ScriptContent::PaddedSize(library));
+        add_sl_pascal_string(225, at, first);
+        add_sl_pascal_string(226, at + first, short(ScriptContent::PaddedSize(item)));
+        return true;
+    }
+    default: return true;
+    }
+}
+
+// ---- the grain origin
+
+void PutGrainPosition(session_channel* channel, int16_t operation, int16_t row, int16_t column) {
+    const token_header header{uint16_t(kTokenGrainPosition), 0, 14};
+    const int16_t values[3] = {operation, row, column};
+    if (channel) {
+        token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
+        token_put_inner(channel, reinterpret_cast<const char*>(values), 6, 1);
+    } else {
+        token_put(reinterpret_cast<const char*>(&header), 8, 6);
+        token_put(reinterpret_cast<const char*>(values), 6, 1);
+    }
+}
+
+bool ReadGrainPosition(session_channel* channel, const token_header* header, int16_t (&values)[3]) {
+    if (!header || header->length != 14) return false;
+    return session_get_bytes(channel, reinterpret_cast<char*>(values), 6, 1) == 0;
+}
+
+bool GrainPositionProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        short operation = 0, row = 0, column = 0;
+        // Values outside their ranges are refused rather than clamped.
+        if (!kw_short(text, "oper", &operation, -32768, 32767) || !kw_short(text, "row", &row, -32768, 32767) ||
+            !kw_short(text, "column", &column, -32768, 32767) || !assure_eol(text))
+            return false;
+        if (operation < 0 || operation > 2 || row < 0 || row > 30000 || column < 0 || column > 30000)
+            return script_parse_fail(kErrOutOfRange);
+        if (channel) PutGrainPosition(channel, operation, row, column);
+        return true;
+    }
+    case kRequestWrite: {
+        int16_t v[3];
+        if (!ReadGrainPosition(channel, header, v)) return false;
+        script_output(("grain_position oper " + std::to_string(v[0]) + " row " + std::to_string(v[1]) + " column " +
+                       std::to_string(v[2]) + "\n")
+                          .c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v[3];
+        if (!ReadGrainPosition(channel, header, v)) return false;
+        // The origin is the installed grain's; the operation is carried as it is.
+        GrainStorage& grain = Grains().paper;
+        grain.rowOrg = v[1];
+        grain.colOrg = v[2];
+        PutGrainPosition(nullptr, v[0], int16_t(grain.rowOrg), int16_t(grain.colOrg));
+        return true;
+    }
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        int16_t v[3];
+        if (!ReadGrainPosition(channel, header, v)) return false;
+        add_sl_short(227, at, 0, 2);
+        add_sl_short(228, at + 2, 1, 0);
+        add_sl_short(229, at + 4, 1, 0);
         return true;
     }
     default: return true;
@@ -177,20 +207,25 @@ struct SettingFace {
     const char* keyword;
     int16_t parameter;
     SliderParameterType kind;
-    float minimum, maximum;          // the values the setting takes
+    short label;                      // of the script editor's list
+    float minimum, maximum;           // the values the setting takes
+    bool scaled;                      // by a scaled playback
     PaperSetting<float> Paper::*real; // null for a flag
     PaperSetting<bool> Paper::*flag;
 };
 
 constexpr float kTurn = 6.2831853f;
 const SettingFace kSettings[] = {
-    {"rotation_slider", kParamPaperRotation, kSliderDegrees, -kTurn, kTurn, &Paper::mRotation, nullptr},
-    {"scale_slider", kParamPaperScale, kSliderReal, 0.25f, 4.0f, &Paper::mScale, nullptr},
-    {"paper_brightness_slider", kParamPaperBrightness, kSliderReal, 0.0f, 1.0f, &Paper::mBrightness, nullptr},
-    {"paper_contrast_slider", kParamPaperContrast, kSliderReal, 0.0f, 4.0f, &Paper::mContrast, nullptr},
-    {"grain_inverted", kParamPaperInvert, kSliderInteger, 0, 1, nullptr, &Paper::mInvert},
-    {"directional_grain", kParamPaperDirection, kSliderInteger, 0, 1, nullptr, &Paper::mDirection},
+    {"rotation_slider", kParamPaperRotation, kSliderDegrees, 564, -kTurn, kTurn, false, &Paper::mRotation, nullptr},
+    {"scale_slider", kParamPaperScale, kSliderReal, 231, 0.25f, 4.0f, true, &Paper::mScale, nullptr},
+    {"paper_brightness_slider", kParamPaperBrightness, kSliderReal, 231, 0.0f, 1.0f, false, &Paper::mBrightness,
+     nullptr},
+    {"paper_contrast_slider", kParamPaperContrast, kSliderReal, 231, 0.0f, 4.0f, false, &Paper::mContrast, nullptr},
+    {"grain_inverted", kParamPaperInvert, kSliderInteger, 230, 0, 1, false, nullptr, &Paper::mInvert},
+    {"directional_grain", kParamPaperDirection, kSliderInteger, 504, 0, 1, false, nullptr, &Paper::mDirection},
 };
+// The range the script editor's slider lines offer (0.25 to 4.0).
+constexpr int kListLow = 0x4000, kListHigh = 0x40000;
 
 bool ReadLong(session_channel* channel, int32_t& value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, 3) == 0;
@@ -207,6 +242,28 @@ bool LineValue(const char* text, SliderParameterType kind, double& value) {
     if (end == text || !std::isfinite(d)) return false;
     value = kind == kSliderDegrees ? d * 3.14159265358979 / 180.0 : d;
     return true;
+}
+
+// While it lives, the papers' own recording of setting changes is held, so
+// a played setting is recorded once, with the value the paper took.
+class QuietPaperRecorder {
+public:
+    QuietPaperRecorder() : mBefore(Registered<IPaperRecorder>::set(&quiet())) {}
+    ~QuietPaperRecorder() { Registered<IPaperRecorder>::set(mBefore); }
+    QuietPaperRecorder(const QuietPaperRecorder&) = delete;
+    QuietPaperRecorder& operator=(const QuietPaperRecorder&) = delete;
+
+private:
+    static IPaperRecorder& quiet() {
+        static IPaperRecorder none;
+        return none;
+    }
+    IPaperRecorder* mBefore;
+};
+
+// A 16.16 value scaled by a scaled playback's 16.16 scale, truncated.
+int32_t ScaledBy(int32_t value, int scale) {
+    return scale ? int32_t(int64_t(value) * scale / 65536) : value;
 }
 
 bool SettingToken(const SettingFace& f, short request, session_channel* channel, char** text) {
@@ -239,27 +296,35 @@ bool SettingToken(const SettingFace& f, short request, session_channel* channel,
         if (f.flag) {
             int16_t v = 0;
             if (!ReadShort(channel, v)) return false;
-            // The paper records the change itself when it is installed.
-            if (paper) (paper->*f.flag).set(v != 0);
-            else rec_short_parameter_change(f.parameter, v ? 1 : 0);
+            if (paper) {
+                QuietPaperRecorder quiet;
+                (paper->*f.flag).set(v != 0);
+            }
+            // Recorded as read, with or without a paper.
+            rec_short_parameter_change(f.parameter, v);
             return true;
         }
         int32_t v = 0;
         if (!ReadLong(channel, v)) return false;
+        if (f.scaled) v = ScaledBy(v, ScriptContent::ScaledPlayback(text));
         const float value = float(v) / 65536.0f;
         // A recorded value the setting cannot take is not applied.
         if (!(value >= f.minimum && value <= f.maximum)) return false;
-        if (paper) (paper->*f.real).set(value);
+        if (!paper) return true;
+        {
+            QuietPaperRecorder quiet;
+            (paper->*f.real).set(value);
+        }
+        rec_long_parameter_change(f.parameter, SettingFixed((paper->*f.real).value()));
         return true;
     }
     case kRequestList: {
         if (f.flag) {
-            add_sl_check_box(230, get_session_offset(channel));
+            add_sl_check_box(f.label, get_session_offset(channel));
             int16_t v = 0;
             return ReadShort(channel, v);
         }
-        add_sl_slider_fixed(f.kind == kSliderDegrees ? 564 : 231, get_session_offset(channel),
-                            int(f.minimum * 65536), int(f.maximum * 65536), 1, 0);
+        add_sl_slider_fixed(f.label, get_session_offset(channel), kListLow, kListHigh, 1, 0);
         int32_t v = 0;
         return ReadLong(channel, v);
     }
@@ -272,10 +337,10 @@ template <std::size_t N> bool SettingProc(short r, session_channel* c, token_hea
 }
 
 bool PaperChangeProc(short r, session_channel* c, token_header* h, char** t, bool) {
-    return ChangeToken<PaperLibrary>(r, c, h, t, kTokenPaperChange, "texture", 225, 226);
+    return ChangeToken(r, c, h, t, kTokenPaperChange, "texture");
 }
 bool FlowMapChangeProc(short r, session_channel* c, token_header* h, char** t, bool) {
-    return ChangeToken<FlowMapLibrary>(r, c, h, t, kTokenFlowMapChange, "flowmap", 225, 226);
+    return ChangeToken(r, c, h, t, kTokenFlowMapChange, "flowmap");
 }
 
 struct Face {
@@ -285,6 +350,7 @@ struct Face {
 const Face kFaces[] = {
     {"proc_paper_change", PaperChangeProc},
     {"proc_flowmap_change", FlowMapChangeProc},
+    {"proc_grain_position_change", GrainPositionProc},
     {"proc_rotation_slider", SettingProc<0>},
     {"proc_scale_slider", SettingProc<1>},
     {"proc_pp_brightness_slider", SettingProc<2>},
@@ -297,10 +363,10 @@ const Face kFaces[] = {
 class ScriptPaperRecorder : public IPaperRecorder {
 public:
     void recordPaperChange(const std::wstring& library, const std::wstring& paper) override {
-        PutChange(nullptr, kTokenPaperChange, RecordedPaperLibraryName(library), paper);
+        rec_paper_change(library, paper);
     }
     void recordFlowMapChange(const std::wstring& library, const std::wstring& flowMap) override {
-        PutChange(nullptr, kTokenFlowMapChange, library, flowMap);
+        ScriptContent::PutLibraryItem(nullptr, kTokenFlowMapChange, library, flowMap);
     }
     void recordLong(int16_t parameter, int32_t value) override { rec_long_parameter_change(parameter, value); }
     void recordShort(int16_t parameter, int16_t value) override { rec_short_parameter_change(parameter, value); }
@@ -312,22 +378,204 @@ ScriptPaperRecorder& paperRecorder() {
 }
 
 } // namespace
+} // namespace paper_lines
+
+// ---- the library-and-item tokens
+
+namespace ScriptContent {
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i]))) return false;
+    return true;
+}
+
+namespace {
+
+bool SameName(const std::wstring& a, const std::wstring& b, bool ignoreCase) {
+    return ignoreCase ? SameIgnoringCase(a, b) : a == b;
+}
+
+// Pair k of the legacy names: entries first + 2k (A) and first + 2k + 1 (B);
+// false when the string list lacks either.
+bool LegacyPair(short first, int k, std::wstring& a, std::wstring& b) {
+    const short at = short(first + 2 * k);
+    if (!IndexStringExists(3, at) || !IndexStringExists(3, short(at + 1))) return false;
+    return GetIndexString(a, 3, at) && GetIndexString(b, 3, short(at + 1)) && !a.empty() && !b.empty();
+}
+
+void AppendPadded(std::string& body, const std::string& text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    body.push_back(char(n));
+    body.append(text, 0, n);
+    if (body.size() % 2) body.push_back('\0');
+}
+
+} // namespace
+
+bool FolderExists(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(w_to_utf8(path)), error);
+}
+
+std::size_t PaddedSize(const std::string& text) {
+    const std::size_t n = 1 + std::min<std::size_t>(text.size(), 255);
+    return n + n % 2;
+}
+
+std::wstring RecordedName(const std::wstring& key, short firstEntry, int pairs, bool ignoreCase) {
+    for (int k = 0; k < pairs; ++k) {
+        std::wstring a, b;
+        if (LegacyPair(firstEntry, k, a, b) && SameName(key, b, ignoreCase)) return a;
+    }
+    return key;
+}
+
+std::vector<std::wstring> LegacyCandidates(const std::wstring& name, short firstEntry, int pairs, bool ignoreCase) {
+    std::vector<std::wstring> out;
+    std::wstring working = name;
+    for (int k = 0; k < pairs; ++k) {
+        std::wstring a, b;
+        if (LegacyPair(firstEntry, k, a, b) && SameName(working, b, ignoreCase)) {
+            working = a;
+            out.push_back(a);
+            break;
+        }
+    }
+    for (int k = 0; k < pairs; ++k) {
+        std::wstring a, b;
+        if (LegacyPair(firstEntry, k, a, b) && SameName(working, a, ignoreCase)) {
+            out.push_back(b);
+            break;
+        }
+    }
+    return out;
+}
+
+void PutLibraryItem(session_channel* channel, short token, const std::wstring& library, const std::wstring& item) {
+    std::string body;
+    AppendPadded(body, w_to_utf8(library));
+    AppendPadded(body, w_to_utf8(item));
+    token_header header{uint16_t(token), 0, uint32_t(8 + body.size())};
+    if (channel) {
+        token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
+        token_put_inner(channel, body.data(), short(body.size()), 0);
+    } else if (!script_sessions().broadcasting_suspended) {
+        token_put(reinterpret_cast<const char*>(&header), 8, 6);
+        token_put(body.data(), short(body.size()), 0);
+    }
+}
+
+bool ReadLibraryItem(session_channel* channel, const token_header* header, std::string& library, std::string& item) {
+    if (!header || header->length < 12) return false;
+    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, item) != 0) return false;
+    return header->length == 8 + PaddedSize(library) + PaddedSize(item);
+}
+
+int ScaledPlayback(char** playback) {
+    const auto* state = playback ? reinterpret_cast<const playback_state*>(*playback) : nullptr;
+    return state && state->mapped ? int(state->scale_h) : 0;
+}
+
+bool BeforeKeyedItems(char** playback) {
+    const auto* state = playback ? reinterpret_cast<const playback_state*>(*playback) : nullptr;
+    return state && state->script_version < paper_lines::kFirstKeyedVersion;
+}
+
+bool PlayLibraryItem(char** playback, const std::string& itemName, const std::function<int()>& select,
+                     const std::function<void()>& recordCurrent) {
+    // Scripts before keyed items named them otherwise.
+    if (BeforeKeyedItems(playback)) {
+        aborted = true;
+        return false;
+    }
+    const int selected = select();
+    if (selected > 0) return true;
+    if (selected < 0) {
+        aborted = true;
+        return false;
+    }
+    const std::wstring what = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"400_36");
+    unsigned char pascal[256];
+    paper_lines::ToPascal(itemName, pascal);
+    if (handle_lost_lib_item(what, pascal, 0)) {
+        recordCurrent();
+        return true;
+    }
+    aborted = true;
+    return false;
+}
+
+} // namespace ScriptContent
+
+// ---- papers
+
+void rec_paper_change(const std::wstring& library, const std::wstring& paper) {
+    ScriptContent::PutLibraryItem(nullptr, paper_lines::kTokenPaperChange, paper_lines::RecordedPaperLibraryName(library), paper);
+}
+
+void rec_paper_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& paper) {
+    if (channel) ScriptContent::PutLibraryItem(channel, paper_lines::kTokenPaperChange, paper_lines::RecordedPaperLibraryName(library), paper);
+}
+
+bool FindPaperResource(const std::wstring& libraryName, const std::wstring& paperName, PaperLibrary*& outLibrary,
+                       Paper*& outPaper) {
+    outLibrary = nullptr;
+    outPaper = nullptr;
+    PaperLibrary* library = PaperLibrary::Current();
+    if (!library || !ScriptContent::SameIgnoringCase(library->GetKey(), libraryName))
+        library = ScriptContent::OpenExisting<PaperLibrary>(libraryName);
+    if (!library)
+        for (const std::wstring& name : ScriptContent::LegacyCandidates(libraryName, paper_lines::kLegacyPaperNames,
+                                                                        paper_lines::kLegacyPaperPairs, true))
+            if ((library = ScriptContent::OpenExisting<PaperLibrary>(name))) break;
+    if (!library) return false;
+    auto* paper = dynamic_cast<Paper*>(library->GetItem(paperName));
+    if (!paper) {
+        TKvoStringUTF8 converted(paperName);
+        if (CStringSubstitution::ConvertLegacyName(converted, kPaperNameTable))
+            paper = dynamic_cast<Paper*>(library->GetItem(std::wstring(converted.GetWide())));
+    }
+    if (!paper) return false;
+    outLibrary = library;
+    outPaper = paper;
+    return true;
+}
+
+void RecordPaperState(session_channel* channel) {
+    PaperLibrary* papers = PaperLibrary::Current();
+    auto* paper = papers ? dynamic_cast<Paper*>(papers->GetSelected(true)) : nullptr;
+    if (!paper) return;
+    if (channel) rec_paper_change_direct(channel, papers->GetKey(), paper->GetKey());
+    else rec_paper_change(papers->GetKey(), paper->GetKey());
+    auto flag = [&](int16_t parameter, bool value) {
+        if (channel) rec_short_parameter_change_direct(channel, parameter, value ? 1 : 0);
+        else rec_short_parameter_change(parameter, value ? 1 : 0);
+    };
+    auto real = [&](int16_t parameter, float value) {
+        if (channel) rec_long_parameter_change_direct(channel, parameter, SettingFixed(value));
+        else rec_long_parameter_change(parameter, SettingFixed(value));
+    };
+    flag(kParamPaperInvert, paper->mInvert.value());
+    flag(kParamPaperDirection, paper->mDirection.value());
+    real(kParamPaperScale, paper->mScale.value());
+    real(kParamPaperRotation, paper->mRotation.value());
+    real(kParamPaperBrightness, paper->mBrightness.value());
+    real(kParamPaperContrast, paper->mContrast.value());
+}
 
 void RecordGrainState(session_channel* channel) {
-    if (PaperLibrary* papers = PaperLibrary::Current())
-        if (LibraryItem* paper = papers->GetSelected(true))
-            PutChange(channel, kTokenPaperChange, RecordedPaperLibraryName(papers->GetKey()), paper->GetKey());
-    if (FlowMapLibrary* flowMaps = FlowMapLibrary::Current())
-        if (LibraryItem* flowMap = flowMaps->GetSelected(true))
-            PutChange(channel, kTokenFlowMapChange, flowMaps->GetKey(), flowMap->GetKey());
+    RecordPaperState(channel);
+    paper_lines::RecordCurrentFlowMap(channel);
 }
 
 void AttachPaperScripts() {
-    for (const Face& f : kFaces) attach_script_handler(f.name, f.handler);
-    Registered<IPaperRecorder>::set(&paperRecorder());
+    for (const paper_lines::Face& f : paper_lines::kFaces) attach_script_handler(f.name, f.handler);
+    Registered<IPaperRecorder>::set(&paper_lines::paperRecorder());
 }
 
 void DetachPaperScripts() {
-    for (const Face& f : kFaces) attach_script_handler(f.name, nullptr);
-    if (&Registered<IPaperRecorder>::get() == &paperRecorder()) Registered<IPaperRecorder>::set(nullptr);
+    for (const paper_lines::Face& f : paper_lines::kFaces) attach_script_handler(f.name, nullptr);
+    if (&Registered<IPaperRecorder>::get() == &paper_lines::paperRecorder()) Registered<IPaperRecorder>::set(nullptr);
 }

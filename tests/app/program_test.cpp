@@ -1893,7 +1893,8 @@ std::string GrainStroke(int y) {
 // paper stops the script with a message and keeps the installed grain.
 TEST_F(Program, StrokesFollowTheGrainOfTheChosenPaper) {
     const std::string script = scratch.path() + "/paper.txt";
-    const std::string head = "is_orvella_3\nscript_version_number version 1\nmax_size_slider 30.00000\n"
+    // Scripts name papers by key from version 7 on.
+    const std::string head = "is_orvella_3\nscript_version_number version 7\nmax_size_slider 30.00000\n"
                              "method 4\npenetration_slider 100 percent\n";
     {
         std::ofstream out(script);
@@ -2030,8 +2031,21 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     shown.fromJpegEncodedBuffer(after, iconSize);
     EXPECT_EQ(shown.width, 100u);
 
-    // The command names the paper after the library's next free key.
+    // The command asks for the name in the Save Paper dialog: nobody to ask
+    // captures nothing; confirmed, the paper takes the name typed.
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");
+    EXPECT_EQ(papers->GetSelected(true), paper);
+    struct Name : Content::ILibraryDialogs {
+        int runDialog(const std::wstring&) override {
+            auto* name = dynamic_cast<DataBinding::DataSource<std::wstring>*>(
+                DataBinding::DataSourceRegistry::instance()->find("capture-paper-name", false));
+            if (name) name->setValue(L"Captured Paper", nullptr);
+            return name ? 1 : 0;
+        }
+    } named;
+    Content::ILibraryDialogs* before = Registered<Content::ILibraryDialogs>::set(&named);
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");
+    Registered<Content::ILibraryDialogs>::set(before);
     ASSERT_NE(papers->GetSelected(true), nullptr);
     EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Captured Paper");
     // A halftone paper, confirmed in the make-paper dialog under its default

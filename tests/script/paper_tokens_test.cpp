@@ -1,5 +1,6 @@
 // The script lines of papers and flow maps: their token bytes, their text
-// written back, their list elements, and the lines refused for what they hold.
+// written back, their list elements, the recorded form of legacy library
+// names, and the lines refused for what they hold.
 #include "script_text_fixture.h"
 
 #include "script/paper_tokens.h"
@@ -83,6 +84,51 @@ TEST_F(PaperTokens, ListLinesCoverEachPaddedKey) {
     EXPECT_EQ(g_paperElements[0].value_size, 6);
     EXPECT_EQ(g_paperElements[1].value_offset, 14);
     EXPECT_EQ(g_paperElements[1].value_size, 6);
+}
+
+TEST_F(PaperTokens, GrainPositionLinesCarryOperationRowAndColumn) {
+    bool ok = false;
+    const auto bytes = fromText("grain_position oper 2 row 300 column 30000\n", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(bytes, hex({0, 86, 0, 0, 0, 0, 0, 14, 0, 2, 0x01, 0x2C, 0x75, 0x30}));
+    EXPECT_EQ(toText(bytes), "grain_position oper 2 row 300 column 30000\n");
+    for (const char* line : {"grain_position oper 3 row 0 column 0\n", "grain_position oper 0 row 30001 column 0\n",
+                             "grain_position oper 0 row 0 column -1\n", "grain_position oper 0 row 0 col 5\n",
+                             "grain_position oper 0 row 0\n", "grain_position oper 0 row 0 column 0 more\n"}) {
+        bool refused = true;
+        fromText(line, &refused);
+        EXPECT_FALSE(refused) << line;
+    }
+}
+
+TEST_F(PaperTokens, DefaultLibraryKeysAreRecordedUnderTheirLegacyNamesIgnoringCase) {
+    struct Case {
+        const char* line;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"texture \"Orvella Charcoal Papers\" \"p\"\n", "texture \"Charcoal Papers\" \"p\"\n"},
+        {"texture \"orvella charcoal PAPERS\" \"p\"\n", "texture \"Charcoal Papers\" \"p\"\n"},
+        {"texture \"Orvella Grains and Screens\" \"p\"\n", "texture \"Grains and Screens\" \"p\"\n"},
+        // A name that is already a recorded form, or no pair's, stays.
+        {"texture \"Charcoal Papers\" \"p\"\n", "texture \"Charcoal Papers\" \"p\"\n"},
+        {"texture \"Orvella Papers\" \"p\"\n", "texture \"Orvella Papers\" \"p\"\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toText(fromText(c.line)), c.written) << c.line;
+}
+
+TEST_F(PaperTokens, GrainPositionListsItsThreeValues) {
+    const auto bytes = fromText("grain_position oper 1 row 2 column 3\n");
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    ASSERT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    session_dispose(r);
+    ASSERT_EQ(g_paperElements.size(), 3u);
+    EXPECT_EQ(std::string(g_paperElements[0].label), "Grain operation");
+    EXPECT_EQ(g_paperElements[0].short_max, 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_paperElements[i].value_offset, 8 + 2 * i);
+    EXPECT_EQ(std::string(g_paperElements[2].label), "Grain column");
 }
 
 } // namespace

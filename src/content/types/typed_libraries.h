@@ -54,6 +54,9 @@ public:
     explicit StoredItem(const std::wstring& key) : DBLibraryItem(key) {}
     std::string GetType() const override { return Traits::kItemType; }
     void Select() override {
+        // A type that acts on its choice (a nozzle goes into the image hose
+        // and is recorded) does so first.
+        if constexpr (requires { Traits::Selected(*this); }) Traits::Selected(*this);
         if (Library* library = GetLibrary()) library->onItemInstalledId(GetUniqueId());
     }
     LibraryItem* Clone() override {
@@ -107,6 +110,8 @@ struct NozzleLibraryTraits {
     static constexpr const wchar_t* kDefaultNames = L"DefaultNozzleLibraries";
     static constexpr int kDefaultContentType = 8;
     static constexpr const char* kFeature = "NozzleLibrary";
+    // Installs the chosen nozzle into the image hose and records the choice.
+    static void Selected(DBLibraryItem& nozzle);
 };
 
 struct WeaveLibraryTraits {

@@ -1,0 +1,264 @@
+// The nozzle commands and the program's image hose. Until the hose brush
+// itself is built, a nozzle is held as the bytes of its native document
+// file: loading one reads the chosen file (bounded), checking one out writes
+// it to a temporary file and opens that as a new document, and the nozzle
+// name and scale reach the controls through their update categories.
+#include "app/nozzle_commands.h"
+
+#include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "app/paper_commands.h"
+#include "commands/command_table.h"
+#include "commands/update_dispatch.h"
+#include "content/types/nozzle_hose.h"
+#include "content/types/typed_libraries.h"
+#include "databinding/data_source.h"
+#include "fileio/dialog_locations.h"
+#include "platform/core/main_thread.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "picture/canvas.h"
+#include "resample/resize_image.h"
+#include "utility/fileutils.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using Content::NozzleLibrary;
+using Content::NozzlePicture;
+
+constexpr short kNozzleNameCategory = 237;
+constexpr short kNozzleScaleCategory = 238;
+constexpr uint32_t kNativeDocumentType = 0x52494646u; // "RIFF"
+// A nozzle name is shorter than this.
+constexpr std::size_t kNozzleNameLimit = 32;
+
+// Reads a whole file of at most `most` bytes; false when it cannot be read
+// or is larger.
+bool ReadBounded(const std::string& path, std::size_t most, std::vector<unsigned char>& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || std::size_t(size) > most) return false;
+    bytes.resize(std::size_t(size));
+    in.seekg(0);
+    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+class ProgramNozzleHose : public Content::INozzleHose {
+public:
+    void setCurrent(NozzlePicture nozzle) override {
+        const std::wstring name = nozzle.name;
+        INozzleHose::setCurrent(std::move(nozzle));
+        update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(name), false);
+    }
+    void release() override {
+        INozzleHose::release();
+        update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
+    }
+    bool open() override {
+        ChosenFile chosen;
+        if (!ChooseToOpen("Open Nozzle Dialog|Title", int(fileio::DialogLocation::ImageHose), false,
+                          {kNativeDocumentType}, chosen)) {
+            release();
+            return false;
+        }
+        const std::string path = w_to_utf8(chosen.folder + chosen.name);
+        NozzlePicture nozzle;
+        if (KindOfFile(path) != FileKind::Document ||
+            !ReadBounded(path, Content::kMostNozzleBytes, nozzle.bytes)) {
+            (void)AskUser(TableText("Open Nozzle Dialog|NotANozzle"), 1);
+            release();
+            return false;
+        }
+        const std::size_t dot = chosen.name.find_last_of(L'.');
+        nozzle.name = dot == std::wstring::npos || dot == 0 ? chosen.name : chosen.name.substr(0, dot);
+        nozzle.outsideLibrary = true;
+        setCurrent(std::move(nozzle));
+        return true;
+    }
+    // The nozzle's document opened from a temporary copy of its file, then
+    // resized by the check-out scale; a scale the document cannot take is
+    // told and the document stays at its own size.
+    bool checkOut(const NozzlePicture& nozzle, int32_t scale) override {
+        const std::string folder = GetTempFolderPath();
+        if (folder.empty() || nozzle.bytes.empty()) return false;
+        const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) + ".rif";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            if (!out.write(reinterpret_cast<const char*>(nozzle.bytes.data()), std::streamsize(nozzle.bytes.size())))
+                return false;
+        }
+        const bool opened = OpenNativeDocument(path);
+        (void)DeleteFile(TKvoStringUTF8(path), false);
+        if (!opened) return false;
+        canvas* document = canvas::GetCanvasMainBuffer();
+        if (scale == 65536 || !document) return true;
+        const double factor = double(scale) / 65536.0;
+        const char* reason = nullptr;
+        if (!resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
+            Missing<IShellReporter>().report(std::string("the nozzle was checked out at its own size: ") +
+                                             (reason ? reason : "it could not be resized"));
+            return true;
+        }
+        return true;
+    }
+    // The Nozzle Scale dialog: the scale to apply, from 1/100 to 100.
+    bool scaleDialog() override {
+        DataBinding::DataSource<float> shown{"nozzle-cur-scale-float", scale(), false};
+        DataBinding::DataSource<float> wanted{"nozzle-new-scale-float", 1.0f, false};
+        while (Content::LibraryDialogs().runDialog(L"Nozzle Scale") == 1) {
+            const float v = wanted.getValue();
+            if (!std::isfinite(v) || v < 0.01f || v > 100.0f) continue;
+            setScale(v);
+            return true;
+        }
+        return false;
+    }
+    void setScale(float scale) override {
+        INozzleHose::setScale(scale);
+        update_fixed_dispatcher(kNozzleScaleCategory, int(std::lround(double(scale) * 65536.0)), false);
+    }
+};
+
+// ---- the commands
+
+void CMDLoadNozzle(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    (void)Content::NozzleHose().open();
+}
+
+void CMDMakeNozzleFromGroup(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!Content::NozzleHose().makeFromGroup())
+        Missing<IShellReporter>().report("no nozzle was made: the image hose cannot build nozzles from groups yet");
+}
+
+void CMDMakeNozzleFromMovie(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!Content::NozzleHose().makeFromMovie())
+        Missing<IShellReporter>().report("no nozzle was made: the image hose cannot build nozzles from movies yet");
+}
+
+bool HasOutsideNozzle() {
+    const NozzlePicture* nozzle = Content::NozzleHose().current();
+    return nozzle && nozzle->outsideLibrary && !nozzle->bytes.empty();
+}
+
+bool CMDAddNozzleToLibraryUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && HasOutsideNozzle() && NozzleLibrary::Current() != nullptr;
+}
+
+void CMDAddNozzleToLibrary(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    NozzleLibrary* library = NozzleLibrary::Current();
+    if (!HasOutsideNozzle() || !library) return;
+    const NozzlePicture source = *Content::NozzleHose().current();
+    DataBinding::DataSource<std::wstring> name{"new-nozzle-name", source.name, false};
+    while (Content::LibraryDialogs().runDialog(L"Save Nozzle") == 1) {
+        const std::wstring typed = name.getValue();
+        if (typed.empty()) continue;
+        if (typed.size() >= kNozzleNameLimit || !UsableFileName(typed)) {
+            (void)AskUser(TableText("Save-Nozzle|WarningChar"), 1);
+            continue;
+        }
+        auto* item = dynamic_cast<Content::DBLibraryItem*>(library->GetItem(typed));
+        if (item) {
+            if (AskUser(TableText("Save-Nozzle|WarningReplace"), 5) == 2) return;
+        } else {
+            item = dynamic_cast<Content::DBLibraryItem*>(
+                library->AddNewItem(typed, L"AddedItems." + library->getDefaultExt()));
+        }
+        if (!item || !Content::SavePictureToNozzle(*item, source))
+            Missing<IShellReporter>().report("the nozzle " + w_to_utf8(typed) + " could not be saved");
+        return;
+    }
+}
+
+// The check-out scale dialog: true with the hose's check-out scale set when
+// the user confirmed a scale from 1 to 10,000 per cent.
+bool CheckOutScaleDialog() {
+    Content::INozzleHose& hose = Content::NozzleHose();
+    DataBinding::DataSource<float> percent{"check-out-nozzle-float", float(hose.checkOutScale()) * 100.0f / 65536.0f,
+                                           false};
+    while (Content::LibraryDialogs().runDialog(L"Check Out Nozzle") == 1) {
+        const float v = percent.getValue();
+        if (!std::isfinite(v) || v < 1.0f || v > 10000.0f) {
+            (void)AskUser(TableText("Check-Out-Nozzle|Warning"), 1);
+            continue;
+        }
+        hose.setCheckOutScale(int32_t(double(v) / 100.0 * 65536.0 + 0.5));
+        return true;
+    }
+    return false;
+}
+
+void CMDCheckOutNozzle(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!CheckOutScaleDialog()) return;
+    NozzleLibrary* library = NozzleLibrary::Current();
+    auto* nozzle = library ? dynamic_cast<Content::DBLibraryItem*>(library->GetSelected(false)) : nullptr;
+    if (nozzle && !Content::CheckOutNozzle(*nozzle))
+        Missing<IShellReporter>().report("the nozzle " + w_to_utf8(nozzle->GetKey()) + " could not be checked out");
+}
+
+void CMDSetNozzleScale(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    (void)Content::NozzleHose().scaleDialog();
+}
+
+void CMDOpenNozzleLibrary(const CMDParams&) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ChosenFile chosen;
+    if (!ChooseToOpen("Open Library Dialog|Title-Nozzle", int(fileio::DialogLocation::Nozzles), true, {}, chosen))
+        return;
+    if (!UsableFileName(chosen.name)) return;
+    const NozzleLibrary probe;
+    const std::wstring from = chosen.folder + chosen.name + L"/";
+    const std::wstring to = probe.GetDefaultWritePath() + chosen.name + L"/";
+    if (from != to && !CopyFolder(TKvoStringUTF8(from), TKvoStringUTF8(to))) {
+        std::wstring text = TableText("Paper Commands|CopyFailed");
+        if (const std::size_t at = text.find(L"{1}"); at != std::wstring::npos) text.replace(at, 3, chosen.name);
+        (void)AskUser(text, 1);
+        return;
+    }
+    NozzleLibrary* library = NozzleLibrary::Open(chosen.name);
+    if (library && library->ItemCount() > 0) (void)library->MakeCurrentAndSelectItem();
+}
+
+bool NozzleLibraryUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && NozzleLibrary::Current() != nullptr;
+}
+
+struct NozzleCommand {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+const NozzleCommand kNozzleCommands[] = {
+    {"MenuNozzlesPal|Load_Nozzle", &CMDLoadNozzle, nullptr},
+    {"MenuNozzlesPal|MakeNozzleFromGroup", &CMDMakeNozzleFromGroup, &CMDNoDocumentUpdate},
+    {"MenuNozzlesPal|MakeNozzleFromMovie", &CMDMakeNozzleFromMovie, nullptr},
+    {"MenuNozzlesPal|AddNozzleToLibrary", &CMDAddNozzleToLibrary, &CMDAddNozzleToLibraryUpdate},
+    {"MenuNozzlesPal|Check_Out_Nozzle", &CMDCheckOutNozzle, &NozzleLibraryUpdate},
+    {"MenuNozzlesPal|Set_Nozzle_Scale", &CMDSetNozzleScale, nullptr},
+    {"MenuNozzlesPal|OpenLibrary", &CMDOpenNozzleLibrary, nullptr},
+};
+
+} // namespace
+
+void AttachNozzleCommands() {
+    static ProgramNozzleHose hose;
+    Registered<Content::INozzleHose>::set(&hose);
+    for (const NozzleCommand& command : kNozzleCommands)
+        attach_command(command.key, command.handler, command.update);
+}
+
+} // namespace Zantiq::Orvella::App

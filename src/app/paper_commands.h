@@ -1,0 +1,37 @@
+// The paper panel's commands of its own: make a paper in a dialog with a live
+// preview, capture one from the document, make a named paper library, open a
+// library folder, add a paper store file, merge every store file of a folder,
+// and invert the selected paper's grain; and the notices and file choices
+// the paper and nozzle commands share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+// Attaches the paper commands to their menu items.
+void AttachPaperCommands();
+
+// A notice or question through the framework's message box (the alert
+// presenter without one); the answer, 1 for the first button.
+int AskUser(const std::wstring& text, int buttons);
+// The string table's text of "Category|Key".
+std::wstring TableText(const std::string& categoryAndKey);
+
+// A file (or, with `pickFolder`, a folder) chosen in the open dialog titled
+// by the string-table key, starting in and remembering the dialog location's
+// folder; false when cancelled. `folder` ends with "/".
+struct ChosenFile {
+    std::wstring folder;
+    std::wstring name;
+};
+bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, const std::vector<uint32_t>& types,
+                  ChosenFile& chosen);
+
+// Whether a name can name one folder or file in a library folder: not
+// empty, not "." or "..", without "/".
+bool UsableFileName(const std::wstring& name);
+
+} // namespace Zantiq::Orvella::App

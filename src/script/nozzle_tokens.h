@@ -1,0 +1,34 @@
+// The script lines of nozzles ("nozzle_change", "nozzle_body",
+// "check_out_nozzle" and "nozzle_scale_slider") and the recorder of nozzle
+// choices.
+#pragma once
+
+#include <string>
+
+struct session_channel;
+
+namespace Zantiq::Orvella::Content {
+class DBLibraryItem;
+template <class Traits> class TypedLibrary;
+struct NozzleLibraryTraits;
+} // namespace Zantiq::Orvella::Content
+
+// Attaches the handlers to the vocabulary and registers the recorder with
+// the nozzle items; Detach undoes both.
+void AttachNozzleScripts();
+void DetachNozzleScripts();
+
+// A "nozzle_change" token of the library (in its recorded form) and nozzle,
+// into the current recording or the channel.
+void rec_nozzle_change(const std::wstring& library, const std::wstring& nozzle);
+void rec_nozzle_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& nozzle);
+// The current nozzle library's selected nozzle, when there is one: the
+// opening state of a recording.
+void RecordNozzleState(session_channel* channel);
+
+// The library and nozzle a script names, with the legacy name of the
+// default library tried both ways and the legacy display names of built-in
+// nozzles; both outputs null, and false, when no nozzle is found.
+bool FindNozzleResource(const std::wstring& library, const std::wstring& nozzle,
+                        Zantiq::Orvella::Content::TypedLibrary<Zantiq::Orvella::Content::NozzleLibraryTraits>*& outLibrary,
+                        Zantiq::Orvella::Content::DBLibraryItem*& outNozzle);

@@ -1,0 +1,312 @@
+// Papers and nozzles in the started program: a script that chooses papers,
+// their settings, the grain origin and library nozzles paints the same
+// pixels bit for bit when played twice; the paper panel's commands (invert,
+// a named library, opening a library folder, adding and merging paper files,
+// capturing) and the nozzle panel's (load, add to the library, check out)
+// act through their menu items, dialogs and file dialogs.
+#include "app/headless_documents.h"
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "content/content_services.h"
+#include "content/types/nozzle_hose.h"
+#include "content/types/typed_libraries.h"
+#include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+#include "resources/file_dialogs.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace program_papers_nozzles_test {
+
+namespace Content = Zantiq::Orvella::Content;
+namespace DataBinding = Zantiq::Orvella::DataBinding;
+namespace Framework = Zantiq::Orvella::Framework;
+using Zantiq::Orvella::App::NewHeadlessDocument;
+using Zantiq::Orvella::App::SaveDocumentPicture;
+
+// The dialogs' answers: each layout runs its function (which may set the
+// dialog's sources) and answers what it returns; file dialogs answer the
+// chosen folder and name.
+class Answers : public Content::ILibraryDialogs, public Framework::IFileDialogPanel {
+public:
+    int runDialog(const std::wstring& layout) override {
+        asked.push_back(layout);
+        const auto found = dialogs.find(layout);
+        return found == dialogs.end() ? 0 : found->second();
+    }
+    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+        titles.push_back(request.title);
+        if (fileName.empty()) return false;
+        answer.location = folder;
+        answer.fileName = fileName;
+        return true;
+    }
+    std::map<std::wstring, std::function<int()>> dialogs;
+    std::vector<std::wstring> asked, titles;
+    std::wstring folder, fileName;
+};
+
+template <class T> void SetSource(const char* name, const T& value) {
+    auto* source = dynamic_cast<DataBinding::DataSource<T>*>(DataBinding::DataSourceRegistry::instance()->find(name, false));
+    ASSERT_NE(source, nullptr) << name;
+    source->setValue(value, nullptr);
+}
+
+std::string GrainStroke(int y) {
+    return "stroke_start\npnt x 40.0 y " + std::to_string(y) + ".0 time 100 prs 1.0\n" + "pnt x 300.0 y " +
+           std::to_string(y + 40) + ".0 time 101 prs 1.0\n" + "pnt x 560.0 y " + std::to_string(y) +
+           ".0 time 102 prs 1.0\nstroke_end\n";
+}
+
+class ProgramPapersNozzles : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        app_test::DocumentProgramTest::SetUp();
+        Framework::FileDialogPanel::set(&answers);
+    }
+    void TearDown() override {
+        Framework::FileDialogPanel::set(nullptr);
+        dialogSlot.reset();
+        app_test::DocumentProgramTest::TearDown();
+    }
+    void AnswerDialogs() { dialogSlot = std::make_unique<orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>>>(&answers); }
+    std::string Run(const char* item) { return shell->handle({"command", item}); }
+    // A nozzle library of the user's with one nozzle added through the
+    // panel's commands: the current document saved, loaded, added as `name`.
+    void MakeNozzleLibrary(const std::wstring& name) {
+        Content::NozzleLibrary* library =
+            Content::NozzleLibrary::Open(Content::NozzleLibrary().GetDefaultWritePath(), L"Test Nozzles", true, true);
+        ASSERT_NE(library, nullptr);
+        (void)Content::NozzleLibrary::Collection().SetCurrent(library);
+        ASSERT_EQ(Content::NozzleLibrary::Current(), library);
+        const std::string saved = scratch.folder("nozzles") + "/leaf.rif";
+        ASSERT_TRUE(SaveDocumentPicture(doc, saved));
+        answers.folder = utf8_to_w(scratch.path() + "/nozzles/");
+        answers.fileName = L"leaf.rif";
+        ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
+        const Content::NozzlePicture* loaded = Content::NozzleHose().current();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->name, L"leaf");
+        EXPECT_TRUE(loaded->outsideLibrary);
+        answers.dialogs[L"Save Nozzle"] = [name] {
+            SetSource<std::wstring>("new-nozzle-name", name);
+            return 1;
+        };
+        ASSERT_EQ(Run("MenuNozzlesPal|AddNozzleToLibrary"), "");
+        auto* item = dynamic_cast<Content::DBLibraryItem*>(Content::NozzleLibrary::Current()->GetItem(name));
+        ASSERT_NE(item, nullptr);
+        unsigned long size = 0;
+        ASSERT_NE(item->GetData(size), nullptr);
+        EXPECT_EQ(size, loaded->bytes.size());
+    }
+
+    Answers answers;
+    std::unique_ptr<orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>>> dialogSlot;
+};
+
+TEST_F(ProgramPapersNozzles, AScriptChoosingPapersAndNozzlesPaintsTheSamePixelsEachTime) {
+    AnswerDialogs();
+    MakeNozzleLibrary(L"Leafy");
+    const std::string script = "max_size_slider 30.00000\nmethod 4\npenetration_slider 100 percent\n"
+                               "texture \"Orvella Papers\" \"Cotton Weave\"\n"
+                               "scale_slider 2.0\n"
+                               "grain_inverted checked\n"
+                               "nozzle_change \"Test Nozzles\" \"Leafy\"\n"
+                               "nozzle_scale_slider 1.5\n" +
+                               GrainStroke(100) +
+                               "texture \"Orvella Papers\" \"Laid Lines\"\n"
+                               "rotation_slider 30 degrees\n"
+                               "grain_position oper 0 row 3 column 5\n" +
+                               GrainStroke(300);
+    const std::vector<uint32_t> blank = Read(doc);
+    ASSERT_EQ(Play(script), "");
+    const std::vector<uint32_t> first = Read(doc);
+    ASSERT_NE(first, blank) << "the strokes painted";
+    EXPECT_EQ(Content::PaperLibrary::Current()->GetSelected(true)->GetKey(), L"Laid Lines");
+    ASSERT_NE(Content::NozzleHose().current(), nullptr);
+    EXPECT_EQ(Content::NozzleHose().current()->name, L"Leafy");
+    EXPECT_FALSE(Content::NozzleHose().current()->outsideLibrary);
+    EXPECT_FLOAT_EQ(Content::NozzleHose().scale(), 1.5f);
+    EXPECT_EQ(Content::Grains().paper.rowOrg, 3);
+
+    // Another paper and other settings in between; a fresh document.
+    ASSERT_EQ(Play("texture \"Orvella Papers\" \"Basic Paper\"\nscale_slider 0.5\n"), "");
+    doc = NewHeadlessDocument(doc->width, doc->height, "again");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Play(script), "");
+    EXPECT_EQ(Read(doc), first) << "the same pixels bit for bit";
+    // The paper shapes the pixels: the same strokes on another paper differ.
+    std::string other = script;
+    other.replace(other.find("Cotton Weave"), 12, "Basic Paper");
+    doc = NewHeadlessDocument(doc->width, doc->height, "other paper");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Play(other), "");
+    EXPECT_NE(Read(doc), first);
+
+    // A script naming a nozzle library no folder holds stops with a message.
+    EXPECT_NE(Play("gone.txt", "nozzle_change \"No Such Nozzles\" \"Leafy\"\n"), "");
+    EXPECT_EQ(Content::NozzleLibrary::Collection().GetLibraryByKey(L"No Such Nozzles"), nullptr);
+}
+
+TEST_F(ProgramPapersNozzles, PaperCommandsActThroughTheirMenuItems) {
+    AnswerDialogs();
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    auto* paper = dynamic_cast<Content::Paper*>(papers->GetSelected(false));
+    ASSERT_NE(paper, nullptr);
+    const bool inverted = paper->mInvert.value();
+    ASSERT_EQ(Run("MenuPapersPal|Invert_Paper"), "");
+    EXPECT_NE(paper->mInvert.value(), inverted);
+    ASSERT_EQ(Run("MenuPapersPal|Invert_Paper"), "");
+    EXPECT_EQ(paper->mInvert.value(), inverted) << "twice leaves the paper as it was";
+
+    // A named library: cancelled makes none, a slash is refused, a name makes one.
+    const std::size_t before = Content::PaperLibrary::Collection().GetAllKeys().size();
+    ASSERT_EQ(Run("MenuPapersPal|NewNamedLibrary"), "");
+    EXPECT_EQ(Content::PaperLibrary::Collection().GetAllKeys().size(), before);
+    std::wstring typed = L"a/b";
+    answers.dialogs[L"Libraries/New Paper Library"] = [&typed] {
+        SetSource<std::wstring>("create-new-library", typed);
+        return 1;
+    };
+    ASSERT_EQ(Run("MenuPapersPal|NewNamedLibrary"), "");
+    EXPECT_EQ(Content::PaperLibrary::Collection().GetAllKeys().size(), before);
+    EXPECT_FALSE(reporter.lines.empty());
+    typed = L"My Papers";
+    ASSERT_EQ(Run("MenuPapersPal|NewNamedLibrary"), "");
+    EXPECT_NE(Content::PaperLibrary::Collection().GetLibraryByKey(L"My Papers"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(w_to_utf8(Content::PaperLibrary().GetDefaultWritePath() + L"My Papers")));
+
+    // Merging a folder: only the paper files (any case) are copied and loaded.
+    ASSERT_TRUE(Content::PaperLibrary::SwitchTo(L"Orvella Papers"));
+    const std::string shipped = w_to_utf8(Content::PaperLibrary().GetDefaultReadPath() + L"Orvella Papers/Default.paper");
+    const std::string merge = scratch.folder("merge");
+    std::filesystem::copy_file(shipped, merge + "/a.PAPER");
+    scratch.write("merge/b.txt", "not a paper");
+    Content::PaperLibrary* current = Content::PaperLibrary::Current();
+    ASSERT_NE(current, nullptr);
+    const std::string writeFolder = w_to_utf8(current->GetWritePath());
+    answers.folder = utf8_to_w(scratch.path() + "/");
+    answers.fileName = L"merge";
+    ASSERT_EQ(Run("MenuPapersPal|Merge_Paper_Library"), "");
+    EXPECT_TRUE(std::filesystem::exists(writeFolder + "a.PAPER"));
+    EXPECT_FALSE(std::filesystem::exists(writeFolder + "b.txt"));
+
+    // Adding one paper file.
+    answers.folder = utf8_to_w(merge + "/");
+    answers.fileName = L"a.PAPER";
+    std::filesystem::remove(writeFolder + "a.PAPER");
+    ASSERT_EQ(Run("MenuPapersPal|Add_Paper"), "");
+    EXPECT_TRUE(std::filesystem::exists(writeFolder + "a.PAPER"));
+    // A file that is not there is told, and nothing is loaded.
+    reporter.lines.clear();
+    answers.fileName = L"missing.paper";
+    ASSERT_EQ(Run("MenuPapersPal|Add_Paper"), "");
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("missing.paper"), std::string::npos);
+
+    // Opening a library folder without items opens it but keeps the current one.
+    scratch.folder("libs/Empty Papers");
+    answers.folder = utf8_to_w(scratch.path() + "/libs/");
+    answers.fileName = L"Empty Papers";
+    ASSERT_EQ(Run("MenuPapersPal|Open_Paper_Library"), "");
+    EXPECT_NE(Content::PaperLibrary::Collection().GetLibraryByKey(L"Empty Papers"), nullptr);
+    EXPECT_EQ(Content::PaperLibrary::Current(), current);
+
+    // Capture: confirmed, the whole canvas becomes a paper under the typed name.
+    answers.dialogs[L"Libraries/Save Paper"] = [] {
+        SetSource<std::wstring>("capture-paper-name", L"Whole Canvas");
+        return 1;
+    };
+    ASSERT_EQ(Run("MenuPapersPal|Capture_Paper"), "");
+    ASSERT_NE(current->GetItem(L"Whole Canvas"), nullptr);
+    EXPECT_EQ(current->GetSelected(true)->GetKey(), L"Whole Canvas");
+}
+
+TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
+    // With no nozzle loaded the add command is disabled, and does nothing.
+    EXPECT_FALSE(is_command_enabled("MenuNozzlesPal|AddNozzleToLibrary", ""));
+    AnswerDialogs();
+    MakeNozzleLibrary(L"Leafy");
+    Content::NozzleLibrary* nozzles = Content::NozzleLibrary::Current();
+    const std::size_t count = nozzles->ItemCount();
+
+    // Names: 32 characters are refused with the warning, then cancel.
+    int shown = 0;
+    answers.dialogs[L"Save Nozzle"] = [&shown] {
+        if (shown++ > 0) return 0;
+        SetSource<std::wstring>("new-nozzle-name", std::wstring(32, L'n'));
+        return 1;
+    };
+    ASSERT_EQ(Content::NozzleHose().open(), true);
+    reporter.lines.clear();
+    ASSERT_EQ(Run("MenuNozzlesPal|AddNozzleToLibrary"), "");
+    EXPECT_EQ(shown, 2) << "the dialog came back";
+    EXPECT_EQ(reporter.lines.size(), 1u);
+    EXPECT_EQ(nozzles->ItemCount(), count);
+
+    // Saving under the key of an existing nozzle asks; an answer other than
+    // 2 (nobody's, here) keeps the item and replaces its picture.
+    {
+        doc = NewHeadlessDocument(64, 48, "other nozzle");
+        ASSERT_NE(doc, nullptr);
+        const std::string saved = scratch.folder("nozzles") + "/other.rif";
+        ASSERT_TRUE(SaveDocumentPicture(doc, saved));
+        answers.fileName = L"other.rif";
+        ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
+        const std::size_t bytes = Content::NozzleHose().current()->bytes.size();
+        answers.dialogs[L"Save Nozzle"] = [] {
+            SetSource<std::wstring>("new-nozzle-name", std::wstring(L"Leafy"));
+            return 1;
+        };
+        ASSERT_EQ(Run("MenuNozzlesPal|AddNozzleToLibrary"), "");
+        EXPECT_EQ(nozzles->ItemCount(), count);
+        unsigned long size = 0;
+        auto* leafy = dynamic_cast<Content::DBLibraryItem*>(nozzles->GetItem(L"Leafy"));
+        ASSERT_NE(leafy, nullptr);
+        ASSERT_NE(leafy->GetData(size), nullptr);
+        EXPECT_EQ(size, bytes);
+    }
+
+    // Check-out: 10000.5 per cent comes back with the warning, 150 is taken.
+    std::vector<float> scales{10000.5f, 150.0f};
+    answers.dialogs[L"Check Out Nozzle"] = [&scales] {
+        if (scales.empty()) return 0;
+        SetSource<float>("check-out-nozzle-float", scales.front());
+        scales.erase(scales.begin());
+        return 1;
+    };
+    ASSERT_NE(nozzles->SelectByKey(L"Leafy"), nullptr);
+    canvas* before = canvas::GetCanvasMainBuffer();
+    const int nozzleWidth = 64;
+    reporter.lines.clear();
+    ASSERT_EQ(Run("MenuNozzlesPal|Check_Out_Nozzle"), "");
+    EXPECT_EQ(reporter.lines.size(), 1u);
+    EXPECT_EQ(Content::NozzleHose().checkOutScale(), 98304);
+    canvas* checkedOut = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(checkedOut, before) << "the nozzle opened as a new document";
+    EXPECT_EQ(checkedOut->width, nozzleWidth * 3 / 2) << "at 150 per cent";
+
+    // The nozzle scale: a scale the hose cannot take brings the dialog back.
+    std::vector<float> wanted{0.0f, 2.0f};
+    answers.dialogs[L"Nozzle Scale"] = [&wanted] {
+        if (wanted.empty()) return 0;
+        SetSource<float>("nozzle-new-scale-float", wanted.front());
+        wanted.erase(wanted.begin());
+        return 1;
+    };
+    ASSERT_EQ(Run("MenuNozzlesPal|Set_Nozzle_Scale"), "");
+    EXPECT_TRUE(wanted.empty());
+    EXPECT_FLOAT_EQ(Content::NozzleHose().scale(), 2.0f);
+}
+
+} // namespace program_papers_nozzles_test

@@ -1,0 +1,132 @@
+// The script lines of nozzles: their token bytes (the inline file bytes
+// byte-reversed in groups of four), their text written back, their list
+// elements, the recorded form of the default library's legacy name, and the
+// lines refused for what they hold.
+#include "script_text_fixture.h"
+
+#include "script/nozzle_tokens.h"
+#include "script/script_list.h"
+
+#include <algorithm>
+
+namespace script_test {
+namespace {
+
+std::vector<script_list_element> g_nozzleElements;
+void collectNozzleElement(const script_list_element& e, short, short) { g_nozzleElements.push_back(e); }
+
+class NozzleTokens : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptText::SetUp();
+        AttachNozzleScripts();
+        g_nozzleElements.clear();
+        script_list().sl_elt_proc = collectNozzleElement;
+        script_list().sl_index = 0;
+        script_list().script_group_level = 0;
+        for (bool& d : script_list().display_element) d = true;
+    }
+    void TearDown() override {
+        script_list().sl_elt_proc = nullptr;
+        DetachNozzleScripts();
+        ScriptText::TearDown();
+    }
+    static std::string HexLine(std::size_t from, std::size_t count) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        std::string line = "  hex_data  ";
+        for (std::size_t i = from; i < from + count; ++i) {
+            line.push_back(kDigits[(i & 0xFF) >> 4]);
+            line.push_back(kDigits[i & 15]);
+        }
+        return line + "\n";
+    }
+};
+
+TEST_F(NozzleTokens, LinesBecomeTheirTokensAndReadBackAsWritten) {
+    struct Case {
+        const char* line;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"nozzle_change \"abc\" \"wxyz\"\n",
+         hex({0, 162, 0, 0, 0, 0, 0, 18, 3, 'a', 'b', 'c', 4, 'w', 'x', 'y', 'z', 0})},
+        {"check_out_nozzle\n", hex({0x01, 0x2D, 0, 0, 0, 0, 0, 8})},
+        // No bytes: the names' size and the names alone.
+        {"nozzle_body \"ab\" \"c\" size 0\n", hex({0, 169, 0, 0, 0, 0, 0, 16, 0, 6, 2, 'a', 'b', 0, 1, 'c'})},
+        // A whole group of four goes reversed, a shorter last group as it is.
+        {"nozzle_body \"ab\" \"c\" size 6\n  hex_data  010203040506\n",
+         hex({0, 169, 0, 0, 0, 0, 0, 22, 0, 6, 2, 'a', 'b', 0, 1, 'c', 4, 3, 2, 1, 5, 6})},
+        {"nozzle_scale_slider    1.50000\n", {}},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const auto bytes = fromText(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        if (!c.bytes.empty()) EXPECT_EQ(bytes, c.bytes) << c.line;
+        EXPECT_EQ(toText(bytes), c.line);
+    }
+}
+
+TEST_F(NozzleTokens, BodyBytesPrintSixtyFourToALine) {
+    std::string text = "nozzle_body \"lib\" \"n\" size 66\n" + HexLine(0, 64) + HexLine(64, 2);
+    bool ok = false;
+    const auto bytes = fromText(text, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(toText(bytes), text);
+}
+
+TEST_F(NozzleTokens, TheLargestBodyReadsAndWritesBack) {
+    std::string text = "nozzle_body \"lib\" \"n\" size 1000000\n";
+    for (std::size_t at = 0; at < 1000000; at += 64) text += HexLine(at, std::min<std::size_t>(64, 1000000 - at));
+    bool ok = false;
+    const auto bytes = fromText(text, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(bytes.size(), 10u + 6u + 1000000u);
+    EXPECT_EQ(toText(bytes), text);
+}
+
+TEST_F(NozzleTokens, TheDefaultLibraryIsRecordedUnderItsLegacyNameExactly) {
+    EXPECT_EQ(toText(fromText("nozzle_change \"Orvella Nozzles\" \"n\"\n")), "nozzle_change \"Nozzles\" \"n\"\n");
+    EXPECT_EQ(toText(fromText("nozzle_change \"orvella nozzles\" \"n\"\n")),
+              "nozzle_change \"orvella nozzles\" \"n\"\n");
+}
+
+TEST_F(NozzleTokens, LinesThatCannotBeKeptAreRefused) {
+    for (const char* line : {"nozzle_body \"a\" \"b\" size 1000001\n",
+                             // A token's length is even: an odd count of bytes cannot be kept.
+                             "nozzle_body \"a\" \"b\" size 5\n  hex_data  0102030405\n", "nozzle_body \"a\" \"b\" size -1\n",
+                             "nozzle_body \"a\" \"b\"\n", "nozzle_body \"a\" \"b\" size 2\n  hex_data  0G\n",
+                             "nozzle_body \"a\" \"b\" size 2\n", "nozzle_body \"a\" \"b\" size 2\n  other  0102\n",
+                             "nozzle_change \"only one\"\n", "check_out_nozzle now\n", "nozzle_scale_slider 1000\n"}) {
+        bool ok = true;
+        fromText(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+TEST_F(NozzleTokens, ATokenWhoseLengthsDisagreeIsNotWritten) {
+    // The names' size says 8 where the names take 6.
+    const auto bytes = hex({0, 169, 0, 0, 0, 0, 0, 16, 0, 8, 2, 'a', 'b', 0, 1, 'c', 0, 0, 0, 0, 0, 0, 0, 0});
+    ScriptWriteResult result{};
+    toText(bytes, &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+}
+
+TEST_F(NozzleTokens, BodyListLinesFollowTheNamesSize) {
+    const auto bytes = fromText("nozzle_body \"abcd\" \"n\" size 2\n  hex_data  0102\n");
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    ASSERT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    // The bytes were read past.
+    EXPECT_EQ(get_session_offset(r), int(h.length));
+    session_dispose(r);
+    ASSERT_EQ(g_nozzleElements.size(), 2u);
+    EXPECT_EQ(g_nozzleElements[0].value_offset, 10);
+    EXPECT_EQ(g_nozzleElements[0].value_size, 6);
+    EXPECT_EQ(g_nozzleElements[1].value_offset, 16);
+    EXPECT_EQ(std::string(g_nozzleElements[1].label), "Nozzle");
+}
+
+} // namespace
+} // namespace script_test
