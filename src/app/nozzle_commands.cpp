@@ -10,6 +10,7 @@
 #include "app/paper_commands.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
+#include "content/content_services.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"

@@ -127,7 +127,7 @@ TEST_F(ProgramLegacyImport, APaperLibraryOfOlderReleasesBecomesTheCurrentPaperLi
     Answer("Old Papers.pap", "Old Papers.pap");
     ASSERT_EQ(shell->handle({"command", "MenuPapersPal|Import_Legacy_Paper"}), "");
     ASSERT_EQ(answers.requests.size(), 1u);
-    EXPECT_EQ(answers.requests[0].title, L"Import an Old Paper Library");
+    EXPECT_EQ(answers.requests[0].title, L"Choose a Paper File");
     EXPECT_EQ(answers.requests[0].defaultType, FourCC("FSPP"));
     Content::PaperLibrary* papers = Content::PaperLibrary::Current();
     ASSERT_NE(papers, nullptr);
