@@ -24,9 +24,9 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::Content;
 
-constexpr int kItems = 2000;
+constexpr int kItemsPerLibrary = 2000;
 
-// One type's library: <resources>/<folder>/Shipped/Default.<ext> with kItems rows.
+// One type's library: <resources>/<folder>/Shipped/Default.<ext> with kItemsPerLibrary rows.
 void WriteStore(const std::string& resources, const std::string& folder, const std::string& extension,
                 const std::string& type) {
     const std::string library = resources + "/" + folder + "/Shipped";
@@ -37,7 +37,7 @@ void WriteStore(const std::string& resources, const std::string& folder, const s
     CppSQLite3Transaction transaction(db);
     CppSQLite3Statement insert = db.compileStatement(("INSERT INTO items VALUES(?,0,'" + type + "',?,?,?);").c_str());
     const std::string icon(512, '\x7f');
-    for (int i = 1; i <= kItems; ++i) {
+    for (int i = 1; i <= kItemsPerLibrary; ++i) {
         std::string header;
         LibraryItem::MakeHeader({{"key", "Item " + std::to_string(i)}, {"wsm-visible", "1"}}, header);
         insert.bind(1, i);
@@ -111,7 +111,7 @@ void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["items/s"] =
-        benchmark::Counter(double(6 * kItems) * double(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(6 * kItemsPerLibrary) * double(state.iterations()), benchmark::Counter::kIsRate);
     ContentsManager::finalize();
     Feature::Finalize();
 }

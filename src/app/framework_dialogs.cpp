@@ -2,6 +2,8 @@
 #include "app/framework_dialogs.h"
 
 #include "app/ux_bridge.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -25,4 +27,17 @@ bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> fi
     return true;
 }
 
+std::wstring TableText(const std::string& categoryAndKey) {
+    return Utility::String::Table::instance()->getString(utf8_to_w(categoryAndKey), '|');
+}
+
+int AskUser(const std::wstring& text, int buttons) {
+    if (!UXBridge::sInstance) return Framework::AlertPresenterSlot::get().showMessage(text, buttons);
+    // A notice has one button: shown, it is acknowledged.
+    if (buttons == 1) {
+        Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(w_to_utf8(text).c_str()));
+        return 1;
+    }
+    return Gantry<Framework::IMessageBox>()->ask(text, buttons);
+}
 } // namespace Zantiq::Orvella::App

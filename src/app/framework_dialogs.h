@@ -1,6 +1,7 @@
 // Runs a dialog the user-experience framework makes from its layout file,
 // over data sources the caller keeps while it runs, or opens it to stay
-// beside the documents.
+// beside the documents; the string table's texts and the questions and
+// notices the commands put to the user.
 #pragma once
 
 #include <functional>
@@ -17,5 +18,11 @@ int RunFrameworkDialog(const std::wstring& layout);
 // dialog answers at once, as a run would, and `finished` is called before
 // this returns. False when no dialog could be made (`finished` never called).
 bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> finished);
+
+// A notice or question through the framework's message box (the alert
+// presenter without one); the answer, 1 for the first button.
+int AskUser(const std::wstring& text, int buttons);
+// The string table's text of "Category|Key".
+std::wstring TableText(const std::string& categoryAndKey);
 
 } // namespace Zantiq::Orvella::App

@@ -5,6 +5,8 @@
 // notice; what the conversion left out its converter tells.
 #include "app/legacy_import_commands.h"
 
+#include "app/paper_commands.h"
+
 #include "app/missing_services.h"
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
@@ -35,24 +37,10 @@ using Content::WeaveLibrary;
 
 constexpr unsigned kAnyFile = FourCC("????");
 
-// The file the user chose in the import dialog; false when cancelled.
-struct ChosenFile {
-    std::wstring folder, name;
-};
+// The old library file, of its own type or any; false when cancelled.
 bool ChooseLegacyFile(const char* titleKey, unsigned fileType, fileio::DialogLocation where, bool remember,
                       ChosenFile& chosen) {
-    Framework::FileOpenDialog dialog;
-    dialog.setTitleFromXml(titleKey);
-    dialog.addType(fileType);
-    dialog.addType(kAnyFile);
-    dialog.setDefault(fileType);
-    Framework::IFileDialogLocations* location = fileio::FileLocation(where);
-    dialog.setLocation(location->get());
-    dialog.setDataSource(location->dataSource());
-    if (!dialog.doModal(nullptr) || dialog.getFileName().empty()) return false;
-    if (remember) location->set(dialog.getLocation());
-    chosen = {dialog.getLocation(), dialog.getFileName()};
-    return true;
+    return ChooseToOpen(titleKey, int(where), false, {fileType, kAnyFile}, chosen, remember);
 }
 
 // The notice of a library that could not be opened after its conversion.

@@ -2,6 +2,8 @@
 // operation over the type's library class, attached from one table per type.
 #include "app/library_commands.h"
 
+#include "app/framework_dialogs.h"
+
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
 #include "app/ux_bridge.h"
@@ -34,15 +36,10 @@ using Content::ColorSetLibrary;
 using Content::LibraryItem;
 using DialogLocation = fileio::DialogLocation;
 
-std::wstring TableText(const std::wstring& category, const std::wstring& key) {
-    return Utility::String::Table::instance()->getString(category, key);
-}
-
 // The text of a "Category|Key" string, the key itself when the table has none.
 std::wstring KeyedText(const std::wstring& categoryAndKey) {
-    const std::size_t bar = categoryAndKey.find(L'|');
-    if (bar == std::wstring::npos) return categoryAndKey;
-    const std::wstring text = TableText(categoryAndKey.substr(0, bar), categoryAndKey.substr(bar + 1));
+    if (categoryAndKey.find(L'|') == std::wstring::npos) return categoryAndKey;
+    const std::wstring text = TableText(w_to_utf8(categoryAndKey));
     return text.empty() ? categoryAndKey : text;
 }
 
@@ -55,18 +52,11 @@ void Tell(const std::string& message) { Missing<IShellReporter>().report(message
 // framework's "no answer" (0) is no.
 class ShellLibraryDialogs : public Content::ILibraryDialogs {
 public:
-    int runDialog(const std::wstring& layout) override {
-        if (!UXBridge::sInstance) return 0;
-        Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(layout, 0);
-        if (!dialog) return 0;
-        const int result = dialog->run();
-        dialog->release();
-        return result;
-    }
+    int runDialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
     // The question's text is the string table's "Message Boxes" entry of its name.
     int ask(const std::string& box, int buttons) override {
         if (!UXBridge::sInstance) return kNoAnswer;
-        std::wstring text = TableText(L"Message Boxes", utf8_to_w(box));
+        std::wstring text = TableText("Message Boxes|" + box);
         if (text.empty()) text = utf8_to_w(box);
         const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
         if (answer == 0) return kNoAnswer;

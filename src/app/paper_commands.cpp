@@ -203,26 +203,12 @@ const PaperCommand kPaperCommands[] = {
 
 } // namespace
 
-std::wstring TableText(const std::string& categoryAndKey) {
-    return Utility::String::Table::instance()->getString(utf8_to_w(categoryAndKey), '|');
-}
-
-int AskUser(const std::wstring& text, int buttons) {
-    if (!UXBridge::sInstance) return Framework::AlertPresenterSlot::get().showMessage(text, buttons);
-    // A notice has one button: shown, it is acknowledged.
-    if (buttons == 1) {
-        Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(w_to_utf8(text).c_str()));
-        return 1;
-    }
-    return Gantry<Framework::IMessageBox>()->ask(text, buttons);
-}
-
 bool UsableFileName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos;
 }
 
 bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, const std::vector<uint32_t>& types,
-                  ChosenFile& chosen) {
+                  ChosenFile& chosen, bool remember) {
     Framework::FileOpenDialog dialog;
     dialog.mPickFolder = pickFolder;
     dialog.setTitleFromXml(titleKey);
@@ -232,7 +218,7 @@ bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, co
     dialog.setLocation(folder->get());
     dialog.setDataSource(folder->dataSource());
     if (!dialog.doModal(nullptr)) return false;
-    folder->set(dialog.getLocation());
+    if (remember) folder->set(dialog.getLocation());
     chosen.folder = dialog.getLocation();
     if (!chosen.folder.empty() && chosen.folder.back() != L'/') chosen.folder.push_back(L'/');
     chosen.name = dialog.getFileName();

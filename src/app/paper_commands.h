@@ -5,6 +5,8 @@
 // the paper and nozzle commands share.
 #pragma once
 
+#include "app/framework_dialogs.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,21 +16,17 @@ namespace Zantiq::Orvella::App {
 // Attaches the paper commands to their menu items.
 void AttachPaperCommands();
 
-// A notice or question through the framework's message box (the alert
-// presenter without one); the answer, 1 for the first button.
-int AskUser(const std::wstring& text, int buttons);
-// The string table's text of "Category|Key".
-std::wstring TableText(const std::string& categoryAndKey);
 
 // A file (or, with `pickFolder`, a folder) chosen in the open dialog titled
-// by the string-table key, starting in and remembering the dialog location's
-// folder; false when cancelled. `folder` ends with "/".
+// by the string-table key, of the given types (the first is the default),
+// starting in the dialog location's folder and remembering the chosen one
+// unless `remember` is false; false when cancelled. `folder` ends with "/".
 struct ChosenFile {
     std::wstring folder;
     std::wstring name;
 };
 bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, const std::vector<uint32_t>& types,
-                  ChosenFile& chosen);
+                  ChosenFile& chosen, bool remember = true);
 
 // Whether a name can name one folder or file in a library folder: not
 // empty, not "." or "..", without "/".
