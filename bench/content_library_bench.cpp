@@ -3,6 +3,7 @@
 // rebuilt, and the items listed in the user's order.
 #include <benchmark/benchmark.h>
 
+#include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
 #include "platform/classic/mac_types.h"
@@ -18,12 +19,7 @@ namespace {
 
 using namespace Zantiq::Orvella::Content;
 
-class BenchItem : public DBLibraryItem {
-public:
-    std::string GetType() const override { return "PAPER"; }
-    void Select() override {}
-    LibraryItem* Clone() override { return new BenchItem(); }
-};
+using bench_content::BenchItem;
 
 class BenchLibrary : public DBLibrary {
 public:

@@ -4,6 +4,7 @@
 // zlib deflating, respectively inflating, the same bytes in one piece.
 #include <benchmark/benchmark.h>
 
+#include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
 #include "platform/classic/mac_types.h"
@@ -28,12 +29,7 @@ using namespace Zantiq::Orvella::Content;
 namespace fs = std::filesystem;
 using thread_clock::ThreadSeconds;
 
-class BenchItem : public DBLibraryItem {
-public:
-    std::string GetType() const override { return "PAPER"; }
-    void Select() override {}
-    LibraryItem* Clone() override { return new BenchItem(); }
-};
+using bench_content::BenchItem;
 
 // A paper-like library whose workspace is the benchmark's own folder.
 class BenchLibrary : public DBLibrary {

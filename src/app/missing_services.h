@@ -97,6 +97,9 @@ public:
     virtual bool ColorMixPersistData() { return true; }
     // The application's finalisation: the colours let go of what they hold.
     virtual void finalizeColors() {}
+    // Flips the colour mixer's brush loading (off when the program starts)
+    // and tells its controls; the workspace's start-up does it once.
+    virtual void toggleMixerBrushLoading() {}
 };
 
 // The user's state outside the preference records that a quit or a

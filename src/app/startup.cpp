@@ -230,6 +230,7 @@ public:
         CurrentColours::get().applySavedColours(RecordU32(prefs, kPrefsMainColour),
                                                 RecordU32(prefs, kPrefsBackgroundColour));
     }
+    void toggleMixerBrushLoading() override { Missing<IColorState>().toggleMixerBrushLoading(); }
     void rebuildTemplates() override { rebuild_template_vector(); }
 
 private:

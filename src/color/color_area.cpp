@@ -8,6 +8,7 @@
 #include "brush/engine/engine_context.h"
 #include "color/color_command_names.h"
 #include "color/color_controls.h"
+#include "color/mixer/mixer_palette.h"
 #include "color/color_panel.h"
 #include "color/color_scripts.h"
 #include "color/color_services.h"
@@ -98,6 +99,7 @@ public:
     }
     bool ColorMixPersistData() override { return ::ColorMixPersistData(); }
     void finalizeColors() override { CColorMixCanvas::Finalize(); }
+    void toggleMixerBrushLoading() override { ToggleUseMixerBrushLoading(); }
 };
 
 // A colour chosen from a colour-set library becomes the active colour.

@@ -384,6 +384,7 @@ bool CWorkspaceManager::InitWorkspaceUI() {
     Host().applySavedColours();
     update_last_commands();
     Host().initFunctionKeys();
+    Host().toggleMixerBrushLoading();
     Host().rebuildTemplates();
     Host().buildTemplatesMenu();
     return true;

@@ -38,6 +38,8 @@ public:
     virtual void loadShapePreferences() {}
     // The current colours from the preference record.
     virtual void applySavedColours() {}
+    // The colour mixer's brush loading, flipped once at start-up.
+    virtual void toggleMixerBrushLoading() {}
     // The document templates list.
     virtual void rebuildTemplates() {}
 

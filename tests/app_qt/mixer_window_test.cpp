@@ -50,6 +50,8 @@ TEST_F(MixerWindow, TheWindowMenuShowsTheMixerPalette) {
     EXPECT_NE(mixer->findChild<QToolButton*>(QStringLiteral("MixerBar|Menu")), nullptr);
     Menu("Panel|Mixer");
     EXPECT_TRUE(mixer->isHidden());
+    // The workspace's start-up flips the pad's brush loading once: on.
+    EXPECT_TRUE(CColorMixCanvas::IsMixerBrushLoading());
 }
 
 // The view's pixels against the pad's own rendering of the whole view.
