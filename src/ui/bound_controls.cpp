@@ -835,8 +835,11 @@ bool ControlBindings::bindLibraryControl(QListWidget* view, const std::string& s
         if (Content::Library* library = shown->library) {
             Content::Library::ItemList& items = library->List();
             for (unsigned long row = 0; row < items.count(); ++row)
-                if (DataBinding::ILibraryItem* item = items.getKeyAtIndex(row))
-                    guard->addItem(QString::fromStdWString(item->GetDisplayName()));
+                if (DataBinding::ILibraryItem* item = items.getKeyAtIndex(row)) {
+                    auto* entry = new QListWidgetItem(QString::fromStdWString(item->GetDisplayName()), guard);
+                    // A hidden item keeps its row (the rows follow the library's list), shown disabled.
+                    if (!items.getIsEnabledAtIndex(row)) entry->setFlags(entry->flags() & ~Qt::ItemIsEnabled);
+                }
             const unsigned long selected = items.getSelectedIndex();
             if (selected != DataBinding::NoSelection && selected < items.count()) guard->setCurrentRow(int(selected));
         }

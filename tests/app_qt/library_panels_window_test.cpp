@@ -1,8 +1,9 @@
 // The content panels' library commands in the program on screen: New Library
 // from the Papers palette's menu proposes a free name and makes the typed
 // library with a copy of the selected paper; Default Paper Library asks
-// before it resets, and the question's Cancel leaves the library alone; the
-// Window menu shows the Looks palette with its library menu.
+// before it resets, and the question's Cancel leaves the library alone; Hide
+// Item greys the chosen paper's row and Show All brings it back; the Window
+// menu shows the Looks palette with its library menu.
 #include "window_fixture.h"
 
 #include "content/types/typed_libraries.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -91,6 +93,27 @@ TEST_F(LibraryPanelsWindow, NewLibraryAndRestoreFromThePapersMenu) {
         PaletteMenu("Papers", QStringLiteral("Default Paper Library"));
         EXPECT_EQ(shipped->GetItem(L"Mine") != nullptr, role == QMessageBox::RejectRole);
     }
+}
+
+TEST_F(LibraryPanelsWindow, HideItemGreysThePapersRowAndShowAllBringsItBack) {
+    Menu("Panel|Papers");
+    QDockWidget* dock = window().palette("Papers");
+    ASSERT_NE(dock, nullptr);
+    auto* rows = dock->findChild<QListWidget*>();
+    ASSERT_NE(rows, nullptr);
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_GE(rows->count(), 2);
+    const int hidden = rows->currentRow();
+    ASSERT_GE(hidden, 0);
+    PaletteMenu("Papers", QStringLiteral("Hide Item"));
+    EXPECT_FALSE(papers->GetItem(std::size_t(hidden))->IsVisible());
+    ASSERT_EQ(rows->count(), int(papers->ItemCount())) << "the rows follow the library";
+    EXPECT_FALSE(rows->item(hidden)->flags() & Qt::ItemIsEnabled) << "the hidden paper shows disabled";
+    EXPECT_NE(rows->currentRow(), hidden) << "the choice moved to a shown neighbour";
+    PaletteMenu("Papers", QStringLiteral("Show All"));
+    EXPECT_TRUE(papers->GetItem(std::size_t(hidden))->IsVisible());
+    EXPECT_TRUE(rows->item(hidden)->flags() & Qt::ItemIsEnabled);
 }
 
 TEST_F(LibraryPanelsWindow, TheWindowMenuShowsTheLooksPaletteWithItsLibraryMenu) {
