@@ -129,10 +129,13 @@ template <class L> void RestoreLastUsed(UserPreferences::String& preference) {
     (void)L::SwitchTo(key);
 }
 
-// Installs the selected item of the type's current library into the tools.
+// Installs the selected item of the type's current library into the tools,
+// unless opening or readying the library installed it already (a paper's
+// grain is costly to build twice).
 template <class L> void InstallSelected() {
     if (L* current = L::Current())
-        if (LibraryItem* item = current->GetSelected(true)) item->Select();
+        if (LibraryItem* item = current->GetSelected(true))
+            if (item->GetUniqueId() != current->InstalledItemId()) item->Select();
 }
 
 // The full path of an entry of the user's workspace folder.
