@@ -24,19 +24,6 @@ namespace Content = Zantiq::Orvella::Content;
 
 class LibraryPanelsWindow : public WindowTest {
 protected:
-    // Triggers the item of that text in a palette's menu.
-    void PaletteMenu(const std::string& palette, const QString& text) {
-        QDockWidget* dock = window().palette(palette);
-        ASSERT_NE(dock, nullptr) << palette;
-        for (QMenu* menu : dock->findChildren<QMenu*>()) Q_EMIT menu->aboutToShow();
-        QAction* found = nullptr;
-        for (QMenu* menu : dock->findChildren<QMenu*>())
-            for (QAction* action : menu->actions())
-                if (action->text() == text) found = action;
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        ASSERT_TRUE(found->isEnabled()) << text.toStdString();
-        found->trigger();
-    }
     // Answers the question box that shows next with its button of that role.
     void AnswerQuestion(QMessageBox::ButtonRole role) {
         WhenDialogShows([role](QDialog& dialog) {

@@ -41,21 +41,6 @@ protected:
             ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 80, row.data()));
         }
     }
-    // Triggers the item of that text in a palette's menu.
-    void PaletteMenu(const std::string& palette, const QString& text) {
-        QDockWidget* dock = window().palette(palette);
-        ASSERT_NE(dock, nullptr) << palette;
-        // The menus' items take their states (and may be made again) as
-        // the menus open.
-        for (QMenu* menu : dock->findChildren<QMenu*>()) Q_EMIT menu->aboutToShow();
-        QAction* found = nullptr;
-        for (QMenu* menu : dock->findChildren<QMenu*>())
-            for (QAction* action : menu->actions())
-                if (action->text() == text) found = action;
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        ASSERT_TRUE(found->isEnabled()) << text.toStdString();
-        found->trigger();
-    }
     // The widest picture a dialog or palette shows.
     static int PictureWidth(QWidget& in) {
         int widest = 0;

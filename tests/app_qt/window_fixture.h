@@ -23,6 +23,8 @@
 #include <QDialog>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QDockWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -176,6 +178,20 @@ protected:
         ASSERT_NE(action, nullptr) << key;
         ASSERT_TRUE(action->isEnabled()) << key << " is disabled";
         action->trigger();
+    }
+    // Triggers the item of that text in a palette's menu. The menus' items
+    // take their states (and may be made again) as the menus open.
+    void PaletteMenu(const std::string& palette, const QString& text) {
+        QDockWidget* dock = window().palette(palette);
+        ASSERT_NE(dock, nullptr) << palette;
+        for (QMenu* menu : dock->findChildren<QMenu*>()) Q_EMIT menu->aboutToShow();
+        QAction* found = nullptr;
+        for (QMenu* menu : dock->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == text) found = action;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        ASSERT_TRUE(found->isEnabled()) << text.toStdString();
+        found->trigger();
     }
     // Clicks the main window's push button of that text.
     void Button(const QString& text) {
