@@ -104,16 +104,21 @@ bool CBristleBrush::Init() {
     m_template.reset();
     m_templateCount = 0;
     m_meanRadius = m_templateRoot = 0;
-    if (g_speckles().points == nullptr || g_speckles().count <= 0) return false;
-    m_template.reset(new (std::nothrow) float[size_t(g_speckles().count) * 2]);
+    const auto& speckles = g_speckles();
+    const int count = speckles.count;
+    if (speckles.points == nullptr || count <= 0) return false;
+    m_template.reset(new (std::nothrow) float[size_t(count) * 2]);
     if (!m_template) return false;
-    for (int i = 0; i < g_speckles().count; ++i) {
-        m_template[2 * i] = float(g_speckles().points[i].x);
-        m_template[2 * i + 1] = float(g_speckles().points[i].y);
+    // Every brush type copies the whole template at start-up: one plain loop.
+    float* out = m_template.get();
+    const auto* points = speckles.points;
+    for (int i = 0; i < count; ++i) {
+        out[2 * i] = float(points[i].x);
+        out[2 * i + 1] = float(points[i].y);
     }
-    m_templateCount = g_speckles().count;
-    m_meanRadius = float(g_speckles().avg_min_dist);
-    m_templateRoot = float(std::sqrt(double(g_speckles().count)));
+    m_templateCount = count;
+    m_meanRadius = float(speckles.avg_min_dist);
+    m_templateRoot = float(std::sqrt(double(count)));
     return true;
 }
 
