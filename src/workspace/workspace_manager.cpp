@@ -333,7 +333,12 @@ void CWorkspaceManager::onWorkspaceChangedEvent(const Zantiq::Orvella::DataBindi
     const std::wstring chosen = m_workspaceList.getSelectedKey();
     const std::wstring current = wide(m_currentWorkspace);
     if (chosen == current) return;
-    if (!chosen.empty()) WorkspaceHost::get().workspaceChosen(chosen);
+    if (!chosen.empty()) {
+        WorkspaceHost::get().workspaceChosen(chosen);
+        // The user is told why the choice changes nothing.
+        (void)fail(message(L"NoSwitch", L"Switching to the workspace \"{1}\" is not available yet; \"{2}\" stays in use.",
+                           chosen, current));
+    }
     // Until the switch exists the list keeps showing the workspace in use.
     m_building = true;
     m_workspaceList.setSelectedKey(current);

@@ -53,12 +53,16 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKep
     EXPECT_EQ(w_to_utf8(content).substr(w_to_utf8(content).size() - 10), "/Painting/");
 
     // Choosing another workspace in the menu (its item command, with the
-    // entry's number) leaves the current one in use and chosen.
+    // entry's number) leaves the current one in use and chosen, and says so.
     const unsigned long other = list->getIndexOfKey(L"Sketching");
     ASSERT_NE(other, Zantiq::Orvella::DataBinding::NoSelection);
+    reporter.lines.clear();
     EXPECT_TRUE(execute_command("MenuWorkspace|Default",
                                 CMDParams(5, short(other + 1), "MenuWorkspace|Default", "", "MenuWorkspace|Default")));
     EXPECT_EQ(list->getSelectedKey(), L"Painting");
+    ASSERT_EQ(reporter.lines.size(), 1u);
+    EXPECT_EQ(reporter.lines[0],
+              "Switching to the workspace \"Sketching\" is not available yet; \"Painting\" stays in use.");
 
     // The tooltips switch is the manager's source, set from the preferences.
     EXPECT_NE(dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<bool>*>(
