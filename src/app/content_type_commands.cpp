@@ -5,6 +5,8 @@
 #include "app/content_type_commands.h"
 
 #include "app/missing_services.h"
+#include "app/paper_binding.h"
+#include "app/paper_commands.h"
 #include "app/platform_services.h"
 #include "commands/command_table.h"
 #include "content/content_services.h"
@@ -19,8 +21,6 @@
 #include "layerops/duplicate_operations.h"
 #include "masks/frisket_pack.h"
 #include "picture/canvas.h"
-#include "picture/selections_neighbour.h"
-#include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/image_buffer.h"
 #include "platform/strings/kvo_string.h"
@@ -61,10 +61,6 @@ constexpr unsigned kLookTextType = FourCC("TEXT");
 constexpr short kLookStringList = 1, kLookDefaultNameEntry = 6, kLookImportPromptEntry = 240, kLookExportPromptEntry = 500,
                 kLookEditEntry = 501, kLookNeedsSelectionAlert = 622, kLookReplaceList = 111, kLookReplaceEntry = 95;
 
-std::wstring LookTableString(const wchar_t* category, const wchar_t* key) {
-    return Utility::String::Table::instance()->getString(category, key);
-}
-
 void TypeNotice(const std::wstring& text) { (void)Framework::AlertPresenterSlot::get().showMessage(text, 1); }
 
 void TypeReport(const std::string& text) { Missing<IShellReporter>().report(text); }
@@ -73,41 +69,11 @@ int RunTypeDialog(const wchar_t* layout) { return Content::LibraryDialogs().runD
 
 // ---- flow maps ----
 
-// The area a capture reads: the selection's bounds within the picture, or
-// the whole picture without a selection; false when they do not meet.
-bool FlowMapCaptureArea(canvas* document, Rect& area) {
-    const Rect whole = selection::whole_canvas(document);
-    bool rectangle = false;
-    if (!selection::is_selection(document, &rectangle)) {
-        area = whole;
-        return true;
-    }
-    return SectRect(rectangle ? &document->selection_rect : &document->selection_bounds, &whole, &area);
-}
-
-// The area's pixels as grey values, by the usual luminance weights.
-bool ReadFlowMapGrey(canvas* document, const Rect& area, std::vector<unsigned char>& grey) {
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    std::vector<unsigned int> row(static_cast<std::size_t>(width));
-    grey.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        if (!tile_store::get_row(document->pixel_db.get(), area.top + y, area.left, width, row.data()))
-            return false;
-        for (int x = 0; x < width; ++x) {
-            const unsigned pixel = row[std::size_t(x)];
-            const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-            grey[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
-        }
-    }
-    return true;
-}
-
 // A name that can name the flow map's store file in its folder.
 bool UsableFlowMapName(const std::wstring& name) {
-    if (name.empty() || name == L"." || name == L".." || name.size() > 200) return false;
+    if (!UsableFileName(name) || name.size() > 200) return false;
     for (wchar_t c : name)
-        if (c < 0x20 || c == L'/' || c == L'\\') return false;
+        if (c < 0x20 || c == L'\\') return false;
     return true;
 }
 
@@ -115,15 +81,13 @@ bool UsableFlowMapName(const std::wstring& name) {
 // selected and saved; null, nothing changed, on failure.
 FlowMap* CaptureFlowMap(canvas* document, const std::wstring& name, float crossfade, std::string& error) {
     FlowMapLibrary* library = FlowMapLibrary::Current();
-    Rect area{};
     std::vector<unsigned char> grey;
+    int width = 0, height = 0;
     if (!library) error = "no flow map library is open";
     else if (!UsableFlowMapName(name)) error = "the name cannot name a flow map";
-    else if (!FlowMapCaptureArea(document, area)) error = "the selection lies outside the picture";
-    else if (!ReadFlowMapGrey(document, area, grey)) error = "the picture's pixels could not be read";
-    if (!error.empty()) return nullptr;
+    if (!error.empty() || !ReadCaptureGrey(document, true, grey, width, height, error)) return nullptr;
     auto made = std::make_unique<FlowMap>(name);
-    if (!made->CreateFromGrey(grey.data(), area.right - area.left, area.bottom - area.top, crossfade)) {
+    if (!made->CreateFromGrey(grey.data(), width, height, crossfade)) {
         error = "no grain could be made of the area";
         return nullptr;
     }
@@ -138,13 +102,12 @@ FlowMap* CaptureFlowMap(canvas* document, const std::wstring& name, float crossf
 void CaptureFlowMapCommand(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (!document || !document->pixel_db.valid()) return;
-    (void)Neighbour<ISelections>::get().is_selection_effect(document);
-    if (document->selected_cruiser != nullptr && document->selected_cruiser != document) {
-        TypeNotice(LookTableString(L"Capture Warning Dialog", L"warning"));
+    if (CaptureTargetsALayer(document)) {
+        TypeNotice(TableText("Capture Warning Dialog|warning"));
         return;
     }
     DataSource<float> crossfade("capture-flowmap-crossfade", 16.0f, true);
-    DataSource<std::wstring> name("capture-flowmap-name", LookTableString(L"Str#", L"1_6"), false);
+    DataSource<std::wstring> name("capture-flowmap-name", TableText("Str#|1_6"), false);
     if (RunTypeDialog(L"Libraries/Save FlowMap") != 1) return;
     std::string error;
     if (!CaptureFlowMap(document, name.getValue(), crossfade.getValue(), error)) {
@@ -174,8 +137,17 @@ void CreateFlowMapFromPaper(const CMDParams&) {
 void CaptureImageInPortfolio(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (!document || document->selected_cruiser == nullptr || document->selected_cruiser == document) return;
+    // 0 is the user's refusal to replace an item, which the question told.
     (void)LayerOperations::save_cruiser_to_portfolio(document, document->selected_cruiser);
     PortfolioImageLibrary::Collection().UpdateLibraryList();
+}
+
+// The item's icon from the document's selection, 64 pixels across; an icon
+// that cannot be made is told, and the item is kept without one.
+void GiveSelectionIcon(LibraryItem& item) {
+    Utility::ImageBuffer icon;
+    if (Content::LibraryDialogs().captureIcon(icon, 64) && !item.SetIconFromImage(icon, 64))
+        TypeReport("the icon of \"" + w_to_utf8(item.GetKey()) + "\" could not be made");
 }
 
 // The document's path selections become a new item of the current selection
@@ -198,8 +170,7 @@ bool save_frisket(canvas* document, std::string& error) {
     item->SetKey(library->GetUniqueKeySimilarTo(L"Selection"));
     item->SetFileName(L"AddedItems." + library->getDefaultExt());
     item->SetData(bytes.data(), static_cast<unsigned long>(bytes.size()));
-    Utility::ImageBuffer icon;
-    if (Content::LibraryDialogs().captureIcon(icon, 64)) (void)item->SetIconFromImage(icon, 64);
+    GiveSelectionIcon(*item);
     library->Add(made.release(), false);
     library->UpdateList();
     item->Save();
@@ -223,15 +194,9 @@ bool LookSelectionReady(bool alert) {
     const bool ready = document && document->document_canvas && selection::is_selection(document);
     if (!ready) {
         if (alert) stop_alert(kLookNeedsSelectionAlert);
-        else TypeNotice(LookTableString(L"New-Look", L"SelectionWarning"));
+        else TypeNotice(TableText("New-Look|SelectionWarning"));
     }
     return ready;
-}
-
-// The item's icon from the document's selection, 64 pixels across.
-void GiveSelectionIcon(LibraryItem& item) {
-    Utility::ImageBuffer icon;
-    if (Content::LibraryDialogs().captureIcon(icon, 64)) (void)item.SetIconFromImage(icon, 64);
 }
 
 // A look item not yet in the library.
@@ -431,7 +396,7 @@ bool get_new_look_name(TKvoStringUTF8& name, int16_t& result) {
         const std::wstring typed = source.getValue();
         if (typed.empty()) continue;
         if (typed.size() >= kLookNameLimit) {
-            TypeNotice(LookTableString(L"New-Look", L"LongNameWarning"));
+            TypeNotice(TableText("New-Look|LongNameWarning"));
             continue;
         }
         name = typed;

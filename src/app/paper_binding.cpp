@@ -232,20 +232,29 @@ bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pix
 
 } // namespace
 
-namespace {
-
-Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
-                             std::string& error) {
+bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
+                     std::string& error) {
     Rect area{};
     std::vector<unsigned int> pixels;
-    if (!CaptureArea(document, wholeWithout, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    std::vector<unsigned char> grey(pixels.size());
+    if (!CaptureArea(document, wholeWithout, area, error) || !ReadArea(document, area, pixels, error)) return false;
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+    grey.resize(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const unsigned int pixel = pixels[i];
         const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
         grey[i] = (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
     }
+    return true;
+}
+
+namespace {
+
+Content::Paper* CapturePaper(canvas* document, bool wholeWithout, const std::wstring& name, float crossfade,
+                             std::string& error) {
+    std::vector<unsigned char> grey;
+    int width = 0, height = 0;
+    if (!ReadCaptureGrey(document, wholeWithout, grey, width, height, error)) return nullptr;
     Content::Paper* paper = Content::Paper::Capture(grey.data(), width, height, name, crossfade);
     if (!paper) error = PaperLibrary::Current() ? "the paper could not be made or stored" : "no paper library is open";
     return paper;

@@ -9,6 +9,7 @@
 #include "content/types/paper.h"
 
 #include <string>
+#include <vector>
 
 class canvas;
 namespace Zantiq::Orvella::Utility {
@@ -40,6 +41,14 @@ void CloseContentLibraries();
 // The content manager's folder of the domain, ending with "/"; empty before
 // the content folders are set (or when they could not be made).
 std::wstring ContentFolderPath(Content::ContentDomain domain);
+
+// The grey values (luminance weights 30, 59, 11) of the area a capture
+// takes, row by row: the document's selection (its rectangle, or the bounds
+// of a pixel selection) within the picture, else the whole picture when
+// `wholeWithout`. False with `error` set when there is no such area or its
+// pixels cannot be read.
+bool ReadCaptureGrey(canvas* document, bool wholeWithout, std::vector<unsigned char>& grey, int& width, int& height,
+                     std::string& error);
 
 // Captures the document's selection (its rectangle, or the bounds of a
 // pixel selection, within the picture) as a new paper of the current paper

@@ -72,10 +72,7 @@ void CMDCaptureTexture(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* document = canvas::GetCanvasMainBuffer();
     if (!document || !document->pixel_db.valid()) return;
-    // The effect rectangle: the selection's bounds, or the whole canvas,
-    // once a floating selection is dropped.
-    (void)Neighbour<ISelections>::get().is_selection_effect(document);
-    if (document->selected_cruiser != nullptr && document->selected_cruiser != document) {
+    if (CaptureTargetsALayer(document)) {
         (void)AskUser(TableText("Capture Warning Dialog|warning"), 1);
         return;
     }
@@ -202,6 +199,13 @@ const PaperCommand kPaperCommands[] = {
 };
 
 } // namespace
+
+bool CaptureTargetsALayer(canvas* document) {
+    // The effect rectangle: the selection's bounds, or the whole canvas,
+    // once a floating selection is dropped.
+    (void)Neighbour<ISelections>::get().is_selection_effect(document);
+    return document->selected_cruiser != nullptr && document->selected_cruiser != document;
+}
 
 bool UsableFileName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos;

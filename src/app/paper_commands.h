@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class canvas;
+
 namespace Zantiq::Orvella::App {
 
 // Attaches the paper commands to their menu items.
@@ -31,5 +33,10 @@ bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, co
 // Whether a name can name one folder or file in a library folder: not
 // empty, not "." or "..", without "/".
 bool UsableFileName(const std::wstring& name);
+
+// Whether a capture from the document would read a layer rather than the
+// canvas: a floating selection is dropped first and the effect rectangle
+// set, whose answer a capture does not need.
+bool CaptureTargetsALayer(canvas* document);
 
 } // namespace Zantiq::Orvella::App
