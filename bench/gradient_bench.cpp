@@ -69,11 +69,7 @@ void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial)
         theirs += t2 - t1;
         state.SetIterationTime(t2 - t0);
     }
-    const double n = double(state.iterations());
-    const double megapixels = double(kRampBenchWidth) * kRampBenchHeight / 1e6;
-    state.counters["ours_ms_per_mpix"] = 1000 * ours / n / megapixels;
-    state.counters["cairo_ms_per_mpix"] = 1000 * theirs / n / megapixels;
-    state.counters["cairo_over_ours"] = theirs / ours;
+    cairo_beside::ReportPerMegapixel(state, ours, theirs, double(kRampBenchWidth) * kRampBenchHeight / 1e6);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(surface);
     edit.SetColourSamples({});

@@ -92,11 +92,7 @@ void BM_GradientFillBesideCairo(benchmark::State& state, bool radial) {
         theirs += t2 - t1;
         state.SetIterationTime(t2 - t0);
     }
-    const double n = double(state.iterations());
-    const double megapixels = double(kGradientSide) * kGradientSide / 1e6;
-    state.counters["ours_ms_per_mpix"] = 1000 * ours / n / megapixels;
-    state.counters["cairo_ms_per_mpix"] = 1000 * theirs / n / megapixels;
-    state.counters["cairo_over_ours"] = theirs / ours;
+    cairo_beside::ReportPerMegapixel(state, ours, theirs, double(kGradientSide) * kGradientSide / 1e6);
     state.counters["mean_diff_vs_cairo"] = diff / (3.0 * kGradientSide * kGradientSide);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(surface);

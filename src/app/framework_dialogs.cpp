@@ -4,6 +4,7 @@
 #include "app/ux_bridge.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::App {
 
