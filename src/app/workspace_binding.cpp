@@ -9,6 +9,7 @@
 #include "brushlib/recent_brushes.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
+#include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/linux/lnx_file_ops.h"
@@ -36,13 +37,18 @@ public:
     void terminateScripts() override { terminate_scripts(); }
     void killAllSessions() override { kill_all_sessions(); }
     void commitLibraryChanges() override {
-        // In the order the libraries have always been committed in.
+        // In the order the libraries have always been committed in; a
+        // failing commit is told by the library. The brush categories have no
+        // commit of their own, and the script library is the script area's.
         (void)Content::NozzleLibrary::CommitChanges();
         (void)Content::FlowMapLibrary::CommitChanges();
         (void)Content::PaperLibrary::CommitChanges();
+        (void)Content::LookLibrary::CommitChanges();
         (void)Content::WeaveLibrary::CommitChanges();
+        (void)Content::LightingLibrary::CommitChanges();
         (void)Content::GradientLibrary::CommitChanges();
         (void)Content::PatternLibrary::CommitChanges();
+        (void)Content::PortfolioImageLibrary::CommitChanges();
     }
     void reportFailure(const std::wstring& text) override {
         if (UXBridge::sInstance != nullptr)

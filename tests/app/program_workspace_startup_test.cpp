@@ -7,6 +7,7 @@
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "prefs/user_prefs.h"
+#include "workspace/workspace_manager.h"
 
 #include <filesystem>
 
@@ -38,6 +39,15 @@ template <class L> bool Ready() {
 template <class L> std::wstring CurrentKey() {
     Library* current = L::Collection().GetCurrent();
     return current ? current->GetKey() : std::wstring(L"(none)");
+}
+
+// The first item of the type's current library with a header field changed
+// and not yet written; null when there is none.
+template <class Traits> LibraryItem* FieldChanged() {
+    Library* library = TypedLibrary<Traits>::Collection().GetCurrent();
+    auto* item = library ? dynamic_cast<typename Traits::Item*>(library->GetItem(std::size_t(0))) : nullptr;
+    if (item) item->SetField("note", "changed");
+    return item;
 }
 
 class ProgramWorkspace : public ShellProgramTest {
@@ -82,6 +92,21 @@ TEST_F(ProgramWorkspace, EveryLibraryTypeIsReadyAndTheLastUsedComesBackAfterARes
     }
     // The start-up copied what the workspace lacked.
     EXPECT_TRUE(std::filesystem::is_directory(scratch.path() + "/data/Orvella/Content/Default/Presets"));
+}
+
+// Committing the libraries' changes reaches every stored-item type the
+// workspace saves: a pending header change of a look, a lighting and an
+// image is written.
+TEST_F(ProgramWorkspace, CommittingTheLibrariesWritesPendingHeadersOfEveryType) {
+    WriteUserLibrary<LookLibraryTraits>(scratch, "Looks", "My Looks");
+    WriteUserLibrary<LightingLibraryTraits>(scratch, "Lightings", "My Lightings");
+    WriteUserLibrary<PortfolioImageLibraryTraits>(scratch, "Portfolio Images", "My Images");
+    ASSERT_TRUE(shell->launch({}));
+    const std::vector<LibraryItem*> pending{FieldChanged<LookLibraryTraits>(), FieldChanged<LightingLibraryTraits>(),
+                                            FieldChanged<PortfolioImageLibraryTraits>()};
+    for (LibraryItem* item : pending) ASSERT_TRUE(item != nullptr && item->HeaderChanged());
+    CWorkspaceManager::GetInstance()->ResetSelectors(false);
+    for (LibraryItem* item : pending) EXPECT_FALSE(item->HeaderChanged()) << w_to_utf8(item->GetKey());
 }
 
 // A library type that cannot be opened ends start-up and says which and where.
