@@ -1,6 +1,7 @@
 // Dialogs of the framework run by layout name.
 #include "app/framework_dialogs.h"
 
+#include "app/missing_services.h"
 #include "app/ux_bridge.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -30,6 +31,13 @@ bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> fi
 
 std::wstring TableText(const std::string& categoryAndKey) {
     return Utility::String::Table::instance()->getString(utf8_to_w(categoryAndKey), '|');
+}
+
+void TellUser(const std::wstring& text) {
+    if (UXBridge::sInstance != nullptr)
+        Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(text));
+    else
+        Missing<IShellReporter>().report(w_to_utf8(text));
 }
 
 int AskUser(const std::wstring& text, int buttons) {

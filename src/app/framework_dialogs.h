@@ -22,6 +22,9 @@ bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> fi
 // A notice or question through the framework's message box (the alert
 // presenter without one); the answer, 1 for the first button.
 int AskUser(const std::wstring& text, int buttons);
+// Tells the user a text in the framework's message box, or, without a
+// framework, through the shell's reporter.
+void TellUser(const std::wstring& text);
 // The string table's text of "Category|Key".
 std::wstring TableText(const std::string& categoryAndKey);
 

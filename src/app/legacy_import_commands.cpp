@@ -5,6 +5,7 @@
 // notice; what the conversion left out its converter tells.
 #include "app/legacy_import_commands.h"
 
+#include "app/framework_dialogs.h"
 #include "app/paper_commands.h"
 
 #include "app/missing_services.h"
@@ -45,9 +46,7 @@ bool ChooseLegacyFile(const char* titleKey, unsigned fileType, fileio::DialogLoc
 
 // The notice of a library that could not be opened after its conversion.
 void TellNotOpened(const wchar_t* key) {
-    const std::wstring text = Utility::String::Table::instance()->getString(L"Error Messages", key);
-    if (UXBridge::sInstance) Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(text));
-    else Missing<IShellReporter>().report(w_to_utf8(text));
+    TellUser(Utility::String::Table::instance()->getString(L"Error Messages", key));
 }
 
 // Opens the converted library of the key; a library that was not open

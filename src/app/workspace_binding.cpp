@@ -2,6 +2,7 @@
 // and record stores' answers, and the binding of the list-driven menus.
 #include "app/workspace_binding.h"
 
+#include "app/framework_dialogs.h"
 #include "app/missing_services.h"
 #include "app/quit.h"
 #include "app/ux_bridge.h"
@@ -50,12 +51,7 @@ public:
         (void)Content::PatternLibrary::CommitChanges();
         (void)Content::PortfolioImageLibrary::CommitChanges();
     }
-    void reportFailure(const std::wstring& text) override {
-        if (UXBridge::sInstance != nullptr)
-            Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(text));
-        else
-            Missing<IShellReporter>().report(w_to_utf8(text));
-    }
+    void reportFailure(const std::wstring& text) override { TellUser(text); }
 };
 
 class ManagerFolders final : public Content::IWorkspaceFolders {
