@@ -200,8 +200,8 @@ public:
     virtual void initWand();
     virtual bool initWorkspacePalettes();
     virtual bool initWorkspaceUI();
-    // The palettes' data sources, in their fixed order.
-    virtual void initializePaletteDataSources() {}
+    // The palettes' data sources, in their fixed order (palettes/palette_startup.h).
+    virtual void initializePaletteDataSources();
     // Plug-ins, the brush workspace, the variant palette and recent brushes;
     // the workspace's brush step opens the brush library the preferences name
     // (else the shipped one), whose remembered variant becomes the current

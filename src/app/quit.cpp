@@ -2,6 +2,7 @@
 
 #include "canvasedit/clipboard_holder.h"
 #include "app/app_object.h"
+#include "palettes/palette_startup.h"
 #include "workspace/workspace_manager.h"
 #include "app/current_colours.h"
 #include "app/feature.h"
@@ -84,12 +85,15 @@ bool serialize_quit() {
 }
 
 void finalize_application(bool appStarted) {
+    // What the palettes keep between runs is written while the framework is up.
+    Palettes::WritePaletteSettings();
     // The recent brushes and the last category are kept before the libraries
     // close; a failed write is reported by each.
     if (BrushLibrary::State().recent) (void)BrushLibrary::State().recent->serialize();
     (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();
     CloseContentLibraries();
+    Palettes::FinalizePalettes();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
 #include "brushpanels/brush_control_commands.h"
@@ -248,6 +249,9 @@ void RegisterWorkspaceStartupHost() {
 
 } // namespace
 
+void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
+    Palettes::InitializePaletteDataSources();
+}
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePalettes() {
