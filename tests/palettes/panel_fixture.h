@@ -66,6 +66,9 @@ struct Reports : Content::IContentReporter {
 // The application services with some features of the edition on.
 struct Features : Orvella::Framework::ICombinedServices {
     bool FeatureEnabled(const std::string& name) override { return on.count(name) != 0; }
+    ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 1080, 1920}; }
+    void adjustRectForScrollBars(Orvella::Utility::Rect&) const override {}
+    bool memoryPrepare(unsigned long) override { return true; }
     std::set<std::string> on;
 };
 
