@@ -108,9 +108,11 @@ void AttachFlowMapScriptSetters() {
 }
 
 void DetachFlowMapScriptSetters() {
+    // Only from the top of the chain: a receiver attached later still hands
+    // the others on through these setters.
     FlowMapScriptSetters& setters = scriptSetters();
-    if (&Registered<Script::IBuiltinSettings>::get() == &setters)
-        Registered<Script::IBuiltinSettings>::set(setters.next);
+    if (&Registered<Script::IBuiltinSettings>::get() != &setters) return;
+    Registered<Script::IBuiltinSettings>::set(setters.next);
     setters.next = nullptr;
 }
 
