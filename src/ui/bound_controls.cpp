@@ -11,6 +11,7 @@
 #include "databinding/events.h"
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
+#include "databinding/ref_data_source.h"
 #include "platform/image/image_buffer.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
@@ -85,6 +86,16 @@ template <class T> TypedDataSource<T>* typed(IDataSource* source) {
     return dynamic_cast<TypedDataSource<T>*>(source);
 }
 
+// A control's value into a flag or number source. A reference source hands
+// it to the source it follows (the selected item's setting); its typed face
+// alone would change only its own value, hidden while it is linked.
+template <class T> void setFromControl(TypedDataSource<T>* source, const T& value, const IDataListener* originator) {
+    if (auto* reference = dynamic_cast<DataBinding::RefDataSource<T>*>(source))
+        reference->setValue(value);
+    else
+        source->setValue(value, originator);
+}
+
 // A number of any of the numeric source types, or nothing.
 bool readNumber(IDataSource* source, double& value) {
     if (auto* s = typed<short>(source))
@@ -108,7 +119,7 @@ void writeNumber(IDataSource* source, int value, const IDataListener* originator
     } else if (auto* i = typed<int>(source)) {
         i->setValue(value, originator);
     } else if (auto* f = typed<float>(source)) {
-        f->setValue(float(value), originator);
+        setFromControl(f, float(value), originator);
     } else if (auto* d = typed<double>(source)) {
         d->setValue(double(value), originator);
     }
@@ -118,7 +129,7 @@ void writeNumber(IDataSource* source, int value, const IDataListener* originator
 // brought into their range.
 void writeNumber(IDataSource* source, double value, const IDataListener* originator) {
     if (auto* f = typed<float>(source)) {
-        f->setValue(float(value), originator);
+        setFromControl(f, float(value), originator);
     } else if (auto* d = typed<double>(source)) {
         d->setValue(value, originator);
     } else {
@@ -343,7 +354,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
             SourceBinding* raw = binding.get();
             QObject::connect(box, &QCheckBox::toggled, [raw](bool on) {
-                if (auto* b = typed<bool>(raw->target())) b->setValue(on, raw);
+                if (auto* b = typed<bool>(raw->target())) setFromControl(b, on, raw);
             });
             mListeners.push_back(std::move(binding));
         }
@@ -972,11 +983,19 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
         }
         made = view;
     }
-    if (DataBinding::IListDataSource* list = FindList(name)) {
-        auto responder = std::make_unique<ListResponder>(fill);
-        list->PropertyChanged()->registerForEvent(responder.get());
-        mResponders.push_back(std::move(responder));
-    }
+    // A list that a panel makes after the layouts are built is followed from
+    // the moment it is filed under its name.
+    auto responder = std::make_unique<ListResponder>(fill);
+    ListResponder* listens = responder.get();
+    mResponders.push_back(std::move(responder));
+    auto followed = std::make_shared<DataBinding::IListDataSource*>(nullptr);
+    mListeners.push_back(std::make_unique<SourceBinding>(name, [listens, followed, fill](IDataSource* s) {
+        auto* list = dynamic_cast<DataBinding::IListDataSource*>(s);
+        if (list == nullptr || list == *followed) return;
+        *followed = list;
+        list->PropertyChanged()->registerForEvent(listens);
+        fill();
+    }));
     fill();
     return made;
 }

@@ -1,0 +1,122 @@
+#include "palettes/nozzle_palette.h"
+
+#include "databinding/data_source_names.h"
+#include "platform/core/main_thread.h"
+#include "platform/strings/string_table.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace Zantiq::Orvella {
+
+namespace DB = DataBinding;
+
+namespace {
+
+using NozzleItem = Content::NozzleLibrary::Item;
+
+// A size field of the nozzle's header as the signed 16-bit number it holds;
+// 0 when it is missing, no whole number or out of range.
+int SizeField(const NozzleItem& nozzle, const char* field) {
+    const std::string text = nozzle.Field(field);
+    if (text.empty()) return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT16_MIN || value > INT16_MAX) return 0;
+    return int(value);
+}
+
+std::wstring SizeText(const char* key, int number) {
+    const Utility::String::Table* table = Utility::String::Table::instance();
+    return Palettes::WithNumber(table ? table->getString(std::string(key)) : std::wstring(), number);
+}
+
+} // namespace
+
+namespace Palettes {
+
+std::wstring WithNumber(std::wstring text, int number) {
+    static const std::wstring kPlace = L"{1}";
+    const std::wstring digits = std::to_wstring(number);
+    for (std::size_t at = text.find(kPlace); at != std::wstring::npos; at = text.find(kPlace, at + digits.size()))
+        text.replace(at, kPlace.size(), digits);
+    return text;
+}
+
+} // namespace Palettes
+
+NozzlePalette::NozzlePalette()
+    : LibraryListHelper(DB::DataSourceNames::kNozzleList),
+      mSelectedId("selected-nozzle-id", std::wstring(), false),
+      mList(&mirror()),
+      mListHandler(std::string(), this, &NozzlePalette::onPropertyChanged),
+      mRendered("current-nozzle-rendered", nullptr, false),
+      mName("current-nozzle-name", std::wstring(), false),
+      mWidth("current-nozzle-width", std::wstring(), false),
+      mHeight("current-nozzle-height", std::wstring(), false),
+      mSelectorBinding(this, &NozzlePalette::onSelectorChanged) {
+    mList->PropertyChanged()->registerForEvent(&mListHandler);
+    mSelectedId.registerForChangeNotifications(&mSelectorBinding, false);
+}
+
+NozzlePalette* NozzlePalette::Instance() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!spInstance) spInstance = new NozzlePalette();
+    return spInstance;
+}
+
+void NozzlePalette::Finalize() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    delete spInstance;
+    spInstance = nullptr;
+}
+
+void NozzlePalette::Initialize() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    connectToCollection();
+    Content::NozzleLibrary* library = Content::NozzleLibrary::Current();
+    Content::LibraryItem* item = library ? library->GetSelected(false) : nullptr;
+    if (!item) return;
+    // The panel's own binding hears this and selects the nozzle.
+    mSelectedId.setValue(item->GetUniqueId(), nullptr);
+}
+
+void NozzlePalette::onPropertyChanged(const DB::IEventSender* sender, const DB::IEventArguments* arguments) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const auto* changed = dynamic_cast<const DB::PropertyChangedEventArgs*>(arguments);
+    if (!changed || changed->propertyName() != DB::ListProperty::kSelection) return;
+    const auto* items = dynamic_cast<const DB::ListDataSource<DB::ILibraryItem*>*>(sender);
+    if (!items) return;
+    auto* nozzle = dynamic_cast<NozzleItem*>(items->getSelectedKey());
+    if (!nozzle) return;
+    unsigned long size = 0;
+    const unsigned char* icon = nozzle->GetIcon(size);
+    mPreview.fromJpegEncodedBuffer(icon, icon ? size : 0);
+    mName.setValue(nozzle->GetDisplayName(), nullptr);
+    mWidth.setValue(SizeText("MenuNozzlesPal|Width", SizeField(*nozzle, "Cols")), nullptr);
+    mHeight.setValue(SizeText("MenuNozzlesPal|Height", SizeField(*nozzle, "Rows")), nullptr);
+    mRendered.setValue(&mPreview, nullptr);
+    // The picture's address never changes: every new picture is announced.
+    mRendered.notify(nullptr);
+    mSelectedId.setValue(nozzle->GetUniqueId(), nullptr);
+}
+
+void NozzlePalette::onSelectorChanged(const DB::IDataSource* source) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const auto* text = dynamic_cast<const DB::TypedDataSource<std::wstring>*>(source);
+    if (!text) return;
+    Content::LibraryItem* item = Content::LibraryCollection::lookUpLibraryItemByItemId(text->getValue(), false);
+    // Only a nozzle of a nozzle library: another type's id must not switch
+    // that type's current library.
+    auto* library = item ? dynamic_cast<Content::NozzleLibrary*>(item->GetLibrary()) : nullptr;
+    if (!library) return;
+    mList->batchChange(true);
+    Content::NozzleLibrary* current = Content::NozzleLibrary::Current();
+    if (!current || current->GetKey() != library->GetKey()) (void)library->MakeCurrentWithoutSelect();
+    mList->setSelectedKey(item);
+    mList->batchChange(false);
+}
+
+} // namespace Zantiq::Orvella
