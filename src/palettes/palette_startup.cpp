@@ -1,15 +1,21 @@
 #include "palettes/palette_startup.h"
 
+#include "palettes/clone_source_palette.h"
+
 namespace Zantiq::Orvella::Palettes {
 
 // The order matters: panels bound later may read what earlier ones publish.
 void InitializePaletteDataSources() {
+    // The clone-source panel, which follows the current document.
+    InitializeCloneSourcePanel();
 }
 
 void WritePaletteSettings() {
 }
 
 void FinalizePalettes() {
+    // The clone-source panel.
+    FinalizeCloneSourcePanel();
 }
 
 } // namespace Zantiq::Orvella::Palettes

@@ -15,6 +15,7 @@
 #include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
+#include "ui/image_list_icons.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
 #include "ui/scratch_pad_view.h"
@@ -884,7 +885,8 @@ DataBinding::IListDataSource* FindList(const std::string& name) {
 // The picture of a row of a list of library items, when it has one.
 QIcon ItemIcon(DataBinding::IListDataSource* list, unsigned long row) {
     auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(list);
-    DataBinding::ILibraryItem* item = items ? items->getKeyAtIndex(row) : nullptr;
+    if (items == nullptr) return ImageListIcon(list, row);
+    DataBinding::ILibraryItem* item = items->getKeyAtIndex(row);
     unsigned long size = 0;
     const unsigned char* bytes = item ? item->GetIcon(size) : nullptr;
     QPixmap picture;

@@ -1,0 +1,18 @@
+// The pictures of the rows of an image list (a list data source of
+// IImageListItem entries, such as the clone-source panel's embedded images),
+// for the list controls that show icons.
+#pragma once
+
+#include <QIcon>
+
+namespace Zantiq::Orvella::DataBinding {
+class IListDataSource;
+}
+
+namespace Zantiq::Orvella::UI {
+
+// The row's picture: the Utility::ImageBuffer its item's getIcon points at;
+// an empty icon when the list is no image list or the row has no picture.
+QIcon ImageListIcon(DataBinding::IListDataSource* list, unsigned long row);
+
+} // namespace Zantiq::Orvella::UI
