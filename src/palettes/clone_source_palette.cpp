@@ -55,8 +55,11 @@ float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-std::wstring LocalText(const wchar_t* key) {
-    return Utility::String::Table::instance()->getString(L"Clone-Source-Panel", key);
+// The panel's localised text, or the fallback when the table lacks it.
+std::wstring LocalText(const wchar_t* key, const wchar_t* fallback) {
+    bool found = false;
+    std::wstring text = Utility::String::Table::instance()->getString(L"Clone-Source-Panel", key, found);
+    return found ? text : std::wstring(fallback);
 }
 
 } // namespace
@@ -124,7 +127,7 @@ std::wstring CloneSourceLabel(std::wstring text, const std::wstring& fileName) {
 }
 
 void SourceImagePalette::writeLabel(const canvas& document) {
-    m_currentDocument.setValue(CloneSourceLabel(LocalText(L"FileName"), Wide(document.file_name)), nullptr);
+    m_currentDocument.setValue(CloneSourceLabel(LocalText(L"FileName", L"{filename}"), Wide(document.file_name)), nullptr);
 }
 
 void SourceImagePalette::updateToBuffer(canvas& document) {
@@ -361,7 +364,7 @@ void CMDSourceImageDeleteImage(const CMDParams&) {
 // Embeds an image file chosen by the user as a new clone source.
 void CMDSourceImageSelectImage(const CMDParams&) {
     if (CurrentDocument() == nullptr) return;
-    (void)Palettes::CloneSourceCloning::get().open_source_image(LocalText(L"Open Source Image"));
+    (void)Palettes::CloneSourceCloning::get().open_source_image(LocalText(L"Open Source Image", L"Open Source Image"));
 }
 
 bool pt_to_pt_cloning() {
