@@ -16,6 +16,7 @@
 #include "document/edit_area.h"
 #include "document/edit_commands.h"
 #include "palettes/clone_source_cloning.h"
+#include "palettes/thumbnails.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 #include "picture/clone_reference_neighbour.h"
@@ -417,7 +418,12 @@ public:
         else if (name == "enable-tracing-paper") panel->m_enableTracingPaper.setValue(on, nullptr);
         else if (name == "tracing-paper-on") panel->m_tracingPaperOn.setValue(on, nullptr);
     }
-    ImageBuffer* thumbnail(canvas* c, int size) override { return next().thumbnail(c, size); }
+    // A copy of the document's image from its thumbnail cache.
+    ImageBuffer* thumbnail(canvas* c, int size) override {
+        if (c != nullptr && c->thumbnails != nullptr && size > 0 && size <= 4096)
+            if (ImageBuffer* cached = c->thumbnails->Get(c, short(size))) return cached->clone();
+        return next().thumbnail(c, size);
+    }
     void inval_all_buffers() override {
         for (canvas* c : Document::open_documents())
             if (c != nullptr) c->Invalidate();

@@ -12,6 +12,7 @@
 #include "document/documents.h"
 #include "palettes/clone_source_cloning.h"
 #include "palettes/clone_source_palette.h"
+#include "palettes/thumbnails.h"
 #include "picture/clone_source_neighbour.h"
 #include "picture/clone_source_panel.h"
 #include "picture/clone_sources.h"
@@ -142,6 +143,13 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     std::unique_ptr<Utility::ImageBuffer> icon(services.thumbnail(c, 128));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 8u);
+    // A document with a thumbnail cache gives a copy of its cached image.
+    c->thumbnails = CThumbnails::CreateThumbnailContainer();
+    std::unique_ptr<Utility::ImageBuffer> cached(services.thumbnail(c, 64));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_NE(cached->width, 8u);
+    EXPECT_LE(std::max(cached->width, cached->height), 64u);
+    EXPECT_NE(cached.get(), c->thumbnails->Get(c, 64));
     // The list is the panel's own now.
     services.reload(true);
     EXPECT_EQ(earlier.reloads, 0);
