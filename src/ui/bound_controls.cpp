@@ -954,7 +954,10 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
         QObject::connect(view, &QListWidget::currentRowChanged, [name, filling](int row) {
             // A row chosen by the user selects the entry; the list's owner acts on it.
             if (*filling || row < 0) return;
-            if (DataBinding::IListDataSource* list = FindList(name)) list->setSelectedIndex((unsigned long)row);
+            if (DataBinding::IListDataSource* list = FindList(name)) {
+                list->setSelectedIndex((unsigned long)row);
+                SelectImageListRow(list, (unsigned long)row);
+            }
         });
         if (!control.event.empty()) {
             // The pointer resting on a row names its library item to the hover event.

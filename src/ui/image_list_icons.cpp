@@ -23,4 +23,13 @@ QIcon ImageListIcon(DataBinding::IListDataSource* list, unsigned long row) {
     return QIcon(QPixmap::fromImage(view.copy()));
 }
 
+void SelectImageListRow(DataBinding::IListDataSource* list, unsigned long row) {
+    auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::IImageListItem*>*>(list);
+    if (items == nullptr || row >= items->count()) return;
+    // The others first, so that the chosen item's choice is the last word.
+    for (unsigned long i = 0; i < items->count(); ++i)
+        if (DataBinding::IImageListItem* item = items->getKeyAtIndex(i); item && i != row) item->setSelected(false);
+    if (DataBinding::IImageListItem* chosen = items->getKeyAtIndex(row)) chosen->setSelected(true);
+}
+
 } // namespace Zantiq::Orvella::UI
