@@ -1,5 +1,5 @@
 // What the clone-source panel asks of the cloning module, the frame stacks
-// and the shell's file chooser, none of which sit below it yet: one small
+// and the shell's file chooser. None of them sits below it yet: one small
 // registered interface whose default works from the picture model alone.
 #pragma once
 

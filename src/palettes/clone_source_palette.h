@@ -1,8 +1,8 @@
-// The clone-source panel: where cloning takes its colour for the current
-// document (an embedded image, the current pattern, or point-to-point
-// sampling), the embedded images with their thumbnails, the open documents to
-// take a new image from, tracing paper with its opacity and the clone
-// reference switch, all published as named data sources.
+// The clone-source panel, which shows and steers where cloning takes its
+// colour for the current document (an embedded image, the current pattern,
+// or point-to-point sampling). It publishes the embedded images with their
+// thumbnails, the open documents to take a new image from, tracing paper
+// with its opacity and the clone reference switch as named data sources.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
-// The pictures of the rows of an image list (a list data source of
-// IImageListItem entries, such as the clone-source panel's embedded images),
-// for the list controls that show icons, and the items told of a choice.
+// The pictures of the rows of an image list, and its items told of a choice.
+// An image list is a list data source of IImageListItem entries, such as the
+// clone-source panel's embedded images.
 #pragma once
 
 #include <QIcon>
