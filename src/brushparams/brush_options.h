@@ -5,6 +5,7 @@
 
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/clone_source_panel.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     virtual bool brushingToolCurrent() { return true; }
     // The brush's method is one of the cloning methods.
     virtual bool cloningMethod() { return false; }
-    virtual void disablePointToPointCloning() {}
+    virtual void disablePointToPointCloning() { CloneSourcePanel::get().disablePointToPointCloning(); }
     virtual void enableCloneControls(bool /*enabled*/) {}
 };
 

@@ -7,6 +7,7 @@
 // is asked of IMenuFacts, which those areas register.
 #pragma once
 
+#include "picture/clone_source_panel.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
@@ -98,8 +99,9 @@ public:
     virtual int CurrentPluginLayer() { return -1; }
     virtual bool CurrentPluginNeedsSelection() { return false; }
     // ---- canvas views
-    virtual bool TracingPaperUsable() { return false; }
-    virtual bool TracingPaperOn() { return false; }
+    // Tracing paper of the current document, as the clone-source panel answers.
+    virtual bool TracingPaperUsable() { return CloneSourcePanel::get().canUseTracingPaper(nullptr); }
+    virtual bool TracingPaperOn() { return CloneSourcePanel::get().tracingPaperOn(); }
     virtual bool GridShown() { return false; }
     // The grid settings are in perspective mode.
     virtual bool GridPerspective() { return false; }

@@ -143,6 +143,7 @@ bool CMDTracingPaperUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     const bool shown = get_update_cat_value(2) == 0 || get_update_cat_value(84) == 1;
     const bool usable = ruleDocument() && MenuFacts::get().TracingPaperUsable();
+    CloneSourcePanel::get().setTracingPaperEnabled(usable);
     p.checkState = shown && usable ? 1 : 2;
     return usable;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/classic/mac_types.h"
+#include "picture/clone_source_panel.h"
 #include "platform/core/registered.h"
 
 class canvas;
@@ -73,7 +74,7 @@ public:
     virtual void addToRecentDocuments(canvas*) {}
     virtual void storeFrameInRecentDocuments(const std::string& /*fullPath*/, const std::string& /*frame*/) {}
     // The closing document was the current clone source.
-    virtual void disablePointToPointCloning() {}
+    virtual void disablePointToPointCloning() { CloneSourcePanel::get().disablePointToPointCloning(); }
     // The last current document closed: the auto-painting and source-image
     // palettes show that there is none.
     virtual void noDocumentLeft() {}

@@ -184,6 +184,7 @@ void goto_buffer(canvas* c) {
     update_zoom_menus();
     rot_angle_update_proc(false);
     DocumentHost::get().currentDocumentChanged(c);
+    CloneSourcePanelFollow(c);
     DocumentHost::get().menusChanged();
 }
 
@@ -300,7 +301,10 @@ bool DocWindow::CloseFile(bool ask) {
     }
     Dispose(); // this window is gone from here on
     host.menusChanged();
-    if (!nextActivated && wasCurrent) host.noDocumentLeft();
+    if (!nextActivated && wasCurrent) {
+        host.noDocumentLeft();
+        CloneSourcePanel::get().noDocument();
+    }
     host.recordClose(!wasCurrent, name);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "databinding/data_source.h"
 #include "platform/classic/mac_types.h"
+#include "picture/clone_source_panel.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
 
@@ -68,9 +69,12 @@ public:
     // Tracing paper: whether the canvas has a clone source it can show; the
     // embedded clone source brought up to date; the auto-painting and
     // clone-source palettes told the state (the opacity shown is 1 - weight).
-    virtual bool canUseTracingPaper(canvas*) { return false; }
+    // By default the clone-source panel answers and is told.
+    virtual bool canUseTracingPaper(canvas* c) { return CloneSourcePanel::get().canUseTracingPaper(c); }
     virtual void updateEmbeddedCloneSource(canvas*) {}
-    virtual void tracingPaperShown(bool /*on*/, float /*opacityShown*/) {}
+    virtual void tracingPaperShown(bool on, float opacityShown) {
+        CloneSourcePanel::get().tracingPaperShown(on, opacityShown);
+    }
     // Every open document is redrawn.
     virtual void invalidateAllBuffers() {}
     // Impasto: the lighting object made (false when it could not be), marked

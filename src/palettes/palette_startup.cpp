@@ -1,6 +1,8 @@
 #include "palettes/palette_startup.h"
 
 #include "content/types/typed_libraries.h"
+#include "palettes/change_flag.h"
+#include "palettes/clone_source_palette.h"
 #include "palettes/content_panels.h"
 #include "palettes/flowmap_palette.h"
 #include "palettes/nozzle_palette.h"
@@ -27,6 +29,8 @@ void ShowInstalledFlowMap(Content::LibraryItem* item) {
 
 // The order matters: panels bound later may read what earlier ones publish.
 void InitializePaletteDataSources() {
+    // The thumbnails' navigator sources, before the navigator binds to them.
+    InstallThumbnails();
     // Paper: follows the paper library's installed paper.
     PaperPalette::Instance()->Initialize();
     RegisterContentPanel(Content::PaperLibraryTraits::kExported, &ShowInstalledPaper);
@@ -38,6 +42,8 @@ void InitializePaletteDataSources() {
     }
     // Nozzle: mirrors the current nozzle library's items.
     if (FeatureOn("NozzleLibrary")) NozzlePalette::Instance()->Initialize();
+    // The clone-source panel, which follows the current document.
+    InitializeCloneSourcePanel();
 }
 
 void WritePaletteSettings() {
@@ -57,6 +63,10 @@ void FinalizePalettes() {
     FlowmapPalette::Finalize();
     // Nozzle.
     NozzlePalette::Finalize();
+    // The clone-source panel.
+    FinalizeCloneSourcePanel();
+    // The thumbnails' timers and navigator sources.
+    FinalizeThumbnails();
 }
 
 } // namespace Zantiq::Orvella::Palettes

@@ -16,6 +16,7 @@
 #include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
+#include "ui/image_list_icons.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
 #include "ui/scratch_pad_view.h"
@@ -895,7 +896,8 @@ DataBinding::IListDataSource* FindList(const std::string& name) {
 // The picture of a row of a list of library items, when it has one.
 QIcon ItemIcon(DataBinding::IListDataSource* list, unsigned long row) {
     auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(list);
-    DataBinding::ILibraryItem* item = items ? items->getKeyAtIndex(row) : nullptr;
+    if (items == nullptr) return ImageListIcon(list, row);
+    DataBinding::ILibraryItem* item = items->getKeyAtIndex(row);
     unsigned long size = 0;
     const unsigned char* bytes = item ? item->GetIcon(size) : nullptr;
     QPixmap picture;
@@ -963,7 +965,10 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
         QObject::connect(view, &QListWidget::currentRowChanged, [name, filling](int row) {
             // A row chosen by the user selects the entry; the list's owner acts on it.
             if (*filling || row < 0) return;
-            if (DataBinding::IListDataSource* list = FindList(name)) list->setSelectedIndex((unsigned long)row);
+            if (DataBinding::IListDataSource* list = FindList(name)) {
+                list->setSelectedIndex((unsigned long)row);
+                SelectImageListRow(list, (unsigned long)row);
+            }
         });
         if (!control.event.empty()) {
             // The pointer resting on a row names its library item to the hover event.

@@ -1,0 +1,58 @@
+// The clone-source panel in the program on screen: the Window menu opens it,
+// its menu takes the current document as a new embedded image, whose row
+// shows with its thumbnail, and choosing a row makes its image the source.
+#include "window_fixture.h"
+
+#include "palettes/clone_source_palette.h"
+#include "picture/canvas.h"
+#include "picture/clone_sources.h"
+
+#include <QDockWidget>
+#include <QListWidget>
+
+namespace clone_source_window_test {
+namespace {
+
+using window_test::WindowTest;
+
+class CloneSourceWindow : public WindowTest {};
+
+TEST_F(CloneSourceWindow, AnOpenDocumentBecomesAListedSourceThatCanBeChosen) {
+    NewDocumentInView(80, 60);
+    if (HasFatalFailure()) return;
+    QDockWidget* dock = window().palette("CloneSource");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible()) << "closed in the default layout";
+    Menu("Panel|CloneSource");
+    screen_check::Settle();
+    EXPECT_TRUE(dock->isVisible());
+    Zantiq::Orvella::SourceImagePalette* panel = Zantiq::Orvella::SourceImagePalette::Existing();
+    ASSERT_NE(panel, nullptr);
+    // The flyout lists the open documents, the current one enabled.
+    unsigned long current = Zantiq::Orvella::DataBinding::NoSelection;
+    for (unsigned long i = 0; i < panel->m_openFlyout.count(); ++i)
+        if (panel->m_openFlyout.getIsEnabledAtIndex(i)) current = i;
+    ASSERT_LT(current, panel->m_openFlyout.count());
+    EXPECT_EQ(panel->m_openFlyout.getValueAtIndex(current), std::wstring(document->file_name));
+    const QString name = QString::fromStdWString(panel->m_openFlyout.getValueAtIndex(current));
+    // Twice from the flyout: two embedded copies of the document.
+    PaletteMenu("CloneSource", name);
+    PaletteMenu("CloneSource", name);
+    ASSERT_EQ(document->clone_images.size(), 2u);
+    EXPECT_EQ(panel->m_sourceType.getValue(), L"Image");
+    screen_check::Settle();
+    QListWidget* rows = dock->findChild<QListWidget*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows->item(i)->text().toStdWString(), std::wstring(document->clone_images[size_t(i)]->name));
+        EXPECT_FALSE(rows->item(i)->icon().isNull()) << "row " << i << " shows its thumbnail";
+    }
+    EXPECT_EQ(rows->currentRow(), 1) << "the newest is the current source";
+    rows->setCurrentRow(0);
+    EXPECT_EQ(std::wstring(document->clone_prefs.current_name), std::wstring(document->clone_images[0]->name));
+    EXPECT_EQ(clone_source, document->clone_picture);
+}
+
+} // namespace
+} // namespace clone_source_window_test
