@@ -140,6 +140,18 @@ endif()
 # on Qt (built position-independent) and the pixel kernels (compiled with
 # options of their own). It is made with the options every library shares
 # and defines no macro, so each library's own definitions may come on top.
+set(orvella_pch_std_headers
+    <algorithm> <array> <atomic> <cerrno> <climits> <cmath> <cstddef> <cstdint>
+    <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits>
+    <map> <memory> <mutex> <new> <optional> <set> <sstream> <string>
+    <string_view> <unordered_map> <utility> <vector>)
+# The Qt Widgets headers most on-screen files include (the Qt areas' headers,
+# src/CMakeLists.txt and tests/CMakeLists.txt).
+set(orvella_pch_qt_headers
+    <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDockWidget>
+    <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMainWindow> <QMenu>
+    <QMessageBox> <QMouseEvent> <QPainter> <QPixmap> <QPointer> <QPushButton>
+    <QRadioButton> <QSlider> <QTimer> <QToolButton> <QTreeWidget> <QWidget>)
 option(ORVELLA_SOURCE_PCH "Precompile the standard library headers for the libraries" ON)
 if(ORVELLA_SOURCE_PCH)
   set(stub ${PROJECT_BINARY_DIR}/orvella_source_pch.cpp)
@@ -147,9 +159,5 @@ if(ORVELLA_SOURCE_PCH)
   add_library(orvella_source_pch OBJECT ${stub})
   target_link_libraries(orvella_source_pch PRIVATE OpenMP::OpenMP_CXX)
   target_compile_options(orvella_source_pch PRIVATE -Werror=unused-result)
-  target_precompile_headers(orvella_source_pch PRIVATE
-    <algorithm> <array> <atomic> <cerrno> <climits> <cmath> <cstddef> <cstdint>
-    <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits>
-    <map> <memory> <mutex> <new> <optional> <set> <sstream> <string>
-    <string_view> <unordered_map> <utility> <vector>)
+  target_precompile_headers(orvella_source_pch PRIVATE ${orvella_pch_std_headers})
 endif()
