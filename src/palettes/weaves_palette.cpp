@@ -65,6 +65,9 @@ void WeavesPalette::Initialize() {
             Publish(mSelectedName, item->GetDisplayName());
         }
     mIdBinding.bind(&mSelectedId, this, &WeavesPalette::onSelectedWeaveChanged, true);
+    // The switch shows the current weaving's fibres before it is bound, so
+    // that binding it hands back the type the weaving has.
+    showWeavingFiberType();
     mFiberBinding.bind(&mFiberType, this, &WeavesPalette::onFiberTypeChanged, true);
     const Content::WeaveGlobals& g = Content::WeaveGlobals::instance();
     long rows = 0, columns = 0;
@@ -123,6 +126,14 @@ void WeavesPalette::onSelectedWeaveChanged(const DataBinding::IDataSource* sourc
     if (weave == nullptr) return;
     weave->Select();
     Publish(mSelectedName, weave->GetDisplayName());
+    showWeavingFiberType();
+}
+
+void WeavesPalette::showWeavingFiberType() {
+    const Content::weaving* w = Content::weaving::instance();
+    if (w == nullptr) return;
+    // Shown, not handed back: the weaving has it already.
+    mFiberType.setValue(short(w->render_type == Content::kWeaveShaded ? 1 : 0), &mFiberBinding);
 }
 
 void WeavesPalette::onFiberTypeChanged(const DataBinding::IDataSource* source) {

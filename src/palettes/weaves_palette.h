@@ -1,7 +1,8 @@
 // The weaves panel: the selected weave's id and name, the fibre-type switch,
 // the size of one repeat of the current weaving and its rendered preview, as
 // named data sources the Weaves palette binds to; a picked id installs that
-// weave, a flipped switch hands the fibre type to the weave code.
+// weave and shows its fibres on the switch, a flipped switch hands the fibre
+// type to the weave code.
 #pragma once
 
 #include "databinding/data_source.h"
@@ -49,6 +50,8 @@ public:
 
     void onSelectedWeaveChanged(const DataBinding::IDataSource* source);
     void onFiberTypeChanged(const DataBinding::IDataSource* source);
+    // The switch set to the current weaving's fibres (nothing without one).
+    void showWeavingFiberType();
 
     DataBinding::DataSource<std::wstring> mSelectedId;
     DataBinding::DataSource<std::wstring> mSelectedName;

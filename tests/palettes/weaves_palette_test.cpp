@@ -1,5 +1,5 @@
 // The weaves panel: its sources before it is bound, the repeat size and
-// fibre switch setters, the pick of an id, the fibre switch reaching the
+// fibre switch setters (the switch showing the current weaving's fibres), the pick of an id, the fibre switch reaching the
 // current weaving, the library's selection taken at start, the panel left
 // unbound without the weave library, and the weave code's calls reaching it
 // through the forwarders the palettes register.
@@ -177,9 +177,18 @@ TEST_F(WeaveLibraryPanel, AnIdWrittenIntoThePanelInstallsThatWeaveAndOthersChang
 }
 
 TEST_F(WeaveLibraryPanel, TheFibreSwitchSetsTheWeavingsFibreTypeAndEveryCallRendersThePreview) {
+    // A shaded weave current before the panel is bound stays shaded, and the
+    // switch shows it.
+    Weave* twill = Item(L"twill");
+    WeaveLibrary::Current()->Select(twill, false);
+    ASSERT_EQ(weaving::instance()->render_type, kWeaveShaded);
     WeavesPalette& panel = Panel();
     panel.Initialize();
-    // The switch's first value (flat) went to the weaving when it was bound.
+    EXPECT_EQ(weaving::instance()->render_type, kWeaveShaded);
+    EXPECT_EQ(panel.mFiberType.getValue(), 1);
+    // A flat weave picked in the panel shows flat.
+    panel.mSelectedId.setValue(Item(L"plain")->GetUniqueId(), nullptr);
+    EXPECT_EQ(panel.mFiberType.getValue(), 0);
     ASSERT_EQ(weaving::instance()->render_type, kWeaveFlat);
     // The palette writing any nonzero value shades the fibres.
     panel.mFiberType.setValue(5, nullptr);
