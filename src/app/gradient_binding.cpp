@@ -1,6 +1,7 @@
 // The gradient in the program: the ramp reads the brush state's main and
 // background colours, the current gradient pushes its updates through the
-// update dispatchers and the Gradients palette's sources, the paint bucket's
+// update dispatchers (the gradients panel hears it through the palettes'
+// own forwarder), the paint bucket's
 // and fill command's fill source follows it, and fills lay the ramp row by row.
 #include "app/gradient_binding.h"
 
@@ -12,8 +13,6 @@
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
-#include "databinding/data_source.h"
-#include "databinding/reflect_binding.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
@@ -40,44 +39,6 @@ public:
     uint32_t background_colour() override { return glbOrvella.BSR.bkg_color & 0x00FFFFFFu; }
 };
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// The Gradients palette's angle (degrees) and spirality (extra turns), kept
-// in step with the current gradient both ways; its type and order popups
-// follow their update categories and report to their palette functions.
-class GradientPaletteSources {
-public:
-    GradientPaletteSources()
-        : mAngle("gradient-ramp-angle", 90.0f, false), mSpirality("gradient-ramp-spirality", 1.0f, false) {
-        mListeners[0].bind(&mAngle, this, &GradientPaletteSources::angleChanged, false);
-        mListeners[1].bind(&mSpirality, this, &GradientPaletteSources::spiralityChanged, false);
-    }
-    void showAngle(int32_t angle) {
-        const float degrees = float(double(angle) / 65536.0 * kDegreesPerRadian);
-        if (mAngle.getValue() != degrees) mAngle.setValue(degrees, &mListeners[0]);
-    }
-    void showSpirality(int32_t spirality) {
-        const float turns = float(spirality / 65536.0);
-        if (mSpirality.getValue() != turns) mSpirality.setValue(turns, &mListeners[1]);
-    }
-
-private:
-    void angleChanged(const DataBinding::IDataSource*) {
-        const float degrees = mAngle.getValue();
-        if (!std::isfinite(degrees)) return;
-        const double radians = std::clamp(double(degrees), -360.0, 360.0) / kDegreesPerRadian;
-        C::set_grad_angle(int32_t(std::lround(radians * 65536.0)), false);
-    }
-    void spiralityChanged(const DataBinding::IDataSource*) {
-        const float turns = mSpirality.getValue();
-        if (!std::isfinite(turns)) return;
-        C::set_grad_spirality(int32_t(std::lround(std::clamp(double(turns), -100.0, 100.0) * 65536.0)), false);
-    }
-    DataBinding::DataSource<float> mAngle;
-    DataBinding::DataSource<float> mSpirality;
-    DataBinding::ReflectBinding<GradientPaletteSources> mListeners[2];
-};
-
 class ProgramGradientControls : public C::IGradientControls {
 public:
     void update_void(short category, bool flag) override { update_void_dispatcher(category, flag); }
@@ -93,19 +54,12 @@ public:
     void update_menu_category(short category, bool enable) override { ::update_menu_category(category, enable); }
     void set_fill_with(short value) override { selection::external_set_fill_with(value); }
     short fill_with() override { return selection::get_fill_with_value(); }
-    void setGradientAngle(int32_t angle) override { palette().showAngle(angle); }
-    void setGradientSpirality(int32_t spirality) override { palette().showSpirality(spirality); }
     void set_up_new_brushes() override { ::set_up_new_brushes(); }
     std::string degree_format() override {
         std::wstring format;
         if (GetIndexString(format, 400, 106)) return w_to_utf8(format);
         return C::IGradientControls::degree_format();
     }
-
-    GradientPaletteSources* sources = nullptr;
-
-private:
-    GradientPaletteSources& palette() { return *sources; }
 };
 
 // A row of the selection under a fill through it, in the target's
@@ -206,9 +160,7 @@ std::unique_ptr<selection::FillSource> MakeGradientFill(canvas*, picture*) {
 void InstallGradientBinding() {
     static BrushStateRampColours colours;
     Registered<C::IRampColours>::set(&colours);
-    static GradientPaletteSources sources;
     static ProgramGradientControls controls;
-    controls.sources = &sources;
     Registered<C::IGradientControls>::set(&controls);
     AttachGradientFunctions();
 }

@@ -1,7 +1,7 @@
 // The gradient ramp and the current gradient in the program: the current
-// colours the ramp reads, the gradient controls and the Gradients palette's
-// sources, the ramp as a fill source of the paint bucket and the fill
-// command, and the current gradient installed at start-up.
+// colours the ramp reads, the gradient controls, the ramp as a fill source of
+// the paint bucket and the fill command, and the current gradient installed
+// at start-up.
 #pragma once
 
 #include <memory>

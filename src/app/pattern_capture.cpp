@@ -8,9 +8,12 @@
 #include "app/missing_services.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "document/documents.h"
+#include "palettes/pattern_palette.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
@@ -29,6 +32,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "script/pattern_tokens.h"
 #include "script/session.h"
+#include "selection/paint_bucket.h"
 #include "selection/selection_marquee.h"
 
 #include <algorithm>
@@ -504,6 +508,25 @@ void CheckOutPatternCommand(const CMDParams&) {
     if (!check_out_pattern(error)) Report("no pattern was checked out: " + error);
 }
 
+// The pattern's wrap type and shift pushed to their controls, and the
+// pattern panel's preview read again.
+constexpr short kPatternOffsetCategory = 272, kPatternTypeCategory = 276;
+void ShowPatternOptions(const picture& pattern) {
+    const int along = pattern.pattern_type == 2 ? pattern.width : pattern.pattern_type == 3 ? pattern.height : 0;
+    const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern.pattern_shift)) << 16) / along) : 0;
+    update_short_dispatcher(kPatternTypeCategory, short(std::max(0, pattern.pattern_type - 1)), false);
+    update_fixed_dispatcher(kPatternOffsetCategory, offset, false);
+    PatternPalette::Instance()->updatePreview();
+}
+
+// The installed pattern's size in the pattern panel (the scale is 1).
+void ShowPatternSize(const picture& pattern) {
+    PatternPalette* panel = PatternPalette::Instance();
+    panel->setDisplayRows(pattern.width);
+    panel->setDisplayColumns(pattern.height);
+    panel->updatePreview();
+}
+
 class PatternScripts : public Script::IPatternScriptHost {
 public:
     bool capturePattern(short wrapType, float shift, const std::wstring& name) override {
@@ -530,9 +553,80 @@ public:
         pattern->pattern_type = int16_t(type + 1);
         const int along = type == 1 ? pattern->width : type == 2 ? pattern->height : 0;
         pattern->pattern_shift = int16_t((int64_t(std::clamp(offset, 0, 65536)) * along + 0x8000) >> 16);
+        ShowPatternOptions(*pattern);
         return true;
     }
 };
+
+// The pattern chosen in a pattern library: its picture is kept while it is
+// installed and is the wrapping clone source; choosing it again while it is
+// still the clone source changes nothing.
+class LibraryPatternInstaller final : public Content::IPatternInstaller {
+public:
+    void install(Content::DBLibraryItem& item) override {
+        ORVELLA_ASSERT_MAIN_THREAD();
+        const std::wstring id = item.GetUniqueId();
+        if (mPicture != nullptr && id == mId && ::clone_source == mPicture) return;
+        std::string error;
+        canvas* picture = PatternPictureOf(&item, error);
+        if (picture == nullptr) {
+            Report("the pattern was not installed: " + error);
+            return;
+        }
+        MakeCloneSource(picture);
+        release();
+        mPicture = picture;
+        mId = id;
+        selection::external_set_fill_with(selection::kFillWithClone);
+        ShowPatternOptions(*picture);
+        ShowPatternSize(*picture);
+    }
+    bool scaledSize(const Content::DBLibraryItem& item, int32_t& width, int32_t& height) override {
+        if (mPicture == nullptr || item.GetUniqueId() != mId) return false;
+        width = int32_t(mPicture->width) << 16;
+        height = int32_t(mPicture->height) << 16;
+        return true;
+    }
+    // The kept picture goes (no longer the clone source).
+    void release() {
+        if (mPicture == nullptr) return;
+        if (::clone_source == mPicture) {
+            ::clone_source = nullptr;
+            Neighbour<IMediaState>::get().clone_source_changed();
+        }
+        fileio::dispose_document(mPicture);
+        mPicture = nullptr;
+        mId.clear();
+    }
+
+private:
+    canvas* mPicture = nullptr;
+    std::wstring mId;
+};
+
+LibraryPatternInstaller& Installer() {
+    static LibraryPatternInstaller installer;
+    return installer;
+}
+
+// The pattern functions of the Patterns palette: the wrap type (0 rectangular,
+// 1 rows shifted, 2 columns shifted) and the shift as a 16.16 fraction of the
+// tile's width or height, on the current pattern picture.
+constexpr short kSetPatternOffset = 442, kSetPatternType = 444;
+
+void SetCurrentPatternType(short type) {
+    picture* pattern = CurrentPatternPicture();
+    if (pattern == nullptr || type < 0 || type > 2) return;
+    const int along = pattern->pattern_type == 2 ? pattern->width : pattern->pattern_type == 3 ? pattern->height : 0;
+    const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern->pattern_shift)) << 16) / along) : 0;
+    PatternScripts().patternOptions(type, offset);
+}
+
+void SetCurrentPatternOffset(int32_t offset) {
+    picture* pattern = CurrentPatternPicture();
+    if (pattern == nullptr) return;
+    PatternScripts().patternOptions(short(pattern->pattern_type - 1), offset);
+}
 
 } // namespace
 
@@ -544,12 +638,20 @@ void RecordPatternOptions(session_channel* channel) {
     Script::rec_pattern_options_direct(channel, pattern->pattern_type, offset);
 }
 
+void ReleaseLibraryPattern() {
+    Installer().release();
+}
+
 void AttachPatternCommands() {
     static PatternCaptureMemory memory;
     memory = PatternCaptureMemory();
     PatternMemorySlot::set(&memory);
     static PatternScripts scripts;
     Script::PatternScriptHost::set(&scripts);
+    Content::PatternInstaller::set(&Installer());
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kSetPatternType, [](const Commands::PaletteCall& call) { SetCurrentPatternType(short(call.value)); });
+    actions.attach(kSetPatternOffset, [](const Commands::PaletteCall& call) { SetCurrentPatternOffset(call.fixed); });
     Script::AttachPatternScripts();
     attach_command("MenuPatternPal|Capture_Pattern", &CapturePatternCommand, nullptr);
     attach_command("MenuPatternPal|Define_Pattern", &DefinePatternCommand, nullptr);

@@ -138,8 +138,12 @@ canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error);
 // nothing without one.
 void RecordPatternOptions(session_channel* channel);
 
-// Attaches the pattern panel's commands and registers the script host and
-// the capture memory (start-up).
+// Attaches the pattern panel's commands and functions and registers the
+// script host, the installer of library patterns and the capture memory
+// (start-up).
 void AttachPatternCommands();
+// Disposes of the picture of the library pattern installed last (shut-down,
+// after the libraries closed).
+void ReleaseLibraryPattern();
 
 } // namespace Zantiq::Orvella::App

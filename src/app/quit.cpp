@@ -1,5 +1,7 @@
 #include "app/quit.h"
 
+#include "app/pattern_capture.h"
+
 #include "canvasedit/clipboard_holder.h"
 #include "app/app_object.h"
 #include "palettes/palette_startup.h"
@@ -93,6 +95,7 @@ void finalize_application(bool appStarted) {
     (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();
     CloseContentLibraries();
+    ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();

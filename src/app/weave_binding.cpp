@@ -1,13 +1,11 @@
-// The weave fill source, the weave controls and the weaves panel's preview.
+// The weave fill source and the weave controls.
 #include "app/weave_binding.h"
 
 #include "commands/menu_update_manager.h"
 #include "commands/update_dispatch.h"
 #include "content/types/weave_item.h"
 #include "content/types/weaving.h"
-#include "databinding/data_source.h"
 #include "platform/core/main_thread.h"
-#include "platform/image/image_buffer.h"
 #include "selection/paint_bucket.h"
 #include "selection/region_paint.h"
 
@@ -58,12 +56,10 @@ private:
     short mDh = 0, mDv = 0;
 };
 
-// The side of the panel's preview, in pixels.
-constexpr int kPreviewSide = 128;
-
+// The weave controls' update categories and the fill source; the weaves
+// panel hears the weave code through the palettes' own forwarder.
 class ProgramWeaveControls : public Content::IWeaveControls {
 public:
-    ProgramWeaveControls() : mPreviewSource("weave-preview-image", nullptr, false) {}
     void updateShort(int16_t category, int16_t value) override { update_short_dispatcher(category, value, false); }
     void updateFixed(int16_t category, int32_t value) override { update_fixed_dispatcher(category, value, false); }
     void updateText(int16_t category, const std::wstring& value) override {
@@ -72,28 +68,6 @@ public:
     void notify(int16_t category) override { update_void_dispatcher(category, false); }
     void updateMenuCategory(int16_t category) override { update_menu_category(category, 0); }
     void setFillWithWeave() override { selection::external_set_fill_with(selection::kFillWithWeave); }
-    void previewChanged() override { refreshPreview(); }
-    void setDisplaySize(int32_t width, int32_t height) override {
-        mDisplayWidth = width;
-        mDisplayHeight = height;
-    }
-
-    // The current weaving from its origin, over the panel's preview.
-    void refreshPreview() {
-        ORVELLA_ASSERT_MAIN_THREAD();
-        if (mImage.pixels == nullptr) mImage.makeBlankPicture(kPreviewSide, kPreviewSide);
-        if (mImage.pixels == nullptr) return;
-        std::vector<uint32_t> rows(std::size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
-        Content::render_weaving_preview(rows.data(), kPreviewSide, kPreviewSide);
-        mImage.fromRawPixels(kPreviewSide, kPreviewSide, rows.data(), 0xFF000000u);
-        mPreviewSource.getValueDirect() = &mImage;
-        mPreviewSource.notify(nullptr);
-    }
-
-private:
-    Utility::ImageBuffer mImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreviewSource;
-    int32_t mDisplayWidth = 0, mDisplayHeight = 0;
 };
 
 ProgramWeaveControls& Controls() {
@@ -116,7 +90,7 @@ void InstallCurrentWeave() {
     // A weaving kept from libraries opened before is not the one selected now.
     Content::weaving::finalize_instance();
     Content::setup_fiber_scale_sliders();
-    if (Registered<Content::IWeaveControls>::isRegistered()) Controls().refreshPreview();
+    Content::WeaveControls().previewChanged();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -5,9 +5,13 @@
 #include "palettes/clone_source_palette.h"
 #include "palettes/content_panels.h"
 #include "palettes/flowmap_palette.h"
+#include "palettes/gradients_palette.h"
 #include "palettes/nozzle_palette.h"
 #include "palettes/paper_palette.h"
+#include "palettes/pattern_palette.h"
+#include "palettes/weaves_palette.h"
 #include "platform/services/app_services.h"
+#include "selection/paint_bucket.h"
 
 namespace Zantiq::Orvella::Palettes {
 
@@ -31,6 +35,24 @@ void ShowInstalledFlowMap(Content::LibraryItem* item) {
 void InitializePaletteDataSources() {
     // The thumbnails' navigator sources, before the navigator binds to them.
     InstallThumbnails();
+    // Panels left from an earlier start in this process go first.
+    PatternPalette::Finalize();
+    WeavesPalette::Discard();
+    GradientsPalette::Discard();
+    // Panels that take over the current pattern, weave and gradient install
+    // them again; that is no choice of the user's, so the fill source of the
+    // paint bucket and the Fill command stays as it was.
+    const int16_t fillWith = selection::get_fill_with_value();
+    // The pattern panel: the selected pattern, its size and preview.
+    ConnectPatternPalette();
+    PatternPalette::Instance()->Initialize();
+    // The weaves panel: the selected weave, fibre switch, repeat and preview.
+    ConnectWeavesPalette();
+    WeavesPalette::instance()->Initialize();
+    // The gradients panel: name, angle, spirality, type switches and preview.
+    ConnectGradientsPalette();
+    GradientsPalette::instance()->Initialize();
+    selection::external_set_fill_with(fillWith);
     // Paper: follows the paper library's installed paper.
     PaperPalette::Instance()->Initialize();
     RegisterContentPanel(Content::PaperLibraryTraits::kExported, &ShowInstalledPaper);
@@ -52,6 +74,14 @@ void WritePaletteSettings() {
 void FinalizePalettes() {
     // The paper library panel shell goes first.
     PaperLibraryPalette::Finalize();
+    // The pattern panel goes; the weaves and gradients panels are made anew
+    // at the next start.
+    PatternPalette::Instance();
+    PatternPalette::Finalize();
+    WeavesPalette::instance()->Finalize();
+    WeavesPalette::Discard();
+    GradientsPalette::instance()->Finalize();
+    GradientsPalette::Discard();
     // Paper.
     RegisterContentPanel(Content::PaperLibraryTraits::kExported, nullptr);
     PaperPalette::Instance();

@@ -103,6 +103,8 @@ bool readNumber(IDataSource* source, double& value) {
         value = s->getValue();
     else if (auto* i = typed<int>(source))
         value = i->getValue();
+    else if (auto* u = typed<unsigned int>(source))
+        value = u->getValue();
     else if (auto* f = typed<float>(source))
         value = f->getValue();
     else if (auto* d = typed<double>(source))

@@ -354,7 +354,10 @@ bool CWorkspaceManager::InitWorkspacePrefs() {
         if (!OpenType<PatternLibrary>(DefaultName(kPatternType), "pattern")) return false;
         RestoreLastUsed<PatternLibrary>(UserPreferences::pattern_file);
         update_void_dispatcher(kPatternsOpened, false);
+        // The pattern installed at start-up leaves the fill source alone.
+        Host().beginFillSourceHold();
         ForceLibraryReady<PatternLibrary>();
+        Host().endFillSourceHold();
     }
     if (FeatureOn("Scripting")) {
         // The scripts are kept in the script area's own library file, which

@@ -68,12 +68,12 @@ protected:
             }
         FAIL() << "no gradient of that key";
     }
-    // The palette's angle field, in degrees.
+    // The gradients panel's angle (16.16 radians), set from degrees.
     static void SetAngle(float degrees) {
-        auto* source = dynamic_cast<DB::TypedDataSource<float>*>(
-            DB::DataSourceRegistry::instance()->find("gradient-ramp-angle", false));
+        auto* source = dynamic_cast<DB::TypedDataSource<int>*>(
+            DB::DataSourceRegistry::instance()->find("selected-gradient-angle", false));
         ASSERT_NE(source, nullptr);
-        source->setValue(degrees, nullptr);
+        source->setValue(int(std::lround(double(degrees) / 57.29577951308232 * 65536.0)), nullptr);
     }
     // A linear rainbow at `degrees`.
     void Linear(float degrees) {

@@ -118,8 +118,9 @@ TEST_F(ProgramGradients, ThePaletteControlsAndTheBucketLayARadialRampFromTheClic
     EXPECT_EQ(C::GetEditItem().Type, C::kRampSpiral);
     SetGradType(2);
     EXPECT_EQ(C::ramp_type_index(), C::kRampRadial);
-    SetSource<float>("gradient-ramp-angle", 45.0f);
-    EXPECT_NEAR(C::ramp_angle(), 51472, 2);
+    // The panel's angle, in 16.16 radians (45 degrees).
+    SetSource<int>("selected-gradient-angle", 51472);
+    EXPECT_EQ(C::ramp_angle(), 51472);
     ASSERT_EQ(Play("bucket.txt",
                    "new_tool 30\n"
                    "paint_bucket_options_5 layer 0 with 1 tolerance 32 feather 0 antialias 0\n"

@@ -561,7 +561,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", "brush libraries"},
     {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
     {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
-    {"Zantiq::Orvella::Content::IContentPanels", "content libraries"},
     {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
     {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},
     {"Zantiq::Orvella::Document::IDocumentDialogs", "document window"},

@@ -138,6 +138,20 @@ struct GradientLibraryTraits {
     static constexpr const char* kFeature = "GradientsLibrary";
 };
 
+// How a chosen pattern is installed (the program registers it): its picture
+// becomes the current pattern and the clone source. Default: nothing is.
+class IPatternInstaller {
+public:
+    virtual ~IPatternInstaller() = default;
+    virtual void install(DBLibraryItem& /*pattern*/) {}
+    // The installed picture's width and height times the pattern scale, in
+    // 16.16; false when `pattern` is not the one installed.
+    virtual bool scaledSize(const DBLibraryItem& /*pattern*/, int32_t& /*width*/, int32_t& /*height*/) {
+        return false;
+    }
+};
+using PatternInstaller = Registered<IPatternInstaller>;
+
 struct PatternLibraryTraits {
     using Item = StoredItem<PatternLibraryTraits>;
     static constexpr const char* kItemType = "PATTERN";
@@ -148,6 +162,8 @@ struct PatternLibraryTraits {
     static constexpr const wchar_t* kDefaultNames = L"DefaultPatternLibraries";
     static constexpr int kDefaultContentType = 12;
     static constexpr const char* kFeature = "PatternLibrary";
+    // Installs the chosen pattern through the registered installer.
+    static void Selected(DBLibraryItem& pattern) { PatternInstaller::get().install(pattern); }
 };
 
 template <class Traits> class TypedLibrary;
