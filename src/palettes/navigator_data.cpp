@@ -113,7 +113,9 @@ const Framework::MouseEventArguments* MouseOf(const IEventArguments* arguments) 
 short InterfaceUnits() {
     const unsigned char* record = PrefsDialog::PrefsRecord();
     if (record == nullptr) return 1;
-    return PrefsDialog::getField<SInt16>(record, PrefsDialog::PrefsField::units);
+    // A record never filled in holds 0: pixels, as a new record says.
+    const short units = PrefsDialog::getField<SInt16>(record, PrefsDialog::PrefsField::units);
+    return units == 0 ? 1 : units;
 }
 
 // Entry of the units list as a plain byte string.
@@ -266,8 +268,8 @@ void NavigatorData::Initialize() {
     mRotateBinding.bind(&mRotate, this, &NavigatorData::onRotateChanged, false);
     mFrameVisibleBinding.bind(&mFrameVisible, this, &NavigatorData::onNavigatorFrameVisibleChanged, false);
     mViewVisibleBinding.bind(&mViewVisible, this, &NavigatorData::onNavigatorViewVisibleChanged, false);
-    if (IDataSource* bare = DataBinding::BindingServices()->findDataSource("navigator-preview-bare", false))
-        mBareBinding.bind(bare, this, &NavigatorData::onBareNavigatorChanged, true);
+    // The thumbnails' source is made on first use, so there always is one.
+    mBareBinding.bind(&Palettes::NavigatorPreviewSource(), this, &NavigatorData::onBareNavigatorChanged, true);
     mDocumentOpenedBinding.bind(&mDocumentOpened, this, &NavigatorData::onDocumentOpenChanged, true);
     std::string panel = Palettes::kNavigatorPanel;
     Palettes::PanelLink::get().setChangeCallback(panel, &NavigatorData::onNavigatorPanelChanged);

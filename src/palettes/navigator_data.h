@@ -170,7 +170,8 @@ bool CMDToggleNavigatorFrameUpdate(CMDUpdateParams& params);
 
 // Makes the navigator, attaches its commands and registers what the document
 // window, the tools, undo and the canvas operations call it through (each in
-// front of what was registered before), then binds it.
+// front of what was registered before, again when something was registered
+// in front of it since), then binds it.
 void InitializeNavigator();
 
 } // namespace Palettes

@@ -26,9 +26,10 @@ using Document::IDocumentHost;
 template <class Interface>
 class Forwarder : public Interface {
 public:
+    // Again after someone else registered in front: in front once more.
     void attach() {
-        Interface* before = Registered<Interface>::set(this);
-        if (before != this) mNext = before;
+        if (Registered<Interface>::isRegistered() && &Registered<Interface>::get() == this) return;
+        mNext = Registered<Interface>::set(this);
     }
 
 protected:
@@ -211,19 +212,16 @@ struct NavigatorLinks {
 void InitializeNavigator() {
     ORVELLA_ASSERT_MAIN_THREAD();
     NavigatorData* navigator = NavigatorData::Instance();
-    static NavigatorLinks* links = nullptr;
-    if (links == nullptr) {
-        links = new NavigatorLinks;
-        links->host.attach();
-        links->undo.attach();
-        links->rects.attach();
-        links->points.attach();
-        links->tools.attach();
-        links->pointer.attach();
-        attach_command("NavPalChk|Navigator_Info", &CMDToggleNavigatorInfo, &CMDToggleNavigatorInfoUpdate);
-        attach_command("NavPalChk|Navigator_View", &CMDToggleNavigatorView, &CMDToggleNavigatorViewUpdate);
-        attach_command("NavPalChk|Navigator_Frame", &CMDToggleNavigatorFrame, &CMDToggleNavigatorFrameUpdate);
-    }
+    static NavigatorLinks* const links = new NavigatorLinks;
+    links->host.attach();
+    links->undo.attach();
+    links->rects.attach();
+    links->points.attach();
+    links->tools.attach();
+    links->pointer.attach();
+    attach_command("NavPalChk|Navigator_Info", &CMDToggleNavigatorInfo, &CMDToggleNavigatorInfoUpdate);
+    attach_command("NavPalChk|Navigator_View", &CMDToggleNavigatorView, &CMDToggleNavigatorViewUpdate);
+    attach_command("NavPalChk|Navigator_Frame", &CMDToggleNavigatorFrame, &CMDToggleNavigatorFrameUpdate);
     navigator->Initialize();
 }
 
