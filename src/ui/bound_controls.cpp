@@ -179,12 +179,12 @@ public:
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (!mArea.empty()) {
             setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            setMinimumSize(kLeastArea, kLeastArea);
+            setMinimumSize(kLeastWidth, kLeastHeight);
         }
     }
     QSize sizeHint() const override { return mArea.empty() ? QLabel::sizeHint() : QSize(200, 150); }
     QSize minimumSizeHint() const override {
-        return mArea.empty() ? QLabel::minimumSizeHint() : QSize(kLeastArea, kLeastArea);
+        return mArea.empty() ? QLabel::minimumSizeHint() : QSize(kLeastWidth, kLeastHeight);
     }
 
 protected:
@@ -211,7 +211,8 @@ protected:
     }
 
 private:
-    static constexpr int kLeastArea = 48;
+    // The least room in which a picture still shows what it is.
+    static constexpr int kLeastWidth = 160, kLeastHeight = 120;
     static std::string nameOf(const std::string& full, const std::string& prefix, const char* suffix) {
         if (!full.empty()) return full;
         return prefix.empty() ? std::string() : prefix + suffix;
