@@ -26,11 +26,10 @@ using Document::IDocumentHost;
 template <class Interface>
 class Forwarder : public Interface {
 public:
-    // Again after someone else registered in front: in front once more.
-    void attach() {
-        if (Registered<Interface>::isRegistered() && &Registered<Interface>::get() == this) return;
-        mNext = Registered<Interface>::set(this);
-    }
+    // Whether this is the implementation registered now.
+    bool inFront() const { return Registered<Interface>::isRegistered() && &Registered<Interface>::get() == this; }
+    // Takes the implementation this one was registered in front of.
+    void follow(Interface* before) { mNext = before == this ? mNext : before; }
 
 protected:
     Interface& next() { return mNext ? *mNext : mDefault; }
@@ -213,12 +212,14 @@ void InitializeNavigator() {
     ORVELLA_ASSERT_MAIN_THREAD();
     NavigatorData* navigator = NavigatorData::Instance();
     static NavigatorLinks* const links = new NavigatorLinks;
-    links->host.attach();
-    links->undo.attach();
-    links->rects.attach();
-    links->points.attach();
-    links->tools.attach();
-    links->pointer.attach();
+    // Again after someone else registered in front: in front once more.
+    if (!links->host.inFront()) links->host.follow(Document::DocumentHost::set(&links->host));
+    if (!links->undo.inFront()) links->undo.follow(Neighbour<IUndoServices>::set(&links->undo));
+    if (!links->rects.inFront())
+        links->rects.follow(Registered<Commands::IControlGroupNeighbours>::set(&links->rects));
+    if (!links->points.inFront()) links->points.follow(shapes::ShapePointReadout::set(&links->points));
+    if (!links->tools.inFront()) links->tools.follow(Tools::ToolChangeServices::set(&links->tools));
+    if (!links->pointer.inFront()) links->pointer.follow(Tools::ToolEnvironment::set(&links->pointer));
     attach_command("NavPalChk|Navigator_Info", &CMDToggleNavigatorInfo, &CMDToggleNavigatorInfoUpdate);
     attach_command("NavPalChk|Navigator_View", &CMDToggleNavigatorView, &CMDToggleNavigatorViewUpdate);
     attach_command("NavPalChk|Navigator_Frame", &CMDToggleNavigatorFrame, &CMDToggleNavigatorFrameUpdate);
