@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/control_groups.h"
+#include "picture/neighbour.h"
+#include "picture/undo_neighbour.h"
 #include "document/zoom.h"
 #include "palettes/navigator_data.h"
 #include "palettes/thumbnails.h"
@@ -277,6 +280,31 @@ TEST_F(NavigatorTest, ReadoutsFollowTheToolTheUnitsAndChangeOnlyWhenTheyDiffer) 
     setUnits(1);
     nav->UpdateDimensions();
     EXPECT_EQ(nav->widthText().getValue(), L"800 pixels");
+}
+
+// What the lower areas call reaches the navigator through the links it
+// registered in front of theirs.
+TEST_F(NavigatorTest, ThePointerTheDraggedRectangleAndSizeChangesReachTheTexts) {
+    open(200, 100, 20, 10);
+    // The document's pointer tracking hands the tool selector a packed point.
+    Zantiq::Orvella::Tools::g_Tool().MousePictureMoved(int(uint32_t(37) << 16 | 12u));
+    EXPECT_EQ(nav->xText().getValue(), L"37");
+    EXPECT_EQ(nav->yText().getValue(), L"12");
+    // A selection rectangle being dragged with the rectangle tool.
+    update_selection_rect_info(Rect{5, 10, 25, 70}, false);
+    EXPECT_EQ(nav->wText().getValue(), L"60");
+    EXPECT_EQ(nav->hText().getValue(), L"20");
+    // Undo of a canvas size change.
+    c->width = 300;
+    Neighbour<IUndoServices>::get().navigator_update_dimensions();
+    EXPECT_EQ(nav->widthText().getValue(), L"300 pixels");
+    c->width = 200;
+    // A scroll of the view redraws the frame from the view's new place.
+    Zantiq::Orvella::Document::zoom_window(2 * 65536, area, false, nullptr, false);
+    area->move_window(-40, 0, false);
+    bool ok = false;
+    EXPECT_EQ(nav->getFrameCorners(ok)[0].h, 3);
+    EXPECT_EQ(frame()[5], "..###.......###.....");
 }
 
 TEST_F(NavigatorTest, ResolutionTexts) {
