@@ -5,6 +5,7 @@
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/keyboard_state.h"
+#include "app_qt/navigator_panel_link.h"
 #include "app_qt/progress_window.h"
 #include "app_qt/semi_modal_host.h"
 #include "app_qt/system_clipboard.h"
@@ -356,6 +357,8 @@ void RegisterOnScreenParts() {
     Document::QtUi::EditAreaIdleHost::set(&wetIdle);
     static OnScreenLinkOpener links;
     Commands::LinkOpener::set(&links);
+    // The navigator asks whether its dock is open and hears when it shows.
+    RegisterNavigatorPanelLink();
     // The New dialog, the open and save panels and the file questions.
     RegisterOnScreenFilePanels();
     // Long work shows the busy cursor and its progress, and the windows paint.

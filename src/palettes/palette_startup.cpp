@@ -6,6 +6,7 @@
 #include "palettes/content_panels.h"
 #include "palettes/flowmap_palette.h"
 #include "palettes/gradients_palette.h"
+#include "palettes/navigator_data.h"
 #include "palettes/nozzle_palette.h"
 #include "palettes/paper_palette.h"
 #include "palettes/pattern_palette.h"
@@ -35,6 +36,8 @@ void ShowInstalledFlowMap(Content::LibraryItem* item) {
 void InitializePaletteDataSources() {
     // The thumbnails' navigator sources, before the navigator binds to them.
     InstallThumbnails();
+    // The navigator, with its commands and its links to the view and tools.
+    InitializeNavigator();
     // Panels left from an earlier start in this process go first.
     PatternPalette::Finalize();
     WeavesPalette::Discard();
@@ -74,6 +77,8 @@ void WritePaletteSettings() {
 void FinalizePalettes() {
     // The paper library panel shell goes first.
     PaperLibraryPalette::Finalize();
+    // The navigator publishes no image any more.
+    NavigatorData::Instance()->Finalize();
     // The pattern panel goes; the weaves and gradients panels are made anew
     // at the next start.
     PatternPalette::Instance();

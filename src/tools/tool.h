@@ -49,6 +49,9 @@ public:
     virtual uint32_t DoubleClickTicks() { return 30; }
     // The preference to show the brush ghost at the pointer.
     virtual bool ShowBrushGhost() { return false; }
+    // The pointer moved over the current document, in whole picture pixels
+    // (the position readouts follow it).
+    virtual void PointerPictureMoved(int16_t /*h*/, int16_t /*v*/) {}
 };
 using ToolEnvironment = Registered<IToolEnvironment>;
 

@@ -73,6 +73,10 @@ public:
     // Applies a postponed change; the edit area calls it after every mouse-up.
     void ValidateTool() override;
     void SetCursor(int number) override { ToolEnvironment::get().SetCursor(number); }
+    // The packed point holds h in its high and v in its low half.
+    void MousePictureMoved(int packed) override {
+        ToolEnvironment::get().PointerPictureMoved(int16_t(uint32_t(packed) >> 16), int16_t(uint32_t(packed) & 0xffff));
+    }
     // A press on the rulers hands the current tool a guide or ruler-origin drag.
     bool ReplacementDragActive() override { return current_ && current_->busy && current_->replacement != 0; }
     void StartReplacementDrag(int operation, void* item) override;

@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -177,41 +179,79 @@ QPixmap PictureOf(IDataSource* source) {
 }
 
 // A picture label that tells its events of the pointer pressed, dragged and
-// released over it: "<prefix>-onMouseDown", "-onDrag" and "-onMouseUp", with
-// the point in the picture's own pixels (its top left corner is 0, 0).
+// released over it: "<prefix>-onMouseDown", "-onDrag" and "-onMouseUp", or
+// the names the layout gives each, with the point in the picture's own
+// pixels (its top left corner is 0, 0). With an area source it takes the room
+// its palette gives it rather than its picture's size, and writes that size
+// into the source whenever it changes, so that the picture can be made to fit.
 class PointedPictureLabel final : public QLabel {
 public:
-    PointedPictureLabel(const std::string& prefix, QWidget* parent) : QLabel(parent), mPrefix(prefix) {
+    PointedPictureLabel(const ControlLayout& control, QWidget* parent)
+        : QLabel(parent), mDown(nameOf(control.mouseDown, control.event, "-onMouseDown")),
+          mDrag(nameOf(control.mouseDrag, control.event, "-onDrag")),
+          mUp(nameOf(control.mouseUp, control.event, "-onMouseUp")), mArea(control.area) {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (!mArea.empty()) {
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            setMinimumSize(kLeastWidth, kLeastHeight);
+        }
+    }
+    QSize sizeHint() const override { return mArea.empty() ? QLabel::sizeHint() : QSize(200, 150); }
+    QSize minimumSizeHint() const override {
+        return mArea.empty() ? QLabel::minimumSizeHint() : QSize(kLeastWidth, kLeastHeight);
     }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
         mPressed = true;
-        send("-onMouseDown", event);
+        send(mDown, event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (mPressed) send("-onDrag", event);
+        if (mPressed) send(mDrag, event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (!mPressed || event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
         mPressed = false;
-        send("-onMouseUp", event);
+        send(mUp, event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        writeArea();
+    }
+    void showEvent(QShowEvent* event) override {
+        QLabel::showEvent(event);
+        writeArea();
     }
 
 private:
-    void send(const char* suffix, QMouseEvent* event) {
+    // The least room in which a picture still shows what it is.
+    static constexpr int kLeastWidth = 160, kLeastHeight = 120;
+    static std::string nameOf(const std::string& full, const std::string& prefix, const char* suffix) {
+        if (!full.empty()) return full;
+        return prefix.empty() ? std::string() : prefix + suffix;
+    }
+    void send(const std::string& name, QMouseEvent* event) {
+        if (name.empty()) return;
         const QPoint at = event->position().toPoint() - contentsRect().topLeft();
         const Framework::MouseEventArguments arguments(int32_t(at.x()), int32_t(at.y()));
         // Bound at each event, so that responders registered after the dialog
         // was built are found too; the responder may close the dialog.
         DataBinding::Event fired;
-        if (DataBinding::EventResponderRegistry::instance()->bind(mPrefix + suffix, &fired))
-            fired.fireEvent(nullptr, &arguments);
+        if (DataBinding::EventResponderRegistry::instance()->bind(name, &fired)) fired.fireEvent(nullptr, &arguments);
+    }
+    // The room for the picture, written only when it changed.
+    void writeArea() {
+        if (mArea.empty()) return;
+        auto* source = typed<Utility::Rect>(DataBinding::DataSourceRegistry::instance()->find(mArea, false));
+        if (source == nullptr) return;
+        const QRect room = contentsRect();
+        const Utility::Rect& now = source->getValue();
+        if (now.x == 0 && now.y == 0 && now.width == room.width() && now.height == room.height()) return;
+        source->setValue(Utility::Rect{0, 0, room.width(), room.height()}, nullptr);
     }
 
-    std::string mPrefix;
+    std::string mDown, mDrag, mUp, mArea;
     bool mPressed = false;
 };
 
@@ -436,8 +476,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     }
     case Kind::Label: {
-        QLabel* label = control.icons && !control.event.empty() ? new PointedPictureLabel(control.event, parent)
-                                                                : new QLabel(parent);
+        const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
+                             !control.mouseUp.empty() || !control.area.empty();
+        QLabel* label = control.icons && pointed ? new PointedPictureLabel(control, parent) : new QLabel(parent);
         if (!control.key.empty()) label->setText(ItemText(control.key));
         QPointer<QLabel> guard(label);
         const bool picture = control.icons;
@@ -700,6 +741,12 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         QPointer<QWidget> guard(made);
         mListeners.push_back(std::make_unique<SourceBinding>(control.enable, [guard](IDataSource* s) {
             if (auto* on = typed<bool>(s); on && guard) guard->setEnabled(on->getValue());
+        }));
+    }
+    if (!control.shown.empty() && made) {
+        QPointer<QWidget> guard(made);
+        mListeners.push_back(std::make_unique<SourceBinding>(control.shown, [guard](IDataSource* s) {
+            if (auto* on = typed<bool>(s); on && guard) guard->setVisible(on->getValue());
         }));
     }
     return made;

@@ -219,7 +219,14 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // A picture label may tell events of the pointer over it (see
         // user_experience.h).
         control.event = node.value("mouse");
-        if (!control.event.empty() && !control.icons) fault(node, "\"mouse\" needs picture=\"true\"");
+        control.mouseDown = node.value("mousedown");
+        control.mouseDrag = node.value("mousedrag");
+        control.mouseUp = node.value("mouseup");
+        control.area = node.value("area");
+        const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
+                             !control.mouseUp.empty();
+        if ((pointed || !control.area.empty()) && !control.icons)
+            fault(node, "\"mouse\", \"mousedown\", \"mousedrag\", \"mouseup\" and \"area\" need picture=\"true\"");
     } else if (node.name == "button") {
         control.kind = ControlLayout::Kind::Button;
         control.key = required(node, "text");
@@ -349,6 +356,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
     }
     control.category = categoryOf(node);
     control.enable = node.value("enable");
+    control.shown = node.value("shown");
     return control;
 }
 

@@ -26,6 +26,10 @@ struct ControlLayout {
     std::string palette;  // a menu item that shows or hides this palette
     std::string source;   // the data source a control shows and edits
     std::string event;    // the event responder a button fires (a tool button: on a double-click; an item list: on a hover)
+    // A picture label: the full names of the events of a press, a drag and a
+    // release, each in place of the one its "mouse" prefix would give.
+    std::string mouseDown, mouseDrag, mouseUp;
+    std::string area;     // a picture label: the rectangle source its size is written into
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
                           // (a context menu's <list> shows the entries of `source`, a pick selects one)
     std::string function; // the control function its changes go to ("Set Brush Opacity")
@@ -33,6 +37,7 @@ struct ControlLayout {
     std::string value;    // a radio button: the text its string source holds while it is chosen
     bool targetValue = true;
     std::string enable;   // a bool source the control is enabled by (always enabled without one)
+    std::string shown;    // a bool source the control is shown by (always shown without one)
     std::string format;   // a text field: the source of the formatter it shows and reads its number with
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     bool fixed = false;   // a text field over a whole-number source that holds 16.16 fixed point

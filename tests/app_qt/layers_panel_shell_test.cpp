@@ -11,6 +11,7 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "document/zoom.h"
+#include "palettes/thumbnails.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
@@ -392,16 +393,19 @@ TEST_F(LayersPanelShell, TheBrushGhostTakesANewSizeAtOnce) {
 }
 
 
-// The thumbnails show what the layers hold as the program shows it: a
-// layer's clear pixels over white (never black), its paint in its own
-// colours; the canvas, which is opaque whatever its mask byte, in its colours.
-TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverWhiteAndPaintInItsColours) {
+// Light grey or white: the checkerboard shown behind a layer's clear pixels.
+static bool IsChecker(QRgb seen) { return seen == qRgb(0xCC, 0xCC, 0xCC) || seen == qRgb(255, 255, 255); }
+
+// The thumbnails show what the layers hold: a layer's clear pixels over the
+// checkerboard (never black), its paint in its own colours; the canvas, which
+// is opaque whatever its mask byte, in its colours.
+TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInItsColours) {
     layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     ASSERT_NE(rowOf(made), nullptr);
     const QImage emptyThumbnail = rowOf(made)->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
     ASSERT_FALSE(emptyThumbnail.isNull()) << "an empty layer has a thumbnail";
-    EXPECT_EQ(emptyThumbnail.pixel(emptyThumbnail.width() / 2, emptyThumbnail.height() / 2), qRgb(255, 255, 255))
+    EXPECT_TRUE(IsChecker(emptyThumbnail.pixel(emptyThumbnail.width() / 2, emptyThumbnail.height() / 2)))
         << "an empty layer shows white";
 
     // Picture words are 0x00RRGGBB with the top byte the transparency (a
@@ -415,14 +419,16 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverWhiteAndPaintInItsColours)
     fill(made, 0, made->height, 0, made->width / 2, 0x00FF0000u);
     fill(document, 0, document->height / 2, 0, document->width, 0x000000FFu);
     fill(document, document->height / 2, document->height, 0, document->width, 0xFF00FF00u);
+    // Written behind the program's back: the cached images go.
+    document->thumbnails->Empty();
     panel->rebuild();
     const struct {
         const char* what;
         cruiser* item;
         double x, y; // where in the thumbnail, as parts of its size
-        QRgb shown;
+        QRgb shown;  // 0: the checkerboard
     } cases[] = {{"painted layer pixels", made, 0.25, 0.5, qRgb(255, 0, 0)},
-                 {"clear layer pixels", made, 0.75, 0.5, qRgb(255, 255, 255)},
+                 {"clear layer pixels", made, 0.75, 0.5, 0},
                  {"canvas, mask byte 0", document, 0.5, 0.25, qRgb(0, 0, 255)},
                  {"canvas, mask byte 255", document, 0.5, 0.75, qRgb(0, 255, 0)}};
     for (const auto& c : cases) {
@@ -432,42 +438,39 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverWhiteAndPaintInItsColours)
         const QImage thumbnail = row->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
         ASSERT_FALSE(thumbnail.isNull());
         const QRgb seen = thumbnail.pixel(int(thumbnail.width() * c.x), int(thumbnail.height() * c.y));
-        EXPECT_EQ(seen, c.shown) << std::hex << seen;
+        if (c.shown == 0)
+            EXPECT_TRUE(IsChecker(seen)) << std::hex << seen;
+        else
+            EXPECT_EQ(seen, c.shown) << std::hex << seen;
     }
 }
 
-// A stroke thinner than a thumbnail pixel still shows in the thumbnail, as a
-// paler line (the mean of the pixels it stands for), wherever it lies.
-TEST_F(LayersPanelShell, AThinLineShowsInTheThumbnail) {
+// Thumbnails sample the layer nearest-neighbour: a line two pixels wide on a
+// sampled column or row shows in its full colour, the clear pixels beside it
+// over the checkerboard.
+TEST_F(LayersPanelShell, ALineOnASampledColumnShowsInItsColour) {
     layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     const int w = made->width, h = made->height;
-    ASSERT_GE(w, 32 * 8) << "a layer pixel is narrower than a thumbnail pixel";
-    // Two columns in the middle of the second thumbnail column's box, and
-    // two rows in the middle of the second thumbnail row's band.
-    const int box = w / 32, column = box + box / 2;
-    std::vector<unsigned int> red(size_t(w), 0x00FF0000u);
-    for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
     const QImage before = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
     ASSERT_FALSE(before.isNull());
-    const int band = h / before.height(), line = band + band / 2;
+    ASSERT_GE(w, before.width() * 4) << "a layer pixel is narrower than a thumbnail pixel";
+    // The document column and row that thumbnail column and row 2 sample.
+    const int longer = std::max(before.width(), before.height());
+    const double step = 1.0 / std::min(double(longer) / document->height, double(longer) / document->width);
+    const int column = int(std::lround(2 * step)) - made->h, line = int(std::lround(2 * step)) - made->v;
+    ASSERT_TRUE(column >= 0 && column + 2 <= w && line >= 0 && line < h);
+    std::vector<unsigned int> red(size_t(w), 0x00FF0000u);
+    for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
     ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), line, 0, w, red.data()));
-    ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), line + 1, 0, w, red.data()));
+    document->thumbnails->Dirty(made);
     panel->rebuild();
-    const QImage shown = screen_check::ShownThumbnail(rowOf(made));
+    const QImage shown = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
     ASSERT_FALSE(shown.isNull());
-    const struct {
-        const char* what;
-        QPoint at;
-    } cases[] = {{"the column", QPoint(1, shown.height() / 2)}, {"the row", QPoint(shown.width() / 2, 1)}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QRgb seen = shown.pixel(c.at);
-        EXPECT_EQ(qRed(seen), 255) << std::hex << seen;
-        EXPECT_LT(qGreen(seen), 255) << "the line shows: " << std::hex << seen;
-        EXPECT_GT(qGreen(seen), 0) << "paler than the line: " << std::hex << seen;
-    }
-    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(255, 255, 255)) << "clear elsewhere";
+    EXPECT_EQ(shown.pixel(2, shown.height() / 2), qRgb(255, 0, 0)) << "the column";
+    EXPECT_EQ(shown.pixel(shown.width() / 2, 2), qRgb(255, 0, 0)) << "the row";
+    EXPECT_TRUE(IsChecker(shown.pixel(shown.width() / 2, shown.height() / 2))) << "clear elsewhere";
+    EXPECT_EQ(screen_check::ThumbnailMismatch(*panel), "") << "the row shows the cache's image";
 }
 
 

@@ -559,7 +559,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::App::IUserStateSaver", "application shell"},
     {"Zantiq::Orvella::BrushLibrary::IBrushSearchIndex", "brush libraries"},
     {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", "brush libraries"},
-    {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
     {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
     {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
     {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},

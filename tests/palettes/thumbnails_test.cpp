@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "masks/channel_list.h"
+#include "masks/layer_mask.h"
 #include "palettes/change_flag.h"
 #include "palettes/thumbnail.h"
 #include "palettes/thumbnails.h"
@@ -201,6 +202,30 @@ TEST_F(ThumbnailsTest, TimerRunsOnePassHalfASecondAfterTheLastRequest) {
     Advance(0.5);
     EXPECT_FALSE(timer->IsArmed());
     EXPECT_FALSE(CThumbnails::NeedUpdates());
+}
+
+// A layer mask over part of the document is read inside its rectangle only:
+// the rows above and below it and the columns beside it stay black.
+TEST_F(ThumbnailsTest, LayerMaskThumbnailReadsOnlyInsideTheMaskRectangle) {
+    canvas* c = Doc(64, 64);
+    layer* l = Layer(c);
+    l->bounds = Rect{16, 16, 48, 48};
+    ASSERT_TRUE(new_layer_mask(l, Rect{16, 16, 48, 48}, 255));
+    ASSERT_NE(l->mask, nullptr);
+    const Rect full = l->mask->GetFullRect();
+    ImageBuffer* image = c->thumbnails->Get(l->mask, 64);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(int(image->width), 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = y >= full.top && y < full.bottom && x >= full.left && x < full.right;
+            ASSERT_EQ(At(image, x, y), inside ? 0xFFFFFFu : 0u) << x << "," << y;
+        }
+    c->thumbnails->Dirty(l->mask);
+    EXPECT_EQ(c->thumbnails->PendingMasks().count(l->mask), 1u);
+    EXPECT_TRUE(c->thumbnails->PendingLayers().empty());
+    dispose_layer_mask(static_cast<cruiser*>(l));
+    EXPECT_TRUE(c->thumbnails->PendingMasks().empty()) << "the mask's notice goes with it";
 }
 
 TEST_F(ThumbnailsTest, SameDocumentGivesTheSameImagesBitForBit) {
