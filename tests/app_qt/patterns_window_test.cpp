@@ -10,6 +10,7 @@
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 
 #include <QDialog>
