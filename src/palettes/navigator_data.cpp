@@ -237,11 +237,17 @@ template bool FastLine<1, true>(Utility::PixelBuffer&, Point, Point, unsigned);
 
 } // namespace Palettes
 
+namespace {
+NavigatorData*& TheNavigator() {
+    static NavigatorData* instance = nullptr;
+    return instance;
+}
+} // namespace
+
 NavigatorData* NavigatorData::Instance() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    // Made on first use and kept to the end of the process, so that late
-    // callers at exit still find it; Finalize lets its picture go.
-    static NavigatorData* const instance = new NavigatorData;
+    NavigatorData*& instance = TheNavigator();
+    if (instance == nullptr) instance = new NavigatorData;
     return instance;
 }
 
@@ -276,8 +282,13 @@ void NavigatorData::Initialize() {
 }
 
 void NavigatorData::Finalize() {
-    mPreview.getValueDirect() = nullptr;
-    mPreview.notify(nullptr);
+    ORVELLA_ASSERT_MAIN_THREAD();
+    NavigatorData*& instance = TheNavigator();
+    if (instance == nullptr) return;
+    instance->mPreview.getValueDirect() = nullptr;
+    instance->mPreview.notify(nullptr);
+    delete instance;
+    instance = nullptr;
 }
 
 // ---- readouts

@@ -30,8 +30,11 @@ public:
     // Binds the handlers to the sources (the bare image and the open state
     // at once) and the panel's change callback; only the first call binds.
     void Initialize();
-    // Publishes no image any more (the listeners told each time).
-    void Finalize();
+    // Publishes no image any more (the listeners told once), then deletes the
+    // navigator: its sources leave the registry with it, and the next
+    // Instance() makes a new one for the next start of the program in this
+    // process.
+    static void Finalize();
 
     // The readouts: callers store mCursorPoint (whole document pixels) or
     // mExtentRect first.

@@ -77,8 +77,8 @@ void WritePaletteSettings() {
 void FinalizePalettes() {
     // The paper library panel shell goes first.
     PaperLibraryPalette::Finalize();
-    // The navigator publishes no image any more.
-    NavigatorData::Instance()->Finalize();
+    // The navigator publishes no image any more and goes.
+    NavigatorData::Finalize();
     // The pattern panel goes; the weaves and gradients panels are made anew
     // at the next start.
     PatternPalette::Instance();

@@ -15,6 +15,7 @@
 #include "picture/neighbour.h"
 #include "picture/undo_neighbour.h"
 #include "document/zoom.h"
+#include "palettes/change_flag.h"
 #include "palettes/navigator_data.h"
 #include "palettes/thumbnails.h"
 #include "platform/strings/string_table.h"
@@ -96,6 +97,8 @@ protected:
         Zantiq::Orvella::Utility::String::Table::finalize();
         UserPreferences::RegisterLegacyPrefsRecord(record.data());
         setUnits(1);
+        // As at start-up: the thumbnails' sources first, then the navigator.
+        Pal::InstallThumbnails();
         nav = NavigatorData::Instance();
         Pal::InitializeNavigator();
         nav->frameVisible().setValue(true, nullptr);

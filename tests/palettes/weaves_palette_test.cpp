@@ -196,10 +196,14 @@ TEST_F(WeaveLibraryPanel, TheFibreSwitchSetsTheWeavingsFibreTypeAndEveryCallRend
     panel.mFiberType.setValue(0, nullptr);
     EXPECT_EQ(weaving::instance()->render_type, kWeaveFlat);
     Notices switched(&panel.mFiberType), preview(&panel.mPreview);
+    // Every call renders: a changed type may render once more through the
+    // weave code's own refresh of the panel.
     panel.setFiberType(1);
+    const int afterChange = preview.heard;
+    EXPECT_GE(afterChange, 1);
     panel.setFiberType(1);
     EXPECT_EQ(switched.heard, 1);
-    EXPECT_EQ(preview.heard, 2);
+    EXPECT_EQ(preview.heard, afterChange + 1);
     EXPECT_EQ(weaving::instance()->render_type, kWeaveShaded);
 }
 
