@@ -41,8 +41,15 @@ public:
     CThumbnails* CreateThumbnailContainer() override { return CThumbnails::CreateThumbnailContainer(); }
     void delete_thumbnails(CThumbnails* cache) override { delete cache; }
     void thumbnails_changed(canvas* c) override { RaiseChangeFlag(c); }
+    // Undo, redo and flips: every image goes, and the layers panel hears of
+    // every row of the active document in the passes that follow.
     void empty_thumbnails(CThumbnails* cache) override {
-        if (cache) cache->Empty();
+        if (cache == nullptr) return;
+        cache->Empty();
+        if (canvas* main = canvas::GetCanvasMainBuffer(); main != nullptr && main->thumbnails == cache) {
+            cache->Dirty(main);
+            layers::for_all_floaters_including_group(main, [cache](cruiser* item) { cache->Dirty(item); });
+        }
         CThumbnails::UpdateThumbnailUI();
     }
 
@@ -182,6 +189,12 @@ void NoteStrokeBegan() {
     if (installed()) installed()->tools.wasTracking = true;
 }
 bool MouseHeld() { return installed() && installed()->tools.held; }
+
+bool ThumbnailRefreshPending() {
+    Installed* state = installed();
+    if (state != nullptr && (state->mainLoopChange || (state->idle && state->idle->isValid()))) return true;
+    return CThumbnailUpdateTimer::instance()->IsArmed();
+}
 
 bool update_thumbnails() {
     ORVELLA_ASSERT_MAIN_THREAD();

@@ -205,10 +205,15 @@ void CThumbnails::Dirty(base_cruiser* owner) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (owner == nullptr) return;
     if (const auto found = mOwners.find(owner); found != mOwners.end()) found->second.clear();
-    if (auto* layer = dynamic_cast<cruiser*>(owner))
+    // A queued notice is work for the next pass, whether or not a navigator
+    // image exists: without it the layers panel would never hear.
+    if (auto* layer = dynamic_cast<cruiser*>(owner)) {
         mPendingLayers.insert(layer);
-    else if (auto* mask = dynamic_cast<layer_mask*>(owner))
+        State().needUpdates = true;
+    } else if (auto* mask = dynamic_cast<layer_mask*>(owner)) {
         mPendingMasks.insert(mask);
+        State().needUpdates = true;
+    }
 }
 
 void CThumbnails::DirtyCombined() {

@@ -6,6 +6,8 @@
 // layer's pixels), and whole-document snapshots to compare around undo.
 #pragma once
 
+#include "palettes/change_flag.h"
+#include "palettes/thumbnails.h"
 #include "app/selection_commands.h"
 #include "databinding/layer_item.h"
 #include "document/documents.h"
@@ -287,8 +289,10 @@ inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
     if (canvasRow == nullptr || static_cast<cruiser*>(*canvasRow) != document) return "the last row is not the canvas";
     std::string found = RowsMismatch(panel, nullptr, document, "the panel");
     if (!found.empty()) return found;
-    // The thumbnails follow a change of pixels shortly after it.
-    (void)QTest::qWaitFor([&] { return !panel.thumbnailsPending(); }, 1000);
+    // The thumbnails follow a change of pixels shortly after it: the cache's
+    // deferred pass tells the panel which rows changed.
+    (void)QTest::qWaitFor([&] { return !panel.thumbnailsPending() && !Zantiq::Orvella::Palettes::ThumbnailRefreshPending(); },
+                          3000);
     return ThumbnailMismatch(panel);
 }
 

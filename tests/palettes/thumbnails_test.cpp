@@ -183,7 +183,7 @@ TEST_F(ThumbnailsTest, TimerRunsOnePassHalfASecondAfterTheLastRequest) {
     layer* b = Layer(c);
     c->thumbnails->Dirty(a);
     c->thumbnails->Dirty(b);
-    CThumbnails::InvalidateNavigatorPaletteImage();
+    EXPECT_TRUE(CThumbnails::NeedUpdates()) << "queued notices are sent without a navigator image";
     CThumbnailUpdateTimer* timer = CThumbnailUpdateTimer::instance();
     CThumbnails::UpdateThumbnailUI();
     Advance(0.3);
