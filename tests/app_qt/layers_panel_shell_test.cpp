@@ -90,8 +90,7 @@ protected:
     // Gives the thumbnails the moment they take to follow the pixels; the
     // first row whose thumbnail still differs from its layer's pixels.
     std::string thumbnailsBehind() {
-        (void)QTest::qWaitFor(
-            [&] { return !panel->thumbnailsPending() && !Zantiq::Orvella::Palettes::ThumbnailRefreshPending(); }, 3000);
+        screen_check::SettleThumbnails();
         return screen_check::ThumbnailMismatch(*panel);
     }
     // The height of the list's rows that shows within the palette's scroller.
