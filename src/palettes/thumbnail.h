@@ -1,0 +1,135 @@
+// One small image of one object of a document (the whole composite, the
+// canvas alone, a channel, a layer mask, a pixel, text or shape layer),
+// sampled nearest-neighbour row by row from the document. The cache
+// (palettes/thumbnails.h) creates, keeps and discards these objects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class canvas;
+class cruiser;
+struct user_mask;
+struct layer_mask;
+
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
+// The base of every thumbnail: renders its image once per size, the rows
+// built in raster-store words (colour in the low 24 bits, transparency in
+// the top byte) and stored fully opaque.
+class CThumbnail {
+public:
+    CThumbnail();
+    virtual ~CThumbnail();
+    CThumbnail(const CThumbnail&) = delete;
+    CThumbnail& operator=(const CThumbnail&) = delete;
+
+    // The image at that size (pixels of the longer side) rendered against the
+    // document (which gives the width, height and colour management); the
+    // same image object on every call. Null when it cannot be rendered.
+    Zantiq::Orvella::Utility::ImageBuffer* Get(short size, canvas* document);
+    // The image with shared ownership: whoever keeps it keeps it alive after
+    // this thumbnail is deleted.
+    std::shared_ptr<Zantiq::Orvella::Utility::ImageBuffer> SharedImage() const { return mImage; }
+    int RenderedSize() const { return mRenderedSize; }
+
+    // Writes the checkerboard shown behind transparent pixels into the
+    // document columns that the thumbnail row samples (cells of 4 x 4
+    // thumbnail pixels, light grey at the top left).
+    virtual void SetCheckerPixels(int row, int count, int width, double step, uint32_t* line);
+    // Composites document row `row`, columns x0 .. x0 + count, into the line.
+    virtual void CompositeLine(int row, int x0, int count, uint32_t* line) = 0;
+
+protected:
+    std::shared_ptr<Zantiq::Orvella::Utility::ImageBuffer> mImage;
+    int mRenderedSize = 0;
+};
+
+// The whole composited document: the canvas and every visible layer with its
+// own method, opacity and layer mask.
+class CDocumentThumbnail : public CThumbnail {
+public:
+    explicit CDocumentThumbnail(canvas* document) : mCanvas(document) {}
+    void SetCheckerPixels(int, int, int, double, uint32_t*) override {}
+    void CompositeLine(int row, int x0, int count, uint32_t* line) override;
+    // A reduced copy of the document (owned by the caller) whose longer side
+    // is `size`, carrying the document's colour profile; null when it cannot
+    // be made.
+    static canvas* GetCanvasPreview(short size, canvas* document);
+    canvas* Owner() const { return mCanvas; }
+
+private:
+    canvas* mCanvas;
+};
+
+// A canvas shown as a layer: its own pixels with wet paint.
+class CCanvasThumbnail : public CThumbnail {
+public:
+    explicit CCanvasThumbnail(canvas* owner) : mCanvas(owner) {}
+    void SetCheckerPixels(int, int, int, double, uint32_t*) override {}
+    void CompositeLine(int row, int x0, int count, uint32_t* line) override;
+
+private:
+    canvas* mCanvas;
+};
+
+// Mask values shown as grey (0 black, 255 white), no checkerboard.
+class CMaskThumbnail : public CThumbnail {
+public:
+    void SetCheckerPixels(int, int, int, double, uint32_t*) override {}
+};
+
+class CUserMaskThumbnail : public CMaskThumbnail {
+public:
+    explicit CUserMaskThumbnail(user_mask* channel) : mMask(channel) {}
+    void CompositeLine(int row, int x0, int count, uint32_t* line) override;
+
+private:
+    user_mask* mMask;
+};
+
+// A layer mask, read only inside the mask's rectangle; the rest stays black.
+class CLayerMaskThumbnail : public CMaskThumbnail {
+public:
+    explicit CLayerMaskThumbnail(layer_mask* mask) : mMask(mask) {}
+    void CompositeLine(int row, int x0, int count, uint32_t* line) override;
+
+private:
+    layer_mask* mMask;
+};
+
+// A layer over the checkerboard: the row is clipped to the layer's bounds
+// and the kind composites the span at full opacity with the normal method.
+class CLayerThumbnailBase : public CThumbnail {
+public:
+    explicit CLayerThumbnailBase(cruiser* layer) : mLayer(layer) {}
+    void CompositeLine(int row, int x0, int count, uint32_t* line) override;
+    virtual void CombineLayerData(int row, int x0, int count, int layerRow, int layerColumn, int length,
+                                  int offset, uint32_t* line) = 0;
+
+protected:
+    cruiser* mLayer;
+};
+
+class CLayerThumbnail : public CLayerThumbnailBase {
+public:
+    using CLayerThumbnailBase::CLayerThumbnailBase;
+    void CombineLayerData(int row, int x0, int count, int layerRow, int layerColumn, int length, int offset,
+                          uint32_t* line) override;
+};
+
+class CTextThumbnail : public CLayerThumbnailBase {
+public:
+    using CLayerThumbnailBase::CLayerThumbnailBase;
+    void CombineLayerData(int row, int x0, int count, int layerRow, int layerColumn, int length, int offset,
+                          uint32_t* line) override;
+};
+
+class CShapeThumbnail : public CLayerThumbnailBase {
+public:
+    using CLayerThumbnailBase::CLayerThumbnailBase;
+    void CombineLayerData(int row, int x0, int count, int layerRow, int layerColumn, int length, int offset,
+                          uint32_t* line) override;
+};
