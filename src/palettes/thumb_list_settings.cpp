@@ -49,6 +49,7 @@ void CThumbListSettings::Reset() {
     mLayerMode = 1;
     mChannelMode = 1;
     mLoaded = false;
+    Zantiq::Orvella::Palettes::ChannelThumbnailSizeSource() = GetMaskThumbnailSize();
 }
 
 void CThumbListSettings::Init() {
@@ -62,6 +63,7 @@ void CThumbListSettings::ReadSettings() {
     mLoaded = true;
     mLayerMode = Checked(ReadSettings(kLayerListId));
     mChannelMode = Checked(ReadSettings(kChannelListId));
+    Zantiq::Orvella::Palettes::ChannelThumbnailSizeSource() = GetMaskThumbnailSize();
 }
 
 int CThumbListSettings::ReadSettings(short id) {
@@ -120,7 +122,8 @@ void CThumbListSettings::FloatersThumbnailModeChange(short mode) {
 
 void CThumbListSettings::MasksThumbnailModeChange(short mode) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ChangeMode(mChannelMode, mode, kChannelListCategory);
+    if (ChangeMode(mChannelMode, mode, kChannelListCategory))
+        Zantiq::Orvella::Palettes::ChannelThumbnailSizeSource() = GetMaskThumbnailSize();
 }
 
 namespace {
@@ -147,6 +150,12 @@ bool CMDMasksMenuToggleMediumThumbnailModeUpdate(CMDUpdateParams& p) { return Ch
 bool CMDMasksMenuToggleLargeThumbnailModeUpdate(CMDUpdateParams& p) { return ChannelModeUpdate<3>(p); }
 
 namespace Zantiq::Orvella::Palettes {
+
+DataBinding::DataSource<short>& ChannelThumbnailSizeSource() {
+    static DataBinding::DataSource<short> size("channels-thumbnail-size",
+                                               CThumbListSettings::GetThumbListSettings().GetMaskThumbnailSize(), false);
+    return size;
+}
 
 void AttachThumbnailSizeCommands() {
     const struct {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "databinding/data_source.h"
+
 struct CMDParams;
 struct CMDUpdateParams;
 
@@ -69,6 +71,9 @@ bool CMDMasksMenuToggleMediumThumbnailModeUpdate(CMDUpdateParams& params);
 bool CMDMasksMenuToggleLargeThumbnailModeUpdate(CMDUpdateParams& params);
 
 namespace Zantiq::Orvella::Palettes {
+// "channels-thumbnail-size": the channel list's thumbnail size in pixels,
+// for the list on screen.
+DataBinding::DataSource<short>& ChannelThumbnailSizeSource();
 // Binds the channel list menu's size items to the commands above.
 void AttachThumbnailSizeCommands();
 } // namespace Zantiq::Orvella::Palettes
