@@ -3,6 +3,7 @@
 #include "app/missing_services.h"
 #include "app/quit.h"
 #include "app/system_events.h"
+#include "palettes/change_flag.h"
 #include "picture/canvas.h"
 #include "resources/alerts.h"
 #include "rip/orvella_rip.h"
@@ -21,6 +22,7 @@ void idleStep(bool scriptStep) {
         tiles->SetDiskError(false);
     }
     if (canvas::GetCanvasMainBuffer() != nullptr) Missing<IEventTargets>().watercolourStep();
+    (void)Palettes::update_thumbnails();
 }
 
 } // namespace

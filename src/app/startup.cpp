@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "palettes/change_flag.h"
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
@@ -289,6 +290,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
         return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
     });
     if (!layers::composite_init() || !fileio::install_native_documents()) return false;
+    // Documents keep their thumbnails in the palettes' cache.
+    Palettes::InstallThumbnails();
     // Shapes in native documents open as document shapes.
     shapes::install_native_shapes();
     // Undo moves and re-bounds shapes through the shape walks.

@@ -18,7 +18,7 @@
 #include "layerops/layer_controls.h"
 #include "layerops/layer_enablers.h"
 #include "layerops/layer_operation.h"
-#include "layerops/layer_thumbnail.h"
+#include "layerops/layer_previews.h"
 #include "layerops/layer_picking.h"
 #include "layerops/layer_tokens.h"
 #include "layerops/merge_modes.h"
@@ -52,29 +52,30 @@ public:
     }
 };
 
-// The layer services the rows ask. A thumbnail is made afresh at every
-// request from the layer's pixels and kept until the next request for it.
+// The layer services the rows ask. The images belong to the document's
+// thumbnail cache, at the panel's thumbnail size.
 class RowServices final : public DataBinding::ILayerItemServices {
 public:
     int getCruiserType(cruiser* item) override { return GetCruiserType(item); }
     Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
-        auto* p = dynamic_cast<picture*>(item);
-        if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return nullptr;
-        auto& made = mThumbnails[item];
-        if (!made) made = std::make_unique<Utility::ImageBuffer>();
-        if (!make_layer_thumbnail(*p, *made)) return nullptr;
-        return made.get();
+        const int size = thumbnailSize();
+        return item != nullptr && size > 0 ? LayerPreviews::get().layerPreview(item, size) : nullptr;
     }
-    Utility::ImageBuffer* getLayerMaskPreview(cruiser*) override { return nullptr; }
+    Utility::ImageBuffer* getLayerMaskPreview(cruiser* item) override {
+        const int size = thumbnailSize();
+        return item != nullptr && item->mask != nullptr && size > 0 ? LayerPreviews::get().maskPreview(item, size)
+                                                                    : nullptr;
+    }
     bool isLayerMaskFocused(cruiser*) override { return false; }
     void setFocusedItem(cruiser*, bool) override {}
     bool isLayerMaskDisabled(cruiser* item) override { return item == nullptr || item->mask == nullptr; }
     bool isFloatingPicture(cruiser* item) override { return GetCruiserType(item) == 9; }
-    // A layer that leaves for good takes its thumbnail with it.
-    void forget(cruiser* item) { mThumbnails.erase(item); }
 
 private:
-    std::map<cruiser*, std::unique_ptr<Utility::ImageBuffer>> mThumbnails;
+    static int thumbnailSize() {
+        DataBinding::LayersDataSource* source = OrvellaLayersDataSource();
+        return source != nullptr ? int(source->GetThumbnailSize()) : 0;
+    }
 };
 
 // The script's view of the main canvas's layer tree for selecting by path.

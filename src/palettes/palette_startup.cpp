@@ -1,5 +1,6 @@
 #include "palettes/palette_startup.h"
 
+#include "palettes/change_flag.h"
 #include "palettes/channels_palette.h"
 #include "palettes/palette_visibility.h"
 #include "palettes/thumb_list_settings.h"
@@ -8,6 +9,8 @@ namespace Zantiq::Orvella::Palettes {
 
 // The order matters: panels bound later may read what earlier ones publish.
 void InitializePaletteDataSources() {
+    // The thumbnails' navigator sources, before the navigator binds to them.
+    InstallThumbnails();
     // The palettes' visibility sources and the Window menu's hide/show-panels item.
     (void)PaletteVisibility::instance();
     AttachPaletteVisibilityCommands();
@@ -26,6 +29,8 @@ void WritePaletteSettings() {
 void FinalizePalettes() {
     // The visibility from before hide-all is what the sources store.
     PaletteVisibility::instance()->finalize();
+    // The thumbnails' timers and navigator sources.
+    FinalizeThumbnails();
 }
 
 } // namespace Zantiq::Orvella::Palettes

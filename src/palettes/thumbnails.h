@@ -48,6 +48,8 @@ public:
     Zantiq::Orvella::Utility::ImageBuffer* Get(canvas* document, short size);
 
     CThumbnail* Retrieve(base_cruiser* owner, short size) const;
+    // The combined thumbnail at that size, or null; never creates.
+    CDocumentThumbnail* RetrieveCombined(short size) const;
     bool IsDirty(base_cruiser* owner, short size) const;
     // Stores the object under owner and size unless one is there already
     // (then the new one is deleted); answers whether it was stored.
@@ -130,6 +132,10 @@ DataBinding::DataSource<Utility::ImageBuffer*>& NavigatorPreviewSource();
 DataBinding::DataSource<Utility::Rect>& NavigatorPreviewRectSource();
 // Makes and registers both navigator sources (done on first use too).
 void InitializeThumbnailSources();
+// Stops the timer and lets both sources and the published image go.
+void FinalizeThumbnailSources();
+// An owner is being destroyed: every live cache drops what it keeps of it.
+void ForgetThumbnailOwner(const base_cruiser* owner);
 
 // Whether the navigator panel is open, shown and not collapsed; the image
 // is rendered only then. The default (no framework) answers open and shown.

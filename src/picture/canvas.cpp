@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "picture/clone_reference.h"
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/emap.h"
@@ -21,15 +22,22 @@
 canvas* canvas::main_buffer = nullptr;
 canvas* main_drawing_buffer = nullptr;
 
-CChangesBool& CChangesBool::operator=(bool value) {
+CChangesBool& CChangesBool::operator=(const bool& value) {
+    setChangeStatus(value, false);
+    return *this;
+}
+
+void CChangesBool::setSilently(bool value) { setChangeStatus(value, true); }
+
+void CChangesBool::setChangeStatus(bool value, bool silently) {
     const bool was = mValue;
     mValue = value;
-    if (mOwner) {
-        Neighbour<IDocumentParts>::get().thumbnails_changed(mOwner);
-        // The window's title marks unsaved changes.
-        if (was != value) mOwner->UpdateWindowTitle();
-    }
-    return *this;
+    if (!mOwner) return;
+    // The window's title marks unsaved changes.
+    if (was != value) mOwner->UpdateWindowTitle();
+    if (!value) return;
+    if (!silently && IsCloneReferenceCanvas(*mOwner)) (void)CloneSourceReferenceModifiedWarningDialog(*mOwner);
+    Neighbour<IDocumentParts>::get().thumbnails_changed(mOwner);
 }
 
 canvas::canvas(bool colour_managed) : changes(this) {

@@ -39,12 +39,16 @@ class DocWindow;
 class EditArea;
 }
 
-// The document's modified flag; a new value marks the document's layer
-// caches and thumbnails out of date.
+// The document's modified flag. Raising it (true) marks the document's
+// layer caches and thumbnails out of date and warns once when the document
+// is a clone source's reference; lowering it only stores the value.
 class CChangesBool {
 public:
     explicit CChangesBool(canvas* owner) : mOwner(owner) {}
-    CChangesBool& operator=(bool value);
+    CChangesBool& operator=(const bool& value);
+    // The same without the clone-reference warning.
+    void setSilently(bool value);
+    void setChangeStatus(bool value, bool silently);
     operator bool() const { return mValue; }
 
 private:

@@ -9,6 +9,8 @@ base_cruiser::base_cruiser() {
     link.item = this;
 }
 
+base_cruiser::~base_cruiser() { Registered<ICruiserLifetime>::get().destroyed(this); }
+
 cruiser::cruiser() : uid(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str()) {}
 
 cruiser_group::cruiser_group() { initqueue(&children); }

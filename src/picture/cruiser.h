@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
@@ -43,10 +44,19 @@ struct cruiser_link : queue {
     base_cruiser* item;
 };
 
+// Told of every object of this family as it is destroyed, so that what other
+// areas keep by its address (thumbnail caches) goes with it. The default
+// does nothing.
+class ICruiserLifetime {
+public:
+    virtual ~ICruiserLifetime() = default;
+    virtual void destroyed(const base_cruiser*) {}
+};
+
 class base_cruiser {
 public:
     base_cruiser();
-    virtual ~base_cruiser() = default;
+    virtual ~base_cruiser();
     base_cruiser(const base_cruiser&) = delete;
     base_cruiser& operator=(const base_cruiser&) = delete;
 

@@ -25,6 +25,7 @@
 #include "tools/draw_point_processor.h"
 #include "tools/multi_stroke_buddy.h"
 #include "tools/dropper_tool.h"
+#include "tools/tool_thumbnails.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -364,6 +365,7 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         if (clonesFromSource() && g_clone_control()->clone_max == 1 && g_clone_control()->clone_awaiting > 0)
             CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
+        ToolThumbnails::get().strokeBegan();
         break;
     }
     busy = true;

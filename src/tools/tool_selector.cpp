@@ -15,6 +15,7 @@
 #include "tools/selection_tools.h"
 #include "tools/pen_tool.h"
 #include "tools/shape_tool.h"
+#include "tools/tool_thumbnails.h"
 #include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -123,6 +124,7 @@ bool CToolSelector::CheckToolReplacement(const DocEvent& event) {
 void CToolSelector::OnMouseDown(const DocEvent& event) {
     const Dispatch dispatch(*this);
     if (!current_ || current_->busy) return;
+    ToolThumbnails::get().mouseDown();
     current_->OnMouseDown(event);
     tracking = current_ && current_->busy;
 }
@@ -130,6 +132,7 @@ void CToolSelector::OnMouseDown(const DocEvent& event) {
 void CToolSelector::OnReplacementMouseDown(const DocEvent& event) {
     const Dispatch dispatch(*this);
     if (!current_ || current_->busy) return;
+    ToolThumbnails::get().mouseDown();
     current_->OnReplacementMouseDown(event);
     tracking = current_->busy;
 }
@@ -155,6 +158,7 @@ void CToolSelector::OnMouseUp(const DocEvent& event) {
     if (CDropperTool::droppering) CDropperTool::dropper_up(event, DropperColors::get().MultiColorLoading());
     current_->OnMouseUp(event);
     current_->busy = false;
+    ToolThumbnails::get().mouseUp();
 }
 
 void CToolSelector::OnReplacementMouseUp(const DocEvent& event) {
@@ -162,6 +166,7 @@ void CToolSelector::OnReplacementMouseUp(const DocEvent& event) {
     if (!current_) return;
     current_->OnReplacementMouseUp(event);
     current_->busy = false;
+    ToolThumbnails::get().mouseUp();
 }
 
 void CToolSelector::StartReplacementDrag(int operation, void* item) {

@@ -1,0 +1,25 @@
+// Where the layers panel's rows take their images from: the document's
+// thumbnail cache, which the palettes register. The default has no images.
+#pragma once
+
+#include "platform/core/registered.h"
+
+class cruiser;
+
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
+namespace Zantiq::Orvella::LayerOperations {
+
+class ILayerPreviews {
+public:
+    virtual ~ILayerPreviews() = default;
+    // The image of the layer, or of its layer mask, at that size (pixels of
+    // the longer side); owned by the cache, or null.
+    virtual Utility::ImageBuffer* layerPreview(cruiser*, int /*size*/) { return nullptr; }
+    virtual Utility::ImageBuffer* maskPreview(cruiser*, int /*size*/) { return nullptr; }
+};
+using LayerPreviews = Registered<ILayerPreviews>;
+
+} // namespace Zantiq::Orvella::LayerOperations

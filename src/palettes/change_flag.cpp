@@ -1,0 +1,225 @@
+// The thumbnails' side of the change flag and the registration of the
+// thumbnail cache with the areas below the palettes.
+#include "palettes/change_flag.h"
+
+#include <memory>
+#include <set>
+
+#include "commands/update_dispatch.h"
+#include "layerops/layer_previews.h"
+#include "layers/layer_tree.h"
+#include "masks/channel_list.h"
+#include "palettes/thumbnail.h"
+#include "palettes/thumbnails.h"
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "picture/document_parts_neighbour.h"
+#include "platform/core/main_thread.h"
+#include "platform/timer/run_loop.h"
+#include "tools/tool_thumbnails.h"
+
+namespace Zantiq::Orvella::Palettes {
+
+namespace {
+
+// Update categories the idle step refreshes after a change.
+constexpr short kLayerControlsCategory = 193;
+constexpr short kChannelControlsCategory = 223;
+constexpr short kDocumentInfoCategory = 360;
+// While the mouse is held the idle step looks again this often.
+constexpr double kIdleRetrySeconds = 0.1;
+
+// Forwards everything but the thumbnails to what was registered before.
+class ThumbnailDocumentParts final : public IDocumentParts {
+public:
+    IDocumentParts* before = nullptr;
+    IDocumentParts& next() {
+        static IDocumentParts none;
+        return before ? *before : none;
+    }
+
+    CThumbnails* CreateThumbnailContainer() override { return CThumbnails::CreateThumbnailContainer(); }
+    void delete_thumbnails(CThumbnails* cache) override { delete cache; }
+    void thumbnails_changed(canvas* c) override { RaiseChangeFlag(c); }
+    void empty_thumbnails(CThumbnails* cache) override {
+        if (cache) cache->Empty();
+        CThumbnails::UpdateThumbnailUI();
+    }
+
+    ICMDocument* createNewCMDocument() override { return next().createNewCMDocument(); }
+    void delete_cm_document(ICMDocument* d) override { next().delete_cm_document(d); }
+    autopaint_settings* CreateAutoPaintingSettings() override { return next().CreateAutoPaintingSettings(); }
+    void delete_autopaint_settings(autopaint_settings* s) override { next().delete_autopaint_settings(s); }
+    OrvlFileType* new_file_type() override { return next().new_file_type(); }
+    void delete_file_type(OrvlFileType* t) override { next().delete_file_type(t); }
+    void destroy_crop_info(canvas* c) override { next().destroy_crop_info(c); }
+    void free_mosaic(canvas* c) override { next().free_mosaic(c); }
+    Content::Paper* copy_paper(Content::Paper* into, const Content::Paper& from) override {
+        return next().copy_paper(into, from);
+    }
+    void delete_paper(Content::Paper* p) override { next().delete_paper(p); }
+    std::wstring paper_id(const Content::Paper& p) override { return next().paper_id(p); }
+    std::wstring flow_map_id(const Content::FlowMap& f) override { return next().flow_map_id(f); }
+    int write_RIFF(std::ostream* s, canvas* c, bool a, bool b) override { return next().write_RIFF(s, c, a, b); }
+    canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
+    canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
+    void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
+    void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
+};
+
+// A press holds the refresh off; the release asks for one.
+class ThumbnailToolHooks final : public Tools::IToolThumbnails {
+public:
+    bool held = false;
+    bool wasTracking = false;
+    void mouseDown() override {
+        held = true;
+        CThumbnailUpdateTimer::instance()->BlockUpdates();
+    }
+    void mouseUp() override {
+        held = false;
+        CThumbnails::UpdateThumbnailUI();
+    }
+    void strokeBegan() override { wasTracking = true; }
+};
+
+// The rows' images from the active document's cache.
+class CachedLayerPreviews final : public LayerOperations::ILayerPreviews {
+public:
+    Utility::ImageBuffer* layerPreview(cruiser* layer, int size) override {
+        CThumbnails* cache = activeCache();
+        return cache && size <= 0x7FFF ? cache->Get(layer, short(size)) : nullptr;
+    }
+    Utility::ImageBuffer* maskPreview(cruiser* layer, int size) override {
+        CThumbnails* cache = activeCache();
+        return cache && layer && layer->mask && size <= 0x7FFF ? cache->Get(layer->mask, short(size)) : nullptr;
+    }
+
+private:
+    static CThumbnails* activeCache() {
+        canvas* main = canvas::GetCanvasMainBuffer();
+        return main ? main->thumbnails : nullptr;
+    }
+};
+
+// A destroyed owner leaves nothing behind in any cache; then whatever was
+// told before hears of it too.
+class ForgetDestroyedOwners final : public ICruiserLifetime {
+public:
+    ICruiserLifetime* before = nullptr;
+    void destroyed(const base_cruiser* owner) override {
+        ForgetThumbnailOwner(owner);
+        if (before) before->destroyed(owner);
+    }
+};
+
+struct Installed {
+    ThumbnailDocumentParts parts;
+    ThumbnailToolHooks tools;
+    CachedLayerPreviews previews;
+    ForgetDestroyedOwners lifetime;
+    Tools::IToolThumbnails* toolsBefore = nullptr;
+    LayerOperations::ILayerPreviews* previewsBefore = nullptr;
+    bool mainLoopChange = false;
+    std::shared_ptr<Platform::RunLoopTimer> idle;
+};
+
+// Never destroyed: owners destroyed at exit still reach the lifetime hook.
+Installed*& installed() {
+    static Installed* slot = nullptr;
+    return slot;
+}
+
+// The idle step runs once the loop is idle after a change, and again while
+// a tool holds the mouse.
+void ScheduleIdleStep(double delay) {
+    Installed* state = installed();
+    if (state == nullptr || (state->idle && state->idle->isValid())) return;
+    state->idle = Platform::RunLoop::current().scheduleTimer(delay, false, [] {
+        Installed* now = installed();
+        if (now == nullptr) return;
+        now->idle.reset();
+        if (now->mainLoopChange && !update_thumbnails()) ScheduleIdleStep(kIdleRetrySeconds);
+    });
+}
+
+} // namespace
+
+void RaiseChangeFlag(canvas* c) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (c == nullptr) return;
+    if (Installed* state = installed()) {
+        state->mainLoopChange = true;
+        ScheduleIdleStep(0.0);
+    }
+    CThumbnails* cache = c->thumbnails;
+    if (cache == nullptr) return;
+    cache->DirtyCombined();
+    if (mask_entry* entry = c->current_mask;
+        entry != nullptr && entry->mask != nullptr &&
+        (entry->type == mask_channel || entry->type == mask_layer_channel || entry->type == mask_layer_mask)) {
+        cache->Dirty(entry->mask);
+        return;
+    }
+    // Each touched layer once, however it is reached.
+    std::set<cruiser*> collected;
+    if (c->selected_cruiser == nullptr)
+        cache->Dirty(c);
+    else
+        collected.insert(c->selected_cruiser);
+    layers::for_all_selected_floaters_on_canvas(c, [&collected](cruiser* item) {
+        if (item) collected.insert(item);
+    });
+    for (cruiser* item : collected) {
+        item->cache_dirty = true;
+        cache->Dirty(item);
+    }
+}
+
+bool MainLoopChange() { return installed() && installed()->mainLoopChange; }
+bool WasTracking() { return installed() && installed()->tools.wasTracking; }
+void NoteStrokeBegan() {
+    if (installed()) installed()->tools.wasTracking = true;
+}
+bool MouseHeld() { return installed() && installed()->tools.held; }
+
+bool update_thumbnails() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Installed* state = installed();
+    if (state == nullptr || !state->mainLoopChange || state->tools.held) return false;
+    if (!state->tools.wasTracking) {
+        ::update_void_dispatcher(kLayerControlsCategory, false);
+        ::update_void_dispatcher(kChannelControlsCategory, false);
+        // TODO(channels): reload the channels panel for the current edit area's canvas.
+    }
+    ::update_void_dispatcher(kDocumentInfoCategory, false);
+    CThumbnails::UpdateThumbnailUI();
+    state->mainLoopChange = false;
+    state->tools.wasTracking = false;
+    return true;
+}
+
+void InstallThumbnails() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    InitializeThumbnailSources();
+    if (installed()) return;
+    auto* state = new Installed;
+    installed() = state;
+    state->parts.before = Registered<IDocumentParts>::set(&state->parts);
+    state->toolsBefore = Tools::ToolThumbnails::set(&state->tools);
+    state->previewsBefore = LayerOperations::LayerPreviews::set(&state->previews);
+    state->lifetime.before = Registered<ICruiserLifetime>::set(&state->lifetime);
+}
+
+void FinalizeThumbnails() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    FinalizeThumbnailSources();
+    Installed* state = installed();
+    if (state == nullptr) return;
+    if (state->idle) state->idle->invalidate();
+    state->idle.reset();
+    state->mainLoopChange = false;
+    state->tools.held = state->tools.wasTracking = false;
+}
+
+} // namespace Zantiq::Orvella::Palettes

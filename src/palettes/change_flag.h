@@ -1,0 +1,38 @@
+// The thumbnails' side of a document's change flag: raising it marks the
+// touched thumbnails dirty and tells the main loop, whose idle step asks for
+// the deferred refresh; and the start-up that registers the thumbnail cache
+// with the picture model, the tools and the layers panel's rows.
+#pragma once
+
+class canvas;
+
+namespace Zantiq::Orvella::Palettes {
+
+// A raised flag of the document: its combined thumbnail and the thumbnails
+// (and layer caches) of exactly the layers, or the mask, that the change can
+// have touched go dirty; the main loop hears of a change.
+void RaiseChangeFlag(canvas* document);
+
+// Some document's flag was raised since the idle step last ran.
+bool MainLoopChange();
+// A brush stroke began since then.
+bool WasTracking();
+void NoteStrokeBegan();
+// Whether a tool holds the mouse down.
+bool MouseHeld();
+
+// The main loop's idle step for thumbnails: while a change waits and the
+// mouse is up, refreshes the panels that follow the document (not after a
+// stroke), asks for the deferred thumbnail refresh and clears both flags.
+// Answers whether it did so.
+bool update_thumbnails();
+
+// Registers, once for the process, the cache as the documents' thumbnails,
+// the tools' mouse hooks, the layers panel's image source and the forgetting
+// of destroyed owners (the registrations made before answer the calls that
+// are not ours), and makes the navigator sources.
+void InstallThumbnails();
+// Stops the timers, lets the navigator sources go and clears the flags.
+void FinalizeThumbnails();
+
+} // namespace Zantiq::Orvella::Palettes

@@ -1,0 +1,251 @@
+// How each kind of thumbnail renders: nearest-neighbour sampling of the
+// document's rows and columns, the checkerboard behind layers, and the row
+// composite of each kind.
+#include "palettes/thumbnail.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "layers/layers_model.h"
+#include "layers/row_composite.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/color_engine.h"
+#include "picture/display_services.h"
+#include "picture/layers_neighbour.h"
+#include "platform/core/main_thread.h"
+#include "platform/image/image_buffer.h"
+#include "resources/alerts.h"
+#include "utility/fixed.h"
+
+using Zantiq::Orvella::Utility::ImageBuffer;
+
+namespace {
+
+constexpr uint32_t kCheckerLight = 0xCCCCCCu;
+constexpr uint32_t kCheckerWhite = 0xFFFFFFu;
+
+layers::RowCompositor* Rows() {
+    layers::LayersModel* model = layers::installed_model();
+    return model != nullptr && model->rows().ready() ? &model->rows() : nullptr;
+}
+
+// The span [x0, x0 + count) clipped to [left, right); false when empty.
+bool Clip(int x0, int count, int left, int right, int& from, int& to) {
+    from = std::max(x0, left);
+    to = std::min(x0 + count, right);
+    return from < to;
+}
+
+// Lays `src` (transparency in the top byte) over `dst` at full opacity with
+// the normal method; the destination keeps its own top byte where the source
+// covers nothing.
+void OverNormal(uint32_t* dst, const uint32_t* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = src[i];
+        const uint32_t a = 255u - (s >> 24);
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[i] = s & 0x00FFFFFFu;
+            continue;
+        }
+        const uint32_t d = dst[i];
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const uint32_t sc = (s >> shift) & 0xFFu, dc = (d >> shift) & 0xFFu;
+            out |= ((sc * a + dc * (255u - a) + 127u) / 255u) << shift;
+        }
+        const uint32_t dt = d >> 24;
+        out |= (dt * (255u - a) / 255u) << 24;
+        dst[i] = out;
+    }
+}
+
+// Mask bytes as grey words.
+void GreyWords(const uint8_t* values, uint32_t* line, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = values[i];
+        line[i] = v | v << 8 | v << 16 | 0xFF000000u;
+    }
+}
+
+} // namespace
+
+CThumbnail::CThumbnail() : mImage(std::make_shared<ImageBuffer>()) {}
+
+CThumbnail::~CThumbnail() = default;
+
+ImageBuffer* CThumbnail::Get(short size, canvas* document) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (mImage->pixels != nullptr && mRenderedSize == size) return mImage.get();
+    mImage->releaseMemory();
+    if (document == nullptr) return nullptr;
+    const int W = document->width, H = document->height;
+    if (size <= 0 || W <= 0 || H <= 0) return nullptr;
+    const double m = std::min(double(size) / double(H), double(size) / double(W));
+    if (m <= 0) return nullptr;
+    const int rows = trueround(double(H) * m), columns = trueround(double(W) * m);
+    const double step = 1.0 / m;
+    const unsigned long bytes = (unsigned long)(W + rows * columns) * 4ul;
+    std::vector<uint32_t> output, line;
+    void* room = ImageBuffer::malloc_checked(bytes);
+    if (room == nullptr) {
+        stop_alert(kOutOfMemoryAlert);
+        return nullptr;
+    }
+    ::free(room);
+    try {
+        output.assign(size_t(rows) * size_t(columns), 0u);
+        line.assign(size_t(W), 0u);
+    } catch (const std::bad_alloc&) {
+        stop_alert(kOutOfMemoryAlert);
+        return nullptr;
+    }
+    double y = 0.0;
+    for (int i = 0; i < rows; ++i, y += step) {
+        const int documentRow = std::min(H - 1, int(trueround(y)));
+        SetCheckerPixels(i, columns, W, step, line.data());
+        CompositeLine(documentRow, 0, W, line.data());
+        uint32_t* out = output.data() + size_t(i) * size_t(columns);
+        double position = 0.0;
+        for (int x = 0; x < columns; ++x, position += step)
+            out[x] = line[size_t(std::min(W - 1, int(trueround(position))))] | 0xFF000000u;
+    }
+    mImage->fromRawPixels((unsigned long)columns, (unsigned long)rows, output.data(), 0u);
+    mRenderedSize = size;
+    if (mImage->pixels != nullptr && document->cm_document != nullptr && document->cm_document->enabled())
+        if (ICMTransform* transform = document->cm_document->getCurrentTransform(-1))
+            CMSManager::instance()->ApplyTransform(transform, mImage->pixels, size_t(mImage->width) * 4u,
+                                                   int(mImage->height));
+    return mImage.get();
+}
+
+void CThumbnail::SetCheckerPixels(int row, int count, int width, double step, uint32_t* line) {
+    double position = 0.0;
+    for (int x = 0; x < count; ++x, position += step) {
+        const int column = std::min(width - 1, int(trueround(position)));
+        line[column] = ((row / 4) + (x / 4)) % 2 != 0 ? kCheckerWhite : kCheckerLight;
+    }
+}
+
+void CDocumentThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
+    if (mCanvas == nullptr) return;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    model.composite_start();
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, layers::kMaxSpan);
+        if (!model.pb_get_composited(mCanvas, row, x0 + done, n, line + done))
+            std::fill(line + done, line + done + n, 0xFFFFFFFFu);
+        done += n;
+    }
+}
+
+void CCanvasThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
+    layers::RowCompositor* rows = Rows();
+    if (mCanvas == nullptr || rows == nullptr) return;
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, layers::kMaxSpan);
+        if (!rows->get_wet_combined(mCanvas, row, x0 + done, n, line + done))
+            std::fill(line + done, line + done + n, 0xFFFFFFFFu);
+        done += n;
+    }
+}
+
+void CUserMaskThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
+    std::fill(line + x0, line + x0 + count, 0xFF000000u);
+    if (mMask == nullptr || !mMask->database.valid()) return;
+    std::vector<uint8_t> values(size_t(count), 0);
+    if (mMask->database->pb_get_mask_packed(short(row), short(x0), short(count), values.data(), false) !=
+        PixelStatus::done)
+        return;
+    GreyWords(values.data(), line + x0, count);
+}
+
+void CLayerMaskThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
+    std::fill(line + x0, line + x0 + count, 0xFF000000u);
+    if (mMask == nullptr || !mMask->database.valid()) return;
+    const Rect full = mMask->GetFullRect();
+    if (row < full.top || row >= full.bottom) return;
+    int from = 0, to = 0;
+    if (!Clip(x0, count, full.left, full.right, from, to)) return;
+    std::vector<uint8_t> values(size_t(to - from), 0);
+    if (mMask->database->pb_get_mask_packed(short(row - full.top), short(from - full.left), short(to - from),
+                                            values.data(), false) != PixelStatus::done)
+        return;
+    GreyWords(values.data(), line + from, to - from);
+}
+
+void CLayerThumbnailBase::CompositeLine(int row, int x0, int count, uint32_t* line) {
+    if (mLayer == nullptr) return;
+    const Rect& b = mLayer->bounds;
+    if (row < b.top || row >= b.bottom) return;
+    int from = 0, to = 0;
+    if (!Clip(x0, count, b.left, b.right, from, to)) return;
+    CombineLayerData(row, x0, count, row - mLayer->v, from - mLayer->h, to - from, from - x0, line);
+}
+
+void CLayerThumbnail::CombineLayerData(int, int, int, int layerRow, int layerColumn, int length, int offset,
+                                       uint32_t* line) {
+    auto* p = dynamic_cast<picture*>(mLayer);
+    layers::RowCompositor* rows = Rows();
+    if (p == nullptr || rows == nullptr || !p->pixel_db.valid()) return;
+    std::vector<uint32_t> span(size_t(length), 0xFF000000u);
+    for (int done = 0; done < length;) {
+        const int n = std::min(length - done, layers::kMaxSpan);
+        if (!rows->get_wet_combined(p, layerRow, layerColumn + done, n, span.data() + done)) return;
+        done += n;
+    }
+    OverNormal(line + offset, span.data(), length);
+}
+
+void CTextThumbnail::CombineLayerData(int row, int x0, int count, int, int, int length, int offset,
+                                      uint32_t* line) {
+    auto* t = dynamic_cast<text_cruiser*>(mLayer);
+    if (t == nullptr || t->text == nullptr) return;
+    (void)x0;
+    (void)count;
+    // The text draws into a one-row buffer whose pixel 0 is the span's first
+    // document column.
+    const int first = x0 + offset;
+    COffsetAffine2D map;
+    map.Translate(CFixedVector2(-first * 65536, -row * 65536));
+    const Rect all{0, 0, 1, int16_t(length)};
+    Neighbour<ICanvasDisplay>::get().render_text(t->text, map, line + offset, 1, length, all);
+}
+
+void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int length, int offset, uint32_t* line) {
+    auto* s = dynamic_cast<shape*>(mLayer);
+    if (s == nullptr) return;
+    const int first = x0 + offset;
+    ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
+    layers::RowCompositor* rows = Rows();
+    // A rendered fill or stroke layer is laid over as it is; otherwise the
+    // vector is drawn, at full opacity for the duration.
+    for (const bool stroke : {false, true}) {
+        layer* rendered = stroke ? s->stroke_layer : s->fill_layer;
+        if (rendered != nullptr && rows != nullptr && rendered->pixel_db.valid()) {
+            std::vector<uint32_t> span(size_t(length), 0xFF000000u);
+            const int r = row - rendered->v, c = first - rendered->h;
+            if (r >= 0 && r < rendered->height) {
+                const int from = std::max(c, 0), to = std::min(c + length, int(rendered->width));
+                if (from < to &&
+                    rendered->pixel_db->pb_get(short(r), short(from), short(to - from), span.data() + (from - c)) ==
+                        PixelStatus::done)
+                    OverNormal(line + offset, span.data(), length);
+            }
+            continue;
+        }
+        if (!(s->flags & (stroke ? kCruiserHasStroke : kCruiserHasFill))) continue;
+        COffsetAffine2D map;
+        map.Translate(CFixedVector2(-first * 65536, -row * 65536));
+        const Rect all{0, 0, 1, int16_t(length)};
+        const int16_t opacity = s->fill_opacity;
+        s->fill_opacity = -1;
+        display.screen_render_shape(s, map, line + offset, 1, length, all, stroke);
+        s->fill_opacity = opacity;
+    }
+}
+
+canvas* CDocumentThumbnail::GetCanvasPreview(short, canvas*) {
+    return nullptr;
+}
