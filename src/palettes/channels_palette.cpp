@@ -111,7 +111,9 @@ Utility::ImageBuffer* ChannelItem::getIcon(unsigned long size) {
     if (c == nullptr || c->thumbnails == nullptr) return nullptr;
     const short side = short(std::min<unsigned long>(size, std::numeric_limits<short>::max()));
     mask_entry* e = entry();
-    if (e != nullptr && e->mask != nullptr) {
+    // A row whose entry went shows no icon.
+    if (e == nullptr) return nullptr;
+    if (e->mask != nullptr) {
         if (e->type == mask_layer_mask) return c->thumbnails->Get(static_cast<layer_mask*>(e->mask), side);
         return c->thumbnails->Get(e->mask, side);
     }

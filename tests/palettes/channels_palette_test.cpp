@@ -9,7 +9,9 @@
 #include "document/edit_area.h"
 #include "masks/channel_view.h"
 #include "palettes/channels_palette.h"
+#include "palettes/change_flag.h"
 #include "palettes/thumbnails.h"
+#include "platform/image/image_buffer.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ class ChannelsPaletteTest : public channels_test::ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
+        Zantiq::Orvella::Palettes::InstallThumbnails();
         Zantiq::Orvella::InstallChannelsPalette();
         panel = ChannelsPalette::instance();
         panel->PropertyChanged()->registerForEvent(&heard);
@@ -53,6 +56,7 @@ protected:
             dispose_picture(l);
         }
         ChannelsTest::TearDown();
+        Zantiq::Orvella::Palettes::FinalizeThumbnails();
     }
     // A document with two canvas channels, current in an edit area; the
     // panel shows it.
@@ -217,14 +221,25 @@ TEST_F(ChannelsPaletteTest, ARowNeverReachesARemovedEntry) {
     EXPECT_EQ(sea->getName(), L"");
 }
 
-// The icon notification with any index is one "icon"; without a thumbnail
-// cache there is no icon.
+// The icon notification with any index is one "icon". Icons come from the
+// document's cache at the size asked: a channel's own image, the whole
+// document for the composite; none without a cache.
 TEST_F(ChannelsPaletteTest, IconsComeFromTheDocumentsCache) {
-    Shown();
+    canvas* c = Shown();
     heard.names.clear();
     panel->iconNeedsUpdate(7);
     EXPECT_EQ(heard.names, (std::vector<std::string>{"icon"}));
+    CThumbnails* cache = c->thumbnails;
+    c->thumbnails = nullptr;
     EXPECT_EQ(panel->itemAt(0)->getIcon(32), nullptr);
+    c->thumbnails = cache != nullptr ? cache : CThumbnails::CreateThumbnailContainer();
+    Zantiq::Orvella::Utility::ImageBuffer* whole = panel->itemAt(0)->getIcon(32);
+    Zantiq::Orvella::Utility::ImageBuffer* sky = panel->itemAt(1)->getIcon(32);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(whole, c->thumbnails->Get(c, 32));
+    EXPECT_EQ(sky, c->thumbnails->Get(Entries(c)[1]->mask, 32));
+    EXPECT_NE(sky, whole);
 }
 
 } // namespace
