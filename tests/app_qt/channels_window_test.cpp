@@ -4,12 +4,14 @@
 // menu's hide/show-panels item with the palettes' visibility sources.
 #include "window_fixture.h"
 
+#include "commands/command_table.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"
 #include "ui/channels_list.h"
 
+#include <QHeaderView>
 #include <QTreeWidgetItem>
 
 namespace {
