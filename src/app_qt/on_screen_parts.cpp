@@ -35,6 +35,7 @@
 #include "masks/colour_select_dialog.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
+#include "palettes/channels_palette.h"
 #include "picture/canvas.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
@@ -87,6 +88,8 @@ void placeDocumentWindow(QWidget* window, canvas&) {
 void showLayersOf(canvas* document) {
     LayerOperations::Initialize rebuild(document);
     LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+    // The channels panel follows the document that became current.
+    ChannelsPalette::instance()->reload(document);
 }
 
 // Every document the shell opens gets a window on screen; closing the shell's

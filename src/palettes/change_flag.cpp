@@ -6,9 +6,11 @@
 #include <set>
 
 #include "commands/update_dispatch.h"
+#include "document/edit_area.h"
 #include "layerops/layer_previews.h"
 #include "layers/layer_tree.h"
 #include "masks/channel_list.h"
+#include "palettes/channels_palette.h"
 #include "palettes/thumbnail.h"
 #include "palettes/thumbnails.h"
 #include "picture/canvas.h"
@@ -203,7 +205,8 @@ bool update_thumbnails() {
     if (!state->tools.wasTracking) {
         ::update_void_dispatcher(kLayerControlsCategory, false);
         ::update_void_dispatcher(kChannelControlsCategory, false);
-        // TODO(channels): reload the channels panel for the current edit area's canvas.
+        if (Document::EditArea* area = Document::EditArea::GetCurrent())
+            ChannelsPalette::instance()->reload(area->GetCanvas());
     }
     ::update_void_dispatcher(kDocumentInfoCategory, false);
     CThumbnails::UpdateThumbnailUI();

@@ -8,6 +8,7 @@
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
 #include "masks/channel_list.h"
+#include "palettes/channels_palette.h"
 #include "palettes/thumbnail.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
@@ -297,7 +298,8 @@ bool CThumbnails::UpdateThumbnailUINow() {
         }
         worked = true;
     }
-    // TODO(channels): ChannelsPalette::instance()->iconNeedsUpdate(0) once the channels panel is in.
+    // The channels panel reads its icons again.
+    Zantiq::Orvella::ChannelsPalette::instance()->iconNeedsUpdate(0);
     state.needUpdates = worked;
     return worked;
 }
