@@ -43,6 +43,7 @@ public:
     CThumbnails* CreateThumbnailContainer() override { return CThumbnails::CreateThumbnailContainer(); }
     void delete_thumbnails(CThumbnails* cache) override { delete cache; }
     void thumbnails_changed(canvas* c) override { RaiseChangeFlag(c); }
+    canvas* GetCanvasPreview(short size, canvas* c) override { return CDocumentThumbnail::GetCanvasPreview(size, c); }
     // Undo, redo and flips: every image goes, and the layers panel hears of
     // every row of the active document in the passes that follow.
     void empty_thumbnails(CThumbnails* cache) override {
@@ -71,7 +72,6 @@ public:
     std::wstring flow_map_id(const Content::FlowMap& f) override { return next().flow_map_id(f); }
     int write_RIFF(std::ostream* s, canvas* c, bool a, bool b) override { return next().write_RIFF(s, c, a, b); }
     canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
-    canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
     void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
     void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
 };
