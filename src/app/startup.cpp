@@ -61,6 +61,7 @@
 #include "app/system_events.h"
 #include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
+#include "palettes/palette_visibility.h"
 #include "app/workspace_binding.h"
 #include "brush/engine/brush_engine.h"
 #include "commands/update_dispatch.h"
@@ -250,7 +251,24 @@ void RegisterWorkspaceStartupHost() {
 
 } // namespace
 
+namespace {
+// Batches of palette changes show as one through the framework's animation hold.
+class FrameworkPaletteAnimation : public Zantiq::Orvella::Palettes::IPaletteAnimation {
+public:
+    void begin() override { hold(true); }
+    void end() override { hold(false); }
+
+private:
+    static void hold(bool on) {
+        if (Zantiq::Orvella::App::UXBridge::sInstance != nullptr)
+            Zantiq::Orvella::App::Gantry<Zantiq::Orvella::Framework::IAnimation>()->hold(on);
+    }
+};
+} // namespace
+
 void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
+    static FrameworkPaletteAnimation animation;
+    Palettes::PaletteAnimation::set(&animation);
     Palettes::InitializePaletteDataSources();
 }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }

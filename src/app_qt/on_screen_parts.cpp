@@ -36,10 +36,10 @@
 #include "masks/colour_select_dialog.h"
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
+#include "palettes/channels_palette.h"
 #include "picture/canvas.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
-#include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 #include "wet/wet_services.h"
@@ -89,6 +89,8 @@ void placeDocumentWindow(QWidget* window, canvas&) {
 void showLayersOf(canvas* document) {
     LayerOperations::Initialize rebuild(document);
     LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+    // The channels panel follows the document that became current.
+    ChannelsPalette::instance()->reload(document);
 }
 
 // Every document the shell opens gets a window on screen; closing the shell's
@@ -245,25 +247,6 @@ public:
     bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
 };
 
-// The layers panel's thumbnails follow the pixels of the document it lists:
-// every redraw after a change of pixels asks the panel for a refresh, which
-// it coalesces. The panel is looked up again only once it has gone.
-class ThumbnailFollower {
-public:
-    void pixelsChanged(canvas* document) {
-        if (document == nullptr || document != canvas::GetCanvasMainBuffer()) return;
-        if (mPanel.isNull()) {
-            UI::QtUserExperience* framework = UI::CurrentFramework();
-            if (framework == nullptr) return;
-            mPanel = framework->mainWindow().findChild<UI::LayersPanel*>();
-        }
-        if (!mPanel.isNull()) mPanel->pixelsChanged();
-    }
-
-private:
-    QPointer<UI::LayersPanel> mPanel;
-};
-
 // The framework on screen: the Qt main window, palettes and dialogs.
 class OnScreenFramework : public IUserExperienceEntry {
 public:
@@ -274,17 +257,12 @@ public:
     bool Installed() const override { return true; }
 };
 
-// A context click opens the current tool's menu; a change of pixels reaches
-// the layers panel's thumbnails.
+// A context click opens the current tool's menu.
 class OnScreenEditAreaHost : public Document::QtUi::IEditAreaHost {
 public:
     void ContextClick(const Document::DocEvent& event) override {
         if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
     }
-    void PixelsChanged(canvas* document) override { mThumbnails.pixelsChanged(document); }
-
-private:
-    ThumbnailFollower mThumbnails;
 };
 
 // The system colour picker on screen: Qt's colour dialog over the active

@@ -117,7 +117,6 @@ void EditArea::drawPicture(Rect* pictureRect, bool) {
                 Zantiq::Neutral::CNRect(float(r.x()), float(r.y()), float(r.width()), float(r.height())));
         mPending += r;
     }
-    if (!g_bItsJustAPaint) EditAreaHost::get().PixelsChanged(GetCanvas());
     forceDrawIfNeeded();
 }
 

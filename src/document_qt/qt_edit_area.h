@@ -21,15 +21,11 @@ class QScrollBar;
 namespace Zantiq::Orvella::Document::QtUi {
 
 // What an edit area on screen tells the program above it: a context click
-// (the tool's menu) and a redraw that follows a change of the document's
-// pixels (a stroke's dabs, an undo, a fill) rather than only repainting the
-// window, so that the program's other views of the document follow it. By
-// default neither goes anywhere.
+// (the tool's menu). By default it goes nowhere.
 class IEditAreaHost {
 public:
     virtual ~IEditAreaHost() = default;
     virtual void ContextClick(const DocEvent&) {}
-    virtual void PixelsChanged(canvas*) {}
 };
 using EditAreaHost = Registered<IEditAreaHost>;
 

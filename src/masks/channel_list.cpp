@@ -212,6 +212,7 @@ void delete_mask(canvas* c, mask_entry* entry) {
             c->current_mask = nullptr;
     }
     remqueue(&entry->link);
+    ChannelsPanel::get().entry_removed(entry);
     delete entry;
 }
 
@@ -397,6 +398,7 @@ void dispose_mask_params(picture* p) {
         while (!emptyqueue(&c->channels)) {
             mask_entry* last = mask_entry::FromLink(c->channels.prev);
             remqueue(&last->link);
+            ChannelsPanel::get().entry_removed(last);
             delete last;
         }
         initqueue(&c->channels);

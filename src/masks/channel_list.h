@@ -107,6 +107,21 @@ struct mask_entry : base_cruiser {
 // The most channels one picture holds.
 inline constexpr int kMaxUserMasks = 32;
 
+// The channels panel as the channel list sees it. Headless: nothing is shown.
+class IChannelsPanel {
+public:
+    virtual ~IChannelsPanel() = default;
+    // The panel rebuilds its rows from the canvas's list (null: none).
+    virtual void reload(canvas*) {}
+    // The panel recomputes which row is selected.
+    virtual void reset_selection() {}
+    // The entry is about to be destroyed: nothing may reach it afterwards.
+    virtual void entry_removed(const mask_entry*) {}
+    // The channel list's thumbnail size in pixels.
+    virtual short thumbnail_size() { return 32; }
+};
+using ChannelsPanel = Registered<IChannelsPanel>;
+
 // What the channel list tells the program around it: the channels panel, the
 // controls that follow the list, the colour squares and the layers panel, the
 // thumbnail size, and the view flags of channels shown on the canvas (made
@@ -118,9 +133,9 @@ public:
     virtual void mask_list_changed() {}
     // The channels panel reloads from the canvas (null: none), or forgets its
     // list selection.
-    virtual void reload_panel(canvas*) {}
-    virtual void reset_panel_selection() {}
-    virtual short mask_thumbnail_size() { return 32; }
+    virtual void reload_panel(canvas* c) { ChannelsPanel::get().reload(c); }
+    virtual void reset_panel_selection() { ChannelsPanel::get().reset_selection(); }
+    virtual short mask_thumbnail_size() { return ChannelsPanel::get().thumbnail_size(); }
     // The colour squares, and the current colour's grayscale mode (on while
     // a channel or a layer mask is current).
     virtual void color_squares_update() {}

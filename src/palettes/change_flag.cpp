@@ -6,9 +6,11 @@
 #include <set>
 
 #include "commands/update_dispatch.h"
+#include "document/edit_area.h"
 #include "layerops/layer_previews.h"
 #include "layers/layer_tree.h"
 #include "masks/channel_list.h"
+#include "palettes/channels_palette.h"
 #include "palettes/thumbnail.h"
 #include "palettes/thumbnails.h"
 #include "picture/canvas.h"
@@ -41,8 +43,16 @@ public:
     CThumbnails* CreateThumbnailContainer() override { return CThumbnails::CreateThumbnailContainer(); }
     void delete_thumbnails(CThumbnails* cache) override { delete cache; }
     void thumbnails_changed(canvas* c) override { RaiseChangeFlag(c); }
+    canvas* GetCanvasPreview(short size, canvas* c) override { return CDocumentThumbnail::GetCanvasPreview(size, c); }
+    // Undo, redo and flips: every image goes, and the layers panel hears of
+    // every row of the active document in the passes that follow.
     void empty_thumbnails(CThumbnails* cache) override {
-        if (cache) cache->Empty();
+        if (cache == nullptr) return;
+        cache->Empty();
+        if (canvas* main = canvas::GetCanvasMainBuffer(); main != nullptr && main->thumbnails == cache) {
+            cache->Dirty(main);
+            layers::for_all_floaters_including_group(main, [cache](cruiser* item) { cache->Dirty(item); });
+        }
         CThumbnails::UpdateThumbnailUI();
     }
 
@@ -62,7 +72,6 @@ public:
     std::wstring flow_map_id(const Content::FlowMap& f) override { return next().flow_map_id(f); }
     int write_RIFF(std::ostream* s, canvas* c, bool a, bool b) override { return next().write_RIFF(s, c, a, b); }
     canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
-    canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
     void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
     void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
 };
@@ -183,6 +192,12 @@ void NoteStrokeBegan() {
 }
 bool MouseHeld() { return installed() && installed()->tools.held; }
 
+bool ThumbnailRefreshPending() {
+    Installed* state = installed();
+    if (state != nullptr && (state->mainLoopChange || (state->idle && state->idle->isValid()))) return true;
+    return CThumbnailUpdateTimer::instance()->IsArmed();
+}
+
 bool update_thumbnails() {
     ORVELLA_ASSERT_MAIN_THREAD();
     Installed* state = installed();
@@ -190,7 +205,8 @@ bool update_thumbnails() {
     if (!state->tools.wasTracking) {
         ::update_void_dispatcher(kLayerControlsCategory, false);
         ::update_void_dispatcher(kChannelControlsCategory, false);
-        // TODO(channels): reload the channels panel for the current edit area's canvas.
+        if (Document::EditArea* area = Document::EditArea::GetCurrent())
+            ChannelsPalette::instance()->reload(area->GetCanvas());
     }
     ::update_void_dispatcher(kDocumentInfoCategory, false);
     CThumbnails::UpdateThumbnailUI();

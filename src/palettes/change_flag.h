@@ -20,6 +20,9 @@ bool WasTracking();
 void NoteStrokeBegan();
 // Whether a tool holds the mouse down.
 bool MouseHeld();
+// Whether a change still waits for its thumbnails: the idle step or the
+// deferred pass is due, or the pass has notices left.
+bool ThumbnailRefreshPending();
 
 // The main loop's idle step for thumbnails: while a change waits and the
 // mouse is up, refreshes the panels that follow the document (not after a

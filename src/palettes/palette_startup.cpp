@@ -2,14 +2,17 @@
 
 #include "content/types/typed_libraries.h"
 #include "palettes/change_flag.h"
+#include "palettes/channels_palette.h"
 #include "palettes/clone_source_palette.h"
 #include "palettes/content_panels.h"
 #include "palettes/flowmap_palette.h"
 #include "palettes/gradients_palette.h"
 #include "palettes/navigator_data.h"
 #include "palettes/nozzle_palette.h"
+#include "palettes/palette_visibility.h"
 #include "palettes/paper_palette.h"
 #include "palettes/pattern_palette.h"
+#include "palettes/thumb_list_settings.h"
 #include "palettes/weaves_palette.h"
 #include "platform/services/app_services.h"
 #include "selection/paint_bucket.h"
@@ -36,6 +39,12 @@ void ShowInstalledFlowMap(Content::LibraryItem* item) {
 void InitializePaletteDataSources() {
     // The thumbnails' navigator sources, before the navigator binds to them.
     InstallThumbnails();
+    // The palettes' visibility sources and the Window menu's hide/show-panels item.
+    (void)PaletteVisibility::instance();
+    AttachPaletteVisibilityCommands();
+    // The thumbnail sizes of both lists, and the channel list's size commands.
+    CThumbListSettings::GetThumbListSettings().Init();
+    AttachThumbnailSizeCommands();
     // The navigator, with its commands and its links to the view and tools.
     InitializeNavigator();
     // Panels left from an earlier start in this process go first.
@@ -67,16 +76,22 @@ void InitializePaletteDataSources() {
     }
     // Nozzle: mirrors the current nozzle library's items.
     if (FeatureOn("NozzleLibrary")) NozzlePalette::Instance()->Initialize();
+    // The channels panel, told by the channel code.
+    InstallChannelsPalette();
     // The clone-source panel, which follows the current document.
     InitializeCloneSourcePanel();
 }
 
 void WritePaletteSettings() {
+    // The thumbnail sizes of both lists.
+    CThumbListSettings::GetThumbListSettings().WriteSettings();
 }
 
 void FinalizePalettes() {
     // The paper library panel shell goes first.
     PaperLibraryPalette::Finalize();
+    // The visibility from before hide-all is what the sources store.
+    PaletteVisibility::instance()->finalize();
     // The navigator publishes no image any more and goes.
     NavigatorData::Finalize();
     // The pattern panel goes; the weaves and gradients panels are made anew

@@ -8,11 +8,13 @@
 
 #include "layers/layers_model.h"
 #include "layers/row_composite.h"
+#include "document/documents.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
 #include "picture/display_services.h"
 #include "picture/layers_neighbour.h"
+#include "picture/picture_create.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/image_buffer.h"
 #include "resources/alerts.h"
@@ -246,6 +248,42 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
     }
 }
 
-canvas* CDocumentThumbnail::GetCanvasPreview(short, canvas*) {
-    return nullptr;
+canvas* CDocumentThumbnail::GetCanvasPreview(short size, canvas* document) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (document == nullptr || size < 1) return nullptr;
+    const int W = document->width, H = document->height;
+    if (W < 1 || H < 1) return nullptr;
+    const double m = std::min(double(size) / double(H), double(size) / double(W));
+    // A side that rounds to nothing keeps one pixel.
+    const int rows = std::max(1, int(trueround(double(H) * m)));
+    const int columns = std::max(1, int(trueround(double(W) * m)));
+    const double step = 1.0 / m;
+    std::vector<uint32_t> line, out;
+    try {
+        line.assign(size_t(W), 0u);
+        out.assign(size_t(columns), 0u);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    canvas* preview = Zantiq::Orvella::Document::new_canvas(short(columns), short(rows), 72.0, 1, 1, 0xFFFFFFu,
+                                                            "Thumbnail", false, true);
+    if (preview == nullptr) return nullptr;
+    CDocumentThumbnail source(document);
+    double y = 0.0;
+    for (int i = 0; i < rows; ++i, y += step) {
+        source.CompositeLine(std::min(H - 1, int(trueround(y))), 0, W, line.data());
+        double position = 0.0;
+        for (int x = 0; x < columns; ++x, position += step)
+            out[size_t(x)] = line[size_t(std::min(W - 1, int(trueround(position))))];
+        if (preview->pixel_db->pb_put(short(i), 0, short(columns), out.data()) != PixelStatus::done) {
+            dispose_picture(preview);
+            return nullptr;
+        }
+    }
+    // The preview carries the document's profile; the colour state offers no
+    // way to set its enabled and embed settings, so a new canvas's stay.
+    if (document->cm_document != nullptr && preview->cm_document != nullptr)
+        if (ICMProfile* profile = document->cm_document->getCurrentProfile())
+            preview->cm_document->setProfile(profile->name());
+    return preview;
 }

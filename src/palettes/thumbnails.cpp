@@ -8,6 +8,7 @@
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
 #include "masks/channel_list.h"
+#include "palettes/channels_palette.h"
 #include "palettes/thumbnail.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
@@ -205,10 +206,15 @@ void CThumbnails::Dirty(base_cruiser* owner) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (owner == nullptr) return;
     if (const auto found = mOwners.find(owner); found != mOwners.end()) found->second.clear();
-    if (auto* layer = dynamic_cast<cruiser*>(owner))
+    // A queued notice is work for the next pass, whether or not a navigator
+    // image exists: without it the layers panel would never hear.
+    if (auto* layer = dynamic_cast<cruiser*>(owner)) {
         mPendingLayers.insert(layer);
-    else if (auto* mask = dynamic_cast<layer_mask*>(owner))
+        State().needUpdates = true;
+    } else if (auto* mask = dynamic_cast<layer_mask*>(owner)) {
         mPendingMasks.insert(mask);
+        State().needUpdates = true;
+    }
 }
 
 void CThumbnails::DirtyCombined() {
@@ -292,7 +298,8 @@ bool CThumbnails::UpdateThumbnailUINow() {
         }
         worked = true;
     }
-    // TODO(channels): ChannelsPalette::instance()->iconNeedsUpdate(0) once the channels panel is in.
+    // The channels panel reads its icons again.
+    Zantiq::Orvella::ChannelsPalette::instance()->iconNeedsUpdate(0);
     state.needUpdates = worked;
     return worked;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
+#include "ui/channels_list.h"
 #include "ui/image_list_icons.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
@@ -711,6 +712,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     case Kind::ScratchPad:
         made = new ScratchPadView(control.event, parent);
+        break;
+    case Kind::ChannelList:
+        made = new ChannelsList(control.source, control.sizeSource, parent);
         break;
     case Kind::Item:
     case Kind::Separator:

@@ -76,9 +76,6 @@ LayersPanel::LayersPanel(const std::string& sourceName, QWidget* parent) : QTree
     connect(this, &QTreeWidget::itemClicked, this, &LayersPanel::onClicked);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) { onExpanded(row, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { onExpanded(row, false); });
-    mThumbnailTimer.setSingleShot(true);
-    mThumbnailTimer.setInterval(kThumbnailDelayMs);
-    connect(&mThumbnailTimer, &QTimer::timeout, this, &LayersPanel::refreshThumbnails);
     rebuild();
 }
 
@@ -143,19 +140,32 @@ void LayersPanel::rebuild() {
     fitNameColumn();
 }
 
+// The deferred thumbnail refresh tells of one layer at a time: only its
+// rows are drawn again. Everything else may change the rows themselves.
+void LayersPanel::sourceChanged() {
+    if (mSource != nullptr &&
+        mSource->GetLastOperationResult().GetChangeDescription() == DataBinding::Layers::kChangeThumbnail) {
+        refreshThumbnail(mSource->GetLastOperationResult().GetArgumentScalar());
+        return;
+    }
+    rebuild();
+}
+
 void LayersPanel::refreshThumbnails() {
-    mThumbnailTimer.stop();
     if (mSource == nullptr || mRebuilding || int(mSource->GetThumbnailSize()) <= 0) return;
     const QColor frame = palette().color(QPalette::Mid);
     for (QTreeWidgetItemIterator it(this); *it; ++it)
         if (DataBinding::LayerListItem* item = itemOf(*it)) (*it)->setIcon(kName, ThumbnailOf(item, frame));
 }
 
-// A timer already running is left to run: during a long stroke the
-// thumbnails follow every so often, and the last change always starts one
-// more refresh after the ones before.
-void LayersPanel::pixelsChanged() {
-    if (!mThumbnailTimer.isActive()) mThumbnailTimer.start();
+void LayersPanel::refreshThumbnail(const DataBinding::ILayerListItem* changed) {
+    if (changed == nullptr || mSource == nullptr || mRebuilding || int(mSource->GetThumbnailSize()) <= 0) return;
+    const QColor frame = palette().color(QPalette::Mid);
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        DataBinding::LayerListItem* item = itemOf(*it);
+        if (item != nullptr && static_cast<const DataBinding::ILayerListItem*>(item) == changed)
+            (*it)->setIcon(kName, ThumbnailOf(item, frame));
+    }
 }
 
 // A row's height: a thumbnail's or a line of text's, with room around it.

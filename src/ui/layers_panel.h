@@ -1,12 +1,12 @@
 // The layers panel's list: one row per layer of the current document (its
 // thumbnail, name, visibility, lock and group nesting), read from the rows
-// of the layers data source and rebuilt whenever the source reports a change.
+// of the layers data source: a changed thumbnail redraws its row, any other
+// change the source reports rebuilds the list.
 // The user's clicks, edits and drags go back as the source's requests, which
 // the layer operations answer.
 #pragma once
 
 #include <QComboBox>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "databinding/events.h"
@@ -28,16 +28,11 @@ public:
     void rebuild();
     // The row's item (not owned), or null.
     DataBinding::LayerListItem* itemOf(QTreeWidgetItem* row) const;
-    // Draws every row's thumbnail again from its layer's pixels, keeping the
-    // rows as they are.
+    // Draws every row's thumbnail again from the source, keeping the rows
+    // as they are.
     void refreshThumbnails();
-    // The document's pixels changed: the thumbnails are drawn again shortly,
-    // once for any number of changes meanwhile.
-    void pixelsChanged();
-    // A refresh of the thumbnails is waiting for its moment.
-    bool thumbnailsPending() const { return mThumbnailTimer.isActive(); }
-    // Delay between a change of pixels and the thumbnails following it.
-    static constexpr int kThumbnailDelayMs = 150;
+    // Draws the rows of that item's thumbnail again.
+    void refreshThumbnail(const DataBinding::ILayerListItem* item);
     // Rows the list shows at least (several, not one, on a small screen).
     static constexpr int kLeastRows = 4;
 
@@ -58,12 +53,13 @@ private:
     class Listener : public DataBinding::IDataListener {
     public:
         explicit Listener(LayersPanel& panel) : mPanel(panel) {}
-        void onSourceChanged(const DataBinding::IDataSource*) override { mPanel.rebuild(); }
+        void onSourceChanged(const DataBinding::IDataSource*) override { mPanel.sourceChanged(); }
 
     private:
         LayersPanel& mPanel;
     };
 
+    void sourceChanged();
     void onChanged(QTreeWidgetItem* row, int column);
     void onClicked(QTreeWidgetItem* row, int column);
     void onExpanded(QTreeWidgetItem* row, bool open);
@@ -74,7 +70,6 @@ private:
     bool mRebuilding = false;
     bool mFitting = false;
     bool mNameWidthChosen = false; // the user resized the name column
-    QTimer mThumbnailTimer;        // coalesces pixel changes into one refresh
 };
 
 // A choice among the entries of a list data source (the composite methods of

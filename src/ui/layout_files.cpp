@@ -237,6 +237,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The rows of a layers data source.
         control.kind = ControlLayout::Kind::LayerList;
         control.source = required(node, "source");
+    } else if (node.name == "channellist") {
+        // The rows of the channels list, their icons sized by a short source.
+        control.kind = ControlLayout::Kind::ChannelList;
+        control.source = required(node, "source");
+        control.sizeSource = node.value("size");
     } else if (node.name == "listchoice") {
         // A choice among the entries of a list data source.
         control.kind = ControlLayout::Kind::ListChoice;
@@ -403,6 +408,7 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.category = categoryOf(root);
         palette.function = functionOf(root);
         palette.barTools = barToolsOf(root);
+        palette.visibleSource = root.value("visible");
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
         const bool hasTools =

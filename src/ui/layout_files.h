@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -39,6 +39,7 @@ struct ControlLayout {
     std::string enable;   // a bool source the control is enabled by (always enabled without one)
     std::string shown;    // a bool source the control is shown by (always shown without one)
     std::string format;   // a text field: the source of the formatter it shows and reads its number with
+    std::string sizeSource; // a channel list: the short source of its thumbnail size in pixels
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     bool fixed = false;   // a text field over a whole-number source that holds 16.16 fixed point
     short category = -1;  // update category the control listens to (named in the file)
@@ -80,6 +81,8 @@ struct PaletteLayout {
     // A property bar: the tools it belongs to. The window docks it at the
     // top, one row high, and shows it while one of them is current.
     std::vector<short> barTools;
+    // The bool source the palette's visibility follows and sets (none when empty).
+    std::string visibleSource;
     std::vector<ControlLayout> controls;
 };
 

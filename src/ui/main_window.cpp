@@ -6,6 +6,7 @@
 #include "databinding/events.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
+#include "databinding/typed_data_source.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
@@ -65,6 +66,54 @@ constexpr int kWholePaletteHeight = 300;
 constexpr int kScrollingPaletteLeastHeight = 40;
 
 } // namespace
+
+// A palette whose visibility a bool source holds: the dock shows while the
+// source is true, and closing the dock writes false. A source registered
+// after the palette was built is bound when it comes.
+class MainWindow::VisibilityBinding : public QObject, public DataBinding::IDataListener {
+public:
+    VisibilityBinding(QDockWidget* dock, const std::string& name) : mDock(dock) {
+        auto* registry = DataBinding::DataSourceRegistry::instance();
+        if (DataBinding::IDataSource* source = registry->find(name, false))
+            source->registerForChangeNotifications(this, true);
+        else
+            registry->wait(name, this);
+        dock->installEventFilter(this);
+    }
+    ~VisibilityBinding() override {
+        if (DataBinding::IDataSource* source = getDataSource()) source->unregisterForChangeNotifications(this);
+    }
+    // The source, or null while none is bound.
+    DataBinding::TypedDataSource<bool>* source() {
+        return dynamic_cast<DataBinding::TypedDataSource<bool>*>(getDataSource());
+    }
+    void onSourceChanged(const DataBinding::IDataSource* changed) override {
+        const auto* value = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(changed);
+        if (value != nullptr && mDock) mDock->setVisible(value->getValue());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mDock && event->type() == QEvent::Close)
+            if (DataBinding::TypedDataSource<bool>* s = source()) s->setValue(false, nullptr);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QDockWidget> mDock;
+};
+
+MainWindow::Palette::Palette() = default;
+MainWindow::Palette::Palette(Palette&&) noexcept = default;
+MainWindow::Palette& MainWindow::Palette::operator=(Palette&&) noexcept = default;
+MainWindow::Palette::~Palette() = default;
+
+void MainWindow::setPaletteVisible(Palette& palette, bool visible) {
+    if (palette.visibility)
+        if (DataBinding::TypedDataSource<bool>* s = palette.visibility->source()) {
+            s->setValue(visible, nullptr);
+            return;
+        }
+    if (palette.dock) palette.dock->setVisible(visible);
+}
 
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
 public:
@@ -381,9 +430,9 @@ bool MainWindow::runFrameworkItem(const std::string& key) {
 }
 
 bool MainWindow::togglePalette(const std::string& name) {
-    QDockWidget* dock = palette(name);
-    if (!dock) return false;
-    dock->setVisible(dock->isHidden());
+    const auto found = mPalettes.find(name);
+    if (found == mPalettes.end() || !found->second.dock) return false;
+    setPaletteVisible(found->second, found->second.dock->isHidden());
     return true;
 }
 
@@ -393,6 +442,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             for (QAbstractButton* button : old->second.tools->buttons())
                 mToolButtons.erase(short(old->second.tools->id(button)));
         old->second.bindings.reset();
+        old->second.visibility.reset();
         delete old->second.dock;
         mPalettes.erase(old);
     }
@@ -537,6 +587,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         dock->setVisible(std::find(layout.barTools.begin(), layout.barTools.end(), current) != layout.barTools.end());
     }
     entry.dock = dock;
+    if (!layout.visibleSource.empty()) entry.visibility = std::make_unique<VisibilityBinding>(dock, layout.visibleSource);
     mPalettes[layout.name] = std::move(entry);
     showCurrentTool();
 }
@@ -570,7 +621,8 @@ void MainWindow::showCurrentTool() {
 
 void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
     for (const PalettePlacement& place : layout.placements) {
-        QDockWidget* dock = palette(place.palette);
+        const auto found = mPalettes.find(place.palette);
+        QDockWidget* dock = found == mPalettes.end() ? nullptr : found->second.dock;
         if (!dock) continue;
         if (place.area == "floating") {
             dock->setFloating(true);
@@ -583,7 +635,7 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
             dock->setFloating(false);
             addDockWidget(area, dock);
         }
-        dock->setVisible(place.visible);
+        setPaletteVisible(found->second, place.visible);
     }
     // The property bars follow the current tool whatever the layout says.
     mBarsTool = -1;

@@ -126,12 +126,21 @@ private:
     std::vector<std::unique_ptr<MenuListEntries>> mMenuLists;
     std::map<std::string, QMenu*> mMenus;
     std::unique_ptr<ControlBindings> mMenuBindings;
+    class VisibilityBinding;
     struct Palette {
+        Palette();
+        Palette(Palette&&) noexcept;
+        Palette& operator=(Palette&&) noexcept;
+        ~Palette();
         QDockWidget* dock = nullptr;
         std::unique_ptr<ControlBindings> bindings;
         QButtonGroup* tools = nullptr;
         std::vector<short> barTools; // a property bar: the tools it belongs to
+        // The bool source the dock's visibility follows, if the layout names one.
+        std::unique_ptr<VisibilityBinding> visibility;
     };
+    // Shows or hides a palette: through its visibility source when it has one.
+    void setPaletteVisible(Palette& palette, bool visible);
     std::map<std::string, Palette> mPalettes;
     int mBarsTool = -1; // the tool the property bars were last shown for
     std::map<short, QToolButton*> mToolButtons;

@@ -11,6 +11,7 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "document/zoom.h"
+#include "palettes/change_flag.h"
 #include "palettes/thumbnails.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -89,7 +90,7 @@ protected:
     // Gives the thumbnails the moment they take to follow the pixels; the
     // first row whose thumbnail still differs from its layer's pixels.
     std::string thumbnailsBehind() {
-        (void)QTest::qWaitFor([&] { return !panel->thumbnailsPending(); }, 1000);
+        screen_check::SettleThumbnails();
         return screen_check::ThumbnailMismatch(*panel);
     }
     // The height of the list's rows that shows within the palette's scroller.

@@ -377,7 +377,7 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     const QImage shownPainted = shownArea();
     for (int wait = 0; wait < 200 && layerRows() == painted; ++wait) {
         QTest::qWait(15);
-        Platform::RunLoop::current().runDueTimers();
+        Platform::RunLoop::current().advanceBy(std::chrono::milliseconds(15));
     }
     EXPECT_NE(layerRows(), painted) << "the paint flowed";
     EXPECT_NE(shownArea(), shownPainted) << "the canvas shows the flow";

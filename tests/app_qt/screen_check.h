@@ -6,6 +6,8 @@
 // layer's pixels), and whole-document snapshots to compare around undo.
 #pragma once
 
+#include "palettes/change_flag.h"
+#include "palettes/thumbnails.h"
 #include "app/selection_commands.h"
 #include "databinding/layer_item.h"
 #include "document/documents.h"
@@ -23,6 +25,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
+#include "platform/timer/run_loop.h"
 #include "ui/layers_panel.h"
 
 #include <QApplication>
@@ -34,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -52,6 +56,19 @@ inline EditArea* AreaOf(canvas* document) {
 // Lets queued repaints reach the window image.
 inline void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Moves the program's run loop (the one the shell's event loop drives; a
+// virtual clock in the window tests) on until the deferred thumbnail refresh
+// has nothing left to do: a minute of its time at most.
+inline void SettleThumbnails() {
+    using namespace std::chrono_literals;
+    Zantiq::Orvella::Platform::RunLoop& loop = Zantiq::Orvella::Platform::RunLoop::current();
+    Settle();
+    for (int step = 0; step < 600 && Zantiq::Orvella::Palettes::ThumbnailRefreshPending(); ++step) {
+        loop.advanceBy(100ms);
+        Settle();
+    }
 }
 
 inline std::string Hex(uint32_t word) {
@@ -287,8 +304,9 @@ inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
     if (canvasRow == nullptr || static_cast<cruiser*>(*canvasRow) != document) return "the last row is not the canvas";
     std::string found = RowsMismatch(panel, nullptr, document, "the panel");
     if (!found.empty()) return found;
-    // The thumbnails follow a change of pixels shortly after it.
-    (void)QTest::qWaitFor([&] { return !panel.thumbnailsPending(); }, 1000);
+    // The thumbnails follow a change of pixels shortly after it: the cache's
+    // deferred pass tells the panel which rows changed.
+    SettleThumbnails();
     return ThumbnailMismatch(panel);
 }
 

@@ -10,6 +10,7 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/undo_neighbour.h"
+#include "platform/timer/run_loop.h"
 #include "script/script_commands.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
@@ -81,6 +82,16 @@ class WindowTest : public app_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
+        // The program's timers run on a clock the tests move on (the shell's
+        // event loop drives them in the program): one loop for the rest of
+        // the process, as the program has, so that a timer armed by one test
+        // is still on the loop the next test drives.
+        static Orvella::Platform::RunLoop* const loop = [] {
+            auto* made = new Orvella::Platform::RunLoop(Orvella::Platform::RunLoop::Clock::Virtual);
+            (void)Orvella::Platform::RunLoop::setCurrent(made);
+            return made;
+        }();
+        ASSERT_EQ(&Orvella::Platform::RunLoop::current(), loop);
         // A script played in a test attaches the script recorder of undo
         // steps for the rest of the process; each test starts as it found it.
         undoServicesBefore = Neighbour<IUndoServices>::set(nullptr);

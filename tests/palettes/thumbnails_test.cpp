@@ -11,6 +11,7 @@
 #include "palettes/change_flag.h"
 #include "palettes/thumbnail.h"
 #include "palettes/thumbnails.h"
+#include "picture/picture_create.h"
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 
@@ -68,6 +69,43 @@ TEST_F(ThumbnailsTest, SizeFollowsTheLongerSideAndEnlargesSmallDocuments) {
     EXPECT_EQ(c->thumbnails->Get(static_cast<cruiser*>(nullptr), 32), nullptr);
     EXPECT_EQ(c->thumbnails->Get(static_cast<cruiser*>(Group(c)), 32), nullptr) << "groups have no thumbnail";
     EXPECT_FALSE(c->thumbnails->IsDirty(nullptr, 32));
+}
+
+// A document's preview is a new canvas sampled from its composite, sized as
+// its thumbnails are except that a side rounding to nothing keeps a pixel.
+TEST_F(ThumbnailsTest, ThePreviewCanvasSamplesTheComposite) {
+    canvas* c = Doc(50, 100);
+    std::vector<uint32_t> row(100);
+    for (int x = 0; x < 100; ++x) row[size_t(x)] = x < 50 ? 0x00FF0000u : 0x000000FFu;
+    for (int y = 0; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 100, row.data()));
+    layer* top = Layer(c);
+    std::vector<uint32_t> green(20, 0x0000FF00u);
+    for (int y = 40; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(top->pixel_db.get(), y, 0, 20, green.data()));
+    // Reached as the program reaches it: through the document.
+    canvas* preview = c->getPreview(32);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->width, 32);
+    EXPECT_EQ(preview->height, 16);
+    EXPECT_NE(preview, canvas::GetCanvasMainBuffer());
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } cases[] = {{2, 2, 0xFF0000u}, {30, 2, 0x0000FFu}, {2, 14, 0x00FF00u}, {30, 14, 0x0000FFu}};
+    for (const auto& k : cases) {
+        uint32_t word = 0;
+        ASSERT_TRUE(tile_store::get_row(preview->pixel_db.get(), k.y, k.x, 1, &word));
+        EXPECT_EQ(word & 0xFFFFFFu, k.colour) << k.x << "," << k.y;
+    }
+    dispose_picture(preview);
+
+    canvas* thin = Doc(1, 200);
+    preview = thin->getPreview(32);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->width, 32);
+    EXPECT_EQ(preview->height, 1) << "a side rounding to 0 keeps one pixel";
+    dispose_picture(preview);
+    EXPECT_EQ(c->getPreview(0), nullptr);
+    EXPECT_EQ(CDocumentThumbnail::GetCanvasPreview(32, nullptr), nullptr);
 }
 
 TEST_F(ThumbnailsTest, LayerShowsCheckerboardBehindClearPixelsAndItsColourAtFullOpacity) {
@@ -183,7 +221,7 @@ TEST_F(ThumbnailsTest, TimerRunsOnePassHalfASecondAfterTheLastRequest) {
     layer* b = Layer(c);
     c->thumbnails->Dirty(a);
     c->thumbnails->Dirty(b);
-    CThumbnails::InvalidateNavigatorPaletteImage();
+    EXPECT_TRUE(CThumbnails::NeedUpdates()) << "queued notices are sent without a navigator image";
     CThumbnailUpdateTimer* timer = CThumbnailUpdateTimer::instance();
     CThumbnails::UpdateThumbnailUI();
     Advance(0.3);

@@ -5,12 +5,19 @@
 
 #include <QCoreApplication>
 #include <QStandardItemModel>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTreeWidgetItem>
+
+#include <map>
+#include <vector>
 
 #include "databinding/layers_data_source.h"
 #include "databinding/layers_model.h"
 #include "picture/cruiser.h"
 #include "picture/layers_neighbour.h"
+#include "platform/image/image_buffer.h"
 #include "ui/layers_panel.h"
 
 namespace {
@@ -157,6 +164,74 @@ TEST_F(LayersPanelTest, TheNameHasRoomInANarrowPanel) {
     EXPECT_GE(panel.columnWidth(UI::LayersPanel::kName), panel.viewport()->width() / 2);
     ASSERT_EQ(panel.topLevelItemCount(), 1);
     EXPECT_TRUE(panel.topLevelItem(0)->toolTip(UI::LayersPanel::kName).startsWith(QStringLiteral("Top (")));
+}
+
+// Each layer's image in one colour the test chooses.
+struct ColourPreviews : DataBinding::ILayerItemServices {
+    Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
+        auto& image = images[item];
+        const std::vector<unsigned int> words(16, colours[item]);
+        image.fromRawPixels(4, 4, words.data(), 0xFF000000u);
+        return &image;
+    }
+    std::map<cruiser*, unsigned int> colours;
+    std::map<cruiser*, Utility::ImageBuffer> images;
+};
+
+// A layer operation that only reports a change.
+struct Reported {
+    DataBinding::Layers::OperationChangeDescription change;
+    DataBinding::Layers::OperationChangeDescription operator()(DataBinding::LayersDataSource*) { return change; }
+    bool allowNotification() const { return true; }
+};
+
+QRgb Middle(QTreeWidgetItem* row) {
+    const QIcon icon = row->icon(UI::LayersPanel::kName);
+    if (icon.isNull() || icon.availableSizes().isEmpty()) return 0;
+    const QImage image = icon.pixmap(icon.availableSizes().first()).toImage();
+    return image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFFu;
+}
+
+// The changed-thumbnail notice redraws the rows of its layer and keeps the
+// list as it is; any other change reads the rows again.
+TEST_F(LayersPanelTest, AThumbnailNoticeRedrawsItsLayersRowOnly) {
+    ColourPreviews previews;
+    DataBinding::ILayerItemServices* before = DataBinding::LayerItemServices::set(&previews);
+    previews.colours = {{&top, 0x0000FFu}, {&inner, 0x0000FFu}, {&group, 0x0000FFu}};
+    DataBinding::LayersDataSource named(true);
+    named.SetRowSource([this] {
+        return std::vector<DataBinding::LayerRow>{{topItem.get(), 0}, {groupItem.get(), 0}, {innerItem.get(), 1}};
+    });
+    UI::LayersPanel panel("layer-list");
+    ASSERT_EQ(panel.topLevelItemCount(), 2);
+    QTreeWidgetItem* topRow = panel.topLevelItem(0);
+    QTreeWidgetItem* innerRow = panel.topLevelItem(1)->child(0);
+    ASSERT_NE(innerRow, nullptr);
+    EXPECT_EQ(Middle(innerRow), 0x0000FFu) << std::hex << Middle(innerRow);
+
+    // Both layers change; the notice names one of them.
+    previews.colours[&top] = previews.colours[&inner] = 0xFF0000u;
+    Reported notice{{DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeThumbnail,
+                     static_cast<DataBinding::ILayerListItem*>(innerItem.get()), false}};
+    named.PerformOperation(notice);
+    ASSERT_EQ(panel.topLevelItem(1)->child(0), innerRow) << "the rows stay";
+    EXPECT_EQ(panel.topLevelItem(0), topRow);
+    EXPECT_EQ(Middle(innerRow), 0xFF0000u) << std::hex << Middle(innerRow);
+    EXPECT_EQ(Middle(topRow), 0x0000FFu) << "a row the notice does not name is not drawn again";
+
+    // A notice without a layer changes nothing.
+    Reported none{{DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeThumbnail,
+                   static_cast<DataBinding::ILayerListItem*>(nullptr), false}};
+    named.PerformOperation(none);
+    EXPECT_EQ(panel.topLevelItem(0), topRow);
+    EXPECT_EQ(Middle(topRow), 0x0000FFu);
+
+    Reported other{{DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeVisibility,
+                    static_cast<DataBinding::ILayerListItem*>(topItem.get())}};
+    named.PerformOperation(other);
+    ASSERT_EQ(panel.topLevelItemCount(), 2);
+    EXPECT_EQ(Middle(panel.topLevelItem(0)), 0xFF0000u) << "the rebuilt list reads every image";
+    DataBinding::LayerItemServices::set(before);
 }
 
 TEST(ListChoiceBoxTest, ShowsTheListsEntriesAndSelectionAndAPickSelectsInTheList) {
