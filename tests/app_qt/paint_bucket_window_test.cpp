@@ -17,6 +17,7 @@
 #include "picture/undo_names.h"
 #include "picture/undo_neighbour.h"
 #include "resources/alerts.h"
+#include "script/recording.h"
 #include "selection/fill_tool.h"
 #include "selection/paint_bucket.h"
 #include "tools/dropper_tool.h"

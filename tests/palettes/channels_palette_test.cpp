@@ -13,6 +13,7 @@
 #include "palettes/thumbnails.h"
 #include "platform/image/image_buffer.h"
 
+namespace channels_palette_test {
 namespace {
 
 using Zantiq::Orvella::ChannelItem;
@@ -243,3 +244,4 @@ TEST_F(ChannelsPaletteTest, IconsComeFromTheDocumentsCache) {
 }
 
 } // namespace
+} // namespace channels_palette_test

@@ -10,6 +10,7 @@
 
 #include "databinding/data_source_registry.h"
 
+namespace palette_visibility_test {
 namespace {
 
 using Zantiq::Orvella::DataBinding::DataSource;
@@ -143,3 +144,4 @@ TEST_F(PaletteVisibilityTest, AddingANumberAgainReplacesItsSource) {
 }
 
 } // namespace
+} // namespace palette_visibility_test

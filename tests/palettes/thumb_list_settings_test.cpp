@@ -19,6 +19,7 @@
 #include "prefs/settings_store.h"
 #include "support/test_support.h"
 
+namespace thumb_list_settings_test {
 namespace {
 
 namespace Layers = Zantiq::Orvella::DataBinding::Layers;
@@ -181,3 +182,4 @@ TEST_F(ThumbListSettingsTest, TheMenuItemsChooseAndCheckTheChannelSize) {
 }
 
 } // namespace
+} // namespace thumb_list_settings_test

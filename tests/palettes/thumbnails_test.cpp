@@ -15,6 +15,7 @@
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 
+namespace thumbnails_test {
 namespace {
 
 using Zantiq::Orvella::Platform::RunLoop;
@@ -294,3 +295,4 @@ TEST_F(ThumbnailsTest, SameDocumentGivesTheSameImagesBitForBit) {
 }
 
 } // namespace
+} // namespace thumbnails_test
