@@ -13,6 +13,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace Zantiq::Orvella {
 
@@ -235,8 +237,11 @@ private:
     Content::IGradientControls mNone;
 };
 
+// Forwarders replaced by a later connection are kept: whoever registered
+// after them may still hand calls on to them.
 struct GradientPanelConnection {
     std::unique_ptr<GradientPanelControls> controls;
+    std::vector<std::unique_ptr<GradientPanelControls>> retired;
 };
 
 } // namespace
@@ -247,6 +252,7 @@ void ConnectGradientsPalette() {
     auto* controls =
         Registered<Content::IGradientControls>::isRegistered() ? &Content::GradientControls() : nullptr;
     if (controls == nullptr || controls != c.controls.get()) {
+        if (c.controls) c.retired.push_back(std::move(c.controls));
         c.controls = std::make_unique<GradientPanelControls>(controls);
         Registered<Content::IGradientControls>::set(c.controls.get());
     }

@@ -11,6 +11,8 @@
 #include "platform/services/app_services.h"
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace Zantiq::Orvella {
 
@@ -203,9 +205,13 @@ private:
 };
 
 // What the connection keeps: the forwarders, made once per connection.
+// Forwarders replaced by a later connection are kept: whoever registered
+// after them may still hand calls on to them.
 struct WeavePanelConnection {
     std::unique_ptr<WeavePanelControls> controls;
     std::unique_ptr<WeavePanelEditorHost> host;
+    std::vector<std::unique_ptr<WeavePanelControls>> retiredControls;
+    std::vector<std::unique_ptr<WeavePanelEditorHost>> retiredHosts;
 };
 
 } // namespace
@@ -217,11 +223,13 @@ void ConnectWeavesPalette() {
     // already in place stay, wrapping what they wrapped.
     auto* controls = Registered<Content::IWeaveControls>::isRegistered() ? &Content::WeaveControls() : nullptr;
     if (controls == nullptr || controls != c.controls.get()) {
+        if (c.controls) c.retiredControls.push_back(std::move(c.controls));
         c.controls = std::make_unique<WeavePanelControls>(controls);
         Registered<Content::IWeaveControls>::set(c.controls.get());
     }
     auto* host = Registered<Content::IWeaveEditorHost>::isRegistered() ? &Content::WeaveEditorHost() : nullptr;
     if (host == nullptr || host != c.host.get()) {
+        if (c.host) c.retiredHosts.push_back(std::move(c.host));
         c.host = std::make_unique<WeavePanelEditorHost>(host);
         Registered<Content::IWeaveEditorHost>::set(c.host.get());
     }

@@ -140,6 +140,9 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     services.fill_document(c, 0xFF123456u);
     ASSERT_EQ(earlier.fills.size(), 1u);
     EXPECT_EQ(earlier.fills[0].second, 0xFF123456u);
+    // A document without a thumbnail cache asks the services before.
+    delete c->thumbnails;
+    c->thumbnails = nullptr;
     std::unique_ptr<Utility::ImageBuffer> icon(services.thumbnail(c, 128));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 8u);

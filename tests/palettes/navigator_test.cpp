@@ -112,6 +112,10 @@ protected:
     void TearDown() override {
         canvas::SetCanvasMainBuffer(nullptr);
         nav->UpdateDimensions();
+        // Each test starts with a navigator of its own, as each start does,
+        // and the thumbnails' source lets go of this test's picture.
+        NavigatorData::Finalize();
+        Pal::NavigatorPreviewSource().setValue(nullptr, nullptr);
         UserPreferences::RegisterLegacyPrefsRecord(nullptr);
         Zantiq::Orvella::Utility::String::Table::finalize();
         DocumentTest::TearDown();
