@@ -17,6 +17,7 @@
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
 #include "ui/channels_list.h"
+#include "ui/image_buffers.h"
 #include "ui/image_list_icons.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
@@ -168,13 +169,8 @@ QString readText(IDataSource* source) {
 // alpha bytes), or the file its source names.
 QPixmap PictureOf(IDataSource* source) {
     if (auto* image = typed<Utility::ImageBuffer*>(source)) {
-        const Utility::ImageBuffer* buffer = image->getValue();
-        if (buffer == nullptr || buffer->pixels == nullptr || buffer->width == 0 || buffer->height == 0 ||
-            buffer->width > 16384 || buffer->height > 16384)
-            return QPixmap();
-        const QImage view(reinterpret_cast<const uchar*>(buffer->pixels), int(buffer->width), int(buffer->height),
-                          int(buffer->width * 4), QImage::Format_RGBA8888);
-        return QPixmap::fromImage(view.copy());
+        const QImage picture = ImageOf(image->getValue());
+        return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
     }
     return QPixmap(readText(source));
 }

@@ -1,5 +1,7 @@
 #include "ui/channels_list.h"
 
+#include "ui/image_buffers.h"
+
 #include <algorithm>
 
 #include <QHeaderView>
@@ -33,19 +35,10 @@ QIcon EyeIcon(bool open) {
     return QIcon(eye);
 }
 
-// The channel's icon, its words red in the low byte, alpha in the top one.
+// The channel's icon.
 QIcon IconOf(const Utility::ImageBuffer* image) {
-    if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0 ||
-        image->width > 4096 || image->height > 4096)
-        return {};
-    QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32);
-    for (unsigned long y = 0; y < image->height; ++y)
-        for (unsigned long x = 0; x < image->width; ++x) {
-            const unsigned int word = image->pixels[y * image->width + x];
-            picture.setPixel(int(x), int(y), qRgba(int(word & 0xFF), int((word >> 8) & 0xFF),
-                                                   int((word >> 16) & 0xFF), int(word >> 24)));
-        }
-    return QIcon(QPixmap::fromImage(picture));
+    const QImage picture = ImageOf(image);
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "databinding/item_interfaces.h"
 #include "databinding/list_data_source.h"
 #include "platform/image/image_buffer.h"
+#include "ui/image_buffers.h"
 
 namespace Zantiq::Orvella::UI {
 
@@ -14,13 +15,8 @@ QIcon ImageListIcon(DataBinding::IListDataSource* list, unsigned long row) {
     auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::IImageListItem*>*>(list);
     DataBinding::IImageListItem* item = items ? items->getKeyAtIndex(row) : nullptr;
     const auto* image = item ? reinterpret_cast<const Utility::ImageBuffer*>(item->getIcon(0)) : nullptr;
-    if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0 ||
-        image->width > 16384 || image->height > 16384)
-        return QIcon();
-    // The words hold red in their low byte, alpha in their top one.
-    const QImage view(reinterpret_cast<const uchar*>(image->pixels), int(image->width), int(image->height),
-                      int(image->width * 4), QImage::Format_RGBA8888);
-    return QIcon(QPixmap::fromImage(view.copy()));
+    const QImage picture = ImageOf(image);
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 void SelectImageListRow(DataBinding::IListDataSource* list, unsigned long row) {

@@ -1,6 +1,8 @@
 // The layers panel's list over the rows of the layers data source.
 #include "ui/layers_panel.h"
 
+#include "ui/image_buffers.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -24,15 +26,8 @@ constexpr int kItemRole = Qt::UserRole + 1;
 // empty layer) is still seen.
 QIcon ThumbnailOf(DataBinding::LayerListItem* item, const QColor& frame) {
     const Utility::ImageBuffer* image = item->GetThumbnail(false);
-    if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0) return {};
-    // The buffer's words hold red in their low byte, alpha in their top one.
-    QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32);
-    for (unsigned long y = 0; y < image->height; ++y)
-        for (unsigned long x = 0; x < image->width; ++x) {
-            const unsigned int word = image->pixels[y * image->width + x];
-            picture.setPixel(int(x), int(y), qRgba(int(word & 0xFF), int((word >> 8) & 0xFF),
-                                                   int((word >> 16) & 0xFF), int(word >> 24)));
-        }
+    QImage picture = ImageOf(image);
+    if (picture.isNull()) return {};
     const QRgb line = frame.rgb();
     for (int x = 0; x < picture.width(); ++x) {
         picture.setPixel(x, 0, line);

@@ -13,6 +13,7 @@
 #include "commands/update_dispatch.h"
 #include "databinding/layers_data_source.h"
 #include "databinding/palette_object_proxy.h"
+#include "databinding/quiet_palette_object.h"
 #include "layerops/layer_operation.h"
 #include "platform/classic/memory.h"
 #include "prefs/record_store_locations.h"
@@ -35,24 +36,9 @@ private:
 };
 
 // A control of an update category that keeps what it was told.
-class CategoryControl : public Zantiq::Orvella::DataBinding::IPaletteObject {
+class CategoryControl : public Zantiq::Orvella::DataBinding::QuietPaletteObject<> {
 public:
-    short GetType() const override { return 0; }
     void Update(bool) override { told = true; }
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
     bool told = false;
 };
 

@@ -1,0 +1,17 @@
+// The program's pictures (Utility::ImageBuffer: words with red in their low
+// byte and alpha in their top one) as Qt images for the controls that show them.
+#pragma once
+
+#include <QImage>
+
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
+namespace Zantiq::Orvella::UI {
+
+// A copy of the picture; a null image when there is none, it has no pixels or
+// a side is above 16,384 pixels.
+QImage ImageOf(const Utility::ImageBuffer* image);
+
+} // namespace Zantiq::Orvella::UI
