@@ -1,11 +1,15 @@
 // Speed of opening a content library of 2,000 items: its installed store and
 // the user's ordering file are read, the items made and loaded, the list
-// rebuilt, and the items listed in the user's order.
+// rebuilt, and the items listed in the user's order; and of a panel's list
+// refreshed over such a library: its mirror (the list the nozzle, look and
+// scripts panels show) moved onto the library's list, every row's name and
+// enabled state read again as the on-screen list does on the announcement.
 #include <benchmark/benchmark.h>
 
 #include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
+#include "databinding/ref_list_data_source.h"
 #include "platform/classic/mac_types.h"
 #include "prefs/sqlite_wrapper.h"
 
@@ -89,5 +93,41 @@ void BM_OpenLibraryAndListInOrder(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
 }
 BENCHMARK(BM_OpenLibraryAndListInOrder)->Unit(benchmark::kMillisecond);
+
+// The on-screen list's answer to "list": every row read again.
+class RowReader : public Zantiq::Orvella::DataBinding::IDataListener {
+public:
+    explicit RowReader(Zantiq::Orvella::DataBinding::IListDataSource& list) : mList(list) {}
+    void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override {
+        for (unsigned long row = 0; row < mList.count(); ++row)
+            shown += mList.getValueAtIndex(row).size() + (mList.getIsEnabledAtIndex(row) ? 1 : 0);
+    }
+    std::size_t shown = 0;
+
+private:
+    Zantiq::Orvella::DataBinding::IListDataSource& mList;
+};
+
+void BM_PanelListRefresh(benchmark::State& state) {
+    const std::string& root = LibraryFolders();
+    const std::wstring installed(root.begin(), root.end());
+    BenchLibrary library;
+    library.SetWritePath(installed + L"/user/K/");
+    library.LoadLibraryFromLocation(installed + L"/installed/K/", L"K");
+    library.UpdateList();
+    Zantiq::Orvella::DataBinding::RefListDataSource<Zantiq::Orvella::DataBinding::ILibraryItem*> mirror(
+        "bench-panel-list", nullptr, false);
+    RowReader rows(mirror);
+    mirror.registerForChangeNotifications(&rows, false);
+    for (auto _ : state) {
+        mirror.link(nullptr);
+        mirror.link(&library.List());
+    }
+    benchmark::DoNotOptimize(rows.shown);
+    mirror.unregisterForChangeNotifications(&rows);
+    mirror.link(nullptr);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+}
+BENCHMARK(BM_PanelListRefresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace
