@@ -6,6 +6,7 @@
 #include "databinding/typed_data_source.h"
 #include "document/doc_window.h"
 #include "document/document_host.h"
+#include "document/documents.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/guide_overlay.h"
@@ -181,6 +182,11 @@ void canvas_clear(canvas* c) {
     host.dropSelection(c);
     inval_picture_rect(c, &whole);
     c->changes = true;
+}
+
+void IEditCommandHost::invalidateAllBuffers() {
+    for (canvas* c : open_documents())
+        if (c != nullptr) c->Invalidate();
 }
 
 bool toggle_tracing_paper(bool set, bool value) {

@@ -75,8 +75,9 @@ public:
     virtual void tracingPaperShown(bool on, float opacityShown) {
         CloneSourcePanel::get().tracingPaperShown(on, opacityShown);
     }
-    // Every open document is redrawn.
-    virtual void invalidateAllBuffers() {}
+    // Every open document is redrawn (by default each open document's views
+    // are invalidated).
+    virtual void invalidateAllBuffers();
     // Impasto: the lighting object made (false when it could not be), marked
     // for recomputation, and the switch recorded into the running script.
     // The defaults ask the picture's media services (the wet area).
