@@ -21,6 +21,7 @@
 #include "content/content_services.h"
 #include "content/types/paper.h"
 #include "fileio/dialog_locations.h"
+#include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "picture/canvas.h"
@@ -329,6 +330,8 @@ void CloseTypedLibraries() {
     CloseTyped<Content::PortfolioImageLibrary>();
     // The selection portfolios keep no header changes to write.
     Content::PortfolioSelectionLibrary::Finalize();
+    (void)Content::ScriptItemLibrary::CommitChanges();
+    Content::ScriptStore::Finalize();
 }
 
 } // namespace

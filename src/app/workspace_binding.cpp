@@ -10,6 +10,7 @@
 #include "brushlib/recent_brushes.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
+#include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
@@ -50,6 +51,7 @@ public:
         (void)Content::GradientLibrary::CommitChanges();
         (void)Content::PatternLibrary::CommitChanges();
         (void)Content::PortfolioImageLibrary::CommitChanges();
+        (void)Content::ScriptItemLibrary::CommitChanges();
     }
     void reportFailure(const std::wstring& text) override { TellUser(text); }
 };

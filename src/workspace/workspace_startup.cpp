@@ -13,6 +13,7 @@
 #include "content/content_paths.h"
 #include "content/types/color_set_library.h"
 #include "content/types/current_gradient.h"
+#include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source_registry.h"
@@ -364,6 +365,9 @@ bool CWorkspaceManager::InitWorkspacePrefs() {
         // the script commands open; what remains here is the recorded
         // sessions that expired and the workspace's scripting folder.
         delete_expired_sessions();
+        // The script libraries: the recorded scripts kept as library items.
+        if (!OpenType<ScriptItemLibrary>(StartupDefaultKey<ScriptLibraryTraits>(), "script")) return false;
+        ForceLibraryReady<ScriptItemLibrary>();
         if (!OpenUserFolder(kScriptingFolderType)) {
             Host().stepFailed("the scripting folder could not be made in " + w_to_utf8(UserFolder()));
             return false;

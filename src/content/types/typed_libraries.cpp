@@ -1,6 +1,7 @@
 // Opening, switching and shutting down the paper and flow map libraries.
 #include "content/types/typed_libraries.h"
 #include "content/types/stored_libraries.h"
+#include "content/types/script_item.h"
 
 #include "content/content_folders.h"
 #include "content/content_paths.h"
@@ -187,6 +188,7 @@ template class TypedLibrary<LookLibraryTraits>;
 template class TypedLibrary<LightingLibraryTraits>;
 template class TypedLibrary<PortfolioImageLibraryTraits>;
 template class TypedLibrary<PortfolioSelectionLibraryTraits>;
+template class TypedLibrary<ScriptLibraryTraits>;
 
 namespace {
 

@@ -1,0 +1,337 @@
+// Script items, their data blocks and the numbering across script libraries.
+#include "content/types/script_item.h"
+
+#include "content/content_paths.h"
+#include "platform/core/main_thread.h"
+#include "platform/strings/string_conversions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace Zantiq::Orvella::Content {
+
+namespace {
+
+// Seconds from 1 January 1904 to 1 January 1970.
+constexpr long long kEpochGap = 2082844800LL;
+
+uint16_t Load16(const unsigned char* at) {
+    uint16_t value;
+    std::memcpy(&value, at, 2);
+    return value;
+}
+
+// The script libraries in the order the sequence visits them (by key).
+std::vector<Library*> ScriptLibraries() {
+    std::vector<Library*> libraries;
+    ScriptItemLibrary::Collection().ForEachLibrary([&](Library* library) { libraries.push_back(library); });
+    return libraries;
+}
+
+// Runs f on every script of the sequence in order until it answers true;
+// the script it stopped at, or null.
+template <class F> Script* FindScript(F&& f) {
+    for (Library* library : ScriptLibraries())
+        for (std::size_t i = 0; i < library->ItemCount(); ++i)
+            if (auto* script = dynamic_cast<Script*>(library->GetItem(i)); script && f(*script)) return script;
+    return nullptr;
+}
+
+} // namespace
+
+Script::Script() { SetFileName(L"Default.script"); }
+
+Script::Script(const std::wstring& key) : MutableDataDBLibraryItem(key) { SetFileName(L"Default.script"); }
+
+Script::~Script() {
+    if (mNumber >= 0) ScriptCollectionsOf().highestKnown = false;
+}
+
+uint32_t Script::TimestampOf(long long unixSeconds, long gmtOffsetSeconds) {
+    const long long seconds = unixSeconds + kEpochGap + gmtOffsetSeconds;
+    if (seconds > 4294967295LL) return 0xFFFFFFFFu;
+    return seconds < 0 ? 0u : uint32_t(seconds);
+}
+
+unsigned char* Script::Block(unsigned long& size) {
+    size = 0;
+    const unsigned char* data = GetData(size);
+    if (!data || size < kHeaderSize) {
+        size = 0;
+        return nullptr;
+    }
+    // Reads count as changes too: the block is saved when it is released.
+    MarkDataChanged();
+    return const_cast<unsigned char*>(data);
+}
+
+unsigned long Script::DataSize() {
+    unsigned long size = 0;
+    Block(size);
+    return size;
+}
+
+StoredScriptHeader* Script::Header() {
+    unsigned long size = 0;
+    return reinterpret_cast<StoredScriptHeader*>(Block(size));
+}
+
+void Script::MakeNewScriptHeader() {
+    StoredScriptHeader header{};
+    header.reserved = 1;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    header.timestamp = TimestampOf(static_cast<long long>(now), local.tm_gmtoff);
+    SetData(reinterpret_cast<const unsigned char*>(&header), kHeaderSize);
+    MarkDataChanged();
+}
+
+void Script::SetScriptName(const unsigned char* name) {
+    if (!name) return;
+    if (StoredScriptHeader* header = Header()) {
+        const unsigned stored = std::min<unsigned>(name[0], 31);
+        std::memset(header->name, 0, sizeof header->name);
+        header->name[0] = static_cast<unsigned char>(stored);
+        std::memcpy(header->name + 1, name + 1, stored);
+    }
+    SetKey(utf8_to_w(std::string(reinterpret_cast<const char*>(name + 1), name[0])));
+}
+
+std::string Script::ScriptName() {
+    const StoredScriptHeader* header = Header();
+    if (!header) return {};
+    const unsigned length = std::min<unsigned>(header->name[0], 31);
+    return std::string(reinterpret_cast<const char*>(header->name + 1), length);
+}
+
+bool Script::IsRecording() {
+    const StoredScriptHeader* header = Header();
+    return header && (header->flags & kScriptRecording) != 0;
+}
+
+void Script::SetScriptFlags(int16_t bits) {
+    if (StoredScriptHeader* header = Header()) header->flags = int16_t(header->flags | bits);
+}
+
+void Script::ClearScriptFlags(int16_t bits) {
+    if (StoredScriptHeader* header = Header()) header->flags = int16_t(header->flags & ~bits);
+}
+
+uint16_t Script::GetNewScriptPage() {
+    unsigned long size = 0;
+    unsigned char* block = Block(size);
+    if (!block) return kNoPage;
+    const unsigned long records = (size - kHeaderSize) / kRecordSize;
+    // Page numbers are 16-bit and kNoPage answers a failure: no page past it.
+    if (records + 1 >= kNoPage) return kNoPage;
+    const auto page = uint16_t(records + 1);
+    std::vector<unsigned char> grown(kHeaderSize + (records + 1) * kRecordSize, 0);
+    std::memcpy(grown.data(), block, kHeaderSize + records * kRecordSize);
+    auto* header = reinterpret_cast<StoredScriptHeader*>(grown.data());
+    if (header->last_page == 0) header->first_page = page;
+    header->last_page = page;
+    if (records > 0) {
+        const unsigned long last = kHeaderSize + (records - 1) * kRecordSize;
+        std::memcpy(grown.data() + last, &page, 2);
+    }
+    const StoredScriptMapEntry entry{0, page};
+    std::memcpy(grown.data() + kHeaderSize + records * kRecordSize, &entry, sizeof entry);
+    SetData(grown.data(), static_cast<unsigned long>(grown.size()));
+    MarkDataChanged();
+    return page;
+}
+
+bool Script::RecordOffset(uint16_t page, unsigned long need, unsigned long& offset) {
+    unsigned long size = 0;
+    const unsigned char* block = Block(size);
+    if (!block) return false;
+    const auto* header = reinterpret_cast<const StoredScriptHeader*>(block);
+    offset = kHeaderSize + static_cast<unsigned long>(uint16_t(page - header->first_page)) * kRecordSize;
+    return offset + need <= size;
+}
+
+StoredScriptMapEntry Script::GetDataMapEntry(uint16_t page) {
+    StoredScriptMapEntry entry{0, 0};
+    const StoredScriptHeader* header = Header();
+    unsigned long offset = 0;
+    if (header && page != 0 && page <= header->last_page && RecordOffset(page, 4, offset)) {
+        unsigned long size = 0;
+        const unsigned char* block = Block(size);
+        entry.next = Load16(block + offset);
+        entry.page = Load16(block + offset + 2);
+    }
+    return entry;
+}
+
+void Script::PutDataMapEntry(uint16_t page, const StoredScriptMapEntry& entry) {
+    unsigned long offset = 0, size = 0;
+    if (RecordOffset(page, 4, offset)) std::memcpy(Block(size) + offset, &entry, sizeof entry);
+}
+
+void Script::FreeDataMapEntry(uint16_t page) { PutDataMapEntry(page, StoredScriptMapEntry{0, 0}); }
+
+bool Script::LoadScriptPage(uint16_t page, unsigned char* buffer) {
+    unsigned long offset = 0, size = 0;
+    if (!buffer || !RecordOffset(page, kRecordSize, offset)) return false;
+    std::memcpy(buffer, Block(size) + offset + 4, kPageSize);
+    return true;
+}
+
+bool Script::SaveScriptPage(uint16_t page, const unsigned char* buffer) {
+    unsigned long offset = 0, size = 0;
+    if (!buffer || !RecordOffset(page, kRecordSize, offset)) return false;
+    std::memcpy(Block(size) + offset + 4, buffer, kPageSize);
+    return true;
+}
+
+bool Script::FreeScriptPage(uint16_t page) {
+    unsigned long offset = 0, size = 0;
+    if (!RecordOffset(page, kRecordSize, offset)) return false;
+    std::memset(Block(size) + offset + 4, 0, kPageSize);
+    return true;
+}
+
+short Script::GetScriptNo(bool current) {
+    if (current || mNumber >= 0) return mNumber;
+    ScriptCollections& collections = ScriptCollectionsOf();
+    if (!collections.highestKnown) {
+        int highest = -1;
+        FindScript([&](Script& other) {
+            highest = std::max(highest, int(other.GetScriptNo(true)));
+            return false;
+        });
+        collections.highestNumber = short(highest);
+        collections.highestKnown = true;
+    }
+    const int next = collections.highestNumber + 1;
+    // Numbers are 16-bit: past the highest the script stays unnumbered.
+    if (next > kHighestNumber) return -1;
+    mNumber = short(next);
+    if (GetLibrary()) collections.highestNumber = mNumber;
+    else collections.highestKnown = false; // it counts once it is in a library
+    return mNumber;
+}
+
+void Script::Select() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Library* library = GetLibrary();
+    if (!library) return;
+    const short number = GetScriptNo(false);
+    if (number < 0) return;
+    ScriptCollectionsOf().currentScript = number;
+    library->onItemInstalledId(GetUniqueId());
+}
+
+LibraryItem* Script::Clone() {
+    auto copy = std::make_unique<Script>();
+    *copy = *this;
+    copy->mNumber = -1;
+    if (copy->HasData()) {
+        copy->ClearScriptFlags(kScriptRecording);
+        copy->MarkDataChanged();
+    }
+    return copy.release();
+}
+
+bool Script::Load() {
+    if (!DBLibraryItem::Load()) return false;
+    if (IsRecording()) ClearScriptFlags(kScriptRecording);
+    return true;
+}
+
+bool Script::LoadData(bool fromWriteLocation) {
+    if (!MutableDataDBLibraryItem::LoadData(fromWriteLocation)) return false;
+    // Libraries load their items' headers in one pass without Load: the
+    // flag is cleared when the block itself is read.
+    if (IsRecording()) ClearScriptFlags(kScriptRecording);
+    return true;
+}
+
+bool Script::IsLocked() { return IsRecording() || DBLibraryItem::IsLocked(); }
+
+namespace ScriptStore {
+
+long GetNumberScripts() {
+    long total = 0;
+    ScriptItemLibrary::Collection().ForEachLibrary([&](Library* library) { total += long(library->ItemCount()); });
+    return total;
+}
+
+Script* GetNthItem(unsigned long n) {
+    LibraryItem* found = nullptr;
+    unsigned long remaining = n;
+    ScriptItemLibrary::Collection().ForEachLibrary([&](Library* library) {
+        if (found) return;
+        if (remaining >= library->ItemCount()) remaining -= static_cast<unsigned long>(library->ItemCount());
+        else found = library->GetItem(remaining);
+    });
+    return dynamic_cast<Script*>(found);
+}
+
+Script* GetItemByScriptNo(short number) {
+    if (number < 0) return nullptr;
+    return FindScript([&](Script& script) { return script.GetScriptNo(false) == number; });
+}
+
+short MakeNewScript(ScriptItemLibrary& library, std::string* error) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    auto script = std::make_unique<Script>();
+    if (script->GetScriptNo(false) < 0) {
+        if (error)
+            *error = "No script can be added: every script number up to 32767 is in use. "
+                     "Delete scripts you no longer need and try again.";
+        return -1;
+    }
+    // A row index of its own, so its id differs from every other script's.
+    int index = DBLibraryItem::FreeIndexFor(&library, script->GetFileName(), {});
+    // A library without a store yet starts its rows at 1.
+    const bool noStore = !Paths::FileExists(library.GetReadPath() + script->GetFileName()) &&
+                         !Paths::FileExists(library.GetWritePath() + script->GetFileName());
+    if (index < 0 && noStore && library.ItemCount() == 0) index = 1;
+    if (index < 0) {
+        if (error) *error = "No script can be added: the script library's store cannot be read.";
+        return -1;
+    }
+    script->SetIndex(index);
+    script->MakeNewScriptHeader();
+    Script* added = script.release();
+    library.Add(added, true);
+    return added->GetScriptNo(false);
+}
+
+bool DeleteScript(short number) {
+    Script* script = GetItemByScriptNo(number);
+    if (!script || script->IsRecording()) return false;
+    Library* library = script->GetLibrary();
+    if (!library) return false;
+    ScriptCollections& collections = ScriptCollectionsOf();
+    if (collections.currentScript == number) collections.currentScript = -1;
+    collections.highestKnown = false;
+    return library->DeleteItem(script->GetKey());
+}
+
+short LookupNamedScript(ScriptItemLibrary& library, const std::string& name) {
+    for (std::size_t i = 0; i < library.ItemCount(); ++i) {
+        auto* script = dynamic_cast<Script*>(library.GetItem(i));
+        const StoredScriptHeader* header = script ? script->Header() : nullptr;
+        if (header && header->timestamp != 0 && script->ScriptName() == name) return script->GetScriptNo(false);
+    }
+    return -1;
+}
+
+short Current() { return ScriptCollectionsOf().currentScript; }
+
+void Finalize() {
+    if (ScriptItemLibrary* library = ScriptItemLibrary::Current())
+        if (auto* script = dynamic_cast<Script*>(library->GetSelected(false))) script->DBLibraryItem::ReleaseData();
+    ScriptItemLibrary::Finalize();
+    ScriptCollectionsOf().currentScript = -1;
+}
+
+} // namespace ScriptStore
+
+} // namespace Zantiq::Orvella::Content

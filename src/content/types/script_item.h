@@ -1,0 +1,162 @@
+// Recorded scripts as library items: a script's data block (a 52-byte header
+// and 65,540-byte page records chained through their map entries), the script
+// libraries of the typed family, and the numbers that name scripts across
+// every script library for the recorder and the player.
+#pragma once
+
+#include "content/storage_items.h"
+#include "content/types/typed_libraries.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zantiq::Orvella::Content {
+
+class Script;
+
+// The header at the start of a script's data block, in host byte order.
+#pragma pack(push, 2)
+struct StoredScriptHeader {
+    unsigned char name[32];  // length byte and up to 31 characters
+    uint16_t first_page;     // 0 while the script has no page
+    uint16_t last_page;      // end of the chain, 0 while none
+    int32_t size;            // recorded bytes
+    int32_t thumbnail;       // non-zero when the item carries one
+    uint16_t reserved;       // 1 in a new header
+    int16_t flags;           // kScriptAutoRecorded, kScriptRecording
+    uint32_t timestamp;      // seconds since 1904, local time; 0: unused
+};
+struct StoredScriptMapEntry {
+    uint16_t next; // following page of the chain, 0 for the last
+    uint16_t page; // the page whose bytes follow this entry
+};
+#pragma pack(pop)
+static_assert(sizeof(StoredScriptHeader) == 52);
+static_assert(sizeof(StoredScriptMapEntry) == 4);
+
+constexpr int16_t kScriptAutoRecorded = 0x0001;
+constexpr int16_t kScriptRecording = 0x0100;
+
+struct ScriptLibraryTraits {
+    using Item = Script;
+    static constexpr const char* kItemType = "SCRIPT";
+    static constexpr const char* kCollection = "script-library-list";
+    static constexpr const wchar_t* kFolder = L"Scripts";
+    static constexpr const wchar_t* kExtension = L"script";
+    static constexpr unsigned kExported = FourCC("LBSC");
+    static constexpr const wchar_t* kDefaultNames = L"DefaultScriptLibraries";
+    static constexpr int kDefaultContentType = 10;
+    static constexpr const char* kFeature = "Scripting";
+};
+
+// The script libraries' collection and the current script number (-1: none).
+class ScriptCollections {
+public:
+    ScriptCollections()
+        : registryFirst((LibraryCollection::mLibraryCollections(), true)),
+          scripts(ScriptLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium) {}
+    ~ScriptCollections() { scripts.ClearCollection(); }
+    ScriptCollections(const ScriptCollections&) = delete;
+    ScriptCollections& operator=(const ScriptCollections&) = delete;
+    bool registryFirst;
+    LibraryCollection scripts;
+    short currentScript = -1;
+    // The highest number held by a script of a library, while known: a
+    // script given up or numbered outside a library makes it unknown.
+    short highestNumber = -1;
+    bool highestKnown = false;
+};
+
+inline ScriptCollections& ScriptCollectionsOf() { return Registered<ScriptCollections>::get(); }
+inline LibraryCollection& CollectionOf(const ScriptLibraryTraits*) { return ScriptCollectionsOf().scripts; }
+
+// The libraries of recorded scripts. (The script area's own session store
+// still carries the plain name ScriptLibrary.)
+using ScriptItemLibrary = TypedLibrary<ScriptLibraryTraits>;
+extern template class TypedLibrary<ScriptLibraryTraits>;
+
+// A recorded script: its data block holds the header and the pages.
+class Script : public MutableDataDBLibraryItem {
+public:
+    static constexpr unsigned long kHeaderSize = 52;
+    static constexpr unsigned long kPageSize = 65536;
+    static constexpr unsigned long kRecordSize = kPageSize + 4;
+    static constexpr uint16_t kNoPage = 0xFFFF;
+    static constexpr short kHighestNumber = 32767;
+
+    Script();
+    explicit Script(const std::wstring& key);
+    ~Script() override;
+
+    std::string GetType() const override { return ScriptLibraryTraits::kItemType; }
+    // Numbers the script when it has no number and makes it the current one.
+    void Select() override;
+    // A copy without a number, not marked as recording.
+    LibraryItem* Clone() override;
+    // The header and icon, and the data block read from the store: a script
+    // stored while recording is not recording any more.
+    bool Load() override;
+    bool LoadData(bool fromWriteLocation) override;
+    bool IsLocked() override;
+
+    // The script's number. With current true, as it is (-1 when none);
+    // otherwise one above the highest number held is given when it has none.
+    // -1 when every number up to the highest is taken.
+    short GetScriptNo(bool current);
+    // Gives the item a new 52-byte block holding an empty header made now.
+    void MakeNewScriptHeader();
+    // The header inside the data block; null without data.
+    StoredScriptHeader* Header();
+    void SetScriptName(const unsigned char* name);
+    std::string ScriptName();
+    bool IsRecording();
+    void SetScriptFlags(int16_t bits);
+    void ClearScriptFlags(int16_t bits);
+    // Appends a page record and links it to the chain: its number, kNoPage
+    // without data or when no further page number is left.
+    uint16_t GetNewScriptPage();
+    // The page's entry, or a zero entry when the page is not in the block.
+    StoredScriptMapEntry GetDataMapEntry(uint16_t page);
+    void PutDataMapEntry(uint16_t page, const StoredScriptMapEntry& entry);
+    void FreeDataMapEntry(uint16_t page);
+    // Copy kPageSize bytes between the page and the buffer; false (nothing
+    // copied) when the page's record is not inside the block.
+    bool LoadScriptPage(uint16_t page, unsigned char* buffer);
+    bool SaveScriptPage(uint16_t page, const unsigned char* buffer);
+    bool FreeScriptPage(uint16_t page);
+    unsigned long DataSize();
+
+    // Seconds since 1 January 1904 in local time for a calendar time.
+    static uint32_t TimestampOf(long long unixSeconds, long gmtOffsetSeconds);
+
+private:
+    // The data block, marked changed; null without one.
+    unsigned char* Block(unsigned long& size);
+    // The offset of the page's record; false when it is not in the block.
+    bool RecordOffset(uint16_t page, unsigned long need, unsigned long& offset);
+
+    short mNumber = -1;
+};
+
+// The scripts of all script libraries as one sequence (libraries by key,
+// items in display order), and scripts found by number.
+namespace ScriptStore {
+long GetNumberScripts();
+Script* GetNthItem(unsigned long n);
+// The script holding the number; numbers unnumbered scripts on the way.
+Script* GetItemByScriptNo(short number);
+// A new script in the library, selected and current: its number, or -1 with
+// the reason in `error` when no number is left.
+short MakeNewScript(ScriptItemLibrary& library, std::string* error = nullptr);
+// Removes the script from its library unless it is being recorded.
+bool DeleteScript(short number);
+// The number of the library's first script (display order) with a non-zero
+// time stamp whose header name is `name` byte for byte; -1 when none.
+short LookupNamedScript(ScriptItemLibrary& library, const std::string& name);
+// The current script number (-1 when none).
+short Current();
+// Releases the current library's selected script and ends the current script.
+void Finalize();
+} // namespace ScriptStore
+
+} // namespace Zantiq::Orvella::Content
