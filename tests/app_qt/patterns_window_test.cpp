@@ -74,9 +74,9 @@ TEST_F(PatternsWindow, CapturePatternStoresTheSelectionWithItsWrap) {
     PaletteMenu("Patterns", QStringLiteral("Capture Pattern"));
     EXPECT_EQ(dialogsShown, 1);
     EXPECT_EQ(preview, 160) << "the tiled preview shows";
-    auto* item = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(L"On Screen"));
+    auto* item = dynamic_cast<Content::Pattern*>(library->GetItem(L"On Screen"));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->Field("WrapType"), "2");
+    EXPECT_EQ(item->wrapType, 2);
     EXPECT_EQ(library->GetSelected(true), item);
     // The pattern is the selected rectangle of the document.
     std::string error;

@@ -782,9 +782,10 @@ TEST(StoredLibraries, EachTypeKeepsItsOwnNamesAndCommands) {
     EXPECT_EQ(ContentCommandFromText(L"lightings|Mine|sun"), nullptr);
 }
 
-// The header fields of a stored item's own type (a pattern's wrap type and
-// offset) are kept as read, written back when it is saved and copied with it.
-TEST(StoredLibraries, APatternsOwnHeaderFieldsOutliveSavingLoadingAndCopying) {
+// A pattern's wrap type and offset are written to its header, read back,
+// copied with it; a damaged header loads the item with no wrap, and the
+// reader throws for each damaged field.
+TEST(StoredLibraries, APatternsWrapOutlivesSavingLoadingAndCopying) {
     ScratchFolder scratch{"orvella-fields-"};
     ContentsManager manager;
     ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
@@ -793,32 +794,55 @@ TEST(StoredLibraries, APatternsOwnHeaderFieldsOutliveSavingLoadingAndCopying) {
               0);
     ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
     {
-        StoredItem<PatternLibraryTraits> item(L"bricks");
-        item.SetField("WrapType", "2");
-        item.SetField("Offset", "32");
+        Pattern item(L"bricks");
+        item.SetWrap(2, 32);
         item.Save(WideText(scratch.folder("app/Resources/Patterns/Shipped") + "/"), L"Default.pattern");
     }
     ASSERT_TRUE(PatternLibrary::OpenAll(L"Shipped"));
-    auto* read = dynamic_cast<StoredItem<PatternLibraryTraits>*>(PatternLibrary::Current()->GetItem(L"bricks"));
+    auto* read = dynamic_cast<Pattern*>(PatternLibrary::Current()->GetItem(L"bricks"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->Field("WrapType"), "2");
-    EXPECT_EQ(read->Field("Offset"), "32");
-    EXPECT_EQ(read->Field("key"), "") << "the base's own fields stay the base's";
-    EXPECT_EQ(read->Field("Missing"), "");
+    EXPECT_EQ(read->GetType(), "PATTERN");
+    EXPECT_EQ(read->wrapType, 2);
+    EXPECT_EQ(read->offset, 32);
+    LibraryItem::Attributes header;
+    read->SaveAttributes(header);
+    EXPECT_EQ(header["WrapType"], "2");
+    EXPECT_EQ(header["Offset"], "32");
+    EXPECT_EQ(header.count("key"), 1u) << "the base's keys come too";
+    read->scaledWidth = 7 << 16;
     std::unique_ptr<LibraryItem> copy(read->Clone());
-    auto* copied = dynamic_cast<StoredItem<PatternLibraryTraits>*>(copy.get());
+    auto* copied = dynamic_cast<Pattern*>(copy.get());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->Field("Offset"), "32");
-    // Changed and saved into the user's store, the field reads back changed.
-    read->SetField("Offset", "7");
+    EXPECT_EQ(copied->offset, 32);
+    EXPECT_EQ(copied->wrapType, 2);
+    EXPECT_EQ(copied->scaledWidth, 7 << 16);
+    // Changed and saved into the user's store, the wrap reads back changed.
+    read->SetWrap(3, -7);
     read->Save();
     PatternLibrary::Finalize();
     ASSERT_TRUE(PatternLibrary::OpenAll(L"Shipped"));
-    read = dynamic_cast<StoredItem<PatternLibraryTraits>*>(PatternLibrary::Current()->GetItem(L"bricks"));
+    read = dynamic_cast<Pattern*>(PatternLibrary::Current()->GetItem(L"bricks"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->Field("Offset"), "7");
-    EXPECT_EQ(read->Field("WrapType"), "2");
+    EXPECT_EQ(read->offset, -7);
+    EXPECT_EQ(read->wrapType, 3);
     PatternLibrary::Finalize();
+
+    // Hostile headers: each bad field throws and leaves the wrap as it was.
+    const struct {
+        const char* wrap;
+        const char* offset;
+    } bad[] = {{"", "3"}, {"2", ""}, {"x2", "3"}, {"2", "40000"}, {"-40000", "1"}, {"2", "3 "}};
+    for (const auto& c : bad) {
+        Pattern item(L"p");
+        item.SetWrap(1, 5);
+        LibraryItem::Attributes attributes;
+        item.SaveAttributes(attributes);
+        attributes["WrapType"] = c.wrap;
+        attributes["Offset"] = c.offset;
+        EXPECT_THROW(item.LoadAttributes(attributes), QzvPref::Detail::BadConversion) << c.wrap << "/" << c.offset;
+        EXPECT_EQ(item.wrapType, 1);
+        EXPECT_EQ(item.offset, 5);
+    }
 }
 
 // The gradients share their selected item through the collection's id
