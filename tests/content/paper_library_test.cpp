@@ -845,6 +845,55 @@ TEST(StoredLibraries, APatternsWrapOutlivesSavingLoadingAndCopying) {
     }
 }
 
+// A nozzle's eleven layout numbers and its scale are written to its header
+// and read back, copied with it; every damaged number throws and keeps the
+// layout as it was.
+TEST(StoredLibraries, ANozzlesLayoutOutlivesItsHeaderAndDamagedNumbersChangeNothing) {
+    Nozzle item(L"leaves");
+    item.SetAttributes(0x18, 2, 3, 240, 250, 4, 3, 40 << 16 | 50, 2, 7, 3);
+    LibraryItem::Attributes header;
+    item.SaveAttributes(header);
+    EXPECT_EQ(header["Rows"], "240");
+    EXPECT_EQ(header["Cols"], "250");
+    EXPECT_EQ(header["Opacity"], std::to_string(40 << 16 | 50));
+    EXPECT_EQ(header["CloneIndexRank"], "3");
+    EXPECT_EQ(header.count("scale"), 1u);
+    Nozzle read(L"leaves");
+    read.LoadAttributes(header);
+    const NozzleLayout& layout = read.Layout();
+    EXPECT_EQ(layout.flags, 0x18);
+    EXPECT_EQ(layout.tileRows, 2);
+    EXPECT_EQ(layout.tileCols, 3);
+    EXPECT_EQ(layout.rows, 240);
+    EXPECT_EQ(layout.cols, 250);
+    EXPECT_EQ(layout.rank1Items, 4);
+    EXPECT_EQ(layout.rank2Items, 3);
+    EXPECT_EQ(layout.itemSize, 40 << 16 | 50);
+    EXPECT_EQ(layout.rank3Items, 2);
+    EXPECT_EQ(layout.featherRadius, 7);
+    EXPECT_EQ(layout.rankCount, 3);
+    std::unique_ptr<LibraryItem> copy(read.Clone());
+    auto* copied = dynamic_cast<Nozzle*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Layout().cols, 250);
+    EXPECT_EQ(copied->Layout().rankCount, 3);
+
+    const struct {
+        const char* key;
+        const char* text;
+    } bad[] = {{"Rows", ""}, {"Cols", "40000"}, {"Flags", "x"}, {"Opacity", "99999999999"}, {"scale", "big"},
+               {"CloneIndexRank", "1.5"}};
+    for (const auto& c : bad) {
+        LibraryItem::Attributes damaged = header;
+        damaged[c.key] = c.text;
+        Nozzle target(L"leaves");
+        target.SetAttributes(1, 1, 1, 9, 9, 1, 1, 1, 1, 1, 1);
+        EXPECT_THROW(target.LoadAttributes(damaged), QzvPref::Detail::BadConversion) << c.key << "=" << c.text;
+        EXPECT_EQ(target.Layout().rows, 9) << c.key;
+        EXPECT_EQ(target.Layout().cols, 9) << c.key;
+    }
+}
+
 // The gradients share their selected item through the collection's id
 // source: an id selects (installs) the gradient in its library.
 TEST(StoredLibraries, TheGradientIdSourceSelectsTheGradient) {

@@ -11,6 +11,7 @@
 #include "content/library.h"
 #include "content/library_collection.h"
 #include "content/types/gradient_item.h"
+#include "content/types/nozzle_item.h"
 #include "content/types/paper.h"
 #include "content/types/pattern_item.h"
 #include "content/types/weave_item.h"
@@ -101,7 +102,7 @@ struct GradientLibraryTraits;
 struct PatternLibraryTraits;
 
 struct NozzleLibraryTraits {
-    using Item = StoredItem<NozzleLibraryTraits>;
+    using Item = Nozzle;
     static constexpr const char* kItemType = "NOZZLE";
     static constexpr const char* kCollection = "nozzle-library-list";
     static constexpr const wchar_t* kFolder = L"Nozzles";
@@ -110,8 +111,6 @@ struct NozzleLibraryTraits {
     static constexpr const wchar_t* kDefaultNames = L"DefaultNozzleLibraries";
     static constexpr int kDefaultContentType = 8;
     static constexpr const char* kFeature = "NozzleLibrary";
-    // Installs the chosen nozzle into the image hose and records the choice.
-    static void Selected(DBLibraryItem& nozzle);
 };
 
 struct WeaveLibraryTraits {
