@@ -91,6 +91,45 @@ short WriteTileRow(void* context, void* row) {
     return 0;
 }
 
+// The rows of one picture resampled into another's pixel store.
+struct StoreRows {
+    picture* target;
+    int width, next;
+    bool failed = false;
+};
+short WriteStoreRow(void* context, void* row) {
+    auto* rows = static_cast<StoreRows*>(context);
+    if (!tile_store::put_row(rows->target->pixel_db.get(), rows->next++, 0, rows->width,
+                             static_cast<unsigned int*>(row)))
+        rows->failed = true;
+    return 0;
+}
+
+// The pattern picture resampled by the 16.16 scale (each side 1..8191), its
+// name, wrap and offsets carried over and scaled; null when no picture could
+// be made or read (the caller keeps the unscaled one).
+canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
+    const int rows = Content::ScaledPatternSide(scale, source->height);
+    const int columns = Content::ScaledPatternSide(scale, source->width);
+    canvas* scaled = make_picture(short(rows), short(columns), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
+    if (!scaled) return nullptr;
+    SourceRows in{source, 0, source->width, 0};
+    StoreRows out{scaled, columns, 0};
+    if (resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
+                            &out, false, 0, 0, 0) != resample::kResizeDone ||
+        in.failed || out.failed) {
+        fileio::dispose_document(scaled);
+        return nullptr;
+    }
+    scaled->name = source->name;
+    scaled->is_pattern = source->is_pattern;
+    scaled->pattern_type = source->pattern_type;
+    scaled->pattern_shift = Content::ScaledPatternMeasure(scale, source->pattern_shift);
+    scaled->pattern_aux1 = Content::ScaledPatternMeasure(scale, source->pattern_aux1);
+    scaled->pattern_aux2 = Content::ScaledPatternMeasure(scale, source->pattern_aux2);
+    return scaled;
+}
+
 // The canvas's clone points at the corners of the clone source.
 void ClonePointsToCorners(const picture* source) {
     clone_control_state& cs = *g_clone_control();
@@ -479,6 +518,14 @@ bool check_out_pattern(std::string& error) {
     }
     canvas* document = PatternPictureOf(item, error);
     if (!document) return false;
+    // The document opens at the pattern scale (kept unscaled when the
+    // scaled one cannot be made).
+    const int32_t scale = Content::GetPatternScale();
+    if (scale != 0x10000)
+        if (canvas* scaled = ScaledPatternPicture(document, scale)) {
+            fileio::dispose_document(document);
+            document = scaled;
+        }
     if (!Document::make_edit_window(document, nullptr, true)) {
         fileio::dispose_document(document);
         error = "no window could be opened for the pattern";
@@ -557,45 +604,6 @@ public:
         return true;
     }
 };
-
-// The rows of one picture resampled into another's pixel store.
-struct StoreRows {
-    picture* target;
-    int width, next;
-    bool failed = false;
-};
-short WriteStoreRow(void* context, void* row) {
-    auto* rows = static_cast<StoreRows*>(context);
-    if (!tile_store::put_row(rows->target->pixel_db.get(), rows->next++, 0, rows->width,
-                             static_cast<unsigned int*>(row)))
-        rows->failed = true;
-    return 0;
-}
-
-// The pattern picture resampled by the 16.16 scale (each side 1..8191), its
-// name, wrap and offsets carried over and scaled; null when no picture could
-// be made or read (the caller keeps the unscaled one).
-canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
-    const int rows = Content::ScaledPatternSide(scale, source->height);
-    const int columns = Content::ScaledPatternSide(scale, source->width);
-    canvas* scaled = make_picture(short(rows), short(columns), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
-    if (!scaled) return nullptr;
-    SourceRows in{source, 0, source->width, 0};
-    StoreRows out{scaled, columns, 0};
-    if (resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
-                            &out, false, 0, 0, 0) != resample::kResizeDone ||
-        in.failed || out.failed) {
-        fileio::dispose_document(scaled);
-        return nullptr;
-    }
-    scaled->name = source->name;
-    scaled->is_pattern = source->is_pattern;
-    scaled->pattern_type = source->pattern_type;
-    scaled->pattern_shift = Content::ScaledPatternMeasure(scale, source->pattern_shift);
-    scaled->pattern_aux1 = Content::ScaledPatternMeasure(scale, source->pattern_aux1);
-    scaled->pattern_aux2 = Content::ScaledPatternMeasure(scale, source->pattern_aux2);
-    return scaled;
-}
 
 // The pattern chosen in a pattern library: its picture, at the pattern
 // scale, is kept while it is installed and is the wrapping clone source;

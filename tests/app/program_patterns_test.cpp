@@ -332,6 +332,17 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
     EXPECT_EQ(::clone_source->width, std::min(2 * w, 8191));
     EXPECT_EQ(::clone_source->pattern_type, 2);
     EXPECT_NEAR(::clone_source->pattern_shift, ::clone_source->width / 4, 1);
+    // Checked out at that scale, the document is the scaled pattern.
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, first);
+    EXPECT_EQ(opened->width, std::min(2 * w, 8191));
+    EXPECT_EQ(opened->height, std::min(2 * h, 8191));
+    EXPECT_TRUE(opened->is_pattern);
+    EXPECT_TRUE(Orvella::Document::close_document(opened, false));
+    canvas::SetCanvasMainBuffer(first);
     for (const char* line : {"pattern_scale_slider 9\n", "pattern_scale_slider 0.1\n"})
         EXPECT_NE(Play("bad.txt", line), "") << line;
     EXPECT_EQ(Content::GetPatternScale(), 0x20000);

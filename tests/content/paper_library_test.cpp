@@ -845,6 +845,22 @@ TEST(StoredLibraries, APatternsWrapOutlivesSavingLoadingAndCopying) {
     }
 }
 
+// A pattern's sides and offsets at a 16.16 scale: rounded, each side kept
+// within 1..8191.
+TEST(StoredLibraries, PatternSidesAndOffsetsFollowTheScale) {
+    const struct {
+        int32_t scale;
+        int pixels, side, measure;
+    } cases[] = {
+        {0x8000, 101, 51, 51}, {0x8000, 100, 50, 50}, {0x8000, 33, 17, 17}, {0x40000, 3000, 8191, 12000},
+        {0x10000, 640, 640, 640}, {1, 3, 1, 0}, {0x4000, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScaledPatternSide(c.scale, c.pixels), c.side) << c.scale << " x " << c.pixels;
+        EXPECT_EQ(ScaledPatternMeasure(c.scale, c.pixels), c.measure) << c.scale << " x " << c.pixels;
+    }
+}
+
 // A nozzle's eleven layout numbers and its scale are written to its header
 // and read back, copied with it; every damaged number throws and keeps the
 // layout as it was.
