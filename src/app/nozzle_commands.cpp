@@ -15,6 +15,7 @@
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"
 #include "fileio/dialog_locations.h"
+#include "fileio/riff_document.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -51,6 +53,19 @@ bool ReadBounded(const std::string& path, std::size_t most, std::vector<unsigned
     bytes.resize(std::size_t(size));
     in.seekg(0);
     return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+// The nozzle's picture size read from its document; false when the bytes
+// are no readable document (the nozzle keeps no size).
+bool MeasureNozzle(NozzlePicture& nozzle) {
+    std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
+    const fileio::RiffReadResult read =
+        fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+    if (!read.document) return false;
+    nozzle.width = read.document->width;
+    nozzle.height = read.document->height;
+    fileio::dispose_document(read.document);
+    return true;
 }
 
 class ProgramNozzleHose : public Content::INozzleHose {
@@ -161,7 +176,12 @@ void CMDAddNozzleToLibrary(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     NozzleLibrary* library = NozzleLibrary::Current();
     if (!HasOutsideNozzle() || !library) return;
-    const NozzlePicture source = *Content::NozzleHose().current();
+    NozzlePicture source = *Content::NozzleHose().current();
+    // The item stores the picture's size, which the nozzle panel shows.
+    if ((source.width <= 0 || source.height <= 0) && !MeasureNozzle(source)) {
+        Missing<IShellReporter>().report("the nozzle's picture cannot be read, so it was not added");
+        return;
+    }
     DataBinding::DataSource<std::wstring> name{"new-nozzle-name", source.name, false};
     while (Content::LibraryDialogs().runDialog(L"Save Nozzle") == 1) {
         const std::wstring typed = name.getValue();

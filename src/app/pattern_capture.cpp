@@ -45,7 +45,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 using Content::PatternLibrary;
-using PatternItem = Content::StoredItem<Content::PatternLibraryTraits>;
+using PatternItem = Content::Pattern;
 
 constexpr short kTokenDefinePattern = 129;
 constexpr short kTokenTogglePattern = 289;
@@ -89,6 +89,45 @@ short WriteTileRow(void* context, void* row) {
     std::copy(from, from + rows->width, rows->pixels->begin() + std::ptrdiff_t(rows->next) * rows->width);
     ++rows->next;
     return 0;
+}
+
+// The rows of one picture resampled into another's pixel store.
+struct StoreRows {
+    picture* target;
+    int width, next;
+    bool failed = false;
+};
+short WriteStoreRow(void* context, void* row) {
+    auto* rows = static_cast<StoreRows*>(context);
+    if (!tile_store::put_row(rows->target->pixel_db.get(), rows->next++, 0, rows->width,
+                             static_cast<unsigned int*>(row)))
+        rows->failed = true;
+    return 0;
+}
+
+// The pattern picture resampled by the 16.16 scale (each side 1..8191), its
+// name, wrap and offsets carried over and scaled; null when no picture could
+// be made or read (the caller keeps the unscaled one).
+canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
+    const int rows = Content::ScaledPatternSide(scale, source->height);
+    const int columns = Content::ScaledPatternSide(scale, source->width);
+    canvas* scaled = make_picture(short(rows), short(columns), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
+    if (!scaled) return nullptr;
+    SourceRows in{source, 0, source->width, 0};
+    StoreRows out{scaled, columns, 0};
+    if (resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
+                            &out, false, 0, 0, 0) != resample::kResizeDone ||
+        in.failed || out.failed) {
+        fileio::dispose_document(scaled);
+        return nullptr;
+    }
+    scaled->name = source->name;
+    scaled->is_pattern = source->is_pattern;
+    scaled->pattern_type = source->pattern_type;
+    scaled->pattern_shift = Content::ScaledPatternMeasure(scale, source->pattern_shift);
+    scaled->pattern_aux1 = Content::ScaledPatternMeasure(scale, source->pattern_aux1);
+    scaled->pattern_aux2 = Content::ScaledPatternMeasure(scale, source->pattern_aux2);
+    return scaled;
 }
 
 // The canvas's clone points at the corners of the clone source.
@@ -433,8 +472,7 @@ bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::stri
     const std::string bytes = stream.str();
     pattern->ReleaseData();
     pattern->SetData(reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
-    pattern->SetField("WrapType", std::to_string(source->pattern_type));
-    pattern->SetField("Offset", std::to_string(source->pattern_shift));
+    pattern->SetWrap(source->pattern_type, source->pattern_shift);
     Utility::ImageBuffer icon;
     icon.fromRawPixels(unsigned(w), unsigned(h), pixels.data(), 0xFF000000u);
     (void)pattern->SetIconFromImage(icon, 128);
@@ -459,14 +497,12 @@ canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error) {
     }
     canvas* document = read.document;
     // A header value that is not a number or out of range is taken as none.
-    const auto number = [](const std::string& text, int low, int high, int otherwise) {
-        char* end = nullptr;
-        const long value = std::strtol(text.c_str(), &end, 10);
-        return (text.empty() || *end != '\0' || value < low || value > high) ? otherwise : int(value);
+    const auto inRange = [](int value, int low, int high, int otherwise) {
+        return value < low || value > high ? otherwise : value;
     };
     document->is_pattern = true;
-    document->pattern_type = int16_t(number(pattern->Field("WrapType"), 1, 3, 1));
-    document->pattern_shift = int16_t(number(pattern->Field("Offset"), 0, 32767, 0));
+    document->pattern_type = int16_t(inRange(pattern->wrapType, 1, 3, 1));
+    document->pattern_shift = int16_t(inRange(pattern->offset, 0, 32767, 0));
     document->pattern_aux1 = document->pattern_aux2 = 0;
     const std::wstring name = pattern->GetDisplayName().empty() ? pattern->GetKey() : pattern->GetDisplayName();
     document->name = TKvoStringUTF8(name);
@@ -482,6 +518,14 @@ bool check_out_pattern(std::string& error) {
     }
     canvas* document = PatternPictureOf(item, error);
     if (!document) return false;
+    // The document opens at the pattern scale (kept unscaled when the
+    // scaled one cannot be made).
+    const int32_t scale = Content::GetPatternScale();
+    if (scale != 0x10000)
+        if (canvas* scaled = ScaledPatternPicture(document, scale)) {
+            fileio::dispose_document(document);
+            document = scaled;
+        }
     if (!Document::make_edit_window(document, nullptr, true)) {
         fileio::dispose_document(document);
         error = "no window could be opened for the pattern";
@@ -519,13 +563,15 @@ void ShowPatternOptions(const picture& pattern) {
     PatternPalette::Instance()->updatePreview();
 }
 
-// The installed pattern's size in the pattern panel (the scale is 1).
+// The installed pattern's size (at the pattern scale) in the pattern panel.
 void ShowPatternSize(const picture& pattern) {
     PatternPalette* panel = PatternPalette::Instance();
     panel->setDisplayRows(pattern.width);
     panel->setDisplayColumns(pattern.height);
     panel->updatePreview();
 }
+
+bool SetPatternScaleAndReinstall(int32_t scale, bool record);
 
 class PatternScripts : public Script::IPatternScriptHost {
 public:
@@ -547,6 +593,7 @@ public:
         Report("the script's pattern was not checked out: " + error);
         return false;
     }
+    bool patternScale(int32_t scale) override { return SetPatternScaleAndReinstall(scale, true); }
     bool patternOptions(short type, int32_t offset) override {
         picture* pattern = CurrentPatternPicture();
         if (!pattern || type < 0 || type > 2) return false;
@@ -558,33 +605,46 @@ public:
     }
 };
 
-// The pattern chosen in a pattern library: its picture is kept while it is
-// installed and is the wrapping clone source; choosing it again while it is
-// still the clone source changes nothing.
+// The pattern chosen in a pattern library: its picture, at the pattern
+// scale, is kept while it is installed and is the wrapping clone source;
+// choosing it again at the same scale while it is still the clone source
+// changes nothing.
 class LibraryPatternInstaller final : public Content::IPatternInstaller {
 public:
-    void install(Content::DBLibraryItem& item) override {
+    void install(Content::Pattern& item, bool keepCloneSource) override {
+        (void)installPicture(item, keepCloneSource);
+        selection::external_set_fill_with(selection::kFillWithClone);
+        if (PatternLibrary* library = PatternLibrary::Current())
+            if (library == item.GetLibrary()) Script::rec_pattern_change(library->GetKey(), item.GetKey());
+    }
+    // Builds and installs the item's picture at the pattern scale; false
+    // when it has none (the current pattern stays).
+    bool installPicture(Content::Pattern& item, bool keepCloneSource) {
         ORVELLA_ASSERT_MAIN_THREAD();
+        (void)keepCloneSource; // frame stacks do not apply scripts yet: nothing keeps its clone source
         const std::wstring id = item.GetUniqueId();
-        if (mPicture != nullptr && id == mId && ::clone_source == mPicture) return;
+        const int32_t scale = Content::GetPatternScale();
+        if (mPicture != nullptr && id == mId && scale == mScale && ::clone_source == mPicture) return true;
         std::string error;
         canvas* picture = PatternPictureOf(&item, error);
         if (picture == nullptr) {
             Report("the pattern was not installed: " + error);
-            return;
+            return false;
         }
+        item.scaledHeight = int32_t(std::min<int64_t>(int64_t(scale) * picture->height, INT32_MAX));
+        item.scaledWidth = int32_t(std::min<int64_t>(int64_t(scale) * picture->width, INT32_MAX));
+        if (scale != 0x10000)
+            if (canvas* scaled = ScaledPatternPicture(picture, scale)) {
+                fileio::dispose_document(picture);
+                picture = scaled;
+            }
         MakeCloneSource(picture);
         release();
         mPicture = picture;
         mId = id;
-        selection::external_set_fill_with(selection::kFillWithClone);
+        mScale = scale;
         ShowPatternOptions(*picture);
         ShowPatternSize(*picture);
-    }
-    bool scaledSize(const Content::DBLibraryItem& item, int32_t& width, int32_t& height) override {
-        if (mPicture == nullptr || item.GetUniqueId() != mId) return false;
-        width = int32_t(mPicture->width) << 16;
-        height = int32_t(mPicture->height) << 16;
         return true;
     }
     // The kept picture goes (no longer the clone source).
@@ -602,6 +662,7 @@ public:
 private:
     canvas* mPicture = nullptr;
     std::wstring mId;
+    int32_t mScale = 0x10000;
 };
 
 LibraryPatternInstaller& Installer() {
@@ -612,7 +673,36 @@ LibraryPatternInstaller& Installer() {
 // The pattern functions of the Patterns palette: the wrap type (0 rectangular,
 // 1 rows shifted, 2 columns shifted) and the shift as a 16.16 fraction of the
 // tile's width or height, on the current pattern picture.
-constexpr short kSetPatternOffset = 442, kSetPatternType = 444;
+constexpr short kSetPatternOffset = 442, kSetPatternScale = 443, kSetPatternType = 444;
+constexpr short kPatternScaleCategory = 275;
+constexpr short kPatternScaleParameter = 76;
+
+// The pattern scale (16.16) set and the selected pattern installed again at
+// it, keeping the wrap type and the offset as a fraction of the side it
+// shifts along; recorded unless `record` is off. False for a scale out of
+// 1/65536..4.
+bool SetPatternScaleAndReinstall(int32_t scale, bool record) {
+    if (scale <= 0 || scale > 0x40000) return false;
+    if (scale == Content::GetPatternScale()) return true;
+    picture* before = CurrentPatternPicture();
+    const short wrapType = before ? before->pattern_type : 1;
+    const int along = !before ? 0 : wrapType == 2 ? before->width : wrapType == 3 ? before->height : 0;
+    const int32_t fraction = along > 0 ? int32_t((int64_t(uint16_t(before->pattern_shift)) << 16) / along) : 0;
+    Content::SetPatternScale(scale);
+    update_fixed_dispatcher(kPatternScaleCategory, scale, false);
+    PatternLibrary* library = PatternLibrary::Current();
+    auto* item = library ? dynamic_cast<Content::Pattern*>(library->GetSelected(false)) : nullptr;
+    if (item && Installer().installPicture(*item, false))
+        if (picture* pattern = CurrentPatternPicture()) {
+            pattern->pattern_type = wrapType;
+            const int side = wrapType == 2 ? pattern->width : wrapType == 3 ? pattern->height : 0;
+            pattern->pattern_shift = int16_t((int64_t(fraction) * side + 0x8000) >> 16);
+            ShowPatternOptions(*pattern);
+            ShowPatternSize(*pattern);
+        }
+    if (record) rec_long_parameter_change(kPatternScaleParameter, scale);
+    return true;
+}
 
 void SetCurrentPatternType(short type) {
     picture* pattern = CurrentPatternPicture();
@@ -652,7 +742,10 @@ void AttachPatternCommands() {
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     actions.attach(kSetPatternType, [](const Commands::PaletteCall& call) { SetCurrentPatternType(short(call.value)); });
     actions.attach(kSetPatternOffset, [](const Commands::PaletteCall& call) { SetCurrentPatternOffset(call.fixed); });
+    actions.attach(kSetPatternScale,
+                   [](const Commands::PaletteCall& call) { (void)SetPatternScaleAndReinstall(call.fixed, true); });
     Script::AttachPatternScripts();
+    Script::AttachPatternLibraryScripts();
     attach_command("MenuPatternPal|Capture_Pattern", &CapturePatternCommand, nullptr);
     attach_command("MenuPatternPal|Define_Pattern", &DefinePatternCommand, nullptr);
     attach_command("MenuPatternPal|Check_Out_Pattern", &CheckOutPatternCommand, nullptr);

@@ -4,9 +4,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_table.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 namespace Zantiq::Orvella {
 
@@ -15,18 +13,6 @@ namespace DB = DataBinding;
 namespace {
 
 using NozzleItem = Content::NozzleLibrary::Item;
-
-// A size field of the nozzle's header as the signed 16-bit number it holds;
-// 0 when it is missing, no whole number or out of range.
-int SizeField(const NozzleItem& nozzle, const char* field) {
-    const std::string text = nozzle.Field(field);
-    if (text.empty()) return 0;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT16_MIN || value > INT16_MAX) return 0;
-    return int(value);
-}
 
 std::wstring SizeText(const char* key, int number) {
     const Utility::String::Table* table = Utility::String::Table::instance();
@@ -95,8 +81,8 @@ void NozzlePalette::onPropertyChanged(const DB::IEventSender* sender, const DB::
     const unsigned char* icon = nozzle->GetIcon(size);
     mPreview.fromJpegEncodedBuffer(icon, icon ? size : 0);
     mName.setValue(nozzle->GetDisplayName(), nullptr);
-    mWidth.setValue(SizeText("MenuNozzlesPal|Width", SizeField(*nozzle, "Cols")), nullptr);
-    mHeight.setValue(SizeText("MenuNozzlesPal|Height", SizeField(*nozzle, "Rows")), nullptr);
+    mWidth.setValue(SizeText("MenuNozzlesPal|Width", nozzle->Layout().cols), nullptr);
+    mHeight.setValue(SizeText("MenuNozzlesPal|Height", nozzle->Layout().rows), nullptr);
     mRendered.setValue(&mPreview, nullptr);
     // The picture's address never changes: every new picture is announced.
     mRendered.notify(nullptr);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned long kPatternPreviewSide = 128;
 
-using PatternItem = Content::StoredItem<Content::PatternLibraryTraits>;
+using PatternItem = Content::Pattern;
 
 bool PatternsFeatureOn() {
     Framework::ICombinedServices* services = _AppServices();
@@ -99,11 +99,9 @@ void PatternPalette::onSelectedPatternIdChanged(const DataBinding::IDataSource* 
         if (auto* pattern = dynamic_cast<PatternItem*>(
                 Content::LibraryCollection::lookUpLibraryItemByItemId(id->getValue(), false))) {
             pattern->Select();
-            int32_t width = 0, height = 0;
-            if (Content::PatternInstaller::get().scaledSize(*pattern, width, height)) {
-                mWidth.setValue(PatternPixels(width), nullptr);
-                mHeight.setValue(PatternPixels(height), nullptr);
-            }
+            // The size it was installed at, at the pattern scale.
+            mWidth.setValue(PatternPixels(pattern->scaledWidth), nullptr);
+            mHeight.setValue(PatternPixels(pattern->scaledHeight), nullptr);
             mSelectedName.setValue(pattern->GetDisplayName(), nullptr);
         }
     updatePreview();

@@ -104,9 +104,12 @@ bool NozzleChangeProc(short request, session_channel* channel, token_header* hea
         return ScriptContent::PlayLibraryItem(
             text, item,
             [&] {
-                // A scaled playback stamps the nozzle at its scale.
-                if (const int scale = ScriptContent::ScaledPlayback(text)) NozzleHose().setScale(float(scale) / 65536.0f);
-                return LookUpAndSelect(libraryName, key);
+                // Choosing a nozzle sets the scale to 1; a scaled playback
+                // then stamps it at the playback's scale.
+                const int selected = LookUpAndSelect(libraryName, key);
+                if (const int scale = ScriptContent::ScaledPlayback(text); scale && selected > 0)
+                    NozzleHose().setScale(float(scale) / 65536.0f);
+                return selected;
             },
             RecordCurrentNozzle);
     }

@@ -34,6 +34,8 @@ public:
     // The current pattern's wrap type (0..2, wrap type - 1) and its offset
     // as a 16.16 fraction of its width or height.
     virtual bool patternOptions(short /*type*/, int32_t /*offset*/) { return false; }
+    // Sets the pattern scale (16.16) and installs the selected pattern at it.
+    virtual bool patternScale(int32_t /*scale*/) { return false; }
 };
 using PatternScriptHost = Registered<IPatternScriptHost>;
 
@@ -44,6 +46,13 @@ script_handler PatternTokenHandler(uint16_t token);
 // Attaches the five handlers to the vocabulary; Detach takes them off.
 void AttachPatternScripts();
 void DetachPatternScripts();
+
+// Attaches "pattern_change" and "pattern_scale_slider"; Detach takes them off.
+void AttachPatternLibraryScripts();
+void DetachPatternLibraryScripts();
+// Records a "pattern_change" of the library (in its recorded form) and
+// pattern into the running recordings.
+void rec_pattern_change(const std::wstring& library, const std::wstring& pattern);
 
 // Records a capture (wrap type 1..3, shift fraction, name) into the running
 // recordings.

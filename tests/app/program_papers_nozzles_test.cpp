@@ -107,6 +107,14 @@ protected:
         unsigned long size = 0;
         ASSERT_NE(item->GetData(size), nullptr);
         EXPECT_EQ(size, loaded->bytes.size());
+        // The item keeps its picture's size, which the nozzle panel shows.
+        auto* nozzle = dynamic_cast<Content::Nozzle*>(item);
+        ASSERT_NE(nozzle, nullptr);
+        EXPECT_EQ(nozzle->Layout().cols, doc->width);
+        EXPECT_EQ(nozzle->Layout().rows, doc->height);
+        EXPECT_EQ(nozzle->Layout().tileCols, (doc->width + 119) / 120);
+        EXPECT_EQ(nozzle->Layout().tileRows, (doc->height + 119) / 120);
+        EXPECT_EQ(nozzle->Layout().flags & 0x10, 0x10) << "a capture sets bit 4";
     }
 
     Answers answers;
@@ -275,6 +283,10 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
         ASSERT_NE(leafy, nullptr);
         ASSERT_NE(leafy->GetData(size), nullptr);
         EXPECT_EQ(size, bytes);
+        auto* replaced = dynamic_cast<Content::Nozzle*>(leafy);
+        ASSERT_NE(replaced, nullptr);
+        EXPECT_EQ(replaced->Layout().cols, 64);
+        EXPECT_EQ(replaced->Layout().rows, 48);
     }
 
     // Check-out: 10000.5 per cent comes back with the warning, 150 is taken.

@@ -7,6 +7,8 @@
 // halftone screen. Cancelled or refused captures leave the library as it was.
 #include "app/pattern_capture.h"
 #include "app/shell.h"
+#include "commands/palette_dispatch.h"
+#include "palettes/pattern_palette.h"
 #include "content/content_services.h"
 #include "document/documents.h"
 #include "content/types/halftone.h"
@@ -129,10 +131,10 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
     EXPECT_EQ(library->GetSelected(true), mine) << "the new pattern is selected";
     EXPECT_NE(recorded.find("capture_pattern wrap_around 1 half_drop_offset   0.5000 name \"Mine\""), std::string::npos)
         << "[" << recorded << "]";
-    auto* stored = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(mine);
+    auto* stored = dynamic_cast<Content::Pattern*>(mine);
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->Field("WrapType"), "2");
-    EXPECT_EQ(stored->Field("Offset"), std::to_string((doc->width + 1) / 2));
+    EXPECT_EQ(stored->wrapType, 2);
+    EXPECT_EQ(stored->offset, (doc->width + 1) / 2);
 
     // The stored picture is the document's pixels.
     std::string error;
@@ -216,17 +218,17 @@ TEST_F(ProgramPatterns, TheLinesCaptureDefineToggleAndSetThePattern) {
     ASSERT_NE(library, nullptr);
     ASSERT_EQ(Play("capture.txt", "capture_pattern wrap_around 2 half_drop_offset 0.25 name \"Scripted\"\n"), "");
     EXPECT_TRUE(dialogs.asked.empty()) << "a played capture asks nothing";
-    auto* scripted = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(L"Scripted"));
+    auto* scripted = dynamic_cast<Content::Pattern*>(library->GetItem(L"Scripted"));
     ASSERT_NE(scripted, nullptr);
-    EXPECT_EQ(scripted->Field("WrapType"), "3");
-    EXPECT_EQ(scripted->Field("Offset"), std::to_string((doc->height * 16384 + 0x8000) >> 16));
+    EXPECT_EQ(scripted->wrapType, 3);
+    EXPECT_EQ(scripted->offset, (doc->height * 16384 + 0x8000) >> 16);
     // Played again, the item is replaced without a question.
     ASSERT_EQ(Play("again.txt", "capture_pattern wrap_around 0 half_drop_offset 0 name \"Scripted\"\n"), "");
-    EXPECT_EQ(scripted->Field("WrapType"), "1");
+    EXPECT_EQ(scripted->wrapType, 1);
     EXPECT_TRUE(alerts.texts.empty());
     // The same capture twice stores the same bytes.
     const auto bytesOf = [&](const wchar_t* key) {
-        auto* item = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(key));
+        auto* item = dynamic_cast<Content::Pattern*>(library->GetItem(key));
         unsigned long size = 0;
         const unsigned char* data = item ? item->GetData(size) : nullptr;
         return data ? std::vector<unsigned char>(data, data + size) : std::vector<unsigned char>();
@@ -269,6 +271,93 @@ TEST_F(ProgramPatterns, TheLinesCaptureDefineToggleAndSetThePattern) {
                              "pattern_options pattern_type 4 offset 0\n"})
         EXPECT_NE(Play("bad.txt", line), "") << line;
     EXPECT_EQ(library->ItemCount(), count);
+}
+
+// The "Set Pattern Scale" palette function as the scale slider reports to it.
+void SetPatternScaleFunction(int32_t scale) {
+    namespace Cmd = Zantiq::Orvella::Commands;
+    const Cmd::PaletteAction* action = Cmd::PaletteActions::instance().find(443);
+    ASSERT_NE(action, nullptr);
+    CMDParams params;
+    Cmd::PaletteCall call{params, nullptr};
+    call.fixed = scale;
+    (*action)(call);
+}
+
+// A chosen pattern is installed once and recorded; the pattern scale
+// rebuilds it at the scaled size, keeping a shifted pattern's offset as a
+// fraction of its width; the scale and the choice play back from lines.
+TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) {
+    Content::PatternLibrary* library = Patterns();
+    ASSERT_NE(library, nullptr);
+    auto* bricks = dynamic_cast<Content::Pattern*>(library->GetItem(L"Bricks"));
+    ASSERT_NE(bricks, nullptr);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_NE(library->SelectByKey(L"Bricks"), nullptr);
+        recorded = channel.text();
+    }
+    EXPECT_NE(recorded.find("pattern_change \"Orvella Patterns\" \"Bricks\""), std::string::npos) << recorded;
+    picture* installed = ::clone_source;
+    ASSERT_NE(installed, nullptr);
+    ASSERT_TRUE(installed->is_pattern);
+    const int w = installed->width, h = installed->height;
+    EXPECT_EQ(bricks->scaledWidth, w << 16);
+    EXPECT_EQ(bricks->scaledHeight, h << 16);
+    bricks->Select();
+    EXPECT_EQ(::clone_source, installed) << "the same pattern at the same scale is not rebuilt";
+
+    // Half the scale: the picture is rebuilt at half the size and recorded.
+    {
+        orvella_test::RecordingChannel channel;
+        SetPatternScaleFunction(0x8000);
+        recorded = channel.text();
+    }
+    EXPECT_NE(recorded.find("pattern_scale_slider"), std::string::npos) << recorded;
+    EXPECT_EQ(Content::GetPatternScale(), 0x8000);
+    ASSERT_NE(::clone_source, nullptr);
+    EXPECT_NE(::clone_source, installed);
+    EXPECT_TRUE(::clone_source->is_pattern);
+    EXPECT_EQ(::clone_source->width, (w + 1) / 2);
+    EXPECT_EQ(::clone_source->height, (h + 1) / 2);
+    EXPECT_EQ(bricks->scaledWidth, w << 15);
+    EXPECT_EQ(Orvella::PatternPalette::Instance()->mWidth.getValue(), unsigned((w + 1) / 2));
+
+    // Rows shifted by a quarter keep that fraction at scale 2.
+    ASSERT_EQ(Play("options.txt", "pattern_options pattern_type 1 offset 0.25\n"), "");
+    ASSERT_EQ(Play("scale.txt", "pattern_scale_slider 2.0\n"), "");
+    EXPECT_EQ(Content::GetPatternScale(), 0x20000);
+    ASSERT_NE(::clone_source, nullptr);
+    EXPECT_EQ(::clone_source->width, std::min(2 * w, 8191));
+    EXPECT_EQ(::clone_source->pattern_type, 2);
+    EXPECT_NEAR(::clone_source->pattern_shift, ::clone_source->width / 4, 1);
+    // Checked out at that scale, the document is the scaled pattern.
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Check_Out_Pattern"}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, first);
+    EXPECT_EQ(opened->width, std::min(2 * w, 8191));
+    EXPECT_EQ(opened->height, std::min(2 * h, 8191));
+    EXPECT_TRUE(opened->is_pattern);
+    EXPECT_TRUE(Orvella::Document::close_document(opened, false));
+    canvas::SetCanvasMainBuffer(first);
+    for (const char* line : {"pattern_scale_slider 9\n", "pattern_scale_slider 0.1\n"})
+        EXPECT_NE(Play("bad.txt", line), "") << line;
+    EXPECT_EQ(Content::GetPatternScale(), 0x20000);
+    alerts.texts.clear();
+
+    // A played choice (naming the earlier default library) installs the
+    // pattern at scale 1.
+    ASSERT_EQ(Play("change.txt", "pattern_change \"Patterns\" \"Dots\"\n"), "");
+    EXPECT_EQ(Content::GetPatternScale(), 0x10000);
+    auto* dots = dynamic_cast<Content::Pattern*>(library->GetItem(L"Dots"));
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(library->GetSelected(true), dots);
+    ASSERT_NE(::clone_source, nullptr);
+    EXPECT_EQ(dots->scaledWidth, ::clone_source->width << 16);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 TEST_F(ProgramPatterns, MakePaperMakesTheChosenHalftoneScreen) {

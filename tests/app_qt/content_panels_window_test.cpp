@@ -83,10 +83,9 @@ TEST_F(ContentPanelsWindow, ANozzlePickedInThePanelShowsItsNameAndSize) {
     // A nozzle library of the user's, with two nozzles of known size.
     const std::wstring folder = Content::NozzleLibrary().GetDefaultWritePath() + L"Test Nozzles/";
     std::filesystem::create_directories(std::filesystem::path(folder));
-    for (auto [key, cols, rows] : {std::tuple{L"leaves", "120", "80"}, std::tuple{L"stones", "64", "32"}}) {
+    for (auto [key, cols, rows] : {std::tuple{L"leaves", 120, 80}, std::tuple{L"stones", 64, 32}}) {
         Content::NozzleLibrary::Item nozzle(key);
-        nozzle.SetField("Cols", cols);
-        nozzle.SetField("Rows", rows);
+        nozzle.SetAttributes(0, 0, 0, short(rows), short(cols), 0, 0, 0, 0, 0, 0);
         const unsigned char data[4] = {1, 2, 3, 4};
         nozzle.SetData(data, 4);
         nozzle.Save(folder, L"Default.nozzle");

@@ -2,7 +2,8 @@
 // screen: Capture Pattern from the palette's menu shows the tiled preview,
 // and OK with a name and a wrap stores the selection as a pattern of the
 // shipped library; Make Paper shows its preview and makes the paper named in
-// it; the Window menu shows the Patterns palette listing the library.
+// it; the Window menu shows the Patterns palette listing the library, and
+// its scale slider rebuilds the installed pattern at the scale.
 #include "window_fixture.h"
 
 #include "app/pattern_capture.h"
@@ -20,6 +21,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSlider>
 
 #include <vector>
 
@@ -74,9 +76,9 @@ TEST_F(PatternsWindow, CapturePatternStoresTheSelectionWithItsWrap) {
     PaletteMenu("Patterns", QStringLiteral("Capture Pattern"));
     EXPECT_EQ(dialogsShown, 1);
     EXPECT_EQ(preview, 160) << "the tiled preview shows";
-    auto* item = dynamic_cast<Content::StoredItem<Content::PatternLibraryTraits>*>(library->GetItem(L"On Screen"));
+    auto* item = dynamic_cast<Content::Pattern*>(library->GetItem(L"On Screen"));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->Field("WrapType"), "2");
+    EXPECT_EQ(item->wrapType, 2);
     EXPECT_EQ(library->GetSelected(true), item);
     // The pattern is the selected rectangle of the document.
     std::string error;
@@ -129,6 +131,34 @@ TEST_F(PatternsWindow, TheWindowMenuShowsThePatternsPalette) {
     ASSERT_NE(items, nullptr);
     ASSERT_NE(items->model(), nullptr);
     EXPECT_EQ(items->model()->rowCount(), 4) << "the shipped patterns";
+}
+
+TEST_F(PatternsWindow, ThePalettesScaleSliderRebuildsTheInstalledPattern) {
+    Content::PatternLibrary* library = Content::PatternLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    Content::LibraryItem* checker = library->GetItem(L"Checker");
+    ASSERT_NE(checker, nullptr);
+    checker->Select();
+    ASSERT_NE(::clone_source, nullptr);
+    const int width = ::clone_source->width;
+    Menu("Panel|Patterns");
+    screen_check::Settle();
+    QDockWidget* dock = window().palette("Patterns");
+    ASSERT_NE(dock, nullptr);
+    QSlider* scale = nullptr;
+    for (QSlider* slider : dock->findChildren<QSlider*>())
+        if (slider->maximum() == 0x40000) scale = slider;
+    ASSERT_NE(scale, nullptr) << "the palette has a scale slider";
+    EXPECT_EQ(scale->minimum(), 0x4000);
+    scale->setValue(0x8000);
+    screen_check::Settle();
+    EXPECT_EQ(Content::GetPatternScale(), 0x8000);
+    ASSERT_NE(::clone_source, nullptr);
+    EXPECT_EQ(::clone_source->width, (width + 1) / 2);
+    scale->setValue(0x10000);
+    screen_check::Settle();
+    EXPECT_EQ(Content::GetPatternScale(), 0x10000);
+    EXPECT_EQ(::clone_source->width, width);
 }
 
 } // namespace

@@ -782,9 +782,10 @@ TEST(StoredLibraries, EachTypeKeepsItsOwnNamesAndCommands) {
     EXPECT_EQ(ContentCommandFromText(L"lightings|Mine|sun"), nullptr);
 }
 
-// The header fields of a stored item's own type (a pattern's wrap type and
-// offset) are kept as read, written back when it is saved and copied with it.
-TEST(StoredLibraries, APatternsOwnHeaderFieldsOutliveSavingLoadingAndCopying) {
+// A pattern's wrap type and offset are written to its header, read back,
+// copied with it; a damaged header loads the item with no wrap, and the
+// reader throws for each damaged field.
+TEST(StoredLibraries, APatternsWrapOutlivesSavingLoadingAndCopying) {
     ScratchFolder scratch{"orvella-fields-"};
     ContentsManager manager;
     ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
@@ -793,32 +794,120 @@ TEST(StoredLibraries, APatternsOwnHeaderFieldsOutliveSavingLoadingAndCopying) {
               0);
     ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
     {
-        StoredItem<PatternLibraryTraits> item(L"bricks");
-        item.SetField("WrapType", "2");
-        item.SetField("Offset", "32");
+        Pattern item(L"bricks");
+        item.SetWrap(2, 32);
         item.Save(WideText(scratch.folder("app/Resources/Patterns/Shipped") + "/"), L"Default.pattern");
     }
     ASSERT_TRUE(PatternLibrary::OpenAll(L"Shipped"));
-    auto* read = dynamic_cast<StoredItem<PatternLibraryTraits>*>(PatternLibrary::Current()->GetItem(L"bricks"));
+    auto* read = dynamic_cast<Pattern*>(PatternLibrary::Current()->GetItem(L"bricks"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->Field("WrapType"), "2");
-    EXPECT_EQ(read->Field("Offset"), "32");
-    EXPECT_EQ(read->Field("key"), "") << "the base's own fields stay the base's";
-    EXPECT_EQ(read->Field("Missing"), "");
+    EXPECT_EQ(read->GetType(), "PATTERN");
+    EXPECT_EQ(read->wrapType, 2);
+    EXPECT_EQ(read->offset, 32);
+    LibraryItem::Attributes header;
+    read->SaveAttributes(header);
+    EXPECT_EQ(header["WrapType"], "2");
+    EXPECT_EQ(header["Offset"], "32");
+    EXPECT_EQ(header.count("key"), 1u) << "the base's keys come too";
+    read->scaledWidth = 7 << 16;
     std::unique_ptr<LibraryItem> copy(read->Clone());
-    auto* copied = dynamic_cast<StoredItem<PatternLibraryTraits>*>(copy.get());
+    auto* copied = dynamic_cast<Pattern*>(copy.get());
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->Field("Offset"), "32");
-    // Changed and saved into the user's store, the field reads back changed.
-    read->SetField("Offset", "7");
+    EXPECT_EQ(copied->offset, 32);
+    EXPECT_EQ(copied->wrapType, 2);
+    EXPECT_EQ(copied->scaledWidth, 7 << 16);
+    // Changed and saved into the user's store, the wrap reads back changed.
+    read->SetWrap(3, -7);
     read->Save();
     PatternLibrary::Finalize();
     ASSERT_TRUE(PatternLibrary::OpenAll(L"Shipped"));
-    read = dynamic_cast<StoredItem<PatternLibraryTraits>*>(PatternLibrary::Current()->GetItem(L"bricks"));
+    read = dynamic_cast<Pattern*>(PatternLibrary::Current()->GetItem(L"bricks"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->Field("Offset"), "7");
-    EXPECT_EQ(read->Field("WrapType"), "2");
+    EXPECT_EQ(read->offset, -7);
+    EXPECT_EQ(read->wrapType, 3);
     PatternLibrary::Finalize();
+
+    // Hostile headers: each bad field throws and leaves the wrap as it was.
+    const struct {
+        const char* wrap;
+        const char* offset;
+    } bad[] = {{"", "3"}, {"2", ""}, {"x2", "3"}, {"2", "40000"}, {"-40000", "1"}, {"2", "3 "}};
+    for (const auto& c : bad) {
+        Pattern item(L"p");
+        item.SetWrap(1, 5);
+        LibraryItem::Attributes attributes;
+        item.SaveAttributes(attributes);
+        attributes["WrapType"] = c.wrap;
+        attributes["Offset"] = c.offset;
+        EXPECT_THROW(item.LoadAttributes(attributes), QzvPref::Detail::BadConversion) << c.wrap << "/" << c.offset;
+        EXPECT_EQ(item.wrapType, 1);
+        EXPECT_EQ(item.offset, 5);
+    }
+}
+
+// A pattern's sides and offsets at a 16.16 scale: rounded, each side kept
+// within 1..8191.
+TEST(StoredLibraries, PatternSidesAndOffsetsFollowTheScale) {
+    const struct {
+        int32_t scale;
+        int pixels, side, measure;
+    } cases[] = {
+        {0x8000, 101, 51, 51}, {0x8000, 100, 50, 50}, {0x8000, 33, 17, 17}, {0x40000, 3000, 8191, 12000},
+        {0x10000, 640, 640, 640}, {1, 3, 1, 0}, {0x4000, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScaledPatternSide(c.scale, c.pixels), c.side) << c.scale << " x " << c.pixels;
+        EXPECT_EQ(ScaledPatternMeasure(c.scale, c.pixels), c.measure) << c.scale << " x " << c.pixels;
+    }
+}
+
+// A nozzle's eleven layout numbers and its scale are written to its header
+// and read back, copied with it; every damaged number throws and keeps the
+// layout as it was.
+TEST(StoredLibraries, ANozzlesLayoutOutlivesItsHeaderAndDamagedNumbersChangeNothing) {
+    Nozzle item(L"leaves");
+    item.SetAttributes(0x18, 2, 3, 240, 250, 4, 3, 40 << 16 | 50, 2, 7, 3);
+    LibraryItem::Attributes header;
+    item.SaveAttributes(header);
+    EXPECT_EQ(header["Rows"], "240");
+    EXPECT_EQ(header["Cols"], "250");
+    EXPECT_EQ(header["Opacity"], std::to_string(40 << 16 | 50));
+    EXPECT_EQ(header["CloneIndexRank"], "3");
+    EXPECT_EQ(header.count("scale"), 1u);
+    Nozzle read(L"leaves");
+    read.LoadAttributes(header);
+    const NozzleLayout& layout = read.Layout();
+    EXPECT_EQ(layout.flags, 0x18);
+    EXPECT_EQ(layout.tileRows, 2);
+    EXPECT_EQ(layout.tileCols, 3);
+    EXPECT_EQ(layout.rows, 240);
+    EXPECT_EQ(layout.cols, 250);
+    EXPECT_EQ(layout.rank1Items, 4);
+    EXPECT_EQ(layout.rank2Items, 3);
+    EXPECT_EQ(layout.itemSize, 40 << 16 | 50);
+    EXPECT_EQ(layout.rank3Items, 2);
+    EXPECT_EQ(layout.featherRadius, 7);
+    EXPECT_EQ(layout.rankCount, 3);
+    std::unique_ptr<LibraryItem> copy(read.Clone());
+    auto* copied = dynamic_cast<Nozzle*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Layout().cols, 250);
+    EXPECT_EQ(copied->Layout().rankCount, 3);
+
+    const struct {
+        const char* key;
+        const char* text;
+    } bad[] = {{"Rows", ""}, {"Cols", "40000"}, {"Flags", "x"}, {"Opacity", "99999999999"}, {"scale", "big"},
+               {"CloneIndexRank", "1.5"}};
+    for (const auto& c : bad) {
+        LibraryItem::Attributes damaged = header;
+        damaged[c.key] = c.text;
+        Nozzle target(L"leaves");
+        target.SetAttributes(1, 1, 1, 9, 9, 1, 1, 1, 1, 1, 1);
+        EXPECT_THROW(target.LoadAttributes(damaged), QzvPref::Detail::BadConversion) << c.key << "=" << c.text;
+        EXPECT_EQ(target.Layout().rows, 9) << c.key;
+        EXPECT_EQ(target.Layout().cols, 9) << c.key;
+    }
 }
 
 // The gradients share their selected item through the collection's id

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -132,8 +134,8 @@ protected:
     void WriteNozzles(const std::string& library, const std::vector<NozzleRow>& nozzles) {
         for (const NozzleRow& row : nozzles) {
             Content::NozzleLibrary::Item nozzle(row.key);
-            if (row.cols) nozzle.SetField("Cols", row.cols);
-            if (row.rows) nozzle.SetField("Rows", row.rows);
+            const auto number = [](const char* text) { return short(text ? std::atoi(text) : 0); };
+            nozzle.SetAttributes(0, 0, 0, number(row.rows), number(row.cols), 0, 0, 0, 0, 0, 0);
             if (!row.icon.empty()) nozzle.SetIcon(row.icon.data(), (unsigned long)row.icon.size());
             const unsigned char data[4] = {1, 2, 3, 4};
             nozzle.SetData(data, 4);

@@ -159,22 +159,16 @@ TEST_F(PatternPanelPreview, TheTypeOffsetAndScaleProxiesRenderThePreviewAgain) {
     EXPECT_EQ(preview.heard, 3);
 }
 
-// Installs nothing; notes which pattern it was asked to install and gives
-// its size as the installed one's.
+// Installs nothing; notes which pattern it was asked to install and sets
+// its scaled size as an install does.
 class NotedInstaller : public C::IPatternInstaller {
 public:
-    void install(C::DBLibraryItem& pattern) override {
+    void install(C::Pattern& pattern, bool) override {
         installed.push_back(pattern.GetKey());
-        id = pattern.GetUniqueId();
-    }
-    bool scaledSize(const C::DBLibraryItem& pattern, int32_t& width, int32_t& height) override {
-        if (pattern.GetUniqueId() != id) return false;
-        width = 200 * 65536 + 32768;
-        height = 99 * 65536 + 32767;
-        return true;
+        pattern.scaledWidth = 200 * 65536 + 32768;
+        pattern.scaledHeight = 99 * 65536 + 32767;
     }
     std::vector<std::wstring> installed;
-    std::wstring id;
 };
 
 class PatternLibraryPanel : public PatternPanel {

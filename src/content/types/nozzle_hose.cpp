@@ -5,6 +5,8 @@
 
 #include "content/types/typed_libraries.h"
 
+#include <algorithm>
+
 namespace Zantiq::Orvella::Content {
 
 bool NozzleOfItem(DBLibraryItem& item, NozzlePicture& nozzle) {
@@ -15,6 +17,19 @@ bool NozzleOfItem(DBLibraryItem& item, NozzlePicture& nozzle) {
     nozzle.name = item.GetKey();
     nozzle.bytes.assign(data, data + size);
     nozzle.outsideLibrary = false;
+    // The stored layout gives the picture's size and its grid.
+    if (const auto* stored = dynamic_cast<const Nozzle*>(&item)) {
+        const NozzleLayout& layout = stored->Layout();
+        const int itemWidth = int(uint32_t(layout.itemSize) >> 16), itemHeight = int(layout.itemSize & 0xFFFF);
+        if (layout.rows > 0 && layout.cols > 0) {
+            nozzle.width = layout.cols;
+            nozzle.height = layout.rows;
+            if (itemWidth > 0 && itemHeight > 0) {
+                nozzle.columns = std::max(1, nozzle.width / itemWidth);
+                nozzle.rows = std::max(1, nozzle.height / itemHeight);
+            }
+        }
+    }
     return true;
 }
 
@@ -28,6 +43,7 @@ bool InstallNozzle(DBLibraryItem& item) {
 bool SavePictureToNozzle(DBLibraryItem& item, const NozzlePicture& picture) {
     if (picture.bytes.empty() || picture.bytes.size() > kMostNozzleBytes) return false;
     item.SetData(picture.bytes.data(), (unsigned long)picture.bytes.size());
+    if (auto* nozzle = dynamic_cast<Nozzle*>(&item)) nozzle->SetLayoutOf(picture);
     item.Save();
     return true;
 }
@@ -36,13 +52,6 @@ bool CheckOutNozzle(DBLibraryItem& item) {
     NozzlePicture nozzle;
     if (!NozzleOfItem(item, nozzle)) return false;
     return NozzleHose().checkOut(nozzle, NozzleHose().checkOutScale());
-}
-
-void NozzleLibraryTraits::Selected(DBLibraryItem& nozzle) {
-    // A nozzle without a picture leaves the hose as it was.
-    (void)InstallNozzle(nozzle);
-    if (NozzleLibrary* current = NozzleLibrary::Current())
-        NozzleRecorder().recordNozzleChange(current->GetKey(), nozzle.GetKey());
 }
 
 } // namespace Zantiq::Orvella::Content

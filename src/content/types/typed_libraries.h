@@ -11,7 +11,9 @@
 #include "content/library.h"
 #include "content/library_collection.h"
 #include "content/types/gradient_item.h"
+#include "content/types/nozzle_item.h"
 #include "content/types/paper.h"
+#include "content/types/pattern_item.h"
 #include "content/types/weave_item.h"
 #include "content/types/typed_library_collection.h"
 #include "databinding/data_source.h"
@@ -44,9 +46,8 @@ struct FlowMapLibraryTraits {
     static constexpr int kDefaultContentType = 31;
 };
 
-// An item of a content type whose own behaviour (installing a nozzle,
-// weave, gradient or pattern into the tools) belongs to an area not built
-// yet: it is kept, listed, copied, ordered and exchanged as its stored header
+// An item of a content type whose own behaviour belongs to an area not
+// built yet: it is kept, listed, copied, ordered and exchanged as its stored header
 // and data, and choosing it makes it its library's installed item.
 template <class Traits> class StoredItem : public DBLibraryItem {
 public:
@@ -67,8 +68,8 @@ public:
     }
     std::unique_ptr<IContentCommand> GetCommand() const override;
 
-    // The header fields of the type's own (a pattern's "WrapType" and
-    // "Offset"), kept as read and written back as they are.
+    // The header fields of the type's own, kept as read and written back as
+    // they are.
     void SaveAttributes(Attributes& attributes) const override {
         DBLibraryItem::SaveAttributes(attributes);
         for (const auto& [name, value] : mFields) attributes.emplace(name, value);
@@ -101,7 +102,7 @@ struct GradientLibraryTraits;
 struct PatternLibraryTraits;
 
 struct NozzleLibraryTraits {
-    using Item = StoredItem<NozzleLibraryTraits>;
+    using Item = Nozzle;
     static constexpr const char* kItemType = "NOZZLE";
     static constexpr const char* kCollection = "nozzle-library-list";
     static constexpr const wchar_t* kFolder = L"Nozzles";
@@ -110,8 +111,6 @@ struct NozzleLibraryTraits {
     static constexpr const wchar_t* kDefaultNames = L"DefaultNozzleLibraries";
     static constexpr int kDefaultContentType = 8;
     static constexpr const char* kFeature = "NozzleLibrary";
-    // Installs the chosen nozzle into the image hose and records the choice.
-    static void Selected(DBLibraryItem& nozzle);
 };
 
 struct WeaveLibraryTraits {
@@ -138,22 +137,8 @@ struct GradientLibraryTraits {
     static constexpr const char* kFeature = "GradientsLibrary";
 };
 
-// How a chosen pattern is installed (the program registers it): its picture
-// becomes the current pattern and the clone source. Default: nothing is.
-class IPatternInstaller {
-public:
-    virtual ~IPatternInstaller() = default;
-    virtual void install(DBLibraryItem& /*pattern*/) {}
-    // The installed picture's width and height times the pattern scale, in
-    // 16.16; false when `pattern` is not the one installed.
-    virtual bool scaledSize(const DBLibraryItem& /*pattern*/, int32_t& /*width*/, int32_t& /*height*/) {
-        return false;
-    }
-};
-using PatternInstaller = Registered<IPatternInstaller>;
-
 struct PatternLibraryTraits {
-    using Item = StoredItem<PatternLibraryTraits>;
+    using Item = Pattern;
     static constexpr const char* kItemType = "PATTERN";
     static constexpr const char* kCollection = "pattern-library-list";
     static constexpr const wchar_t* kFolder = L"Patterns";
@@ -162,8 +147,6 @@ struct PatternLibraryTraits {
     static constexpr const wchar_t* kDefaultNames = L"DefaultPatternLibraries";
     static constexpr int kDefaultContentType = 12;
     static constexpr const char* kFeature = "PatternLibrary";
-    // Installs the chosen pattern through the registered installer.
-    static void Selected(DBLibraryItem& pattern) { PatternInstaller::get().install(pattern); }
 };
 
 template <class Traits> class TypedLibrary;

@@ -1,0 +1,174 @@
+// The script lines of library patterns: "pattern_change" (the choice of a
+// pattern by library and item key) and "pattern_scale_slider" (the pattern
+// scale), and the recorder a chosen pattern records itself through.
+#include "content/types/typed_libraries.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "script/paper_tokens.h"
+#include "script/pattern_tokens.h"
+#include "script/script_in.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace Zantiq::Orvella::Script {
+
+namespace {
+
+using Content::PatternLibrary;
+
+constexpr short kTokenPatternChange = 163;
+constexpr short kParamPatternScale = 76;
+// The legacy name of the default pattern library: one pair of entries in
+// string list 3, compared ignoring case.
+constexpr short kLegacyPatternNames = 39;
+constexpr int kLegacyPatternPairs = 1;
+// The pattern scales a script may set (16.16): 0.25 to 4.
+constexpr int32_t kLeastPatternScale = 0x4000, kMostPatternScale = 0x40000;
+
+std::wstring RecordedPatternLibraryName(const std::wstring& key) {
+    return ScriptContent::RecordedName(key, kLegacyPatternNames, kLegacyPatternPairs, true);
+}
+
+// The name a script gives the default pattern library of the earlier
+// generation becomes the current default library's (compared exactly).
+std::wstring CurrentFormOfLibraryName(const std::wstring& name) {
+    const Utility::String::Table* table = Utility::String::Table::instance();
+    const std::wstring legacy = table ? table->getString(L"NTS_General", L"LegacyV11DefaultPatternFileName") : L"";
+    if (!legacy.empty() && name == legacy)
+        return Content::ContentsManager::GetDefaultFileName(Content::PatternLibraryTraits::kDefaultContentType);
+    return name;
+}
+
+PatternLibrary* FindPatternLibrary(const std::wstring& scripted) {
+    const std::wstring name = CurrentFormOfLibraryName(scripted);
+    PatternLibrary* library = PatternLibrary::Current();
+    if (library && ScriptContent::SameIgnoringCase(library->GetKey(), name)) return library;
+    if ((library = ScriptContent::OpenExisting<PatternLibrary>(name))) return library;
+    for (const std::wstring& legacy :
+         ScriptContent::LegacyCandidates(name, kLegacyPatternNames, kLegacyPatternPairs, true))
+        if ((library = ScriptContent::OpenExisting<PatternLibrary>(legacy))) return library;
+    return nullptr;
+}
+
+// Makes the library current and selects the pattern at scale 1 (installing
+// it again when it is selected already): 1 selected, 0 not found, -1 refused.
+int SelectPattern(const std::wstring& libraryName, const std::wstring& key, int32_t playbackScale) {
+    PatternLibrary* library = FindPatternLibrary(libraryName);
+    auto* pattern = library ? dynamic_cast<Content::Pattern*>(library->GetItem(key)) : nullptr;
+    if (!pattern) return 0;
+    if (PatternLibrary::Current() != library && !library->MakeCurrentWithoutSelect()) return -1;
+    // A scaled playback installs the pattern at its scale.
+    Content::SetPatternScale(playbackScale ? playbackScale : 0x10000);
+    if (library->GetSelected(true) == pattern) pattern->Select();
+    else if (library->Select(pattern, false) != pattern) return -1;
+    return 1;
+}
+
+void RecordCurrentPattern() {
+    if (PatternLibrary* library = PatternLibrary::Current())
+        if (Content::LibraryItem* pattern = library->GetSelected(true))
+            rec_pattern_change(library->GetKey(), pattern->GetKey());
+}
+
+bool PatternChangeProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string library, item;
+        if (!input_qstring(text, library) || !input_qstring(text, item) || !assure_eol(text)) return false;
+        if (library.size() > 255 || item.size() > 255) return script_parse_fail(kErrOutOfRange);
+        if (channel)
+            ScriptContent::PutLibraryItem(channel, kTokenPatternChange,
+                                          RecordedPatternLibraryName(utf8_to_w(library)), utf8_to_w(item));
+        return true;
+    }
+    case kRequestWrite: {
+        std::string library, item;
+        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
+        script_output(("pattern_change \"" + library + "\" \"" + item + "\"\n").c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        std::string library, item;
+        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
+        const std::wstring libraryName = utf8_to_w(library), key = utf8_to_w(item);
+        const int scale = ScriptContent::ScaledPlayback(text);
+        return ScriptContent::PlayLibraryItem(
+            text, item, [&] { return SelectPattern(libraryName, key, scale); }, RecordCurrentPattern);
+    }
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        std::string library, item;
+        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
+        const short first = short(ScriptContent::PaddedSize(library));
+        add_sl_pascal_string(340, at, first);
+        add_sl_pascal_string(341, at + first, short(ScriptContent::PaddedSize(item)));
+        return true;
+    }
+    default: return true;
+    }
+}
+
+bool PatternScaleProc(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        if (text && *text) {
+            char* end = nullptr;
+            const double v = std::strtod(*text, &end);
+            if (end != *text && (!std::isfinite(v) || v * 65536.0 < kLeastPatternScale || v * 65536.0 > kMostPatternScale))
+                return script_parse_fail(kErrOutOfRange);
+        }
+        input_long_parameter(channel, text ? *text : nullptr, kParamPatternScale, kSliderReal);
+        return true;
+    }
+    case kRequestWrite: {
+        int32_t v = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
+        output_slider_change("pattern_scale_slider", v, kSliderReal);
+        return true;
+    }
+    case kRequestReplay: {
+        int32_t v = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
+        if (const int scale = ScriptContent::ScaledPlayback(text)) v = int32_t(int64_t(v) * scale / 65536);
+        if (v <= 0 || v > kMostPatternScale) return false;
+        return PatternScriptHost::get().patternScale(v);
+    }
+    case kRequestList: {
+        add_sl_slider_fixed(342, get_session_offset(channel), kLeastPatternScale, kMostPatternScale, 655, 0);
+        int32_t v = 0;
+        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) == 0;
+    }
+    default: return true;
+    }
+}
+
+struct PatternLibraryFace {
+    const char* name;
+    script_handler handler;
+};
+const PatternLibraryFace kPatternLibraryFaces[] = {
+    {"proc_pattern_change", PatternChangeProc},
+    {"proc_pattern_scale_slider", PatternScaleProc},
+};
+
+} // namespace
+
+void AttachPatternLibraryScripts() {
+    for (const PatternLibraryFace& f : kPatternLibraryFaces) attach_script_handler(f.name, f.handler);
+}
+
+void DetachPatternLibraryScripts() {
+    for (const PatternLibraryFace& f : kPatternLibraryFaces) attach_script_handler(f.name, nullptr);
+}
+
+void rec_pattern_change(const std::wstring& library, const std::wstring& pattern) {
+    ScriptContent::PutLibraryItem(nullptr, kTokenPatternChange, RecordedPatternLibraryName(library), pattern);
+}
+
+} // namespace Zantiq::Orvella::Script
