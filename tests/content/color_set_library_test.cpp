@@ -287,6 +287,35 @@ TEST(ColorSetText, LargeInputsAreReadInLinearTime) {
     EXPECT_EQ(keys.size(), flooded.ItemCount());
 }
 
+TEST_F(ColorSetLibraries, RandomColourByFractionOfTheCurrentSet) {
+    uint32_t rgb = 1;
+    EXPECT_FALSE(ColorSetLibrary::getRandomColor(rgb, 0)); // no current set
+    ColorSetLibrary* empty = ColorSetLibrary::Open(Folder(), L"Empty", true);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Empty", false));
+    EXPECT_FALSE(ColorSetLibrary::getRandomColor(rgb, 0));
+    ColorSetLibrary* set = ColorSetLibrary::Open(Folder(), L"Ten", true);
+    ASSERT_NE(set, nullptr);
+    for (uint32_t i = 0; i < 10; ++i) {
+        auto* item = new ColorSetItem(L"c");
+        item->colour = 0x010101u * (i + 1);
+        set->AddAndIndex(item, false);
+    }
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Ten", false));
+    const struct {
+        int fraction;
+        bool found;
+        uint32_t rgb;
+    } cases[] = {{0, true, 0x010101u},     {6553, true, 0x010101u}, {6554, true, 0x020202u},
+                 {65535, true, 0x0A0A0Au}, {65536, false, 1u},      {-1, false, 1u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        rgb = 1;
+        EXPECT_EQ(ColorSetLibrary::getRandomColor(rgb, c.fraction), c.found);
+        EXPECT_EQ(rgb, c.rgb);
+    }
+}
+
 // Gives the contents manager made on demand folders, as the program's has,
 // then removes them: the status the process leaves with.
 int FillTheOnDemandManager(const ScratchFolder& scratch) {

@@ -167,7 +167,7 @@ ColorSetLibrary::~ColorSetLibrary() {
 }
 
 unsigned ColorSetLibrary::getExportedLibraryExt() const {
-    return FourCC("LBCS");
+    return FourCC("PCST");
 }
 
 bool ColorSetLibrary::ValidKey(const std::wstring& key) {
@@ -208,6 +208,15 @@ int ColorSetLibrary::SaveAllColorSets() {
             written += library->SaveLibrary() ? 1 : 0;
     Changed() = false;
     return written;
+}
+
+bool ColorSetLibrary::getRandomColor(uint32_t& rgb, int fraction) {
+    const ColorSetLibrary* set = Current();
+    if (set == nullptr || fraction < 0 || fraction > 0xFFFF) return false;
+    const ColorSetItem* item = set->Colour(std::size_t((uint64_t(set->ItemCount()) * unsigned(fraction)) >> 16));
+    if (item == nullptr) return false;
+    rgb = item->colour;
+    return true;
 }
 
 bool ColorSetLibrary::MakeCurrentWithoutSelect() {

@@ -110,6 +110,11 @@ public:
     static bool SwitchTo(const std::wstring& key, bool reselect);
     // Writes every set of the collection; the number written.
     static int SaveAllColorSets();
+    // A colour of the current set picked by a 16-bit fraction of one: index
+    // (count × fraction) >> 16. False, `rgb` unchanged, with no current set,
+    // an empty one or a fraction outside 0-65535. Reads only, so the brush
+    // may ask while a stroke runs.
+    static bool getRandomColor(uint32_t& rgb, int fraction);
 
     // Gives the item the next running index and adds it.
     void AddAndIndex(ColorSetItem* item, bool select);
