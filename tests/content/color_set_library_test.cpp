@@ -203,7 +203,7 @@ TEST_F(ColorSetLibraries, ItemIdsFindTheColourAcrossTheProgram) {
 
 // Read in bulk, colours get the keys that adding them one by one gives:
 // repeated and missing names numbered after the highest number in use.
-TEST(ColorSetKeys, BulkReadKeysAsAddingOneByOne) {
+TEST(ColorSetBulkKeys, KeysAsAddingOneByOne) {
     const std::vector<std::wstring> held = {L"Leaf", L"Leaf-3", L"Sky2", L"", L"7"};
     const std::vector<std::wstring> read = {L"Leaf", L"Leaf", L"Leaf-3", L"Sky", L"Sky2",
                                             L"",     L"",     L"Leaf-9", L"Leaf", L"Sky-2"};

@@ -303,8 +303,10 @@ int ColorSetLibrary::LoadFromText(std::string_view text) {
             added.push_back(item);
         }
     }
-    AddAll(added);
-    UpdateList();
+    if (!added.empty()) {
+        AddAll(added);
+        UpdateList();
+    }
     return colourLines;
 }
 

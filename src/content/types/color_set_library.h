@@ -41,7 +41,7 @@ public:
 
     // "<type>|<set key>|<set file>|<running index>": unique within the set.
     std::wstring GetUniqueId() const override { return GenerateUniqueId(index); }
-    std::string GetType() const override { return "COLORSET"; }
+    std::string GetType() const override { return "COLORSETITEM"; }
     // Marks the item as its set's installed colour.
     void Select() override;
     LibraryItem* Clone() override;
