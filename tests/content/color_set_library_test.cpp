@@ -75,6 +75,7 @@ TEST(ColorSetLine, ReadForms) {
         {"R:1 G:2 B:3 HV:0.00, SV:0.00, VV:0.00 B:7 Blue", 0x010207, 0, 0, 0, L"Blue"},
         // reals: sign, bare fraction, bare point, exponent, leading tab
         {"R:0 HV:+0.5 SV:.5 VV:2.", 0, 32768, 32768, 131072, L"old"},
+        {"R:0 HV:0.11", 0, 7209, 0, 0, L"old"},
         // (x × 65536 + 0.5 truncated toward zero: -0.25 gives -16383)
         {"R:0 HV:\t-0.25 SV:5E-1", 0, -16383, 32768, 0, L"old"},
         // no number after a real tag is 0; the text stays for the name
@@ -118,7 +119,7 @@ protected:
 
 TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {
     scratch.write("sets/Autumn.colors", "R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\r\n\r\n"
-                                        "{Name-tag}:First\rnot a colour\n"
+                                        "{Name-tag}:First\rnot a colour\n R:9 blank first\nG:9 green first\n"
                                         "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 Leaf\n"
                                         "R:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"
                                         "{Name-tag}:Autumn Leaves");
