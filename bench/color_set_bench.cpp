@@ -1,15 +1,19 @@
 // Building a colour set from a 4000 by 3000 picture: every row read from the
 // tile store into the popularity histogram, then cut to 256 colours by
-// median cut (the whole of "New Colour Set from Image" but the dialog).
+// median cut (the whole of "New Colour Set from Image" but the dialog); and
+// writing and reading a colour-set file of 4,095 colours.
 #include <benchmark/benchmark.h>
 
 #include "color/color_sets.h"
 #include "color/quantize.h"
+#include "content/types/color_set_library.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,5 +89,64 @@ void MedianCutFullHistogram(benchmark::State& state) {
         benchmark::DoNotOptimize(histogram.medianCut(int(state.range(0))));
 }
 BENCHMARK(MedianCutFullHistogram)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
+
+// A set of 4,095 named colours with variances, as a picture's set is.
+void FillSet(Zantiq::Orvella::Content::ColorSetLibrary& set) {
+    for (int i = 0; i < Zantiq::Orvella::Color::kMostSetColours; ++i) {
+        auto* item = new Zantiq::Orvella::Content::ColorSetItem(L"Colour " + std::to_wstring(i));
+        item->colour = uint32_t(i) * 4099u & 0xFFFFFFu;
+        item->hv = i % 7 * 6553;
+        set.AddAndIndex(item, false);
+    }
+}
+
+std::wstring BenchSetPath() {
+    return (std::filesystem::temp_directory_path() / "orvella-bench-4095.colors").wstring();
+}
+
+// Writing the 4,095 colour lines and the name line of a set.
+void ColorSetFileWrite(benchmark::State& state) {
+    Zantiq::Orvella::Content::ColorSetLibrary set;
+    set.SetKey(L"Bench");
+    set.SetLibraryName_forsave(L"Bench colours");
+    FillSet(set);
+    const std::wstring path = BenchSetPath();
+    for (auto _ : state)
+        if (set.SaveToTextFile(path) != Zantiq::Orvella::Color::kMostSetColours) {
+            state.SkipWithError("set not written");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations() * Zantiq::Orvella::Color::kMostSetColours);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+BENCHMARK(ColorSetFileWrite)->Unit(benchmark::kMillisecond);
+
+// Reading that file into an empty set: its colours, unique keys and list.
+void ColorSetFileRead(benchmark::State& state) {
+    const std::wstring path = BenchSetPath();
+    {
+        Zantiq::Orvella::Content::ColorSetLibrary set;
+        set.SetKey(L"Bench");
+        FillSet(set);
+        if (set.SaveToTextFile(path) != Zantiq::Orvella::Color::kMostSetColours) {
+            state.SkipWithError("set not written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Zantiq::Orvella::Content::ColorSetLibrary set;
+        set.SetKey(L"Bench");
+        if (set.LoadFromTextFile(path) != Zantiq::Orvella::Color::kMostSetColours) {
+            state.SkipWithError("set not read");
+            break;
+        }
+        state.PauseTiming(); // the set is deleted outside the measure
+        set.Clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Zantiq::Orvella::Color::kMostSetColours);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+BENCHMARK(ColorSetFileRead)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "brush/particles/particle_sampling.h"
+#include "content/types/color_set_library.h"
 #include "content/types/paper_grain.h"
 #include "masks/channel_sampling.h"
 #include "picture/canvas.h"
@@ -27,6 +28,10 @@ public:
     // any other picture plain. A point the mapping cannot carry reads where
     // it is.
     bool has_clone_source() override { return ::clone_source != nullptr; }
+    // Colour-set variability: a colour of the current colour set.
+    bool get_random_color(uint32_t& color, int k) override {
+        return Content::ColorSetLibrary::getRandomColor(color, k);
+    }
     uint32_t clone_pixel(short h, short v, bool map) override {
         if (::clone_source == nullptr) return 0;
         Point at{v, h};

@@ -111,15 +111,22 @@ int StoreAllColorSets() {
 int LoadStoredColorSets() {
     if (!haveWorkspace()) return 0;
     ColorSetLibrary probe;
-    // The user's sets replace the program's of the same name.
-    std::map<std::wstring, std::wstring> files = setFilesIn(probe.GetDefaultReadPath());
-    for (auto& [key, path] : setFilesIn(probe.GetDefaultWritePath()))
+    // The user's sets replace the program's of the same name, unless the
+    // user's copy holds no colour line.
+    const std::map<std::wstring, std::wstring> program = setFilesIn(probe.GetDefaultReadPath());
+    std::map<std::wstring, std::wstring> files = program;
+    const std::map<std::wstring, std::wstring> user = setFilesIn(probe.GetDefaultWritePath());
+    for (const auto& [key, path] : user)
         files[key] = path;
     std::vector<ColorSet> loaded;
     for (const auto& [key, path] : files) {
         ColorSetLibrary library;
         library.SetKey(key);
-        library.LoadFromTextFile(path);
+        if (library.LoadFromTextFile(path) == 0 && user.count(key) > 0 && program.count(key) > 0) {
+            library.Clear();
+            library.SetLibraryName_nosave(L"");
+            library.LoadFromTextFile(program.at(key));
+        }
         ColorSet set;
         set.name = library.GetLibraryName();
         for (std::size_t i = 0; i < library.ItemCount(); ++i) {

@@ -12,6 +12,8 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Zantiq::Orvella::Content {
 
@@ -219,6 +221,46 @@ void Library::Add(LibraryItem* item, bool select) {
         NonUserSelect guard(this);
         UpdateList();
         Select(item, false);
+    }
+}
+
+void Library::AddAll(const std::vector<LibraryItem*>& items) {
+    // The keys taken and, per key prefix, the highest number after it: what
+    // GetUniqueKeySimilarTo finds by walking every item, kept as it grows.
+    std::unordered_set<std::wstring> taken;
+    std::unordered_map<std::wstring, unsigned> highest;
+    std::unordered_map<std::wstring, unsigned> probe; // prefixes whose number ran out
+    const auto note = [&](const std::wstring& key) {
+        taken.insert(key);
+        auto split = SplitKey(key);
+        auto [at, fresh] = highest.emplace(std::move(split.first), split.second);
+        if (!fresh && split.second > at->second) at->second = split.second;
+    };
+    for (LibraryItem* item : mItems)
+        if (item) note(item->KeyRef());
+    mItems.reserve(mItems.size() + items.size());
+    for (LibraryItem* item : items) {
+        if (!item) continue;
+        std::wstring key = item->GetKey();
+        if (key.empty() || taken.count(key) > 0) {
+            const auto split = SplitKey(key);
+            unsigned candidate = split.second > 1 ? split.second : 1;
+            const auto found = highest.find(split.first);
+            if (found != highest.end() && found->second != std::numeric_limits<unsigned>::max())
+                candidate = std::max(candidate, found->second + 1u);
+            key = MergeKey({split.first, candidate});
+            if (found != highest.end() && found->second == std::numeric_limits<unsigned>::max()) {
+                // The numbers of this prefix ran out: the first free one
+                // from where the last search stopped.
+                unsigned& next = probe.emplace(split.first, 1u).first->second;
+                while (taken.count(key = MergeKey({split.first, next})) > 0)
+                    ++next;
+            }
+            item->SetKey(key);
+        }
+        note(key);
+        item->SetLibrary(this);
+        mItems.push_back(item);
     }
 }
 

@@ -103,6 +103,9 @@ public:
 
     // ---- changing ----
     void Add(LibraryItem* item, bool select);
+    // Adds the items in order, each keyed as Add would key it, in time
+    // linear in the library's and the items' count (files of many items).
+    void AddAll(const std::vector<LibraryItem*>& items);
     LibraryItem* AddNewItem(const std::wstring& key, const std::wstring& fileName);
     std::wstring GetUniqueKeySimilarTo(const std::wstring& key) const;
     void UpdateList();

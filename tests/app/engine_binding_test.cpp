@@ -16,6 +16,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "content/types/color_set_library.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -179,6 +180,30 @@ TEST_F(EngineBinding, DyePickUpReadsTheDocumentThroughTheSampler) {
     EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x10000) & 0x00FFFFFFu, kBlank);
     EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x40000), kBlank);
     glbDynamics = BrushDynamicsContext{};
+}
+
+// Colour-set variability: the program's host picks the brush's colour from
+// the current colour set by the engine's 16-bit fraction.
+TEST_F(EngineBinding, ColourSetVariabilityPicksFromTheCurrentSet) {
+    using Zantiq::Orvella::Content::ColorSetItem;
+    using Zantiq::Orvella::Content::ColorSetLibrary;
+    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    uint32_t colour = 7;
+    EXPECT_FALSE(host.get_random_color(colour, 0));
+    auto* set = new ColorSetLibrary();
+    set->SetKey(L"Engine");
+    for (uint32_t word : {0x112233u, 0x445566u}) {
+        auto* item = new ColorSetItem(L"c");
+        item->colour = word;
+        set->AddAndIndex(item, false);
+    }
+    ColorSetLibrary::Collection().Add(L"Engine", set, false);
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Engine", false));
+    EXPECT_TRUE(host.get_random_color(colour, 0));
+    EXPECT_EQ(colour, 0x112233u);
+    EXPECT_TRUE(host.get_random_color(colour, 0xFFFF));
+    EXPECT_EQ(colour, 0x445566u);
+    ColorSetLibrary::Collection().ClearCollection();
 }
 
 // The media brushes report what they paint through the tool host; bound to

@@ -136,6 +136,8 @@ TEST_F(ColorSetStorage, StoredSetsComeBackAtStartUp) {
     scratch.write(UserSets().substr(scratch.path().size() + 1) + "Mine.colors",
                   "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 New\n{Name-tag}:My Colours\n");
     scratch.write(UserSets().substr(scratch.path().size() + 1) + "notes.txt", "not a colour set");
+    // A user copy without colour lines does not hide the program's set.
+    scratch.write(UserSets().substr(scratch.path().size() + 1) + "Basic.colors", "{Name-tag}:Emptied\n");
 
     App::CurrentColours::get().applySavedColours(0x112233u, 0x445566u);
     const ColorSets& s = ColorSets::instance();

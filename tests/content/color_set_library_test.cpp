@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <set>
+
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -57,10 +61,30 @@ TEST(ColorSetLine, ReadForms) {
         {"R:16,,  G: 32 B:48 HV: 0.25e0 Sky blue  ", 0x102030, 16384, 0, 0, L"Sky blue  "},
         // a tag without a number keeps 0 and the rest is the name
         {"R:x", 0, 0, 0, 0, L"x"},
-        // out-of-range channels keep to their own byte
-        {"R:300 G:-1 B:0", (300u & 0xFF) << 16 | 0xFF00u, 0, 0, 0, L"old"},
+        // only the R field: red, no variances, the key unchanged
+        {"R:255", 0xFF0000, 0, 0, 0, L"old"},
+        // out-of-range channels are clamped to 0-255 and never spill into
+        // their neighbours, also beyond the 16-bit range
+        {"R:300 G:-1 B:0", 0xFF0000, 0, 0, 0, L"old"},
+        {"R:-7 G:256 B:-1", 0x00FF00, 0, 0, 0, L"old"},
+        {"R:0 G:0 B:40000", 0x0000FF, 0, 0, 0, L"old"},
+        {"R:99999999999999999999 G:-99999999999999999999", 0xFF0000, 0, 0, 0, L"old"},
+        // one blank after a tag is allowed; with two the digits are the name
+        {"R: 10 G:  20", 0x0A0000, 0, 0, 0, L"20"},
+        // a name that begins with a tag loses it to that field
+        {"R:1 G:2 B:3 HV:0.00, SV:0.00, VV:0.00 B:7 Blue", 0x010207, 0, 0, 0, L"Blue"},
+        // reals: sign, bare fraction, bare point, exponent, leading tab
+        {"R:0 HV:+0.5 SV:.5 VV:2.", 0, 32768, 32768, 131072, L"old"},
+        {"R:0 HV:0.11", 0, 7209, 0, 0, L"old"},
+        // (x × 65536 + 0.5 truncated toward zero: -0.25 gives -16383)
+        {"R:0 HV:\t-0.25 SV:5E-1", 0, -16383, 32768, 0, L"old"},
+        // no number after a real tag is 0; the text stays for the name
+        {"R:0 HV:inf", 0, 0, 0, 0, L"inf"},
+        {"R:0 SV:0x10", 0, 0, 0, 0, L"x10"},
+        {"R:0 VV:1e Ink", 0, 0, 0, 65536, L"e Ink"},
+        {"R:0 HV:nan", 0, 0, 0, 0, L"nan"},
         // a variance too large for 16.16 is no variance
-        {"R:0 HV:1e300", 0, 0, 0, 0, L"old"},
+        {"R:0 HV:1e300 SV:1e999", 0, 0, 0, 0, L"old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -95,7 +119,7 @@ protected:
 
 TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {
     scratch.write("sets/Autumn.colors", "R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\r\n\r\n"
-                                        "{Name-tag}:First\rnot a colour\n"
+                                        "{Name-tag}:First\rnot a colour\n R:9 blank first\nG:9 green first\n"
                                         "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 Leaf\n"
                                         "R:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"
                                         "{Name-tag}:Autumn Leaves");
@@ -176,6 +200,121 @@ TEST_F(ColorSetLibraries, ItemIdsFindTheColourAcrossTheProgram) {
         dynamic_cast<ColorSetItem*>(LibraryCollection::lookUpLibraryItemByItemId(id, true));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->colour, 0x222222u);
+}
+
+// Read in bulk, colours get the keys that adding them one by one gives:
+// repeated and missing names numbered after the highest number in use.
+TEST(ColorSetBulkKeys, KeysAsAddingOneByOne) {
+    const std::vector<std::wstring> held = {L"Leaf", L"Leaf-3", L"Sky2", L"", L"7"};
+    const std::vector<std::wstring> read = {L"Leaf", L"Leaf", L"Leaf-3", L"Sky", L"Sky2",
+                                            L"",     L"",     L"Leaf-9", L"Leaf", L"Sky-2"};
+    ColorSetLibrary one, bulk;
+    for (ColorSetLibrary* set : {&one, &bulk})
+        for (const std::wstring& key : held)
+            set->Add(new ColorSetItem(key), false);
+    std::vector<LibraryItem*> items;
+    for (const std::wstring& key : read) {
+        one.Add(new ColorSetItem(key), false);
+        items.push_back(new ColorSetItem(key));
+    }
+    bulk.AddAll(items);
+    ASSERT_EQ(bulk.ItemCount(), one.ItemCount());
+    for (std::size_t i = 0; i < one.ItemCount(); ++i) {
+        EXPECT_EQ(bulk.GetItem(i)->GetKey(), one.GetItem(i)->GetKey()) << i;
+        EXPECT_EQ(bulk.GetItem(i)->GetLibrary(), &bulk);
+    }
+    // When a prefix's numbers run out, the next keys are still distinct.
+    ColorSetLibrary full;
+    full.Add(new ColorSetItem(L"x-4294967295"), false);
+    full.AddAll({new ColorSetItem(L"x-4294967295"), new ColorSetItem(L"x-4294967295"),
+                 new ColorSetItem(L"x-1")});
+    std::set<std::wstring> keys;
+    for (std::size_t i = 0; i < full.ItemCount(); ++i)
+        keys.insert(full.GetItem(i)->GetKey());
+    EXPECT_EQ(keys.size(), 4u);
+}
+
+// Inputs of 1, 4 and 16 MB shaped to be slow (one name line of tags, a
+// flood of colour lines with one name or none, one long colour line) are
+// read in time that grows with their length. The flood goes into one set:
+// the first fills it to its bound of colours, every colour line is counted.
+TEST(ColorSetText, LargeInputsAreReadInLinearTime) {
+    const std::string lines = "R:1 Leaf\r\nR:\n";
+    ColorSetLibrary flooded;
+    {
+        // Filling the set to its bound: each colour's key made unique
+        // without walking the colours before it.
+        std::string fill;
+        for (int i = 0; i < ColorSetLibrary::kMostColours / 2 + 1; ++i)
+            fill += lines;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(flooded.LoadFromText(fill), (ColorSetLibrary::kMostColours / 2 + 1) * 2);
+        EXPECT_EQ(flooded.ItemCount(), std::size_t(ColorSetLibrary::kMostColours));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.0);
+    }
+    for (std::size_t megabytes : {1, 4, 16}) {
+        SCOPED_TRACE(megabytes);
+        const std::size_t size = megabytes << 20;
+        const auto start = std::chrono::steady_clock::now();
+
+        // Built by doubling: a few large appends.
+        std::string tags = "{Name-tag}:";
+        while (tags.size() < size)
+            tags += tags;
+        ColorSetLibrary named;
+        EXPECT_EQ(named.LoadFromText(tags + "Autumn"), 0);
+        EXPECT_EQ(named.GetLibraryName(), L"Autumn");
+
+        std::string flood = lines;
+        while (flood.size() < size)
+            flood += flood;
+        EXPECT_EQ(flooded.LoadFromText(flood), int(flood.size() / lines.size() * 2));
+        EXPECT_EQ(flooded.ItemCount(), std::size_t(ColorSetLibrary::kMostColours));
+
+        ColorSetLibrary longLine;
+        EXPECT_EQ(longLine.LoadFromText("R:12 HV:" + std::string(size, '0') + "1 " + std::string(size, 'n')), 1);
+        ASSERT_EQ(longLine.ItemCount(), 1u);
+        EXPECT_EQ(longLine.Colour(0)->colour, 0x0C0000u);
+        EXPECT_EQ(longLine.Colour(0)->hv, 65536);
+        EXPECT_EQ(longLine.Colour(0)->GetKey(), std::wstring(ColorSetItem::kMostNameBytes, L'n'));
+
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 2.0 * double(megabytes));
+    }
+    // Repeated and missing names were made unique.
+    std::set<std::wstring> keys;
+    for (std::size_t i = 0; i < flooded.ItemCount(); ++i)
+        keys.insert(flooded.GetItem(i)->GetKey());
+    EXPECT_EQ(keys.size(), flooded.ItemCount());
+}
+
+TEST_F(ColorSetLibraries, RandomColourByFractionOfTheCurrentSet) {
+    uint32_t rgb = 1;
+    EXPECT_FALSE(ColorSetLibrary::getRandomColor(rgb, 0)); // no current set
+    ColorSetLibrary* empty = ColorSetLibrary::Open(Folder(), L"Empty", true);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Empty", false));
+    EXPECT_FALSE(ColorSetLibrary::getRandomColor(rgb, 0));
+    ColorSetLibrary* set = ColorSetLibrary::Open(Folder(), L"Ten", true);
+    ASSERT_NE(set, nullptr);
+    for (uint32_t i = 0; i < 10; ++i) {
+        auto* item = new ColorSetItem(L"c");
+        item->colour = 0x010101u * (i + 1);
+        set->AddAndIndex(item, false);
+    }
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Ten", false));
+    const struct {
+        int fraction;
+        bool found;
+        uint32_t rgb;
+    } cases[] = {{0, true, 0x010101u},     {6553, true, 0x010101u}, {6554, true, 0x020202u},
+                 {65535, true, 0x0A0A0Au}, {65536, false, 1u},      {-1, false, 1u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        rgb = 1;
+        EXPECT_EQ(ColorSetLibrary::getRandomColor(rgb, c.fraction), c.found);
+        EXPECT_EQ(rgb, c.rgb);
+    }
 }
 
 // Gives the contents manager made on demand folders, as the program's has,

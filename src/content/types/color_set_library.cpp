@@ -6,6 +6,7 @@
 #include "platform/classic/mac_types.h"
 #include "platform/strings/string_conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,33 +19,74 @@ namespace Zantiq::Orvella::Content {
 
 namespace {
 
-const std::string kNameTag = "{Name-tag}:";
+constexpr std::string_view kNameTag = "{Name-tag}:";
 
-// An integer field: optional minus and digits into a 16-bit value; false
+// An integer field: optional minus and digits, a 16-bit value; false
 // (cursor unmoved) when no digit follows.
-bool readShortField(const std::string& line, std::size_t& at, int& value) {
+bool readShortField(std::string_view line, std::size_t& at, int& value) {
     std::size_t p = at;
     const bool negative = p < line.size() && line[p] == '-';
     if (negative) ++p;
     if (p >= line.size() || line[p] < '0' || line[p] > '9') return false;
-    int16_t v = 0;
+    // Held at the 16-bit range rather than wrapped, so a large value stays
+    // large and clamps to 255 as a channel.
+    int v = 0;
     for (; p < line.size() && line[p] >= '0' && line[p] <= '9'; ++p)
-        v = int16_t(v * 10 + (line[p] - '0'));
-    value = negative ? -v : v;
+        v = std::min(v * 10 + (line[p] - '0'), 32768);
+    value = negative ? -v : std::min(v, 32767);
     at = p;
     return true;
 }
 
-// A real field: blanks skipped, then a decimal number; 0 when there is none.
-double readRealField(const std::string& line, std::size_t& at) {
+// A real field: characters below '!' skipped, then an optional sign,
+// digits, an optional fraction and an optional exponent; 0 (cursor after
+// the blanks) when no number is there.
+double readRealField(std::string_view line, std::size_t& at) {
     while (at < line.size() && static_cast<unsigned char>(line[at]) < '!')
         ++at;
+    const auto digitsFrom = [&line](std::size_t p) {
+        while (p < line.size() && line[p] >= '0' && line[p] <= '9')
+            ++p;
+        return p;
+    };
+    std::size_t p = at;
+    if (p < line.size() && (line[p] == '+' || line[p] == '-')) ++p;
+    const std::size_t whole = p;
+    p = digitsFrom(p);
+    bool digits = p > whole;
+    if (p < line.size() && line[p] == '.') {
+        const std::size_t fraction = p + 1;
+        const std::size_t end = digitsFrom(fraction);
+        if (digits || end > fraction) {
+            digits = true;
+            p = end;
+        }
+    }
+    if (!digits) return 0;
+    if (p < line.size() && (line[p] == 'e' || line[p] == 'E')) {
+        std::size_t e = p + 1;
+        if (e < line.size() && (line[e] == '+' || line[e] == '-')) ++e;
+        const std::size_t end = digitsFrom(e);
+        if (end > e) p = end;
+    }
+    // from_chars takes no leading '+'; the text scanned above is a plain
+    // decimal number, read in the C locale.
+    const std::size_t from = line[at] == '+' ? at + 1 : at;
     double value = 0;
-    const char* begin = line.data() + at;
-    const auto [end, error] = std::from_chars(begin, line.data() + line.size(), value);
-    if (error != std::errc()) return 0;
-    at += std::size_t(end - begin);
-    return value;
+    const auto result = std::from_chars(line.data() + from, line.data() + p, value);
+    at = p;
+    // Out of a double's range it is no variance either way (see fixedOf).
+    return result.ec == std::errc() ? value : 0;
+}
+
+// A name as kept: at most kMostNameBytes bytes, cut before a UTF-8
+// character that would not fit whole.
+std::string KeptName(std::string_view text) {
+    std::size_t size = std::min(text.size(), ColorSetItem::kMostNameBytes);
+    if (size < text.size())
+        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+            --size;
+    return std::string(text.substr(0, size));
 }
 
 int32_t fixedOf(double value) {
@@ -87,7 +129,7 @@ std::string ColorSetItem::SaveToString() const {
            ", VV:" + fixed2(vv) + " " + (unnamed ? std::string() : w_to_utf8(GetKey())) + "\n";
 }
 
-void ColorSetItem::LoadFromString(const std::string& line) {
+void ColorSetItem::LoadFromString(std::string_view line) {
     static const char* const kTags[] = {"R:", "G:", "B:", "AR:", "AG:", "AB:", "HV:", "SV:", "VV:"};
     int shorts[6] = {0, 0, 0, 0, 0, 0};
     double reals[3] = {0, 0, 0};
@@ -107,12 +149,13 @@ void ColorSetItem::LoadFromString(const std::string& line) {
         } else if (line[at] == ' ' || line[at] == ',') {
             ++at;
         } else {
-            name = line.substr(at);
+            name = KeptName(line.substr(at));
             break;
         }
     }
-    // Each channel keeps its own byte: a value out of 0-255 never spills into its neighbour.
-    const auto byte = [](int v) { return uint32_t(v) & 0xFF; };
+    // A channel out of 0-255 is clamped to it, so it never spills into its
+    // neighbour.
+    const auto byte = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
     colour = byte(shorts[0]) << 16 | byte(shorts[1]) << 8 | byte(shorts[2]);
     hv = fixedOf(reals[0]), sv = fixedOf(reals[1]), vv = fixedOf(reals[2]);
     unnamed = name.empty();
@@ -124,7 +167,7 @@ ColorSetLibrary::~ColorSetLibrary() {
 }
 
 unsigned ColorSetLibrary::getExportedLibraryExt() const {
-    return FourCC("LBCS");
+    return FourCC("PCST");
 }
 
 bool ColorSetLibrary::ValidKey(const std::wstring& key) {
@@ -167,6 +210,15 @@ int ColorSetLibrary::SaveAllColorSets() {
     return written;
 }
 
+bool ColorSetLibrary::getRandomColor(uint32_t& rgb, int fraction) {
+    const ColorSetLibrary* set = Current();
+    if (set == nullptr || fraction < 0 || fraction > 0xFFFF) return false;
+    const ColorSetItem* item = set->Colour(std::size_t((uint64_t(set->ItemCount()) * unsigned(fraction)) >> 16));
+    if (item == nullptr) return false;
+    rgb = item->colour;
+    return true;
+}
+
 bool ColorSetLibrary::MakeCurrentWithoutSelect() {
     if (Collection().GetCurrent() == this) return true;
     Collection().SetCurrent(this);
@@ -206,32 +258,56 @@ int ColorSetLibrary::SaveToTextFile(const std::wstring& path) const {
 
 int ColorSetLibrary::LoadFromTextFile(const std::wstring& path) {
     if (!Paths::FileExists(path)) return 0;
-    std::ifstream in(Paths::FsPath(path), std::ios::binary);
+    std::ifstream in(Paths::FsPath(path), std::ios::binary | std::ios::ate);
     if (!in) return 0;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> colourLines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = text.find_first_not_of("\r\n", end);
-        if (start == std::string::npos) start = text.size();
-        if (line.rfind(kNameTag, 0) == 0) {
-            for (std::size_t at; (at = line.find(kNameTag)) != std::string::npos;)
-                line.erase(at, kNameTag.size());
-            SetLibraryName_forsave(utf8_to_w(line));
-        } else if (line.rfind("R:", 0) == 0) {
-            colourLines.push_back(std::move(line));
+    const std::streamoff length = in.tellg();
+    if (length < 1 || length > kMostFileBytes) return 0;
+    std::string text(std::size_t(length), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), length)) return 0;
+    return LoadFromText(text);
+}
+
+int ColorSetLibrary::LoadFromText(std::string_view text) {
+    std::vector<LibraryItem*> added;
+    int colourLines = 0;
+    // Lines are split at every run of CR and LF characters.
+    const char* const end = text.data() + text.size();
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    for (const char* at = text.data(); at < end;) {
+        if (isBreak(*at)) {
+            ++at;
+            continue;
+        }
+        const char* stop = at;
+        while (stop < end && !isBreak(*stop))
+            ++stop;
+        const std::string_view line(at, std::size_t(stop - at));
+        at = stop;
+        if (line.substr(0, kNameTag.size()) == kNameTag) {
+            // Every tag on the line goes; the rest is the name.
+            std::string name;
+            for (std::size_t at = 0; at < line.size();) {
+                const std::size_t tag = line.find(kNameTag, at);
+                name.append(line.substr(at, tag == std::string_view::npos ? line.size() - at : tag - at));
+                at = tag == std::string_view::npos ? line.size() : tag + kNameTag.size();
+            }
+            SetLibraryName_forsave(utf8_to_w(KeptName(name)));
+        } else if (line.substr(0, 2) == "R:") {
+            ++colourLines;
+            if (ItemCount() + added.size() >= std::size_t(kMostColours)) continue;
+            auto* item = new ColorSetItem();
+            item->LoadFromString(line);
+            item->index = mNextIndex++;
+            item->SetFileName(GetKey() + L"." + kExtension);
+            added.push_back(item);
         }
     }
-    for (const std::string& line : colourLines) {
-        auto* item = new ColorSetItem();
-        item->LoadFromString(line);
-        AddAndIndex(item, false);
+    if (!added.empty()) {
+        AddAll(added);
+        UpdateList();
     }
-    UpdateList();
-    return int(colourLines.size());
+    return colourLines;
 }
 
 bool ColorSetLibrary::SaveLibrary() const {

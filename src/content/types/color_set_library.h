@@ -10,7 +10,9 @@
 #include "platform/core/registered.h"
 
 #include <cstdint>
+#include <ios>
 #include <string>
+#include <string_view>
 
 namespace Zantiq::Orvella::Content {
 
@@ -39,7 +41,7 @@ public:
 
     // "<type>|<set key>|<set file>|<running index>": unique within the set.
     std::wstring GetUniqueId() const override { return GenerateUniqueId(index); }
-    std::string GetType() const override { return "COLORSET"; }
+    std::string GetType() const override { return "COLORSETITEM"; }
     // Marks the item as its set's installed colour.
     void Select() override;
     LibraryItem* Clone() override;
@@ -59,8 +61,10 @@ public:
 
     // The colour line, "R:255, G:000, B:000 HV:0.00, SV:0.00, VV:0.00 Red\n".
     std::string SaveToString() const;
-    // Reads one colour line; a name on the line becomes the key.
-    void LoadFromString(const std::string& line);
+    // Reads one colour line; a name on the line becomes the key. Names (of
+    // colours and of sets) are kept to kMostNameBytes bytes of UTF-8.
+    void LoadFromString(std::string_view line);
+    static constexpr std::size_t kMostNameBytes = 1024;
 };
 
 class ColorSetLibrary;
@@ -106,6 +110,11 @@ public:
     static bool SwitchTo(const std::wstring& key, bool reselect);
     // Writes every set of the collection; the number written.
     static int SaveAllColorSets();
+    // A colour of the current set picked by a 16-bit fraction of one: index
+    // (count × fraction) >> 16. False, `rgb` unchanged, with no current set,
+    // an empty one or a fraction outside 0-65535. Reads only, so the brush
+    // may ask while a stroke runs.
+    static bool getRandomColor(uint32_t& rgb, int fraction);
 
     // Gives the item the next running index and adds it.
     void AddAndIndex(ColorSetItem* item, bool select);
@@ -118,8 +127,14 @@ public:
     // -1 when the file could not be written.
     int SaveToTextFile(const std::wstring& path) const;
     // Appends the colours of the file and applies its name line; the colour
-    // lines read (0 when nothing could be read).
+    // lines read (0 when nothing could be read, or the file is larger than
+    // kMostFileBytes).
     int LoadFromTextFile(const std::wstring& path);
+    // The same for the file's bytes. A set keeps at most kMostColours
+    // colours: further colour lines are counted but not added.
+    int LoadFromText(std::string_view text);
+    static constexpr std::streamoff kMostFileBytes = 64 << 20;
+    static constexpr int kMostColours = 32767;
     // Writes "<write folder><key>.colors"; false when it was not written.
     bool SaveLibrary() const;
     std::wstring FilePath(const std::wstring& folder) const;
