@@ -290,8 +290,11 @@ void ImportLookCommand(const CMDParams&) {
                 TypeReport("the look was not imported: " + error);
                 return;
             }
-            library->Add(look.release(), false);
+            LibraryItem* added = look.release();
+            library->Add(added, false);
             library->UpdateList();
+            // Read before it had a library, the look is stored now.
+            added->Save();
             return;
         }
         if (stop_alert(kLookReplaceList, kLookReplaceEntry, TKvoStringUTF8(), 2) == 1) {

@@ -14,6 +14,7 @@
 #include "app/ux_bridge.h"
 #include "app/weave_binding.h"
 #include "brush/engine/engine_context.h"
+#include "brushlib/variant_tokens.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/grain_source.h"
 #include "commands/command_table.h"
@@ -142,12 +143,15 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
-// The opening state of a recording (the installed paper, flow map and gradient) and
+// The opening state of a recording (the current brush, the installed paper,
+// flow map and gradient) and
 // the name a finished recording is kept under, asked in the framework's
 // "Script New Name" dialog (nobody to ask: the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
+        // The brush first: a look or a recording played back paints with it.
+        BrushLibrary::rec_current_variant_complete_direct(channel);
         RecordGrainState(channel);
         RecordNozzleState(channel);
         RecordGradientState(channel);

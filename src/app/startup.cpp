@@ -116,6 +116,7 @@
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/nozzle_tokens.h"
+#include "script/look_sessions.h"
 #include "script/weave_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
@@ -521,6 +522,8 @@ bool main_init2() {
     well_controls_init();
     AttachPaperScripts();
     AttachNozzleScripts();
+    // Looks are captured, played back and exchanged as recorded sessions.
+    Zantiq::Orvella::Script::AttachLookSessions();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();

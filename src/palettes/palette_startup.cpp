@@ -8,6 +8,7 @@
 #include "palettes/flowmap_palette.h"
 #include "palettes/gradients_palette.h"
 #include "palettes/navigator_data.h"
+#include "palettes/look_palette.h"
 #include "palettes/nozzle_palette.h"
 #include "palettes/palette_visibility.h"
 #include "palettes/paper_palette.h"
@@ -76,6 +77,8 @@ void InitializePaletteDataSources() {
     }
     // Nozzle: mirrors the current nozzle library's items.
     if (FeatureOn("NozzleLibrary")) NozzlePalette::Instance()->Initialize();
+    // Look: mirrors the current look library's items.
+    if (FeatureOn("BrushLooks")) LookPalette::Instance()->Initialize();
     // The channels panel, told by the channel code.
     InstallChannelsPalette();
     // The clone-source panel, which follows the current document.
@@ -113,6 +116,8 @@ void FinalizePalettes() {
     FlowmapPalette::Finalize();
     // Nozzle.
     NozzlePalette::Finalize();
+    // Look.
+    LookPalette::Finalize();
     // The clone-source panel.
     FinalizeCloneSourcePanel();
     // The thumbnails' timers and navigator sources.

@@ -46,7 +46,10 @@ template <class L> std::wstring CurrentKey() {
 template <class Traits> LibraryItem* FieldChanged() {
     Library* library = TypedLibrary<Traits>::Collection().GetCurrent();
     auto* item = library ? dynamic_cast<typename Traits::Item*>(library->GetItem(std::size_t(0))) : nullptr;
-    if (item) item->SetField("note", "changed");
+    if (!item) return nullptr;
+    // A field of the type's own where it keeps them, else a new key.
+    if constexpr (requires { item->SetField("note", "changed"); }) item->SetField("note", "changed");
+    else item->SetKey(item->GetKey() + L" changed");
     return item;
 }
 

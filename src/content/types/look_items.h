@@ -1,5 +1,5 @@
 // What a look item does with its data: capture the current brush look into
-// it, write it as script text and read it back. The brush-look recorder that
+// it, play it back, write it as script text and read it back. The brush-look recorder that
 // does the work is registered by a higher library; until one is, the default
 // refuses each operation with a message that says so.
 #pragma once
@@ -20,6 +20,11 @@ public:
     // Stores the current brush look into the item; false with the reason.
     virtual bool capture(LibraryItem& /*look*/, std::string& error) {
         error = "looks cannot be captured yet";
+        return false;
+    }
+    // Plays the look's stored session back; false with the reason.
+    virtual bool install(LibraryItem& /*look*/, std::string& error) {
+        error = "looks cannot be installed yet";
         return false;
     }
     // Writes the look's stored session as script text to the file.

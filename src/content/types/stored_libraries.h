@@ -4,6 +4,8 @@
 // default-library names and the feature that enables it at start-up.
 #pragma once
 
+#include "content/types/lighting_item.h"
+#include "content/types/look_item.h"
 #include "content/types/typed_libraries.h"
 
 #include <string>
@@ -16,7 +18,7 @@ struct PortfolioImageLibraryTraits;
 struct PortfolioSelectionLibraryTraits;
 
 struct LookLibraryTraits {
-    using Item = StoredItem<LookLibraryTraits>;
+    using Item = Look;
     static constexpr const char* kItemType = "LOOK";
     static constexpr const char* kCollection = "look-library-list";
     static constexpr const wchar_t* kFolder = L"Looks";
@@ -30,7 +32,7 @@ struct LookLibraryTraits {
 };
 
 struct LightingLibraryTraits {
-    using Item = StoredItem<LightingLibraryTraits>;
+    using Item = Lighting;
     static constexpr const char* kItemType = "LIGHTING";
     static constexpr const char* kCollection = "lighting-library-list";
     static constexpr const wchar_t* kFolder = L"Lightings";

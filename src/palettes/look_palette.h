@@ -1,0 +1,55 @@
+// The look panel: the item list of the current look library (through the
+// library list helper) and the picked look's id, name and preview as named
+// sources for the Looks palette, with the "onInstallLookClick" event that
+// installs the selected look. An id written by the palette selects that look
+// in its library, which installs it; an id that names nothing deselects.
+#pragma once
+
+#include "content/types/stored_libraries.h"
+#include "databinding/data_source.h"
+#include "databinding/events.h"
+#include "databinding/reflect_binding.h"
+#include "palettes/library_list_helper.h"
+#include "platform/image/image_buffer.h"
+
+#include <string>
+
+namespace Zantiq::Orvella {
+
+class LookPalette : public LibraryListHelper<Content::LookLibrary> {
+public:
+    static LookPalette* Instance();
+    static void Finalize();
+    // Follows the look collection and shows its current library's selected
+    // look.
+    void Initialize();
+
+    // The mirror's selection changed: the panel shows the selected item.
+    void onPropertyChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    // An id was written: the look it names is selected in its library.
+    void onSelectorChanged(const DataBinding::IDataSource* source);
+    // Installs the current library's selected look, also when it is
+    // installed already.
+    void onInstallLookClick(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+
+    DataBinding::DataSource<std::wstring>& selectedId() { return mSelectedId; }
+    DataBinding::DataSource<Utility::ImageBuffer*>& rendered() { return mRendered; }
+    DataBinding::DataSource<std::wstring>& name() { return mName; }
+    const Utility::ImageBuffer& preview() const { return mPreview; }
+
+private:
+    LookPalette();
+
+    DataBinding::DataSource<std::wstring> mSelectedId;
+    DataBinding::EventHandler<LookPalette> mInstallHandler;
+    ItemMirror* mList;
+    DataBinding::EventHandler<LookPalette> mListHandler;
+    DataBinding::DataSource<Utility::ImageBuffer*> mRendered;
+    DataBinding::DataSource<std::wstring> mName;
+    Utility::ImageBuffer mPreview;
+    DataBinding::ReflectBinding<LookPalette> mSelectorBinding;
+
+    static inline LookPalette* spInstance = nullptr;
+};
+
+} // namespace Zantiq::Orvella
