@@ -13,12 +13,12 @@ namespace {
 constexpr struct {
     const char* key;
     int16_t Lighting::*field;
-} kShorts[] = {{"Flags", &Lighting::mFlags}, {"NumOfLights", &Lighting::mNumOfLights}};
+} kLightingShorts[] = {{"Flags", &Lighting::mFlags}, {"NumOfLights", &Lighting::mNumOfLights}};
 
 constexpr struct {
     const char* key;
     float Lighting::*field;
-} kFloats[] = {{"Exposure", &Lighting::mExposure},
+} kLightingFloats[] = {{"Exposure", &Lighting::mExposure},
                {"RedAmbient", &Lighting::mRedAmbient},
                {"GreenAmbient", &Lighting::mGreenAmbient},
                {"BlueAmbient", &Lighting::mBlueAmbient}};
@@ -44,14 +44,14 @@ LibraryItem* Lighting::Clone() {
 
 void Lighting::SaveAttributes(Attributes& attributes) const {
     DBLibraryItem::SaveAttributes(attributes);
-    for (const auto& s : kShorts) attributes[s.key] = std::to_string(this->*s.field);
-    for (const auto& f : kFloats) attributes[f.key] = w_to_utf8(QzvPref::ToString<float>(this->*f.field));
+    for (const auto& s : kLightingShorts) attributes[s.key] = std::to_string(this->*s.field);
+    for (const auto& f : kLightingFloats) attributes[f.key] = w_to_utf8(QzvPref::ToString<float>(this->*f.field));
 }
 
 void Lighting::LoadAttributes(Attributes& attributes) {
     DBLibraryItem::LoadAttributes(attributes);
-    for (const auto& s : kShorts) this->*s.field = QzvPref::FromString<short>(Text(attributes, s.key));
-    for (const auto& f : kFloats) this->*f.field = QzvPref::FromString<float>(Text(attributes, f.key));
+    for (const auto& s : kLightingShorts) this->*s.field = QzvPref::FromString<short>(Text(attributes, s.key));
+    for (const auto& f : kLightingFloats) this->*f.field = QzvPref::FromString<float>(Text(attributes, f.key));
 }
 
 } // namespace Zantiq::Orvella::Content
