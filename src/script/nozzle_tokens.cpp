@@ -285,16 +285,9 @@ bool CheckOutNozzleProc(short request, session_channel* channel, token_header* h
 
 bool NozzleScaleProc(short request, session_channel* channel, token_header*, char** text, bool) {
     switch (request) {
-    case kRequestParse: {
-        if (text && *text) {
-            char* end = nullptr;
-            const double v = std::strtod(*text, &end);
-            if (end != *text && (!std::isfinite(v) || v < kLeastScale || v > kMostScale))
-                return script_parse_fail(kErrOutOfRange);
-        }
-        input_long_parameter(channel, text ? *text : nullptr, kParamNozzleScale, kSliderReal);
-        return true;
-    }
+    case kRequestParse:
+        return input_bounded_real_parameter(channel, text ? *text : nullptr, kParamNozzleScale, kLeastScale,
+                                            kMostScale);
     case kRequestWrite: {
         int32_t v = 0;
         if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;

@@ -116,16 +116,9 @@ bool PatternChangeProc(short request, session_channel* channel, token_header* he
 
 bool PatternScaleProc(short request, session_channel* channel, token_header*, char** text, bool) {
     switch (request) {
-    case kRequestParse: {
-        if (text && *text) {
-            char* end = nullptr;
-            const double v = std::strtod(*text, &end);
-            if (end != *text && (!std::isfinite(v) || v * 65536.0 < kLeastPatternScale || v * 65536.0 > kMostPatternScale))
-                return script_parse_fail(kErrOutOfRange);
-        }
-        input_long_parameter(channel, text ? *text : nullptr, kParamPatternScale, kSliderReal);
-        return true;
-    }
+    case kRequestParse:
+        return input_bounded_real_parameter(channel, text ? *text : nullptr, kParamPatternScale,
+                                            kLeastPatternScale / 65536.0, kMostPatternScale / 65536.0);
     case kRequestWrite: {
         int32_t v = 0;
         if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;

@@ -8,6 +8,7 @@
 #include "script/text_args.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -314,6 +315,16 @@ bool string2DTR(char** cursor, DateTimeRec* record) {
         }
     }
     skip_through_eol(cursor);
+    return true;
+}
+
+bool input_bounded_real_parameter(session_channel* channel, char* text, short parameter, double least, double most) {
+    if (text != nullptr) {
+        char* end = nullptr;
+        const double v = std::strtod(text, &end);
+        if (end != text && (!std::isfinite(v) || v < least || v > most)) return script_parse_fail(kErrOutOfRange);
+    }
+    input_long_parameter(channel, text, parameter, kSliderReal);
     return true;
 }
 

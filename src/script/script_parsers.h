@@ -54,6 +54,10 @@ bool input_qstring(char** cursor, TKvoStringUTF8& text);
 bool input_qstring(char** cursor, unsigned char* text);
 bool string2DTR(char** cursor, DateTimeRec* record);
 void input_long_parameter(session_channel* channel, char* text, short parameter, SliderParameterType type);
+// The same for a real slider value that must lie within [least, most] (in the
+// line's own units): a number outside it, or one that is not finite, fails
+// the parse as out of range and writes nothing.
+bool input_bounded_real_parameter(session_channel* channel, char* text, short parameter, double least, double most);
 void input_short_parameter(session_channel* channel, char* text, short parameter);
 void input_checkbox(session_channel* channel, char* text, short parameter);
 short bad_kw(const char* keyword);
