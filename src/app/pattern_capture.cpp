@@ -612,7 +612,9 @@ public:
 class LibraryPatternInstaller final : public Content::IPatternInstaller {
 public:
     void install(Content::Pattern& item, bool keepCloneSource) override {
-        (void)installPicture(item, keepCloneSource);
+        // A pattern that could not be installed (reported) changes neither
+        // the fill source nor the recording.
+        if (!installPicture(item, keepCloneSource)) return;
         selection::external_set_fill_with(selection::kFillWithClone);
         if (PatternLibrary* library = PatternLibrary::Current())
             if (library == item.GetLibrary()) Script::rec_pattern_change(library->GetKey(), item.GetKey());
@@ -631,13 +633,22 @@ public:
             Report("the pattern was not installed: " + error);
             return false;
         }
-        item.scaledHeight = int32_t(std::min<int64_t>(int64_t(scale) * picture->height, INT32_MAX));
-        item.scaledWidth = int32_t(std::min<int64_t>(int64_t(scale) * picture->width, INT32_MAX));
-        if (scale != 0x10000)
+        // The item's scaled size is the pattern scale (16.16) times its own
+        // size; a picture that could not be scaled serves at its own size and
+        // says so.
+        const int64_t height = picture->height, width = picture->width;
+        int32_t used = scale;
+        if (scale != 0x10000) {
             if (canvas* scaled = ScaledPatternPicture(picture, scale)) {
                 fileio::dispose_document(picture);
                 picture = scaled;
+            } else {
+                Report("the pattern could not be scaled: it is installed at its own size");
+                used = 0x10000;
             }
+        }
+        item.scaledHeight = int32_t(std::min<int64_t>(int64_t(used) * height, INT32_MAX));
+        item.scaledWidth = int32_t(std::min<int64_t>(int64_t(used) * width, INT32_MAX));
         MakeCloneSource(picture);
         release();
         mPicture = picture;
