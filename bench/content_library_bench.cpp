@@ -45,29 +45,11 @@ const std::string& LibraryFolders() {
                                  "/orvella_content_bench_" + std::to_string(::getpid());
         std::filesystem::create_directories(root + "/installed/K");
         std::filesystem::create_directories(root + "/user/K");
-        CppSQLite3DB db;
-        db.open((root + "/installed/K/Default.paper").c_str());
-        db.execDML(DBLibraryItem::kCreateTable);
-        CppSQLite3Transaction transaction(db);
-        CppSQLite3Statement insert =
-            db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,?,?);");
-        const std::string icon(2000, '\x7f');
+        bench_content::WriteItemStore(root + "/installed/K/Default.paper", "PAPER", kItems, "Paper",
+                                      [](int) { return std::string(2000, '\x7f'); });
         std::ofstream ordering(root + "/user/K/Ordering.dat", std::ios::binary);
-        for (int i = 1; i <= kItems; ++i) {
-            std::string header;
-            LibraryItem::MakeHeader({{"key", "Paper " + std::to_string(i)}, {"wsm-visible", "1"}},
-                                    header);
-            insert.bind(1, i);
-            insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()),
-                        int(header.size()));
-            insert.bind(3, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
-            insert.bind(4, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
-            insert.execDML();
-        }
         for (int i = kItems; i >= 1; --i)
             ordering << "paper|K|Default.paper|" << i << '\n';
-        insert.finalize();
-        transaction.commit();
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(LibraryFolders(), ignored);

@@ -4,6 +4,7 @@
 // rows' index and header.
 #include <benchmark/benchmark.h>
 
+#include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/types/script_item.h"
 #include "prefs/sqlite_wrapper.h"
@@ -27,27 +28,13 @@ const std::string& ScriptFolder() {
         const std::string root = std::filesystem::temp_directory_path().string() + "/orvella_script_bench_" +
                                  std::to_string(::getpid());
         std::filesystem::create_directories(root + "/S");
-        CppSQLite3DB db;
-        db.open((root + "/S/Default.script").c_str());
-        db.execDML(DBLibraryItem::kCreateTable);
-        CppSQLite3Transaction transaction(db);
-        CppSQLite3Statement insert = db.compileStatement("INSERT INTO items VALUES(?,0,'SCRIPT',?,?,?);");
-        const std::string icon(2000, '\x7f');
-        for (int i = 1; i <= kScripts; ++i) {
-            std::string header;
-            LibraryItem::MakeHeader({{"key", "Script " + std::to_string(i)}, {"wsm-visible", "1"}}, header);
+        bench_content::WriteItemStore(root + "/S/Default.script", "SCRIPT", kScripts, "Script", [](int) {
             ScriptItem block;
             block.MakeNewScriptHeader();
             unsigned long size = 0;
             const unsigned char* data = block.GetData(size);
-            insert.bind(1, i);
-            insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()), int(header.size()));
-            insert.bind(3, data, int(size));
-            insert.bind(4, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
-            insert.execDML();
-        }
-        insert.finalize();
-        transaction.commit();
+            return std::string(reinterpret_cast<const char*>(data), size);
+        });
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(ScriptFolder(), ignored);
