@@ -31,7 +31,7 @@
 #include "rip/tile_manager.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_in.h"
 #include "script/session.h"
 #include "script/stroke_driver.h"
@@ -431,13 +431,14 @@ bool PlayLibraryScript(short number) {
         report("scripts cannot be played: the script tables could not be made");
         return false;
     }
-    Content::ScriptLibrary* library = Content::ScriptLibrary::Current();
-    if (library == nullptr || !library->HasScript(number)) {
+    Content::Script* script = Content::ScriptStore::GetItemByScriptNo(number);
+    if (script == nullptr) {
         report("there is no script to play: record one first");
         return false;
     }
-    std::vector<unsigned char> bytes = library->ReadScriptBytes(number);
-    const std::string name = library->GetDisplayName(number);
+    std::vector<unsigned char> bytes = Content::ScriptStore::ReadScriptBytes(number);
+    std::string name = script->ScriptName();
+    if (name.empty()) name = "Untitled";
     if (bytes.empty()) {
         report("the script " + name + " is empty");
         return false;

@@ -7,7 +7,7 @@
 #include "commands/menu_more_rules.h"
 #include "script/script_commands.h"
 #include "script/script_controls.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ void RecordScriptItem(const CMDParams& params) {
 }
 
 void PlaybackScriptItem(const CMDParams&) {
-    const Zantiq::Orvella::Content::ScriptLibrary* library = Zantiq::Orvella::Content::ScriptLibrary::Current();
-    (void)Zantiq::Orvella::App::PlayLibraryScript(library ? library->GetSelected() : short(-1));
+    (void)Zantiq::Orvella::App::PlayLibraryScript(Zantiq::Orvella::Content::ScriptStore::Current());
 }
 
 void ExportScriptItem(const CMDParams&) {

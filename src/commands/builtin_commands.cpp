@@ -37,8 +37,6 @@ void CMDScriptOptions(const CMDParams&) { script_options_dlg(); }
 void CMDScriptInfo(const CMDParams&) { get_session_info(); }
 void CMDImportScript(const CMDParams&) { import_script(); }
 void CMDExportScript(const CMDParams&) { export_script(); }
-void CMDImportScriptLibrary(const CMDParams&) { import_script_library(); }
-void CMDExportScriptLibrary(const CMDParams&) { export_script_library(); }
 void CMDImportLegacyScriptLibrary(const CMDParams&) { import_legacy_script_library(); }
 void CMDRenameScript(const CMDParams&) { rename_script(); }
 void CMDOpenScriptLibrary(const CMDParams&) { open_default_script_library(); }

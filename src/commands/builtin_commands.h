@@ -14,8 +14,6 @@ void CMDScriptOptions(const CMDParams&);
 void CMDScriptInfo(const CMDParams&);
 void CMDImportScript(const CMDParams&);
 void CMDExportScript(const CMDParams&);
-void CMDImportScriptLibrary(const CMDParams&);
-void CMDExportScriptLibrary(const CMDParams&);
 void CMDImportLegacyScriptLibrary(const CMDParams&);
 void CMDRenameScript(const CMDParams&);
 void CMDOpenScriptLibrary(const CMDParams&);

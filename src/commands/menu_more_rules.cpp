@@ -5,7 +5,7 @@
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
 #include "resources/alerts.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/session_channel.h"
 #include "script/recording.h"
 #include "script/recorded_stroke.h"
@@ -72,7 +72,7 @@ bool CMDPasteScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = 
 // opened (made on first use) when none is. When none can be, the opening
 // has said why and nothing records.
 void CMDRecordScript(const CMDParams&) {
-    if (!script_recording().full_recording && Zantiq::Orvella::Content::ScriptLibrary::Current() == nullptr &&
+    if (!script_recording().full_recording && Zantiq::Orvella::Content::ScriptItemLibrary::Current() == nullptr &&
         !open_default_script_library())
         return;
     toggle_full_recording(true);
@@ -84,17 +84,15 @@ void CMDConvertMemInfo(const CMDParams&) { (void)memory_info(); }
 
 namespace {
 
-using Zantiq::Orvella::Content::ScriptLibrary;
+namespace store = Zantiq::Orvella::Content::ScriptStore;
 
-// The selected script of the current library when it may be deleted: it
-// exists and is not being recorded; -1 otherwise.
+// The current script when it may be deleted: it exists and is not being
+// recorded; -1 otherwise.
 short deletableScript() {
     const short n = slib_dialog();
-    ScriptLibrary* library = ScriptLibrary::Current();
-    if (n < 0 || library == nullptr || !library->HasScript(n)) return -1;
+    if (n < 0 || !store::GetItemByScriptNo(n)) return -1;
     const session_channel* rec_chan = script_recording().rec_chan;
-    const bool recording = script_recording().full_recording && rec_chan && rec_chan->library == library &&
-                           rec_chan->script_number == n;
+    const bool recording = script_recording().full_recording && rec_chan && rec_chan->script_number == n;
     return recording ? -1 : n;
 }
 
@@ -109,7 +107,7 @@ void CMDDeleteScript(const CMDParams&) {
     Zantiq::Orvella::Framework::IAlertPresenter* ask = Zantiq::Orvella::Framework::AlertPresenter();
     if (ask == nullptr) return;
     if (ask->showMessage(L"Delete the selected script? This cannot be undone.", 2) != 1) return;
-    if (ScriptLibrary* library = ScriptLibrary::Current()) library->DeleteScript(n);
+    store::DeleteScript(n);
     Commands::CommandHost().MenuUpdate();
 }
 

@@ -406,10 +406,14 @@ bool Library::SelectVisibleNear(LibraryItem* item) {
 }
 
 bool Library::DeleteItemByUUID(const std::wstring& uniqueId) {
-    unsigned long selected = mItemList.getSelectedIndex();
     LibraryItem* item = GetItemByUniqueId(uniqueId);
     if (!item) return false;
     if (item->IsVisible() && CountVisible() < 2) return false;
+    return DropItem(item);
+}
+
+bool Library::DropItem(LibraryItem* item) {
+    unsigned long selected = mItemList.getSelectedIndex();
     const std::size_t at = GetOrderingIndex(item);
     if (at == npos) return false;
     if (item->IsLocked()) {

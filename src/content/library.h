@@ -68,6 +68,9 @@ public:
     virtual bool MakeCurrentWithoutSelect() = 0;
     virtual bool DeleteItem(const std::wstring& key);
     virtual bool DeleteItemByUUID(const std::wstring& uniqueId);
+    // Deletes the item as DeleteItemByUUID does, even the last one shown (a
+    // recording that is given up); false when it is not in the library.
+    bool DropItem(LibraryItem* item);
     virtual void SetLibraryName(const std::wstring& name) { SetLibraryName_nosave(name); }
     virtual bool SetLibraryName_nosave(const std::wstring& name);
     virtual bool SetLibraryName_forsave(const std::wstring& name);

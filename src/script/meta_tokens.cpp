@@ -6,7 +6,7 @@
 #include "platform/classic/fix_math.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -156,7 +156,8 @@ bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool)
         const unsigned n = name[0] > 31 ? 31 : name[0];
         pname[0] = uint8_t(n);
         std::memcpy(pname + 1, name + 1, n);
-        const short number = c->library->LookupNamedScript(pname);
+        const short number = Zantiq::Orvella::Content::ScriptStore::LookupNamedScript(
+            *c->library, std::string(reinterpret_cast<const char*>(pname + 1), pname[0]));
         playback_state* st = stateOf(t);
         if (number >= 0) playback_init(number, st ? st->mode : 1);
     }

@@ -7,7 +7,7 @@
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
 #include "script/recording.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
@@ -93,8 +93,7 @@ bool skipAndReturn(session_channel* c, token_header* h) {
 } // namespace
 
 bool playback_init(short script_no, short mode) {
-    auto* lib = Zantiq::Orvella::Content::ScriptLibrary::Current();
-    if (!lib || !lib->HasScript(script_no)) return false;
+    if (!Zantiq::Orvella::Content::ScriptStore::GetItemByScriptNo(script_no)) return false;
     auto& host = PlaybackHost();
     if (host.ActiveDocument()) host.SaveSymmetry();
     unsigned char name[256] = {};

@@ -14,7 +14,10 @@
 #include "script/playback.h"
 #include "script/script_commands.h"
 #include "script/script_steps.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
+
+#include <algorithm>
+#include <vector>
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "utility/random.h"
@@ -23,7 +26,8 @@
 #include <ctime>
 #include <memory>
 
-using Zantiq::Orvella::Content::ScriptLibrary;
+using Zantiq::Orvella::Content::ScriptItemLibrary;
+namespace store = Zantiq::Orvella::Content::ScriptStore;
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
@@ -87,8 +91,7 @@ always_recording_switch& background_switch() {
 
 // Names the background script after its time stamp and marks it.
 void nameBackgroundSession(session_channel* c) {
-    ScriptLibrary* lib = c->library;
-    const unsigned int stamp = lib->GetScriptTimestamp(c->script_number);
+    const unsigned int stamp = store::GetScriptTimestamp(c->script_number);
     unsigned char date[256] = {}, time[256] = {};
     using Zantiq::Orvella::Utility::DateTime;
     DateTime::DateString(int(stamp), 0, date, nullptr);
@@ -98,9 +101,9 @@ void nameBackgroundSession(session_channel* c) {
     if (name.size() > 31) name.resize(31);
     unsigned char p[32] = {uint8_t(name.size())};
     std::memcpy(p + 1, name.data(), name.size());
-    lib->SetScriptName(c->script_number, p);
-    lib->SetScriptFlags(c->script_number, 1);
-    if (!lib->Path().empty()) lib->Save();
+    store::SetScriptName(c->script_number, p);
+    store::SetScriptFlags(c->script_number, Zantiq::Orvella::Content::kScriptAutoRecorded);
+    store::SaveScript(c->script_number);
     c->flags |= kChannelAutoNamed;
 }
 
@@ -123,7 +126,7 @@ void startBackground() {
 
 void AlwaysRecordingListener::onSourceChanged(const IDataSource*) {
     script_recording_state& recording = script_recording();
-    if (!ScriptLibrary::Current()) return;
+    if (!ScriptItemLibrary::Current()) return;
     if (!background_switch().setting->getValue()) {
         if (recording.always_chan) {
             session_channel*& always = script_sessions().always_recording_channel;
@@ -221,7 +224,7 @@ bool end_recording_session(session_channel* c, bool ask) {
     putTime(c, 12);
     const bool outOfMemory = (c->flags & kChannelOutOfMemory) != 0;
     token_end(c);
-    ScriptLibrary* lib = c->library;
+    ScriptItemLibrary* lib = c->library;
     if (outOfMemory) {
         // The script is cut short: it is not kept as if it were whole.
         delete_last_recording(c);
@@ -236,7 +239,7 @@ bool end_recording_session(session_channel* c, bool ask) {
             session_dispose(c);
             return false;
         }
-        if (!lib || !lib->HasScript(c->script_number)) {
+        if (!lib || !store::GetItemByScriptNo(c->script_number)) {
             session_dispose(c);
             return false;
         }
@@ -245,7 +248,7 @@ bool end_recording_session(session_channel* c, bool ask) {
         if (utf8.size() > 31) utf8.resize(31);
         unsigned char p[32] = {uint8_t(utf8.size())};
         std::memcpy(p + 1, utf8.data(), utf8.size());
-        const short found = lib->LookupNamedScript(p);
+        const short found = store::LookupNamedScript(*lib, utf8);
         if (found >= 0 && found != c->script_number) {
             if (found == script_steps().current_script) {
                 stop_alert(583);
@@ -258,13 +261,13 @@ bool end_recording_session(session_channel* c, bool ask) {
             }
             delete_session(p);
         }
-        lib->SetScriptName(c->script_number, p);
+        store::SetScriptName(c->script_number, p);
         break;
     }
     RecordingHost().CaptureThumbnail(c->script_number);
     // The script the user just recorded is the one Playback and Export take.
-    if (!background) lib->SetSelected(c->script_number);
-    if (!lib->Path().empty()) lib->Save();
+    if (!background) store::SelectScript(c->script_number);
+    store::SaveScript(c->script_number);
     session_dispose(c);
     return true;
 }
@@ -275,20 +278,26 @@ void start_always_recording() {
 }
 
 void delete_expired_sessions() {
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib) return;
+    if (!ScriptItemLibrary::Current()) return;
     const long keep = long(RecordingHost().KeepDays()) * 86400L;
     const uint64_t nowSeconds = uint64_t(std::time(nullptr)) + 2082844800ull;
-    const auto numbers = lib->ScriptNumbers();
+    // Every script of every library, by number, highest first.
+    std::vector<short> numbers;
+    for (long i = 0, n = store::GetNumberScripts(); i < n; ++i)
+        if (auto* script = store::GetNthItem(static_cast<unsigned long>(i)))
+            if (const short number = script->GetScriptNo(false); number >= 0) numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
     for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
         const short n = *it;
-        if (lib->GetScriptFlags(n) & 256) continue; // being written
-        if (lib->GetScriptSize(n) <= 0) {
-            lib->DeleteScript(n);
+        if (store::GetScriptFlags(n) & Zantiq::Orvella::Content::kScriptRecording) continue; // being written
+        if (store::GetScriptSize(n) <= 0) {
+            store::DeleteScript(n);
             continue;
         }
-        const uint32_t stamp = lib->GetScriptTimestamp(n);
-        if ((lib->GetScriptFlags(n) & 1) && uint64_t(stamp) + uint64_t(keep) < nowSeconds) lib->DeleteScript(n);
+        const uint32_t stamp = store::GetScriptTimestamp(n);
+        if ((store::GetScriptFlags(n) & Zantiq::Orvella::Content::kScriptAutoRecorded) &&
+            uint64_t(stamp) + uint64_t(keep) < nowSeconds)
+            store::DeleteScript(n);
     }
 }
 

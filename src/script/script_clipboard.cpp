@@ -5,13 +5,12 @@
 
 #include "resources/alerts.h"
 #include "script/script_commands.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_steps.h"
 #include "script/session.h"
 
 #include <algorithm>
 
-using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
 namespace {
@@ -110,15 +109,14 @@ void remove_selection(script_step_clipboard& clip) {
         clip.within_span = false;
         for_all_script_list_elements(steps.current_script, clear_script_element, 1, true, false);
         if (!clip.within_span) break;
-        ScriptLibrary* lib = ScriptLibrary::Current();
         session_channel* c = session_init(script_sessions().session_storage_type, steps.current_script, 1, nullptr);
-        if (!c || !lib) {
+        if (!c) {
             session_dispose(c);
             break;
         }
         steps.scr_chan = c;
         c->flags |= kChannelWritable;
-        const int32_t size = lib->GetScriptSize(steps.current_script);
+        const int32_t size = Zantiq::Orvella::Content::ScriptStore::GetScriptSize(steps.current_script);
         const bool moved = move_script_tail(c, size, clip.span_end_offset, clip.span_start_offset);
         session_dispose(c);
         steps.scr_chan = nullptr;
@@ -213,9 +211,9 @@ void paste_script_btn_proc() {
     const script_step_clipboard& clip = step_clipboard();
     if (!clip.script_list_scrap_exists || clip.script_list_scrap_length == 0) return;
     BusyCursor busy;
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib || !lib->HasScript(steps.current_script)) return;
-    const int32_t size = lib->GetScriptSize(steps.current_script);
+    namespace store = Zantiq::Orvella::Content::ScriptStore;
+    if (!store::GetItemByScriptNo(steps.current_script)) return;
+    const int32_t size = store::GetScriptSize(steps.current_script);
     int32_t at = 0;
     if (size > 0) {
         find_selection();

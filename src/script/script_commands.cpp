@@ -6,7 +6,6 @@
 
 #include "databinding/data_source.h"
 #include "platform/core/date_time.h"
-#include "platform/linux/lnx_replace_file.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
@@ -14,38 +13,25 @@
 #include "utility/fileutils.h"
 #include "script/playback.h"
 #include "script/script_in.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_out.h"
 #include "script/session.h"
 
 #include <cstring>
 #include <memory>
 
-using Zantiq::Orvella::Content::ScriptLibrary;
+using Zantiq::Orvella::Content::ScriptItemLibrary;
 using Zantiq::Orvella::DataBinding::DataSource;
+namespace store = Zantiq::Orvella::Content::ScriptStore;
 
 namespace Zantiq::Orvella::Script {
 IScriptCommandHost& ScriptCommandHost() { return Registered<IScriptCommandHost>::get(); }
 void IScriptCommandHost::SessionBegin() { session_begin(); }
-ILegacyScriptConverter& LegacyScriptConverter() { return Registered<ILegacyScriptConverter>::get(); }
 } // namespace Zantiq::Orvella::Script
 
-using Zantiq::Orvella::Script::LegacyScriptConverter;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
 namespace {
-
-// What the script commands keep: the library they opened and the path of
-// the last session file.
-struct script_commands_state {
-    std::unique_ptr<ScriptLibrary> opened;
-    std::string session_file_path;
-};
-
-script_commands_state& script_commands() {
-    static script_commands_state state;
-    return state;
-}
 
 std::wstring wide(const std::string& utf8) {
     TKvoStringUTF8 t;
@@ -69,23 +55,25 @@ void toPascal(const std::wstring& name, unsigned char* out) {
     std::memcpy(out + 1, s.data(), s.size());
 }
 
-std::wstring displayName(ScriptLibrary* lib, short number) {
-    if (!lib || number < 0 || !lib->HasScript(number)) return untitled();
-    return wide(lib->GetDisplayName(number));
+std::string scriptNameText(const unsigned char* name) {
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0] > 31 ? 31 : name[0]);
 }
 
-void makeCurrent(std::unique_ptr<ScriptLibrary> lib) {
-    ScriptLibrary::SetCurrent(lib.get());
-    if (lib->GetNumberScripts() > 0) lib->SetSelected(lib->ScriptNumbers().front());
-    script_commands().opened = std::move(lib);
+std::wstring displayName(short number) {
+    const std::string name = store::GetScriptName(number);
+    if (number < 0 || !store::GetItemByScriptNo(number) || name.empty()) return untitled();
+    return wide(name);
+}
+
+// The library's script named so, -1 when none (or no current library).
+short namedScript(const unsigned char* name) {
+    ScriptItemLibrary* library = ScriptItemLibrary::Current();
+    return library ? store::LookupNamedScript(*library, scriptNameText(name)) : short(-1);
 }
 
 } // namespace
 
-short slib_dialog() {
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    return lib ? lib->GetSelected() : 0;
-}
+short slib_dialog() { return store::Current(); }
 
 void do_playback_script() {
     const short number = slib_dialog();
@@ -102,13 +90,10 @@ void do_playback_script() {
 
 void bundled_session_file() {
     if (script_sessions().session_storage_type != 0) return;
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib) return;
-    short number = 0;
-    if (lib->GetNumberScripts() >= 2) {
-        number = lib->GetSelected();
-        if (number == -1) return;
-    }
+    if (store::GetNumberScripts() == 0) return;
+    // With one script there is nothing to choose; with more, the current one.
+    short number = store::GetNumberScripts() >= 2 ? store::Current() : store::GetNthItem(0)->GetScriptNo(false);
+    if (number == -1) return;
     Zantiq::Orvella::Script::PlaybackHost().ModalMenuState(true);
     if (playback_init(number, 1))
         ScriptCommandHost().SessionBegin();
@@ -117,15 +102,13 @@ void bundled_session_file() {
 }
 
 long get_session_size(short script) {
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    if (script_sessions().session_storage_type != 0 || !lib) return 0;
-    return lib->GetScriptSize(script);
+    if (script_sessions().session_storage_type != 0) return 0;
+    return store::GetScriptSize(script);
 }
 
 bool get_session_info() {
-    ScriptLibrary* lib = ScriptLibrary::Current();
     const short number = slib_dialog();
-    const std::wstring name = displayName(lib, number);
+    const std::wstring name = displayName(number);
     unsigned char stored[256] = {};
     session_channel* c = session_init(script_sessions().session_storage_type, number, 1, stored);
     if (!c) return false;
@@ -171,7 +154,6 @@ bool get_session_info() {
 }
 
 bool ShowRenameDialog(std::wstring& name, short script) {
-    ScriptLibrary* lib = ScriptLibrary::Current();
     while (true) {
         std::wstring asked;
         {
@@ -180,12 +162,11 @@ bool ShowRenameDialog(std::wstring& name, short script) {
             asked = source.getValue();
         }
         name = asked;
-        if (!lib) return true;
         unsigned char p[32];
         toPascal(name, p);
-        const short found = lib->LookupNamedScript(p);
+        const short found = namedScript(p);
         if (found < 0 || script == -1 || found == script) return true;
-        if (lib->GetScriptFlags(found) & 256) continue; // being recorded: ask again
+        if (store::GetScriptFlags(found) & Zantiq::Orvella::Content::kScriptRecording) continue; // ask again
         _ParamText(TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
         if (stop_alert(111, 83, TKvoStringUTF8(), 2) != 1) continue;
         delete_session(p);
@@ -194,26 +175,24 @@ bool ShowRenameDialog(std::wstring& name, short script) {
 }
 
 short rename_script() {
-    ScriptLibrary* lib = ScriptLibrary::Current();
     const short number = slib_dialog();
     if (number == -1) return -1;
-    if (!lib || !lib->HasScript(number)) return 0;
-    std::wstring name = displayName(lib, number);
+    if (!store::GetItemByScriptNo(number)) return 0;
+    std::wstring name = displayName(number);
     if (ShowRenameDialog(name, number)) {
         unsigned char p[32];
         toPascal(name, p);
-        lib->SetScriptName(number, p);
-        if (!lib->Path().empty()) lib->Save();
+        store::SetScriptName(number, p);
+        store::SaveScript(number);
     }
     return 0;
 }
 
 void delete_session(const unsigned char* name) {
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib || !name) return;
-    const short found = lib->LookupNamedScript(name);
-    if (found >= 0 && found != script_steps().current_script && !(lib->GetScriptFlags(found) & 256))
-        lib->DeleteScript(found);
+    if (!name) return;
+    const short found = namedScript(name);
+    // DeleteScript itself keeps a script that is being recorded.
+    if (found >= 0 && found != script_steps().current_script) store::DeleteScript(found);
 }
 
 bool import_script() {
@@ -232,11 +211,10 @@ bool import_script() {
     if (!c) return false;
     const bool ok = text_file_to_session(c, path);
     token_end(c);
-    ScriptLibrary* lib = c->library;
-    if (ok && lib && lib->HasScript(c->script_number)) {
-        lib->SetScriptName(c->script_number, p);
+    if (ok && c->library && store::GetItemByScriptNo(c->script_number)) {
+        store::SetScriptName(c->script_number, p);
         ScriptCommandHost().CaptureThumbnail(c->script_number);
-        if (!lib->Path().empty()) lib->Save();
+        store::SaveScript(c->script_number);
     } else {
         delete_last_recording(c);
     }
@@ -245,9 +223,8 @@ bool import_script() {
 }
 
 bool export_script() {
-    ScriptLibrary* lib = ScriptLibrary::Current();
     const short number = slib_dialog();
-    const std::string proposed = utf8(displayName(lib, number));
+    const std::string proposed = utf8(displayName(number));
     const std::string path = ScriptCommandHost().AskSaveFile(231, proposed);
     if (path.empty()) return false;
     if (export_script(number, path) != kWriteComplete) return false;
@@ -258,73 +235,13 @@ bool export_script() {
     return true;
 }
 
-bool export_script_library() {
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    if (!lib) return false;
-    const std::string path = ScriptCommandHost().AskSaveFile(231, "Scripts");
-    if (path.empty()) return false;
-    return Zantiq::Orvella::Platform::Linux::ReplaceFileContents(path, lib->Serialize()) == 0;
-}
-
-namespace {
-
-// "The script library “^0” could not be opened."
-void AlertNotOpened(const std::string& path) {
-    TKvoStringUTF8 shown;
-    shown.FromUTF8(path.c_str());
-    _ParamText(shown, TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
-    stop_alert(174);
-}
-
-} // namespace
-
-bool import_script_library() {
-    const std::string path = ScriptCommandHost().AskOpenFile(240, "ZK7W");
-    if (path.empty()) return false;
-    auto lib = ScriptLibrary::Open(path);
-    if (!lib) {
-        AlertNotOpened(path);
-        return false;
-    }
-    makeCurrent(std::move(lib));
-    return true;
-}
-
-void import_legacy_script_library() {
-    using Zantiq::Orvella::Utility::String::Table;
-    const std::wstring title =
-        Table::instance()->getString(std::string("Open Library Dialog|Title-Import-Old-Script"));
-    const std::string path = ScriptCommandHost().AskOpenFileTitled(title, "KWXM");
-    if (path.empty()) return;
-    const std::string converted = LegacyScriptConverter().Convertv11Scripts(path);
-    if (converted.empty()) return;
-    auto lib = ScriptLibrary::Open(converted);
-    if (!lib) return;
-    makeCurrent(std::move(lib));
-}
-
-bool open_session_file(const std::string& path) {
-    script_sessions().session_storage_type = 0;
-    auto lib = ScriptLibrary::Open(path);
-    if (!lib) {
-        // Only a missing file is made anew; a file that is not a library is
-        // left as it is.
-        std::FILE* probe = std::fopen(path.c_str(), "rb");
-        if (!probe && create_script_file(path)) lib = ScriptLibrary::Open(path);
-        if (probe) std::fclose(probe);
-    }
-    if (!lib) {
-        AlertNotOpened(path);
-        return false;
-    }
-    makeCurrent(std::move(lib));
-    script_commands().session_file_path = path;
-    return true;
-}
-
 bool open_default_script_library() {
-    const std::string path = default_script_library_path();
-    return !path.empty() && open_session_file(path);
+    std::string reason;
+    if (store::EnsureLibrary(&reason)) return true;
+    error(reason.c_str());
+    return false;
 }
 
-const std::string& GetSessionFilePath() { return script_commands().session_file_path; }
+bool open_session_file(const std::string&) { return false; }
+
+void import_legacy_script_library() {}

@@ -1,6 +1,6 @@
-// Commands on the script library: play the selected script, show its
+// Commands on the script library: play the current script, show its
 // information, import and export script text, rename and delete scripts,
-// export and import whole libraries, and open a library file by path. The
+// and convert library files of the old single-file form. The
 // dialogs own their data sources; the user interface shows them.
 #pragma once
 
@@ -49,18 +49,6 @@ public:
 using ScriptCommandHostSlot = Registered<IScriptCommandHost>;
 IScriptCommandHost& ScriptCommandHost();
 
-// Turns an old-format script library into a file of the current format; the
-// content library area registers it. The default converts nothing.
-class ILegacyScriptConverter {
-public:
-    virtual ~ILegacyScriptConverter() = default;
-    // The path of the converted library, or empty when it could not convert.
-    virtual std::string Convertv11Scripts(const std::string&) { return std::string(); }
-};
-// Registered by the library that implements it; tests register their own.
-using LegacyScriptConverterSlot = Registered<ILegacyScriptConverter>;
-ILegacyScriptConverter& LegacyScriptConverter();
-
 } // namespace Zantiq::Orvella::Script
 
 void do_playback_script();
@@ -78,14 +66,13 @@ bool export_script();
 short rename_script();
 bool ShowRenameDialog(std::wstring& name, short script);
 void delete_session(const unsigned char* name);
-// Saves the current library under a chosen file name.
-bool export_script_library();
-// Opens a chosen library file and makes it current; a file that is not a
-// script library is refused and left as it is.
-bool import_script_library();
-// Asks for an old-format library file, converts it and opens the result.
+// Asks for an old-format library file, converts it into a new script
+// library and makes that current.
 void import_legacy_script_library();
+// Converts the old-format library file into a new script library and makes
+// it current; the file is only read. False (with the reason shown) when it
+// is not such a file or converts nothing.
 bool open_session_file(const std::string& path);
-// Opens the user's script library in the data folder, creating it on first use.
+// Makes sure a script library is current: the user's default one is made
+// on first use. False (with the reason shown) when none can be.
 bool open_default_script_library();
-const std::string& GetSessionFilePath();

@@ -10,7 +10,7 @@
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_steps.h"
 #include "script/session.h"
 
@@ -18,7 +18,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-using Zantiq::Orvella::Content::ScriptLibrary;
+namespace store = Zantiq::Orvella::Content::ScriptStore;
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::Script::IScriptCommandHost;
 using Zantiq::Orvella::Script::PlaybackHost;
@@ -41,12 +41,15 @@ void resume_playback() {
     category(kCategoryScriptPaused, false);
 }
 
-// The number of the script to play: the current one of the library by
-// name, or 0 for a script held in memory; -1 when the library lacks it.
+// The number of the script to play: the current script, else the one of
+// the current library named as the last session, or 0 for a script held in
+// memory; -1 when there is none.
 short script_to_play() {
     if (script_sessions().session_storage_type != 0) return 0;
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    return lib ? lib->LookupNamedScript(script_playback().cur_session_name) : -1;
+    if (const short current = store::Current(); current >= 0 && store::GetItemByScriptNo(current)) return current;
+    auto* lib = Zantiq::Orvella::Content::ScriptItemLibrary::Current();
+    const unsigned char* name = script_playback().cur_session_name;
+    return lib ? store::LookupNamedScript(*lib, std::string(reinterpret_cast<const char*>(name + 1), name[0])) : -1;
 }
 
 // Starts the current script; false (the control reset) when it cannot.
@@ -212,15 +215,6 @@ void new_script_btn_proc() {
     start_full_recording();
 }
 
-bool may_become_script_library(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return true; // nothing there yet
-    if (!S_ISREG(st.st_mode)) return false;
-    if (st.st_size == 0) return true;
-    std::string error;
-    return ScriptLibrary::Open(path, &error) != nullptr;
-}
-
 bool sessions_library_btn_proc() {
     stop_playback();
     IScriptCommandHost& host = ScriptCommandHost();
@@ -230,14 +224,8 @@ bool sessions_library_btn_proc() {
     if (path.empty()) return false;
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) host.SetScriptsFolder(path.substr(0, slash));
-    struct stat st;
-    const bool small = ::stat(path.c_str(), &st) != 0 || st.st_size < 1000;
-    // A short file is given the empty library only when it holds nothing
-    // else: an unrelated file is refused by the open below, not replaced.
-    if (small && may_become_script_library(path)) {
-        std::string error;
-        if (!ScriptLibrary::Open(path, &error)) create_script_file(path);
-    }
+    // A library file of the old single-file form becomes a script library
+    // of its own; the file itself is only read.
     open_session_file(path);
     return true;
 }

@@ -6,7 +6,7 @@
 #include "resources/alerts.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/simple_params.h"
@@ -288,7 +288,7 @@ bool import_script(const std::string& path, const unsigned char* name) {
     if (!c) return false;
     const bool ok = text_file_to_session(c, path);
     token_end(c);
-    if (ok && c->library && name) c->library->SetScriptName(c->script_number, name);
+    if (ok && c->library && name) Zantiq::Orvella::Content::ScriptStore::SetScriptName(c->script_number, name);
     if (!ok) delete_last_recording(c);
     session_dispose(c);
     return ok;

@@ -7,7 +7,7 @@
 #include "resources/alerts.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
@@ -159,7 +159,7 @@ ScriptWriteResult session_to_text_file(short scriptNumber, short second, std::FI
     session_channel* c = session_init(script_sessions().session_storage_type, scriptNumber, second, name);
     if (!c) return kWriteNoSession;
     int32_t size = 0;
-    if (c->library) size = c->library->GetScriptSize(scriptNumber);
+    if (c->library) size = Zantiq::Orvella::Content::ScriptStore::GetScriptSize(scriptNumber);
     const double scale = size > 0 ? 65535.0 / size : 0.0;
     ScriptWriteResult r = writeSession(c, scale, file, finalNewline);
     session_dispose(c);

@@ -7,7 +7,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "script/script_commands.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_steps.h"
 #include "script/session.h"
 
@@ -18,7 +18,6 @@
 #include <locale>
 #include <sstream>
 
-using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
@@ -184,8 +183,7 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
         error_scripting(22);
         return;
     }
-    ScriptLibrary* lib = ScriptLibrary::Current();
-    const int32_t size = lib ? lib->GetScriptSize(script_steps().current_script) : 0;
+    const int32_t size = Zantiq::Orvella::Content::ScriptStore::GetScriptSize(script_steps().current_script);
     const int32_t d = z - line.value_size;
     const int32_t rest = line.value_offset + line.value_size;
     // Move first: when that fails the script is left as it was, so the

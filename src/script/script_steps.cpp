@@ -7,7 +7,7 @@
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "script/script_commands.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
@@ -17,7 +17,6 @@
 #include <memory>
 #include <new>
 
-using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
 script_step_list& script_steps() {

@@ -4,6 +4,7 @@
 // step where playback is paused, editing a value and the step clipboard).
 #pragma once
 
+#include "content/types/script_item.h"
 #include "script/script_list.h"
 #include "script/session_channel.h"
 
@@ -18,8 +19,15 @@ using script_walk_proc = std::function<short(script_list_element* line, short in
 // The step list of the listed script: the walk or edit in progress, the
 // selection summary and the step marked for paused playback.
 struct script_step_list {
-    // The script the script list shows (-1 for none).
-    short current_script = -1;
+    // The script the script list shows (-1 for none): the script store's
+    // current script, which selecting a script in its library sets.
+    struct current_script_number {
+        operator short() const { return Zantiq::Orvella::Content::ScriptStore::Current(); }
+        current_script_number& operator=(short number) {
+            Zantiq::Orvella::Content::ScriptStore::SetCurrent(number);
+            return *this;
+        }
+    } current_script;
     // The channel of the walk or edit in progress; null otherwise.
     session_channel* scr_chan = nullptr;
     // Set by a walk callback to end the walk after the current token.

@@ -7,7 +7,7 @@
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "script/extended_real.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -16,7 +16,10 @@
 
 using Zantiq::Orvella::Content::dsf_data_map_entry;
 using Zantiq::Orvella::Content::dsf_script_header;
-using Zantiq::Orvella::Content::ScriptLibrary;
+using Zantiq::Orvella::Content::ScriptItemLibrary;
+using Zantiq::Orvella::Content::dsf_data_map_entry;
+using Zantiq::Orvella::Content::dsf_script_header;
+namespace store = Zantiq::Orvella::Content::ScriptStore;
 
 script_session_list& script_sessions() {
     static script_session_list sessions;
@@ -174,7 +177,7 @@ void writeConverted(session_channel* c, const unsigned char* bytes, short n) {
 }
 
 bool headerOf(session_channel* c, dsf_script_header& h) {
-    return c->library && c->library->GetScriptHeader(c->script_number, h);
+    return c->library && store::GetScriptHeader(c->script_number, h);
 }
 
 // Pads a text to an even length with one or two zero bytes.
@@ -259,14 +262,14 @@ session_channel* token_start(short kind, short) {
         c->readable = 0;
         c->position = session_buffer_start(c);
     } else {
-        ScriptLibrary* lib = ScriptLibrary::Current();
+        ScriptItemLibrary* lib = ScriptItemLibrary::Current();
         if (!lib || !script_session_allocate(c)) {
             delete c;
             return nullptr;
         }
         script_session_recordinit(lib, c);
-        if (c->script_number < 0 || c->page_number == 0) {
-            if (c->script_number >= 0) lib->DeleteScript(c->script_number);
+        if (c->script_number < 0 || c->page_number == Zantiq::Orvella::Content::Script::kNoPage) {
+            if (c->script_number >= 0) store::DiscardScript(c->script_number);
             session_term(c);
             delete c;
             return nullptr;
@@ -290,7 +293,12 @@ void token_end(session_channel* c) {
     } else {
         if (!c->buffer) return;
         script_session_flush_modified(c);
-        if (c->library) c->library->ClearScriptFlags(c->script_number, 256);
+        if (c->library) {
+            store::ClearScriptFlags(c->script_number, Zantiq::Orvella::Content::kScriptRecording);
+            // The finished recording is written to its library now, so it
+            // outlives a program that ends without saving.
+            store::SaveScript(c->script_number);
+        }
         DisposeHandle(c->page_buffer_a);
         DisposeHandle(c->page_buffer_b);
         c->page_buffer_a = c->page_buffer_b = nullptr;
@@ -300,7 +308,7 @@ void token_end(session_channel* c) {
 }
 
 void delete_last_recording(session_channel* c) {
-    if (c && c->kind == kSessionLibrary && c->library) c->library->DeleteScript(c->script_number);
+    if (c && c->kind == kSessionLibrary && c->library) store::DiscardScript(c->script_number);
 }
 
 bool temp_suspend_broadcasting() {
@@ -449,7 +457,7 @@ session_channel* session_init(short kind, short script, short mode, unsigned cha
     if (!c) return nullptr;
     c->kind = kind;
     if (kind != kSessionLibrary) return c;
-    ScriptLibrary* lib = ScriptLibrary::Current();
+    ScriptItemLibrary* lib = ScriptItemLibrary::Current();
     if (!lib || !script_session_allocate(c)) {
         delete c;
         return nullptr;
@@ -608,7 +616,7 @@ short session_get_header(session_channel* c, token_header* header) {
             dsf_script_header sh;
             const session_channel* always = sessions.always_recording_channel;
             const bool following = always && always->reader == c;
-            if (!following && headerOf(c, sh)) bad = int64_t(c->offset) + rest > int64_t(sh.length);
+            if (!following && headerOf(c, sh)) bad = int64_t(c->offset) + rest > int64_t(sh.size);
         }
     }
     if (bad) {
@@ -698,12 +706,17 @@ bool script_session_allocate(session_channel* c) {
     return true;
 }
 
-void script_session_recordinit(ScriptLibrary* lib, session_channel* c) {
+void script_session_recordinit(ScriptItemLibrary* lib, session_channel* c) {
     c->library = lib;
-    c->script_number = lib->MakeNewScriptHeader();
-    if (c->script_number < 0) return;
-    lib->SetScriptFlags(c->script_number, 0x0100);
-    const uint16_t page = lib->GetNewScriptPage(c->script_number);
+    std::string error;
+    c->script_number = store::MakeNewScript(*lib, &error);
+    if (c->script_number < 0) {
+        c->page_number = Zantiq::Orvella::Content::Script::kNoPage;
+        if (!error.empty()) ::error(error.c_str());
+        return;
+    }
+    store::SetScriptFlags(c->script_number, Zantiq::Orvella::Content::kScriptRecording);
+    const uint16_t page = store::GetNewScriptPage(c->script_number);
     c->map_entry = c->page_number = page;
     c->next_map_entry = 0;
     c->page_ordinal = 0;
@@ -713,11 +726,11 @@ void script_session_recordinit(ScriptLibrary* lib, session_channel* c) {
     c->flags |= kChannelLastPage;
 }
 
-void script_session_playinit(ScriptLibrary* lib, session_channel* c, short script, unsigned char* name) {
+void script_session_playinit(ScriptItemLibrary* lib, session_channel* c, short script, unsigned char* name) {
     c->library = lib;
     c->script_number = script;
     dsf_script_header h;
-    if (!lib->GetScriptHeader(script, h)) {
+    if (!store::GetScriptHeader(script, h)) {
         c->position = session_buffer_start(c);
         c->readable = 0;
         c->room = 0;
@@ -725,11 +738,11 @@ void script_session_playinit(ScriptLibrary* lib, session_channel* c, short scrip
         return;
     }
     if (name) std::memcpy(name, h.name, 32);
-    c->map_entry = h.first_entry;
+    c->map_entry = h.first_page;
     dsf_data_map_entry e;
-    if (!lib->GetDataMapEntry(h.first_entry, e)) e = {};
+    if (!store::GetDataMapEntry(script, h.first_page, e)) e = {};
     c->next_map_entry = e.next;
-    lib->LoadScriptPage(e.page, c->buffer);
+    store::LoadScriptPage(script, e.page, reinterpret_cast<unsigned char*>(*c->buffer));
     c->position = session_buffer_start(c);
     c->page_ordinal = 0;
     c->page_number = e.page;
@@ -737,7 +750,7 @@ void script_session_playinit(ScriptLibrary* lib, session_channel* c, short scrip
     c->offset = 0;
     if (e.next == 0) {
         c->flags |= kChannelLastPage;
-        c->readable = std::min(h.length, kSessionPageSize);
+        c->readable = std::min(h.size, kSessionPageSize);
     } else {
         c->flags &= ~kChannelLastPage;
         c->readable = kSessionPageSize;
@@ -768,7 +781,7 @@ namespace {
 
 void storeIfModified(session_channel* c) {
     if ((c->flags & kChannelPageModified) && c->library && c->buffer) {
-        c->library->SaveScriptPage(c->page_number, c->buffer);
+        store::SaveScriptPage(c->script_number, c->page_number, reinterpret_cast<unsigned char*>(*c->buffer));
         c->flags &= ~kChannelPageModified;
     }
 }
@@ -779,14 +792,14 @@ bool loadOrdinal(session_channel* c, int ordinal) {
     storeIfModified(c);
     dsf_script_header h;
     if (!headerOf(c, h)) return false;
-    uint16_t entry = h.first_entry;
+    uint16_t entry = h.first_page;
     dsf_data_map_entry e;
-    if (!c->library->GetDataMapEntry(entry, e)) return false;
+    if (!store::GetDataMapEntry(c->script_number, entry, e)) return false;
     for (int i = 0; i < ordinal; ++i) {
         entry = e.next;
-        if (!c->library->GetDataMapEntry(entry, e)) return false;
+        if (!store::GetDataMapEntry(c->script_number, entry, e)) return false;
     }
-    c->library->LoadScriptPage(e.page, c->buffer);
+    store::LoadScriptPage(c->script_number, e.page, reinterpret_cast<unsigned char*>(*c->buffer));
     c->page_ordinal = uint16_t(ordinal);
     c->map_entry = entry;
     c->next_map_entry = e.next;
@@ -812,14 +825,14 @@ bool script_session_address(session_channel* c, int offset) {
     if (offset < 0 || !c->buffer) return false;
     dsf_script_header h;
     if (!headerOf(c, h)) return false;
-    if (offset > h.length) {
+    if (offset > h.size) {
         if (!(c->flags & kChannelWritable)) {
             error_scripting(15);
             return false;
         }
-        if (!script_session_address(c, h.length)) return false;
+        if (!script_session_address(c, h.size)) return false;
         static const char zeros[256] = {};
-        int left = offset - h.length;
+        int left = offset - h.size;
         while (left > 0) {
             const int n = std::min(left, 256);
             const int before = c->offset;
@@ -831,13 +844,13 @@ bool script_session_address(session_channel* c, int offset) {
     }
     int ordinal = offset / kSessionPageSize;
     int inPage = offset % kSessionPageSize;
-    if (offset == h.length && offset != 0 && inPage == 0) {
+    if (offset == h.size && offset != 0 && inPage == 0) {
         --ordinal;
         inPage = kSessionPageSize;
     }
     if (!loadOrdinal(c, ordinal)) return false;
     c->room = kSessionPageSize - inPage;
-    c->readable = (c->flags & kChannelLastPage) ? h.length - offset : kSessionPageSize - inPage;
+    c->readable = (c->flags & kChannelLastPage) ? h.size - offset : kSessionPageSize - inPage;
     c->offset = offset;
     c->position = session_buffer_start(c) + inPage;
     return true;
@@ -860,7 +873,7 @@ void script_session_put_bytes(session_channel* c, const char* data, short n) {
         c->offset += count;
         c->readable = std::max(0, c->readable - count);
         c->room -= count;
-        if (c->offset > h.length) grown = true;
+        if (c->offset > h.size) grown = true;
         c->flags &= ~kChannelFresh;
         c->flags |= kChannelPageModified;
     };
@@ -871,26 +884,26 @@ void script_session_put_bytes(session_channel* c, const char* data, short n) {
         n = short(n - first);
         storeIfModified(c);
         dsf_data_map_entry e;
-        if (!c->library->GetDataMapEntry(c->map_entry, e)) return;
+        if (!store::GetDataMapEntry(c->script_number, c->map_entry, e)) return;
         if (e.next != 0) {
             dsf_data_map_entry ne;
-            if (!c->library->GetDataMapEntry(e.next, ne)) return;
+            if (!store::GetDataMapEntry(c->script_number, e.next, ne)) return;
             c->map_entry = e.next;
             c->next_map_entry = ne.next;
             c->page_number = ne.page;
-            c->library->LoadScriptPage(ne.page, c->buffer);
+            store::LoadScriptPage(c->script_number, ne.page, reinterpret_cast<unsigned char*>(*c->buffer));
         } else {
             // The header may have changed above; keep it current first.
             if (grown) {
-                h.length = c->offset;
-                c->library->PutScriptHeader(c->script_number, h);
+                h.size = c->offset;
+                store::PutScriptHeader(c->script_number, h);
             }
-            const uint16_t page = c->library->GetNewScriptPage(c->script_number);
-            if (page == 0) {
+            const uint16_t page = store::GetNewScriptPage(c->script_number);
+            if (page == Zantiq::Orvella::Content::Script::kNoPage) {
                 c->flags |= kChannelClosed | kChannelOutOfMemory;
                 return;
             }
-            c->library->GetScriptHeader(c->script_number, h);
+            store::GetScriptHeader(c->script_number, h);
             c->map_entry = c->page_number = page;
             c->next_map_entry = 0;
             std::memset(*c->buffer, 0, size_t(kSessionPageSize));
@@ -900,7 +913,7 @@ void script_session_put_bytes(session_channel* c, const char* data, short n) {
         c->room = kSessionPageSize;
         if (c->next_map_entry == 0) {
             c->flags |= kChannelLastPage;
-            c->readable = grown ? 0 : std::max(0, h.length - c->offset);
+            c->readable = grown ? 0 : std::max(0, h.size - c->offset);
         } else {
             c->flags &= ~kChannelLastPage;
             c->readable = kSessionPageSize;
@@ -908,8 +921,8 @@ void script_session_put_bytes(session_channel* c, const char* data, short n) {
     }
     if (n > 0) copy(data, n);
     if (grown) {
-        h.length = c->offset;
-        c->library->PutScriptHeader(c->script_number, h);
+        h.size = c->offset;
+        store::PutScriptHeader(c->script_number, h);
         c->readable = 0;
     }
 }
@@ -948,12 +961,12 @@ bool script_session_get_bytes(session_channel* c, char* out, short n) {
             const int inPage = int(c->position - session_buffer_start(c));
             if (inPage < kSessionPageSize) return false; // mirrored bytes come through `readable`
             dsf_data_map_entry e;
-            if (!c->library->GetDataMapEntry(c->map_entry, e) || e.next == 0) {
+            if (!store::GetDataMapEntry(c->script_number, c->map_entry, e) || e.next == 0) {
                 c->next_map_entry = e.next;
                 return false;
             }
             dsf_data_map_entry ne;
-            if (!c->library->GetDataMapEntry(e.next, ne)) return false;
+            if (!store::GetDataMapEntry(c->script_number, e.next, ne)) return false;
             c->map_entry = e.next;
             c->next_map_entry = ne.next;
             ++c->page_ordinal;
@@ -964,7 +977,7 @@ bool script_session_get_bytes(session_channel* c, char* out, short n) {
                 c->readable = written;
                 c->flags |= kChannelLastPage;
             } else {
-                c->library->LoadScriptPage(ne.page, c->buffer);
+                store::LoadScriptPage(c->script_number, ne.page, reinterpret_cast<unsigned char*>(*c->buffer));
                 c->readable = kSessionPageSize;
                 c->flags &= ~kChannelLastPage;
             }
@@ -976,18 +989,18 @@ bool script_session_get_bytes(session_channel* c, char* out, short n) {
         c->room = kSessionPageSize;
         if ((c->flags & kChannelLastPage) || c->next_map_entry == 0) return false;
         dsf_data_map_entry e;
-        if (!c->library->GetDataMapEntry(c->next_map_entry, e)) return false;
+        if (!store::GetDataMapEntry(c->script_number, c->next_map_entry, e)) return false;
         storeIfModified(c);
         c->map_entry = c->next_map_entry;
         ++c->page_ordinal;
         c->next_map_entry = e.next;
-        c->library->LoadScriptPage(e.page, c->buffer);
+        store::LoadScriptPage(c->script_number, e.page, reinterpret_cast<unsigned char*>(*c->buffer));
         c->position = session_buffer_start(c);
         c->page_number = e.page;
         if (e.next == 0) {
             dsf_script_header h;
             if (!headerOf(c, h)) return false;
-            c->readable = std::max(0, h.length - c->offset);
+            c->readable = std::max(0, h.size - c->offset);
             c->flags |= kChannelLastPage;
         } else {
             c->readable = kSessionPageSize;
@@ -998,9 +1011,9 @@ bool script_session_get_bytes(session_channel* c, char* out, short n) {
 void script_session_truncate(session_channel* c) {
     dsf_script_header h;
     if (!headerOf(c, h) || !c->buffer) return;
-    if (h.length == c->offset) return;
-    h.length = c->offset;
-    c->library->PutScriptHeader(c->script_number, h);
+    if (h.size == c->offset) return;
+    h.size = c->offset;
+    store::PutScriptHeader(c->script_number, h);
     int inPage = c->offset - kSessionPageSize * c->page_ordinal;
     if (c->offset > 0 && c->offset % kSessionPageSize == 0) {
         loadOrdinal(c, c->offset / kSessionPageSize - 1);
@@ -1008,16 +1021,16 @@ void script_session_truncate(session_channel* c) {
     }
     c->next_map_entry = 0;
     dsf_data_map_entry e;
-    if (c->library->GetDataMapEntry(c->map_entry, e) && e.next != 0) {
-        h.last_entry = c->map_entry;
-        c->library->PutScriptHeader(c->script_number, h);
+    if (store::GetDataMapEntry(c->script_number, c->map_entry, e) && e.next != 0) {
+        h.last_page = c->map_entry;
+        store::PutScriptHeader(c->script_number, h);
         uint16_t following = e.next;
         e.next = 0;
-        c->library->PutDataMapEntry(c->map_entry, e);
+        store::PutDataMapEntry(c->script_number, c->map_entry, e);
         dsf_data_map_entry fe;
-        while (following != 0 && c->library->GetDataMapEntry(following, fe)) {
-            c->library->FreeScriptPage(fe.page);
-            c->library->FreeDataMapEntry(following);
+        while (following != 0 && store::GetDataMapEntry(c->script_number, following, fe)) {
+            store::FreeScriptPage(c->script_number, fe.page);
+            store::FreeDataMapEntry(c->script_number, following);
             following = fe.next;
         }
     }

@@ -103,8 +103,8 @@ bool session_header_damaged();
 
 // ---- library sessions ----
 bool script_session_allocate(session_channel* channel);
-void script_session_recordinit(Zantiq::Orvella::Content::ScriptLibrary* library, session_channel* channel);
-void script_session_playinit(Zantiq::Orvella::Content::ScriptLibrary* library, session_channel* channel,
+void script_session_recordinit(Zantiq::Orvella::Content::ScriptItemLibrary* library, session_channel* channel);
+void script_session_playinit(Zantiq::Orvella::Content::ScriptItemLibrary* library, session_channel* channel,
                              short script, unsigned char* name);
 void script_session_clone_writer(session_channel* reader, session_channel* writer);
 bool script_session_address(session_channel* channel, int offset);

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 namespace Zantiq::Orvella::Content {
-class ScriptLibrary;
-}
+template <class Traits> class TypedLibrary;
+struct ScriptLibraryTraits;
+using ScriptItemLibrary = TypedLibrary<ScriptLibraryTraits>;
+} // namespace Zantiq::Orvella::Content
 
 // One token's header; host order in memory, big-endian in the stream.
 struct token_header {
@@ -54,7 +56,7 @@ struct session_channel {
     int32_t readable = 0;
     int32_t room = 0;
     int32_t offset = 0;
-    Zantiq::Orvella::Content::ScriptLibrary* library = nullptr;
+    Zantiq::Orvella::Content::ScriptItemLibrary* library = nullptr;
     uint16_t page_ordinal = 0;
     uint16_t page_number = 0;
     short script_number = 0;

@@ -108,8 +108,12 @@ protected:
 
 TEST_F(Commands, SelectedScriptNumber) {
     EXPECT_EQ(slib_dialog(), -1);
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
-    EXPECT_EQ(slib_dialog(), 0);
+    const short a = named("Alpha");
+    EXPECT_EQ(slib_dialog(), a) << "a finished recording is the current script";
+    const short b = library->MakeNewScript();
+    EXPECT_EQ(slib_dialog(), b);
+    library->SetSelected(a);
+    EXPECT_EQ(slib_dialog(), a);
 }
 
 TEST_F(Commands, RenameToOwnNameAsksNothing) {
@@ -210,67 +214,29 @@ TEST_F(Commands, ImportAndExportThroughTheDialogs) {
     EXPECT_FALSE(import_script()); // cancelled
 }
 
-TEST_F(Commands, OpeningLibraryFiles) {
-    const std::string fresh = data / "Scripts" ;
-    EXPECT_TRUE(open_session_file(fresh));
-    EXPECT_EQ(GetSessionFilePath(), fresh);
-    EXPECT_NE(Zantiq::Orvella::Content::ScriptLibrary::Current(), library.get());
-    EXPECT_EQ(ScratchFolder::read(fresh).size(), 65536u);
-    const std::string foreign = data.write("notes.txt", "not a library");
-    EXPECT_FALSE(open_session_file(foreign));
-    EXPECT_EQ(ScratchFolder::read(foreign), "not a library");
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_NE(alerts.shown[0].find("could not be opened"), std::string::npos);
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
-}
-
-// Converts by copying a library prepared beforehand, or fails.
-class FakeConverter : public Zantiq::Orvella::Script::ILegacyScriptConverter {
-public:
-    std::string Convertv11Scripts(const std::string& path) override {
-        asked = path;
-        return result;
-    }
-    std::string asked, result;
-};
-
-TEST_F(Commands, OldLibrariesAreConvertedThenOpened) {
-    using Zantiq::Orvella::Content::ScriptLibrary;
-    FakeConverter converter;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Script::LegacyScriptConverterSlot> restoreLegacyScriptConverter(&converter);
-    host.openPath = data.write("Old Scripts", "old bytes");
-    // Without a converted file nothing changes.
-    import_legacy_script_library();
-    EXPECT_EQ(host.openType, "KWXM");
-    EXPECT_EQ(host.openTitle, L"Import an Old Script Library");
-    EXPECT_EQ(converter.asked, host.openPath);
-    EXPECT_EQ(ScriptLibrary::Current(), library.get());
-    // A converted file that is not a library is refused.
-    converter.result = data.write("converted", "not a library");
-    import_legacy_script_library();
-    EXPECT_EQ(ScriptLibrary::Current(), library.get());
-    // A real converted library becomes current.
-    converter.result = data / "Converted Scripts";
-    ASSERT_TRUE(create_script_file(converter.result));
-    import_legacy_script_library();
-    EXPECT_NE(ScriptLibrary::Current(), library.get());
-    Zantiq::Orvella::Script::LegacyScriptConverterSlot::set(nullptr);
-    ScriptLibrary::SetCurrent(library.get());
-}
-
-TEST_F(Commands, TheUsersLibraryLivesInTheDataFolder) {
+TEST_F(Commands, TheUsersLibraryIsMadeOnFirstUse) {
+    library.reset();
+    library = std::make_unique<orvella_test::ScratchScriptStore>(data.folder("first-use"), L"");
+    using Zantiq::Orvella::Content::ScriptItemLibrary;
+    ASSERT_EQ(ScriptItemLibrary::Current(), nullptr);
+    EXPECT_EQ(token_start(0, 1), nullptr) << "no library: nothing records";
     ASSERT_TRUE(open_default_script_library());
-    EXPECT_EQ(GetSessionFilePath(), data.path() + "/Orvella/Scripts/Orvella Scripts");
-    auto* lib = Zantiq::Orvella::Content::ScriptLibrary::Current();
+    ScriptItemLibrary* made = ScriptItemLibrary::Current();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(open_default_script_library()) << "a second call keeps it";
+    EXPECT_EQ(ScriptItemLibrary::Current(), made);
+    // A finished recording is in the library's store at once.
     session_channel* c = token_start(0, 1);
     rec_token_direct(c, 1);
     token_end(c);
-    ASSERT_TRUE(lib->Save());
-    auto again = Zantiq::Orvella::Content::ScriptLibrary::Open(GetSessionFilePath());
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetNumberScripts(), 1);
+    const short number = c->script_number;
     session_dispose(c);
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+    const auto recorded = library->ReadScriptBytes(number);
+    ASSERT_FALSE(recorded.empty());
+    made->Reload();
+    namespace store = Zantiq::Orvella::Content::ScriptStore;
+    ASSERT_EQ(store::GetNumberScripts(), 1);
+    EXPECT_EQ(library->ReadScriptBytes(store::GetNthItem(0)->GetScriptNo(false)), recorded);
 }
 
 TEST_F(Commands, SessionOpeningBlock) {
@@ -325,8 +291,11 @@ TEST_F(Commands, EndingASessionNamesOrDeletesIt) {
 }
 
 TEST_F(Commands, NameClashWithoutAskingEndsInsteadOfLooping) {
-    script_steps().current_script = named("Untitled");
+    const short shown = named("Untitled");
     session_channel* c = start_recording_session(false);
+    // The new recording is current; the user picks the other script again.
+    EXPECT_EQ(script_steps().current_script, c->script_number);
+    library->SetSelected(shown);
     EXPECT_TRUE(end_recording_session(c, false));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("script list"), std::string::npos);
@@ -347,7 +316,7 @@ TEST_F(Commands, BackgroundRecordingFollowsTheSetting) {
     auto& setting = always_recording_setting();
     setting.setValue(true, nullptr);
     ASSERT_NE(script_recording().always_chan, nullptr);
-    EXPECT_EQ(library->GetScriptFlags(script_recording().always_chan->script_number) & 1, 1u);
+    EXPECT_EQ(library->GetScriptFlags(script_recording().always_chan->script_number) & 1, 1);
     const short n = script_recording().always_chan->script_number;
     const std::string name = library->GetDisplayName(n);
     rec_token(200);

@@ -51,12 +51,13 @@ struct LostItemAnswer : Zantiq::Orvella::Script::IScriptCommandHost {
 class ContentReplay : public ScriptText {
 protected:
     void SetUp() override {
-        ScriptText::SetUp();
-        AttachPaperScripts();
-        AttachNozzleScripts();
+        // The content folders first: the script library is made in them.
         ContentRoots roots{Wide(scratch.folder("app") + "/"), Wide(scratch.folder("app/Resources") + "/"),
                            Wide(scratch.folder("data") + "/")};
         ASSERT_EQ(manager.Initialize(roots, kResetNone), 0);
+        ScriptText::SetUp();
+        AttachPaperScripts();
+        AttachNozzleScripts();
         aborted = false;
         state.script_version = 15;
     }

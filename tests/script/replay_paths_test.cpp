@@ -4,7 +4,6 @@
 #include "script_fixture.h"
 
 #include "script/replay_paths.h"
-#include "script/script_library.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -150,8 +149,7 @@ TEST_F(ReplayPaths, DefaultRootIsTheDocumentsFolder) {
     EXPECT_EQ(fresh.Resolve(elsewhere + "/x.png", Use::Write), "");
 }
 
-// A script library kept in the home folder no longer opens the whole of it,
-// and no root named by anyone reaches the whole home folder or the user's
+// No root named by anyone reaches the whole home folder or the user's
 // configuration and data folders, where the settings and the library live.
 TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
     ScratchFolder home;
@@ -165,9 +163,6 @@ TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
     ScopedEnv state{"XDG_STATE_HOME", nullptr};
     const std::string settings = home.write(".config/Orvella/settings", "keep");
     const std::string profile = home.write(".profile", "keep");
-    Zantiq::Orvella::Content::ScriptLibrary inHome;
-    ASSERT_TRUE(inHome.Save(homeFolder + "/My Scripts"));
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&inHome);
 
     ReplayPathPolicy defaults;
     EXPECT_TRUE(defaults.AllowedRoots().empty());
@@ -199,7 +194,6 @@ TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
     alerts.shown.clear();
     EXPECT_EQ(named.Resolve(profile, Use::Read), "");
     EXPECT_EQ(ScratchFolder::read(settings), "keep");
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
 }
 
 TEST_F(ReplayPaths, EncodedPathsAreDecodedThenConfined) {

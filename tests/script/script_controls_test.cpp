@@ -167,48 +167,18 @@ TEST_F(Controls, StopEndsTheRecordingFirstThenThePlayback) {
 // Recording needs a script library to record into: without one the
 // controls do not show a recording that keeps nothing.
 TEST_F(Controls, RecordingWithoutALibraryDoesNotStart) {
-    Zantiq::Orvella::Content::ScriptLibrary* current = Zantiq::Orvella::Content::ScriptLibrary::Current();
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+    library.reset();
+    library = std::make_unique<orvella_test::ScratchScriptStore>(data.folder("no-library"), L"");
     toggle_full_recording(true);
     EXPECT_FALSE(script_recording().full_recording);
     EXPECT_EQ(script_recording().rec_chan, nullptr);
     EXPECT_FALSE(host.categories[kCategoryScriptRecording]);
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(current);
+    library.reset();
+    library = std::make_unique<orvella_test::ScratchScriptStore>(data.folder("library"));
     toggle_full_recording(true);
     EXPECT_TRUE(script_recording().full_recording);
     toggle_full_recording(false);
     EXPECT_FALSE(script_recording().full_recording);
-}
-
-TEST_F(Controls, OpeningALibraryNeverReplacesAnUnrelatedFile) {
-    struct Case {
-        const char* what;
-        std::string content; // "-" for no file at all
-        bool becomesLibrary;
-    };
-    const Case cases[] = {{"no file", "-", true},
-                          {"empty file", "", true},
-                          {"small unrelated file", "just some notes", false},
-                          {"large unrelated file", std::string(5000, 'z'), false}};
-    for (const Case& c : cases) {
-        const std::string path = data.path() + "/lib-" + std::to_string(&c - cases);
-        if (c.content != "-") std::ofstream(path, std::ios::binary) << c.content;
-        host.openPath = path;
-        alerts.shown.clear();
-        EXPECT_TRUE(sessions_library_btn_proc()) << c.what;
-        EXPECT_EQ(host.openType, "ZK7W");
-        const auto bytes = fileBytes(path);
-        if (c.becomesLibrary) {
-            EXPECT_EQ(bytes.size(), 65536u) << c.what;
-            EXPECT_TRUE(alerts.shown.empty()) << c.what;
-        } else {
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.what;
-            EXPECT_EQ(alerts.shown.size(), 1u) << c.what; // could not be opened
-        }
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
-    }
-    host.openPath.clear();
-    EXPECT_FALSE(sessions_library_btn_proc());
 }
 
 TEST_F(Controls, LostItemQuestionNamesTheItemAndItsType) {

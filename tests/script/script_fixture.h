@@ -9,10 +9,10 @@
 #include "resources/alerts.h"
 #include "support/alert_recorder.h"
 #include "resources/substitution.h"
-#include "script/script_library.h"
 #include "script/session.h"
 
 #include "support/data_source_lookup.h"
+#include "support/scratch_script_store.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +38,11 @@ protected:
         reset_session_channels();
         script_sessions().always_recording_channel = nullptr;
         script_sessions().session_storage_type = 0;
-        library = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+        library = std::make_unique<orvella_test::ScratchScriptStore>(data.folder("store"));
     }
     void TearDown() override {
         kill_all_sessions();
         set_session_block_limit(0);
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
         library.reset();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ResetAlertLogPathName();
@@ -69,7 +67,7 @@ protected:
     ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     ScopedEnv language{"LANG", "en_US.UTF-8"};
     RecordingPresenter alerts;
-    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;
+    std::unique_ptr<orvella_test::ScratchScriptStore> library;
 };
 
 // The dialog data source registered under the name, as the type it holds;

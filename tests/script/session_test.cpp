@@ -221,14 +221,31 @@ TEST_F(LibrarySession, TruncateFreesLaterPages) {
     script_session_truncate(c);
     Zantiq::Orvella::Content::dsf_script_header h;
     ASSERT_TRUE(library->GetScriptHeader(c->script_number, h));
-    EXPECT_EQ(h.length, 131072);
+    EXPECT_EQ(h.size, 131072);
     EXPECT_EQ(c->offset, 131072);
-    Zantiq::Orvella::Content::dsf_data_map_entry first, second;
-    ASSERT_TRUE(library->GetDataMapEntry(h.first_entry, first));
-    ASSERT_TRUE(library->GetDataMapEntry(first.next, second));
+    Zantiq::Orvella::Content::dsf_data_map_entry first, second, third;
+    ASSERT_TRUE(library->GetDataMapEntry(c->script_number, h.first_page, first));
+    ASSERT_TRUE(library->GetDataMapEntry(c->script_number, first.next, second));
     EXPECT_EQ(second.next, 0);
-    EXPECT_EQ(h.last_entry, first.next);
+    EXPECT_EQ(h.last_page, first.next);
+    EXPECT_FALSE(library->GetDataMapEntry(c->script_number, 3, third)) << "the cut page is freed";
     token_end(c);
+    session_dispose(c);
+}
+
+// A script cut short and written on past its old end keeps every byte in
+// its chain: the new pages follow the cut, not the freed ones behind it.
+TEST_F(LibrarySession, WritingOnAfterACutKeepsTheChain) {
+    session_channel* c = record();
+    fill(c, 200000, 'a');
+    ASSERT_TRUE(script_session_address(c, 70000));
+    script_session_truncate(c);
+    fill(c, 130000, 'b');
+    token_end(c);
+    const auto bytes = library->ReadScriptBytes(c->script_number);
+    ASSERT_EQ(bytes.size(), 200000u);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + 70000, 'a'), 70000);
+    EXPECT_EQ(std::count(bytes.begin() + 70000, bytes.end(), 'b'), 130000);
     session_dispose(c);
 }
 
@@ -298,119 +315,6 @@ TEST_F(LibrarySession, ReaderFollowsTheLiveRecording) {
     EXPECT_EQ(session_get_bytes(r, big.data(), 2, 0), 1);
     session_dispose(r);
     script_sessions().always_recording_channel = nullptr;
-}
-
-// ---- library files ----
-
-TEST_F(LibrarySession, EmptyLibraryFileHasItsFixedFields) {
-    const std::string path = data / "Empty Scripts";
-    ASSERT_TRUE(create_script_file(path));
-    const std::string img = ScratchFolder::read(path);
-    ASSERT_EQ(img.size(), 65536u);
-    auto u16 = [&](size_t at) { return unsigned(uint8_t(img[at])) | (unsigned(uint8_t(img[at + 1])) << 8); };
-    EXPECT_EQ(u16(2), 796u);
-    EXPECT_EQ(u16(4), 3980u);
-    EXPECT_EQ(u16(14), 0xA1CEu);
-    EXPECT_EQ(u16(18), 0xE000u);
-    EXPECT_EQ(u16(41422), 41426u);
-    EXPECT_EQ(u16(41422 + 4), 41430u);
-    EXPECT_EQ(u16(41422 + 8 * 1989 + 4), 0u);
-    EXPECT_EQ(img[57344], 1);
-    auto lib = Zantiq::Orvella::Content::ScriptLibrary::Open(path);
-    ASSERT_NE(lib, nullptr);
-    EXPECT_EQ(lib->GetNumberScripts(), 0);
-}
-
-TEST_F(LibrarySession, LibraryFilesRoundTripAndForeignFilesAreRefused) {
-    session_channel* c = record();
-    fill(c, 70000, 'k');
-    token_end(c);
-    const unsigned char name[] = "\x06Sketch";
-    library->SetScriptName(c->script_number, name);
-    const std::string path = data / "Scripts" ;
-    ASSERT_TRUE(library->Save(path));
-    auto lib = Zantiq::Orvella::Content::ScriptLibrary::Open(path);
-    ASSERT_NE(lib, nullptr);
-    EXPECT_EQ(lib->GetNumberScripts(), 1);
-    EXPECT_EQ(lib->ReadScriptBytes(c->script_number), library->ReadScriptBytes(c->script_number));
-    EXPECT_EQ(lib->LookupNamedScript(name), c->script_number);
-    session_dispose(c);
-
-    const std::string good = ScratchFolder::read(path);
-    struct Case {
-        const char* what;
-        std::string bytes;
-    };
-    std::string badMagic = good;
-    badMagic[65536] = 'X';
-    std::string badLength = good;
-    badLength[65536 + 8 + 4 + 4 + 1 + 32 + 8] = char(0x7F); // a script longer than the file
-    const Case cases[] = {
-        {"text file", "hello\n"},
-        {"zeros", std::string(65536, '\0')},
-        {"truncated", good.substr(0, good.size() - 5)},
-        {"trailing bytes", good + "xx"},
-        {"bad section", badMagic},
-        {"bad length", badLength},
-    };
-    for (const auto& k : cases) {
-        const std::string p = data.write(std::string("bad_") + k.what, k.bytes);
-        std::string why;
-        EXPECT_EQ(Zantiq::Orvella::Content::ScriptLibrary::Open(p, &why), nullptr) << k.what;
-        EXPECT_FALSE(why.empty()) << k.what;
-        EXPECT_EQ(ScratchFolder::read(p), k.bytes) << k.what; // left untouched
-    }
-}
-
-// Memory follows what a library file holds: a file of the most scripts, all
-// empty, keeps no pages at all, a short script keeps its own bytes, and the
-// library reads and plays back as before. A FIFO named as a library is
-// refused without waiting for a writer.
-TEST_F(LibrarySession, MemoryFollowsWhatTheFileHolds) {
-    std::string file = Zantiq::Orvella::Content::ScriptLibrary().Serialize().substr(0, 65536);
-    auto add32 = [&file](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    const uint32_t count = Zantiq::Orvella::Content::ScriptLibrary::kMaxScripts;
-    file.append("ORVSCRPT", 8);
-    add32(1);
-    add32(count);
-    std::string header(32, '\0');
-    for (uint32_t i = 0; i < count; ++i) {
-        file.push_back(1);
-        header[0] = 0;
-        file += header;
-        add32(0);              // flags
-        add32(1);              // timestamp
-        add32(i == 7 ? 5 : 0); // length
-        if (i == 7) file.append("\x01\x02\x03\0\0", 5);
-    }
-    const std::string path = data.write("Many Scripts", file);
-    std::string why;
-    auto lib = Zantiq::Orvella::Content::ScriptLibrary::Open(path, &why);
-    ASSERT_NE(lib, nullptr) << why;
-    EXPECT_EQ(lib->GetNumberScripts(), count);
-    EXPECT_EQ(lib->HeldBytes(), 3u); // trailing zeros of a page are not kept
-    EXPECT_EQ(lib->ReadScriptBytes(7), (std::vector<unsigned char>{1, 2, 3, 0, 0}));
-    EXPECT_TRUE(lib->ReadScriptBytes(8).empty());
-    EXPECT_EQ(lib->Serialize(), file);
-
-    // A recorded script's pages keep what was written, and read back whole.
-    session_channel* c = record();
-    fill(c, 70000, 'k');
-    token_end(c);
-    EXPECT_GE(library->HeldBytes(), 70000u);
-    EXPECT_LT(library->HeldBytes(), 70100u);
-    const std::vector<unsigned char> bytes = library->ReadScriptBytes(c->script_number);
-    EXPECT_EQ(bytes.size(), size_t(library->GetScriptSize(c->script_number)));
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'k'), 70000);
-    session_dispose(c);
-
-    const std::string fifo = data / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(Zantiq::Orvella::Content::ScriptLibrary::Open(fifo, &why), nullptr);
-    EXPECT_FALSE(why.empty());
 }
 
 } // namespace

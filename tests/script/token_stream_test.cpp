@@ -146,15 +146,16 @@ TEST_F(Stream, ParameterNumbersRoundTripThroughTheFlagsWord) {
 }
 
 TEST_F(Stream, LibraryChannelsNeedACurrentLibraryAndEndOnce) {
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
-    EXPECT_EQ(token_start(0, 1), nullptr);
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+    {
+        orvella_test::ScratchScriptStore none(data.folder("none"), L"");
+        EXPECT_EQ(token_start(0, 1), nullptr);
+    }
     session_channel* c = token_start(0, 1);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(library->GetScriptFlags(c->script_number) & 256, 256u);
+    EXPECT_EQ(library->GetScriptFlags(c->script_number) & 256, 256);
     rec_token_direct(c, 20);
     token_end(c);
-    EXPECT_EQ(library->GetScriptFlags(c->script_number) & 256, 0u);
+    EXPECT_EQ(library->GetScriptFlags(c->script_number) & 256, 0);
     EXPECT_EQ(library->GetScriptSize(c->script_number), 8);
     token_end(c); // a second end does nothing
     EXPECT_EQ(library->ReadScriptBytes(c->script_number), hex({0, 20, 0, 0, 0, 0, 0, 8}));

@@ -2,6 +2,7 @@
 #include "content/types/script_item.h"
 
 #include "content/content_paths.h"
+#include "content/types/stored_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
 
@@ -47,7 +48,9 @@ Script::Script() { SetFileName(L"Default.script"); }
 Script::Script(const std::wstring& key) : MutableDataDBLibraryItem(key) { SetFileName(L"Default.script"); }
 
 Script::~Script() {
-    if (mNumber >= 0) ScriptCollectionsOf().highestKnown = false;
+    ScriptCollections& collections = ScriptCollectionsOf();
+    if (mNumber >= 0) collections.highestKnown = false;
+    if (collections.lastFound == this) collections.lastFound = nullptr;
 }
 
 uint32_t Script::TimestampOf(long long unixSeconds, long gmtOffsetSeconds) {
@@ -114,10 +117,14 @@ bool Script::IsRecording() {
 }
 
 void Script::SetScriptFlags(int16_t bits) {
-    if (StoredScriptHeader* header = Header()) header->flags = int16_t(header->flags | bits);
+    if (StoredScriptHeader* header = Header()) {
+        header->flags = int16_t(header->flags | bits);
+        if (bits & kScriptRecording) mLiveRecording = true;
+    }
 }
 
 void Script::ClearScriptFlags(int16_t bits) {
+    if (bits & kScriptRecording) mLiveRecording = false;
     if (StoredScriptHeader* header = Header()) header->flags = int16_t(header->flags & ~bits);
 }
 
@@ -132,10 +139,16 @@ uint16_t Script::GetNewScriptPage() {
     std::vector<unsigned char> grown(kHeaderSize + (records + 1) * kRecordSize, 0);
     std::memcpy(grown.data(), block, kHeaderSize + records * kRecordSize);
     auto* header = reinterpret_cast<StoredScriptHeader*>(grown.data());
-    if (header->last_page == 0) header->first_page = page;
+    // The new page follows the chain's end. After a truncation the end lies
+    // before the last record, and linking the last (freed) record instead
+    // would leave everything written from here on outside the chain.
+    const uint16_t end = header->last_page;
+    if (end == 0) header->first_page = page;
     header->last_page = page;
     if (records > 0) {
-        const unsigned long last = kHeaderSize + (records - 1) * kRecordSize;
+        unsigned long last = kHeaderSize + (records - 1) * kRecordSize;
+        const unsigned long endRecord = uint16_t(end - header->first_page);
+        if (end != 0 && endRecord < records) last = kHeaderSize + endRecord * kRecordSize;
         std::memcpy(grown.data() + last, &page, 2);
     }
     const StoredScriptMapEntry entry{0, page};
@@ -230,6 +243,7 @@ LibraryItem* Script::Clone() {
     auto copy = std::make_unique<Script>();
     *copy = *this;
     copy->mNumber = -1;
+    copy->mLiveRecording = false;
     if (copy->HasData()) {
         copy->ClearScriptFlags(kScriptRecording);
         copy->MarkDataChanged();
@@ -239,15 +253,16 @@ LibraryItem* Script::Clone() {
 
 bool Script::Load() {
     if (!DBLibraryItem::Load()) return false;
-    if (IsRecording()) ClearScriptFlags(kScriptRecording);
+    if (!mLiveRecording && IsRecording()) ClearScriptFlags(kScriptRecording);
     return true;
 }
 
 bool Script::LoadData(bool fromWriteLocation) {
     if (!MutableDataDBLibraryItem::LoadData(fromWriteLocation)) return false;
     // Libraries load their items' headers in one pass without Load: the
-    // flag is cleared when the block itself is read.
-    if (IsRecording()) ClearScriptFlags(kScriptRecording);
+    // flag is cleared when the block itself is read, unless this program is
+    // recording into the script (its data was only saved and let go).
+    if (!mLiveRecording && IsRecording()) ClearScriptFlags(kScriptRecording);
     return true;
 }
 
@@ -274,7 +289,14 @@ Script* GetNthItem(unsigned long n) {
 
 Script* GetItemByScriptNo(short number) {
     if (number < 0) return nullptr;
-    return FindScript([&](Script& script) { return script.GetScriptNo(false) == number; });
+    // The session layer asks for the same script on every write: the last
+    // one found answers while it still holds the number and a library.
+    ScriptCollections& collections = ScriptCollectionsOf();
+    if (Script* last = collections.lastFound; last && last->GetScriptNo(true) == number && last->GetLibrary())
+        return last;
+    Script* found = FindScript([&](Script& script) { return script.GetScriptNo(false) == number; });
+    collections.lastFound = found;
+    return found;
 }
 
 short MakeNewScript(ScriptItemLibrary& library, std::string* error) {
@@ -314,6 +336,17 @@ bool DeleteScript(short number) {
     return library->DeleteItem(script->GetKey());
 }
 
+bool DiscardScript(short number) {
+    Script* script = GetItemByScriptNo(number);
+    Library* library = script ? script->GetLibrary() : nullptr;
+    if (!library) return false;
+    script->ClearScriptFlags(kScriptRecording);
+    ScriptCollections& collections = ScriptCollectionsOf();
+    if (collections.currentScript == number) collections.currentScript = -1;
+    collections.highestKnown = false;
+    return library->DropItem(script);
+}
+
 short LookupNamedScript(ScriptItemLibrary& library, const std::string& name) {
     for (std::size_t i = 0; i < library.ItemCount(); ++i) {
         auto* script = dynamic_cast<Script*>(library.GetItem(i));
@@ -324,6 +357,155 @@ short LookupNamedScript(ScriptItemLibrary& library, const std::string& name) {
 }
 
 short Current() { return ScriptCollectionsOf().currentScript; }
+
+void SetCurrent(short number) { ScriptCollectionsOf().currentScript = number < 0 ? short(-1) : number; }
+
+ScriptItemLibrary* EnsureLibrary(std::string* error) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (ScriptItemLibrary* current = ScriptItemLibrary::Current()) return current;
+    std::wstring key = StartupDefaultKey<ScriptLibraryTraits>();
+    if (key.empty()) key = L"Orvella Scripts";
+    LibraryCollection& collection = ScriptItemLibrary::Collection();
+    // Unlike other libraries, an empty script library may be current: it is
+    // what a first recording goes into.
+    if (auto* existing = dynamic_cast<ScriptItemLibrary*>(collection.GetLibraryByKey(key))) {
+        collection.SetCurrent(existing);
+        return existing;
+    }
+    auto library = std::make_unique<ScriptItemLibrary>();
+    library->SetKey(key);
+    if (library->Create(library->GetDefaultWritePath(), key)) {
+        ScriptItemLibrary* added = library.release();
+        collection.Add(key, added, false);
+        collection.SetCurrent(added);
+        return added;
+    }
+    if (error) *error = "The script library \"" + w_to_utf8(key) + "\" could not be made in the user's content folder.";
+    return nullptr;
+}
+
+bool SelectScript(short number) {
+    Script* script = GetItemByScriptNo(number);
+    Library* library = script ? script->GetLibrary() : nullptr;
+    if (!library) return false;
+    library->Select(script, false);
+    // Select answers a script already selected without selecting it again.
+    SetCurrent(number);
+    return true;
+}
+
+bool GetScriptHeader(short number, StoredScriptHeader& out) {
+    out = StoredScriptHeader{};
+    Script* script = GetItemByScriptNo(number);
+    const StoredScriptHeader* header = script ? script->Header() : nullptr;
+    if (!header) return false;
+    std::memcpy(&out, header, sizeof out);
+    return true;
+}
+
+void PutScriptHeader(short number, const StoredScriptHeader& header) {
+    Script* script = GetItemByScriptNo(number);
+    if (StoredScriptHeader* held = script ? script->Header() : nullptr) std::memcpy(held, &header, sizeof header);
+}
+
+int16_t GetScriptFlags(short number) {
+    StoredScriptHeader header;
+    return GetScriptHeader(number, header) ? header.flags : int16_t(0);
+}
+
+void SetScriptFlags(short number, int16_t bits) {
+    if (Script* script = GetItemByScriptNo(number)) script->SetScriptFlags(bits);
+}
+
+void ClearScriptFlags(short number, int16_t bits) {
+    if (Script* script = GetItemByScriptNo(number)) script->ClearScriptFlags(bits);
+}
+
+uint32_t GetScriptTimestamp(short number) {
+    StoredScriptHeader header;
+    return GetScriptHeader(number, header) ? header.timestamp : 0u;
+}
+
+int32_t GetScriptSize(short number) {
+    StoredScriptHeader header;
+    return GetScriptHeader(number, header) ? header.size : 0;
+}
+
+void SetScriptName(short number, const unsigned char* name) {
+    if (Script* script = GetItemByScriptNo(number)) script->SetScriptName(name);
+}
+
+std::string GetScriptName(short number) {
+    Script* script = GetItemByScriptNo(number);
+    return script ? script->ScriptName() : std::string();
+}
+
+uint16_t GetNewScriptPage(short number) {
+    Script* script = GetItemByScriptNo(number);
+    return script ? script->GetNewScriptPage() : Script::kNoPage;
+}
+
+bool GetDataMapEntry(short number, uint16_t page, StoredScriptMapEntry& out) {
+    out = StoredScriptMapEntry{0, 0};
+    Script* script = GetItemByScriptNo(number);
+    if (!script) return false;
+    out = script->GetDataMapEntry(page);
+    // A page of the chain names itself; a zero entry is no page.
+    return out.page != 0;
+}
+
+void PutDataMapEntry(short number, uint16_t page, const StoredScriptMapEntry& entry) {
+    if (Script* script = GetItemByScriptNo(number)) script->PutDataMapEntry(page, entry);
+}
+
+void FreeDataMapEntry(short number, uint16_t page) {
+    if (Script* script = GetItemByScriptNo(number)) script->FreeDataMapEntry(page);
+}
+
+bool LoadScriptPage(short number, uint16_t page, unsigned char* buffer) {
+    Script* script = GetItemByScriptNo(number);
+    return script && script->LoadScriptPage(page, buffer);
+}
+
+bool SaveScriptPage(short number, uint16_t page, const unsigned char* buffer) {
+    Script* script = GetItemByScriptNo(number);
+    return script && script->SaveScriptPage(page, buffer);
+}
+
+void FreeScriptPage(short number, uint16_t page) {
+    if (Script* script = GetItemByScriptNo(number)) script->FreeScriptPage(page);
+}
+
+std::vector<unsigned char> ReadScriptBytes(short number) {
+    StoredScriptHeader header;
+    if (!GetScriptHeader(number, header) || header.size <= 0) return {};
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> page(Script::kPageSize);
+    uint16_t at = header.first_page;
+    // A chain longer than the pages a block can hold loops back on itself.
+    for (unsigned steps = 0; at != 0 && bytes.size() < std::size_t(header.size); ++steps) {
+        StoredScriptMapEntry entry;
+        if (steps >= Script::kNoPage || !GetDataMapEntry(number, at, entry) ||
+            !LoadScriptPage(number, entry.page, page.data()))
+            return {};
+        const std::size_t take = std::min<std::size_t>(Script::kPageSize, std::size_t(header.size) - bytes.size());
+        bytes.insert(bytes.end(), page.begin(), page.begin() + long(take));
+        at = entry.next;
+    }
+    if (bytes.size() != std::size_t(header.size)) return {};
+    return bytes;
+}
+
+bool SaveScript(short number) {
+    Script* script = GetItemByScriptNo(number);
+    if (!script || !script->GetLibrary()) return false;
+    try {
+        script->SaveIfDirtyData();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 void Finalize() {
     if (ScriptItemLibrary* library = ScriptItemLibrary::Current())

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::Content {
 
@@ -33,6 +34,9 @@ struct StoredScriptMapEntry {
 #pragma pack(pop)
 static_assert(sizeof(StoredScriptHeader) == 52);
 static_assert(sizeof(StoredScriptMapEntry) == 4);
+// The names the session layer knows them by.
+using dsf_script_header = StoredScriptHeader;
+using dsf_data_map_entry = StoredScriptMapEntry;
 
 constexpr int16_t kScriptAutoRecorded = 0x0001;
 constexpr int16_t kScriptRecording = 0x0100;
@@ -65,6 +69,8 @@ public:
     // script given up or numbered outside a library makes it unknown.
     short highestNumber = -1;
     bool highestKnown = false;
+    // The script last found by number; a script clears it when it goes.
+    Script* lastFound = nullptr;
 };
 
 inline ScriptCollections& ScriptCollectionsOf() { return Registered<ScriptCollections>::get(); }
@@ -136,6 +142,8 @@ private:
     bool RecordOffset(uint16_t page, unsigned long need, unsigned long& offset);
 
     short mNumber = -1;
+    // Set while this program records into the script.
+    bool mLiveRecording = false;
 };
 
 // The scripts of all script libraries as one sequence (libraries by key,
@@ -148,13 +156,56 @@ Script* GetItemByScriptNo(short number);
 // A new script in the library, selected and current: its number, or -1 with
 // the reason in `error` when no number is left.
 short MakeNewScript(ScriptItemLibrary& library, std::string* error = nullptr);
-// Removes the script from its library unless it is being recorded.
+// Removes the script from its library unless it is being recorded (the
+// library keeps its last shown script).
 bool DeleteScript(short number);
+// Removes a recording the session layer gives up, even the library's only
+// script; false when no script holds the number.
+bool DiscardScript(short number);
 // The number of the library's first script (display order) with a non-zero
 // time stamp whose header name is `name` byte for byte; -1 when none.
 short LookupNamedScript(ScriptItemLibrary& library, const std::string& name);
 // The current script number (-1 when none).
 short Current();
+// Makes the number current (-1: none), as selecting its script does.
+void SetCurrent(short number);
+// Selects the script in its library, which makes it current; false when
+// no script holds the number.
+bool SelectScript(short number);
+// The current script library; when there is none, the user's default one
+// is made (on a first recording). Null with the reason in `error` when it
+// cannot be made.
+ScriptItemLibrary* EnsureLibrary(std::string* error = nullptr);
+
+// The script operations by number, for the session layer (recorder, player,
+// editor), which names scripts only by number. Each finds the script as
+// GetItemByScriptNo does; a number without a script, or a script without
+// data, changes nothing and gives the empty result.
+bool GetScriptHeader(short number, StoredScriptHeader& out);
+void PutScriptHeader(short number, const StoredScriptHeader& header);
+int16_t GetScriptFlags(short number);
+void SetScriptFlags(short number, int16_t bits);
+void ClearScriptFlags(short number, int16_t bits);
+uint32_t GetScriptTimestamp(short number);
+int32_t GetScriptSize(short number);
+// The header name, a length byte and at most 31 bytes, and as a text.
+void SetScriptName(short number, const unsigned char* name);
+std::string GetScriptName(short number);
+// kNoPage when no page could be added.
+uint16_t GetNewScriptPage(short number);
+// False (out zeroed) when the page has no entry in the script.
+bool GetDataMapEntry(short number, uint16_t page, StoredScriptMapEntry& out);
+void PutDataMapEntry(short number, uint16_t page, const StoredScriptMapEntry& entry);
+void FreeDataMapEntry(short number, uint16_t page);
+bool LoadScriptPage(short number, uint16_t page, unsigned char* buffer);
+bool SaveScriptPage(short number, uint16_t page, const unsigned char* buffer);
+void FreeScriptPage(short number, uint16_t page);
+// The recorded bytes of the script, gathered along its chain (empty when
+// it has none or the chain is damaged).
+std::vector<unsigned char> ReadScriptBytes(short number);
+// Writes the script's library when it has changed, so a finished recording
+// outlives the session; false when the store could not be written.
+bool SaveScript(short number);
 // Releases the current library's selected script and ends the current script.
 void Finalize();
 } // namespace ScriptStore
