@@ -1,16 +1,18 @@
 // Script benchmarks: a 10,000-line script text read and written, and
 // 1,000,000 stroke points recorded into a session and read back.
 #include "script/script_in.h"
-#include "script/script_library.h"
 #include "script/script_out.h"
 #include "script/session.h"
 #include "script/stroke_tokens.h"
 #include "script/vocabulary.h"
+#include "support/scratch_script_store.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,8 +86,10 @@ constexpr int kPoints = 1000000;
 // every point back through the stroke handlers.
 void strokePoints(benchmark::State& state, short kind) {
     setUp();
-    Zantiq::Orvella::Content::ScriptLibrary library;
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&library);
+    // A library session records into a script library in a scratch folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "orvella_script_bench_XXXXXX").string();
+    if (!::mkdtemp(folder.data())) std::abort();
+    auto store = std::make_unique<orvella_test::ScratchScriptStore>(folder);
     for (auto _ : state) {
         session_channel* c = token_start(kind, 1);
         c->flags |= kChannelReceives;
@@ -112,7 +116,9 @@ void strokePoints(benchmark::State& state, short kind) {
         delete_last_recording(c);
         session_dispose(c);
     }
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+    store.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints);
 }
 

@@ -8,12 +8,12 @@
 #include "fuzz_support.h"
 #include "resources/alerts.h"
 #include "script/script_in.h"
-#include "script/script_library.h"
 #include "script/script_out.h"
 #include "script/session_channel.h"
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
+#include "support/scratch_script_store.h"
 
 #include <climits>
 #include <cstdint>
@@ -76,8 +76,9 @@ inline void setUpOnce() {
     static FuzzSimpleParams params;
     SimpleParamSet::set(&params);
     initialize_scripts();
-    static Zantiq::Orvella::Content::ScriptLibrary library;
-    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&library);
+    // Never destroyed: recorded scripts stay valid until the process ends.
+    static auto* const store = new orvella_test::ScratchScriptStore(orvella_fuzz::ScratchFolder());
+    (void)store;
 }
 
 // Every token of the bytes goes to the procedure `handler` names for it

@@ -1,6 +1,5 @@
 // Fuzz target: bytes taken as a recorded session are written as text,
-// listed and played back (headless), as a damaged script file would be,
-// and read as the scripts section of a script library file.
+// listed and played back (headless), as a damaged script file would be.
 #include "script_fuzz_support.h"
 
 #include "script/playback.h"
@@ -42,13 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::free(text);
     listSession(data, size);
     playback_session(data, size, "fuzz", false);
-    // The same bytes as the scripts section of a library file.
-    static const std::string image = Zantiq::Orvella::Content::ScriptLibrary().Serialize().substr(0, 65536);
-    std::string file = image + std::string(reinterpret_cast<const char*>(data), size);
-    if (auto lib = Zantiq::Orvella::Content::ScriptLibrary::FromImage(
-            reinterpret_cast<const unsigned char*>(file.data()), file.size())) {
-        for (short n : lib->ScriptNumbers()) lib->ReadScriptBytes(n);
-        lib->Serialize();
-    }
     return 0;
 }

@@ -86,11 +86,14 @@ namespace {
 
 namespace store = Zantiq::Orvella::Content::ScriptStore;
 
-// The current script when it may be deleted: it exists and is not being
-// recorded; -1 otherwise.
+// The current script when it may be deleted: it exists, is not being
+// recorded and is not the last one its library shows (which the library
+// keeps); -1 otherwise.
 short deletableScript() {
     const short n = slib_dialog();
-    if (n < 0 || !store::GetItemByScriptNo(n)) return -1;
+    Zantiq::Orvella::Content::Script* script = n < 0 ? nullptr : store::GetItemByScriptNo(n);
+    Zantiq::Orvella::Content::Library* library = script ? script->GetLibrary() : nullptr;
+    if (!library || (script->IsVisible() && library->CountVisible() < 2)) return -1;
     const session_channel* rec_chan = script_recording().rec_chan;
     const bool recording = script_recording().full_recording && rec_chan && rec_chan->script_number == n;
     return recording ? -1 : n;

@@ -17,7 +17,7 @@
 #include "picture/undo.h"
 #include "prefs/prefs_dialog_host.h"
 #include "script/recording.h"
-#include "script/script_library.h"
+#include "content/types/script_item.h"
 #include "script/script_commands.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
@@ -520,7 +520,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     EXPECT_EQ(strokes, 2u) << text;
     EXPECT_NE(PixelsOf(opened), blank);
     // The library of this test's scratch folder is no later test's.
-    Content::ScriptLibrary::SetCurrent(nullptr);
+    Content::ScriptStore::Finalize();
 }
 
 } // namespace

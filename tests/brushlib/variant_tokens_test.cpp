@@ -8,6 +8,7 @@
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 #include "brushlib/library_opening.h"
+#include "support/scratch_script_store.h"
 #include "brushlib/variant_tokens.h"
 #include "brushlib_fixture.h"
 #include "resources/category_names.h"
@@ -32,13 +33,12 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         script_sessions().session_storage_type = 0;
-        scripts = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(scripts.get());
         ASSERT_TRUE(initialize_scripts());
         brush_init();
         set_build_brush_enabled(false);
         AttachVariantScripts();
         StartContents();
+        scripts = std::make_unique<orvella_test::ScratchScriptStore>(std::string());
         AppFile("Lib/Alpha.jpg", "alpha icon");
         AppFile("Lib/Alpha/One.xml", VariantText(5));
         AppFile("Lib/Alpha/Two.xml", VariantText(7));
@@ -54,7 +54,6 @@ protected:
         brush_terminate();
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
         scripts.reset();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         aborted = false;
@@ -88,7 +87,7 @@ protected:
     std::string UserPath(const std::string& relative) { return userBrushes + "Lib/" + relative; }
 
     orvella_test::RecordingAlertPresenter alerts;
-    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> scripts;
+    std::unique_ptr<orvella_test::ScratchScriptStore> scripts;
 };
 
 TEST_F(VariantTokens, NamesArePaddedToEvenLengthsAndReadBack) {

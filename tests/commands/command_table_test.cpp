@@ -143,7 +143,7 @@ TEST_F(CommandTable, ExistingCommandsAreBound) {
         {"MenuScriptsPal|Playback_Script", &CMDPlaybackScript},
         {"MenuScriptsPal|Script_Options", &CMDScriptOptions},
         {"MenuScriptsPal|ImportScript", &CMDImportScript},
-        {"MenuScriptsPal|ExportLibrary", &CMDExportScriptLibrary},
+        {"MenuScriptsPal|ImportLegacyLibrary", &CMDImportLegacyScriptLibrary},
         {"MenuBrushPalette|Record_Stroke", &CMDRecordStroke},
         {"MenuBrushPalette|Playback_Stroke", &CMDPlaybackStroke},
         {"MenuBrushPalette|Auto_Playback", &CMDAutoPlayback},

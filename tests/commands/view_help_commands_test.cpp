@@ -10,7 +10,7 @@
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
 #include "script/recording.h"
-#include "script/script_library.h"
+#include "support/scratch_script_store.h"
 #include "script/session_channel.h"
 
 #include <cmath>
@@ -296,22 +296,23 @@ class DeleteScriptTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        library = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
-        script = library->MakeNewScriptHeader();
+        library = std::make_unique<orvella_test::ScratchScriptStore>(scratch.path());
+        other = library->MakeNewScript();
+        script = library->MakeNewScript();
         ASSERT_GE(script, 0);
         library->SetSelected(script);
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
     }
     void TearDown() override {
-        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+        library.reset();
         script_recording().full_recording = false;
         script_recording().rec_chan = nullptr;
         MenuTest::TearDown();
     }
     bool run() { return execute_command("MenuScriptsPal|Delete_Script", CMDParams(0, 0, "MenuScriptsPal|Delete_Script", "", "")); }
-    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;
-    short script = -1;
+    orvella_test::ScratchFolder scratch;
+    std::unique_ptr<orvella_test::ScratchScriptStore> library;
+    short other = -1, script = -1;
     AnsweringPresenter presenter;
 };
 
@@ -330,12 +331,17 @@ TEST_F(DeleteScriptTest, AsksAndKeepsTheScriptUnlessConfirmed) {
     presenter.answer = 1;
     run();
     EXPECT_FALSE(library->HasScript(script));
-    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", "")) << "nothing left to delete";
+    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", "")) << "nothing current to delete";
+    // The library keeps the last script it shows: the item is not offered.
+    library->SetSelected(other);
+    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
+    run();
+    EXPECT_TRUE(library->HasScript(other));
 }
 
 TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
     session_channel recording;
-    recording.library = library.get();
+    recording.library = library->get();
     recording.script_number = script;
     script_recording().rec_chan = &recording;
     script_recording().full_recording = true;
