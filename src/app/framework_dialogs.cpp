@@ -9,10 +9,12 @@
 
 namespace Zantiq::Orvella::App {
 
-int RunFrameworkDialog(const std::wstring& layout) {
-    if (UXBridge::sInstance == nullptr) return 0;
+int RunFrameworkDialog(const std::wstring& layout) { return RunFrameworkDialogOr(layout, 0); }
+
+int RunFrameworkDialogOr(const std::wstring& layout, int unshown) {
+    if (UXBridge::sInstance == nullptr) return unshown;
     Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(layout, 0);
-    if (dialog == nullptr) return 0;
+    if (dialog == nullptr) return unshown;
     const int result = dialog->run();
     dialog->release();
     return result;

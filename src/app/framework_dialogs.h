@@ -12,6 +12,8 @@ namespace Zantiq::Orvella::App {
 // 1 when the user confirmed the dialog; 0 when it was cancelled, when there
 // is no framework or when no dialog of that layout could be made.
 int RunFrameworkDialog(const std::wstring& layout);
+// The same, answering `unshown` when no dialog can be shown (headless).
+int RunFrameworkDialogOr(const std::wstring& layout, int unshown);
 
 // Shows a dialog that stays open beside the documents; `finished` hears the
 // result once it is closed (1 for OK). When nobody attends the window the

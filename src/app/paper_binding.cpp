@@ -160,7 +160,9 @@ public:
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }
-    int RunNameDialog() override { return RunFrameworkDialog(L"Script New Name"); }
+    // Headless there is nobody to ask: the recording keeps the name offered
+    // rather than being thrown away as if the naming were cancelled.
+    int RunNameDialog() override { return RunFrameworkDialogOr(L"Script New Name", 1); }
     void ShowMessage(const std::wstring& text) override { Missing<IShellReporter>().report(w_to_utf8(text)); }
 };
 

@@ -2,9 +2,12 @@
 // scripts by number.
 #include "program_fixture.h"
 
+#include "app/headless_documents.h"
+#include "commands/command_table.h"
 #include "content/db_library_item.h"
 #include "content/types/script_item.h"
 #include "prefs/sqlite_wrapper.h"
+#include "script/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,59 @@ TEST_F(ProgramScriptStore, StartUpOpensTheScriptLibrariesAndNumbersTheirScripts)
     const short made = ScriptStore::MakeNewScript(*library, &error);
     EXPECT_EQ(made, 2) << error;
     EXPECT_EQ(ScriptStore::Current(), made);
+}
+
+class ProgramScriptPlayback : public app_test::DocumentProgramTest {
+protected:
+    static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
+    static std::string Strokes() {
+        std::string s;
+        for (int k = 0; k < 3; ++k) {
+            s += "stroke_start\n";
+            for (int i = 0; i < 40; ++i)
+                s += "pnt x " + std::to_string(40 + 6 * i) + ".25 y " + std::to_string(60 + 30 * k + (i * i) % 17) +
+                     ".5 time " + std::to_string(200 + i) + " prs " + std::to_string(0.3 + 0.015 * i) + "\n";
+            s += "stroke_end\n";
+        }
+        return s;
+    }
+    // Plays the script on a new blank document; its pixels.
+    std::vector<uint32_t> PlayedOnANewDocument(short number) {
+        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
+        EXPECT_NE(fresh, nullptr);
+        EXPECT_TRUE(Zantiq::Orvella::App::PlayLibraryScript(number));
+        return Read(canvas::GetCanvasMainBuffer());
+    }
+};
+
+// Record Script keeps what is painted as a script of the user's library; the
+// script played from there paints the recorded pixels bit for bit, every
+// time, and again after the program has been started anew.
+TEST_F(ProgramScriptPlayback, AScriptFromItsLibraryPaintsTheRecordedPixelsEveryTime) {
+    const std::vector<uint32_t> blank = Read(doc);
+    ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
+    ASSERT_TRUE(script_recording().full_recording);
+    EXPECT_EQ(Play(Strokes()), "");
+    ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
+    EXPECT_FALSE(script_recording().full_recording);
+    const std::vector<uint32_t> recorded = Read(doc);
+    ASSERT_NE(recorded, blank);
+    const short number = ScriptStore::Current();
+    ASSERT_GE(number, 0) << "the recording is the current script";
+    ASSERT_NE(ScriptItemLibrary::Current(), nullptr);
+    const std::wstring library = ScriptItemLibrary::Current()->GetKey();
+
+    EXPECT_EQ(PlayedOnANewDocument(number), recorded);
+    EXPECT_EQ(PlayedOnANewDocument(number), recorded) << "a second playing paints the same";
+
+    // Started anew, the program finds the script in the library's store.
+    shell.reset();
+    shell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
+    ASSERT_TRUE(shell->launch({}));
+    doc = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(ScriptItemLibrary::Collection().GetLibraryByKey(library), nullptr);
+    ASSERT_EQ(ScriptStore::GetNumberScripts(), 1);
+    EXPECT_EQ(PlayedOnANewDocument(ScriptStore::GetNthItem(0)->GetScriptNo(false)), recorded);
 }
 
 } // namespace
