@@ -10,6 +10,7 @@
 #include "commands/command_table.h"
 #include "content/content_services.h"
 #include "content/types/color_set_library.h"
+#include "content/types/script_icons.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"
@@ -321,7 +322,11 @@ template <class L, int Row> void NewLibraryCommand(const CMDParams&) {
     if constexpr (std::is_same_v<L, ColorSetLibrary>) (void)ColorSetLibrary::SaveAllColorSets();
 }
 
-// The display-mode commands of the looks and portfolios panels.
+// The script palette's own new-library and custom-icon commands.
+void NewScriptLibraryCommand(const CMDParams&) { (void)Content::NewScriptLibrary(); }
+void CustomIconScriptsCommand(const CMDParams&) { (void)Content::SetCustomIconOfSelectedScript(); }
+
+// The display-mode commands of the looks, portfolios and scripts panels.
 template <class L, int Mode> void SetLibraryDisplayMode(const CMDParams&) { L::SetDisplayMode(Mode); }
 template <class L, int Mode> bool LibraryDisplayModeUpdate(CMDUpdateParams& params) {
     params.checkState = L::DisplayModeChecked(Mode) ? 1 : 2;
@@ -429,10 +434,19 @@ void AttachContentLibraryCommands() {
          nullptr, {}, nullptr, {"MenuColorSetPal|Restore"}, "MenuColorSetPal|New_Empty_Color_Set"},
         &NewLibraryCommand<ColorSetLibrary, 9>);
     attach_command("MenuColorSetPal|RestoreCurrent", &RestoreCurrentColorSetCommand, nullptr);
+    // Scripts: the script commands (rename, delete, import and export) are
+    // the script area's; the library commands are these.
+    AttachFamily<Content::ScriptItemLibrary, DialogLocation::Sessions, false>(
+        {"MenuScriptsPal|ShowAll", "MenuScriptsPal|HideItem", nullptr, "MenuScriptsPal|RemoveLibrary", nullptr,
+         nullptr, "MenuScriptsPal|CaptureCustomIcon", {}, nullptr, {"MenuScriptsPal|RestoreDefault"},
+         "MenuScriptsPal|NewLibrary"},
+        &NewScriptLibraryCommand);
+    attach_command("MenuScriptsPal|SetCustomIcon", &CustomIconScriptsCommand, nullptr);
 
     AttachDisplayModes<LookLibrary>("MenuLookPal");
     AttachDisplayModes<PortfolioImageLibrary>("MenuImagePortfolio");
     AttachDisplayModes<PortfolioSelectionLibrary>("MenuSelectionsPal");
+    AttachDisplayModes<Content::ScriptItemLibrary>("MenuScriptsPal");
 }
 
 } // namespace Zantiq::Orvella::App

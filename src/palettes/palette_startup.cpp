@@ -13,6 +13,7 @@
 #include "palettes/palette_visibility.h"
 #include "palettes/paper_palette.h"
 #include "palettes/pattern_palette.h"
+#include "palettes/script_palette.h"
 #include "palettes/thumb_list_settings.h"
 #include "palettes/weaves_palette.h"
 #include "platform/services/app_services.h"
@@ -79,6 +80,10 @@ void InitializePaletteDataSources() {
     if (FeatureOn("NozzleLibrary")) NozzlePalette::Instance()->Initialize();
     // Look: mirrors the current look library's items.
     if (FeatureOn("BrushLooks")) LookPalette::Instance()->Initialize();
+    // Scripts: mirrors the current script library's items.
+    if (FeatureOn("Scripting")) ScriptPalette::Instance()->Initialize();
+    // Script icons captured from the document come from its thumbnails.
+    InstallScriptPictures();
     // The channels panel, told by the channel code.
     InstallChannelsPalette();
     // The clone-source panel, which follows the current document.
@@ -118,6 +123,9 @@ void FinalizePalettes() {
     NozzlePalette::Finalize();
     // Look.
     LookPalette::Finalize();
+    // Scripts.
+    ScriptPalette::Finalize();
+    RemoveScriptPictures();
     // The clone-source panel.
     FinalizeCloneSourcePanel();
     // The thumbnails' timers and navigator sources.

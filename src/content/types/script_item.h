@@ -8,6 +8,7 @@
 #include "content/types/typed_libraries.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,25 @@ public:
     bool Load() override;
     bool LoadData(bool fromWriteLocation) override;
     bool IsLocked() override;
+
+    // ---- pictures and commands (script_icons.cpp) ----
+    // The bytes of the thumbnail exchange form: a Rect and 64 x 64 pixels.
+    static constexpr unsigned long kThumbnailSize = 16392;
+    // The icon as JPEG bytes. A script without one gets the program's
+    // default script icon (a blank 64 x 64 picture when that is missing) and
+    // keeps it; null only when no picture could be encoded.
+    const unsigned char* GetIcon(unsigned long& size) const override;
+    // The picture becomes the icon; true when it did and the script's header
+    // now says it carries a thumbnail (false without data: icon set anyway).
+    bool AddScriptThumbnail(const Utility::ImageBuffer* image);
+    // Writes the exchange form of the icon into `buffer` (kThumbnailSize
+    // bytes): a Rect of 0, 0, 64, 64 and the picture fitted into 64 x 64.
+    bool LoadScriptThumbnail(unsigned char* buffer, unsigned long size);
+    // The icon from the main window's document at 128 pixels; false without
+    // a document or thumbnail (nothing changed).
+    bool CaptureThumbnail();
+    // The kept command that plays this script; null outside a library.
+    std::unique_ptr<IContentCommand> GetCommand() const override;
 
     // The script's number. With current true, as it is (-1 when none);
     // otherwise one above the highest number held is given when it has none.

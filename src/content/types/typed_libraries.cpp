@@ -2,6 +2,7 @@
 #include "content/types/typed_libraries.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/script_item.h"
+#include "content/types/script_icons.h"
 
 #include "content/content_folders.h"
 #include "content/content_paths.h"
@@ -221,6 +222,8 @@ std::unique_ptr<IContentCommand> ContentCommandFromText(const std::wstring& text
     MakeCommandIf<LightingLibraryTraits>(type, library, item, command);
     MakeCommandIf<PortfolioImageLibraryTraits>(type, library, item, command);
     MakeCommandIf<PortfolioSelectionLibraryTraits>(type, library, item, command);
+    // A script's command plays it once it is selected.
+    if (!command && type == ScriptLibraryTraits::kExtension) command = std::make_unique<PlayScriptCommand>(library, item);
     return command;
 }
 

@@ -1,0 +1,53 @@
+// The scripts panel: the item list of the current script library (through the
+// library list helper) and the picked script's name and preview as named
+// sources for the Scripts palette. A pick in "script-list" makes the script
+// current in its library; the panel only follows that selection.
+#pragma once
+
+#include "content/types/script_item.h"
+#include "databinding/data_source.h"
+#include "databinding/events.h"
+#include "palettes/library_list_helper.h"
+#include "platform/image/image_buffer.h"
+
+#include <string>
+
+namespace Zantiq::Orvella {
+
+class ScriptPalette : public LibraryListHelper<Content::ScriptItemLibrary> {
+public:
+    static ScriptPalette* Instance();
+    static void Finalize();
+    // Follows the script collection and publishes the id of the current
+    // library's selected script (the default one when none is selected).
+    void Initialize();
+
+    // The mirror's selection changed: the panel shows the selected script.
+    void onPropertyChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+
+    DataBinding::DataSource<std::wstring>& selectedId() { return mSelectedId; }
+    DataBinding::DataSource<Utility::ImageBuffer*>& rendered() { return mRendered; }
+    DataBinding::DataSource<std::wstring>& name() { return mName; }
+    const Utility::ImageBuffer& preview() const { return mPreview; }
+
+private:
+    ScriptPalette();
+
+    DataBinding::DataSource<std::wstring> mSelectedId;
+    ItemMirror* mList;
+    DataBinding::EventHandler<ScriptPalette> mListHandler;
+    DataBinding::DataSource<Utility::ImageBuffer*> mRendered;
+    Utility::ImageBuffer mPreview;
+    DataBinding::DataSource<std::wstring> mName;
+
+    static inline ScriptPalette* spInstance = nullptr;
+};
+
+namespace Palettes {
+// The script items' view of the main window's document (its thumbnail
+// cache), registered at start-up and taken back at shut-down.
+void InstallScriptPictures();
+void RemoveScriptPictures();
+} // namespace Palettes
+
+} // namespace Zantiq::Orvella
