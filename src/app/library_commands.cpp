@@ -438,7 +438,8 @@ void AttachContentLibraryCommands() {
     // the script area's; the library commands are these.
     AttachFamily<Content::ScriptItemLibrary, DialogLocation::Sessions, false>(
         {"MenuScriptsPal|ShowAll", "MenuScriptsPal|HideItem", nullptr, "MenuScriptsPal|RemoveLibrary", nullptr,
-         nullptr, "MenuScriptsPal|CaptureCustomIcon", {}, nullptr, {"MenuScriptsPal|RestoreDefault"},
+         nullptr, "MenuScriptsPal|CaptureCustomIcon", {"MenuScriptsPal|ImportLibrary"}, "MenuScriptsPal|ExportLibrary",
+         {"MenuScriptsPal|RestoreDefault"},
          "MenuScriptsPal|NewLibrary"},
         &NewScriptLibraryCommand);
     attach_command("MenuScriptsPal|SetCustomIcon", &CustomIconScriptsCommand, nullptr);

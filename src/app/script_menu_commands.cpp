@@ -7,6 +7,7 @@
 #include "commands/menu_more_rules.h"
 #include "script/script_commands.h"
 #include "script/script_controls.h"
+#include "content/types/script_icons.h"
 #include "content/types/script_item.h"
 
 namespace {
@@ -25,11 +26,21 @@ void ExportScriptItem(const CMDParams&) {
     if (InstallHeadlessPlayback()) (void)export_script();
 }
 
+// The player the kept script commands of custom palettes start.
+class LibraryScriptPlayer : public Zantiq::Orvella::Content::IScriptPlayer {
+public:
+    bool playCurrentScript() override {
+        return Zantiq::Orvella::App::PlayLibraryScript(Zantiq::Orvella::Content::ScriptStore::Current());
+    }
+};
+
 } // namespace
 
 namespace Zantiq::Orvella::App {
 
 void attach_script_menu_commands() {
+    static LibraryScriptPlayer player;
+    Registered<Zantiq::Orvella::Content::IScriptPlayer>::set(&player);
     attach_command("MenuScriptsPal|Record_Script", &RecordScriptItem, nullptr);
     attach_command("MenuScriptsPal|Playback_Script", &PlaybackScriptItem, nullptr);
     attach_command("MenuScriptsPal|ExportScript", &ExportScriptItem, nullptr);
