@@ -13,6 +13,7 @@
 #include "content/content_paths.h"
 #include "content/types/color_set_library.h"
 #include "content/types/current_gradient.h"
+#include "content/types/legacy_script_converter.h"
 #include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
@@ -368,6 +369,7 @@ bool CWorkspaceManager::InitWorkspacePrefs() {
         // The script libraries: the recorded scripts kept as library items.
         if (!OpenType<ScriptItemLibrary>(StartupDefaultKey<ScriptLibraryTraits>(), "script")) return false;
         ForceLibraryReady<ScriptItemLibrary>();
+        LegacyScriptConverter::ConvertEarlierDefaultLibrary();
         if (!OpenUserFolder(kScriptingFolderType)) {
             Host().stepFailed("the scripting folder could not be made in " + w_to_utf8(UserFolder()));
             return false;
