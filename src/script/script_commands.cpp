@@ -13,6 +13,7 @@
 #include "utility/fileutils.h"
 #include "script/playback.h"
 #include "script/script_in.h"
+#include "content/types/legacy_script_converter.h"
 #include "content/types/script_item.h"
 #include "script/script_out.h"
 #include "script/session.h"
@@ -242,6 +243,29 @@ bool open_default_script_library() {
     return false;
 }
 
-bool open_session_file(const std::string&) { return false; }
+namespace {
 
-void import_legacy_script_library() {}
+// Converts an old-format library file into a new script library and makes
+// that current; the file is only read. The converter has said why when it
+// could not convert.
+bool convert_and_open(const std::string& path) {
+    using Zantiq::Orvella::Content::LegacyScriptConverter;
+    TKvoStringUTF8 file, name;
+    file.FromUTF8(path.c_str());
+    if (!LegacyScriptConverter::Convertv11Scripts(file, name)) return false;
+    const std::wstring key = wide(name.GetUTF8());
+    ScriptItemLibrary* library = ScriptItemLibrary::Open(ScriptItemLibrary().GetDefaultWritePath(), key, false, true);
+    return library && library->MakeCurrentAndSelectItem();
+}
+
+} // namespace
+
+bool open_session_file(const std::string& path) { return convert_and_open(path); }
+
+void import_legacy_script_library() {
+    using Zantiq::Orvella::Utility::String::Table;
+    const std::wstring title =
+        Table::instance()->getString(std::string("Open Library Dialog|Title-Import-Old-Script"));
+    const std::string path = ScriptCommandHost().AskOpenFileTitled(title, "KWXM");
+    if (!path.empty()) (void)convert_and_open(path);
+}
