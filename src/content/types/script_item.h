@@ -98,6 +98,8 @@ public:
     bool Load() override;
     bool LoadData(bool fromWriteLocation) override;
     bool IsLocked() override;
+    // Opens the editing dialog over the current script's steps.
+    void OnDoubleClick() override;
 
     // The script's number. With current true, as it is (-1 when none);
     // otherwise one above the highest number held is given when it has none.
