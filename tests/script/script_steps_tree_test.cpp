@@ -3,6 +3,8 @@
 // edit of a line through the dialog a script item's double click opens.
 #include "script_text_fixture.h"
 
+#include "content/content_test_support.h"
+
 #include "content/types/script_item.h"
 #include "resources/string_lists.h"
 #include "script/playback.h"
@@ -229,6 +231,36 @@ TEST_F(StepsTree, WithoutAScriptTheTreeIsTheRootAlone) {
     ASSERT_NE(source->getValue(), nullptr);
     EXPECT_TRUE(kids(source->getValue()).empty());
     EXPECT_EQ(source->getValue()->getID(), -1);
+}
+
+TEST_F(StepsTree, WithoutACurrentScriptTheFirstScriptOfTheLibrariesIsMadeCurrent) {
+    namespace Content = Zantiq::Orvella::Content;
+    ScratchFolder scratch{"orvella-steps-tree-"};
+    Content::ContentsManager manager;
+    manager.Initialize({content_test::W(scratch.folder("app") + "/"),
+                        content_test::W(scratch.folder("app/Resources") + "/"),
+                        content_test::W(scratch.path() + "/data/")},
+                       Content::kResetNone);
+    orvella_test::ScopedSlot<Registered<Content::ContentsManager>> managerSlot{&manager};
+    Content::ScriptCollections collections;
+    orvella_test::ScopedSlot<Registered<Content::ScriptCollections>> collectionsSlot{&collections};
+    auto* library = new Content::ScriptItemLibrary();
+    library->SetKey(L"Steps");
+    library->Create(library->GetDefaultWritePath(), L"Steps");
+    Content::ScriptItemLibrary::Collection().Add(L"Steps", library, false);
+    ASSERT_TRUE(Content::ScriptItemLibrary::Collection().SetCurrent(library));
+    auto* first = new Content::Script(L"First");
+    first->MakeNewScriptHeader();
+    first->SetIndex(1);
+    library->Add(first, false);
+    ASSERT_EQ(Content::ScriptStore::Current(), -1);
+
+    const auto source = Tree::generateDataSource();
+    EXPECT_EQ(first->GetScriptNo(true), 0);
+    EXPECT_EQ(Content::ScriptStore::Current(), 0);
+    EXPECT_EQ(script_steps().current_script, 0);
+    // An empty script: the root alone.
+    EXPECT_TRUE(kids(source->getValue()).empty());
 }
 
 TEST_F(StepsTree, DoubleClickEditsALineAndTellsTheTree) {
