@@ -34,6 +34,7 @@ enum : uint16_t {
     kCheckCmd,
     kHeadingsCmd,
     kChoiceCmd,
+    kUShortSliderCmd,
 };
 
 bool test_handler(short request, session_channel* c, token_header* h, char**, bool) {
@@ -53,6 +54,7 @@ bool test_handler(short request, session_channel* c, token_header* h, char**, bo
         add_sl_Fixed(2, at + 2, 0, 10 << 16);
         break;
     case kChoiceCmd: add_sl_radio_buttons(440, at, 3); break;
+    case kUShortSliderCmd: add_sl_slider_ushort(9, at, 0, 1000, 1, 0); break;
     default: return false;
     }
     return session_get_bytes(c, nullptr, short(h->length - 8), 0) == 0;
@@ -117,7 +119,7 @@ class StepsTree : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        for (uint16_t t = kShortCmd; t <= kChoiceCmd; ++t)
+        for (uint16_t t = kShortCmd; t <= kUShortSliderCmd; ++t)
             script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
         script_steps().current_script = -1;
@@ -161,6 +163,9 @@ TEST_F(StepsTree, EachKindOfValueShowsAsTheLabelAndItsText) {
         {token(kCheckCmd, 0, be16(0)), label(24, 6) + label(400, 107)},
         {token(kTextCmd, 0, text("")), label(24, 5) + L" \"\""},
         {token(kTextCmd, 0, text("abc")), label(24, 5) + L" \"abc\""},
+        // The unsigned 16-bit slider shares the float slider's kind but keeps
+        // two bytes: it shows them, not a float read past them.
+        {token(kUShortSliderCmd, 0, be16(700)), label(24, 9) + L" 700"},
     };
     for (const Case& c : cases) {
         store(c.step);
