@@ -117,6 +117,7 @@
 #include "script/paper_tokens.h"
 #include "script/nozzle_tokens.h"
 #include "script/look_sessions.h"
+#include "script/script_steps_tree.h"
 #include "script/weave_tokens.h"
 #include "script/playback.h"
 #include "script/spooler.h"
@@ -524,6 +525,8 @@ bool main_init2() {
     AttachNozzleScripts();
     // Looks are captured, played back and exchanged as recorded sessions.
     Zantiq::Orvella::Script::AttachLookSessions();
+    // A script item's double click opens the editing dialog over its steps.
+    Zantiq::Orvella::Script::AttachScriptEditing();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();

@@ -68,6 +68,16 @@ private:
     ITreeData* mNode;
 };
 
+// A double click on a tree view's node: the node's identifier.
+class TreeViewDoubleClickArguments : public IEventArguments {
+public:
+    explicit TreeViewDoubleClickArguments(int nodeID) : mNodeID(nodeID) {}
+    int nodeID() const { return mNodeID; }
+
+private:
+    int mNodeID;
+};
+
 // The event on which an object announces its property changes.
 class PropertyChangedEvent : public Event {};
 

@@ -712,6 +712,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::ChannelList:
         made = new ChannelsList(control.source, control.sizeSource, parent);
         break;
+    case Kind::Tree:
+        made = buildTreeControl(control, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -931,6 +934,14 @@ bool ControlBindings::bindLibraryControl(QListWidget* view, const std::string& s
         if (shown->filling || row < 0 || shown->library == nullptr) return;
         shown->library->List().setSelectedIndex((unsigned long)row);
     });
+    QObject::connect(view, &QListWidget::itemDoubleClicked, [guard, shown](QListWidgetItem* entry) {
+        // A double click is the item's own (a script opens its editing dialog).
+        const int row = guard && entry ? guard->row(entry) : -1;
+        if (row < 0 || shown->library == nullptr) return;
+        Content::Library::ItemList& items = shown->library->List();
+        if ((unsigned long)row >= items.count()) return;
+        if (DataBinding::ILibraryItem* item = items.getKeyAtIndex((unsigned long)row)) item->OnDoubleClick();
+    });
     return true;
 }
 
@@ -1018,6 +1029,13 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
                 list->setSelectedIndex((unsigned long)row);
                 SelectImageListRow(list, (unsigned long)row);
             }
+        });
+        QObject::connect(view, &QListWidget::itemDoubleClicked, [guard, name](QListWidgetItem* entry) {
+            // A double click on a row of library items is the item's own.
+            auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(FindList(name));
+            const int row = guard && entry ? guard->row(entry) : -1;
+            if (!items || row < 0 || (unsigned long)row >= items->count()) return;
+            if (DataBinding::ILibraryItem* item = items->getKeyAtIndex((unsigned long)row)) item->OnDoubleClick();
         });
         if (!control.event.empty()) {
             // The pointer resting on a row names its library item to the hover event.

@@ -126,6 +126,9 @@ private:
     // The mixer's pad and swatches, and a button with a drop-down menu.
     QWidget* buildMixerControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildMenuButton(const ControlLayout& control, QWidget* parent);
+    // The nodes of a tree source, rebuilt when the source changes and one
+    // node's text updated on its "node-changed".
+    QWidget* buildTreeControl(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI

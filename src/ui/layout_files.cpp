@@ -292,6 +292,12 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.icons = icons == "true";
         // The event told which row's library item the pointer rests on.
         control.event = node.value("hover");
+    } else if (node.name == "tree") {
+        // The nodes of a tree source; a double click on one tells `event` its identifier.
+        control.kind = ControlLayout::Kind::Tree;
+        control.source = required(node, "source");
+        control.event = node.value("event");
+        if (!node.children.empty()) fault(node, "<tree> holds no elements");
     } else if (node.name == "radio") {
         // One choice of a string or number source: chosen while the source
         // holds `value`, and choosing it sets that value.

@@ -18,14 +18,14 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
     std::string alias;    // the key this item stands for in the command table
     std::string palette;  // a menu item that shows or hides this palette
     std::string source;   // the data source a control shows and edits
-    std::string event;    // the event responder a button fires (a tool button: on a double-click; an item list: on a hover)
+    std::string event;    // the event responder a button fires (a tool button: on a double-click; an item list: on a hover; a tree: on a double-click of a node)
     // A picture label: the full names of the events of a press, a drag and a
     // release, each in place of the one its "mouse" prefix would give.
     std::string mouseDown, mouseDrag, mouseUp;

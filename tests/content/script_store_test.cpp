@@ -1,5 +1,6 @@
 // Script items and their numbers across script libraries.
 #include "content/types/script_item.h"
+#include "content/types/script_editing.h"
 
 #include "content_test_support.h"
 
@@ -74,6 +75,28 @@ TEST_F(Scripts, NumbersFollowTheHighestHeldAcrossLibraries) {
     EXPECT_TRUE(ScriptStore::DeleteScript(last));
     EXPECT_EQ(ScriptStore::GetItemByScriptNo(last), nullptr);
     EXPECT_EQ(ScriptStore::MakeNewScript(*a), 3);
+}
+
+// The editing dialog as the script area registers it: what it was opened for.
+struct EditingSeen : IScriptEditing {
+    void EditScript(Script& item) override { opened.push_back(&item); }
+    std::vector<Script*> opened;
+};
+
+TEST_F(Scripts, ADoubleClickOpensTheRegisteredEditingDialogForTheItem) {
+    ScriptItemLibrary* library = AddLibrary(L"A", 2);
+    auto* second = static_cast<Script*>(library->GetItem(std::size_t(1)));
+    // Nobody registered: the double click does nothing.
+    second->OnDoubleClick();
+    EditingSeen seen;
+    {
+        ScopedSlot<Registered<IScriptEditing>> editing{&seen};
+        static_cast<Zantiq::Orvella::DataBinding::ILibraryItem*>(second)->OnDoubleClick();
+    }
+    EXPECT_EQ(seen.opened, std::vector<Script*>{second});
+    // The double click selects nothing and numbers nothing by itself.
+    EXPECT_EQ(second->GetScriptNo(true), -1);
+    EXPECT_EQ(ScriptStore::Current(), -1);
 }
 
 TEST_F(Scripts, NoNumberPastTheHighestIsGiven) {

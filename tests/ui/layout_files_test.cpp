@@ -436,4 +436,56 @@ TEST_F(LayoutFiles, MixerControlsAndMenuButtonsAndTheirFaults) {
     EXPECT_EQ(button.children[3].kind, ControlLayout::Kind::MenuList);
 }
 
+TEST_F(LayoutFiles, TreesAndTheScriptEditingDialogs) {
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* says; // empty: read
+    } const cases[] = {
+        {"tree", "<tree source=\"s\" event=\"e\"/>", ""},
+        {"tree without an event", "<tree source=\"s\"/>", ""},
+        {"tree without a source", "<tree event=\"e\"/>", "needs a \"source\""},
+        {"tree with children", "<tree source=\"s\"><label text=\"x\"/></tree>", "holds no elements"},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("t.xml", std::string("<dialog name='D'>\n") + c.body + "</dialog>");
+        std::string error;
+        const auto dialog = ReadDialogLayout(path, error);
+        if (*c.says == 0) {
+            ASSERT_TRUE(dialog) << error;
+            EXPECT_EQ(dialog->controls.at(0).kind, ControlLayout::Kind::Tree);
+            continue;
+        }
+        EXPECT_FALSE(dialog);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    // The steps dialog shows its tree and raises its event; the value dialogs
+    // it opens are shipped too, each over the sources its editor makes.
+    std::string error;
+    const auto steps = ReadDialogLayout(shippedLayouts() + "/Dialogs/Libraries/Edit Script.xml", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(steps->name, "Libraries/Edit Script");
+    const auto tree = std::find_if(steps->controls.begin(), steps->controls.end(),
+                                   [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tree; });
+    ASSERT_NE(tree, steps->controls.end());
+    EXPECT_EQ(tree->source, "current-script-steps");
+    EXPECT_EQ(tree->event, "onEditScriptItem");
+    const std::pair<const char*, const char*> values[] = {{"Dialog Set Number", "Dlg-Set-Number-Value"},
+                                                          {"Dialog Set Number HelpMSG", "Dlg-Set-Number-Value"},
+                                                          {"Dialog Check Box", "dialog-check-box-value"},
+                                                          {"Dialog Set Pixel", "Dlg-Set-Pixel-Red"},
+                                                          {"Mask Edit Box", "mask-edit-string"}};
+    for (const auto& value : values) {
+        const std::string name = value.first, source = value.second;
+        const auto dialog = ReadDialogLayout(shippedLayouts() + "/Dialogs/" + name + ".xml", error);
+        ASSERT_TRUE(dialog) << error;
+        EXPECT_EQ(dialog->name, name);
+        EXPECT_TRUE(std::any_of(dialog->controls.begin(), dialog->controls.end(),
+                                [&](const ControlLayout& c) { return c.source == source; }))
+            << name;
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "content/types/script_item.h"
 
 #include "content/content_paths.h"
+#include "content/types/script_editing.h"
 #include "content/types/stored_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
@@ -267,6 +268,11 @@ bool Script::LoadData(bool fromWriteLocation) {
 }
 
 bool Script::IsLocked() { return IsRecording() || DBLibraryItem::IsLocked(); }
+
+void Script::OnDoubleClick() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ScriptEditing().EditScript(*this);
+}
 
 namespace ScriptStore {
 

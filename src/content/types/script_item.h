@@ -105,6 +105,8 @@ public:
     bool Load() override;
     bool LoadData(bool fromWriteLocation) override;
     bool IsLocked() override;
+    // Opens the editing dialog over the current script's steps.
+    void OnDoubleClick() override;
 
     // ---- pictures and commands (script_icons.cpp) ----
     // The bytes of the thumbnail exchange form: a Rect and 64 x 64 pixels.
