@@ -338,8 +338,10 @@ TEST_F(LegacyScripts, AThumbnailBecomesTheIconFromItsBigEndianPixels) {
     Script* plain = converter.GetScript(2, library);
     ASSERT_NE(plain, nullptr);
     size = 0;
+    plain->LibraryItem::GetIcon(size);
+    EXPECT_EQ(size, 0u) << "no icon of its own";
     plain->GetIcon(size);
-    EXPECT_EQ(size, 0u) << "no icon of its own: the default script icon shows";
+    EXPECT_GT(size, 0u) << "the default script icon shows";
     EXPECT_EQ(HeaderOf(Block(*plain)).thumbnail, 1);
     // A slot outside the used ones is error 12.
     EXPECT_EQ(converter.GetScript(3, library), nullptr);
