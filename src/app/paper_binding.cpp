@@ -34,6 +34,10 @@
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/nozzle_tokens.h"
+#include "script/pattern_tokens.h"
+#include "layerops/layer_picking.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 #include "script/weave_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
@@ -144,7 +148,8 @@ const DisplayModeCommand kDisplayModeCommands[] = {
 };
 
 // The opening state of a recording (the current brush, the installed paper,
-// flow map and gradient) and
+// flow map, gradient, weave, pattern and nozzle, the current tool and the
+// layer painting options) and
 // the name a finished recording is kept under, asked in the framework's
 // "Script New Name" dialog (nobody to ask: the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
@@ -153,12 +158,22 @@ public:
         // The brush first: a look or a recording played back paints with it.
         BrushLibrary::rec_current_variant_complete_direct(channel);
         RecordGrainState(channel);
-        RecordNozzleState(channel);
         RecordGradientState(channel);
-        RecordPatternOptions(channel);
         RecordWeaveState(channel);
+        Script::RecordPatternState(channel);
+        RecordNozzleState(channel);
+        RecordCurrentTool(channel);
+        // The options of the pattern just chosen follow it.
+        RecordPatternOptions(channel);
+        LayerOperations::Picking().record_state(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
+    }
+    // The current tool's number, -1 with none.
+    static void RecordCurrentTool(session_channel* channel) {
+        const short tool = short(Tools::g_Tool().number());
+        if (channel) Tools::rec_new_mode_direct(channel, tool);
+        else Tools::rec_new_mode(tool);
     }
     // Headless there is nobody to ask: the recording keeps the name offered
     // rather than being thrown away as if the naming were cancelled.

@@ -134,6 +134,7 @@ void RegisterColorArea() {
     Registered<App::IColorState>::set(&colorState);
     static AreaColorSetChoice choice;
     Content::ColorSetChoice::set(&choice);
+    FollowColorSetLibraries();
     static AreaRecordedColors recorded;
     Registered<Script::IRecordedColors>::set(&recorded);
     RegisterWeaveColorSets();

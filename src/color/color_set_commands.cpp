@@ -10,7 +10,10 @@
 #include "commands/update_dispatch.h"
 #include "content/library_collection.h"
 #include "content/types/color_set_library.h"
+#include "content/content_folders.h"
 #include "content/content_services.h"
+#include "platform/strings/string_conversions.h"
+#include "resources/alerts.h"
 
 #include <string>
 
@@ -19,6 +22,9 @@ namespace Zantiq::Orvella::Color {
 namespace {
 
 using Content::ColorSetLibrary;
+// The alerts the colour area's delete uses: a locked set, and the question.
+constexpr short kStopLockedSet = 287;
+constexpr short kAskDeleteColour = 222, kAskDeleteColourItem = 183;
 using DisplayMode = DataBinding::LibraryDisplayMode::DisplayMode;
 
 void ColorSetReport(const std::string& text) { Content::ContentReporter().report(text); }
@@ -38,8 +44,11 @@ template <int Mode, int16_t Width, int16_t Height> void SetSwatchSize(const CMDP
 }
 
 // The colour of the set the colour area edits that the library item mirrors.
+// Null when the item's set is not the one the colour area edits now.
 ColorSetEntry* MirroredEntryOf(const Content::ColorSetItem& item, long* at = nullptr) {
     Color::ColorSet& set = ColorSets::instance().currentSet();
+    const Content::Library* owner = item.GetLibrary();
+    if (owner == nullptr || owner->GetKey() != KeyOfSet(set)) return nullptr;
     for (std::size_t i = 0; i < set.entries.size(); ++i)
         if (set.entries[i].index == item.index) {
             if (at) *at = long(i);
@@ -63,14 +72,29 @@ void RenameColor(const CMDParams&) {
 }
 
 // Deletes the selected colour through the colour area, which asks first,
-// refuses in a locked set and writes the set.
+// refuses in a locked set and writes the set. A set the colour area does not
+// edit now (one chosen in the list of sets) loses its selected colour, or
+// its first when none is selected, in the library, after the same question,
+// and its file is written.
 void DeleteColor(const CMDParams&) {
     ColorSetLibrary* library = ColorSetLibrary::Current();
-    auto* item = library ? dynamic_cast<Content::ColorSetItem*>(library->GetSelected(false)) : nullptr;
+    if (!library) return;
+    auto* item = dynamic_cast<Content::ColorSetItem*>(library->GetSelected(false));
     long at = -1;
-    if (!item || !MirroredEntryOf(*item, &at)) return;
-    ColorSets::instance().currentSet().selected = at;
-    delete_color_from_color_set();
+    if (item && MirroredEntryOf(*item, &at)) {
+        ColorSets::instance().currentSet().selected = at;
+        delete_color_from_color_set();
+        return;
+    }
+    if (!item) return;
+    if (ColorSets::instance().color_set_locked) {
+        stop_alert(kStopLockedSet);
+        return;
+    }
+    if (caution_alert(kAskDeleteColour, kAskDeleteColourItem, TKvoStringUTF8(), 0) == 2) return;
+    if (!library->DeleteSelected()) return;
+    if (Content::ContentsManager::GetInstance()->IsInitialized() && !library->SaveLibrary())
+        ColorSetReport("the colour set \"" + w_to_utf8(library->GetKey()) + "\" could not be written");
 }
 
 struct ColorSetCommandRow {

@@ -7,8 +7,6 @@
 #include "platform/strings/string_conversions.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
 
 namespace Zantiq::Orvella::Color {
 
@@ -21,20 +19,21 @@ bool haveWorkspace() {
     return Content::ContentsManager::GetInstance()->IsInitialized();
 }
 
-// The "<key>.colors" files of a folder, by key.
-std::map<std::wstring, std::wstring> setFilesIn(const std::wstring& folder) {
-    std::map<std::wstring, std::wstring> files;
-    if (!Content::Paths::FolderExists(folder)) return files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(Content::Paths::FsPath(folder), error), end;
-         !error && it != end; it.increment(error)) {
-        std::error_code kind;
-        const std::filesystem::path& path = it->path();
-        if (!it->is_regular_file(kind) || path.extension() != ".colors") continue;
-        const std::wstring key = utf8_to_w(path.stem().string());
-        if (ColorSetLibrary::ValidKey(key)) files[key] = utf8_to_w(path.string());
+// The set the colour area edits made from a colour-set library.
+ColorSet SetOf(const ColorSetLibrary& library) {
+    ColorSet set;
+    set.key = library.GetKey();
+    set.name = library.GetLibraryName();
+    for (std::size_t i = 0; i < library.ItemCount(); ++i) {
+        const ColorSetItem* item = library.Colour(i);
+        if (item == nullptr) continue;
+        ColorSetEntry entry;
+        if (!item->unnamed) entry.name = item->GetKey();
+        entry.colour = item->colour & 0xFFFFFFu;
+        entry.hv = item->hv, entry.sv = item->sv, entry.vv = item->vv;
+        set.addAndIndex(std::move(entry));
     }
-    return files;
+    return set;
 }
 
 } // namespace
@@ -48,8 +47,12 @@ std::wstring ColorSetKey(const std::wstring& name) {
     return key;
 }
 
+std::wstring KeyOfSet(const ColorSet& set) {
+    return set.key.empty() ? ColorSetKey(set.name) : set.key;
+}
+
 ColorSetLibrary* MirrorColorSet(const ColorSet& set) {
-    const std::wstring key = ColorSetKey(set.name);
+    const std::wstring key = KeyOfSet(set);
     Content::ColorSetCollection& collection = ColorSetLibrary::Collection();
     auto* library = dynamic_cast<ColorSetLibrary*>(collection.GetLibraryByKey(key));
     if (!library) {
@@ -57,7 +60,7 @@ ColorSetLibrary* MirrorColorSet(const ColorSet& set) {
         library->SetKey(key);
         collection.Add(key, library, true);
     }
-    if (set.name != key) library->SetLibraryName_forsave(set.name);
+    if (set.name != key && set.name != library->GetLibraryName()) library->SetLibraryName_forsave(set.name);
     // Colours whose names line up are changed in place (adding a colour adds
     // one item); a set reordered or cut is built again.
     const auto sameName = [](const ColorSetItem* item, const ColorSetEntry& entry) {
@@ -110,41 +113,62 @@ int StoreAllColorSets() {
 
 int LoadStoredColorSets() {
     if (!haveWorkspace()) return 0;
-    ColorSetLibrary probe;
-    // The user's sets replace the program's of the same name, unless the
-    // user's copy holds no colour line.
-    const std::map<std::wstring, std::wstring> program = setFilesIn(probe.GetDefaultReadPath());
-    std::map<std::wstring, std::wstring> files = program;
-    const std::map<std::wstring, std::wstring> user = setFilesIn(probe.GetDefaultWritePath());
-    for (const auto& [key, path] : user)
-        files[key] = path;
+    Content::ColorSetCollection& collection = ColorSetLibrary::Collection();
+    // The sets are opened afresh; what was mirrored before goes.
+    collection.ClearCollection();
+    // False (nothing opened, or no start-up set) leaves what did open.
+    (void)ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey);
     std::vector<ColorSet> loaded;
-    for (const auto& [key, path] : files) {
-        ColorSetLibrary library;
-        library.SetKey(key);
-        if (library.LoadFromTextFile(path) == 0 && user.count(key) > 0 && program.count(key) > 0) {
-            library.Clear();
-            library.SetLibraryName_nosave(L"");
-            library.LoadFromTextFile(program.at(key));
+    std::size_t current = 0;
+    for (const std::wstring& key : collection.GetAllKeys())
+        if (auto* library = dynamic_cast<ColorSetLibrary*>(collection.GetLibraryByKey(key))) {
+            if (library == ColorSetLibrary::Current()) current = loaded.size();
+            loaded.push_back(SetOf(*library));
         }
-        ColorSet set;
-        set.name = library.GetLibraryName();
-        for (std::size_t i = 0; i < library.ItemCount(); ++i) {
-            const ColorSetItem* item = library.Colour(i);
-            ColorSetEntry entry;
-            if (!item->unnamed) entry.name = item->GetKey();
-            entry.colour = item->colour & 0xFFFFFFu;
-            entry.hv = item->hv, entry.sv = item->sv, entry.vv = item->vv;
-            set.addAndIndex(std::move(entry));
-        }
-        loaded.push_back(std::move(set));
-    }
     if (loaded.empty()) return 0;
     ColorSets& sets = ColorSets::instance();
     sets.sets = std::move(loaded);
-    sets.current = 0;
+    sets.current = current;
     sets.publish();
     return int(sets.sets.size());
+}
+
+namespace {
+
+class AreaColorSetsFollow : public Content::IColorSetReloaded {
+public:
+    void colorSetReloaded(const ColorSetLibrary& library) override {
+        ColorSets& sets = ColorSets::instance();
+        for (std::size_t i = 0; i < sets.sets.size(); ++i)
+            if (KeyOfSet(sets.sets[i]) == library.GetKey()) {
+                sets.sets[i] = SetOf(library);
+                if (i == sets.current) sets.publish();
+                return;
+            }
+    }
+    void colorSetRemoved(const ColorSetLibrary& library) override {
+        ColorSets& sets = ColorSets::instance();
+        for (std::size_t i = 0; i < sets.sets.size(); ++i)
+            if (KeyOfSet(sets.sets[i]) == library.GetKey()) {
+                sets.sets.erase(sets.sets.begin() + std::ptrdiff_t(i));
+                // The area always has a set to edit.
+                if (sets.sets.empty()) {
+                    sets.sets.emplace_back();
+                    sets.sets.back().name = L"Colour Set";
+                }
+                if (i < sets.current) --sets.current;
+                sets.current = std::min(sets.current, sets.sets.size() - 1);
+                sets.publish();
+                return;
+            }
+    }
+};
+
+} // namespace
+
+void FollowColorSetLibraries() {
+    static AreaColorSetsFollow follow;
+    Content::ColorSetReloaded::set(&follow);
 }
 
 } // namespace Zantiq::Orvella::Color

@@ -25,9 +25,14 @@ Content::ColorSetLibrary* MirrorColorSet(const ColorSet& set);
 bool StoreColorSet(const ColorSet& set);
 // Writes every set; the number written.
 int StoreAllColorSets();
-// Replaces the colour sets with those stored in the program's and the
-// user's colour-set folders (the user's copy of a name wins); the number
-// read. With none stored the sets stay as they are.
+// Replaces the colour sets with those the colour-set collection opens from
+// the program's and the user's colour-set folders (the user's copy of a key
+// wins); the number read. With none stored the sets stay as they are.
 int LoadStoredColorSets();
+// The library key of the set: its own key, else one made from its name.
+std::wstring KeyOfSet(const ColorSet& set);
+// Makes the colour area follow its libraries: a set read again replaces
+// the area's set of that key, a removed set leaves it. Called once at start.
+void FollowColorSetLibraries();
 
 } // namespace Zantiq::Orvella::Color

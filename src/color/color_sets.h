@@ -32,6 +32,8 @@ struct ColorSetEntry {
 
 struct ColorSet {
     std::wstring name;
+    // The key of the set's library and file; empty: made from the name.
+    std::wstring key;
     std::vector<ColorSetEntry> entries;
     long selected = -1;
     int32_t nextIndex = 0;

@@ -440,6 +440,14 @@ bool Library::DropItem(LibraryItem* item) {
     return true;
 }
 
+LibraryItem* Library::TakeItem(std::size_t index) {
+    if (index >= mItems.size()) return nullptr;
+    LibraryItem* item = mItems[index];
+    mItems.erase(mItems.begin() + std::ptrdiff_t(index));
+    if (item && mInstalledItemId == item->GetUniqueId()) mInstalledItemId.clear();
+    return item;
+}
+
 bool Library::DeleteItem(const std::wstring& key) {
     LibraryItem* item = GetItem(key);
     if (!item) return false;

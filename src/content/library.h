@@ -195,6 +195,9 @@ protected:
     // Takes items just added by loading out of the library again and deletes
     // them, touching no store: rows that turned out to be no items.
     void DiscardNewItems(const std::vector<LibraryItem*>& items);
+    // Takes the item at the index out of the library (no longer the installed
+    // one) and hands it to the caller; null when there is none there.
+    LibraryItem* TakeItem(std::size_t index);
     const std::wstring& Name() const { return mName; }
 
 private:

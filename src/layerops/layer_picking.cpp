@@ -103,6 +103,11 @@ void PickingOptions::set_pick_up_underlying(bool on, bool record) {
     if (record) rec_short_parameter_change(kPickUpParameter, on);
 }
 
+void PickingOptions::record_state(session_channel* channel) const {
+    rec_short_parameter_change_direct(channel, kPreserveParameter, short(preserve_transparency()));
+    if (*mPickUp != 0) rec_short_parameter_change_direct(channel, kPickUpParameter, short(*mPickUp));
+}
+
 void PickingOptions::Bind(uint8_t* auto_select, uint8_t* preserve, uint8_t* pick_up) {
     mAutoSelect = auto_select ? auto_select : &mOwn[0];
     mPreserve = preserve ? preserve : &mOwn[1];

@@ -17,6 +17,7 @@
 
 class canvas;
 struct mask_entry;
+struct session_channel;
 
 namespace Zantiq::Orvella::LayerOperations {
 
@@ -33,6 +34,10 @@ public:
     void set_auto_select(bool on, bool record = true);
     void set_preserve_transparency(bool on, bool record = true);
     void set_pick_up_underlying(bool on, bool record = true);
+    // Records preserve transparency and, while it is on, pick up underlying
+    // colour into the channel (every recording when it is null): the state a
+    // recording starts from.
+    void record_state(session_channel* channel) const;
     // Null keeps the option's own byte.
     void Bind(uint8_t* auto_select, uint8_t* preserve, uint8_t* pick_up);
     // Makes the three parameters play back; playing preserve transparency

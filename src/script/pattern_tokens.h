@@ -47,12 +47,19 @@ script_handler PatternTokenHandler(uint16_t token);
 void AttachPatternScripts();
 void DetachPatternScripts();
 
-// Attaches "pattern_change" and "pattern_scale_slider"; Detach takes them off.
+// Attaches "pattern_change", "pattern_body" and "pattern_scale_slider";
+// Detach takes them off.
 void AttachPatternLibraryScripts();
 void DetachPatternLibraryScripts();
 // Records a "pattern_change" of the library (in its recorded form) and
 // pattern into the running recordings.
 void rec_pattern_change(const std::wstring& library, const std::wstring& pattern);
+// The same into one channel (every recording when it is null).
+void rec_pattern_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& pattern);
+// Records the current pattern library and its selected pattern as a
+// "pattern_change" into the channel (every recording when it is null);
+// nothing without a selected pattern.
+void RecordPatternState(session_channel* channel);
 
 // Records a capture (wrap type 1..3, shift fraction, name) into the running
 // recordings.

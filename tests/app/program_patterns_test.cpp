@@ -12,6 +12,11 @@
 #include "content/content_services.h"
 #include "document/documents.h"
 #include "content/types/halftone.h"
+#include "content/types/look_item.h"
+#include "layerops/layer_picking.h"
+#include "platform/strings/string_conversions.h"
+#include "tools/selection_tools.h"
+#include "tools/tool_selector.h"
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source_registry.h"
 #include "fileio/riff_document.h"
@@ -28,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -358,6 +365,48 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
     ASSERT_NE(::clone_source, nullptr);
     EXPECT_EQ(dots->scaledWidth, ::clone_source->width << 16);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A look captured in the program keeps the chosen pattern, the current tool
+// and the layer painting options, and installing it puts them back; a
+// pattern body line plays past its data.
+TEST_F(ProgramPatterns, ALookKeepsThePatternTheToolAndTheLayerOptions) {
+    Content::PatternLibrary* library = Patterns();
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(library->SelectByKey(L"Bricks"), nullptr);
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kRectSelectionToolNumber));
+    Orvella::LayerOperations::PickingOptions& picking = Orvella::LayerOperations::Picking();
+    picking.set_preserve_transparency(true, false);
+    picking.set_pick_up_underlying(true, false);
+
+    Content::Look look(L"Set-up");
+    std::string error;
+    ASSERT_TRUE(look.Capture(error)) << error;
+    const std::string path = scratch.path() + "/look.txt";
+    ASSERT_TRUE(look.ExportToTextFile(utf8_to_w(path), error)) << error;
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string line : {"\"Bricks\"\n", "new_tool 4\n", "preserve_transparency", "pick_up_underlying_color"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_LT(text.find("pattern_change"), text.find("pattern_options")) << "the pattern, then its options";
+
+    ASSERT_NE(library->SelectByKey(L"Dots"), nullptr);
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+    picking.set_pick_up_underlying(false, false);
+    picking.set_preserve_transparency(false, false);
+    ASSERT_TRUE(look.Install());
+    ASSERT_NE(library->GetSelected(true), nullptr);
+    EXPECT_EQ(library->GetSelected(true)->GetKey(), L"Bricks");
+    EXPECT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kRectSelectionToolNumber);
+    EXPECT_TRUE(picking.preserve_transparency());
+    EXPECT_TRUE(picking.pick_up_underlying());
+    picking.set_pick_up_underlying(false, false);
+    picking.set_preserve_transparency(false, false);
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+
+    EXPECT_EQ(Play("body.txt", "pattern_body \"Patterns\" \"Dots\" size 2\n  hex_data  0102\n"
+                               "pattern_body \"Nowhere\" \"none\" size 0\n"),
+              "");
 }
 
 TEST_F(ProgramPatterns, MakePaperMakesTheChosenHalftoneScreen) {

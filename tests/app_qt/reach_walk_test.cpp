@@ -455,7 +455,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_oil_viscosity_slider", "brush engine"},
     {"proc_oil_wetness_slider", "brush engine"},
     {"proc_path_blur", "effects"},
-    {"proc_pattern_body", "content libraries"},
     {"proc_place", "transforms"},
     {"proc_place_elements", "effects"},
     {"proc_plugin", "plug-in layers"},

@@ -130,4 +130,42 @@ TEST_F(ColorSetCommands, RenameAndDeleteReachTheSetAndItsLibrary) {
     EXPECT_EQ(ColorSetLibrary::Current()->ItemCount(), 2u);
 }
 
+// A set chosen in the list of sets, not the one the colour area edits, loses
+// its own selected colour (after the question); the colour area's set, whose
+// colours share the running indexes, keeps all of its own.
+TEST_F(ColorSetCommands, DeleteInASetTheColourAreaDoesNotEditTakesThatSetsColour) {
+    auto* other = new ColorSetLibrary();
+    other->SetKey(L"Other");
+    ASSERT_EQ(other->LoadFromText("R:1 G:1 B:1 one\nR:2 G:2 B:2 two\nR:3 G:3 B:3 three\n"), 3);
+    ColorSetLibrary::Collection().Add(L"Other", other, true);
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Other", false));
+    const struct {
+        const char* name;
+        int answer;
+        int select; // -1: none selected
+        std::vector<uint32_t> left;
+    } cases[] = {
+        {"a no keeps it", 2, 1, {0x010101u, 0x020202u, 0x030303u}},
+        {"the selected colour", 1, 1, {0x010101u, 0x030303u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.answer = c.answer;
+        {
+            Orvella::Content::NonUserSelect quiet(other);
+            other->SelectByIndex(std::size_t(c.select));
+        }
+        ASSERT_TRUE(execute_command("Colorset|DeleteItem", CMDParams{}));
+        std::vector<uint32_t> left;
+        for (std::size_t i = 0; i < other->ItemCount(); ++i) left.push_back(other->Colour(i)->colour);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Red", L"Green", L"Blue"}));
+    }
+    // A locked set refuses.
+    ColorSets::instance().color_set_locked = true;
+    ASSERT_TRUE(execute_command("Colorset|DeleteItem", CMDParams{}));
+    ColorSets::instance().color_set_locked = false;
+    EXPECT_EQ(other->ItemCount(), 2u);
+}
+
 } // namespace

@@ -142,7 +142,10 @@ TEST_F(ColorSetStorage, StoredSetsComeBackAtStartUp) {
     App::CurrentColours::get().applySavedColours(0x112233u, 0x445566u);
     const ColorSets& s = ColorSets::instance();
     ASSERT_EQ(s.sets.size(), 2u);
-    EXPECT_EQ(s.sets[0].name, L"Basic");
+    // A program set is named from the string table, which has no name for
+    // this one: its file name shows, framed.
+    EXPECT_EQ(s.sets[0].name, L"?Basic.colors?");
+    EXPECT_EQ(s.sets[0].key, L"Basic");
     ASSERT_EQ(s.sets[0].entries.size(), 1u);
     EXPECT_EQ(s.sets[0].entries[0].colour, 0xFF0000u);
     EXPECT_EQ(s.sets[0].entries[0].hv, 32768);
@@ -150,6 +153,49 @@ TEST_F(ColorSetStorage, StoredSetsComeBackAtStartUp) {
     ASSERT_EQ(s.sets[1].entries.size(), 1u);
     EXPECT_EQ(s.sets[1].entries[0].colour, 0x0A141Eu) << "the user's copy wins";
     EXPECT_EQ(CurrentColor::instance().foreRGB, 0x112233u);
+}
+
+// Answers yes to the library questions (reset, remove).
+class YesToLibraries : public Content::ILibraryDialogs {
+public:
+    int ask(const std::string&, int) override { return 1; }
+};
+
+TEST_F(ColorSetStorage, RestoringAndRemovingASetReachTheColourArea) {
+    OpenWorkspace();
+    orvella_test::ScopedEnv dataHome("XDG_DATA_HOME", scratch.folder("xdg"));
+    YesToLibraries yes;
+    ScopedSlot<Registered<Content::ILibraryDialogs>> dialogs{&yes};
+    const std::string program = ProgramSets().substr(scratch.path().size() + 1);
+    const std::string user = UserSets().substr(scratch.path().size() + 1);
+    scratch.write(program + "Orvella Colors.colors", "R:255, G:000, B:000 Red\n");
+    scratch.write(user + "Orvella Colors.colors", "R:001, G:001, B:001 mine\nR:002, G:002, B:002 more\n");
+    scratch.write(user + "Spare.colors", "R:003, G:003, B:003 spare\n");
+    App::CurrentColours::get().applySavedColours(0x112233u, 0x445566u);
+    ColorSets& s = ColorSets::instance();
+    ASSERT_EQ(s.sets.size(), 2u);
+    ASSERT_EQ(KeyOfSet(s.currentSet()), L"Orvella Colors") << "the start-up set is current";
+    ASSERT_EQ(s.currentSet().entries.size(), 2u);
+
+    // The restore reads the program's set again, into the colour area too.
+    ColorSetLibrary* current = ColorSetLibrary::Current();
+    ASSERT_TRUE(ColorSetLibrary::Collection().RestoreLibrary(current));
+    ASSERT_EQ(s.currentSet().entries.size(), 1u);
+    EXPECT_EQ(s.currentSet().entries[0].colour, 0xFF0000u);
+    EXPECT_FALSE(std::filesystem::exists(UserSets() + "Orvella Colors.colors"));
+    EXPECT_EQ(ColorSets::instance().colours.count(), 1u) << "the shown colours follow";
+
+    // A removed set leaves the colour area and is not written back at quit.
+    ColorSetLibrary* spare =
+        dynamic_cast<ColorSetLibrary*>(ColorSetLibrary::Collection().GetLibraryByKey(L"Spare"));
+    ASSERT_NE(spare, nullptr);
+    ASSERT_TRUE(ColorSetLibrary::Collection().DiscardLibrary(spare));
+    delete spare;
+    ASSERT_EQ(s.sets.size(), 1u);
+    EXPECT_EQ(KeyOfSet(s.sets[0]), L"Orvella Colors");
+    s.color_set_changes = true;
+    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_FALSE(std::filesystem::exists(UserSets() + "Spare.colors"));
 }
 
 TEST_F(ColorSetStorage, ChangedSetsAreWrittenAtQuitAndBeforeANewSet) {

@@ -4,6 +4,7 @@
 #include "content/content_folders.h"
 #include "content/content_services.h"
 #include "content/types/color_set_library.h"
+#include "platform/image/image_buffer.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,200 @@ TEST_F(ColorSetLibraries, RandomColourByFractionOfTheCurrentSet) {
         EXPECT_EQ(ColorSetLibrary::getRandomColor(rgb, c.fraction), c.found);
         EXPECT_EQ(rgb, c.rgb);
     }
+}
+
+// ---- opening every set, restoring, removing and deleting colours ----
+
+// The colour-set folders of the fixture's workspace, and files written there.
+class ColorSetFolders : public ColorSetLibraries {
+protected:
+    std::string Relative(const std::wstring& folder) {
+        const std::string path(folder.begin(), folder.end());
+        return path.substr(scratch.path().size() + 1);
+    }
+    void Program(const std::string& file, const std::string& text) {
+        scratch.write(Relative(ColorSetLibrary().GetDefaultReadPath()) + file, text);
+    }
+    void User(const std::string& file, const std::string& text) {
+        scratch.write(Relative(ColorSetLibrary().GetDefaultWritePath()) + file, text);
+    }
+    std::wstring UserFile(const std::wstring& key) {
+        return ColorSetLibrary().GetDefaultWritePath() + key + L".colors";
+    }
+    static ColorSetLibrary* Set(const std::wstring& key) {
+        return dynamic_cast<ColorSetLibrary*>(ColorSetLibrary::Collection().GetLibraryByKey(key));
+    }
+};
+
+TEST_F(ColorSetFolders, OpenAllReadsProgramSetsThenTheUsersOwn) {
+    Program("Orvella Colors.colors", "R:255, G:000, B:000 Red\nR:000, G:255, B:000 Green\n");
+    Program("Basic.colors", "R:001, G:002, B:003 program\n");
+    Program("Shouting.Colors", "R:009, G:009, B:009 no set\n");
+    Program("notes.txt", "R:009, G:009, B:009 no set\n");
+    scratch.folder(Relative(ColorSetLibrary().GetDefaultReadPath()) + "Folder.colors");
+    // The user's copy with a colour replaces the program's; one without is
+    // ignored whole, its name too.
+    User("Basic.colors", "R:010, G:020, B:030 mine\n{Name-tag}:My Basic\n");
+    User("Orvella Colors.colors", "{Name-tag}:Emptied\n");
+    User("Own.colors", "R:100, G:100, B:100 own\n");
+
+    ASSERT_TRUE(ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey));
+    EXPECT_EQ(ColorSetLibrary::Collection().GetAllKeys(),
+              (std::vector<std::wstring>{L"Basic", L"Orvella Colors", L"Own"}));
+    ASSERT_NE(ColorSetLibrary::Current(), nullptr);
+    EXPECT_EQ(ColorSetLibrary::Current()->GetKey(), L"Orvella Colors") << "the start-up set is current";
+
+    const struct {
+        const wchar_t* key;
+        std::size_t colours;
+        uint32_t first;
+        bool isDefault;
+        const wchar_t* name;
+    } cases[] = {
+        {L"Orvella Colors", 2, 0xFF0000u, true, L"?Orvella Colors.colors?"},
+        {L"Basic", 1, 0x0A141Eu, true, L"My Basic"},
+        {L"Own", 1, 0x646464u, false, L"Own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key, c.key + std::wcslen(c.key)));
+        ColorSetLibrary* set = Set(c.key);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->ItemCount(), c.colours);
+        EXPECT_EQ(set->Colour(0)->colour, c.first);
+        EXPECT_EQ(set->IsDefault(), c.isDefault);
+        EXPECT_EQ(set->GetLibraryName(), c.name);
+    }
+    // A user's name for a program set stays in its file when it is written.
+    ASSERT_TRUE(Set(L"Basic")->SaveLibrary());
+    EXPECT_NE(ReadAll(UserFile(L"Basic")).find("{Name-tag}:My Basic\n"), std::string::npos);
+    // A loose set of the same key going away leaves the collection's set.
+    { ColorSetLibrary loose; loose.SetKey(L"Basic"); }
+    EXPECT_NE(Set(L"Basic"), nullptr);
+}
+
+TEST_F(ColorSetFolders, OpenAllFailsWithoutSetsOrWithoutTheStartUpSet) {
+    EXPECT_FALSE(ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey)) << "no set at all";
+    User("Other.colors", "R:001, G:001, B:001 x\n");
+    EXPECT_FALSE(ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey)) << "no start-up set, none current";
+    EXPECT_EQ(ColorSetLibrary::Current(), nullptr);
+    // A set already current is kept: the start-up key is not needed then.
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Other", false));
+    User("More.colors", "R:002, G:002, B:002 y\n");
+    EXPECT_TRUE(ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey));
+    EXPECT_EQ(ColorSetLibrary::Current()->GetKey(), L"Other");
+}
+
+// Hears the sets read again and removed.
+struct HeardSets : IColorSetReloaded {
+    void colorSetReloaded(const ColorSetLibrary& set) override { reloaded.push_back(set.GetKey()); }
+    void colorSetRemoved(const ColorSetLibrary& set) override { removed.push_back(set.GetKey()); }
+    std::vector<std::wstring> reloaded, removed;
+};
+
+TEST_F(ColorSetFolders, ResetBringsTheProgramSetBackAndRemovingTrashesTheUsersFile) {
+    orvella_test::ScopedEnv dataHome("XDG_DATA_HOME", scratch.folder("xdg"));
+    HeardSets heard;
+    ScopedSlot<ColorSetReloaded> hearing{&heard};
+    Program("Basic.colors", "R:001, G:002, B:003 program\n");
+    User("Basic.colors", "R:010, G:020, B:030 mine\nR:011, G:021, B:031 more\n");
+    User("Own.colors", "R:100, G:100, B:100 own\n");
+    User("Gone.colors", "R:050, G:050, B:050 gone\n");
+    ASSERT_FALSE(ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey)) << "no start-up set here";
+
+    ColorSetLibrary* basic = Set(L"Basic");
+    ASSERT_EQ(basic->ItemCount(), 2u);
+    basic->ResetAndReload();
+    ASSERT_EQ(basic->ItemCount(), 1u);
+    EXPECT_EQ(basic->Colour(0)->colour, 0x010203u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(UserFile(L"Basic"))));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(basic->FilePath(basic->GetDefaultReadPath()))));
+
+    // A set only the user has becomes empty.
+    ColorSetLibrary* own = Set(L"Own");
+    own->ResetAndReload();
+    EXPECT_EQ(own->ItemCount(), 0u);
+    EXPECT_EQ(heard.reloaded, (std::vector<std::wstring>{L"Basic", L"Own"}));
+
+    // Removing a set moves its file to the trash: it does not come back.
+    ColorSetLibrary* gone = Set(L"Gone");
+    ASSERT_TRUE(ColorSetLibrary::Collection().Remove(gone));
+    gone->NukeOnDisk();
+    EXPECT_EQ(gone->ItemCount(), 0u);
+    EXPECT_EQ(heard.removed, (std::vector<std::wstring>{L"Gone"}));
+    delete gone;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(UserFile(L"Gone"))));
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/xdg/Trash/files/Gone.colors"));
+    ColorSetLibrary::Collection().ClearCollection();
+    ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey);
+    EXPECT_EQ(Set(L"Gone"), nullptr);
+}
+
+TEST_F(ColorSetFolders, DeletingColoursBySelectionAndIndex) {
+    const struct {
+        const char* name;
+        int select;          // the colour selected first, -1 none
+        int deleteIndex;     // -1: DeleteSelected
+        bool deleted;
+        std::vector<uint32_t> left;
+    } cases[] = {
+        {"no selection: the first visible colour", -1, -1, true, {0x000002u, 0x000003u}},
+        {"the selected colour", 1, -1, true, {0x000001u, 0x000003u}},
+        {"by index", -1, 2, true, {0x000001u, 0x000002u}},
+        {"an index past the end", -1, 3, false, {0x000001u, 0x000002u, 0x000003u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorSetLibrary set;
+        set.SetKey(L"Three");
+        ASSERT_EQ(set.LoadFromText("R:0 G:0 B:1 a\nR:0 G:0 B:2 b\nR:0 G:0 B:3 c\n"), 3);
+        if (c.select >= 0) set.SelectByIndex(std::size_t(c.select));
+        EXPECT_EQ(c.deleteIndex < 0 ? set.DeleteSelected() : set.DeleteItem(std::size_t(c.deleteIndex)), c.deleted);
+        std::vector<uint32_t> left;
+        for (std::size_t i = 0; i < set.ItemCount(); ++i)
+            left.push_back(set.Colour(i)->colour);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(set.List().count(), set.ItemCount()) << "the list is rebuilt";
+    }
+    // The last colour goes too; an empty set has nothing to delete.
+    ColorSetLibrary one;
+    one.SetKey(L"One");
+    ASSERT_EQ(one.LoadFromText("R:9 G:9 B:9 only\n"), 1);
+    EXPECT_TRUE(one.DeleteSelected());
+    EXPECT_EQ(one.ItemCount(), 0u);
+    EXPECT_FALSE(one.DeleteSelected());
+}
+
+TEST(ColorSetItems, IconIsOnePixelOfTheColourAndCmykJoinsTheId) {
+    ColorSetItem item(L"Orange");
+    item.colour = 0xFF8000u;
+    unsigned long size = 0;
+    const unsigned char* icon = item.GetIcon(size);
+    ASSERT_NE(icon, nullptr);
+    Zantiq::Orvella::Utility::ImageBuffer decoded;
+    decoded.fromJpegEncodedBuffer(icon, size);
+    ASSERT_EQ(decoded.width, 1u);
+    const uint32_t pixel = decoded.getPixels()[0];
+    // Bytes red, green, blue, alpha; JPEG keeps the colour within a step or two.
+    EXPECT_NEAR(int(pixel & 0xFF), 0xFF, 3);
+    EXPECT_NEAR(int(pixel >> 8 & 0xFF), 0x80, 3);
+    EXPECT_NEAR(int(pixel >> 16 & 0xFF), 0x00, 3);
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    unsigned long again = 0;
+    EXPECT_EQ(item.GetIcon(again), icon) << "made once, then held";
+    ASSERT_TRUE(item.generate_icon(4));
+    decoded.fromJpegEncodedBuffer(item.GetIcon(size), size);
+    EXPECT_EQ(decoded.width, 4u);
+
+    EXPECT_EQ(item.cmyk, ColorSetItem::kNoCmyk);
+    const std::wstring plain = item.GetUniqueId();
+    EXPECT_EQ(plain.find(L"CMYK"), std::wstring::npos);
+    item.cmyk = 0x00A0FF00u;
+    EXPECT_EQ(item.GetUniqueId(), plain + L" CMYK:0xa0ff00");
+    std::unique_ptr<LibraryItem> copy(item.Clone());
+    EXPECT_EQ(dynamic_cast<ColorSetItem&>(*copy).cmyk, 0x00A0FF00u);
+    // A colour line has no CMYK word.
+    item.LoadFromString("R:1 G:2 B:3 read");
+    EXPECT_EQ(item.cmyk, ColorSetItem::kNoCmyk);
 }
 
 // Gives the contents manager made on demand folders, as the program's has,

@@ -4,6 +4,11 @@
 
 #include "content/content_paths.h"
 #include "platform/classic/mac_types.h"
+#include "platform/image/image_buffer.h"
+#include "platform/strings/kvo_string.h"
+#include "utility/fileutils.h"
+#include "platform/strings/string_table.h"
+#include "content/content_services.h"
 #include "platform/strings/string_conversions.h"
 
 #include <algorithm>
@@ -97,9 +102,41 @@ int32_t fixedOf(double value) {
 
 } // namespace
 
+std::wstring ColorSetItem::GetUniqueId() const {
+    std::wstring id = GenerateUniqueId(index);
+    if (cmyk != kNoCmyk) {
+        wchar_t word[16];
+        std::swprintf(word, 16, L"%x", unsigned(cmyk));
+        id += L" CMYK:0x";
+        id += word;
+    }
+    return id;
+}
+
+bool ColorSetItem::generate_icon(unsigned long size) {
+    if (size == 0) return false;
+    Utility::ImageBuffer picture;
+    // Bytes red, green, blue, alpha: an opaque pixel of the colour.
+    const uint32_t word = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    picture.makeSolidPicture(size, size, word);
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    if (picture.getPixels() == nullptr || !picture.saveToJPG(&bytes, &length) || bytes == nullptr) return false;
+    AssignIcon(bytes, length);
+    return true;
+}
+
+const unsigned char* ColorSetItem::GetIcon(unsigned long& size) const {
+    const unsigned char* held = LibraryItem::GetIcon(size);
+    if (held != nullptr) return held;
+    // The icon is a cache of the colour, made on first demand.
+    (void)const_cast<ColorSetItem*>(this)->generate_icon(1);
+    return LibraryItem::GetIcon(size);
+}
+
 LibraryItem* ColorSetItem::Clone() {
     auto* copy = new ColorSetItem(GetKey());
-    copy->colour = colour, copy->index = index;
+    copy->colour = colour, copy->index = index, copy->cmyk = cmyk;
     copy->hv = hv, copy->sv = sv, copy->vv = vv;
     copy->unnamed = unnamed;
     return copy;
@@ -158,12 +195,16 @@ void ColorSetItem::LoadFromString(std::string_view line) {
     const auto byte = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
     colour = byte(shorts[0]) << 16 | byte(shorts[1]) << 8 | byte(shorts[2]);
     hv = fixedOf(reals[0]), sv = fixedOf(reals[1]), vv = fixedOf(reals[2]);
+    // The line carries no CMYK word.
+    cmyk = kNoCmyk;
     unnamed = name.empty();
     if (!unnamed) SetKey(utf8_to_w(name));
 }
 
 ColorSetLibrary::~ColorSetLibrary() {
-    Collection().Remove(this);
+    // Only this set leaves: a loose set of the same key (a probe, a copy)
+    // leaves the collection's own in place.
+    if (Collection().GetLibraryByKey(GetKey()) == this) Collection().Remove(this);
 }
 
 unsigned ColorSetLibrary::getExportedLibraryExt() const {
@@ -217,6 +258,106 @@ bool ColorSetLibrary::getRandomColor(uint32_t& rgb, int fraction) {
     if (item == nullptr) return false;
     rgb = item->colour;
     return true;
+}
+
+bool ColorSetLibrary::OpenAll(const std::wstring& startupKey) {
+    ColorSetLibrary probe;
+    const int added = OpenAllInFolder(probe.GetDefaultReadPath(), true) +
+                      OpenAllInFolder(probe.GetDefaultWritePath(), false);
+    if (added == 0) return false;
+    ColorSetCollection& collection = Collection();
+    collection.UpdateLibraryList();
+    if (collection.GetCurrent() == nullptr) {
+        auto* startup = dynamic_cast<ColorSetLibrary*>(collection.GetLibraryByKey(startupKey));
+        if (startup == nullptr) return false;
+        startup->MakeCurrentWithoutSelect();
+    }
+    return true;
+}
+
+int ColorSetLibrary::OpenAllInFolder(const std::wstring& folder, bool isDefault) {
+    ColorSetCollection& collection = Collection();
+    const std::size_t before = collection.GetAllKeys().size();
+    if (!Paths::FolderExists(folder)) return 0;
+    // The keys in name order, so that the sets open the same way everywhere.
+    std::vector<std::wstring> keys;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(Paths::FsPath(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code kind;
+        const std::filesystem::path& path = it->path();
+        // The extension is compared as written: "x.Colors" is no colour set.
+        if (!it->is_regular_file(kind) || path.extension() != ".colors") continue;
+        const std::wstring key = utf8_to_w(path.stem().string());
+        if (ValidKey(key)) keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const std::wstring& key : keys) {
+        auto* library = dynamic_cast<ColorSetLibrary*>(collection.GetLibraryByKey(key));
+        if (library == nullptr) {
+            library = new ColorSetLibrary();
+            library->SetKey(key);
+            (void)library->LoadLibrary(folder, key);
+            collection.Add(key, library, false);
+        }
+        if (isDefault) {
+            // A name the user gave the set in their copy stays its name (and
+            // in its file); otherwise the program's name for it is shown.
+            if (!library->NameChanged())
+                library->SetLibraryName(
+                    Utility::String::Table::instance()->getString(kDefaultNames, key + L"." + kExtension));
+            library->SetDefault(true);
+        }
+    }
+    return int(collection.GetAllKeys().size() - before);
+}
+
+std::size_t ColorSetLibrary::LoadLibrary(const std::wstring& folder, const std::wstring& key) {
+    // The user's copy takes the program's place when it holds a colour; a
+    // copy without one is ignored whole, its name line too.
+    const std::wstring user = FilePath(GetDefaultWritePath());
+    ColorSetLibrary probe;
+    if (probe.LoadFromTextFile(user) > 0) {
+        const int read = LoadFromTextFile(user);
+        SetReadPath(GetWritePath());
+        return std::size_t(read);
+    }
+    SetKey(key);
+    SetReadPath(Paths::WithSeparator(folder) + key + L"/");
+    return std::size_t(LoadFromTextFile(FilePath(folder)));
+}
+
+void ColorSetLibrary::ResetAndReload() {
+    NonUserSelect quiet(this);
+    Clear();
+    const std::wstring user = FilePath(GetDefaultWritePath());
+    if (Paths::FileExists(user) && !DeleteFile(TKvoStringUTF8(user), false))
+        ContentReporter().alert("colour set \"" + w_to_utf8(GetKey()) + "\": its file " + w_to_utf8(user) +
+                                " could not be removed");
+    (void)LoadLibrary(GetDefaultReadPath(), GetKey());
+    ColorSetReloaded::get().colorSetReloaded(*this);
+}
+
+void ColorSetLibrary::NukeOnDisk() {
+    Clear();
+    const std::wstring user = FilePath(GetDefaultWritePath());
+    if (Paths::FileExists(user) && !DeleteFile(TKvoStringUTF8(user), true))
+        ContentReporter().alert("colour set \"" + w_to_utf8(GetKey()) + "\": its file " + w_to_utf8(user) +
+                                " could not be removed");
+    ColorSetReloaded::get().colorSetRemoved(*this);
+}
+
+bool ColorSetLibrary::DeleteItem(std::size_t index) {
+    LibraryItem* item = TakeItem(index);
+    if (item == nullptr) return false;
+    delete item;
+    UpdateList();
+    return true;
+}
+
+bool ColorSetLibrary::DeleteSelected() {
+    LibraryItem* selected = GetSelected(false);
+    return selected != nullptr && DeleteItem(GetOrderingIndex(selected));
 }
 
 bool ColorSetLibrary::MakeCurrentWithoutSelect() {

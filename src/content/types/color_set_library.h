@@ -27,20 +27,44 @@ public:
 };
 using ColorSetChoice = Registered<IColorSetChoice>;
 
+class ColorSetLibrary;
+
+// Told when a set's colours were read again from its files (a restore) or
+// the set was removed with its file, so that whoever shows or edits the sets
+// follows. Default: nothing.
+class IColorSetReloaded {
+public:
+    virtual ~IColorSetReloaded() = default;
+    virtual void colorSetReloaded(const ColorSetLibrary&) {}
+    virtual void colorSetRemoved(const ColorSetLibrary&) {}
+};
+using ColorSetReloaded = Registered<IColorSetReloaded>;
+
 class ColorSetItem : public LibraryItem {
 public:
     ColorSetItem() = default;
     explicit ColorSetItem(const std::wstring& name) : LibraryItem(name) {}
 
+    // The CMYK word of a colour without one.
+    static constexpr uint32_t kNoCmyk = 0xFFFFFFFFu;
+
     uint32_t colour = 0;            // 0x00RRGGBB
+    uint32_t cmyk = kNoCmyk;        // a packed CMYK colour, kNoCmyk when absent
     int32_t index = -1;             // running index in its set, -1 unset
     int32_t hv = 0, sv = 0, vv = 0; // hue, saturation, value variances (16.16)
     // A colour without a name: its key only keeps it apart in the set and is
     // not written as its name.
     bool unnamed = false;
 
-    // "<type>|<set key>|<set file>|<running index>": unique within the set.
-    std::wstring GetUniqueId() const override { return GenerateUniqueId(index); }
+    // "<type>|<set key>|<set file>|<running index>", the index followed by
+    // " CMYK:0x<word>" when the colour has a CMYK word: unique within the set.
+    std::wstring GetUniqueId() const override;
+    // The icon held, else a 1 x 1 JPEG picture of the colour made now; null
+    // (size 0) when it cannot be encoded, tried again on the next call.
+    const unsigned char* GetIcon(unsigned long& size) const override;
+    // Makes the icon a size x size picture of the colour; false when the
+    // picture could not be encoded (the icon is then unchanged).
+    bool generate_icon(unsigned long size);
     std::string GetType() const override { return "COLORSETITEM"; }
     // Marks the item as its set's installed colour.
     void Select() override;
@@ -98,6 +122,19 @@ public:
     }
     static bool& Changed() { return Registered<ColorSetCollections>::get().changed; }
     static void Finalize() { Collection().Finalize(); }
+    // The key of the program's own set opened at start-up.
+    static constexpr const wchar_t* kStartupKey = L"Orvella Colors";
+    // The string-table category of the program's own sets' names.
+    static constexpr const wchar_t* kDefaultNames = L"DefaultColorsetLibraries";
+
+    // Opens the program's sets, then the user's, and makes the set of the
+    // key current when none is; false when no set was opened at all, or no
+    // set is current and none has that key.
+    static bool OpenAll(const std::wstring& startupKey);
+    // Opens every "<key>.colors" file of the folder whose key the collection
+    // does not hold yet; with `isDefault`, every set met there is a program
+    // set named from the string table. The number of sets added.
+    static int OpenAllInFolder(const std::wstring& folder, bool isDefault);
 
     // Whether a key may name a set: one non-empty file name, no separators.
     static bool ValidKey(const std::wstring& key);
@@ -116,6 +153,12 @@ public:
     // may ask while a stroke runs.
     static bool getRandomColor(uint32_t& rgb, int fraction);
 
+    // Removes the colour at the index; false when there is none there.
+    bool DeleteItem(std::size_t index);
+    using Library::DeleteItem;
+    // Removes the selected colour (the default one when none is selected);
+    // the set may become empty. False when the set holds no such colour.
+    bool DeleteSelected();
     // Gives the item the next running index and adds it.
     void AddAndIndex(ColorSetItem* item, bool select);
     ColorSetItem* Colour(std::size_t index) const {
@@ -150,6 +193,15 @@ public:
     }
     std::size_t LoadLibraryFromLocation(const std::wstring& folder,
                                         const std::wstring& key) override;
+    // Reads the user's copy of the set (its key already set) when it holds a
+    // colour, else "<folder><key>.colors"; the colour lines read.
+    std::size_t LoadLibrary(const std::wstring& folder, const std::wstring& key) override;
+    // Drops the colours and the user's copy and reads the program's set of
+    // the key again (none: the set stays empty).
+    void ResetAndReload() override;
+    // Drops the colours and moves the user's copy to the trash.
+    void NukeOnDisk() override;
+    bool ReinstallEvenIfInstalled() const override { return true; }
     std::size_t LoadDatabase(const std::wstring& folder, const std::wstring& fileName) override;
     // The order of the colours is the order of the file's lines.
     void SaveOrdering() override {}

@@ -1,0 +1,116 @@
+// The script lines of library patterns: "pattern_body" as token bytes and as
+// text written back (its data 64 bytes a line), the lines refused for what
+// they hold, and its list lines, read past the data.
+#include "script_text_fixture.h"
+
+#include "script/pattern_tokens.h"
+#include "script/script_list.h"
+
+#include <algorithm>
+
+namespace script_test {
+namespace {
+
+std::vector<script_list_element> g_patternElements;
+void collectPatternElement(const script_list_element& e, short, short) { g_patternElements.push_back(e); }
+
+class PatternTokens : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptText::SetUp();
+        Zantiq::Orvella::Script::AttachPatternLibraryScripts();
+        g_patternElements.clear();
+        script_list().sl_elt_proc = collectPatternElement;
+        script_list().sl_index = 0;
+        script_list().script_group_level = 0;
+        for (bool& d : script_list().display_element) d = true;
+    }
+    void TearDown() override {
+        script_list().sl_elt_proc = nullptr;
+        Zantiq::Orvella::Script::DetachPatternLibraryScripts();
+        ScriptText::TearDown();
+    }
+    static std::string HexLine(std::size_t from, std::size_t count) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        std::string line = "  hex_data  ";
+        for (std::size_t i = from; i < from + count; ++i) {
+            line.push_back(kDigits[(i & 0xFF) >> 4]);
+            line.push_back(kDigits[i & 15]);
+        }
+        return line + "\n";
+    }
+};
+
+TEST_F(PatternTokens, BodyLinesBecomeTheirTokensAndReadBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::vector<unsigned char> bytes; // empty: not compared
+    };
+    const Case cases[] = {
+        // No data: the names' size and the names alone, no data lines.
+        {"pattern_body \"ab\" \"c\" size 0\n", hex({0, 167, 0, 0, 0, 0, 0, 16, 0, 6, 2, 'a', 'b', 0, 1, 'c'})},
+        // The data bytes go as they are.
+        {"pattern_body \"ab\" \"c\" size 4\n  hex_data  01020304\n",
+         hex({0, 167, 0, 0, 0, 0, 0, 20, 0, 6, 2, 'a', 'b', 0, 1, 'c', 1, 2, 3, 4})},
+        // 66 bytes: a line of 64, then a line of two.
+        {"pattern_body \"lib\" \"p\" size 66\n" + HexLine(0, 64) + HexLine(64, 2), {}},
+        {"pattern_body \"lib\" \"p\" size 128\n" + HexLine(0, 64) + HexLine(64, 64), {}},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const auto bytes = fromText(c.text, &ok);
+        ASSERT_TRUE(ok) << c.text;
+        if (!c.bytes.empty()) EXPECT_EQ(bytes, c.bytes) << c.text;
+        EXPECT_EQ(toText(bytes), c.text);
+    }
+}
+
+TEST_F(PatternTokens, TheLargestBodyReadsAndWritesBack) {
+    std::string text = "pattern_body \"lib\" \"p\" size 1000000\n";
+    for (std::size_t at = 0; at < 1000000; at += 64) text += HexLine(at, std::min<std::size_t>(64, 1000000 - at));
+    bool ok = false;
+    const auto bytes = fromText(text, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(bytes.size(), 10u + 6u + 1000000u);
+    EXPECT_EQ(toText(bytes), text);
+}
+
+TEST_F(PatternTokens, BodyLinesThatCannotBeKeptAreRefused) {
+    for (const char* line :
+         {"pattern_body \"a\" \"b\" size 1000001\n", "pattern_body \"a\" \"b\" size -1\n", "pattern_body \"a\" \"b\"\n",
+          "pattern_body \"a\" \"b\" size 2\n  hex_data  0G\n", "pattern_body \"a\" \"b\" size 2\n",
+          "pattern_body \"a\" \"b\" size 2\n  other  0102\n", "pattern_body \"a\" size 0\n",
+          // A token's length is even: an odd count of bytes cannot be kept.
+          "pattern_body \"a\" \"b\" size 65\n  hex_data  01\n"}) {
+        bool ok = true;
+        fromText(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+TEST_F(PatternTokens, ABodyWhoseLengthsDisagreeIsNotWritten) {
+    // The names' size says 8 where the names take 6.
+    const auto bytes = hex({0, 167, 0, 0, 0, 0, 0, 16, 0, 8, 2, 'a', 'b', 0, 1, 'c', 0, 0, 0, 0, 0, 0, 0, 0});
+    ScriptWriteResult result{};
+    toText(bytes, &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+}
+
+TEST_F(PatternTokens, BodyListsItsNamesAndReadsPastItsData) {
+    const auto bytes = fromText("pattern_body \"abcd\" \"p\" size 4\n  hex_data  01020304\n");
+    const token_table_entry& entry = script_vocabulary().to_table[167];
+    ASSERT_NE(entry.handler, nullptr);
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    EXPECT_TRUE(entry.handler(kRequestList, r, &h, nullptr, false));
+    EXPECT_EQ(get_session_offset(r), int(h.length)) << "the data was read past";
+    session_dispose(r);
+    ASSERT_EQ(g_patternElements.size(), 2u);
+    EXPECT_EQ(g_patternElements[0].value_offset, 10);
+    EXPECT_EQ(g_patternElements[0].value_size, 6);
+    EXPECT_EQ(g_patternElements[1].value_offset, 16);
+}
+
+} // namespace
+} // namespace script_test
