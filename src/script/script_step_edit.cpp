@@ -159,15 +159,17 @@ bool edit_number(TKvoStringUTF8& label, double* value, double min, double max, s
 }
 
 // A 16-bit value edited as a whole number between the limits.
-void edit_short(session_channel* c, script_list_element& line, double min, double max) {
+bool edit_short(session_channel* c, script_list_element& line, double min, double max) {
     double v = read_value<int16_t>(c, line, 1);
-    if (!edit_number(line.label, &v, min, max, 0, 1.0f)) return;
+    if (!edit_number(line.label, &v, min, max, 0, 1.0f)) return false;
     write_value<int16_t>(c, line, whole<int16_t>(v), 1);
+    return true;
 }
 
 // Replaces the length-prefixed string at the line with `text`, resizing the
-// token that holds it (line number `index`) and moving the rest of the script.
-void write_resized_string(session_channel* c, const script_list_element& line, short index,
+// token that holds it (line number `index`) and moving the rest of the
+// script; false (with the reason shown) when it could not.
+bool write_resized_string(session_channel* c, const script_list_element& line, short index,
                           const unsigned char* text) {
     const int n = text[0];
     const int z = (n & 1) ? n + 1 : n + 2;
@@ -176,12 +178,12 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
     if (z == line.value_size) {
         session_address(c, line.value_offset);
         session_put_bytes(c, reinterpret_cast<char*>(stored), short(z), 0);
-        return;
+        return true;
     }
     const int32_t header_offset = holding_token_offset(index);
     if (header_offset < 0) {
         error_scripting(22);
-        return;
+        return false;
     }
     const int32_t size = Zantiq::Orvella::Content::ScriptStore::GetScriptSize(script_steps().current_script);
     const int32_t d = z - line.value_size;
@@ -190,7 +192,7 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
     // header, the moved bytes and the string always agree.
     if (!move_script_tail(c, size, rest, rest + d)) {
         error_scripting(24);
-        return;
+        return false;
     }
     token_header h;
     session_address(c, header_offset);
@@ -200,6 +202,7 @@ void write_resized_string(session_channel* c, const script_list_element& line, s
     session_put_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
     session_address(c, line.value_offset);
     session_put_bytes(c, reinterpret_cast<char*>(stored), short(z), 0);
+    return true;
 }
 
 } // namespace
@@ -215,42 +218,53 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
     script_steps().scr_chan = c;
     c->flags |= kChannelWritable;
     session_address(c, line.value_offset);
+    bool changed = false;
 
     constexpr double kFixedOne = 65536.0;
     constexpr double kFractOne = 1073741824.0;
     switch (line.element_kind) {
     case kElementCharCheckBox: {
         short v = read_value<int8_t>(c, line, 0) != 0 ? 1 : 0;
-        if (get_check_box_value(line.label, &v)) write_value<int8_t>(c, line, int8_t(v ? 1 : 0), 0);
+        if (get_check_box_value(line.label, &v)) {
+            write_value<int8_t>(c, line, int8_t(v ? 1 : 0), 0);
+            changed = true;
+        }
         break;
     }
     case kElementCheckBox: {
         short v = read_value<int16_t>(c, line, 1) != 0 ? 1 : 0;
-        if (get_check_box_value(line.label, &v)) write_value<int16_t>(c, line, int16_t(v ? 1 : 0), 1);
+        if (get_check_box_value(line.label, &v)) {
+            write_value<int16_t>(c, line, int16_t(v ? 1 : 0), 1);
+            changed = true;
+        }
         break;
     }
     case kElementRadioButtons:
         // The line keeps its label index and the number of choices, not a
         // range: offer the choices 0 to that number.
-        edit_short(c, line, 0, line.short_max);
+        changed = edit_short(c, line, 0, line.short_max);
         break;
     case kElementShort:
-        edit_short(c, line, line.short_min, line.short_max);
+        changed = edit_short(c, line, line.short_min, line.short_max);
         break;
     case kElementSliderShort:
-        edit_short(c, line, line.long_min / kFixedOne, line.long_max / kFixedOne);
+        changed = edit_short(c, line, line.long_min / kFixedOne, line.long_max / kFixedOne);
         break;
     case kElementSliderFixed:
     case kElementFixed: {
         double v = read_value<int32_t>(c, line, 3) / kFixedOne;
-        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f))
+        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f)) {
             write_value<int32_t>(c, line, whole<int32_t>(v * kFixedOne + 0.5), 3);
+            changed = true;
+        }
         break;
     }
     case kElementSliderDouble: {
         double v = read_value<double>(c, line, 5);
-        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f))
+        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f)) {
             write_value<double>(c, line, v, 5);
+            changed = true;
+        }
         break;
     }
     case kElementSliderFloat:
@@ -258,39 +272,51 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
             // An unsigned 16-bit slider: whole numbers between its limits,
             // written back in its own two bytes.
             double v = read_value<uint16_t>(c, line, 1);
-            if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f))
+            if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f)) {
                 write_value<uint16_t>(c, line, whole<uint16_t>(v), 1);
+                changed = true;
+            }
             break;
         }
         [[fallthrough]];
     case kElementFloat: {
         double v = read_value<float>(c, line, 4);
-        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f))
+        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f)) {
             write_value<float>(c, line, float(v), 4);
+            changed = true;
+        }
         break;
     }
     case kElementLong: {
         double v = read_value<int32_t>(c, line, 3);
-        if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f))
+        if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f)) {
             write_value<int32_t>(c, line, whole<int32_t>(v), 3);
+            changed = true;
+        }
         break;
     }
     case kElementFract: {
         double v = read_value<int32_t>(c, line, 3) / kFractOne;
-        if (edit_number(line.label, &v, line.long_min / kFractOne, line.long_max / kFractOne, 6, 0.0001f))
-            write_value<int32_t>(c, line,
-                                 whole<int32_t>(v * kFractOne + 0.5), 3);
+        if (edit_number(line.label, &v, line.long_min / kFractOne, line.long_max / kFractOne, 6, 0.0001f)) {
+            write_value<int32_t>(c, line, whole<int32_t>(v * kFractOne + 0.5), 3);
+            changed = true;
+        }
         break;
     }
     case kElementDouble: {
         double v = read_value<double>(c, line, 5);
-        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f))
+        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f)) {
             write_value<double>(c, line, v, 5);
+            changed = true;
+        }
         break;
     }
     case kElementPixel: {
         unsigned int v = read_value<uint32_t>(c, line, 2);
-        if (get_Pixel_value(line.label, &v)) write_value<uint32_t>(c, line, uint32_t(v), 2);
+        if (get_Pixel_value(line.label, &v)) {
+            write_value<uint32_t>(c, line, uint32_t(v), 2);
+            changed = true;
+        }
         break;
     }
     case kElementPascalString: {
@@ -303,7 +329,7 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
         session_address(c, line.value_offset);
         session_get_bytes(c, reinterpret_cast<char*>(text), short(line.value_size), 0);
         if (text[0] > line.value_size - 1) text[0] = static_cast<unsigned char>(line.value_size - 1);
-        if (get_pascal_string_value(line.label, text)) write_resized_string(c, line, index, text);
+        changed = get_pascal_string_value(line.label, text) && write_resized_string(c, line, index, text);
         break;
     }
     default:
@@ -312,5 +338,6 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
 
     session_dispose(c);
     script_steps().scr_chan = nullptr;
-    return true;
+    // True only when the user changed the value (not on a cancel).
+    return changed;
 }

@@ -214,6 +214,41 @@ TEST_F(Commands, ImportAndExportThroughTheDialogs) {
     EXPECT_FALSE(import_script()); // cancelled
 }
 
+// An old single-file library is converted into a new script library, which
+// becomes current; the file itself is only read, and a file that is not such
+// a library changes nothing and says so.
+TEST_F(Commands, OldLibrariesAreConvertedThenOpened) {
+    using Zantiq::Orvella::Content::ScriptItemLibrary;
+    const std::string seeds = orvella_test::test_data_path("../../fuzz/corpus/legacy_script_file/");
+    const std::string old = data.write("Old Walks.scripts", ScratchFolder::read(seeds + "paged_two_scripts"));
+    const std::string before = ScratchFolder::read(old);
+    host.openPath = old;
+    import_legacy_script_library();
+    EXPECT_EQ(host.openType, "KWXM");
+    EXPECT_EQ(host.openTitle, L"Import an Old Script Library");
+    ScriptItemLibrary* converted = ScriptItemLibrary::Current();
+    ASSERT_NE(converted, library->get());
+    EXPECT_EQ(converted->GetKey(), L"Old Walks");
+    EXPECT_EQ(converted->ItemCount(), 2u);
+    EXPECT_GE(slib_dialog(), 0) << "its first script is the current one";
+    EXPECT_EQ(ScratchFolder::read(old), before);
+
+    for (const char* foreign : {"notes.txt", "paged_tail_off", "paged_map_outside"}) {
+        const std::string bytes = std::string(foreign) == "notes.txt" ? std::string("not a library")
+                                                                     : ScratchFolder::read(seeds + foreign);
+        host.openPath = data.write(foreign, bytes);
+        alerts.shown.clear();
+        import_legacy_script_library();
+        EXPECT_EQ(ScriptItemLibrary::Current(), converted) << foreign;
+        // A damaged table is told through the content reports instead.
+        if (std::string(foreign) != "paged_map_outside") EXPECT_FALSE(alerts.shown.empty()) << foreign;
+        EXPECT_EQ(ScratchFolder::read(host.openPath), bytes) << foreign;
+    }
+    host.openPath.clear();
+    import_legacy_script_library(); // cancelled: nothing happens
+    EXPECT_EQ(ScriptItemLibrary::Current(), converted);
+}
+
 TEST_F(Commands, TheUsersLibraryIsMadeOnFirstUse) {
     library.reset();
     library = std::make_unique<orvella_test::ScratchScriptStore>(data.folder("first-use"), L"");

@@ -181,6 +181,43 @@ TEST_F(Controls, RecordingWithoutALibraryDoesNotStart) {
     EXPECT_FALSE(script_recording().full_recording);
 }
 
+// The open-library button converts a library file of the earlier
+// single-file form into a script library; any other file is refused and
+// left exactly as it was.
+TEST_F(Controls, OpeningALibraryFileNeverChangesIt) {
+    using Zantiq::Orvella::Content::ScriptItemLibrary;
+    const std::string seeds = orvella_test::test_data_path("../../fuzz/corpus/legacy_script_file/");
+    struct Case {
+        const char* what;
+        std::string content; // "-" for no file at all
+        bool converts;
+    };
+    const Case cases[] = {{"no file", "-", false},
+                          {"empty file", "", false},
+                          {"small unrelated file", "just some notes", false},
+                          {"large unrelated file", std::string(70000, 'z'), false},
+                          {"earlier library", orvella_test::ScratchFolder::read(seeds + "own_two_scripts"), true}};
+    for (const Case& c : cases) {
+        const std::string path = data.path() + "/lib-" + std::to_string(&c - cases);
+        if (c.content != "-") std::ofstream(path, std::ios::binary) << c.content;
+        ScriptItemLibrary* before = ScriptItemLibrary::Current();
+        host.openPath = path;
+        EXPECT_TRUE(sessions_library_btn_proc()) << c.what;
+        EXPECT_EQ(host.openType, "ZK7W");
+        EXPECT_EQ(ScriptItemLibrary::Current() != before, c.converts) << c.what;
+        if (c.converts) EXPECT_EQ(ScriptItemLibrary::Current()->ItemCount(), 2u);
+        struct stat st;
+        if (c.content == "-") {
+            EXPECT_NE(::stat(path.c_str(), &st), 0) << c.what << ": no file is made";
+        } else {
+            const auto bytes = fileBytes(path);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.what;
+        }
+    }
+    host.openPath.clear();
+    EXPECT_FALSE(sessions_library_btn_proc());
+}
+
 TEST_F(Controls, LostItemQuestionNamesTheItemAndItsType) {
     std::wstring instruction;
     host.answer = [&](const std::string& name) {

@@ -412,7 +412,7 @@ TEST_F(EditValues, TextThatDoesNotFitIsRefusedWithAMessage) {
         return 1;
     };
     alerts.shown.clear();
-    EXPECT_TRUE(OnDoubleClickScriptItem(valueLine(), 1));
+    EXPECT_FALSE(OnDoubleClickScriptItem(valueLine(), 1)) << "nothing changed";
     EXPECT_EQ(stored(), original);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("255"), std::string::npos);
@@ -422,7 +422,7 @@ TEST_F(EditValues, CancelAndAMissingDialogWriteNothing) {
     const Bytes original = cat({token(kFixedCmd, 0, be32(98304))});
     store(original);
     host.answer = nullptr; // no dialog: answers 0
-    EXPECT_TRUE(OnDoubleClickScriptItem(valueLine(), 1));
+    EXPECT_FALSE(OnDoubleClickScriptItem(valueLine(), 1)) << "a cancel changes nothing and says so";
     EXPECT_EQ(stored(), original);
 }
 
