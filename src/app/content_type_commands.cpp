@@ -232,16 +232,23 @@ void AddLook(LookLibrary& library, std::unique_ptr<LibraryItem> look, const std:
     added->Save();
 }
 
+// The current look library; on a first capture the user's own is made.
+LookLibrary* LookLibraryForNewLooks(const char* what) {
+    std::wstring key = Content::StartupDefaultKey<Content::LookLibraryTraits>();
+    if (key.empty()) key = L"Orvella Looks";
+    std::string error;
+    LookLibrary* library = Content::EnsureCurrentLibrary<Content::LookLibraryTraits>(key, &error);
+    if (!library) TypeReport(std::string(what) + error);
+    return library;
+}
+
 void NewLookCommand(const CMDParams&) {
-    LookLibrary* library = LookLibrary::Current();
     if (!LookSelectionReady(false)) return;
     TKvoStringUTF8 name;
     int16_t result = 2;
     if (!get_new_look_name(name, result) || result != 1) return;
-    if (!library) {
-        TypeReport("no look was made: no look library is open");
-        return;
-    }
+    LookLibrary* library = LookLibraryForNewLooks("no look was made: ");
+    if (!library) return;
     const std::wstring key = name;
     // The look is captured before an old look of its name goes, so that a
     // failed capture loses nothing.
@@ -275,11 +282,8 @@ void ImportLookCommand(const CMDParams&) {
     TKvoStringUTF8 name(LookFileBareName(chosen));
     int16_t result = 2;
     while (get_new_look_name(name, result) && result == 1) {
-        LookLibrary* library = LookLibrary::Current();
-        if (!library) {
-            TypeReport("no look was imported: no look library is open");
-            return;
-        }
+        LookLibrary* library = LookLibraryForNewLooks("no look was imported: ");
+        if (!library) return;
         const std::wstring key = name;
         std::string error;
         LibraryItem* existing = library->GetItem(key);

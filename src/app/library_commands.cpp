@@ -436,7 +436,7 @@ void AttachContentLibraryCommands() {
     attach_command("MenuColorSetPal|RestoreCurrent", &RestoreCurrentColorSetCommand, nullptr);
     // Scripts: the script commands (rename, delete, import and export) are
     // the script area's; the library commands are these.
-    AttachFamily<Content::ScriptItemLibrary, DialogLocation::Sessions, false>(
+    AttachFamily<Content::ScriptItemLibrary, DialogLocation::Sessions>(
         {"MenuScriptsPal|ShowAll", "MenuScriptsPal|HideItem", nullptr, "MenuScriptsPal|RemoveLibrary", nullptr,
          nullptr, "MenuScriptsPal|CaptureCustomIcon", {"MenuScriptsPal|ImportLibrary"}, "MenuScriptsPal|ExportLibrary",
          {"MenuScriptsPal|RestoreDefault"},

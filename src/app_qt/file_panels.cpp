@@ -235,8 +235,11 @@ private:
         if (type == 0x3F3F3F3Fu) return QStringLiteral("All files (*)");
         QStringList patterns;
         for (bool longForm : {false, true}) {
-            const char* ending = GetExtFromFileType(type, longForm).GetUTF8();
-            if (ending && *ending) patterns << QStringLiteral("*.") + QString::fromUtf8(ending);
+            // The text is kept while its bytes are read: the ending is
+            // returned by value.
+            const TKvoStringUTF8 kept = GetExtFromFileType(type, longForm);
+            const char* ending = kept.GetUTF8();
+            if (ending && *ending) patterns << QStringLiteral("*.") + QString::fromUtf8(ending).toLower();
         }
         const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
         if (patterns.isEmpty()) patterns << QStringLiteral("*");

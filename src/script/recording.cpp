@@ -33,6 +33,10 @@ using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
 
 namespace Zantiq::Orvella::Script {
+void IRecordingHost::CaptureThumbnail(short script) {
+    if (Zantiq::Orvella::Content::Script* item = store::GetItemByScriptNo(script)) (void)item->CaptureThumbnail();
+}
+
 IRecordingHost& RecordingHost() { return Registered<IRecordingHost>::get(); }
 } // namespace Zantiq::Orvella::Script
 

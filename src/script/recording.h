@@ -37,7 +37,9 @@ public:
     // "Dialog-Script-New-Name"; 1 is OK.
     virtual int RunNameDialog() { return 0; }
     virtual void ShowMessage(const std::wstring&) {}
-    virtual void CaptureThumbnail(short) {}
+    // The script's icon from the current document (by default through the
+    // script item itself).
+    virtual void CaptureThumbnail(short script);
 };
 // Registered by the library that implements it; tests register their own.
 using RecordingHostSlot = Registered<IRecordingHost>;

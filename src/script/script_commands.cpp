@@ -28,6 +28,10 @@ namespace store = Zantiq::Orvella::Content::ScriptStore;
 namespace Zantiq::Orvella::Script {
 IScriptCommandHost& ScriptCommandHost() { return Registered<IScriptCommandHost>::get(); }
 void IScriptCommandHost::SessionBegin() { session_begin(); }
+void IScriptCommandHost::CaptureThumbnail(short script) {
+    if (Zantiq::Orvella::Content::Script* item = Zantiq::Orvella::Content::ScriptStore::GetItemByScriptNo(script))
+        (void)item->CaptureThumbnail();
+}
 } // namespace Zantiq::Orvella::Script
 
 using Zantiq::Orvella::Script::ScriptCommandHost;

@@ -28,8 +28,9 @@ public:
     // program's own controls).
     virtual void SessionBegin();
     virtual void MenuUpdate() {}
-    // The script's thumbnail from the current document.
-    virtual void CaptureThumbnail(short) {}
+    // The script's thumbnail from the current document (by default through
+    // the script item itself).
+    virtual void CaptureThumbnail(short script);
     // The palettes and menus follow the state through numbered update
     // categories ("Script Playing" 292 ...).
     virtual void UpdateBool(short, bool) {}

@@ -479,6 +479,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (!control.key.empty()) label->setText(ItemText(control.key));
         QPointer<QLabel> guard(label);
         const bool picture = control.icons;
+        // A preview label keeps room for a picture (128 pixels, the largest
+        // the panels show) from the start, so that the controls below it do
+        // not move when its first or a taller picture comes. Labels that
+        // take the pointer keep their own size.
+        if (picture && !pointed && !control.source.empty()) {
+            label->setMinimumHeight(128);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
         if (!control.source.empty())
             mListeners.push_back(
                 std::make_unique<SourceBinding>(control.source, [guard, picture](IDataSource* s) {

@@ -362,14 +362,16 @@ bool CWorkspaceManager::InitWorkspacePrefs() {
         Host().endFillSourceHold();
     }
     if (FeatureOn("Scripting")) {
-        // The scripts are kept in the script area's own library file, which
-        // the script commands open; what remains here is the recorded
-        // sessions that expired and the workspace's scripting folder.
-        delete_expired_sessions();
         // The script libraries: the recorded scripts kept as library items.
         if (!OpenType<ScriptItemLibrary>(StartupDefaultKey<ScriptLibraryTraits>(), "script")) return false;
         ForceLibraryReady<ScriptItemLibrary>();
         LegacyScriptConverter::ConvertEarlierDefaultLibrary();
+        // A first start has no script library: the user's own is made now,
+        // so the Scripts panel lists what is recorded into it.
+        std::string why;
+        if (!ScriptStore::EnsureLibrary(&why)) Host().stepFailed(why);
+        // Background recordings past their days are let go.
+        delete_expired_sessions();
         if (!OpenUserFolder(kScriptingFolderType)) {
             Host().stepFailed("the scripting folder could not be made in " + w_to_utf8(UserFolder()));
             return false;

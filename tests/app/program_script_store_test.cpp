@@ -33,6 +33,9 @@ protected:
             ScriptItem block;
             block.MakeNewScriptHeader();
             block.SetScriptFlags(kScriptRecording);
+            // A page with bytes: start-up lets empty scripts go.
+            block.GetNewScriptPage();
+            block.Header()->size = 8;
             unsigned long size = 0;
             const unsigned char* data = block.GetData(size);
             insert.bind(1, i);

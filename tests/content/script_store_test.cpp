@@ -240,5 +240,24 @@ TEST_F(Scripts, NamedLookupSkipsUnusedHeadersAndTakesTheFirst) {
     EXPECT_EQ(ScriptStore::LookupNamedScript(*library, "walk"), -1);
 }
 
+// A first recording needs a library: the user's own is made empty, current
+// and listed, so the panels following the list show what goes into it; an
+// existing library of that name is taken instead of a second one.
+TEST_F(Scripts, AFirstRecordingMakesTheUsersLibraryCurrentAndListed) {
+    ASSERT_EQ(ScriptItemLibrary::Current(), nullptr);
+    std::string error;
+    ScriptItemLibrary* made = ScriptStore::EnsureLibrary(&error);
+    ASSERT_NE(made, nullptr) << error;
+    EXPECT_EQ(ScriptItemLibrary::Current(), made);
+    EXPECT_EQ(made->ItemCount(), 0u);
+    LibraryCollection::LibraryList& listed = ScriptItemLibrary::Collection().List();
+    EXPECT_EQ(listed.count(), 1u);
+    EXPECT_EQ(listed.getSelectedKey(), made);
+    EXPECT_EQ(ScriptStore::EnsureLibrary(&error), made) << "a second call keeps it";
+    const short number = ScriptStore::MakeNewScript(*made, &error);
+    EXPECT_GE(number, 0) << error;
+    EXPECT_EQ(made->ItemCount(), 1u);
+}
+
 } // namespace
 } // namespace script_store_test

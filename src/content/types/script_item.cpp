@@ -368,26 +368,9 @@ void SetCurrent(short number) { ScriptCollectionsOf().currentScript = number < 0
 
 ScriptItemLibrary* EnsureLibrary(std::string* error) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (ScriptItemLibrary* current = ScriptItemLibrary::Current()) return current;
     std::wstring key = StartupDefaultKey<ScriptLibraryTraits>();
     if (key.empty()) key = L"Orvella Scripts";
-    LibraryCollection& collection = ScriptItemLibrary::Collection();
-    // Unlike other libraries, an empty script library may be current: it is
-    // what a first recording goes into.
-    if (auto* existing = dynamic_cast<ScriptItemLibrary*>(collection.GetLibraryByKey(key))) {
-        collection.SetCurrent(existing);
-        return existing;
-    }
-    auto library = std::make_unique<ScriptItemLibrary>();
-    library->SetKey(key);
-    if (library->Create(library->GetDefaultWritePath(), key)) {
-        ScriptItemLibrary* added = library.release();
-        collection.Add(key, added, false);
-        collection.SetCurrent(added);
-        return added;
-    }
-    if (error) *error = "The script library \"" + w_to_utf8(key) + "\" could not be made in the user's content folder.";
-    return nullptr;
+    return EnsureCurrentLibrary<ScriptLibraryTraits>(key, error);
 }
 
 bool SelectScript(short number) {

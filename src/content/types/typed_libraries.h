@@ -316,4 +316,30 @@ template <class Traits> bool OpenStoredLibraries() {
     return TypedLibrary<Traits>::OpenAll(ContentsManager::GetDefaultFileName(Traits::kDefaultContentType));
 }
 
+// The current library of a type whose items the user makes (scripts,
+// looks); when there is none, the user's library under `key` is made empty
+// (or found) and made current, since a first capture or recording needs
+// one. Unlike other libraries an empty one may be current here. Null with
+// the reason in `error` when it cannot be made.
+template <class Traits> TypedLibrary<Traits>* EnsureCurrentLibrary(const std::wstring& key, std::string* error) {
+    using L = TypedLibrary<Traits>;
+    if (L* current = L::Current()) return current;
+    LibraryCollection& collection = L::Collection();
+    if (auto* existing = dynamic_cast<L*>(collection.GetLibraryByKey(key))) {
+        collection.SetCurrent(existing);
+        return existing;
+    }
+    auto library = std::make_unique<L>();
+    library->SetKey(key);
+    if (!library->Create(library->GetDefaultWritePath(), key)) {
+        if (error) *error = "The library \"" + w_to_utf8(key) + "\" could not be made in the user's content folder.";
+        return nullptr;
+    }
+    L* added = library.release();
+    // Listed at once, so that the panels following the list see it.
+    collection.Add(key, added, true);
+    collection.SetCurrent(added);
+    return added;
+}
+
 } // namespace Zantiq::Orvella::Content
