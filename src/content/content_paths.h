@@ -36,6 +36,19 @@ inline bool MakeFolder(const std::wstring& folder) {
     return FolderExists(folder);
 }
 
+// A typed name as a folder can take it: leading spaces and trailing spaces
+// and dots dropped, \ / : * ? " < > | CR and LF made "_"; empty when
+// nothing is left.
+inline std::wstring FolderCompliantName(const std::wstring& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && text[begin] == L' ') ++begin;
+    while (end > begin && (text[end - 1] == L' ' || text[end - 1] == L'.')) --end;
+    std::wstring name = text.substr(begin, end - begin);
+    for (wchar_t& c : name)
+        if (std::wstring(L"\\/:*?\"<>|\r\n").find(c) != std::wstring::npos) c = L'_';
+    return name;
+}
+
 inline void RemoveAll(const std::wstring& path) {
     std::error_code error;
     std::filesystem::remove_all(FsPath(path), error);

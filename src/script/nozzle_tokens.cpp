@@ -14,6 +14,7 @@
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
 #include "script/paper_tokens.h"
+#include "script/item_body_tokens.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -40,10 +41,6 @@ constexpr int16_t kParamNozzleScale = 75;
 // string list 3, compared exactly.
 constexpr short kLegacyNozzleNames = 41;
 constexpr int kLegacyNozzlePairs = 1;
-// The file bytes a "nozzle_body" line may carry, and the piece they move in.
-constexpr int kMostBodyBytes = 1000000;
-constexpr uint32_t kBodyPiece = 32000;
-constexpr std::size_t kHexPerLine = 64;
 // The nozzle scales a script may set.
 constexpr float kLeastScale = 0.01f, kMostScale = 100.0f;
 
@@ -128,134 +125,16 @@ bool NozzleChangeProc(short request, session_channel* channel, token_header* hea
 
 // ---- "nozzle_body"
 
-void PutBody(session_channel* channel, const std::wstring& library, const std::wstring& nozzle,
-             const std::string& bytes) {
-    std::string names;
-    for (const std::string& name : {w_to_utf8(library), w_to_utf8(nozzle)}) {
-        const std::size_t n = std::min<std::size_t>(name.size(), 255);
-        names.push_back(char(n));
-        names.append(name, 0, n);
-        if (names.size() % 2) names.push_back('\0');
-    }
-    const int16_t namesSize = int16_t(names.size());
-    const token_header header{uint16_t(kTokenNozzleBody), 0, uint32_t(10 + names.size() + bytes.size())};
-    token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    token_put_inner(channel, reinterpret_cast<const char*>(&namesSize), 2, 1);
-    token_put_inner(channel, names.data(), short(names.size()), 0);
-    // Whole groups of four bytes go byte-reversed, a short last group as it is.
-    std::string piece;
-    for (std::size_t at = 0; at < bytes.size(); at += kBodyPiece) {
-        piece.assign(bytes, at, std::min<std::size_t>(kBodyPiece, bytes.size() - at));
-        token_put_inner(channel, piece.data(), short(piece.size()), 3);
-    }
+// A nozzle no library holds is no error.
+void NozzleBodyReplay(const std::wstring& library, const std::wstring& item) {
+    (void)LookUpAndSelect(library, item);
 }
 
-// A "nozzle_body" token: the names' size, the names and the file bytes (into
-// `bytes` when given, else read past), the sizes checked against the token's
-// length before anything is allocated; `namesAt` the stream offset of the
-// names.
-bool ReadBody(session_channel* channel, const token_header* header, std::string& library, std::string& nozzle,
-              std::string* bytes, int* namesAt) {
-    if (!header || header->length < 10) return false;
-    int16_t namesSize = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&namesSize), 2, 1) != 0) return false;
-    if (namesAt) *namesAt = get_session_offset(channel);
-    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, nozzle) != 0) return false;
-    if (namesSize < 0 ||
-        std::size_t(namesSize) != ScriptContent::PaddedSize(library) + ScriptContent::PaddedSize(nozzle) ||
-        header->length < uint32_t(namesSize) + 10)
-        return false;
-    const uint32_t n = header->length - uint32_t(namesSize) - 10;
-    if (n > uint32_t(kMostBodyBytes)) return false;
-    (void)Zantiq::Orvella::Utility::TileMemoryPrep(n);
-    std::string scratch;
-    std::string* into = bytes ? bytes : &scratch;
-    try {
-        into->assign(bytes ? n : std::min(n, kBodyPiece), '\0');
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (uint32_t done = 0; done < n; done += kBodyPiece) {
-        const short piece = short(std::min<uint32_t>(kBodyPiece, n - done));
-        char* to = bytes ? into->data() + done : into->data();
-        if (session_get_bytes(channel, to, piece, 3) != 0) return false;
-    }
-    return true;
-}
-
-void WriteBodyText(const std::string& library, const std::string& nozzle, const std::string& bytes) {
-    script_output(("nozzle_body \"" + library + "\" \"" + nozzle + "\" size " + std::to_string(bytes.size()) + "\n")
-                      .c_str());
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < bytes.size(); at += kHexPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(bytes.size(), at + kHexPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        line.push_back('\n');
-        script_output(line.c_str());
-    }
-}
+const ScriptContent::ItemBodyKind kNozzleBody{"nozzle_body", kTokenNozzleBody, 3, &RecordedNozzleLibraryName,
+                                              &NozzleBodyReplay};
 
 bool NozzleBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, nozzle;
-        int size = 0;
-        if (!input_qstring(text, library) || !input_qstring(text, nozzle)) return false;
-        if (library.size() > 255 || nozzle.size() > 255) return script_parse_fail(kErrOutOfRange);
-        // The size says how many bytes follow: checked, not clamped. A
-        // token's length is even, so an odd count cannot be kept.
-        if (!kw_long(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
-        if (size < 0 || size > kMostBodyBytes || size % 2) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        std::string bytes;
-        try {
-            bytes.reserve(std::size_t(size));
-        } catch (const std::bad_alloc&) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        if (!parse_hex_lines(bytes, std::size_t(size))) return false;
-        if (channel)
-            PutBody(channel, RecordedNozzleLibraryName(utf8_to_w(library)), utf8_to_w(nozzle), bytes);
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, nozzle, bytes;
-        if (!ReadBody(channel, header, library, nozzle, &bytes, nullptr)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        WriteBodyText(library, nozzle, bytes);
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, nozzle;
-        if (!ReadBody(channel, header, library, nozzle, nullptr, nullptr)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        // The bytes are read past; a nozzle no library holds is no error.
-        (void)LookUpAndSelect(utf8_to_w(library), utf8_to_w(nozzle));
-        return true;
-    }
-    case kRequestList: {
-        std::string library, nozzle;
-        int at = 0;
-        if (!ReadBody(channel, header, library, nozzle, nullptr, &at)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        const short first = short(ScriptContent::PaddedSize(library));
-        add_sl_pascal_string(340, at, first);
-        add_sl_pascal_string(341, at + first, short(ScriptContent::PaddedSize(nozzle)));
-        return true;
-    }
-    default: return true;
-    }
+    return ScriptContent::ItemBodyProc(kNozzleBody, request, channel, header, text);
 }
 
 // ---- "check_out_nozzle"

@@ -11,6 +11,7 @@
 #include "resources/substitution.h"
 #include "script/paper_tokens.h"
 #include "script/pattern_tokens.h"
+#include "script/item_body_tokens.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -33,11 +34,6 @@ using Content::PatternLibrary;
 
 constexpr short kTokenPatternChange = 163;
 constexpr short kTokenPatternBody = 167;
-// A pattern body: at most a million data bytes, moved in pieces of 32000,
-// written as text 64 bytes a line.
-constexpr int kMostBodyBytes = 1000000;
-constexpr uint32_t kBodyPiece = 32000;
-constexpr std::size_t kHexPerLine = 64;
 constexpr short kOutOfMemoryAlert = 11;
 // The string list of pattern names of the earlier generation.
 constexpr short kLegacyPatternKeys = 17001;
@@ -161,75 +157,6 @@ bool PatternScaleProc(short request, session_channel* channel, token_header*, ch
 
 // ---- "pattern_body"
 
-void PutBody(session_channel* channel, const std::wstring& library, const std::wstring& pattern,
-             const std::string& bytes) {
-    std::string names;
-    for (const std::string& name : {w_to_utf8(library), w_to_utf8(pattern)}) {
-        const std::size_t n = std::min<std::size_t>(name.size(), 255);
-        names.push_back(char(n));
-        names.append(name, 0, n);
-        if (names.size() % 2) names.push_back('\0');
-    }
-    const int16_t namesSize = int16_t(names.size());
-    const token_header header{uint16_t(kTokenPatternBody), 0, uint32_t(10 + names.size() + bytes.size())};
-    token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    token_put_inner(channel, reinterpret_cast<const char*>(&namesSize), 2, 1);
-    token_put_inner(channel, names.data(), short(names.size()), 0);
-    for (std::size_t at = 0; at < bytes.size(); at += kBodyPiece) {
-        const std::size_t piece = std::min<std::size_t>(kBodyPiece, bytes.size() - at);
-        token_put_inner(channel, bytes.data() + at, short(piece), 0);
-    }
-}
-
-// A "pattern_body" token: the names' size, the names and the data (into
-// `bytes` when given, else read past in pieces), every size checked against
-// the token's length before anything is allocated; `namesAt` the stream
-// offset of the names.
-bool ReadBody(session_channel* channel, const token_header* header, std::string& library, std::string& pattern,
-              std::string* bytes, int* namesAt) {
-    if (!header || header->length < 10) return false;
-    int16_t namesSize = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&namesSize), 2, 1) != 0) return false;
-    if (namesAt) *namesAt = get_session_offset(channel);
-    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, pattern) != 0) return false;
-    if (namesSize < 0 ||
-        std::size_t(namesSize) != ScriptContent::PaddedSize(library) + ScriptContent::PaddedSize(pattern) ||
-        header->length < uint32_t(namesSize) + 10)
-        return false;
-    const uint32_t n = header->length - uint32_t(namesSize) - 10;
-    if (n > uint32_t(kMostBodyBytes)) return false;
-    (void)Utility::TileMemoryPrep(n);
-    std::string scratch;
-    std::string* into = bytes ? bytes : &scratch;
-    try {
-        into->assign(bytes ? n : std::min(n, kBodyPiece), '\0');
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (uint32_t done = 0; done < n; done += kBodyPiece) {
-        const short piece = short(std::min<uint32_t>(kBodyPiece, n - done));
-        char* to = bytes ? into->data() + done : into->data();
-        if (session_get_bytes(channel, to, piece, 0) != 0) return false;
-    }
-    return true;
-}
-
-void WriteBodyText(const std::string& library, const std::string& pattern, const std::string& bytes) {
-    script_output(
-        ("pattern_body \"" + library + "\" \"" + pattern + "\" size " + std::to_string(bytes.size()) + "\n").c_str());
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < bytes.size(); at += kHexPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(bytes.size(), at + kHexPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        line.push_back('\n');
-        script_output(line.c_str());
-    }
-}
-
 // Whether a pattern library holds the pattern, by its key or by the key its
 // name of the earlier generation stands for.
 bool AssurePattern(const std::wstring& libraryName, const std::wstring& key) {
@@ -243,62 +170,14 @@ bool AssurePattern(const std::wstring& libraryName, const std::wstring& key) {
     return other != key && library->GetItem(other) != nullptr;
 }
 
+// The pattern is only looked up.
+void PatternBodyReplay(const std::wstring& library, const std::wstring& item) { (void)AssurePattern(library, item); }
+
+const ScriptContent::ItemBodyKind kPatternBody{"pattern_body", kTokenPatternBody, 0, &RecordedPatternLibraryName,
+                                               &PatternBodyReplay};
+
 bool PatternBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, pattern;
-        int size = 0;
-        if (!input_qstring(text, library) || !input_qstring(text, pattern)) return false;
-        if (library.size() > 255 || pattern.size() > 255) return script_parse_fail(kErrOutOfRange);
-        // The size says how many bytes follow: checked, not clamped. A
-        // token's length is even, so an odd count cannot be kept.
-        if (!kw_long(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
-        if (size < 0 || size > kMostBodyBytes || size % 2) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        std::string bytes;
-        try {
-            bytes.reserve(std::size_t(size));
-        } catch (const std::bad_alloc&) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        if (!parse_hex_lines(bytes, std::size_t(size))) return false;
-        if (channel) PutBody(channel, RecordedPatternLibraryName(utf8_to_w(library)), utf8_to_w(pattern), bytes);
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, pattern, bytes;
-        if (!ReadBody(channel, header, library, pattern, &bytes, nullptr)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        WriteBodyText(library, pattern, bytes);
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, pattern;
-        if (!ReadBody(channel, header, library, pattern, nullptr, nullptr)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        // The data is read past; the pattern is only looked up.
-        (void)AssurePattern(utf8_to_w(library), utf8_to_w(pattern));
-        return true;
-    }
-    case kRequestList: {
-        std::string library, pattern;
-        int at = 0;
-        if (!ReadBody(channel, header, library, pattern, nullptr, &at)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        const short first = short(ScriptContent::PaddedSize(library));
-        add_sl_pascal_string(340, at, first);
-        add_sl_pascal_string(341, at + first, short(ScriptContent::PaddedSize(pattern)));
-        return true;
-    }
-    default: return true;
-    }
+    return ScriptContent::ItemBodyProc(kPatternBody, request, channel, header, text);
 }
 
 struct PatternLibraryFace {

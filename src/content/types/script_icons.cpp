@@ -2,6 +2,7 @@
 // palette's new-library and custom-icon commands.
 #include "content/types/script_icons.h"
 
+#include "content/content_paths.h"
 #include "content/content_services.h"
 #include "databinding/data_source.h"
 #include "platform/core/main_thread.h"
@@ -67,17 +68,6 @@ void FitInto(Utility::ImageBuffer& image, unsigned long side) {
     image.swap(fitted);
 }
 
-// A library key for a typed name: no folder separators or characters a
-// folder name cannot hold, no leading spaces, no trailing spaces or dots.
-std::wstring LibraryKeyOf(const std::wstring& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && text[begin] == L' ') ++begin;
-    while (end > begin && (text[end - 1] == L' ' || text[end - 1] == L'.')) --end;
-    std::wstring key = text.substr(begin, end - begin);
-    for (wchar_t& c : key)
-        if (std::wstring(L"\\/:*?\"<>|\r\n").find(c) != std::wstring::npos) c = L'_';
-    return key;
-}
 
 // The first name of the template, with "{1}" replaced by 1, 2, 3 and on,
 // that names no library of the collection.
@@ -176,7 +166,7 @@ bool NewScriptLibrary() {
     DataBinding::DataSource<std::wstring> name("create-new-library", ProposedName(collection, NameTemplate()), false);
     if (LibraryDialogs().runDialog(L"Libraries/New Library") != 1) return false;
     const std::wstring typed = name.getValue();
-    const std::wstring key = LibraryKeyOf(typed);
+    const std::wstring key = Paths::FolderCompliantName(typed);
     if (key.empty()) {
         ContentReporter().report("a library needs a name: \"" + w_to_utf8(typed) + "\" gives none");
         return false;

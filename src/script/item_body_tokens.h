@@ -1,0 +1,34 @@
+// Tokens that carry a content item's own bytes beside its library and item
+// names ("nozzle_body", "pattern_body"): one form for recording, reading,
+// writing as text, playing and listing them; each kind gives its keyword,
+// token number, the stream form of its bytes and what playing it does.
+#pragma once
+
+#include "script/session_channel.h"
+
+#include <string>
+
+namespace ScriptContent {
+
+struct ItemBodyKind {
+    const char* keyword; // the text keyword, "nozzle_body"
+    short token;
+    // The stream form of the bytes: 3 reverses whole groups of four, 0 keeps
+    // them as they are.
+    short byteKind;
+    // The library name a parsed line records (its recorded form).
+    std::wstring (*recordedLibraryName)(const std::wstring& library);
+    // What playing the token does once its bytes were read past; its answer
+    // is not the token's (a missing item is no error).
+    void (*replay)(const std::wstring& library, const std::wstring& item);
+};
+
+// Writes the token: names' size, the two names and the bytes.
+void PutItemBody(const ItemBodyKind& kind, session_channel* channel, const std::wstring& library,
+                 const std::wstring& item, const std::string& bytes);
+
+// The token procedure of the kind for every request.
+bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* channel,
+                  token_header* header, char** text);
+
+} // namespace ScriptContent
