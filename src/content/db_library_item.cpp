@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <cwctype>
 #include <filesystem>
 #include <map>
@@ -524,6 +525,15 @@ const unsigned char* DBLibraryItem::GetData(unsigned long& size) {
     if (mData.empty() && !LoadData(true)) LoadData(false);
     size = static_cast<unsigned long>(mData.size());
     return mData.empty() ? nullptr : mData.data();
+}
+
+bool DBLibraryItem::GrowData(unsigned long extra) {
+    try {
+        mData.resize(mData.size() + extra, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 void DBLibraryItem::SetData(const unsigned char* bytes, unsigned long size) {

@@ -107,6 +107,10 @@ public:
 
 protected:
     void SetDataChanged(bool changed) { mDataChanged = changed; }
+    // Adds `extra` zero bytes at the end of the data in place (growing by
+    // doubling, so that a block built up piece by piece is not copied every
+    // time); false, the data as it was, when memory runs out.
+    bool GrowData(unsigned long extra);
 
 private:
     void ReplaceData(const unsigned char* bytes, unsigned long size);

@@ -131,15 +131,18 @@ void Script::ClearScriptFlags(int16_t bits) {
 
 uint16_t Script::GetNewScriptPage() {
     unsigned long size = 0;
-    unsigned char* block = Block(size);
-    if (!block) return kNoPage;
+    if (!Block(size)) return kNoPage;
     const unsigned long records = (size - kHeaderSize) / kRecordSize;
     // Page numbers are 16-bit and kNoPage answers a failure: no page past it.
     if (records + 1 >= kNoPage) return kNoPage;
     const auto page = uint16_t(records + 1);
-    std::vector<unsigned char> grown(kHeaderSize + (records + 1) * kRecordSize, 0);
-    std::memcpy(grown.data(), block, kHeaderSize + records * kRecordSize);
-    auto* header = reinterpret_cast<StoredScriptHeader*>(grown.data());
+    // The block grows in place: a long recording adds its pages without
+    // copying the whole block for each.
+    const unsigned long grownSize = kHeaderSize + (records + 1) * kRecordSize;
+    if (!GrowData(grownSize - size)) return kNoPage;
+    unsigned char* grown = Block(size);
+    if (!grown || size != grownSize) return kNoPage;
+    auto* header = reinterpret_cast<StoredScriptHeader*>(grown);
     // The new page follows the chain's end. After a truncation the end lies
     // before the last record, and linking the last (freed) record instead
     // would leave everything written from here on outside the chain.
@@ -150,11 +153,10 @@ uint16_t Script::GetNewScriptPage() {
         unsigned long last = kHeaderSize + (records - 1) * kRecordSize;
         const unsigned long endRecord = uint16_t(end - header->first_page);
         if (end != 0 && endRecord < records) last = kHeaderSize + endRecord * kRecordSize;
-        std::memcpy(grown.data() + last, &page, 2);
+        std::memcpy(grown + last, &page, 2);
     }
     const StoredScriptMapEntry entry{0, page};
-    std::memcpy(grown.data() + kHeaderSize + records * kRecordSize, &entry, sizeof entry);
-    SetData(grown.data(), static_cast<unsigned long>(grown.size()));
+    std::memcpy(grown + kHeaderSize + records * kRecordSize, &entry, sizeof entry);
     MarkDataChanged();
     return page;
 }
