@@ -1,4 +1,6 @@
 #include "app/startup.h"
+
+#include "autopaint/autopaint_startup.h"
 #include "palettes/change_flag.h"
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
@@ -527,6 +529,7 @@ bool main_init2() {
     Zantiq::Orvella::Script::AttachLookSessions();
     // A script item's double click opens the editing dialog over its steps.
     Zantiq::Orvella::Script::AttachScriptEditing();
+    Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();
