@@ -176,6 +176,8 @@ bool make_edit_window(canvas* c, const std::string* frameString, bool activate) 
 }
 
 void goto_buffer(canvas* c) {
+    // A pending underpainting belongs to the document it was made on.
+    if (c != canvas::GetCanvasMainBuffer()) DocumentHost::get().applyUnderpainting();
     DocWindow* w = window_of(c);
     EditArea* area = w ? w->GetEditArea() : nullptr;
     EditArea::SetCurrent(area);
