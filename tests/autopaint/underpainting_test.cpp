@@ -13,6 +13,7 @@
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_steps.h"
 #include "document/document_host.h"
+#include "document/documents.h"
 #include "effects/smart_blur_effect.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
@@ -222,6 +223,18 @@ TEST_F(UnderpaintingTest, AnotherUndoableOperationCommitsThePreviewFirstAndUndoT
     EXPECT_EQ(Steps(c), steps + 2);
     undo(false);
     EXPECT_EQ(Read(c), underpainted) << "the operation's step holds only the operation";
+    undo(false);
+    EXPECT_EQ(Read(c), original);
+
+    // Another document made current: committed on the one it was made on.
+    U().DoUnderpainting();
+    canvas* other = make_picture(8, 8, "", 0xFF000000u, false, false);
+    ASSERT_NE(other, nullptr);
+    Zantiq::Orvella::Document::goto_buffer(other);
+    EXPECT_FALSE(U().prepared());
+    EXPECT_EQ(Steps(c), steps + 1);
+    Zantiq::Orvella::Document::goto_buffer(c);
+    dispose_picture(other);
     undo(false);
     EXPECT_EQ(Read(c), original);
 
