@@ -2,7 +2,9 @@
 // commands, and a pending preview committed as its own step before a layer
 // is made and before a save, so undo takes each back on its own.
 #include "app/shell.h"
+#include "app/missing_services.h"
 #include "autopaint/underpainting_behavior.h"
+#include "autopaint/underpainting_steps.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -30,6 +32,7 @@ protected:
     }
     void TearDown() override {
         Fx::ResetPendingUnderpainting();
+        Fx::UnderpaintingBehavior::instance()->Initialize();
         DocumentProgramTest::TearDown();
     }
     // A preview as a control's change starts it.
@@ -89,6 +92,26 @@ TEST_F(ProgramUnderpainting, ApplyKeepsOneStepResetNoneAndOtherWorkCommitsThePre
     EXPECT_EQ(rgb[1], (p >> 8) & 0xFF);
     EXPECT_EQ(rgb[2], p & 0xFF);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Asks, from inside a run, whether the program counts an underpainting as playing.
+struct AskingStep final : Fx::IBrightnessContrast {
+    void apply(picture*, const Rect&, bool, int, int) override {
+        playing = Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().autopaintingOrUnderpaintingPlaying();
+    }
+    bool playing = false;
+};
+
+TEST_F(ProgramUnderpainting, QuittingCountsARunningUnderpaintingAsPlaying) {
+    auto& state = Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>();
+    EXPECT_FALSE(state.autopaintingOrUnderpaintingPlaying());
+    AskingStep step;
+    Fx::IBrightnessContrast* before = Fx::BrightnessContrast::set(&step);
+    Fx::UnderpaintingBehavior::instance()->m_Brightness = 60;
+    Fx::UnderpaintingBehavior::instance()->DoUnderpainting();
+    Fx::BrightnessContrast::set(before);
+    EXPECT_TRUE(step.playing);
+    EXPECT_FALSE(state.autopaintingOrUnderpaintingPlaying());
 }
 
 } // namespace program_underpainting_test
