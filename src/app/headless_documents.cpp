@@ -1,5 +1,7 @@
 #include "app/headless_documents.h"
 
+#include "autopaint/underpainting_behavior.h"
+
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
 #include "app/legacy_import_commands.h"
@@ -749,8 +751,10 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         report(SaveNameProblem(path));
         return false;
     }
-    // Wet paint is committed into its layer first, as before any save.
+    // Wet paint and a pending underpainting are committed first, as before
+    // any save.
     wet::finish_wet_paint();
+    Effects::ApplyPendingUnderpainting();
     if (format == PictureFormat::Native) {
         const fileio::SaveOutcome saved = isValidPath(path) ? fileio::write_out_file(document, path, {})
                                                             : fileio::SaveOutcome{fileio::kSaveFailed, "the name is not UTF-8 text", {}};

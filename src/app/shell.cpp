@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "canvasedit/clipboard_holder.h"
+#include "autopaint/autopaint_startup.h"
 #include "effects/effects_manager.h"
 #include "app/file_commands.h"
 
@@ -440,6 +441,8 @@ void FinishHeadlessShutdown() {
     // they live in.
     wet::release_wet_databases();
     CanvasEdit::release_clipboard();
+    // The underpainting's saved pixels live in the raster store too.
+    AutoPaint::DetachAutoPainting();
     Effects::EffectsManager::finalize();
     // The display's scratch tiles go back while their store still exists.
     deinitializeDisplayCode();

@@ -46,6 +46,7 @@
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
+#include "autopaint/underpainting_behavior.h"
 #include "app/monitors.h"
 #include "app/content_type_commands.h"
 #include "app/gradient_pictures.h"
@@ -253,6 +254,14 @@ void RegisterWorkspaceStartupHost() {
         Workspace::WorkspaceStartupHost::set(before);
 }
 
+} // namespace
+
+namespace {
+// Quitting waits while an underpainting runs; the rest stays headless.
+class AutoPaintPlaybackState : public IPlaybackState {
+public:
+    bool autopaintingOrUnderpaintingPlaying() override { return Effects::UnderpaintingRunning(); }
+};
 } // namespace
 
 namespace {
@@ -530,6 +539,8 @@ bool main_init2() {
     // A script item's double click opens the editing dialog over its steps.
     Zantiq::Orvella::Script::AttachScriptEditing();
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
+    static AutoPaintPlaybackState autoPaintPlayback;
+    Registered<IPlaybackState>::set(&autoPaintPlayback);
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();

@@ -1,10 +1,16 @@
 // The area's registrations, in the order the shell makes them.
 #include "autopaint/autopaint_startup.h"
 
+#include "autopaint/underpainting_behavior.h"
+
 namespace Zantiq::Orvella::AutoPaint {
 
-void AttachAutoPainting() {}
+void AttachAutoPainting() {
+    Effects::AttachUnderpainting();
+}
 
-void DetachAutoPainting() {}
+void DetachAutoPainting() {
+    Effects::DetachUnderpainting();
+}
 
 } // namespace Zantiq::Orvella::AutoPaint

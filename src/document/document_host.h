@@ -8,6 +8,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "picture/clone_source_panel.h"
+#include "picture/undo_neighbour.h"
 #include "platform/core/registered.h"
 
 class canvas;
@@ -63,8 +64,10 @@ public:
     virtual void stopAlert(int /*number*/) {}
 
     // ---- closing a document
-    // A pending underpainting is committed before a document closes.
-    virtual void applyUnderpainting() {}
+    // A pending underpainting is committed before a document closes or
+    // another becomes current; by default through the undo services, which
+    // commit it before every undoable operation too.
+    virtual void applyUnderpainting() { Neighbour<IUndoServices>::get().ApplyUnderpainting(); }
     // A frame stack writes its current frame back, and ends its frame access
     // when it stops being current.
     virtual void saveCurrentFrame(canvas*) {}

@@ -9,6 +9,7 @@
 #include "picture/clone_reference.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
+#include "picture/undo_neighbour.h"
 #include "script/playback.h"
 #include "platform/strings/string_table.h"
 
@@ -176,6 +177,8 @@ bool make_edit_window(canvas* c, const std::string* frameString, bool activate) 
 }
 
 void goto_buffer(canvas* c) {
+    // A pending underpainting belongs to the document it was made on.
+    if (c != canvas::GetCanvasMainBuffer()) Neighbour<IUndoServices>::get().ApplyUnderpainting();
     DocWindow* w = window_of(c);
     EditArea* area = w ? w->GetEditArea() : nullptr;
     EditArea::SetCurrent(area);

@@ -9,6 +9,7 @@
 #include "app/missing_services.h"
 #include "app/platform_services.h"
 #include "app/ux_bridge.h"
+#include "autopaint/underpainting_steps.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
@@ -193,6 +194,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IBrushHost", &OnItsDefault<::IBrushHost>},
     {"Zantiq::Orvella::Commands::IBrushKeyHost", &OnItsDefault<::Zantiq::Orvella::Commands::IBrushKeyHost>},
     {"Zantiq::Orvella::BrushLibrary::IBrushLibraryHost", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>},
+    {"Zantiq::Orvella::Effects::IBrightnessContrast", &OnItsDefault<::Zantiq::Orvella::Effects::IBrightnessContrast>},
     {"IBrushOptionsHost", &OnItsDefault<::IBrushOptionsHost>},
     {"IBrushPanels", &OnItsDefault<::IBrushPanels>},
     {"Zantiq::Orvella::BrushLibrary::IBrushSearchIndex", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IBrushSearchIndex>},
@@ -337,6 +339,8 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IToolChangeServices", &OnItsDefault<::Zantiq::Orvella::Tools::IToolChangeServices>},
     {"Zantiq::Orvella::Tools::IToolEnvironment", &OnItsDefault<::Zantiq::Orvella::Tools::IToolEnvironment>},
     {"IUIItemStrings", &OnItsDefault<::IUIItemStrings>},
+    {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingColorMatch>},
+    {"Zantiq::Orvella::Effects::IUnderpaintingEdge", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingEdge>},
     {"IUndoServices", &OnItsDefault<::IUndoServices>},
     {"Zantiq::Orvella::App::IUpdater", &OnItsDefault<::Zantiq::Orvella::App::IUpdater>},
     {"IUserInterface", &OnItsDefault<::IUserInterface>},
@@ -523,6 +527,9 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
     {"IMenuTearOffPick", "workspaces"},
     {"IBrushOptionsHost", "brush parameters"},
+    {"Zantiq::Orvella::Effects::IBrightnessContrast", "image-processing algorithms"},
+    {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", "auto-painting and underpainting"},
+    {"Zantiq::Orvella::Effects::IUnderpaintingEdge", "auto-painting and underpainting"},
     {"ICloneMapping", "picture model and undo"},
     {"ICloneReferenceWindows", "picture model and undo"},
     {"ICloneSampler", "brush engine"},
@@ -548,7 +555,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::App::IDisplays", "application shell"},
     {"Zantiq::Orvella::App::IEventTargets", "application shell"},
     {"Zantiq::Orvella::App::IFileOpener", "application shell"},
-    {"Zantiq::Orvella::App::IPlaybackState", "application shell"},
     {"Zantiq::Orvella::App::IShutdownSteps", "application shell"},
     {"Zantiq::Orvella::App::IStartupSubsystems", "application shell"},
     {"Zantiq::Orvella::App::IUpdater", "application shell"},

@@ -1,0 +1,82 @@
+// Speed of the underpainting preview per megapixel on one core: the started
+// program, headless, with a 1000 x 1000 document whose image layer is
+// current; each iteration is one change of a setting as the controls make it
+// (the saved pixels put back, the whole sequence run, the redraw), with the
+// smart blur alternating between two close amounts so every run does the same
+// work. Reported in milliseconds per megapixel.
+#include <benchmark/benchmark.h>
+
+#include "headless_layer_program.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "autopaint/underpainting_behavior.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+
+namespace underpainting_bench {
+
+namespace Fx = Zantiq::Orvella::Effects;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSide = 1000;
+
+HeadlessLayerProgram& Program() {
+    static HeadlessLayerProgram program(
+        kSide, kSide, 88172645u, [](int x, int y, uint32_t& seed) { return photograph_pixel(kSide, x, y, seed); },
+        true);
+    return program;
+}
+
+bool MiddleRowChanged(HeadlessLayerProgram& program) {
+    std::vector<uint32_t> row(kSide);
+    const int y = kSide / 2;
+    if (!tile_store::get_row(program.image()->pixel_db.get(), y, 0, kSide, row.data())) return false;
+    for (int x = 0; x < kSide; ++x)
+        if (row[size_t(x)] != program.pixels()[size_t(y) * kSide + size_t(x)]) return true;
+    return false;
+}
+
+void BM_underpainting_preview_per_megapixel(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program();
+    canvas* c = program.document();
+    if (c == nullptr) {
+        state.SkipWithError("the program or its document could not be started");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(c);
+    c->set_selected_cruiser(program.image());
+    Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
+    u->m_Brightness = 58;
+    u->m_Contrast = 54;
+    u->m_Hue = 0.05;
+    bool high = true;
+    double total = 0;
+    for (auto _ : state) {
+        u->m_SmartBlur = high ? 0.30 : 0.29;
+        high = !high;
+        const auto start = Clock::now();
+        u->DoUnderpainting();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!u->prepared()) {
+            state.SkipWithError("the underpainting could not be prepared");
+            break;
+        }
+    }
+    if (!MiddleRowChanged(program)) state.SkipWithError("the preview left the layer as it was");
+    const double megapixels = double(kSide) * kSide / 1e6;
+    state.counters["ms_per_megapixel"] =
+        state.iterations() > 0 ? total / double(state.iterations()) / megapixels : 0;
+    // Reset: the layer as it was, no undo step.
+    Fx::ResetPendingUnderpainting();
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_underpainting_preview_per_megapixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace underpainting_bench

@@ -1,0 +1,140 @@
+// The underpainting object's two forms, its making and deleting, the undo
+// services that commit or drop a pending preview, and the Apply and Reset
+// commands.
+#include "autopaint/underpainting_behavior.h"
+
+#include <cmath>
+#include <memory>
+
+#include "commands/command_table.h"
+#include "document/document_host.h"
+#include "picture/canvas.h"
+#include "picture/neighbour.h"
+#include "picture/undo_neighbour.h"
+#include "platform/core/main_thread.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+constexpr const char* kPresetsFeature = "AutoPaintingPresets";
+
+struct BehaviorSlot {
+    std::unique_ptr<UnderpaintingBehavior> instance;
+};
+BehaviorSlot& Slot() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static BehaviorSlot* const slot = new BehaviorSlot;
+    return *slot;
+}
+
+bool SameHundredths(double a, double b) { return std::lround(a * 100.0) == std::lround(b * 100.0); }
+
+// Commits a pending preview before undoable operations, and drops it before
+// undo; every other call goes on to the services registered before.
+class UnderpaintingUndoServices final : public IUndoServices {
+public:
+    // Once: services registered in front later forward to these, so a
+    // second registration would make a loop.
+    void attach() {
+        if (mAttached) return;
+        mAttached = true;
+        IUndoServices* before = Neighbour<IUndoServices>::set(this);
+        mNext = before == this ? nullptr : before;
+    }
+    void detach() {
+        if (!mAttached || &Neighbour<IUndoServices>::get() != this) return;
+        Neighbour<IUndoServices>::set(mNext);
+        mNext = nullptr;
+        mAttached = false;
+    }
+
+    void ResetUnderpainting() override {
+        Next().ResetUnderpainting();
+        ResetPendingUnderpainting();
+    }
+    void ApplyUnderpainting() override {
+        Next().ApplyUnderpainting();
+        ApplyPendingUnderpainting();
+    }
+    bool AcceptStateChange(int state) override { return Next().AcceptStateChange(state); }
+    void rec_token(int token) override { Next().rec_token(token); }
+    void menu_update() override { Next().menu_update(); }
+    void update_cut_copy_paste_state() override { Next().update_cut_copy_paste_state(); }
+    void invalidate_navigator() override { Next().invalidate_navigator(); }
+    void thumbnails_dirty(canvas* c) override { Next().thumbnails_dirty(c); }
+    int32_t* rubberlast() override { return Next().rubberlast(); }
+    void update_short_dispatcher(short id, short value, bool b) override { Next().update_short_dispatcher(id, value, b); }
+    void update_void_dispatcher(short id, bool b) override { Next().update_void_dispatcher(id, b); }
+    void navigator_update_dimensions() override { Next().navigator_update_dimensions(); }
+    void navigator_frame_moved() override { Next().navigator_frame_moved(); }
+    void inval_marquee_bits() override { Next().inval_marquee_bits(); }
+    void autopaint_stop() override { Next().autopaint_stop(); }
+
+private:
+    IUndoServices& Next() { return mNext ? *mNext : mDefaults; }
+    IUndoServices* mNext = nullptr;
+    IUndoServices mDefaults;
+    bool mAttached = false;
+};
+
+UnderpaintingUndoServices& UndoLink() {
+    static UnderpaintingUndoServices* const link = new UnderpaintingUndoServices;
+    return *link;
+}
+
+void CMDUnderpaintingApply(const CMDParams&) { ApplyPendingUnderpainting(); }
+void CMDUnderpaintingReset(const CMDParams&) { ResetPendingUnderpainting(); }
+
+} // namespace
+
+UnderpaintingBehavior* UnderpaintingBehavior::instance() {
+    BehaviorSlot& slot = Slot();
+    if (slot.instance == nullptr) {
+        if (Document::DocumentHost::get().featureEnabled(kPresetsFeature))
+            slot.instance = std::make_unique<UnderpaintingCloneBehavior>();
+        else
+            slot.instance = std::make_unique<UnderpaintingDefaultBehavior>();
+    }
+    return slot.instance.get();
+}
+
+void UnderpaintingBehavior::finalize() { Slot().instance.reset(); }
+
+bool UnderpaintingBehavior::exists() { return Slot().instance != nullptr; }
+
+void UnderpaintingDefaultBehavior::DoEffectIfStyleChanged() {
+    if (SameHundredths(m_SmartBlur, m_LastSmartBlur) && SameHundredths(m_Brightness, m_LastBrightness) &&
+        SameHundredths(m_Contrast, m_LastContrast) && SameHundredths(m_Hue, m_LastHue) &&
+        SameHundredths(m_Saturation, m_LastSaturation) && SameHundredths(m_Value, m_LastValue))
+        return;
+    if (::canvas::GetCanvasMainBuffer() == nullptr) return;
+    DoUnderpainting();
+}
+
+void ApplyPendingUnderpainting() {
+    if (!UnderpaintingBehavior::exists()) return;
+    UnderpaintingBehavior* u = UnderpaintingBehavior::instance();
+    if (u->prepared() && !u->busy()) u->ApplyEffect();
+}
+
+void ResetPendingUnderpainting() {
+    if (!UnderpaintingBehavior::exists()) return;
+    UnderpaintingBehavior* u = UnderpaintingBehavior::instance();
+    if (u->prepared() && !u->busy()) u->ResetEffect();
+}
+
+bool UnderpaintingRunning() { return UnderpaintingBehavior::exists() && UnderpaintingBehavior::instance()->busy(); }
+
+void AttachUnderpainting() {
+    UndoLink().attach();
+    attach_command("MenuUnknown|UnderpaintingApply", &CMDUnderpaintingApply, &CMDGenericUpdate);
+    attach_command("MenuUnknown|UnderpaintingReset", &CMDUnderpaintingReset, &CMDGenericUpdate);
+}
+
+void DetachUnderpainting() {
+    UnderpaintingBehavior::finalize();
+    UndoLink().detach();
+}
+
+} // namespace Zantiq::Orvella::Effects

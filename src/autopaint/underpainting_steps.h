@@ -1,0 +1,52 @@
+// The steps of the underpainting sequence that other parts of the program
+// provide: the colour-scheme match, the brightness and contrast correction and
+// the soft or torn edge. Each is a registered interface whose headless default
+// leaves the pixels as they are.
+#pragma once
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+
+class canvas;
+class picture;
+
+namespace Zantiq::Orvella::Effects {
+
+class IEffectArguments;
+
+// Matches the colours of the target that `args` describes, over `area`
+// (target coordinates), blended through the selection when `maskResult`.
+class IUnderpaintingColorMatch {
+public:
+    virtual ~IUnderpaintingColorMatch() = default;
+    // To the preset scheme `scheme` (1 to 7).
+    virtual void matchToPreset(int /*scheme*/, IEffectArguments& /*args*/, const Rect& /*area*/, bool /*maskResult*/) {}
+    // To the colours of another open document.
+    virtual void matchToDocument(canvas* /*source*/, IEffectArguments& /*args*/, const Rect& /*area*/,
+                                 bool /*maskResult*/) {}
+};
+using UnderpaintingColorMatch = Registered<IUnderpaintingColorMatch>;
+
+// Brightness and contrast (0 to 100 each, 50 unchanged) over `area` of
+// `target` (target coordinates), blended through the selection when
+// `maskResult`.
+class IBrightnessContrast {
+public:
+    virtual ~IBrightnessContrast() = default;
+    virtual void apply(picture* /*target*/, const Rect& /*area*/, bool /*maskResult*/, int /*brightness*/,
+                       int /*contrast*/) {}
+};
+using BrightnessContrast = Registered<IBrightnessContrast>;
+
+// The edge of the underpainting: `type` 1 rectangle, 2 oval, 3 jagged,
+// `size` a fraction 0 to 1; `seed` starts the jagged edge's generator, so
+// one size always tears the same edge.
+class IUnderpaintingEdge {
+public:
+    virtual ~IUnderpaintingEdge() = default;
+    virtual void apply(IEffectArguments& /*args*/, const Rect& /*area*/, int /*type*/, double /*size*/,
+                       uint32_t /*seed*/, bool /*hasSelection*/) {}
+};
+using UnderpaintingEdge = Registered<IUnderpaintingEdge>;
+
+} // namespace Zantiq::Orvella::Effects
