@@ -1,10 +1,23 @@
 // The area's registrations, in the order the shell makes them.
 #include "autopaint/autopaint_startup.h"
 
+#include "autopaint/ap_document_settings.h"
+#include "autopaint/ap_style_files.h"
+
 namespace Zantiq::Orvella::AutoPaint {
 
-void AttachAutoPainting() {}
+void AttachAutoPainting() {
+    AttachDocumentSettings();
+}
 
 void DetachAutoPainting() {}
+
+void AutoPaintingFinishedLoading() {
+    AutoPaintingStylesFinishedLoading();
+}
+
+void SaveAutoPaintingStyle() {
+    SaveAutoPaintingStylesAtQuit();
+}
 
 } // namespace Zantiq::Orvella::AutoPaint
