@@ -285,6 +285,11 @@ TEST_F(SettingsTest, StyleNumbersOutsideTheListsAreChecked) {
     EXPECT_TRUE(State().isCustomStyle);
     EXPECT_EQ(State().currentStyle, 1);
     EXPECT_TRUE(State().customStyle == AutoPaintingInitStyle());
+    // The built-in default style names smart-strokes style 0: the default
+    // passes stand in, as for any number beyond the list.
+    AutoPaintingSettings applied;
+    ApplyStyleToSettings(AutoPaintingDefaultStyle(), applied);
+    EXPECT_EQ(std::memcmp(&applied.smartStrokesStyle, &DefaultSmartStrokesPasses(), sizeof(SmartStrokesStyle)), 0);
     // Applying a listed style drops the custom one.
     SetAutoPaintingStyle(false);
     EXPECT_FALSE(State().isCustomStyle);
