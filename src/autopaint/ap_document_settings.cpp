@@ -34,6 +34,11 @@ std::vector<uint8_t> PackSettingsRecord(const AutoPaintingSettings& settings) {
     return record;
 }
 
+AutoPaintingSettings& DocumentSettingsToChange(autopaint_settings& held) {
+    held.own = true;
+    return held.settings;
+}
+
 namespace {
 
 constexpr size_t kPasses = offsetof(AutoPaintingSettings, smartStrokesStyle);
@@ -172,7 +177,7 @@ public:
 
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != fileio::kAutoPaintType) return next().pack(c, type, record);
-        if (c.autopaint == nullptr) return false;
+        if (c.autopaint == nullptr || !c.autopaint->own) return false;
         record = PackSettingsRecord(c.autopaint->settings);
         return true;
     }
@@ -189,6 +194,7 @@ public:
         }
         if (c.autopaint == nullptr) c.autopaint = new autopaint_settings;
         c.autopaint->settings = read;
+        c.autopaint->own = true;
         return true;
     }
 };

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-// The settings a canvas holds (canvas::autopaint).
+// The settings a canvas holds (canvas::autopaint). They are written with the
+// document only once it carries its own: read from its file or changed for
+// it, so a file opened without them saves back as it was.
 struct autopaint_settings {
     Zantiq::Orvella::AutoPaint::AutoPaintingSettings settings;
+    bool own = false;
 };
 
 namespace Zantiq::Orvella::AutoPaint {
@@ -26,6 +29,9 @@ std::vector<uint8_t> PackSettingsRecord(const AutoPaintingSettings& settings);
 // 0 or 1, and counts and style numbers are brought into their ranges; note
 // then says what was mended (empty when nothing was).
 bool UnpackSettingsRecord(const std::vector<uint8_t>& record, AutoPaintingSettings& out, std::string& note);
+
+// The settings of a document, to change: from now on they are its own.
+AutoPaintingSettings& DocumentSettingsToChange(autopaint_settings& held);
 
 // Makes new canvases hold settings built from the current style and native
 // documents keep them.

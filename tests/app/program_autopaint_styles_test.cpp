@@ -33,7 +33,7 @@ TEST_F(ProgramAutoPaintingStyles, StylesAreReadSettingsTravelAndTheChoiceIsKeptA
 
     // The document's settings are saved with it and come back exactly.
     ASSERT_NE(doc->autopaint, nullptr);
-    AutoPaintingSettings& settings = doc->autopaint->settings;
+    AutoPaintingSettings& settings = DocumentSettingsToChange(*doc->autopaint);
     settings = fresh;
     SetTextField(settings.brushVariant, "Kept Variant");
     settings.speed = 0x18000;

@@ -110,7 +110,17 @@ protected:
 TEST_F(DocumentSettingsTest, ADocumentsSettingsAreSavedAndReopenedExactly) {
     canvas* c = Document(8, 8);
     ASSERT_NE(c->autopaint, nullptr);
-    c->autopaint->settings = Sample();
+    // Settings the document never had of its own are not written.
+    {
+        const std::string plain = Save(c);
+        std::stringstream in(plain, std::ios::in | std::ios::binary);
+        std::string why;
+        auto block = fileio::RiffReader::open(in, long(plain.size()), 256, 0, why);
+        ASSERT_TRUE(block) << why;
+        std::vector<uint8_t> none;
+        EXPECT_FALSE(block->read_resource(fileio::kAutoPaintType, 0, none));
+    }
+    DocumentSettingsToChange(*c->autopaint) = Sample();
     const std::string bytes = Save(c);
     // In the file the six values from randomness on are big-endian.
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
@@ -127,6 +137,8 @@ TEST_F(DocumentSettingsTest, ADocumentsSettingsAreSavedAndReopenedExactly) {
     EXPECT_TRUE(back.warnings.empty());
     ASSERT_NE(back.document->autopaint, nullptr);
     EXPECT_EQ(PackSettingsRecord(back.document->autopaint->settings), PackSettingsRecord(Sample()));
+    // Read from the file, they are the document's own and saved again alike.
+    EXPECT_EQ(Save(back.document), bytes);
 }
 
 TEST_F(DocumentSettingsTest, ADamagedRecordIsMendedWithAWarningAndTheRestOfTheDocumentKept) {
@@ -135,7 +147,7 @@ TEST_F(DocumentSettingsTest, ADamagedRecordIsMendedWithAWarningAndTheRestOfTheDo
     // Fill both brush names to the end and give a pass count beyond the room.
     std::memset(damaged.brushVariant, 'x', sizeof damaged.brushVariant);
     damaged.smartStrokesStyle.passCount = 300;
-    c->autopaint->settings = damaged;
+    DocumentSettingsToChange(*c->autopaint) = damaged;
     const std::vector<unsigned int> pixels = Pixels(c, {0, 0, 8, 8});
     fileio::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
