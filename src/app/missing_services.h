@@ -82,8 +82,6 @@ public:
     virtual ~IPlaybackState() = default;
     virtual bool autopaintingOrUnderpaintingPlaying() { return false; }
     virtual bool moviePlaying() { return false; }
-    // Saves the last auto-painting style (and the custom one when in use).
-    virtual void saveAutoPaintingStyle() {}
 };
 
 // The colour set and the mixer. Default: no pending colour-set changes and
@@ -223,7 +221,6 @@ public:
     // Multi-touch, the clipboard and the menus' state.
     virtual void initInputDevices() {}
     virtual bool initWorkspacePresets();
-    virtual void autoPaintingFinishedLoading() {}
     virtual void hidePalettes() {}
     virtual void delayedImports() {}
     virtual void checkCrashReport() {}

@@ -1,6 +1,7 @@
 #include "app/quit.h"
 
 #include "app/pattern_capture.h"
+#include "autopaint/autopaint_startup.h"
 
 #include "canvasedit/clipboard_holder.h"
 #include "app/app_object.h"
@@ -69,7 +70,7 @@ bool quit_check() {
 
     Missing<IUserStateSaver>().saveUserState();
     saveRecords();
-    Missing<IPlaybackState>().saveAutoPaintingStyle();
+    AutoPaint::SaveAutoPaintingStyle();
 
     steps.endSubsystems();
     were_done = true;

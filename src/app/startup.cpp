@@ -600,7 +600,7 @@ bool main_init2() {
     Zantiq::Orvella::CanvasEdit::update_private_scrap();
     if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspacePresets()) return false;
-    s.autoPaintingFinishedLoading();
+    Zantiq::Orvella::AutoPaint::AutoPaintingFinishedLoading();
     if (Feature::Enabled("HideLegacyPalettes")) s.hidePalettes();
     Gantry<Framework::IItemFactory>()->notify("application-loaded");
     Gantry<Framework::ISystemAccess>()->call(&DisplayWelcomeBook);

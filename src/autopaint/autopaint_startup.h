@@ -8,5 +8,9 @@ namespace Zantiq::Orvella::AutoPaint {
 void AttachAutoPainting();
 // Lets go of what AttachAutoPainting registered (at quit).
 void DetachAutoPainting();
+// The end of start-up: the styles chosen at the last quit come back.
+void AutoPaintingFinishedLoading();
+// The quit: what the next start restores is saved.
+void SaveAutoPaintingStyle();
 
 } // namespace Zantiq::Orvella::AutoPaint

@@ -148,6 +148,11 @@ public:
     virtual bool pack(canvas&, uint32_t /*type*/, std::vector<uint8_t>& /*record*/) { return false; }
     // Restores a record; false when nothing in the program keeps it.
     virtual bool unpack(canvas&, uint32_t /*type*/, const std::vector<uint8_t>& /*record*/) { return false; }
+    // The same, telling in note what of the record was mended or why it was
+    // refused (the reader passes the note on as a warning).
+    virtual bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& /*note*/) {
+        return unpack(c, type, record);
+    }
 };
 
 // Turns the multi-byte fields of an impasto lighting or auto-painting

@@ -99,12 +99,22 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
             return;
         }
     }
+    if (type == kAutoPaintType && record.size() != kAutoPaintBytes) {
+        warnings.push_back("the document's auto-painting settings (APST) were left out: they are " +
+                           std::to_string(record.size()) + " bytes long, not " + std::to_string(kAutoPaintBytes));
+        return;
+    }
     if ((type == kImpastoType || type == kAutoPaintType) && !swap_document_record(type, record)) return;
-    if (!Neighbour<INativeDocumentRecords>::get().unpack(c, type, record))
+    std::string note;
+    const bool kept = Neighbour<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
+    if (!kept && note.empty())
         warnings.push_back(std::string("the document's ") + what +
                            (type == kImpastoType ? " was left out: a value in it is not a number or out of range, or"
                                                    " nothing in this program keeps it"
                                                  : " were left out: nothing in this program keeps them"));
+    else if (!note.empty())
+        warnings.push_back(std::string("the document's ") + what + (kept ? " were read with changes: " : " were left out: ") +
+                           note);
 }
 
 } // namespace

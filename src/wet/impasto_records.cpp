@@ -24,6 +24,10 @@ public:
         record.assign(packed.bytes, packed.bytes + packed_emap_impasto::kSize);
         return true;
     }
+    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+        if (type != fileio::kImpastoType) return mNext.unpack_noted(c, type, record, note);
+        return unpack(c, type, record);
+    }
     bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
         if (type != fileio::kImpastoType) return mNext.unpack(c, type, record);
         if (record.size() < packed_emap_impasto::kSize) return false;
