@@ -6,6 +6,7 @@
 #pragma once
 
 #include "content/types/gradient_item.h"
+#include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
