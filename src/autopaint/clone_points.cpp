@@ -16,6 +16,7 @@
 #include "document/doc_event.h"
 #include "picture/canvas.h"
 #include "picture/clone_mapping_neighbour.h"
+#include "picture/clone_source_panel.h"
 #include "picture/clone_source_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "platform/core/main_thread.h"
@@ -162,6 +163,8 @@ public:
     void CloneMappingChanged() override { clone_points_changed(); }
     std::wstring CurrentCategoryKey() override { return BrushLibrary::CurrentBrushSelection::getCategoryKey(); }
     void GotoCategory(const std::wstring& key) override { BrushLibrary::goto_brush_by_key(key, std::wstring()); }
+    // Leaving the cloner ends point-to-point cloning in the clone-source panel.
+    void DisablePointToPointCloning() override { CloneSourcePanel::get().disablePointToPointCloning(); }
 };
 
 class CloneEngineHost final : public IEngineCloneHost {
