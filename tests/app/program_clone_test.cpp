@@ -61,6 +61,15 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
     EXPECT_EQ(Pixel(clone, 60, 50), 0x00C80A14u) << "the stroke cloned the source's red";
     EXPECT_EQ(Pixel(clone, 60, clone->height - 3), 0x00FFFFFFu) << "away from the stroke";
 
+    // A one-point clone: the stroke's first dab places the awaited destination.
+    ASSERT_EQ(Play("offset.txt", "clone_type 1\nclone_src_add X 2 Y 3\n" + Stroke(40)), "");
+    const clone_control_state& cs = *g_clone_control();
+    EXPECT_EQ(cs.clone_awaiting, 0);
+    EXPECT_EQ(cs.clone_dest_h[0], 20);
+    EXPECT_EQ(cs.clone_dest_v[0], 40);
+    EXPECT_EQ(cs.clone_delta_h, -18);
+    EXPECT_EQ(cs.clone_delta_v, -37);
+
     // The menu and the quick clone line each make one more clone.
     ASSERT_EQ(shell->handle({"command", "MenuFile|Clone"}), "");
     EXPECT_EQ(Documents(), before + 2);
