@@ -28,6 +28,7 @@
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
+#include "app/clone_services.h"
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
@@ -541,6 +542,7 @@ bool main_init2() {
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
+    Zantiq::Orvella::App::InstallCloneServices();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();

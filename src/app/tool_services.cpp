@@ -250,59 +250,6 @@ private:
     }
 };
 
-// The clone source and its control points as the clone markers place them:
-// an option-click makes the clicked document the clone source and places the
-// next source point (a brush with no clone type becomes a one-point clone,
-// whose destination the next press places); a shift-option-click places the
-// next awaited destination point. The brush categories are the library's.
-class ShellCloning : public Tools::ICloningServices {
-public:
-    void clone_src_down(const Document::DocEvent& event) override {
-        canvas* c = event.GetCanvas();
-        if (c == nullptr) return;
-        clone_control_state& cs = *g_clone_control();
-        if (clone_source != c) {
-            clone_source = c;
-            cs.clone_cnt = 0;
-            Neighbour<IMediaState>::get().clone_source_changed();
-        }
-        if (cs.clone_max == 0) {
-            cs.clone_type = 1;
-            glbOrvella.bdef.clone_type = 1;
-            cs.clone_max = 1;
-        }
-        if (cs.clone_max == 1) cs.clone_awaiting = 1;
-        if (cs.clone_cnt >= cs.clone_max) cs.clone_cnt = 0;
-        const int i = cs.clone_cnt++;
-        cs.clone_org_h[i] = int16_t(event.picturePoint.h);
-        cs.clone_org_v[i] = int16_t(event.picturePoint.v);
-        cs.clone_src[2 * i] = event.picturePoint.h;
-        cs.clone_src[2 * i + 1] = event.picturePoint.v;
-        CloneMappingChanged();
-    }
-    void clone_dest_down(const Document::DocEvent& event) override {
-        clone_control_state& cs = *g_clone_control();
-        if (cs.clone_max <= 0) return;
-        const int awaited = cs.clone_awaiting > 0 ? cs.clone_awaiting : cs.clone_max;
-        const int i = std::clamp(cs.clone_max - awaited, 0, 3);
-        cs.clone_dest_h[i] = int16_t(event.picturePoint.h);
-        cs.clone_dest_v[i] = int16_t(event.picturePoint.v);
-        cs.clone_dest[2 * i] = event.picturePoint.h;
-        cs.clone_dest[2 * i + 1] = event.picturePoint.v;
-        cs.clone_awaiting = int16_t(awaited - 1);
-        CloneMappingChanged();
-    }
-    void CloneMappingChanged() override {
-        refigure_clone_mapping();
-        update_void_dispatcher(kClonePointsCategory, false);
-    }
-    std::wstring CurrentCategoryKey() override { return BrushLibrary::CurrentBrushSelection::getCategoryKey(); }
-    void GotoCategory(const std::wstring& key) override { BrushLibrary::goto_brush_by_key(key, std::wstring()); }
-
-private:
-    static constexpr short kClonePointsCategory = 273;
-};
-
 // The layer a press would paint: its kind, and a watercolour or liquid-ink
 // layer made for a brush of that medium.
 class ShellPaintingLayer : public Tools::IPaintingLayer {
@@ -372,8 +319,6 @@ void InstallToolServices() {
     Document::KeyEntryHost::set(&keys);
     static ShellPenEnds penEnds;
     Tools::PenEndServices::set(&penEnds);
-    static ShellCloning cloning;
-    Tools::CloningServices::set(&cloning);
     static ShellPaintingLayer paintingLayer;
     Tools::PaintingLayer::set(&paintingLayer);
     static ShellContextMenus menus;

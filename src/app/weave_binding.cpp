@@ -5,6 +5,7 @@
 #include "commands/update_dispatch.h"
 #include "content/types/weave_item.h"
 #include "content/types/weaving.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "selection/paint_bucket.h"
 #include "selection/region_paint.h"

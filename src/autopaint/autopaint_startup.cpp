@@ -3,17 +3,23 @@
 
 #include "autopaint/ap_document_settings.h"
 #include "autopaint/ap_style_files.h"
+#include "autopaint/clone_documents.h"
+#include "autopaint/clone_points.h"
 #include "autopaint/underpainting_behavior.h"
 
 namespace Zantiq::Orvella::AutoPaint {
 
 void AttachAutoPainting() {
+    AttachClonePoints();
+    AttachCloneDocuments();
     AttachDocumentSettings();
     Effects::AttachUnderpainting();
 }
 
 void DetachAutoPainting() {
     Effects::DetachUnderpainting();
+    DetachCloneDocuments();
+    DetachClonePoints();
 }
 
 void AutoPaintingFinishedLoading() {

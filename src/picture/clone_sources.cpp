@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "picture/canvas.h"
@@ -181,15 +183,36 @@ bool copy_centred(IPictureDatabase* image, int H, int W, IPictureDatabase* targe
 }
 
 TKvoStringUTF8 create_clone_filename(canvas& c, const TKvoStringUTF8& base) {
-    if (CloneSourceImageFind(c, base) == nullptr) return base;
-    for (int n = 2; n <= 999; ++n) {
-        char suffix[8];
-        std::snprintf(suffix, sizeof suffix, " %03d", n);
-        TKvoStringUTF8 name = base;
-        name += TKvoStringUTF8(suffix);
-        if (CloneSourceImageFind(c, name) == nullptr) return name;
+    std::wstring name = base.GetWide();
+    if (CloneSourceImageFind(c, base) != nullptr) {
+        // A base already numbered (" 007") goes on from its number.
+        std::wstring stem = name;
+        int n = 1;
+        const size_t L = stem.size();
+        if (L > 4 && stem[L - 4] == L' ' && std::iswdigit(stem[L - 3]) && std::iswdigit(stem[L - 2]) &&
+            std::iswdigit(stem[L - 1]) && stem[L - 3] < 256 && stem[L - 2] < 256 && stem[L - 1] < 256) {
+            const int number = (stem[L - 3] - L'0') * 100 + (stem[L - 2] - L'0') * 10 + (stem[L - 1] - L'0');
+            if (number > 0) {
+                n = number;
+                stem.resize(L - 4);
+            }
+        }
+        name = stem;
+        while (n <= 999) {
+            ++n;
+            if (n > 999) break;
+            wchar_t suffix[8];
+            std::swprintf(suffix, 8, L" %03d", n);
+            const std::wstring candidate = stem + suffix;
+            if (CloneSourceImageFind(c, TKvoStringUTF8(candidate)) == nullptr) {
+                name = candidate;
+                break;
+            }
+        }
     }
-    return base;
+    // At most 64 characters: the first 31, "..." and the last 30.
+    if (name.size() > 64) name = name.substr(0, 31) + L"..." + name.substr(name.size() - 30);
+    return TKvoStringUTF8(name);
 }
 
 CloneSourceImage* CloneSourceImageFind(canvas& c, const TKvoStringUTF8& name) {

@@ -110,7 +110,10 @@ bool copy_centred(IPictureDatabase* image, int H, int W, IPictureDatabase* targe
                   uint32_t paper);
 
 // A name for a new image made from `base`: the base itself when free, else
-// the first free of "base 002" to "base 999" (the base when all are taken).
+// the first free of "base 002" to "base 999", counting on from the number a
+// base ending in " 001" to " 999" already carries (the base when all are
+// taken); at most 64 characters, a longer one keeping its first 31 and last
+// 30 around "...".
 TKvoStringUTF8 create_clone_filename(canvas& c, const TKvoStringUTF8& base);
 
 // ---- the document's clone-source operations

@@ -165,15 +165,20 @@ BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
     return out;
 }
 
+// A one-point clone awaiting its destination takes the stroke's first point.
+void settle_clone_destination(const BrushSavePnt* point) {
+    Point at;
+    at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    update_clone_offsets(at, false);
+}
+
 // The first point of a media stroke: what the tools paint, the stroke's
 // depth, then the tool's first mark.
 void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option, BrushTrackingState& tracking) {
     const brush_def_record& b = glbOrvella.bdef;
-    Point at;
-    at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
-    at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
-    update_clone_offsets(at, false);
+    settle_clone_destination(point);
     picture* target = drawing_picture();
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
@@ -281,6 +286,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         stroke.plugin.first_point(drawing_picture(), &tracking);
     } else if (classic_dab()) {
         // The first point always gets one dab.
+        settle_clone_destination(point);
         output_point(stroke, nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
         media_first_point(stroke, copy, point, params, clone, option, tracking);

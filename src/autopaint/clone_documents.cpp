@@ -1,0 +1,377 @@
+#include "autopaint/clone_documents.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "autopaint/clone_points.h"
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_options.h"
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "document/documents.h"
+#include "document/edit_commands.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/clone_source_panel.h"
+#include "picture/clone_sources.h"
+#include "picture/media_neighbour.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "prefs/prefs_dialog_host.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/replay_paths.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "tools/cloner_tool.h"
+#include "tools/tool_numbers.h"
+#include "wet/impasto_commands.h"
+
+namespace Zantiq::Orvella::AutoPaint {
+
+namespace {
+
+constexpr short kNoPictureAlert = 73;
+constexpr uint32_t kQuickCloneLength = 16;
+constexpr short kNameLabel = 93, kClearLabel = 507, kTracingLabel = 508, kSwitchLabel = 509, kColourLabel = 15;
+
+bool ReadCloneDocShort(session_channel* channel, int16_t* value) {
+    return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
+}
+
+// One block of the composite, read row by row.
+bool CompositeBlock(canvas* source, int top, int left, int rows, int columns, uint32_t* out) {
+    layers::LayersModel* model = layers::installed_model();
+    for (int i = 0; i < rows; ++i) {
+        uint32_t* row = out + size_t(i) * size_t(columns);
+        const bool ok = model != nullptr
+                            ? model->pb_get_composited(source, top + i, left, columns, row)
+                            : tile_store::get_row(source->pixel_db.get(), top + i, left, columns, row);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void CopyAttributes(const canvas& from, canvas& to) {
+    to.paper_color = from.paper_color;
+    to.resolution = from.resolution;
+    to.resolution_units = from.resolution_units;
+    to.width_units = from.width_units;
+    to.height_units = from.height_units;
+    to.zoom = from.zoom;
+    to.scroll_scale = from.scroll_scale;
+    to.doc_header1 = from.doc_header1;
+    to.doc_header2 = 7;
+    to.doc_flag = from.doc_flag;
+    to.frisket_shown = false;
+}
+
+void PutQuickClone(session_channel* channel, const int16_t values[4]) {
+    token_put_header(channel, kQuickCloneToken, kQuickCloneLength);
+    for (int i = 0; i < 4; ++i) token_put_to(channel, &values[i], 2, 1);
+}
+
+void RecordQuickClone(uint8_t options) {
+    const int16_t values[4] = {int16_t((options & kQuickCloneClear) != 0),
+                               int16_t((options & kQuickCloneTracingPaper) != 0),
+                               int16_t((options & kQuickCloneSwitchBrush) != 0),
+                               int16_t((options & kQuickCloneColor) != 0)};
+    PutQuickClone(nullptr, values);
+}
+
+void RecordCloneOpen(const canvas* opened) {
+    std::string name = opened ? std::string(opened->name.GetUTF8()) : std::string();
+    if (name.size() > 255) name.resize(255);
+    rec_c_string(kCloneOpenToken, name);
+}
+
+// The options of a made clone: tracing paper on, the cloner tool, else
+// clone colour on.
+void ApplyOptions(bool tracing, bool switch_brush, bool colour) {
+    if (tracing && !Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
+    if (switch_brush)
+        (void)Tools::set_tool(Tools::kClonerToolNumber);
+    else if (colour && glbOrvella.bdef.clone_sample == 0)
+        toggle_use_clone_color();
+}
+
+void CMDClone(const CMDParams&) {
+    quick_clone(false, false, false, false, false, false, nullptr, nullptr);
+    if (canvas::GetCanvasMainBuffer() != nullptr) rec_token(kCloneToken);
+}
+
+void CMDQuickClone(const CMDParams&) {
+    const uint8_t o = quick_clone_options();
+    quick_clone(o & kQuickCloneTracingPaper, o & kQuickCloneSwitchBrush, o & kQuickCloneColor,
+                o & kQuickCloneCloseSource, true, true, nullptr, nullptr);
+    ICloneDocumentShell& shell = CloneDocumentShell::get();
+    if ((o & kQuickCloneShowPanel) && !shell.clone_source_panel_shown()) shell.show_clone_source_panel();
+}
+
+void CMDCloneOpen(const CMDParams&) { (void)clone_into_opened(nullptr); }
+
+void CMDAutoPaintingQuickClone(const CMDParams&) {
+    const uint8_t o = quick_clone_options();
+    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (clone_copy(nullptr, nullptr, (o & kQuickCloneClear) != 0) == nullptr) return;
+    ApplyOptions(o & kQuickCloneTracingPaper, o & kQuickCloneSwitchBrush, o & kQuickCloneColor);
+    RecordQuickClone(o);
+}
+
+} // namespace
+
+uint8_t quick_clone_options() {
+    const unsigned char* record = PrefsDialog::PrefsRecord();
+    return record ? record[PrefsDialog::PrefsField::clone_flags] : 0;
+}
+
+canvas* make_clone_copy(canvas* S, int block) {
+    if (S == nullptr || S->height < 1 || S->width < 1) return nullptr;
+    canvas* copy = make_picture(S->height, S->width, S->name, S->paper_color, true, true);
+    if (copy == nullptr) {
+        (void)stop_alert(kNoPictureAlert);
+        return nullptr;
+    }
+    CopyAttributes(*S, *copy);
+    // The block shrinks until it can be had.
+    int t = std::clamp(block, 1, 240);
+    std::unique_ptr<uint32_t[]> buffer;
+    for (;;) {
+        buffer.reset(new (std::nothrow) uint32_t[size_t(t) * size_t(t)]);
+        if (buffer || t == 1) break;
+        t /= 2;
+    }
+    if (!buffer) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        dispose_picture(copy);
+        return nullptr;
+    }
+    if (layers::LayersModel* model = layers::installed_model()) model->composite_start();
+    for (int r = 0; r < S->height; r += t) {
+        const int n = std::min(t, S->height - r);
+        for (int c = 0; c < S->width; c += t) {
+            const int m = std::min(t, S->width - c);
+            bool ok = CompositeBlock(S, r, c, n, m, buffer.get());
+            for (int i = 0; ok && i < n; ++i) {
+                uint32_t* row = buffer.get() + size_t(i) * size_t(m);
+                for (int k = 0; k < m; ++k) row[k] |= 0xff000000u;
+                ok = tile_store::put_row(copy->pixel_db.get(), r + i, c, m, row);
+            }
+            if (!ok) {
+                (void)stop_alert(kOutOfMemoryAlert);
+                dispose_picture(copy);
+                return nullptr;
+            }
+        }
+    }
+    return copy;
+}
+
+canvas* clone_copy(canvas* source, canvas* into, bool clear) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* D = into ? into : canvas::GetCanvasMainBuffer();
+    if (D == nullptr) return nullptr;
+    CloneSourcePanel::get().disablePointToPointCloning();
+    canvas* S = source ? source : canvas::GetCanvasMainBuffer();
+    if (S == nullptr) return nullptr;
+    ::clone_source = S;
+    Neighbour<IMediaState>::get().clone_source_changed();
+    wet::impasto_new_clone();
+    set_clone_src_cp_to_corners();
+    canvas* copy = make_clone_copy(S);
+    if (copy == nullptr) return nullptr;
+    if (source != nullptr) {
+        EmbedCloneSourceFromCanvas(*D, copy);
+        // The embedded image keeps its own pixels; the clone source stays
+        // the one the document now shows.
+        if (::clone_source == copy) ::clone_source = D->clone_picture;
+        dispose_picture(copy);
+        return D;
+    }
+    if (!Document::make_edit_window(copy, nullptr, true)) {
+        dispose_picture(copy);
+        return nullptr;
+    }
+    EmbedCloneSourceFromSelf(*copy, true, clear);
+    CloneSourcePanel::get().updateToBuffer(*copy);
+    return copy;
+}
+
+void quick_clone(bool tracing, bool switch_brush, bool colour, bool close, bool record, bool apply, canvas* source,
+                 canvas* destination) {
+    const uint8_t o = quick_clone_options();
+    const bool clear = source == nullptr && apply && (o & kQuickCloneClear) != 0;
+    canvas* cloned = destination ? destination : canvas::GetCanvasMainBuffer();
+    if (clone_copy(source, destination, clear) == nullptr) return;
+    if (apply) {
+        ApplyOptions(tracing, switch_brush, colour);
+        if (close && cloned != nullptr) {
+            canvas* made = canvas::GetCanvasMainBuffer();
+            (void)Document::close_document(cloned, true);
+            if (made != nullptr) Document::goto_buffer(made);
+        }
+    }
+    if (record) RecordQuickClone(o);
+}
+
+void CloneUsingCanvas(canvas* source, canvas* destination) {
+    if (source == nullptr) {
+        if (canvas::GetCanvasMainBuffer() == nullptr) return;
+        (void)clone_copy(nullptr, nullptr, false);
+        return;
+    }
+    (void)clone_copy(source, destination, false);
+}
+
+bool clone_into_opened(const std::string* path) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::clone_source = canvas::GetCanvasMainBuffer();
+    Neighbour<IMediaState>::get().clone_source_changed();
+    wet::impasto_new_clone();
+    set_clone_src_cp_to_corners();
+    clone_session().clone_movie = false;
+    if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
+    // The open itself is not recorded: the clone line says it.
+    const bool was = temp_suspend_broadcasting();
+    const bool opened = CloneDocumentShell::get().open_document(path);
+    temp_resume_broadcasting(was);
+    if (!opened) return false;
+    RecordCloneOpen(canvas::GetCanvasMainBuffer());
+    return true;
+}
+
+void create_clone_filename(canvas* doc, const TKvoStringUTF8& name, TKvoStringUTF8& result) {
+    TKvoStringUTF8 base = name;
+    base.RemoveExtension();
+    if (doc == nullptr) {
+        result = base;
+        return;
+    }
+    result = ::create_clone_filename(*doc, base);
+}
+
+// ---- script lines
+
+bool proc_clone(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        rec_token_direct(channel, kCloneToken);
+        return true;
+    case kRequestWrite:
+        script_output("clone\n");
+        return true;
+    case kRequestReplay:
+        if (canvas::GetCanvasMainBuffer() == nullptr) return true;
+        quick_clone(false, false, false, false, false, false, nullptr, nullptr);
+        rec_token(kCloneToken);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_clone_open(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string name;
+        if (!input_qstring(text, name) || !assure_eol(text)) return false;
+        if (name.empty() || name.size() > 255) return script_parse_fail(kErrStringMissing);
+        unsigned char pascal[256];
+        pascal[0] = uint8_t(name.size());
+        std::copy(name.begin(), name.end(), pascal + 1);
+        rec_pascal_string_direct(channel, kCloneOpenToken, pascal);
+        return true;
+    }
+    case kRequestWrite: {
+        std::string name;
+        if (session_get_pstring2(channel, name) != 0) return false;
+        script_output(("clone_open \"" + name + "\"\n").c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        std::string name;
+        if (session_get_pstring2(channel, name) != 0 || name.empty()) return false;
+        // A path a script names is confined to the folders the user chose.
+        const std::string path = replayed_script_path(name, Script::ReplayPathPolicy::Use::Read);
+        if (path.empty()) return false;
+        (void)clone_into_opened(&path);
+        return true;
+    }
+    case kRequestList: {
+        const int offset = get_session_offset(channel);
+        std::string name;
+        const bool ok = session_get_pstring2(channel, name) == 0;
+        if (ok) add_sl_pascal_string(kNameLabel, offset, short(get_session_offset(channel) - offset));
+        (void)header;
+        return ok;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_quick_clone(short request, session_channel* channel, token_header*, char** text, bool) {
+    static constexpr const char* kNames[4] = {"clear_image", "tracing_paper", "switch_brush", "clone_color"};
+    static constexpr short kLabels[4] = {kClearLabel, kTracingLabel, kSwitchLabel, kColourLabel};
+    int16_t values[4] = {0, 0, 0, 0};
+    const auto read = [&] {
+        for (int16_t& v : values)
+            if (!ReadCloneDocShort(channel, &v)) return false;
+        return true;
+    };
+    switch (request) {
+    case kRequestParse:
+        for (int i = 0; i < 4; ++i)
+            if (!kw_short(text, kNames[i], &values[i], 0, 1)) return false;
+        if (!assure_eol(text)) return false;
+        PutQuickClone(channel, values);
+        return true;
+    case kRequestWrite: {
+        if (!read()) return false;
+        char line[128];
+        std::snprintf(line, sizeof line, "quick_clone clear_image %d tracing_paper %d switch_brush %d clone_color %d\n",
+                      values[0], values[1], values[2], values[3]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay:
+        // The values are read, not applied: the clone is made as "clone" makes it.
+        if (!read()) return false;
+        if (canvas::GetCanvasMainBuffer() != nullptr) (void)clone_copy(nullptr, nullptr, false);
+        return true;
+    case kRequestList:
+        for (int i = 0; i < 4; ++i) {
+            add_sl_short(kLabels[i], get_session_offset(channel), 0, 1);
+            if (!ReadCloneDocShort(channel, &values[i])) return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+void AttachCloneDocuments() {
+    (void)attach_command("MenuFile|Clone", &CMDClone, &CMDCloningUpdate);
+    (void)attach_command("MenuFile|Quick_Clone", &CMDQuickClone, &CMDCloningUpdate);
+    (void)attach_command("MenuOther|Clone_Forwarding", &CMDCloneOpen, &CMDCloningUpdate);
+    (void)attach_command("MenuUnknown|UnderpaintingQuickClone", &CMDAutoPaintingQuickClone, &CMDCloningUpdate);
+    (void)attach_script_handler("proc_clone", proc_clone);
+    (void)attach_script_handler("proc_clone_open", proc_clone_open);
+    (void)attach_script_handler("proc_quick_clone", proc_quick_clone);
+}
+
+void DetachCloneDocuments() {
+    (void)attach_script_handler("proc_clone", nullptr);
+    (void)attach_script_handler("proc_clone_open", nullptr);
+    (void)attach_script_handler("proc_quick_clone", nullptr);
+}
+
+} // namespace Zantiq::Orvella::AutoPaint

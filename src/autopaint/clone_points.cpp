@@ -1,0 +1,380 @@
+#include "autopaint/clone_points.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "autopaint/clone_tokens.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/engine_host.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/brush_methods.h"
+#include "brushlib/brush_pictures.h"
+#include "commands/update_dispatch.h"
+#include "content/types/pattern_item.h"
+#include "document/doc_event.h"
+#include "picture/canvas.h"
+#include "picture/clone_mapping_neighbour.h"
+#include "picture/clone_source_panel.h"
+#include "picture/clone_source_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "platform/core/main_thread.h"
+#include "script/session.h"
+#include "tools/cloner_tool.h"
+
+namespace Zantiq::Orvella::AutoPaint {
+
+namespace {
+
+clone_control_state& State() { return *g_clone_control(); }
+
+bool Previewing() { return BrushLibrary::IsDoingStrokePreview(); }
+
+// The engine reads whether a destination is awaited through its own flag.
+void PublishAwaiting() { *glbOrvella.clone_awaiting = State().clone_awaiting != 0; }
+
+void SetSource(int i, double h, double v) {
+    clone_control_state& cs = State();
+    cs.clone_src[2 * i] = h;
+    cs.clone_src[2 * i + 1] = v;
+    cs.clone_org_h[i] = int16_t(std::clamp(std::trunc(h), -32768.0, 32767.0));
+    cs.clone_org_v[i] = int16_t(std::clamp(std::trunc(v), -32768.0, 32767.0));
+}
+
+void SetDest(int i, double h, double v) {
+    clone_control_state& cs = State();
+    cs.clone_dest[2 * i] = h;
+    cs.clone_dest[2 * i + 1] = v;
+    cs.clone_dest_h[i] = int16_t(std::clamp(std::trunc(h), -32768.0, 32767.0));
+    cs.clone_dest_v[i] = int16_t(std::clamp(std::trunc(v), -32768.0, 32767.0));
+}
+
+void DestsFromSources() {
+    clone_control_state& cs = State();
+    for (int i = 0; i < 4; ++i) {
+        cs.clone_dest[2 * i] = cs.clone_src[2 * i];
+        cs.clone_dest[2 * i + 1] = cs.clone_src[2 * i + 1];
+        cs.clone_dest_h[i] = cs.clone_org_h[i];
+        cs.clone_dest_v[i] = cs.clone_org_v[i];
+    }
+}
+
+void ClearOffsets() {
+    clone_control_state& cs = State();
+    cs.clone_delta_h = cs.clone_delta_v = cs.master_clone_delta_h = cs.master_clone_delta_v = 0;
+}
+
+// Without a clone source the points are forgotten and every destination
+// point awaited.
+void ForgetPoints() {
+    clone_control_state& cs = State();
+    if (!Previewing()) {
+        cs.clone_cnt = 0;
+        cs.clone_awaiting = cs.clone_max;
+        ClearOffsets();
+        PublishAwaiting();
+    }
+    clone_points_changed();
+}
+
+bool SourceIsCurrentPattern() {
+    return ::clone_source != nullptr && ::clone_source == Neighbour<IMediaState>::get().GetCurrentPatternFromLibrary();
+}
+
+// The source points go to the corners of the clone source (a scaled pattern
+// keeps its far corners at the scaled size); awaited destination points take
+// the source points.
+void CornerReset() {
+    picture* source = ::clone_source;
+    if (source == nullptr) {
+        ForgetPoints();
+        return;
+    }
+    const int W = source->width, H = source->height;
+    double farH = W - 1, farV = H - 1;
+    if (SourceIsCurrentPattern()) {
+        const int64_t s = std::max<int64_t>(1, Content::GetPatternScale());
+        const auto scaled = [s](int side) { return int64_t(side) * 65536 * 65536 / s; };
+        farH = double(scaled(W - 1)) / 65536.0 - 1;
+        farV = double(scaled(H - 1)) / 65536.0 - 1;
+    }
+    const double corners[8] = {0, 0, farH, 0, farH, farV, 0, farV};
+    for (int i = 0; i < 4; ++i) SetSource(i, corners[2 * i], corners[2 * i + 1]);
+    if (SourceIsCurrentPattern()) {
+        // The whole-pixel far corners round the 16.16 value.
+        const int64_t s = std::max<int64_t>(1, Content::GetPatternScale());
+        const int16_t x = int16_t(((int64_t(W - 1) * 65536 * 65536 / s + 32768) >> 16) - 1);
+        const int16_t y = int16_t(((int64_t(H - 1) * 65536 * 65536 / s + 32768) >> 16) - 1);
+        clone_control_state& cs = State();
+        cs.clone_org_h[1] = cs.clone_org_h[2] = x;
+        cs.clone_org_v[2] = cs.clone_org_v[3] = y;
+    }
+    clone_control_state& cs = State();
+    if (cs.clone_awaiting != 0) {
+        cs.clone_awaiting = 0;
+        PublishAwaiting();
+        DestsFromSources();
+    }
+    clone_points_changed();
+}
+
+void RefreshControls() {
+    const clone_control_state& cs = State();
+    const uint8_t flags = glbOrvella.bdef.clone_flags;
+    update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
+    update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
+    update_bool_dispatcher(kCopySourceSelectionCategory, (flags & 2) != 0, false);
+    update_bool_dispatcher(kFourPointTilingCategory, (flags & 4) != 0, false);
+    const bool cloning = BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory ||
+                         glbOrvella.bdef.clone_sample != 0;
+    enable_disable_objects_in_updt_cat(cloning && cs.clone_max == 4, kFourPointTilingCategory, false);
+}
+
+void StoreType(int type) {
+    glbOrvella.bdef.clone_type = uint8_t(type);
+    State().clone_type = int16_t(type);
+}
+
+void PutPoint(short token, int16_t h, int16_t v) {
+    token_put_header(nullptr, token, 12);
+    token_put_to(nullptr, &h, 2, 1);
+    token_put_to(nullptr, &v, 2, 1);
+}
+
+void SetOption(uint8_t bit, short parameter, short category, bool on) {
+    uint8_t& flags = glbOrvella.bdef.clone_flags;
+    flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
+    State().clone_flags = flags;
+    rec_short_parameter_change(parameter, on ? 1 : 0);
+    update_bool_dispatcher(category, on, false);
+}
+
+// The markers of the brush tool, the brush engine's first dab of a one-point
+// clone and the picture model's embedded clone sources reach the mapping
+// through these.
+class ClonePointServices final : public Tools::ICloningServices {
+public:
+    void clone_src_down(const Document::DocEvent& event) override { AutoPaint::clone_src_down(event); }
+    void clone_dest_down(const Document::DocEvent& event) override { AutoPaint::clone_dest_down(event); }
+    void rec_clone_move(bool source, int index, double dx, double dy) override {
+        AutoPaint::rec_clone_move(source ? 1 : 0, index, dx, dy);
+    }
+    void CloneMappingChanged() override { clone_points_changed(); }
+    std::wstring CurrentCategoryKey() override { return BrushLibrary::CurrentBrushSelection::getCategoryKey(); }
+    void GotoCategory(const std::wstring& key) override { BrushLibrary::goto_brush_by_key(key, std::wstring()); }
+    // Leaving the cloner ends point-to-point cloning in the clone-source panel.
+    void DisablePointToPointCloning() override { CloneSourcePanel::get().disablePointToPointCloning(); }
+};
+
+class CloneEngineHost final : public IEngineCloneHost {
+public:
+    void add_clone_dest_cp(Point p) override { AutoPaint::add_clone_dest_cp(p); }
+};
+
+class CloneCorners final : public ICloneMapping {
+public:
+    void set_source_points_to_corners(picture* p) override {
+        ::clone_source = p;
+        set_clone_src_cp_to_corners();
+    }
+};
+
+ClonePointServices& Services() {
+    static ClonePointServices services;
+    return services;
+}
+CloneEngineHost& EngineHost() {
+    static CloneEngineHost host;
+    return host;
+}
+CloneCorners& Corners() {
+    static CloneCorners corners;
+    return corners;
+}
+
+} // namespace
+
+CloneSession& clone_session() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static CloneSession session;
+    return session;
+}
+
+int clone_point_count(int type) {
+    static constexpr int kCounts[9] = {0, 1, 2, 2, 2, 2, 3, 4, 4};
+    return type >= 0 && type <= 8 ? kCounts[type] : 0;
+}
+
+void clone_points_changed() {
+    refigure_clone_mapping();
+    update_void_dispatcher(kClonePointsCategory, false);
+}
+
+void set_clone_type(int type, bool quiet, bool force) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (Previewing()) return;
+    if (type < 0 || type > 8) type = 0;
+    clone_control_state& cs = State();
+    const bool changed = type != glbOrvella.bdef.clone_type;
+    if (!changed && !force) {
+        StoreType(type);
+        update_void_dispatcher(kClonePointsCategory, false);
+    } else {
+        const int count = clone_point_count(type);
+        if (count != cs.clone_max) {
+            cs.clone_max = int16_t(count);
+            if (::clone_source != nullptr) {
+                cs.clone_cnt = int16_t(count);
+                CornerReset();
+            } else {
+                ForgetPoints();
+            }
+            update_void_dispatcher(kClonePointsCategory, false);
+            DestsFromSources();
+        }
+        StoreType(type);
+        ClearOffsets();
+        clone_points_changed();
+    }
+    if (!(quiet && !changed)) rec_short_parameter_change(kCloneTypeParameter, int16_t(type));
+    RefreshControls();
+}
+
+void reset_clone_cp() {
+    if (Previewing()) return;
+    clone_control_state& cs = State();
+    cs.clone_cnt = 0;
+    cs.clone_awaiting = cs.clone_max;
+    ClearOffsets();
+    PublishAwaiting();
+}
+
+void set_clone_src_cp_to_corners() {
+    if (::clone_source == nullptr) {
+        ForgetPoints();
+        return;
+    }
+    State().clone_cnt = State().clone_max;
+    CornerReset();
+}
+
+void add_clone_src_cp(Point p) {
+    clone_control_state& cs = State();
+    if (cs.clone_type == 0 && !Previewing()) set_clone_type(1, false, true);
+    if (cs.clone_cnt == 1 && cs.clone_type == 1) {
+        cs.clone_awaiting = 1;
+        PublishAwaiting();
+    }
+    if (cs.clone_cnt >= cs.clone_max || cs.clone_cnt < 0) cs.clone_cnt = 0;
+    // A type without points (a stroke preview kept it at 0) places none.
+    if (cs.clone_max == 0) return;
+    SetSource(cs.clone_cnt, p.h, p.v);
+    ++cs.clone_cnt;
+    clone_points_changed();
+}
+
+void add_clone_dest_cp(Point p) {
+    clone_control_state& cs = State();
+    if (cs.clone_type == 0) {
+        ClearOffsets();
+        cs.clone_awaiting = 0;
+        cs.clone_cnt = 0;
+        PublishAwaiting();
+        return;
+    }
+    const int n = cs.clone_awaiting > 0 ? cs.clone_awaiting : cs.clone_max;
+    const int i = cs.clone_max - n;
+    if (i < 0 || i > 3) return;
+    SetDest(i, p.h, p.v);
+    cs.clone_awaiting = int16_t(n - 1);
+    PublishAwaiting();
+    clone_points_changed();
+}
+
+void clone_src_down(const Document::DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = event.GetCanvas();
+    if (c == nullptr) return;
+    clone_control_state& cs = State();
+    // A press in a document that is not the clone source starts its points
+    // again in that document.
+    if (::clone_source != c && ::clone_source != c->clone_picture) cs.clone_cnt = 0;
+    const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
+    add_clone_src_cp(p);
+    if (::clone_source != c) {
+        ::clone_source = c;
+        Neighbour<IMediaState>::get().clone_source_changed();
+        clone_points_changed();
+    }
+    clone_session().clone_movie = false;
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    PutPoint(kCloneSourceAddToken, p.h, p.v);
+}
+
+void clone_dest_down(const Document::DocEvent& event) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const Point p{int16_t(event.picturePoint.v), int16_t(event.picturePoint.h)};
+    add_clone_dest_cp(p);
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    PutPoint(kCloneDestAddToken, p.h, p.v);
+}
+
+void toggle_obey_source_selection(bool on) {
+    SetOption(1, kObeySourceSelectionParameter, kObeySourceSelectionCategory, on);
+}
+void toggle_copy_source_selection(bool on) {
+    SetOption(2, kCopySourceSelectionParameter, kCopySourceSelectionCategory, on);
+}
+void toggle_4_pt_tiling(bool on) { SetOption(4, kFourPointTilingParameter, kFourPointTilingCategory, on); }
+
+bool can_use_tracing_paper(canvas* c) {
+    if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || ::clone_source == nullptr) return false;
+    if (c->frame_stack != nullptr || c->is_frame_stack) return true;
+    if (SourceIsCurrentPattern()) return false;
+    return !c->clone_images.empty();
+}
+
+bool move_clone_point(bool source, int index, double dx, double dy) {
+    if (index < 0 || index > 3 || !std::isfinite(dx) || !std::isfinite(dy)) return false;
+    clone_control_state& cs = State();
+    int16_t& h = source ? cs.clone_org_h[index] : cs.clone_dest_h[index];
+    int16_t& v = source ? cs.clone_org_v[index] : cs.clone_dest_v[index];
+    double* d = source ? cs.clone_src : cs.clone_dest;
+    h = int16_t(std::clamp(h + std::trunc(dx), -32768.0, 32767.0));
+    v = int16_t(std::clamp(v + std::trunc(dy), -32768.0, 32767.0));
+    d[2 * index] += dx;
+    d[2 * index + 1] += dy;
+    clone_points_changed();
+    return true;
+}
+
+void rec_clone_move(int is_source, int index, double dx, double dy) {
+    if (index < 0 || index > 3) return;
+    put_clone_move(nullptr, int16_t(is_source != 0), int16_t(index), dx, dy);
+}
+
+void AttachClonePoints() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    // The engine's one-point clone reads the point counts where the mapping
+    // keeps them.
+    glbOrvella.clone_cnt = &State().clone_cnt;
+    glbOrvella.clone_max = &State().clone_max;
+    PublishAwaiting();
+    Tools::CloningServices::set(&Services());
+    EngineCloneHost::set(&EngineHost());
+    Neighbour<ICloneMapping>::set(&Corners());
+    AttachCloneTokens();
+}
+
+void DetachClonePoints() {
+    DetachCloneTokens();
+    if (Tools::CloningServices::isRegistered() && &Tools::CloningServices::get() == &Services())
+        Tools::CloningServices::set(nullptr);
+    if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
+    if (Neighbour<ICloneMapping>::isRegistered() && &Neighbour<ICloneMapping>::get() == &Corners())
+        Neighbour<ICloneMapping>::set(nullptr);
+}
+
+} // namespace Zantiq::Orvella::AutoPaint

@@ -1,0 +1,65 @@
+// The clone source and its control points: the clone type and its point
+// count, placing, resetting and moving source and destination points, the
+// three clone options, and the services through which the brush tool's
+// markers and the brush engine reach them. The points themselves live in the
+// brush engine's clone record, the clone source in the engine's picture slot.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class picture;
+namespace Zantiq::Orvella::Document {
+class DocEvent;
+}
+
+namespace Zantiq::Orvella::AutoPaint {
+
+// Recorded numbers of the clone lines.
+inline constexpr short kCloneTypeParameter = 78, kObeySourceSelectionParameter = 79,
+                       kCopySourceSelectionParameter = 80, kFourPointTilingParameter = 81;
+inline constexpr short kCloneClickToken = 254, kCloneSourceAddToken = 277, kCloneDestAddToken = 278,
+                       kCloneMoveToken = 286;
+// Update categories the clone controls listen to.
+inline constexpr short kCloneTypeCategory = 102, kObeySourceSelectionCategory = 245,
+                       kCopySourceSelectionCategory = 115, kFourPointTilingCategory = 0,
+                       kClonePointsCategory = 273;
+
+// What the clone mapping keeps besides the engine's record: whether the
+// source is a movie followed frame by frame.
+struct CloneSession {
+    bool clone_movie = false;
+};
+CloneSession& clone_session();
+
+// Point pairs a clone type uses (0 for a type outside 0 to 8).
+int clone_point_count(int type);
+
+void set_clone_type(int type, bool quiet, bool force);
+void reset_clone_cp();
+void set_clone_src_cp_to_corners();
+// Points are picture pixels, (h, v).
+void add_clone_src_cp(Point p);
+void add_clone_dest_cp(Point p);
+void clone_src_down(const Document::DocEvent& event);
+void clone_dest_down(const Document::DocEvent& event);
+void toggle_obey_source_selection(bool on);
+void toggle_copy_source_selection(bool on);
+void toggle_4_pt_tiling(bool on);
+// Whether tracing paper can be shown for a document (null: the current one).
+bool can_use_tracing_paper(canvas* c);
+// Moves source (or destination) point `index` by (dx, dy); false, touching
+// nothing, when the index is not one of the four slots.
+bool move_clone_point(bool source, int index, double dx, double dy);
+void rec_clone_move(int is_source, int index, double dx, double dy);
+// The mapping was changed: recomputed, and the point listeners told.
+void clone_points_changed();
+
+// Registers the cloning services of the markers, the engine and the picture
+// model, the option commands and the clone script lines.
+void AttachClonePoints();
+void DetachClonePoints();
+
+} // namespace Zantiq::Orvella::AutoPaint

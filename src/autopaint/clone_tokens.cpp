@@ -1,0 +1,257 @@
+#include "autopaint/clone_tokens.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "autopaint/clone_points.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "document/edit_commands.h"
+#include "picture/canvas.h"
+#include "picture/clone_source_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "wet/impasto_commands.h"
+
+namespace Zantiq::Orvella::AutoPaint {
+
+namespace {
+
+constexpr uint32_t kMoveLength = 36, kPointLength = 12;
+constexpr double kMostMove = 64000;
+// Script-list labels.
+constexpr short kIsSourceLabel = 421, kIndexLabel = 422, kDxLabel = 423, kDyLabel = 424, kTypeLabel = 562,
+                kObeyLabel = 411, kCopyLabel = 412, kTilingLabel = 413, kXLabel = 152, kYLabel = 153;
+
+bool ReadShort(session_channel* channel, int16_t* value) {
+    return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
+}
+bool ReadDouble(session_channel* channel, double* value) {
+    return session_get_bytes(channel, reinterpret_cast<char*>(value), 8, 5) == 0;
+}
+
+void PutPoint(session_channel* channel, short token, int16_t x, int16_t y) {
+    token_put_header(channel, token, kPointLength);
+    token_put_to(channel, &x, 2, 1);
+    token_put_to(channel, &y, 2, 1);
+}
+
+void Print(const char* line) { script_output(line); }
+
+// The steps of a replayed source point: the current document becomes the
+// clone source, tracing paper goes off, and the point is recorded again.
+void PlaySourcePoint(int16_t x, int16_t y, bool click) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (click && g_clone_control()->clone_type >= 2) set_clone_type(0, false, true);
+    add_clone_src_cp(Point{y, x});
+    if (c != nullptr && ::clone_source != c) {
+        ::clone_source = c;
+        Neighbour<IMediaState>::get().clone_source_changed();
+        clone_points_changed();
+    }
+    clone_session().clone_movie = false;
+    wet::impasto_new_clone();
+    if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    PutPoint(nullptr, kCloneSourceAddToken, x, y);
+}
+
+void PlayDestPoint(int16_t x, int16_t y) {
+    add_clone_dest_cp(Point{y, x});
+    if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
+    PutPoint(nullptr, kCloneDestAddToken, x, y);
+}
+
+template <class Play>
+bool PointLine(short token, const char* keyword, short request, session_channel* channel, char** text, Play play) {
+    int16_t x = 0, y = 0;
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "X", &x, 1, 0) || !kw_short(text, "Y", &y, 1, 0) || !assure_eol(text)) return false;
+        PutPoint(channel, token, x, y);
+        return true;
+    case kRequestWrite: {
+        if (!ReadShort(channel, &x) || !ReadShort(channel, &y)) return false;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s X %d Y %d\n", keyword, x, y);
+        Print(line);
+        return true;
+    }
+    case kRequestReplay:
+        if (!ReadShort(channel, &x) || !ReadShort(channel, &y)) return false;
+        play(x, y);
+        return true;
+    case kRequestList:
+        add_sl_short(kXLabel, get_session_offset(channel), 1, 0);
+        if (!ReadShort(channel, &x)) return false;
+        add_sl_short(kYLabel, get_session_offset(channel), 1, 0);
+        return ReadShort(channel, &y);
+    default:
+        return true;
+    }
+}
+
+// A clone option as a recorded brush parameter.
+template <class Set>
+bool OptionLine(const char* keyword, short parameter, short label, short request, session_channel* channel,
+                char** text, Set set) {
+    int16_t value = 0;
+    switch (request) {
+    case kRequestParse:
+        input_short_parameter(channel, text ? *text : nullptr, parameter);
+        return !::err_abort;
+    case kRequestWrite: {
+        if (!ReadShort(channel, &value)) return false;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %d\n", keyword, value);
+        Print(line);
+        return true;
+    }
+    case kRequestReplay:
+        if (!ReadShort(channel, &value)) return false;
+        set(value != 0);
+        return true;
+    case kRequestList:
+        add_sl_check_box(label, get_session_offset(channel));
+        return ReadShort(channel, &value);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void put_clone_move(session_channel* channel, int16_t is_source, int16_t index, double dx, double dy) {
+    token_put_header(channel, kCloneMoveToken, kMoveLength);
+    token_put_to(channel, &is_source, 2, 1);
+    token_put_to(channel, &index, 2, 1);
+    token_put_to(channel, &dx, 8, 5);
+    token_put_to(channel, &dy, 8, 5);
+}
+
+bool proc_clone_move(short request, session_channel* channel, token_header*, char** text, bool) {
+    int16_t is_source = 0, index = 0;
+    double dx = 0, dy = 0;
+    const auto read = [&] {
+        return ReadShort(channel, &is_source) && ReadShort(channel, &index) && ReadDouble(channel, &dx) &&
+               ReadDouble(channel, &dy);
+    };
+    switch (request) {
+    case kRequestParse:
+        if (!kw_short(text, "is_source", &is_source, 0, 1) || !kw_short(text, "index", &index, 0, 3) ||
+            !kw_double(text, "dx", &dx, -kMostMove, kMostMove) || !kw_double(text, "dy", &dy, -kMostMove, kMostMove) ||
+            !assure_eol(text))
+            return false;
+        put_clone_move(channel, is_source, index, dx, dy);
+        return true;
+    case kRequestWrite: {
+        if (!read()) return false;
+        char line[160];
+        std::snprintf(line, sizeof line, "clone_move is_source %d index %d dx %f dy %f\n", is_source, index, dx, dy);
+        Print(line);
+        return true;
+    }
+    case kRequestReplay:
+        // A stored token naming a slot beyond the four points is refused:
+        // no point is touched.
+        if (!read() || index < 0 || index > 3 || !std::isfinite(dx) || !std::isfinite(dy)) return false;
+        if (!move_clone_point(is_source != 0, index, dx, dy)) return false;
+        Neighbour<ICloneSourceServices>::get().inval_all_buffers();
+        put_clone_move(nullptr, is_source, index, dx, dy);
+        return true;
+    case kRequestList:
+        add_sl_short(kIsSourceLabel, get_session_offset(channel), 0, 1);
+        if (!ReadShort(channel, &is_source)) return false;
+        add_sl_short(kIndexLabel, get_session_offset(channel), 0, 3);
+        if (!ReadShort(channel, &index)) return false;
+        add_sl_double(kDxLabel, get_session_offset(channel), -kMostMove, kMostMove);
+        if (!ReadDouble(channel, &dx)) return false;
+        add_sl_double(kDyLabel, get_session_offset(channel), -kMostMove, kMostMove);
+        return ReadDouble(channel, &dy);
+    default:
+        return true;
+    }
+}
+
+bool proc_clone_type(short request, session_channel* channel, token_header*, char** text, bool) {
+    int16_t type = 0;
+    switch (request) {
+    case kRequestParse:
+        input_short_parameter(channel, text ? *text : nullptr, kCloneTypeParameter);
+        return !::err_abort;
+    case kRequestWrite: {
+        if (!ReadShort(channel, &type)) return false;
+        char line[48];
+        std::snprintf(line, sizeof line, "clone_type %d\n", type);
+        Print(line);
+        return true;
+    }
+    case kRequestReplay:
+        if (!ReadShort(channel, &type)) return false;
+        set_clone_type(type, false, true);
+        return true;
+    case kRequestList:
+        add_sl_short(kTypeLabel, get_session_offset(channel), 0, 8);
+        return ReadShort(channel, &type);
+    default:
+        return true;
+    }
+}
+
+bool proc_obey_source_selection(short request, session_channel* channel, token_header*, char** text, bool) {
+    return OptionLine("obey_source_selection", kObeySourceSelectionParameter, kObeyLabel, request, channel, text,
+                      toggle_obey_source_selection);
+}
+bool proc_copy_source_selection(short request, session_channel* channel, token_header*, char** text, bool) {
+    return OptionLine("copy_source_selection", kCopySourceSelectionParameter, kCopyLabel, request, channel, text,
+                      toggle_copy_source_selection);
+}
+bool proc_4_pt_tiling(short request, session_channel* channel, token_header*, char** text, bool) {
+    return OptionLine("do_4_pt_tiling", kFourPointTilingParameter, kTilingLabel, request, channel, text,
+                      toggle_4_pt_tiling);
+}
+
+bool proc_clone_click(short request, session_channel* channel, token_header*, char** text, bool) {
+    return PointLine(kCloneClickToken, "clone_click", request, channel, text,
+                                        [](int16_t x, int16_t y) { PlaySourcePoint(x, y, true); });
+}
+bool proc_clone_src_add(short request, session_channel* channel, token_header*, char** text, bool) {
+    return PointLine(kCloneSourceAddToken, "clone_src_add", request, channel, text,
+                                            [](int16_t x, int16_t y) { PlaySourcePoint(x, y, false); });
+}
+bool proc_clone_dest_add(short request, session_channel* channel, token_header*, char** text, bool) {
+    return PointLine(kCloneDestAddToken, "clone_dest_add", request, channel, text, PlayDestPoint);
+}
+
+namespace {
+struct Handler {
+    const char* name;
+    script_handler proc;
+};
+constexpr Handler kHandlers[] = {
+    {"proc_clone_move", proc_clone_move},
+    {"proc_clone_type", proc_clone_type},
+    {"proc_obey_source_selection", proc_obey_source_selection},
+    {"proc_copy_source_selection", proc_copy_source_selection},
+    {"proc_4_pt_tiling", proc_4_pt_tiling},
+    {"proc_clone_click", proc_clone_click},
+    {"proc_clone_src_add", proc_clone_src_add},
+    {"proc_clone_dest_add", proc_clone_dest_add},
+};
+} // namespace
+
+void AttachCloneTokens() {
+    for (const Handler& h : kHandlers) (void)attach_script_handler(h.name, h.proc);
+}
+
+void DetachCloneTokens() {
+    for (const Handler& h : kHandlers) (void)attach_script_handler(h.name, nullptr);
+}
+
+} // namespace Zantiq::Orvella::AutoPaint
