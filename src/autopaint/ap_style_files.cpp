@@ -23,8 +23,8 @@
 
 namespace Zantiq::Orvella::AutoPaint {
 
-using Utility::XML::Document;
-using Utility::XML::Node;
+// Qualified: the area's other units name the document window's namespace.
+namespace XML = Utility::XML;
 
 float _atof(const char* text) {
     if (text == nullptr) return 0.0f;
@@ -99,24 +99,24 @@ std::wstring cappedWide(const std::string& utf8) {
     return w;
 }
 
-const std::string& attr(const Node& n, const char* name) { return n.attributes[name]; }
+const std::string& attr(const XML::Node& n, const char* name) { return n.attributes[name]; }
 
-void setText(char (&field)[kTextFieldBytes], const Node& n, const char* name) { SetTextField(field, attr(n, name)); }
+void setText(char (&field)[kTextFieldBytes], const XML::Node& n, const char* name) { SetTextField(field, attr(n, name)); }
 
 } // namespace
 
 std::wstring ReadStyleName(const std::string& value) {
-    Document fragment;
+    XML::Document fragment;
     if (fragment.loadFromMemory("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + value) && fragment.root)
         return cappedWide(fragment.root->value);
     return cappedWide(value);
 }
 
-void ReadStyleElements(Node& top, AutoPaintingStyle& w, bool withName) {
+void ReadStyleElements(XML::Node& top, AutoPaintingStyle& w, bool withName) {
     if (withName)
-        if (Node* name = top.children.firstOf("auto-painting-style-name"))
+        if (XML::Node* name = top.children.firstOf("auto-painting-style-name"))
             w.name = ReadStyleName(attr(*name, "style-name"));
-    Node* p = top.children.firstOf("auto-painting-style-parameters");
+    XML::Node* p = top.children.firstOf("auto-painting-style-parameters");
     if (p == nullptr) return;
     w.smartBlur = ReadFixedText(attr(*p, "smart-blur"));
     w.edgeEffect = ReadWholeText(attr(*p, "edge-effect"));
@@ -125,11 +125,11 @@ void ReadStyleElements(Node& top, AutoPaintingStyle& w, bool withName) {
     setText(w.brushCategory, *p, "brush-category");
     setText(w.brushVariant, *p, "brush-variant");
     w.customStrokeMode = ReadWholeText(attr(*p, "custom-stroke-mode"));
-    if (Node* s = p->children.firstOf("smart-strokes-settings")) {
+    if (XML::Node* s = p->children.firstOf("smart-strokes-settings")) {
         w.smartStrokeStyle = ReadWholeText(attr(*s, "smart-stroke-style"));
         w.smartStrokeDetail = ReadFixedText(attr(*s, "smart-stroke-detail"));
     }
-    if (Node* r = p->children.firstOf("random-strokes-settings")) {
+    if (XML::Node* r = p->children.firstOf("random-strokes-settings")) {
         w.shape = ReadWholeText(attr(*r, "shape"));
         w.randomness = ReadFixedText(attr(*r, "randomness"));
         w.randomPressure = StringToBool(attr(*r, "random-pressure").c_str());
@@ -143,10 +143,10 @@ void ReadStyleElements(Node& top, AutoPaintingStyle& w, bool withName) {
     }
 }
 
-SmartStrokesStyle ReadSmartStrokesElements(Node& top) {
+SmartStrokesStyle ReadSmartStrokesElements(XML::Node& top) {
     SmartStrokesStyle s;
     int pass = 0;
-    for (Node* n = top.children.firstOf("smart-stroke-style-parameters");
+    for (XML::Node* n = top.children.firstOf("smart-stroke-style-parameters");
          n != nullptr && pass < kMaxSmartStrokePasses; n = top.children.nextOf("smart-stroke-style-parameters"), ++pass) {
         s.cloneSourceSmoothing[pass] = ReadFixedText(attr(*n, "clone-source-smoothing"));
         s.avgStrokeLength[pass] = ReadFixedText(attr(*n, "avg-stroke-length"));
@@ -193,7 +193,7 @@ std::vector<std::filesystem::path> styleFiles(const std::wstring& folder) {
     return files;
 }
 
-bool loadXml(Document& doc, const std::filesystem::path& path) {
+bool loadXml(XML::Document& doc, const std::filesystem::path& path) {
     return doc.load(TKvoStringUTF8(utf8_to_w(path.string()))) && doc.root != nullptr;
 }
 
@@ -213,7 +213,7 @@ bool ReadAutoPaintingStylesFrom(const std::wstring& folder) {
     (void)ReadCustomStyle();
     for (const auto& file : styleFiles(folder)) {
         if (state.styles.full()) break; // a file beyond the list's room is not read
-        Document doc;
+        XML::Document doc;
         if (!loadXml(doc, file)) continue;
         ReadStyleElements(*doc.root, w, true);
         (void)state.styles.append(w);
@@ -226,7 +226,7 @@ bool ReadSmartStrokesStylesFrom(const std::wstring& folder) {
     if (state.smartStyles.count > 0) return true;
     for (const auto& file : styleFiles(folder)) {
         if (state.smartStyles.full()) break;
-        Document doc;
+        XML::Document doc;
         if (!loadXml(doc, file)) continue;
         (void)state.smartStyles.append(ReadSmartStrokesElements(*doc.root));
     }
@@ -237,7 +237,7 @@ bool ReadCustomStyle() { return ReadCustomStyleFrom(CustomStylePath()); }
 
 bool ReadCustomStyleFrom(const std::wstring& path) {
     if (path.empty()) return false;
-    Document doc;
+    XML::Document doc;
     if (!loadXml(doc, std::filesystem::path(w_to_utf8(path)))) return false;
     AutoPaintingStyleState& state = StyleState();
     ReadStyleElements(*doc.root, state.customStyle, false);

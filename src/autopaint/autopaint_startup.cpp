@@ -5,6 +5,7 @@
 #include "autopaint/ap_style_files.h"
 #include "autopaint/clone_documents.h"
 #include "autopaint/clone_points.h"
+#include "autopaint/cloning_palette.h"
 #include "autopaint/underpainting_behavior.h"
 
 namespace Zantiq::Orvella::AutoPaint {
@@ -12,12 +13,15 @@ namespace Zantiq::Orvella::AutoPaint {
 void AttachAutoPainting() {
     AttachClonePoints();
     AttachCloneDocuments();
+    // The cloning palette's list, for the palette to find by name.
+    (void)CloningPalette::Instance();
     AttachDocumentSettings();
     Effects::AttachUnderpainting();
 }
 
 void DetachAutoPainting() {
     Effects::DetachUnderpainting();
+    CloningPalette::Finalize();
     DetachCloneDocuments();
     DetachClonePoints();
 }

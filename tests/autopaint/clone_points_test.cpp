@@ -11,6 +11,7 @@
 #include "autopaint/clone_documents.h"
 #include "autopaint/clone_points.h"
 #include "autopaint/clone_tokens.h"
+#include "autopaint/cloning_palette.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
@@ -84,6 +85,35 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
     AP::set_clone_type(9, false, true);
     EXPECT_EQ(cs().clone_type, 0);
     EXPECT_EQ(cs().clone_max, 0);
+}
+
+// The cloning palette's list: a selection applies its clone type, forced
+// (the type in force is applied again and recorded); a key above 8 sets
+// type 0; other properties, senders and arguments change nothing.
+TEST_F(ClonePointsTest, TheCloningPaletteSetsTheClonesTypeOfTheChosenEntry) {
+    namespace DB = Zantiq::Orvella::DataBinding;
+    Zantiq::Orvella::CloningPalette::Finalize();
+    glbOrvella.bdef.clone_type = 2;
+    auto* palette = Zantiq::Orvella::CloningPalette::Instance();
+    DB::ListDataSource<short>& types = palette->types();
+    types.clear();
+    for (short key : {0, 1, 2, 6, 12}) types.addBack(key, std::to_wstring(key));
+    EXPECT_EQ(Recorded([&] { types.setSelectedIndex(types.getIndexOfKey(6)); }), "clone_type 6\n");
+    EXPECT_EQ(glbOrvella.bdef.clone_type, 6);
+    types.setSelectedIndex(types.getIndexOfKey(1));
+    AP::set_clone_type(6, true, false); // changed elsewhere: the list does not follow
+    EXPECT_EQ(Recorded([&] { types.setSelectedIndex(types.getIndexOfKey(6)); }), "clone_type 6\n")
+        << "the type in force is applied again";
+    types.setSelectedIndex(types.getIndexOfKey(12));
+    EXPECT_EQ(glbOrvella.bdef.clone_type, 0) << "a type above 8 is none";
+    glbOrvella.bdef.clone_type = 1;
+    const DB::PropertyChangedEventArgs list(DB::ListProperty::kList);
+    palette->onCloningTypeChanged(&types, &list);
+    const DB::PropertyChangedEventArgs selection(DB::ListProperty::kSelection);
+    palette->onCloningTypeChanged(nullptr, &selection);
+    palette->onCloningTypeChanged(&types, nullptr);
+    EXPECT_EQ(glbOrvella.bdef.clone_type, 1) << "nothing changed";
+    Zantiq::Orvella::CloningPalette::Finalize();
 }
 
 TEST_F(ClonePointsTest, TheSameTypeQuietRecordsNothingAndForcedClearsTheOffsetsOnly) {
