@@ -125,14 +125,8 @@ namespace {
 
 // Forwards every document part to the parts registered before and makes
 // the canvas's auto-painting settings itself.
-class SettingsDocumentParts final : public IDocumentParts {
+class SettingsDocumentParts final : public ForwardingDocumentParts {
 public:
-    IDocumentParts* before = nullptr;
-    IDocumentParts& next() {
-        static IDocumentParts none;
-        return before ? *before : none;
-    }
-
     autopaint_settings* CreateAutoPaintingSettings() override {
         auto* made = new autopaint_settings;
         // A scratch canvas made by a worker keeps the all-zero record: the
@@ -141,28 +135,6 @@ public:
         return made;
     }
     void delete_autopaint_settings(autopaint_settings* s) override { delete s; }
-
-    ICMDocument* createNewCMDocument() override { return next().createNewCMDocument(); }
-    void delete_cm_document(ICMDocument* d) override { next().delete_cm_document(d); }
-    OrvlFileType* new_file_type() override { return next().new_file_type(); }
-    void delete_file_type(OrvlFileType* t) override { next().delete_file_type(t); }
-    CThumbnails* CreateThumbnailContainer() override { return next().CreateThumbnailContainer(); }
-    void delete_thumbnails(CThumbnails* t) override { next().delete_thumbnails(t); }
-    void thumbnails_changed(canvas* c) override { next().thumbnails_changed(c); }
-    void empty_thumbnails(CThumbnails* t) override { next().empty_thumbnails(t); }
-    void destroy_crop_info(canvas* c) override { next().destroy_crop_info(c); }
-    void free_mosaic(canvas* c) override { next().free_mosaic(c); }
-    Content::Paper* copy_paper(Content::Paper* into, const Content::Paper& from) override {
-        return next().copy_paper(into, from);
-    }
-    void delete_paper(Content::Paper* p) override { next().delete_paper(p); }
-    std::wstring paper_id(const Content::Paper& p) override { return next().paper_id(p); }
-    std::wstring flow_map_id(const Content::FlowMap& f) override { return next().flow_map_id(f); }
-    int write_RIFF(std::ostream* s, canvas* c, bool a, bool b) override { return next().write_RIFF(s, c, a, b); }
-    canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
-    canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
-    void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
-    void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
 };
 
 // The "APST" record of native documents; other records go on to the

@@ -32,14 +32,8 @@ constexpr short kDocumentInfoCategory = 360;
 constexpr double kIdleRetrySeconds = 0.1;
 
 // Forwards everything but the thumbnails to what was registered before.
-class ThumbnailDocumentParts final : public IDocumentParts {
+class ThumbnailDocumentParts final : public ForwardingDocumentParts {
 public:
-    IDocumentParts* before = nullptr;
-    IDocumentParts& next() {
-        static IDocumentParts none;
-        return before ? *before : none;
-    }
-
     CThumbnails* CreateThumbnailContainer() override { return CThumbnails::CreateThumbnailContainer(); }
     void delete_thumbnails(CThumbnails* cache) override { delete cache; }
     void thumbnails_changed(canvas* c) override { RaiseChangeFlag(c); }
@@ -55,25 +49,6 @@ public:
         }
         CThumbnails::UpdateThumbnailUI();
     }
-
-    ICMDocument* createNewCMDocument() override { return next().createNewCMDocument(); }
-    void delete_cm_document(ICMDocument* d) override { next().delete_cm_document(d); }
-    autopaint_settings* CreateAutoPaintingSettings() override { return next().CreateAutoPaintingSettings(); }
-    void delete_autopaint_settings(autopaint_settings* s) override { next().delete_autopaint_settings(s); }
-    OrvlFileType* new_file_type() override { return next().new_file_type(); }
-    void delete_file_type(OrvlFileType* t) override { next().delete_file_type(t); }
-    void destroy_crop_info(canvas* c) override { next().destroy_crop_info(c); }
-    void free_mosaic(canvas* c) override { next().free_mosaic(c); }
-    Content::Paper* copy_paper(Content::Paper* into, const Content::Paper& from) override {
-        return next().copy_paper(into, from);
-    }
-    void delete_paper(Content::Paper* p) override { next().delete_paper(p); }
-    std::wstring paper_id(const Content::Paper& p) override { return next().paper_id(p); }
-    std::wstring flow_map_id(const Content::FlowMap& f) override { return next().flow_map_id(f); }
-    int write_RIFF(std::ostream* s, canvas* c, bool a, bool b) override { return next().write_RIFF(s, c, a, b); }
-    canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
-    void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
-    void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
 };
 
 // A press holds the refresh off; the release asks for one.

@@ -59,3 +59,40 @@ public:
     // Resets the symmetry settings and centres them on a picture.
     virtual void ResetSymmetry(canvas*, short /*height*/, short /*width*/) {}
 };
+
+// Document parts that hand every part to the ones registered before them
+// (`before`, the headless default when none): a neighbour that makes some
+// parts itself derives from it and overrides those only.
+class ForwardingDocumentParts : public IDocumentParts {
+public:
+    IDocumentParts* before = nullptr;
+    IDocumentParts& next() {
+        static IDocumentParts none;
+        return before ? *before : none;
+    }
+
+    ICMDocument* createNewCMDocument() override { return next().createNewCMDocument(); }
+    void delete_cm_document(ICMDocument* d) override { next().delete_cm_document(d); }
+    autopaint_settings* CreateAutoPaintingSettings() override { return next().CreateAutoPaintingSettings(); }
+    void delete_autopaint_settings(autopaint_settings* s) override { next().delete_autopaint_settings(s); }
+    OrvlFileType* new_file_type() override { return next().new_file_type(); }
+    void delete_file_type(OrvlFileType* t) override { next().delete_file_type(t); }
+    CThumbnails* CreateThumbnailContainer() override { return next().CreateThumbnailContainer(); }
+    void delete_thumbnails(CThumbnails* t) override { next().delete_thumbnails(t); }
+    void thumbnails_changed(canvas* c) override { next().thumbnails_changed(c); }
+    void empty_thumbnails(CThumbnails* t) override { next().empty_thumbnails(t); }
+    void destroy_crop_info(canvas* c) override { next().destroy_crop_info(c); }
+    void free_mosaic(canvas* c) override { next().free_mosaic(c); }
+    Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,
+                                                const Zantiq::Orvella::Content::Paper& from) override {
+        return next().copy_paper(into, from);
+    }
+    void delete_paper(Zantiq::Orvella::Content::Paper* p) override { next().delete_paper(p); }
+    std::wstring paper_id(const Zantiq::Orvella::Content::Paper& p) override { return next().paper_id(p); }
+    std::wstring flow_map_id(const Zantiq::Orvella::Content::FlowMap& f) override { return next().flow_map_id(f); }
+    int write_RIFF(std::ostream* s, canvas* c, bool a, bool b) override { return next().write_RIFF(s, c, a, b); }
+    canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
+    canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
+    void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
+    void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
+};
