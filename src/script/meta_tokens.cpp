@@ -152,12 +152,9 @@ bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool)
         return false;
     }
     if (c->kind == kSessionLibrary && c->library) {
-        unsigned char pname[256];
-        const unsigned n = name[0] > 31 ? 31 : name[0];
-        pname[0] = uint8_t(n);
-        std::memcpy(pname + 1, name + 1, n);
+        // Script names are at most 31 bytes.
         const short number = Zantiq::Orvella::Content::ScriptStore::LookupNamedScript(
-            *c->library, std::string(reinterpret_cast<const char*>(pname + 1), pname[0]));
+            *c->library, Zantiq::Orvella::Script::fromPascal(name).substr(0, 31));
         playback_state* st = stateOf(t);
         if (number >= 0) playback_init(number, st ? st->mode : 1);
     }

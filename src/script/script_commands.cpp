@@ -12,6 +12,7 @@
 #include "platform/strings/string_table.h"
 #include "utility/fileutils.h"
 #include "script/playback.h"
+#include "script/pascal_text.h"
 #include "script/script_in.h"
 #include "content/types/legacy_script_converter.h"
 #include "content/types/script_item.h"
@@ -60,10 +61,6 @@ void toPascal(const std::wstring& name, unsigned char* out) {
     std::memcpy(out + 1, s.data(), s.size());
 }
 
-std::string scriptNameText(const unsigned char* name) {
-    return std::string(reinterpret_cast<const char*>(name + 1), name[0] > 31 ? 31 : name[0]);
-}
-
 std::wstring displayName(short number) {
     const std::string name = store::GetScriptName(number);
     if (number < 0 || !store::GetItemByScriptNo(number) || name.empty()) return untitled();
@@ -73,7 +70,7 @@ std::wstring displayName(short number) {
 // The library's script named so, -1 when none (or no current library).
 short namedScript(const unsigned char* name) {
     ScriptItemLibrary* library = ScriptItemLibrary::Current();
-    return library ? store::LookupNamedScript(*library, scriptNameText(name)) : short(-1);
+    return library ? store::LookupNamedScript(*library, Zantiq::Orvella::Script::fromPascal(name).substr(0, 31)) : short(-1);
 }
 
 } // namespace

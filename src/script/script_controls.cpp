@@ -8,6 +8,7 @@
 #include "resources/string_lists.h"
 #include "resources/substitution.h"
 #include "script/playback.h"
+#include "script/pascal_text.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
 #include "content/types/script_item.h"
@@ -48,8 +49,8 @@ short script_to_play() {
     if (script_sessions().session_storage_type != 0) return 0;
     if (const short current = store::Current(); current >= 0 && store::GetItemByScriptNo(current)) return current;
     auto* lib = Zantiq::Orvella::Content::ScriptItemLibrary::Current();
-    const unsigned char* name = script_playback().cur_session_name;
-    return lib ? store::LookupNamedScript(*lib, std::string(reinterpret_cast<const char*>(name + 1), name[0])) : -1;
+    return lib ? store::LookupNamedScript(*lib, Zantiq::Orvella::Script::fromPascal(script_playback().cur_session_name))
+               : -1;
 }
 
 // Starts the current script; false (the control reset) when it cannot.
