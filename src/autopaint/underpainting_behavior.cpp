@@ -32,49 +32,33 @@ bool SameHundredths(double a, double b) { return std::lround(a * 100.0) == std::
 
 // Commits a pending preview before undoable operations, and drops it before
 // undo; every other call goes on to the services registered before.
-class UnderpaintingUndoServices final : public IUndoServices {
+class UnderpaintingUndoServices final : public ForwardingUndoServices {
 public:
     // Once: services registered in front later forward to these, so a
     // second registration would make a loop.
     void attach() {
         if (mAttached) return;
         mAttached = true;
-        IUndoServices* before = Neighbour<IUndoServices>::set(this);
-        mNext = before == this ? nullptr : before;
+        IUndoServices* previous = Neighbour<IUndoServices>::set(this);
+        before = previous == this ? nullptr : previous;
     }
     void detach() {
         if (!mAttached || &Neighbour<IUndoServices>::get() != this) return;
-        Neighbour<IUndoServices>::set(mNext);
-        mNext = nullptr;
+        Neighbour<IUndoServices>::set(before);
+        before = nullptr;
         mAttached = false;
     }
 
     void ResetUnderpainting() override {
-        Next().ResetUnderpainting();
+        next().ResetUnderpainting();
         ResetPendingUnderpainting();
     }
     void ApplyUnderpainting() override {
-        Next().ApplyUnderpainting();
+        next().ApplyUnderpainting();
         ApplyPendingUnderpainting();
     }
-    bool AcceptStateChange(int state) override { return Next().AcceptStateChange(state); }
-    void rec_token(int token) override { Next().rec_token(token); }
-    void menu_update() override { Next().menu_update(); }
-    void update_cut_copy_paste_state() override { Next().update_cut_copy_paste_state(); }
-    void invalidate_navigator() override { Next().invalidate_navigator(); }
-    void thumbnails_dirty(canvas* c) override { Next().thumbnails_dirty(c); }
-    int32_t* rubberlast() override { return Next().rubberlast(); }
-    void update_short_dispatcher(short id, short value, bool b) override { Next().update_short_dispatcher(id, value, b); }
-    void update_void_dispatcher(short id, bool b) override { Next().update_void_dispatcher(id, b); }
-    void navigator_update_dimensions() override { Next().navigator_update_dimensions(); }
-    void navigator_frame_moved() override { Next().navigator_frame_moved(); }
-    void inval_marquee_bits() override { Next().inval_marquee_bits(); }
-    void autopaint_stop() override { Next().autopaint_stop(); }
 
 private:
-    IUndoServices& Next() { return mNext ? *mNext : mDefaults; }
-    IUndoServices* mNext = nullptr;
-    IUndoServices mDefaults;
     bool mAttached = false;
 };
 

@@ -636,43 +636,23 @@ bool CMDClearOrShapePointsUpdate(CMDUpdateParams& p) {
 // switches again through the undo services. Everything else goes on to the
 // services registered before (the script recorder), or is done here when
 // there were none yet: the recorder keeps these when it comes later.
-class ClipboardUndoServices : public IUndoServices {
+class ClipboardUndoServices : public ForwardingUndoServices {
 public:
     // Registers these services in front of the ones registered now.
     void attach() {
-        IUndoServices* before = Neighbour<IUndoServices>::set(this);
-        if (before != this) mNext = before;
+        IUndoServices* previous = Neighbour<IUndoServices>::set(this);
+        if (previous != this) before = previous;
     }
     void update_cut_copy_paste_state() override {
-        if (mNext) mNext->update_cut_copy_paste_state();
+        next().update_cut_copy_paste_state();
         CanvasEdit::update_cut_copy_paste_state();
     }
     void rec_token(int token) override {
-        if (mNext)
-            mNext->rec_token(token);
+        if (before)
+            before->rec_token(token);
         else
             ::rec_token(short(token));
     }
-    bool AcceptStateChange(int state) override { return mNext ? mNext->AcceptStateChange(state) : true; }
-    void ResetUnderpainting() override { Next().ResetUnderpainting(); }
-    void ApplyUnderpainting() override { Next().ApplyUnderpainting(); }
-    void menu_update() override { Next().menu_update(); }
-    void invalidate_navigator() override { Next().invalidate_navigator(); }
-    void thumbnails_dirty(canvas* c) override { Next().thumbnails_dirty(c); }
-    int32_t* rubberlast() override { return Next().rubberlast(); }
-    void update_short_dispatcher(short id, short value, bool b) override {
-        Next().update_short_dispatcher(id, value, b);
-    }
-    void update_void_dispatcher(short id, bool b) override { Next().update_void_dispatcher(id, b); }
-    void navigator_update_dimensions() override { Next().navigator_update_dimensions(); }
-    void navigator_frame_moved() override { Next().navigator_frame_moved(); }
-    void inval_marquee_bits() override { Next().inval_marquee_bits(); }
-    void autopaint_stop() override { Next().autopaint_stop(); }
-
-private:
-    IUndoServices& Next() { return mNext ? *mNext : mDefaults; }
-    IUndoServices* mNext = nullptr;
-    IUndoServices mDefaults;
 };
 
 void CMDPaste(const CMDParams&) { (void)paste(false, 0, 0); }

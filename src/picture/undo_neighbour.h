@@ -41,3 +41,33 @@ public:
     // Auto-painting stops after an undo.
     virtual void autopaint_stop() {}
 };
+
+// Undo services that hand every call to the ones registered before them
+// (`before`, the headless default when none): a neighbour that adds to some
+// calls derives from it and overrides those only.
+class ForwardingUndoServices : public IUndoServices {
+public:
+    IUndoServices* before = nullptr;
+    IUndoServices& next() { return before ? *before : mDefaults; }
+
+    bool AcceptStateChange(int state) override { return next().AcceptStateChange(state); }
+    void ResetUnderpainting() override { next().ResetUnderpainting(); }
+    void ApplyUnderpainting() override { next().ApplyUnderpainting(); }
+    void rec_token(int token) override { next().rec_token(token); }
+    void menu_update() override { next().menu_update(); }
+    void update_cut_copy_paste_state() override { next().update_cut_copy_paste_state(); }
+    void invalidate_navigator() override { next().invalidate_navigator(); }
+    void thumbnails_dirty(canvas* c) override { next().thumbnails_dirty(c); }
+    int32_t* rubberlast() override { return next().rubberlast(); }
+    void update_short_dispatcher(short id, short value, bool b) override {
+        next().update_short_dispatcher(id, value, b);
+    }
+    void update_void_dispatcher(short id, bool b) override { next().update_void_dispatcher(id, b); }
+    void navigator_update_dimensions() override { next().navigator_update_dimensions(); }
+    void navigator_frame_moved() override { next().navigator_frame_moved(); }
+    void inval_marquee_bits() override { next().inval_marquee_bits(); }
+    void autopaint_stop() override { next().autopaint_stop(); }
+
+private:
+    IUndoServices mDefaults;
+};
