@@ -48,6 +48,7 @@
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "autopaint/underpainting_behavior.h"
+#include "autopaint/autopainting.h"
 #include "app/monitors.h"
 #include "app/content_type_commands.h"
 #include "app/gradient_pictures.h"
@@ -258,10 +259,12 @@ void RegisterWorkspaceStartupHost() {
 } // namespace
 
 namespace {
-// Quitting waits while an underpainting runs; the rest stays headless.
+// Quitting waits while an underpainting or an auto-painting run plays; movies stay headless.
 class AutoPaintPlaybackState : public IPlaybackState {
 public:
-    bool autopaintingOrUnderpaintingPlaying() override { return Effects::UnderpaintingRunning(); }
+    bool autopaintingOrUnderpaintingPlaying() override {
+        return Effects::UnderpaintingRunning() || AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying();
+    }
 };
 } // namespace
 

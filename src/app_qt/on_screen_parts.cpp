@@ -14,6 +14,7 @@
 #include "app/missing_services.h"
 #include "app/platform_services.h"
 #include "app/ux_bridge.h"
+#include "autopaint/autopainting.h"
 #include "canvasedit/crop_tool.h"
 #include "color/color_area.h"
 #include "color/color_neighbours.h"
@@ -286,6 +287,22 @@ public:
     }
 };
 
+// An auto-painting run keeps the main thread: it lets the window system
+// dispatch at its start and between paced strokes, and is stopped by a
+// mouse button held down in the program.
+class OnScreenAutoPaintingEvents final : public AutoPaint::IAutoPaintingEvents {
+public:
+    void DispatchEvents() override { Document::QtUi::DocWindow::DispatchEvents(); }
+    void DispatchCurrentEvent() override { Document::QtUi::DocWindow::DispatchCurrentEvent(); }
+    void DiscardEventsUpToLeftMouseUp() override { Document::QtUi::DocWindow::DiscardEventsUpToLeftMouseUp(); }
+    bool MouseButtonDownInFront() override {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::mouseButtons() != Qt::NoButton;
+    }
+    void DrawPicture(canvas* c) override {
+        if (c != nullptr) c->Invalidate();
+    }
+};
+
 } // namespace
 
 void RegisterOnScreenParts() {
@@ -333,6 +350,8 @@ void RegisterOnScreenParts() {
     Registered<IWindowSystem>::set(&windowSystem);
     static OnScreenWetIdle wetIdle;
     Document::QtUi::EditAreaIdleHost::set(&wetIdle);
+    static OnScreenAutoPaintingEvents autoPaintingEvents;
+    AutoPaint::AutoPaintingEvents::set(&autoPaintingEvents);
     static OnScreenLinkOpener links;
     Commands::LinkOpener::set(&links);
     // The navigator asks whether its dock is open and hears when it shows.

@@ -3,6 +3,7 @@
 
 #include "autopaint/ap_document_settings.h"
 #include "autopaint/ap_style_files.h"
+#include "autopaint/autopainting_default.h"
 #include "autopaint/clone_documents.h"
 #include "autopaint/clone_points.h"
 #include "autopaint/cloning_palette.h"
@@ -17,9 +18,11 @@ void AttachAutoPainting() {
     (void)CloningPalette::Instance();
     AttachDocumentSettings();
     Effects::AttachUnderpainting();
+    AttachAutoPaintingEngine();
 }
 
 void DetachAutoPainting() {
+    DetachAutoPaintingEngine();
     Effects::DetachUnderpainting();
     CloningPalette::Finalize();
     DetachCloneDocuments();
@@ -27,7 +30,7 @@ void DetachAutoPainting() {
 }
 
 void AutoPaintingFinishedLoading() {
-    AutoPaintingStylesFinishedLoading();
+    AutoPainting::instance()->ApplicationFinishedLoading();
 }
 
 void SaveAutoPaintingStyle() {

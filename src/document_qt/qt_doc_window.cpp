@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <chrono>
 #include <set>
@@ -299,6 +300,9 @@ void DocWindow::DiscardEventsUpToLeftMouseUp() {
             return true;
         }
     } swallow;
+    // The release may never come (the button was let go outside the
+    // program, or a grab ended): input is swallowed for at most two seconds.
+    QTimer::singleShot(kDiscardInputMilliseconds, &swallow.loop, &QEventLoop::quit);
     qApp->installEventFilter(&swallow);
     swallow.loop.exec();
     qApp->removeEventFilter(&swallow);

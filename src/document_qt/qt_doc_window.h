@@ -100,8 +100,10 @@ public:
     // ---- services of long operations
     static void DispatchCurrentEvent();
     static void DispatchEvents();
-    // Swallows input until the left button is up.
+    // Swallows input until the left button is up, for at most
+    // kDiscardInputMilliseconds; nothing when it is up already.
     static void DiscardEventsUpToLeftMouseUp();
+    static constexpr int kDiscardInputMilliseconds = 2000;
     // Escape, or Ctrl with period, is held down.
     static bool CheckForCancelOperation();
     // The same, read at most every 15 ms; between reads the last answer.

@@ -397,10 +397,8 @@ namespace {
 // The picture model's clone-source services: the panel's list, its switches
 // and the thumbnails answered here, everything else by what was registered
 // before.
-class PanelCloneSourceServices final : public ICloneSourceServices {
+class PanelCloneSourceServices final : public ForwardingCloneSourceServices {
 public:
-    void forwardTo(ICloneSourceServices* before) { mBefore = before; }
-    ICloneSourceServices* before() const { return mBefore; }
 
     void reload(bool select) override {
         if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->reload(select);
@@ -431,18 +429,6 @@ public:
     TKvoStringUTF8 get_untitled_name() override {
         return TKvoStringUTF8(Document::get_untitled_name().c_str());
     }
-
-    void autopaint_updateUI() override { next().autopaint_updateUI(); }
-    void set_autopaint_preview(const ImageBuffer& image) override { next().set_autopaint_preview(image); }
-    void resize_image(canvas* c, float scale, bool flag) override { next().resize_image(c, scale, flag); }
-    void fill_document(canvas* c, uint32_t colour) override { next().fill_document(c, colour); }
-    void set_file_type(canvas* c, int type) override { next().set_file_type(c, type); }
-    void redo_windows_menu() override { next().redo_windows_menu(); }
-
-private:
-    ICloneSourceServices& next() { return mBefore ? *mBefore : mDefault; }
-    ICloneSourceServices* mBefore = nullptr;
-    ICloneSourceServices mDefault;
 };
 
 // The panel as the document window, the edit area and the brush options
@@ -552,7 +538,7 @@ void InitializeCloneSourcePanel() {
     SourceImagePalette::Instance()->Initialize();
     PanelCloneSourceServices& services = Services();
     if (Neighbour<ICloneSourceServices>::isRegistered() && &Neighbour<ICloneSourceServices>::get() != &services)
-        services.forwardTo(&Neighbour<ICloneSourceServices>::get());
+        services.before = &Neighbour<ICloneSourceServices>::get();
     Neighbour<ICloneSourceServices>::set(&services);
     CloneSourcePanel::set(&Neighbours());
     for (const OpacityRow& row : kOpacityRows) (void)attach_command(row.key, row.handler, row.update);
@@ -567,8 +553,8 @@ void InitializeCloneSourcePanel() {
 
 void FinalizeCloneSourcePanel() {
     PanelCloneSourceServices& services = Services();
-    if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before());
-    services.forwardTo(nullptr);
+    if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before);
+    services.before = nullptr;
     if (CloneSourcePanel::isRegistered() && &CloneSourcePanel::get() == &Neighbours()) CloneSourcePanel::set(nullptr);
     if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->Finalize();
 }

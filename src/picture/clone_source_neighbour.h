@@ -46,3 +46,30 @@ public:
     // Redraws every document view.
     virtual void inval_all_buffers() {}
 };
+
+// A decorator base: every service handed on to what was registered before
+// (the headless default when nothing was); a subclass answers its own.
+class ForwardingCloneSourceServices : public ICloneSourceServices {
+public:
+    ICloneSourceServices* before = nullptr;
+    ICloneSourceServices& next() {
+        static ICloneSourceServices none;
+        return before ? *before : none;
+    }
+
+    void reload(bool b) override { next().reload(b); }
+    void enableImageSourceUI(bool b) override { next().enableImageSourceUI(b); }
+    void setImageSourceUI(bool b) override { next().setImageSourceUI(b); }
+    void set_panel_flag(const std::string& name, bool b) override { next().set_panel_flag(name, b); }
+    void autopaint_updateUI() override { next().autopaint_updateUI(); }
+    void set_autopaint_preview(const Zantiq::Orvella::Utility::ImageBuffer& image) override {
+        next().set_autopaint_preview(image);
+    }
+    Zantiq::Orvella::Utility::ImageBuffer* thumbnail(canvas* c, int size) override { return next().thumbnail(c, size); }
+    void resize_image(canvas* c, float scale, bool b) override { next().resize_image(c, scale, b); }
+    void fill_document(canvas* c, uint32_t colour) override { next().fill_document(c, colour); }
+    TKvoStringUTF8 get_untitled_name() override { return next().get_untitled_name(); }
+    void set_file_type(canvas* c, int type) override { next().set_file_type(c, type); }
+    void redo_windows_menu() override { next().redo_windows_menu(); }
+    void inval_all_buffers() override { next().inval_all_buffers(); }
+};

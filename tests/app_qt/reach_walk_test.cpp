@@ -3,6 +3,7 @@
 // calls has the higher layer's implementation registered. What is not
 // reached yet is listed here with the area that owns it; the lists shrink as
 // those areas land.
+#include "autopaint/autopainting.h"
 #include "app/app_object.h"
 #include "app/current_colours.h"
 #include "app/file_commands.h"
@@ -339,6 +340,8 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IToolChangeServices", &OnItsDefault<::Zantiq::Orvella::Tools::IToolChangeServices>},
     {"Zantiq::Orvella::Tools::IToolEnvironment", &OnItsDefault<::Zantiq::Orvella::Tools::IToolEnvironment>},
     {"IUIItemStrings", &OnItsDefault<::IUIItemStrings>},
+    {"Zantiq::Orvella::AutoPaint::IAutoPaintingEvents", &OnItsDefault<::Zantiq::Orvella::AutoPaint::IAutoPaintingEvents>},
+    {"Zantiq::Orvella::AutoPaint::ISavedStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISavedStrokes>},
     {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingColorMatch>},
     {"Zantiq::Orvella::Effects::IUnderpaintingEdge", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingEdge>},
     {"IUndoServices", &OnItsDefault<::IUndoServices>},
@@ -517,6 +520,7 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"IMenuTearOffPick", "workspaces"},
     {"IBrushOptionsHost", "brush parameters"},
     {"Zantiq::Orvella::Effects::IBrightnessContrast", "image-processing algorithms"},
+    {"Zantiq::Orvella::AutoPaint::ISavedStrokes", "brush parameters"},
     {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", "auto-painting and underpainting"},
     {"Zantiq::Orvella::Effects::IUnderpaintingEdge", "auto-painting and underpainting"},
     {"ICloneReferenceWindows", "picture model and undo"},

@@ -418,6 +418,8 @@ public:
     bool is_v7_water_color_computed_brush() const;
     bool is_v7_water_color_brush() const;
     bool is_wet_brush() const;
+    // A watercolour dab, or a wet watercolour method on a plain dab (not a hose).
+    bool is_water_color_brush() const;
     bool is_plugin_brush() const;
     bool using_animator(int expression) const;
     bool using_jitter_or_jitter_animators() const;

@@ -1,0 +1,89 @@
+// The default auto-painting behaviour and the engine's registrations: the
+// play, stop and stroke commands of the controls, the clone option controls,
+// and the clone-source panel's refresh of the auto-painting controls.
+#include "autopaint/autopainting_default.h"
+
+#include "autopaint/clone_points.h"
+#include "brush/engine/engine_context.h"
+#include "commands/palette_dispatch.h"
+#include "picture/canvas.h"
+#include "picture/clone_source_neighbour.h"
+#include "picture/clone_sources.h"
+#include "script/auto_playback.h"
+
+namespace Zantiq::Orvella::AutoPaint {
+
+AutoPaintingSettings* AutoPaintingDefaultBehavior::CreateAutoPaintingSettings() {
+    return new AutoPaintingSettings(MakeAutoPaintingSettings());
+}
+
+void AutoPaintingDefaultBehavior::ApplyUnderPainting() {
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    if (doc != nullptr && ::clone_source != nullptr && (::clone_source->flags & kClonePictureFlag) != 0)
+        UpdateEmbeddedCloneSource(*doc);
+}
+
+bool AutoPaintingDefaultBehavior::ValidateCanvas() {
+    if (DocumentOpen()) return true;
+    set_stop_state();
+    return false;
+}
+
+void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) { glbOrvella.bdef.radius = radius; }
+
+int AutoPaintingDefaultBehavior::ApplyAutoPainting() {
+    m_bAutoPlayback = true;
+    const bool painted = do_auto_playback();
+    m_bAutoPlayback = false;
+    return painted ? 1 : 0;
+}
+
+float AutoPaintingDefaultBehavior::GetYieldSpeedSetting() { return float(settings().speed) / 65536.f; }
+
+namespace {
+
+constexpr short kPlay = 738, kStop = 739, kStroke = 740;
+constexpr short kCloneType = 346, kFourPointTiling = 510, kCopySourceSelection = 522, kObeySourceSelection = 557;
+
+// The clone-source panel's services with the auto-painting controls' refresh.
+class EngineCloneSourceServices final : public ForwardingCloneSourceServices {
+public:
+    void autopaint_updateUI() override { AutoPainting::instance()->updateUI(false); }
+};
+
+EngineCloneSourceServices& engineServices() {
+    static EngineCloneSourceServices services;
+    return services;
+}
+
+} // namespace
+
+void AttachAutoPaintingEngine() {
+    (void)AutoPainting::instance();
+    AutoPainting::instance()->set_stop_state();
+    using Commands::PaletteCall;
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kPlay, [](const PaletteCall&) { AutoPainting::instance()->play(); });
+    actions.attach(kStop, [](const PaletteCall&) { AutoPainting::instance()->stop(); });
+    actions.attach(kStroke, [](const PaletteCall& c) { AutoPainting::instance()->set_stroke(c.value); });
+    actions.attach(kCloneType, [](const PaletteCall& c) { set_clone_type(c.value, false, true); });
+    actions.attach(kObeySourceSelection, [](const PaletteCall& c) { toggle_obey_source_selection(c.on); });
+    actions.attach(kCopySourceSelection, [](const PaletteCall& c) { toggle_copy_source_selection(c.on); });
+    actions.attach(kFourPointTiling, [](const PaletteCall& c) { toggle_4_pt_tiling(c.on); });
+    EngineCloneSourceServices& services = engineServices();
+    if (&Neighbour<ICloneSourceServices>::get() != &services)
+        services.before = Neighbour<ICloneSourceServices>::set(&services);
+}
+
+void DetachAutoPaintingEngine() {
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    for (short n : {kPlay, kStop, kStroke, kCloneType, kObeySourceSelection, kCopySourceSelection, kFourPointTiling})
+        actions.detach(n);
+    EngineCloneSourceServices& services = engineServices();
+    if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before);
+    services.before = nullptr;
+    AutoPainting::finalize();
+    DropAutoPaintingSources();
+}
+
+} // namespace Zantiq::Orvella::AutoPaint
