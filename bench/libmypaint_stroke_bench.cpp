@@ -26,6 +26,9 @@
 // with undo on; theirs on its new surface); with the tile pool kept, or emptied before each
 // stroke so that every tile is new memory.
 //
+// The same zig-zag with a cloning brush (CloneStrokeBesideLibmypaint): each of our dabs takes
+// its colours from a clone source, libmypaint's plain brush paints beside it.
+//
 // Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's), the same
 // on each side's thread processor time (cpu_ratio: on a loaded machine the wall clock also
 // counts the time other work held the core) and each side's dab count per stroke. Run pinned
@@ -52,6 +55,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
 
@@ -93,7 +97,9 @@ struct OurStroke {
     double cpu_seconds = 0;
 };
 
-OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool emptyPool = false) {
+// With cloneFrom the brush clones: every dab takes its colour from that picture.
+OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool emptyPool = false,
+                    picture* cloneFrom = nullptr) {
     // With emptyPool the tile pool gives its free tiles' memory back first (untimed), so that
     // every tile of the stroke is new memory, as on a process's first document.
     if (emptyPool) {
@@ -104,6 +110,8 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     OurStroke out;
     if (doc == nullptr) return out;
     glbOrvella.bdef.radius = radius;
+    glbOrvella.bdef.clone_sample = cloneFrom != nullptr;
+    ::clone_source = cloneFrom;
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;
@@ -121,12 +129,15 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     out.cpu_seconds = ThreadSeconds() - c0;
     _mm_setcsr(mxcsr);
     out.dabs = g_store_report().stored;
+    glbOrvella.bdef.clone_sample = false;
+    ::clone_source = nullptr;
     CloseHeadlessDocument(doc);
     return out;
 }
 
 // Both sides paint `path`, a new document or surface each; the counters say how they compare.
-void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool emptyPool = false) {
+void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool emptyPool = false,
+                 picture* cloneFrom = nullptr) {
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
@@ -134,7 +145,7 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool em
     int64_t our_dabs = 0, their_dabs = 0;
     double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {
-        const OurStroke a = PaintOurs(radius, ours, emptyPool);
+        const OurStroke a = PaintOurs(radius, ours, emptyPool, cloneFrom);
         const TheirStroke b = PaintTheirs(radius, theirs, kSide);
         if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
         our_dabs += a.dabs;
@@ -166,6 +177,32 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
 BENCHMARK(StrokeBesideLibmypaint)
     ->ArgName("radius")
     ->Arg(5)
+    ->Arg(10)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The zig-zag with a cloning brush: each dab takes its colours from a clone source of the
+// document's size (a picture of stripes), as the cloner paints; libmypaint paints the same
+// points with its plain round brush.
+void CloneStrokeBesideLibmypaint(benchmark::State& state) {
+    static canvas* source = [] {
+        canvas* made = NewHeadlessDocument(kSide, kSide);
+        if (made == nullptr) return made;
+        std::vector<unsigned int> row(kSide);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t((x / 7 + y / 5) % 3 ? 0x00C08040 : 0x00305090);
+            (void)tile_store::put_row(made->pixel_db.get(), y, 0, kSide, row.data());
+        }
+        return made;
+    }();
+    if (source == nullptr) return state.SkipWithError("the clone source could not be made");
+    std::vector<Pt> path(kPoints);
+    for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
+    PaintBeside(state, path, false, source);
+}
+BENCHMARK(CloneStrokeBesideLibmypaint)
+    ->ArgName("radius")
     ->Arg(10)
     ->Arg(30)
     ->UseManualTime()

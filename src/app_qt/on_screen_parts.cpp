@@ -161,6 +161,7 @@ public:
 // document its window disposed of.
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
+    bool autoPaintingPlaying() override { return AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying(); }
     void hideBrushGhost(Document::EditArea* area) override {
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
     }

@@ -2,6 +2,8 @@
 // documents: packed whole for the writer, checked and mended for the reader.
 #include "autopaint/ap_document_settings.h"
 
+#include "autopaint/autopainting.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -121,6 +123,15 @@ bool UnpackSettingsRecord(const std::vector<uint8_t>& stored, AutoPaintingSettin
     return true;
 }
 
+void KeepEngineSettings(canvas& c) {
+    AutoPainting* engine = AutoPainting::existing();
+    if (engine == nullptr || c.autopaint == nullptr) return;
+    const AutoPaintingSettings& now = engine->GetSettings();
+    if (std::memcmp(&now, &c.autopaint->settings, sizeof now) == 0) return;
+    c.autopaint->settings = now;
+    c.autopaint->own = true;
+}
+
 namespace {
 
 // Forwards every document part to the parts registered before and makes
@@ -135,6 +146,15 @@ public:
         return made;
     }
     void delete_autopaint_settings(autopaint_settings* s) override { delete s; }
+    // The engine works on the active document's settings: they go back into
+    // it when another becomes active, and the new one's come in.
+    void document_activation(canvas* losing, canvas* gaining) override {
+        if (losing != nullptr) KeepEngineSettings(*losing);
+        AutoPainting* engine = AutoPainting::existing();
+        if (engine != nullptr && gaining != nullptr && gaining->autopaint != nullptr)
+            engine->SetSettings(gaining->autopaint->settings);
+        next().document_activation(losing, gaining);
+    }
 };
 
 // The "APST" record of native documents; other records go on to the
@@ -149,6 +169,7 @@ public:
 
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != fileio::kAutoPaintType) return next().pack(c, type, record);
+        if (&c == canvas::GetCanvasMainBuffer()) KeepEngineSettings(c);
         if (c.autopaint == nullptr || !c.autopaint->own) return false;
         record = PackSettingsRecord(c.autopaint->settings);
         return true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class canvas;
+
 // The settings a canvas holds (canvas::autopaint). They are written with the
 // document only once it carries its own: read from its file or changed for
 // it, so a file opened without them saves back as it was.
@@ -32,6 +34,10 @@ bool UnpackSettingsRecord(const std::vector<uint8_t>& record, AutoPaintingSettin
 
 // The settings of a document, to change: from now on they are its own.
 AutoPaintingSettings& DocumentSettingsToChange(autopaint_settings& held);
+
+// The engine's settings, when they differ from the document's, become the
+// document's own (its settings were changed while it was active).
+void KeepEngineSettings(canvas& c);
 
 // Makes new canvases hold settings built from the current style and native
 // documents keep them.

@@ -85,6 +85,8 @@ class AutoPainting {
 public:
     // The engine, made on the first call.
     static AutoPainting* instance();
+    // The engine when it was made, else null (nothing is made).
+    static AutoPainting* existing() { return sInstance; }
     // Deletes the engine (shut-down).
     static void finalize();
     static bool isAutopaintingOrUnderpaintingPlaying();

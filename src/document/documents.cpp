@@ -7,6 +7,7 @@
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "picture/clone_reference.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/undo_neighbour.h"
@@ -178,7 +179,11 @@ bool make_edit_window(canvas* c, const std::string* frameString, bool activate) 
 
 void goto_buffer(canvas* c) {
     // A pending underpainting belongs to the document it was made on.
-    if (c != canvas::GetCanvasMainBuffer()) Neighbour<IUndoServices>::get().ApplyUnderpainting();
+    canvas* losing = canvas::GetCanvasMainBuffer();
+    if (c != losing) {
+        Neighbour<IUndoServices>::get().ApplyUnderpainting();
+        Neighbour<IDocumentParts>::get().document_activation(losing, c);
+    }
     DocWindow* w = window_of(c);
     EditArea* area = w ? w->GetEditArea() : nullptr;
     EditArea::SetCurrent(area);

@@ -58,6 +58,9 @@ public:
     virtual void attach_frame_stack(multiframe_file*, canvas*) {}
     // Resets the symmetry settings and centres them on a picture.
     virtual void ResetSymmetry(canvas*, short /*height*/, short /*width*/) {}
+    // The current document changes: the one losing activation keeps the
+    // document-wide settings in force, the one gaining it brings its own.
+    virtual void document_activation(canvas* /*losing*/, canvas* /*gaining*/) {}
 };
 
 // Document parts that hand every part to the ones registered before them
@@ -95,4 +98,5 @@ public:
     canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
     void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
     void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
+    void document_activation(canvas* losing, canvas* gaining) override { next().document_activation(losing, gaining); }
 };

@@ -11,6 +11,7 @@
 #include "autopaint/ap_document_settings.h"
 #include "autopaint/ap_style_files.h"
 #include "autopaint/ap_styles.h"
+#include "autopaint/autopainting.h"
 #include "platform/classic/memory.h"
 #include "prefs/settings_store.h"
 #include "program_fixture.h"
@@ -31,14 +32,15 @@ TEST_F(ProgramAutoPaintingStyles, StylesAreReadSettingsTravelAndTheChoiceIsKeptA
     EXPECT_TRUE(fresh.smartStrokes);
     EXPECT_EQ(fresh.smartStrokesStyle.passCount, 8);
 
-    // The document's settings are saved with it and come back exactly.
+    // The settings in force for the active document are saved with it and
+    // come back exactly.
     ASSERT_NE(doc->autopaint, nullptr);
-    AutoPaintingSettings& settings = DocumentSettingsToChange(*doc->autopaint);
-    settings = fresh;
+    AutoPaintingSettings settings = fresh;
     SetTextField(settings.brushVariant, "Kept Variant");
     settings.speed = 0x18000;
     settings.rotation = 0x28354;
-    const std::vector<uint8_t> record = PackSettingsRecord(settings);
+    AutoPainting::instance()->SetSettings(settings);
+    const std::vector<uint8_t> record = PackSettingsRecord(AutoPainting::instance()->GetSettings());
     const std::string path = scratch.path() + "/styles.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");

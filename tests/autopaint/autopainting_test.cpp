@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "../layerops/layer_script_fixture.h"
+#include "autopaint/ap_document_settings.h"
 #include "autopaint/autopainting.h"
 #include "autopaint/autopainting_default.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "document/documents.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -369,6 +371,29 @@ TEST_F(AutoPaintingTest, ALongStrokeNameIsCutToTheSettingsField) {
     EXPECT_EQ(s.strokeName[0], 100);
     EXPECT_EQ(s.strokeName[100], 'x');
     AP::SavedStrokes::set(&saved);
+}
+
+TEST_F(AutoPaintingTest, EachDocumentKeepsItsSettingsAcrossASwitch) {
+    AP::AttachDocumentSettings();
+    // No stroke chosen: the stroke name in force is empty, as in the records.
+    AP::AutopaintingStrokes().setSelectedIndex(Zantiq::Orvella::DataBinding::NoSelection);
+    canvas* a = Shown(20, 20);
+    canvas* b = Shown(20, 20);
+    ASSERT_TRUE(a->autopaint && b->autopaint);
+    Zantiq::Orvella::Document::goto_buffer(a);
+    // b, active until now, took what was in force then; give it a record of its own making.
+    b->autopaint->settings = AP::AutoPaintingSettings{};
+    b->autopaint->settings.randomness = 0x3000;
+    b->autopaint->own = false;
+    engine()->settings().randomness = 0x7000; // changed while a is active
+    Zantiq::Orvella::Document::goto_buffer(b);
+    EXPECT_EQ(a->autopaint->settings.randomness, 0x7000);
+    EXPECT_TRUE(a->autopaint->own) << "a changed record is the document's own, saved with it";
+    EXPECT_EQ(engine()->settings().randomness, 0x3000);
+    EXPECT_FALSE(b->autopaint->own);
+    Zantiq::Orvella::Document::goto_buffer(a);
+    EXPECT_EQ(engine()->settings().randomness, 0x7000);
+    EXPECT_FALSE(b->autopaint->own) << "an unchanged record stays the style's";
 }
 
 TEST(WaterColourBrush, DabStrokeAndMethodDecide) {
