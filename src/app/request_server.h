@@ -8,7 +8,8 @@
 // Lines: "open PATH", "play PATH", "print PATH", "save PATH" (the current
 // document as a PNG picture), "welcome", "close-all" ["ask" or
 // "without-asking"], "command KEY" (an item of the command table, such as
-// "MenuEdit|Undo"), "quit". Each gets one reply line: "ok" or "error TEXT".
+// "MenuEdit|Undo", or a palette button by its name, such as "AP Play
+// Script"), "quit". Each gets one reply line: "ok" or "error TEXT".
 #pragma once
 
 #include <chrono>

@@ -18,6 +18,8 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/pen_set.h"
 #include "commands/command_table.h"
+#include "commands/item_names.h"
+#include "commands/palette_dispatch.h"
 #include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
@@ -301,7 +303,20 @@ std::string Shell::handle(const Request& request) {
     }
     if (verb == "command") {
         if (!mDelegate.isAppRunning()) return "not started yet";
-        if (!hasEntry(request.argument, false)) return "no command " + request.argument;
+        if (!hasEntry(request.argument, false)) {
+            // A palette button by its name ("AP Play Script"), pressed as on
+            // its palette: only buttons, since a request carries no value.
+            const int number = NameToCommand(request.argument.c_str());
+            const auto kind = number >= 0 ? Commands::palette_action_kind(short(number)) : std::nullopt;
+            if (!kind || *kind != Commands::PaletteValue::Call || !Commands::PaletteActions::instance().find(short(number)))
+                return "no command " + request.argument;
+            canvas* document = canvas::GetCanvasMainBuffer();
+            const int history = HistoryLength(document);
+            function_dispatcher(request.argument.c_str(), nullptr, 0, 0);
+            const std::vector<canvas*> open = Missing<IOpenDocuments>().documents();
+            if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
+            return {};
+        }
         canvas* document = canvas::GetCanvasMainBuffer();
         const int history = HistoryLength(document);
         const bool ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));

@@ -54,6 +54,17 @@ public:
 };
 using SavedStrokes = Registered<ISavedStrokes>;
 
+// The smart strokes that follow the clone source's structure. Until they are
+// there, a run chosen to paint them paints random strokes instead.
+class ISmartStrokes {
+public:
+    virtual ~ISmartStrokes() = default;
+    virtual bool available() { return false; }
+    // Paints the passes of the settings; the number of strokes painted.
+    virtual int DoSmartStrokes(bool /*smartSettings*/, int /*passes*/) { return 0; }
+};
+using SmartStrokes = Registered<ISmartStrokes>;
+
 inline constexpr int kStrokeBufferPoints = 1200;
 // The tool state change a run asks the current tool to accept.
 inline constexpr unsigned int kAutoPaintingStateChange = 842;
