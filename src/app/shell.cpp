@@ -6,6 +6,7 @@
 #include "app/file_commands.h"
 
 #include "app/app_command_names.h"
+#include "app/auto_playback_host.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
 #include "app/main_dispatcher.h"
@@ -438,6 +439,7 @@ bool HandsOverToRunningProgram(const CommandLine& line) {
 void FinishHeadlessShutdown() {
     for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
     RemoveHeadlessPlayback();
+    remove_auto_playback_host();
     if (brush_engine_started) {
         detach_brush_panels();
         clear_drawing_buffer();

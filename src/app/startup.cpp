@@ -41,6 +41,7 @@
 #include "app/brush_tracking_commands.h"
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
+#include "app/auto_playback_host.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
 #include "app/selection_commands.h"
@@ -372,6 +373,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_magic_wand();
     // The paint bucket: its tool, property-bar functions, dialog and script lines.
     Zantiq::Orvella::App::install_paint_bucket_host();
+    // Auto Playback and the "auto_playback" line paint the recorded stroke.
+    Zantiq::Orvella::App::install_auto_playback_host();
     // The weave controls and the weaves panel's preview.
     Zantiq::Orvella::App::install_weave_binding();
 }

@@ -27,6 +27,9 @@ struct recorded_stroke_state {
     bool stroke_playback = false;
     // The recorded pen values replace those of live strokes.
     bool use_stroke_data = false;
+    // Several replays paint as one operation (auto playback): each stroke
+    // saves into the operation's open undo entry instead of opening its own.
+    bool multi_stroke_run = false;
     // The copies a multi stroke scatters (the variant's copy count).
     int16_t multi_stroke_copies = 0;
 };

@@ -3,6 +3,7 @@
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
+#include "script/recorded_stroke.h"
 
 bool main_drawing_undo = false;
 
@@ -53,6 +54,12 @@ void start_undo_for_painting(short kind) {
     main_drawing_undo = false;
     canvas* c = main_drawing_buffer;
     if (c == nullptr || main_drawing_picture == nullptr) return;
+    // Inside a multi-stroke operation the strokes save their tiles into the
+    // operation's entry, so that the whole run undoes as one step.
+    if (recorded_stroke().multi_stroke_run) {
+        main_drawing_undo = !c->undo_suspended && newest_undo_entry(c) != nullptr;
+        return;
+    }
     if (main_drawing_picture == c) {
         main_drawing_undo = init_undo(c, false, kind, nullptr);
         return;

@@ -22,7 +22,8 @@ bool IsLayerLocked();
 
 // Opens the painting undo entry of the chosen target: a canvas entry when the
 // document itself is painted, a layer entry otherwise. Records in
-// main_drawing_undo whether it opened.
+// main_drawing_undo whether it opened. While a multi-stroke run is on
+// (recorded_stroke().multi_stroke_run) no entry is opened: the stroke saves into the newest one.
 void start_undo_for_painting(short kind);
 // The engine's callback at a stroke's first point: start_undo_for_painting(1).
 void start_undo_stroke_start();

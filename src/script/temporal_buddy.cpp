@@ -10,6 +10,7 @@
 #include "rip/combine_setup.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile.h"
+#include "script/recorded_stroke.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
@@ -131,8 +132,9 @@ void CTemporalBuddy::FinalizeBuddy() {
         return;
     }
     // The stroke's entry saved the buddy's tiles, which go with the buddy:
-    // it is closed, taken out and replaced by one for the target.
-    if (main_drawing_undo) {
+    // it is closed, taken out and replaced by one for the target. A
+    // multi-stroke run's entry is the run's own and stays.
+    if (main_drawing_undo && !recorded_stroke().multi_stroke_run) {
         done_with_undo();
         main_drawing_undo = false;
         if (undo_stack_entry* old = c->get_latest_active_undo()) {

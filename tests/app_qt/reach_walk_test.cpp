@@ -566,7 +566,6 @@ const std::map<std::string, std::string> kInterfacesNotBuilt = {
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
     {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},
-    {"Zantiq::Orvella::Script::IAutoPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
     {"Zantiq::Orvella::Script::IStrokePlayer", "strokes and scripts"},
     {"fileio::INativePlugins", "native documents"},

@@ -1,0 +1,276 @@
+// Auto playback on the current document: the brush, layers, selection,
+// undo and stroke player it works with, and its registration.
+#include "app/auto_playback_host.h"
+
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/media/digital_wet.h"
+#include "brushlib/brush_methods.h"
+#include "canvasedit/flip_operations.h"
+#include "commands/menu_refresh.h"
+#include "commands/menu_update_manager.h"
+#include "content/types/nozzle_hose.h"
+#include "document/pointer_entry.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "script/recorded_stroke.h"
+#include "script/stroke_target.h"
+#include "tools/brush_substitution.h"
+#include "wet/impasto_commands.h"
+#include "wet/water_color_layer.h"
+#include "wet/wet_services.h"
+
+#include <new>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+// The code a digital wet layer made for the run records its undo with.
+constexpr int16_t kDigitalWetUndoCode = 153;
+// The run's one undo entry.
+constexpr short kAutoPlaybackUndoCode = 72;
+
+canvas* current() { return canvas::GetCanvasMainBuffer(); }
+
+Rect clipped(const Rect& r, const picture& p) {
+    return Rect{int16_t(r.top < 0 ? 0 : r.top), int16_t(r.left < 0 ? 0 : r.left),
+                int16_t(r.bottom > p.height ? p.height : r.bottom), int16_t(r.right > p.width ? p.width : r.right)};
+}
+
+} // namespace
+
+canvas* ProgramAutoPlaybackHost::ActiveDocument() { return current(); }
+
+void ProgramAutoPlaybackHost::MenuUpdate() { menu_update(); }
+
+void ProgramAutoPlaybackHost::SetMenuCheck(short category, bool checked) {
+    update_menu_category(category, checked ? 1 : 0);
+}
+
+Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
+    const Tools::BrushDefinition* b = Tools::BrushSubstitution::instance()->getCurrentBrush();
+    if (b == nullptr) b = &glbOrvella.bdef;
+    return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
+}
+
+void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(); }
+
+void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { wet::finish_wet_paint(); }
+
+int ProgramAutoPlaybackHost::CurrentLayerKind() {
+    canvas* c = current();
+    if (c == nullptr || c->selected_cruiser == nullptr) return -1;
+    return Neighbour<ILayersModel>::get().GetCruiserType(c->selected_cruiser);
+}
+
+int ProgramAutoPlaybackHost::CurrentMaskKind() {
+    canvas* c = current();
+    return c != nullptr && c->current_mask != nullptr ? int(c->current_mask->type) : 0;
+}
+
+bool ProgramAutoPlaybackHost::CommitDialog() {
+    canvas* c = current();
+    return c != nullptr && c->selected_cruiser != nullptr &&
+           CanvasEdit::commit_to_floater_dialog(c->selected_cruiser);
+}
+
+bool ProgramAutoPlaybackHost::CommitQuietly() {
+    canvas* c = current();
+    return c != nullptr && c->selected_cruiser != nullptr && CanvasEdit::commit_for_flip(c->selected_cruiser);
+}
+
+// The new layer's simulation follows the brush (SetWatercolorFlowType), so
+// the lattice choice needs nothing more here.
+void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) { (void)wet::do_new_water_color_layer(true); }
+
+void ProgramAutoPlaybackHost::SetWatercolorFlowType() {
+    canvas* c = current();
+    if (auto* l = c != nullptr ? dynamic_cast<water_color_layer*>(c->selected_cruiser) : nullptr) l->SetFlowType();
+}
+
+void ProgramAutoPlaybackHost::NewLiquidInkLayer() { (void)wet::do_new_liquid_ink_layer(true); }
+
+// Painting goes into the current layer whenever one is selected; the
+// selection code is asked first so that the document's effect area is up to
+// date.
+bool ProgramAutoPlaybackHost::PaintsIntoLayer() {
+    canvas* c = current();
+    if (c == nullptr) return false;
+    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    return c->selected_cruiser != nullptr;
+}
+
+Script::IAutoPlaybackHost::target ProgramAutoPlaybackHost::DrawingBuffer() {
+    canvas* c = current();
+    picture* p = get_drawing_buffer();
+    return p == c ? nullptr : p;
+}
+
+// The selection's bounds, or the whole document without a selection.
+Rect ProgramAutoPlaybackHost::SelectionRect() {
+    canvas* c = current();
+    if (c == nullptr) return Rect{0, 0, 0, 0};
+    if (!Neighbour<ISelections>::get().is_selection_effect(c)) return DocumentRect();
+    return clipped(c->effect_rect, *c);
+}
+
+Rect ProgramAutoPlaybackHost::DocumentRect() {
+    canvas* c = current();
+    return c != nullptr ? Rect{0, 0, c->height, c->width} : Rect{0, 0, 0, 0};
+}
+
+bool ProgramAutoPlaybackHost::ImageProtect() {
+    canvas* c = current();
+    return c != nullptr && c->floating_flag2;
+}
+
+bool ProgramAutoPlaybackHost::ImageInverted() {
+    canvas* c = current();
+    return c != nullptr && c->floating_flag1;
+}
+
+// The document's views redraw the painted area.
+void ProgramAutoPlaybackHost::Invalidate(const Rect& area) {
+    canvas* c = current();
+    if (c == nullptr) return;
+    Rect shown = clipped(area, *c);
+    if (shown.bottom <= shown.top || shown.right <= shown.left) return;
+    inval_picture_rect(c, &shown);
+}
+
+// Only a run that played a stroke changed anything.
+void ProgramAutoPlaybackHost::SetDocumentChanged() {
+    canvas* c = current();
+    if (c != nullptr && mPlayed > 0) c->changes = true;
+}
+
+bool ProgramAutoPlaybackHost::NowCloning() {
+    return BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory || glbOrvella.bdef.clone_sample;
+}
+
+// Every copy starts from the clone source's own place.
+void ProgramAutoPlaybackHost::ResetCloneOffsets() {
+    clone_control_state* cs = g_clone_control();
+    if (cs == nullptr) return;
+    cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
+    cs->clone_awaiting = 0;
+    *glbOrvella.clone_awaiting = false;
+}
+
+bool ProgramAutoPlaybackHost::NozzleLoaded() { return Content::NozzleHose().current() != nullptr; }
+
+void ProgramAutoPlaybackHost::OpenNozzle() { (void)Content::NozzleHose().open(); }
+
+void ProgramAutoPlaybackHost::SetCursor(short cursor) { Document::CCursor::set_cursor(cursor); }
+
+picture* ProgramAutoPlaybackHost::pictureOf(target t) {
+    return t != nullptr ? const_cast<picture*>(static_cast<const picture*>(t)) : current();
+}
+
+bool ProgramAutoPlaybackHost::TargetHasDigitalWet(target t) {
+    picture* p = pictureOf(t);
+    return p == nullptr || p->digital_wet != nullptr;
+}
+
+void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
+    picture* p = pictureOf(t);
+    if (p != nullptr && p->digital_wet == nullptr)
+        p->digital_wet = new (std::nothrow) DigitalWet(p, kDigitalWetUndoCode, false);
+}
+
+void ProgramAutoPlaybackHost::EnsureImpasto(target t) {
+    if (picture* p = pictureOf(t)) (void)wet::create_impasto_db(p);
+}
+
+Rect ProgramAutoPlaybackHost::StrokeExtent() {
+    Rect r{0, 0, 0, 0};
+    stroke_max_rect(&r);
+    return r;
+}
+
+// The run's entry: the document's pixels of the dirty area, or the layer's
+// in its own coordinates. An area that cannot be saved takes the entry out
+// again, so a refused run leaves no step behind.
+bool ProgramAutoPlaybackHost::OpenUndo(target t, const Rect& dirty) {
+    mUndoOpen = false;
+    mPlayed = 0;
+    canvas* c = current();
+    if (c == nullptr) return false;
+    mChangedBefore = bool(c->changes);
+    picture* p = pictureOf(t);
+    auto* l = p != c ? dynamic_cast<layer*>(p) : nullptr;
+    if (p != c && l == nullptr) return false;
+    Rect area = dirty;
+    if (l != nullptr) {
+        area = Rect{int16_t(dirty.top - l->v), int16_t(dirty.left - l->h), int16_t(dirty.bottom - l->v),
+                    int16_t(dirty.right - l->h)};
+        if (!init_floating_undo(c, l, false, kAutoPlaybackUndoCode, nullptr, true)) return false;
+    } else if (!init_undo(c, false, kAutoPlaybackUndoCode, nullptr)) {
+        return false;
+    }
+    undo_stack_entry* entry = newest_undo_entry(c);
+    const bool saved = l != nullptr ? save_pixels_for_undo(c, l, &area, false) : background_undo_save(c, &area, false);
+    if (!saved || entry == nullptr) {
+        if (entry != nullptr) {
+            entry->done_with_undo();
+            dispose_undo_stack_entry(entry);
+        }
+        update_save_undo_redo_state();
+        return false;
+    }
+    mUndoOpen = true;
+    return true;
+}
+
+// A run that played no stroke (a count of 0) leaves no step to undo.
+void ProgramAutoPlaybackHost::CloseUndo() {
+    if (!mUndoOpen) return;
+    mUndoOpen = false;
+    canvas* c = current();
+    undo_stack_entry* entry = newest_undo_entry(c);
+    if (mPlayed == 0 && entry != nullptr && entry->name_code == kAutoPlaybackUndoCode) {
+        entry->done_with_undo();
+        dispose_undo_stack_entry(entry);
+        update_save_undo_redo_state();
+        c->changes.setSilently(mChangedBefore);
+        return;
+    }
+    done_with_undo();
+}
+
+void ProgramAutoPlaybackHost::SetMultiStroke(bool on) { recorded_stroke().multi_stroke_run = on; }
+
+bool ProgramAutoPlaybackHost::PlayStroke(Fixed x, Fixed y, short mode) {
+    int32_t point[2] = {x, y};
+    ++mPlayed;
+    return play_stroke(point, true, true, mode, 0);
+}
+
+namespace {
+ProgramAutoPlaybackHost* gHost = nullptr;
+Script::IAutoPlaybackHost* gBefore = nullptr;
+} // namespace
+
+void install_auto_playback_host() {
+    if (gHost != nullptr) return;
+    static ProgramAutoPlaybackHost host;
+    gHost = &host;
+    gBefore = Script::AutoPlaybackHostSlot::set(&host);
+}
+
+void remove_auto_playback_host() {
+    if (gHost == nullptr) return;
+    // One registered over ours meanwhile (a test's) stays.
+    if (&Script::AutoPlaybackHost() == gHost) Script::AutoPlaybackHostSlot::set(gBefore);
+    gHost = nullptr;
+    gBefore = nullptr;
+}
+
+} // namespace Zantiq::Orvella::App
