@@ -2,6 +2,7 @@
 // undo and stroke player it works with, and its registration.
 #include "app/auto_playback_host.h"
 
+#include "autopaint/autopainting.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -257,6 +258,24 @@ namespace {
 ProgramAutoPlaybackHost* gHost = nullptr;
 Script::IAutoPlaybackHost* gBefore = nullptr;
 } // namespace
+
+bool ProgramAutoPlaybackHost::AutoPaintingApplying() { return AutoPaint::AutoPainting::instance()->autoPlayback(); }
+
+bool ProgramAutoPlaybackHost::SmartStrokesEnabled() {
+    return AutoPaint::AutoPainting::instance()->settings().smartStrokes && AutoPaint::SmartStrokes::get().available();
+}
+
+int ProgramAutoPlaybackHost::DoSmartStrokes() {
+    return AutoPaint::SmartStrokes::get().DoSmartStrokes(AutoPaint::AutoPainting::instance()->settings().smartSettings, 5);
+}
+
+float ProgramAutoPlaybackHost::NumberOfRandomStrokes() { return AutoPaint::AutoPainting::NumberOfRandomStrokes(); }
+
+void ProgramAutoPlaybackHost::GenerateNextStroke() { AutoPaint::AutoPainting::instance()->generateNextStroke(); }
+
+bool ProgramAutoPlaybackHost::YieldToSpeedSettings() { return AutoPaint::AutoPainting::instance()->YieldToSpeedSettings(); }
+
+bool ProgramAutoPlaybackHost::TestCancel() { return AutoPaint::AutoPainting::instance()->test_cancel(); }
 
 void install_auto_playback_host() {
     if (gHost != nullptr) return;

@@ -9,8 +9,8 @@ class picture;
 
 namespace Zantiq::Orvella::App {
 
-// Auto playback on the current document. The auto-painting questions at the
-// end of the interface keep their defaults here.
+// Auto playback on the current document, with the auto-painting engine
+// answering for the strokes of a run.
 class ProgramAutoPlaybackHost : public Script::IAutoPlaybackHost {
 public:
     canvas* ActiveDocument() override;
@@ -49,6 +49,16 @@ public:
     void CloseUndo() override;
     void SetMultiStroke(bool on) override;
     bool PlayStroke(Fixed x, Fixed y, short mode) override;
+
+    // The auto-painting engine drives the run: its number of strokes (the
+    // Auto Playback command's too), its generator, pacing and cancel test.
+    bool AutoPaintingApplying() override;
+    bool SmartStrokesEnabled() override;
+    int DoSmartStrokes() override;
+    float NumberOfRandomStrokes() override;
+    void GenerateNextStroke() override;
+    bool YieldToSpeedSettings() override;
+    bool TestCancel() override;
 
 private:
     // The picture a target stands for: the document itself for null.

@@ -24,6 +24,7 @@
 #include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
+#include "document/documents.h"
 #include "document/pointer_entry.h"
 #include "masks/wand_settings.h"
 #include "picture/picture.h"
@@ -438,6 +439,12 @@ bool HandsOverToRunningProgram(const CommandLine& line) {
 
 void FinishHeadlessShutdown() {
     for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
+    // Documents that scripts opened in windows of their own (a clone, a
+    // quick clone) close too, unasked: no document, and no current view of
+    // one, may outlive the raster store.
+    const std::vector<canvas*> windowed = Document::open_documents();
+    for (canvas* document : windowed)
+        if (!Document::close_document(document, false)) CloseHeadlessDocument(document);
     RemoveHeadlessPlayback();
     remove_auto_playback_host();
     if (brush_engine_started) {

@@ -8,6 +8,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "document/documents.h"
+#include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "script/replay_paths.h"
@@ -82,6 +83,17 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
     ASSERT_EQ(shell->handle({"command", "MenuFile|Quick_Clone"}), "");
     EXPECT_EQ(Documents(), before + (closes ? 3 : 4));
     EXPECT_NE(canvas::GetCanvasMainBuffer(), quick);
+}
+
+TEST_F(ProgramClone, ClonesInWindowsOfTheirOwnCloseWithTheProgram) {
+    ASSERT_EQ(Play("quick.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
+    ASSERT_NE(canvas::GetCanvasMainBuffer(), doc);
+    ASSERT_NE(Zantiq::Orvella::Document::EditArea::GetCurrent(), nullptr);
+    shell.reset();
+    EXPECT_EQ(Documents(), 0u);
+    EXPECT_EQ(Zantiq::Orvella::Document::EditArea::GetCurrent(), nullptr)
+        << "no view of a closed document stays current for the next start";
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
 }
 
 TEST_F(ProgramClone, ACloneOpenLineOpensOnlyInsideTheScriptFolders) {

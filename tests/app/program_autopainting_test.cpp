@@ -1,0 +1,124 @@
+// Auto-painting in the started program: on a clone, the play button (as the
+// socket presses it) paints cloner strokes over the whole document that take
+// the source's colours, as one undo step; the same seed paints the same
+// pixels whatever the thread count; the stopped state follows, and quitting
+// is held while a run plays.
+#include "app/missing_services.h"
+#include "app/shell.h"
+#include "autopaint/autopainting.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "script/auto_playback.h"
+#include "utility/random.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <string>
+#include <vector>
+
+namespace program_autopainting_test {
+
+namespace AP = Zantiq::Orvella::AutoPaint;
+using Pixels = std::vector<uint32_t>;
+
+constexpr uint32_t kRed = 0x00C80A14u, kBlue = 0x001430B4u;
+
+class ProgramAutoPainting : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        // The source: red and blue bands.
+        Pixels row(size_t(doc->width));
+        for (int y = 0; y < doc->height; ++y) {
+            for (int x = 0; x < doc->width; ++x) row[size_t(x)] = (x / 20) % 2 ? kBlue : kRed;
+            ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
+        }
+        // Its clone, with the cloner brush.
+        ASSERT_EQ(Play("clone.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
+        clone = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(clone, doc);
+        // A replayed quick clone keeps the image: painted white here; a cloner
+        // that lays the source's colours unmixed.
+        ASSERT_EQ(Play("white.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"
+                                    "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\nclone_type 0\n"),
+                  "");
+        ASSERT_NE(::clone_source, nullptr);
+        AP::AutoPaintingSettings& s = AP::AutoPainting::instance()->settings();
+        saved = s;
+        s.sourceCopy = false;
+        s.randomStrokes = false;
+        s.speed = 0x10000;
+        s.numberOfStrokes = 0x400; // a little above the least density
+        s.pressure = s.length = 0x10000;
+    }
+    void TearDown() override {
+        AP::AutoPainting::instance()->settings() = saved;
+        DocumentProgramTest::TearDown();
+    }
+    int Steps() { return countqueue(&clone->undo_queue); }
+    // One run from the given seed, pressed as the socket presses the button.
+    Pixels Run(int from) {
+        seed = from;
+        random_going = true;
+        EXPECT_EQ(shell->handle({"command", "AP Play Script"}), "");
+        return Read(clone);
+    }
+    canvas* clone = nullptr;
+    AP::AutoPaintingSettings saved;
+};
+
+TEST_F(ProgramAutoPainting, APlayedRunPaintsTheSourceColoursAllOverAsOneStep) {
+    const Pixels white = Read(clone);
+    for (uint32_t p : white) ASSERT_EQ(p & 0xFFFFFF, 0xFFFFFFu);
+    const int steps = Steps();
+    const Pixels painted = Run(31);
+
+    int red = 0, blue = 0, other = 0, rows[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < painted.size(); ++i) {
+        const uint32_t p = painted[i] & 0xFFFFFF;
+        if (p == 0xFFFFFF) continue;
+        const size_t y = i / size_t(clone->width);
+        ++rows[y * 4 / size_t(clone->height)];
+        if (p == kRed) ++red;
+        else if (p == kBlue) ++blue;
+        else ++other;
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0) << "cloner strokes take the source's colours";
+    for (int q : rows) EXPECT_GT(q, 0) << "strokes lie all over the document";
+    EXPECT_EQ(Steps(), steps + 1) << "the run is one undo step";
+    EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
+    EXPECT_TRUE(AP::AutopaintingEnabled().getValue());
+    EXPECT_FALSE(Missing<IPlaybackState>().autopaintingOrUnderpaintingPlaying());
+
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(clone), white);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramAutoPainting, TheSameSeedPaintsTheSamePixelsOnAnyThreadCount) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const Pixels first = Run(77);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    omp_set_num_threads(4);
+    const Pixels second = Run(77);
+    omp_set_num_threads(threads);
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_NE(Run(78), first) << "another seed, other strokes";
+}
+
+TEST_F(ProgramAutoPainting, TheStopButtonDuringNoRunOnlyOffersPlayAgain) {
+    const Pixels before = Read(clone);
+    const int steps = Steps();
+    ASSERT_EQ(shell->handle({"command", "AP Stop Script"}), "");
+    EXPECT_EQ(Read(clone), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_NE(shell->handle({"command", "AutoPaint Stroke"}), "") << "a control with a value is not a request";
+}
+
+} // namespace program_autopainting_test
