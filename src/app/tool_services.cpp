@@ -11,6 +11,7 @@
 #include "app/feature.h"
 #include "app/pref_records.h"
 #include "app/selection_commands.h"
+#include "autopaint/clone_points.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_library_state.h"
@@ -133,6 +134,11 @@ class ShellBrushFolders : public Tools::ISubstitutedBrushServices {
 public:
     std::string UserContentFolder() override { return folderOf(ContentDomain::Workspace); }
     std::string DefaultContentFolder() override { return folderOf(ContentDomain::Resources); }
+    // The rubber stamp keeps its clone points while a variant loads.
+    void ResetClonePointsOnBrushBuild(bool reset) override {
+        BrushLibrary::State().reset_clone_points_on_brush_build = reset;
+    }
+    void CloneSourcePointsToCorners() override { AutoPaint::set_clone_src_cp_to_corners(); }
 };
 
 // What the tools read of the program: its feature switches and the brush

@@ -14,7 +14,9 @@
 #include "commands/update_dispatch.h"
 #include "content/types/pattern_item.h"
 #include "document/doc_event.h"
+#include "document/edit_area.h"
 #include "picture/canvas.h"
+#include "picture/clone_reference.h"
 #include "picture/clone_mapping_neighbour.h"
 #include "picture/clone_source_panel.h"
 #include "picture/clone_source_neighbour.h"
@@ -22,6 +24,8 @@
 #include "platform/core/main_thread.h"
 #include "script/session.h"
 #include "tools/cloner_tool.h"
+#include "tools/rubber_stamp_tool.h"
+#include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -170,6 +174,17 @@ public:
 class CloneEngineHost final : public IEngineCloneHost {
 public:
     void add_clone_dest_cp(Point p) override { AutoPaint::add_clone_dest_cp(p); }
+    void init_clone_marker() override { AutoPaint::init_clone_marker(); }
+    void remove_clone_marker() override { AutoPaint::remove_clone_marker(); }
+    void update_clone_marker(short h, short v, bool same) override { AutoPaint::update_clone_marker(h, v, same); }
+    bool rubber_stamp_current() override { return Tools::g_Tool().number() == Tools::kRubberStampToolNumber; }
+};
+
+// Loading a brush variant applies its clone type and forgets the points.
+class VariantCloneType final : public BrushLibrary::IVariantCloning {
+public:
+    void set_clone_type(int type, bool quiet, bool force) override { AutoPaint::set_clone_type(type, quiet, force); }
+    void reset_clone_cp() override { AutoPaint::reset_clone_cp(); }
 };
 
 class CloneCorners final : public ICloneMapping {
@@ -191,6 +206,17 @@ CloneEngineHost& EngineHost() {
 CloneCorners& Corners() {
     static CloneCorners corners;
     return corners;
+}
+VariantCloneType& VariantCloning() {
+    static VariantCloneType cloning;
+    return cloning;
+}
+
+// The marker leaves the screen where it was last shown.
+void HideCloneMarker() {
+    Tools::CloneMarkers& m = Tools::clone_markers();
+    m.markerOnScreen = false;
+    Tools::MoveCloneMarker(m.markerArea, m.lastMarker, m.lastMarkerPicture);
 }
 
 } // namespace
@@ -355,6 +381,30 @@ void rec_clone_move(int is_source, int index, double dx, double dy) {
     put_clone_move(nullptr, int16_t(is_source != 0), int16_t(index), dx, dy);
 }
 
+void init_clone_marker() { HideCloneMarker(); }
+void remove_clone_marker() { HideCloneMarker(); }
+
+void update_clone_marker(short h, short v, bool same) {
+    picture* source = ::clone_source;
+    auto* document = dynamic_cast<canvas*>(source);
+    if (document == nullptr || !document->document_canvas) return;
+    canvas* current = canvas::GetCanvasMainBuffer();
+    Document::EditArea* area = nullptr;
+    if (current != nullptr && CloneReferenceIsOpen(*current) && CloneSourcePanel::get().isImageCloningOn())
+        area = current->clone_reference->GetEditArea();
+    else
+        area = document->GetEditArea();
+    // The current document's embedded image has no window of its own: the
+    // marker shows in the document's, unless it would sit under the brush.
+    if (area == nullptr && current != nullptr && source == current->clone_picture && !same)
+        area = current->GetEditArea();
+    if (area == nullptr) return;
+    Tools::clone_markers().markerOnScreen = true;
+    Point picturePoint{v, h}, windowPoint{};
+    area->picture_point_to_window_point(&picturePoint, &windowPoint);
+    Tools::MoveCloneMarker(area, windowPoint, picturePoint);
+}
+
 void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
@@ -365,6 +415,7 @@ void AttachClonePoints() {
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());
     Neighbour<ICloneMapping>::set(&Corners());
+    BrushLibrary::VariantCloning::set(&VariantCloning());
     AttachCloneTokens();
 }
 
@@ -375,6 +426,8 @@ void DetachClonePoints() {
     if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
     if (Neighbour<ICloneMapping>::isRegistered() && &Neighbour<ICloneMapping>::get() == &Corners())
         Neighbour<ICloneMapping>::set(nullptr);
+    if (BrushLibrary::VariantCloning::isRegistered() && &BrushLibrary::VariantCloning::get() == &VariantCloning())
+        BrushLibrary::VariantCloning::set(nullptr);
 }
 
 } // namespace Zantiq::Orvella::AutoPaint

@@ -57,8 +57,20 @@ void rec_clone_move(int is_source, int index, double dx, double dy);
 // The mapping was changed: recomputed, and the point listeners told.
 void clone_points_changed();
 
-// Registers the cloning services of the markers, the engine and the picture
-// model, the option commands and the clone script lines.
+// The marker that shows where a cloning stroke samples the source: off at a
+// stroke's first point and at its end; each dab moves it to (h, v), source
+// picture pixels (`same`: the dab's own position), in the clone reference
+// document's window while image cloning shows there, else in the clone
+// source's window, else in the current document's for its embedded image
+// sampled elsewhere than under the brush. Nothing without a document canvas
+// as the clone source.
+void init_clone_marker();
+void update_clone_marker(short h, short v, bool same);
+void remove_clone_marker();
+
+// Registers the cloning services of the markers, the engine, the variant
+// loading and the picture model, the option commands and the clone script
+// lines.
 void AttachClonePoints();
 void DetachClonePoints();
 

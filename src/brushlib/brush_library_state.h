@@ -67,6 +67,9 @@ public:
     bool currentBrushIsBeingDeleted = false;
     // The definition last written as the installed variant's cached copy.
     BrushDefinition lastSaved;
+    // Whether loading a variant forgets the placed clone points; the rubber
+    // stamp clears it while its brush is in.
+    bool reset_clone_points_on_brush_build = true;
     // The method category and submethod of the current brush.
     int16_t methods_category = 1;
     int16_t methods_subcategory = 0;

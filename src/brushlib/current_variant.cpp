@@ -68,6 +68,15 @@ void SelectQuietly(Content::Library* library, Content::LibraryItem* item) {
     library->Select(item, false);
 }
 
+// The loaded variant's clone type is applied again without being recorded
+// (the variant line records the brush); `forget` also drops the placed
+// clone points.
+void ApplyVariantCloneType(bool force, bool forget) {
+    IVariantCloning& cloning = VariantCloning::get();
+    cloning.set_clone_type(glbOrvella.bdef.clone_type, true, force);
+    if (forget) cloning.reset_clone_cp();
+}
+
 } // namespace
 
 // ---- the selection ----
@@ -196,6 +205,7 @@ bool install_current_variant(const std::wstring& key) {
     if (!PluginAvailable(scratch, key)) return false;
     state.variantKey = key;
     restore_current_variant(false, false);
+    ApplyVariantCloneType(true, false);
     inval_method_popup();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     state.installed_category = CurrentBrushSelection::getCategoryKey();
@@ -291,6 +301,9 @@ void restore_current_variant(bool forceRebuild, bool keepColors) {
     if (!PluginAvailable(loaded, key)) return;
     glbOrvella.bdef = loaded;
     build_current_variant(true, forceRebuild, keepColors);
+    // A variant read from its file starts its clone afresh, unless the
+    // rubber stamp holds its points.
+    ApplyVariantCloneType(state.reset_clone_points_on_brush_build, state.reset_clone_points_on_brush_build);
     // The cache keeps the user's edits: a variant just loaded has none.
     state.lastSaved = glbOrvella.bdef;
     state.installed_category = CurrentBrushSelection::getCategoryKey();
@@ -303,6 +316,7 @@ void set_brush_stuff(bool changed) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (variants) SelectQuietly(variants, variants->GetItem(state.variantKey));
     restore_current_variant(false, changed);
+    ApplyVariantCloneType(true, false);
 }
 
 void try_reuse_dab_from_current_variant() {

@@ -8,9 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/registered.h"
+
 class BrushDefinition;
 
 namespace Zantiq::Orvella::BrushLibrary {
+
+// What loading a variant asks of the clone mapping above: the variant's
+// clone type applied again and the placed points forgotten. Headless:
+// nothing happens.
+class IVariantCloning {
+public:
+    virtual ~IVariantCloning() = default;
+    virtual void set_clone_type(int /*type*/, bool /*quiet*/, bool /*force*/) {}
+    virtual void reset_clone_cp() {}
+};
+using VariantCloning = Registered<IVariantCloning>;
 
 // Update categories the controls hear about brush changes through.
 enum : int {

@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/paint_well.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
+#include "picture/clone_reference.h"
+#include "picture/clone_source_panel.h"
+#include "picture/clone_sources.h"
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "platform/classic/events.h"
@@ -95,6 +99,40 @@ void strokeRedrawPending() {
 // The clone source is the current one for the duration of a call.
 bool strokeHasCloneSource() { return *glbOrvella.clone_source != nullptr; }
 
+// The cloning methods' pen types, and the dab types painted through the
+// method procedures.
+bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18; }
+bool strokeMethodsDab(int dab) { return dab < 6 || dab == 48 || dab == 49 || dab == 50 || dab == 52; }
+
+// Moves the clone marker to where the dab at `p` (painted-picture
+// coordinates) samples the clone source. A brush that does not clone moves
+// it only for the rubber stamp; a replayed recorded stroke leaves it alone.
+void strokeUpdateCloneMarker(const BrushSavePnt& p) {
+    canvas* c = main_drawing_buffer;
+    if (c == nullptr || g_stroke.replaying_stroke) return;
+    const BrushDefinition& b = glbOrvella.bdef;
+    const bool clones = strokeCloningMethod(b.pen_type) && strokeMethodsDab(b.dab_type);
+    if (clones && (b.behavior_flags & 0x10) != 0) return;
+    IEngineCloneHost& host = EngineCloneHost::get();
+    if (!b.clone_sample && !clones && !host.rubber_stamp_current()) return;
+    int h = 0, v = 0;
+    strokeOrigin(h, v);
+    Point at{int16_t(((p.y + 0x8000) >> 16) + v), int16_t(((p.x + 0x8000) >> 16) + h)};
+    // Image cloning shown in the clone reference document: the reference
+    // shows the embedded image at its own size, centred in the document.
+    if (!c->clone_images.empty() && CloneSourcePanel::get().isImageCloningOn() && CloneReferenceIsOpen(*c)) {
+        if (const CloneSourceImage* image = CloneSourceImageFind(*c)) {
+            at.h = int16_t(at.h - (c->width - image->width) / 2);
+            at.v = int16_t(at.v - (c->height - image->height) / 2);
+            host.update_clone_marker(at.h, at.v, false);
+            return;
+        }
+    }
+    Point source = at;
+    map_clone_point(&at, &source);
+    host.update_clone_marker(source.h, source.v, source.h == at.h && source.v == at.v);
+}
+
 } // namespace
 
 StrokeParams stroke_params_from_state() {
@@ -168,6 +206,7 @@ bool draw_first_point(BrushSavePnt* p) {
         mTemporalBuddy.ResetBuddy();
         return false;
     }
+    EngineCloneHost::get().init_clone_marker();
     if (multi) {
         // A multi stroke records its path and draws its copies at the end.
         g_stroke.recording_stroke = true;
@@ -209,6 +248,7 @@ void draw_next_point(BrushSavePnt* p) {
     rec_point(p);
     if (g_stroke.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
         recorded.stroke_array[recorded.nstroke++] = *p;
+    if (g_stroke.stroke_running || g_stroke.recording_for_multi) strokeUpdateCloneMarker(*p);
     if (g_stroke.recording_for_multi) return;
     if (g_stroke.stroke_aborted || !g_stroke.stroke_running) return;
     if (StrokeDisplay::get().cancelled()) {
@@ -237,6 +277,7 @@ void draw_end() {
     const bool for_multi = g_stroke.recording_for_multi;
     g_stroke.recording_stroke = false;
     g_stroke.recording_for_multi = false;
+    EngineCloneHost::get().remove_clone_marker();
     if (for_multi) {
         replay_multi(0, 0, true);
     } else if (g_stroke.stroke_running) {

@@ -3,7 +3,8 @@
 // it chooses the painted picture, records the stroke into the script
 // session, hands every point to the engine, collects the rectangles the
 // engine reports as touched and redraws them at a bounded rate while the
-// stroke runs and once more at its end, and closes the stroke's undo entry.
+// stroke runs and once more at its end, moves the clone marker to where a
+// cloning stroke samples its source, and closes the stroke's undo entry.
 // One stroke runs at a time, on the main thread.
 #pragma once
 

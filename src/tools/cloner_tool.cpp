@@ -133,14 +133,24 @@ void invalidateCloneRects(EditArea* area, bool sources, bool destinations) {
     if (destinations) one(false, m.destRect);
 }
 
-void MoveCloneMarker(EditArea* area, Point newPoint) {
+void MoveCloneMarker(EditArea* area, Point window, Point picture) {
     CloneMarkers& m = clone_markers();
+    // The area the marker was in may have closed since.
+    EditArea* was = nullptr;
+    for (const auto& [docWindow, live] : EditArea::All())
+        if (live == m.markerArea) was = live;
+    if (area == m.markerArea && was == nullptr) area = nullptr;
     const Point old = m.lastMarker;
-    m.lastMarker = newPoint;
-    if (!area) return;
-    Rect r = uniteMarkerRects(markerSquare(old, 30), markerSquare(newPoint, 30));
-    r = Rect{int16_t(r.top - 2), int16_t(r.left - 2), int16_t(r.bottom + 2), int16_t(r.right + 2)};
-    area->invalidateOverlayRect(r);
+    m.lastMarker = window;
+    m.lastMarkerPicture = picture;
+    m.markerArea = area;
+    const auto grown = [](Rect r) {
+        return Rect{int16_t(r.top - 2), int16_t(r.left - 2), int16_t(r.bottom + 2), int16_t(r.right + 2)};
+    };
+    const Rect oldSquare = markerSquare(old, 30), newSquare = markerSquare(window, 30);
+    if (was != nullptr && was != area) was->invalidateOverlayRect(grown(oldSquare));
+    if (area != nullptr)
+        area->invalidateOverlayRect(grown(was == area ? uniteMarkerRects(oldSquare, newSquare) : newSquare));
 }
 
 void clone_marker_down(const DocEvent& event, bool source) {
@@ -260,6 +270,21 @@ void drawMarkerSet(Document::IOverlayContext& context, EditArea& area, bool sour
 }
 
 } // namespace
+
+void draw_clone_sampling_marker(Document::IOverlayContext& context, EditArea& area) {
+    const CloneMarkers& m = clone_markers();
+    if (!m.markerOnScreen || m.markerArea != &area) return;
+    const int h = m.lastMarker.h, v = m.lastMarker.v, r = CloneMarkers::kCrosshairReach;
+    // A black outline under a white cross keeps it visible on any picture.
+    context.SetBrush(0);
+    context.SetPen(0xFF000000u, 3);
+    context.DrawLine(h - r, v, h + r, v);
+    context.DrawLine(h, v - r, h, v + r);
+    context.SetPen(0xFFFFFFFFu, 1);
+    context.DrawLine(h - r, v, h + r, v);
+    context.DrawLine(h, v - r, h, v + r);
+    context.SetPen(0xFF000000u, 1);
+}
 
 void draw_clone_markers(Document::IOverlayContext& context, EditArea& area) {
     const CloneEditMode mode = clone_markers().mode;

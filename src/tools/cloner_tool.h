@@ -42,9 +42,15 @@ struct CloneMarkers {
     int activeSource = -1, activeDest = -1;
     double dragX0 = 0, dragY0 = 0;
     Rect sourceRect = {0, 0, 0, 0}, destRect = {0, 0, 0, 0};
+    // The crosshair at the point a cloning stroke samples: its last place
+    // in window and in source picture pixels, the edit area it is in, and
+    // whether it is shown.
     Point lastMarker = {0, 0};
+    Point lastMarkerPicture = {0, 0};
+    Document::EditArea* markerArea = nullptr;
     bool markerOnScreen = false;
     static constexpr int kRegularSize = 7, kActiveSize = 9, kLabelSize = 10, kNear = 10;
+    static constexpr int kCrosshairReach = 8;
 };
 CloneMarkers& clone_markers();
 
@@ -59,8 +65,12 @@ Point findCloneNumberingPlacement(const Point* points, int n, int i);
 // The window area the markers and their numbers cover.
 Rect makeCloneRect(const Point* points, int n);
 void invalidateCloneRects(Document::EditArea* area, bool sources, bool destinations);
-// The sampling point moved: the crosshair's old and new squares are redrawn.
-void MoveCloneMarker(Document::EditArea* area, Point newPoint);
+// The sampling point moved to `window` (`picture` in source pixels) in
+// `area` (null: none): the crosshair's old square, in the area it was in
+// while that area still exists, and its new square are redrawn.
+void MoveCloneMarker(Document::EditArea* area, Point window, Point picture);
+// The sampling crosshair, while shown and in this area.
+void draw_clone_sampling_marker(Document::IOverlayContext& context, Document::EditArea& area);
 
 // The numbered markers of both sets over the area while they are edited,
 // the set being edited on top.

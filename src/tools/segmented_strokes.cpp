@@ -234,6 +234,7 @@ void draw_overlay_oval(Document::IOverlayContext& context, const Rect& r) {
 void CBrushTool::DrawOverlay(Document::IOverlayContext& context, EditArea& area) {
     CTool::DrawOverlay(context, area);
     draw_clone_markers(context, area);
+    draw_clone_sampling_marker(context, area);
     // The points a multi stroke gathers before it paints its copies.
     if (g_stroke.recording_for_multi) CMultiStrokeBuddy::instance().DrawOverlay(context, area);
     const SegmentedStrokeState& s = segmented_strokes();

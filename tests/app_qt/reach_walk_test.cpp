@@ -23,6 +23,7 @@
 #include "brush/media/liquid_ink.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_services.h"
+#include "brushlib/current_variant.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
@@ -349,6 +350,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::App::IUpdater", &OnItsDefault<::Zantiq::Orvella::App::IUpdater>},
     {"IUserInterface", &OnItsDefault<::IUserInterface>},
     {"Zantiq::Orvella::App::IUserStateSaver", &OnItsDefault<::Zantiq::Orvella::App::IUserStateSaver>},
+    {"Zantiq::Orvella::BrushLibrary::IVariantCloning", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IVariantCloning>},
     {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter>},
     {"Zantiq::Orvella::LayerOperations::IVectorHits", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IVectorHits>},
     {"layers::IVectorLayers", &OnItsDefault<::layers::IVectorLayers>},

@@ -17,6 +17,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace brushlib_test {
 
@@ -114,6 +116,42 @@ TEST_F(BrushLibraries, SwitchingCachesTheEditsOnceAndReadsThemBack) {
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     EXPECT_FALSE(UserHas("Alpha/c_Two.xml"));
     EXPECT_FALSE(UserHas("Beta/c_Three.xml"));
+}
+
+// Every clone-type call a variant load makes, in order, while it lives.
+class CloneTypeProbe : public IVariantCloning {
+public:
+    CloneTypeProbe() { VariantCloning::set(this); }
+    ~CloneTypeProbe() override { VariantCloning::set(nullptr); }
+    void set_clone_type(int type, bool quiet, bool force) override {
+        calls.push_back("type " + std::to_string(type) + (quiet ? " quiet" : "") + (force ? " forced" : ""));
+    }
+    void reset_clone_cp() override { calls.push_back("forget points"); }
+    std::vector<std::string> calls;
+};
+
+// Loading a variant applies its own clone type quietly and forgets the
+// placed points; while the rubber stamp keeps its points the reload neither
+// forces the type nor forgets them, and the install still applies it.
+TEST_F(BrushLibraries, ALoadedVariantAppliesItsCloneTypeAndForgetsThePoints) {
+    AppFile("Lib/Beta/Affine.xml", VariantText(4, [](BrushDefinition& b) { b.clone_type = 6; }));
+    CloneTypeProbe probe;
+    ASSERT_TRUE(Open());
+    probe.calls.clear();
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Affine"));
+    using Calls = std::vector<std::string>;
+    // Leaving the old variant reloads it (its type 0), then the new one loads.
+    EXPECT_EQ(probe.calls, (Calls{"type 0 quiet forced", "forget points", "type 0 quiet forced",
+                                  "type 6 quiet forced", "forget points", "type 6 quiet forced"}));
+    probe.calls.clear();
+    state.reset_clone_points_on_brush_build = false;
+    ASSERT_TRUE(install_current_variant(L"Three"));
+    EXPECT_EQ(probe.calls, (Calls{"type 0 quiet", "type 0 quiet forced"}));
+    state.reset_clone_points_on_brush_build = true;
+    // A variant that cannot be loaded applies nothing.
+    probe.calls.clear();
+    EXPECT_FALSE(install_current_variant(L"Nope"));
+    EXPECT_TRUE(probe.calls.empty());
 }
 
 TEST_F(BrushLibraries, AFailedCacheWriteKeepsTheOldCopy) {

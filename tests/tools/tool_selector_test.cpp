@@ -154,6 +154,8 @@ TEST(ToolBase, KeyModifierCodes) {
 }
 
 TEST(ToolBase, PointStorageRefusesWhenFull) {
+    // Tools run earlier in the process may have grown the storage.
+    CTool::KillToolTempStorage();
     ASSERT_TRUE(CTool::EnsureStorageForNPoints(10));
     const int capacity = CTool::StoredPointCapacity();
     EXPECT_EQ(capacity, 128) << "storage grows in steps of 128";

@@ -107,11 +107,21 @@ public:
 };
 using EngineLayerHost = Registered<IEngineLayerHost>;
 
-// Cloning: the destination points of a clone.
+// Cloning: the destination points of a clone, and the marker that shows in
+// the clone source's window where a cloning stroke samples it.
 class IEngineCloneHost {
 public:
     virtual ~IEngineCloneHost() = default;
     virtual void add_clone_dest_cp(Point /*canvas_point*/) {}
+    // A stroke begins or ends: the marker leaves the screen.
+    virtual void init_clone_marker() {}
+    virtual void remove_clone_marker() {}
+    // A dab samples the source at (h, v), source picture pixels; `same`
+    // says that is the dab's own position.
+    virtual void update_clone_marker(short /*h*/, short /*v*/, bool /*same*/) {}
+    // The rubber-stamp tool is current: its strokes show the marker
+    // whatever their brush.
+    virtual bool rubber_stamp_current() { return false; }
 };
 using EngineCloneHost = Registered<IEngineCloneHost>;
 
