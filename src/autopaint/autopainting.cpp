@@ -9,6 +9,7 @@
 #include "brushlib/current_variant.h"
 #include "brushparams/deformable_media.h"
 #include "commands/update_dispatch.h"
+#include "document/documents.h"
 #include "effects/effect_utils.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
@@ -238,6 +239,8 @@ void AutoPainting::play() {
     doc->startMetaUndo(L"AutoPainting", L"Auto Playback", kind);
     if (!StartUnderPainting()) {
         doc->finalizeMetaUndo(false);
+        // The run is over: the controls offer Play again.
+        set_stop_state();
         return;
     }
 
@@ -324,7 +327,11 @@ void AutoPainting::play() {
     }
     FinalizeUnderPainting();
     set_stop_state();
-    if (canvas::GetCanvasMainBuffer() == doc) doc->finalizeMetaUndo(P != 0);
+    // Events dispatched during the run may have switched documents: the group
+    // closes on the document it was opened on, unless that one was closed.
+    const std::vector<canvas*>& open = Document::open_documents();
+    if (doc == canvas::GetCanvasMainBuffer() || std::find(open.begin(), open.end(), doc) != open.end())
+        doc->finalizeMetaUndo(P != 0);
     AutoPaintingEvents::get().DiscardEventsUpToLeftMouseUp();
 }
 

@@ -271,6 +271,7 @@ TEST_F(AutoPaintingTest, SourceCopyCopiesTheCloneSourceAsOneUndoStepAndPaintsNoS
     engine()->play();
     EXPECT_TRUE(host.strokes.empty());
     EXPECT_EQ(countqueue(&doc->undo_queue), undo + 1);
+    EXPECT_FALSE(AP::AutopaintingPlaying().getValue()) << "the copy ends the run";
     std::vector<uint32_t> got(40);
     ASSERT_TRUE(tile_store::get_row(doc->pixel_db.get(), 19, 0, 40, got.data()));
     EXPECT_EQ(got[39] & 0xFFFFFF, 0x336699u) << "copied where both pictures reach";
