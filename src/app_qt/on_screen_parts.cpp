@@ -39,6 +39,7 @@
 #include "masks/marquee_edges.h"
 #include "palettes/channels_palette.h"
 #include "picture/canvas.h"
+#include "platform/linux/lnx_xinput_tablet_source.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
@@ -52,6 +53,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QString>
+
+#include <chrono>
 
 namespace Zantiq::Orvella::App {
 
@@ -290,18 +293,39 @@ public:
 
 // An auto-painting run keeps the main thread: it lets the window system
 // dispatch at its start and between paced strokes, and is stopped by a
-// mouse button held down in the program.
+// mouse button held down in the program or by Escape. Since no event is
+// handled meanwhile, the display server is asked directly, at most every
+// 50 ms (each question is a round trip).
 class OnScreenAutoPaintingEvents final : public AutoPaint::IAutoPaintingEvents {
 public:
     void DispatchEvents() override { Document::QtUi::DocWindow::DispatchEvents(); }
     void DispatchCurrentEvent() override { Document::QtUi::DocWindow::DispatchCurrentEvent(); }
     void DiscardEventsUpToLeftMouseUp() override { Document::QtUi::DocWindow::DiscardEventsUpToLeftMouseUp(); }
     bool MouseButtonDownInFront() override {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::mouseButtons() != Qt::NoButton;
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) return true;
+        poll();
+        return mButton;
+    }
+    bool CancelKeysHeld() override {
+        poll();
+        return mKeys;
     }
     void DrawPicture(canvas* c) override {
         if (c != nullptr) c->Invalidate();
     }
+
+private:
+    void poll() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - mLastPoll < std::chrono::milliseconds(50)) return;
+        mLastPoll = now;
+        mButton = Utility::Kvo::PointerButtonHeld();
+        mKeys = Utility::Kvo::CancelKeysHeld();
+    }
+    std::chrono::steady_clock::time_point mLastPoll{};
+    bool mButton = false, mKeys = false;
 };
 
 } // namespace

@@ -183,8 +183,9 @@ void AutoPainting::invalidatePlayingState() {
 bool AutoPainting::test_cancel() {
     AutoPainting* engine = instance();
     if (engine->m_bCancel) return true;
-    if (AutoPaintingEvents::get().MouseButtonDownInFront()) return true;
-    return CheckEventQueueForUserCancel();
+    IAutoPaintingEvents& events = AutoPaintingEvents::get();
+    if (events.MouseButtonDownInFront()) return true;
+    return events.CancelKeysHeld() || CheckEventQueueForUserCancel();
 }
 
 // ---- a run

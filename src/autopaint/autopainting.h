@@ -32,6 +32,8 @@ public:
     virtual void DiscardEventsUpToLeftMouseUp() {}
     // The program is in front and a mouse button is held down.
     virtual bool MouseButtonDownInFront() { return false; }
+    // Escape, or Control with period, is held down.
+    virtual bool CancelKeysHeld() { return false; }
     // Redraws the document in its window.
     virtual void DrawPicture(canvas*) {}
 };

@@ -12,6 +12,7 @@
 #if defined(ORVELLA_HAVE_XINPUT2)
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 #endif
 
 namespace Zantiq::Orvella::Utility::Kvo {
@@ -379,11 +380,45 @@ std::unique_ptr<ILNX_TabletEventSource> MakeXInputTabletSource() {
     return std::make_unique<TLNX_XInputTabletSource>(display, opcode);
 }
 
+namespace {
+
+// A connection of its own for the direct questions below, opened on first use.
+Display* queryDisplay() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+} // namespace
+
+bool PointerButtonHeld() {
+    Display* display = queryDisplay();
+    if (display == nullptr) return false;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
+bool CancelKeysHeld() {
+    Display* display = queryDisplay();
+    if (display == nullptr) return false;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    const auto held = [&](KeySym symbol) {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+    };
+    return held(XK_Escape) || ((held(XK_Control_L) || held(XK_Control_R)) && held(XK_period));
+}
+
 #else
 
 std::unique_ptr<ILNX_TabletEventSource> MakeXInputTabletSource() {
     return nullptr;
 }
+bool PointerButtonHeld() { return false; }
+bool CancelKeysHeld() { return false; }
 
 #endif
 

@@ -66,4 +66,10 @@ struct TLNX_TabletDevice {
 // lacks X Input 2.2 (or the program was built without it).
 std::unique_ptr<ILNX_TabletEventSource> MakeXInputTabletSource();
 
+// Asked of the display server directly, without the event queue (for work
+// that keeps the main thread): a mouse button is held down; Escape, or
+// Control with period, is held down. False without a display.
+bool PointerButtonHeld();
+bool CancelKeysHeld();
+
 } // namespace Zantiq::Orvella::Utility::Kvo
