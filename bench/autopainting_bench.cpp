@@ -1,12 +1,13 @@
-// Speed of auto-painting on one core: the started program, headless, with a
-// 4000 x 3000 document whose image layer is current and a 4000 x 3000
-// photograph as its clone source; each iteration is one played run at the
+// Speed of auto-painting on one core: the started program, headless (the
+// one the stroke benchmarks share), with a white 4000 x 3000 document and a
+// 4000 x 3000 photograph as its clone source; each iteration is one played run at the
 // lowest density (6000 strokes), every stroke a transformed copy of the
 // built-in stroke painted with a cloning brush that takes the photograph's
 // colours, the whole run one undo step. Reported in strokes per second.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
+#include "libmypaint_beside.h"
 
 #include <omp.h>
 
@@ -28,45 +29,43 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 4000, kHeight = 3000;
 
-HeadlessLayerProgram& Program() {
-    static HeadlessLayerProgram program(
-        kWidth, kHeight, 2463534242u, [](int, int, uint32_t&) { return 0xFFFFFFFFu; }, false);
-    return program;
-}
-
-// The photograph the strokes take their colours from.
+// The photograph the strokes take their colours from (closed again by the
+// caller, so that the benchmarks after this one have the memory back).
 canvas* Photograph() {
-    static canvas* made = [] {
-        canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
-        if (c == nullptr) return c;
-        std::vector<uint32_t> row(kWidth);
-        uint32_t seed = 88172645u;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) row[size_t(x)] = photograph_pixel(kWidth, x, y, seed);
-            if (!tile_store::put_row(c->pixel_db.get(), y, 0, kWidth, row.data())) return static_cast<canvas*>(nullptr);
+    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+    if (c == nullptr) return c;
+    std::vector<uint32_t> row(kWidth);
+    uint32_t seed = 88172645u;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) row[size_t(x)] = photograph_pixel(kWidth, x, y, seed);
+        if (!tile_store::put_row(c->pixel_db.get(), y, 0, kWidth, row.data())) {
+            Zantiq::Orvella::App::CloseHeadlessDocument(c);
+            return nullptr;
         }
-        return c;
-    }();
-    return made;
+    }
+    return c;
 }
 
 void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
-    HeadlessLayerProgram& program = Program();
+    if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
     canvas* source = Photograph();
-    canvas* c = program.document();
+    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
     if (c == nullptr || source == nullptr) {
-        state.SkipWithError("the program or its documents could not be started");
+        for (canvas* made : {source, c})
+            if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
+        state.SkipWithError("the documents could not be made");
         return;
     }
     canvas::SetCanvasMainBuffer(c);
-    c->set_selected_cruiser(program.image());
     ::clone_source = source;
     glbOrvella.bdef.clone_sample = 1;
     AP::AutoPainting* engine = AP::AutoPainting::instance();
     AP::AutoPaintingSettings& s = engine->settings();
     s.sourceCopy = s.smartStrokes = s.randomStrokes = false;
+    // The current brush, not the style's.
+    s.brushCategory[0] = s.brushVariant[0] = 0;
     s.numberOfStrokes = 0; // the least density: 500 strokes per million pixels
     s.speed = 0x10000;
     s.pressure = s.length = 0x10000;
@@ -94,6 +93,8 @@ void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
     state.counters["strokes"] = strokes;
     glbOrvella.bdef.clone_sample = 0;
     ::clone_source = nullptr;
+    Zantiq::Orvella::App::CloseHeadlessDocument(source);
+    Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_autopainting_strokes_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -186,6 +186,8 @@ BENCHMARK(StrokeBesideLibmypaint)
 // document's size (a picture of stripes), as the cloner paints; libmypaint paints the same
 // points with its plain round brush.
 void CloneStrokeBesideLibmypaint(benchmark::State& state) {
+    // The program first: the source is one of its documents.
+    if (!Program::get().started()) return state.SkipWithError("the program did not start");
     static canvas* source = [] {
         canvas* made = NewHeadlessDocument(kSide, kSide);
         if (made == nullptr) return made;

@@ -97,6 +97,13 @@ TEST_F(ProgramAutoPainting, APlayedRunPaintsTheSourceColoursAllOverAsOneStep) {
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(clone), white);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    // The brush paints as before after a run.
+    std::string stroke = "stroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        stroke += "pnt x " + std::to_string(20 + 5 * i) + ".0 y 50.0 time " + std::to_string(100 + i) + " prs 1.0\n";
+    ASSERT_EQ(Play("stroke.txt", stroke + "stroke_end\n"), "");
+    EXPECT_NE(Read(clone), white) << "a stroke after the run paints";
 }
 
 TEST_F(ProgramAutoPainting, TheSameSeedPaintsTheSamePixelsOnAnyThreadCount) {
