@@ -254,11 +254,6 @@ bool ProgramAutoPlaybackHost::PlayStroke(Fixed x, Fixed y, short mode) {
     return play_stroke(point, true, true, mode, 0);
 }
 
-namespace {
-ProgramAutoPlaybackHost* gHost = nullptr;
-Script::IAutoPlaybackHost* gBefore = nullptr;
-} // namespace
-
 bool ProgramAutoPlaybackHost::AutoPaintingApplying() { return AutoPaint::AutoPainting::instance()->autoPlayback(); }
 
 bool ProgramAutoPlaybackHost::SmartStrokesEnabled() {
@@ -277,19 +272,33 @@ bool ProgramAutoPlaybackHost::YieldToSpeedSettings() { return AutoPaint::AutoPai
 
 bool ProgramAutoPlaybackHost::TestCancel() { return AutoPaint::AutoPainting::instance()->test_cancel(); }
 
+namespace {
+// The program's host and what was registered before it.
+struct Installed {
+    ProgramAutoPlaybackHost host;
+    Script::IAutoPlaybackHost* before = nullptr;
+    bool on = false;
+};
+Installed& installed() {
+    static Installed made;
+    return made;
+}
+} // namespace
+
 void install_auto_playback_host() {
-    if (gHost != nullptr) return;
-    static ProgramAutoPlaybackHost host;
-    gHost = &host;
-    gBefore = Script::AutoPlaybackHostSlot::set(&host);
+    Installed& i = installed();
+    if (i.on) return;
+    i.before = Script::AutoPlaybackHostSlot::set(&i.host);
+    i.on = true;
 }
 
 void remove_auto_playback_host() {
-    if (gHost == nullptr) return;
+    Installed& i = installed();
+    if (!i.on) return;
     // One registered over ours meanwhile (a test's) stays.
-    if (&Script::AutoPlaybackHost() == gHost) Script::AutoPlaybackHostSlot::set(gBefore);
-    gHost = nullptr;
-    gBefore = nullptr;
+    if (&Script::AutoPlaybackHost() == &i.host) Script::AutoPlaybackHostSlot::set(i.before);
+    i.before = nullptr;
+    i.on = false;
 }
 
 } // namespace Zantiq::Orvella::App

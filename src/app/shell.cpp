@@ -305,23 +305,20 @@ std::string Shell::handle(const Request& request) {
     }
     if (verb == "command") {
         if (!mDelegate.isAppRunning()) return "not started yet";
-        if (!hasEntry(request.argument, false)) {
+        const bool row = hasEntry(request.argument, false);
+        if (!row) {
             // A palette button by its name ("AP Play Script"), pressed as on
             // its palette: only buttons, since a request carries no value.
             const int number = NameToCommand(request.argument.c_str());
             const auto kind = number >= 0 ? Commands::palette_action_kind(short(number)) : std::nullopt;
             if (!kind || *kind != Commands::PaletteValue::Call || !Commands::PaletteActions::instance().find(short(number)))
                 return "no command " + request.argument;
-            canvas* document = canvas::GetCanvasMainBuffer();
-            const int history = HistoryLength(document);
-            function_dispatcher(request.argument.c_str(), nullptr, 0, 0);
-            const std::vector<canvas*> open = Missing<IOpenDocuments>().documents();
-            if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
-            return {};
         }
         canvas* document = canvas::GetCanvasMainBuffer();
         const int history = HistoryLength(document);
-        const bool ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
+        bool ran = true;
+        if (row) ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
+        else function_dispatcher(request.argument.c_str(), nullptr, 0, 0);
         // A command that closed the document (File Close, Revert) leaves
         // nothing to mark as changed.
         const std::vector<canvas*> open = Missing<IOpenDocuments>().documents();

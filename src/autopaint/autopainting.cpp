@@ -80,13 +80,6 @@ const BrushDefinition& currentBrush() {
 
 
 
-bool takesPenTypes(int dab) { return dab < 6 || dab == 48 || dab == 49 || dab == 50 || dab == 52; }
-
-bool deformableBristles(const BrushDefinition& b) {
-    if (!(b.behavior_flags & 0x400000)) return false;
-    static constexpr int kDabs[] = {8, 9, 10, 11, 20, 21, 22, 23, 26, 27, 28, 29, 32, 33, 52};
-    return std::find(std::begin(kDabs), std::end(kDabs), b.dab_type) != std::end(kDabs);
-}
 
 std::string textOf(const char (&field)[kTextFieldBytes]) { return TextField(field); }
 
@@ -233,10 +226,9 @@ void AutoPainting::play() {
     if (!HandleEmptyCanvas()) return;
 
     const BrushDefinition& brush = currentBrush();
-    const bool lattice = takesPenTypes(brush.dab_type) && brush.pen_type == 30;
+    const bool lattice = brush.takes_pen_types() && brush.pen_type == 30;
     if (lattice) LBM_Watercolor::instance()->Finalize(true, false);
-    const bool liquidInk = (brush.dab_type >= 20 && brush.dab_type <= 24) || (brush.dab_type >= 40 && brush.dab_type <= 42);
-    const short kind = !lattice && (brush.is_water_color_brush() || liquidInk) ? 0 : 1;
+    const short kind = !lattice && (brush.is_water_color_brush() || brush.is_liquid_ink_brush()) ? 0 : 1;
     doc->startMetaUndo(L"AutoPainting", L"Auto Playback", kind);
     if (!StartUnderPainting()) {
         doc->finalizeMetaUndo(false);
@@ -285,7 +277,7 @@ void AutoPainting::play() {
     }
     SetCloneMode();
     if (S) RestoreBrushRadius(R0);
-    const bool D = deformableBristles(currentBrush());
+    const bool D = currentBrush().is_deformable_brush();
     if (D) deformable_brush_changeproc(0, false);
 
     showPlayControl(false);

@@ -99,10 +99,8 @@ void strokeRedrawPending() {
 // The clone source is the current one for the duration of a call.
 bool strokeHasCloneSource() { return *glbOrvella.clone_source != nullptr; }
 
-// The cloning methods' pen types, and the dab types painted through the
-// method procedures.
+// The cloning methods' pen types.
 bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18; }
-bool strokeMethodsDab(int dab) { return dab < 6 || dab == 48 || dab == 49 || dab == 50 || dab == 52; }
 
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
@@ -111,7 +109,7 @@ void strokeUpdateCloneMarker(const BrushSavePnt& p) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr || g_stroke.replaying_stroke) return;
     const BrushDefinition& b = glbOrvella.bdef;
-    const bool clones = strokeCloningMethod(b.pen_type) && strokeMethodsDab(b.dab_type);
+    const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
     if (clones && (b.behavior_flags & 0x10) != 0) return;
     IEngineCloneHost& host = EngineCloneHost::get();
     if (!b.clone_sample && !clones && !host.rubber_stamp_current()) return;

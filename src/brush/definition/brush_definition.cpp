@@ -208,6 +208,8 @@ bool BrushDefinition::is_v7_water_color_brush() const {
            (method_driven(dab_type) && stroke_type != 3 && pen_type >= 22 && pen_type <= 24);
 }
 
+bool BrushDefinition::takes_pen_types() const { return method_driven(dab_type); }
+
 bool BrushDefinition::is_water_color_brush() const {
     if ((dab_type >= 26 && dab_type <= 30) || (dab_type >= 44 && dab_type <= 46)) return true;
     return method_driven(dab_type) && stroke_type != 3 && pen_type >= 22 && pen_type <= 29;

@@ -420,6 +420,8 @@ public:
     bool is_wet_brush() const;
     // A watercolour dab, or a wet watercolour method on a plain dab (not a hose).
     bool is_water_color_brush() const;
+    // The dab paints through the method procedures (its pen type applies).
+    bool takes_pen_types() const;
     bool is_plugin_brush() const;
     bool using_animator(int expression) const;
     bool using_jitter_or_jitter_animators() const;
