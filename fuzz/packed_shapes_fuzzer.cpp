@@ -1,15 +1,35 @@
 // The packed form of shapes, as scripts carry it: any bytes to the blob
 // reader. What is accepted must pack to the same bytes it was read from, up
 // to what reading normalises, and read back to as many shapes; what is
-// refused must say why and keep only whole shapes.
+// refused must say why and keep only whole shapes. Every shape accepted is
+// then walked, stroked, hit-tested and rendered into a small block and into
+// layers over a small document, so the geometry meets outside numbers too;
+// the document bounds the layers, the input's size the walks.
 #include "shapes/packed_shapes.h"
 
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "shapes/shape_paths.h"
+#include "shapes/shape_render.h"
+#include "shapes/shape_stroke_outline.h"
+
+#include "fuzz_support.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-namespace {
+namespace packed_shapes_fuzz {
+
+// The side of the document the shapes are rendered over: a shape's layers
+// are clipped to it.
+constexpr int kDocumentSide = 64;
+// The side of the block rendered at a shape's corner.
+constexpr int kBlockSide = 32;
 
 int count_shapes_in(queue* q) {
     int n = 0;
@@ -25,9 +45,63 @@ void free_shapes_in(queue* q) {
     }
 }
 
-} // namespace
+// Renders the fill and the stroke into a block whose top-left corner is the
+// picture pixel (left, top), in each of the three modes.
+void render_block(shape* s, int top, int left) {
+    std::vector<uint32_t> block(size_t(kBlockSide) * kBlockSide, 0x00FFFFFFu);
+    const Rect source{int16_t(top), int16_t(left), int16_t(top + kBlockSide), int16_t(left + kBlockSide)};
+    const Rect destination{0, 0, kBlockSide, kBlockSide};
+    for (const bool stroke : {false, true}) {
+        shapes::render_shape(s, source, 1, block.data(), kBlockSide, kBlockSide, destination, stroke, false, false);
+        shapes::render_shape(s, source, 1, block.data(), kBlockSide, kBlockSide, destination, stroke, true, false);
+        shapes::render_shape(s, source, 3, block.data(), kBlockSide, kBlockSide, destination, stroke, false, true);
+    }
+}
+
+// Everything the program does with a shape's geometry, on one top-level shape.
+void exercise(shape* s, canvas* document) {
+    shapes::shape_bounds(s);
+    const Rect r = s->bounds;
+    // A rectangle's sides are 16-bit, so its centre in 16.16 fits 32 bits.
+    const int32_t centre_x = (int32_t(r.left) + r.right) * 32768, centre_y = (int32_t(r.top) + r.bottom) * 32768;
+    const CFixedPoint2 centre(centre_x, centre_y);
+    (void)shapes::shape_contains_point(s, centre);
+    (void)shapes::pt_in_shape(centre, s);
+    (void)shapes::pt_in_shape_select(centre, s);
+    (void)shapes::pt_in_outline(centre, s);
+    (void)shapes::outline_polygons(s);
+    (void)shapes::outline_bounds(s);
+    shapes::shape_bounds(s);
+    render_block(s, std::clamp<int>(r.top, -32000, 32000), std::clamp<int>(r.left, -32000, 32000));
+    render_block(s, 0, 0);
+
+    layer *fill = nullptr, *stroke = nullptr;
+    if (shapes::rasterize_shape_into_layers(s, &fill, &stroke)) {
+        for (layer* l : {fill, stroke}) {
+            if (l == nullptr) continue;
+            const Rect& b = l->bounds;
+            if (b.top < document->bounds.top || b.left < document->bounds.left ||
+                b.bottom > document->bounds.bottom || b.right > document->bounds.right)
+                std::abort();
+            dispose_picture(l);
+        }
+    } else if (fill != nullptr || stroke != nullptr) {
+        std::abort();
+    }
+}
+
+} // namespace packed_shapes_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace packed_shapes_fuzz;
+    static const bool ready = [] {
+        (void)orvella_fuzz::ScratchFolder();
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        // The composites and the pigment tables, as start-up sets them up.
+        if (!IRIP::init()) std::abort();
+        return true;
+    }();
+    (void)ready;
     queue q;
     initqueue(&q);
     std::string error;
@@ -48,6 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (shapes::pack_shapes_bytes(static_cast<shape*>(cruiser::FromLink(back.next)), count) != again)
             std::abort();
         free_shapes_in(&back);
+
+        canvas* document = make_picture(kDocumentSide, kDocumentSide, TKvoStringUTF8("fuzz"), 0x00FFFFFFu, false, false);
+        if (document == nullptr) std::abort();
+        canvas* before = canvas::GetCanvasMainBuffer();
+        canvas::SetCanvasMainBuffer(document);
+        for (queue* e = q.next; e != &q; e = e->next) exercise(static_cast<shape*>(cruiser::FromLink(e)), document);
+        canvas::SetCanvasMainBuffer(before);
+        dispose_picture(document);
     }
     free_shapes_in(&q);
     return 0;

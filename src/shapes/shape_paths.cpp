@@ -20,12 +20,13 @@ namespace shapes {
 
 namespace {
 
-// A double to a 32-bit integer toward zero; beyond the range it saturates
-// and not-a-number gives 0.
+// A double to a 32-bit integer toward zero; beyond plus or minus 2^31 - 1 it
+// saturates there, so that the result can be negated, and not-a-number gives 0.
 int32_t TruncSaturate(double v) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
     if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    if (v >= double(kMost)) return kMost;
+    if (v <= -double(kMost)) return -kMost;
     return int32_t(v);
 }
 
@@ -33,7 +34,8 @@ int32_t TruncSaturate(double v) {
 int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
 int16_t FloorPixel(int32_t v) { return int16_t(v >> 16); }
-int16_t CeilPixel(int32_t v) { return int16_t((int64_t(v) + 0xFFFF) >> 16); }
+// Held to 16 bits: the plane's last 16.16 values round up to 32768.
+int16_t CeilPixel(int32_t v) { return int16_t(std::min<int64_t>((int64_t(v) + 0xFFFF) >> 16, INT16_MAX)); }
 
 void StoreBounds(shape* s, const fixed_bounds& b) {
     s->shape_param1 = b.min_x;
@@ -123,8 +125,9 @@ int16_t MiterVertex(void* context, control_point* record, CFixedPoint2* incoming
     const double h = (w->s->stroke_width / 65536.0 * 0.5) / la;
     const int32_t dx = TruncSaturate((ax * s - ay) * h * 65536.0 + 0.5);
     const int32_t dy = TruncSaturate((ax + ay * s) * h * 65536.0 + 0.5);
-    w->tips.Add(s > 0 ? CFixedPoint2(WrapAdd(P.x, dx), WrapAdd(P.y, dy))
-                      : CFixedPoint2(WrapAdd(P.x, -dx), WrapAdd(P.y, -dy)));
+    const int sign = s > 0 ? 1 : -1;
+    w->tips.Add(CFixedPoint2(clamp_to_plane(int64_t(P.x) + sign * int64_t(dx)),
+                             clamp_to_plane(int64_t(P.y) + sign * int64_t(dy))));
     return 0;
 }
 
@@ -291,10 +294,10 @@ void shape_bounds(shape* s) {
     if (!b.Empty() && (s->flags & kShapePathStroked) != 0) {
         int32_t margin = s->stroke_width / 2;
         if ((s->flags & kShapePathOpen) != 0 && (s->cap_join & 0x0F) == 2) margin += s->stroke_width / 4;
-        b.min_x = WrapAdd(b.min_x, -margin);
-        b.min_y = WrapAdd(b.min_y, -margin);
-        b.max_x = WrapAdd(b.max_x, margin);
-        b.max_y = WrapAdd(b.max_y, margin);
+        b.min_x = clamp_to_plane(int64_t(b.min_x) - margin);
+        b.min_y = clamp_to_plane(int64_t(b.min_y) - margin);
+        b.max_x = clamp_to_plane(int64_t(b.max_x) + margin);
+        b.max_y = clamp_to_plane(int64_t(b.max_y) + margin);
         if ((s->cap_join >> 4) == 0) {
             MiterWalk miter;
             miter.s = s;

@@ -13,6 +13,7 @@
 #include "layerops/layer_picking.h"
 #include "picture/canvas.h"
 #include "picture/display_services.h"
+#include "picture/memory_info.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/selections_neighbour.h"
@@ -201,6 +202,16 @@ void ContourSegments(CScanConverterBase* sc, CBezierEvaluator* evaluator, shape*
     }
 }
 
+// The bytes of the tiles that hold a rectangle of a layer's own pixels, the
+// tiles tile_render_shape fills (whole tiles of kTileSize a side, four bytes
+// a pixel, as the memory budget counts a picture's).
+uint64_t TileBytes(int top, int left, int bottom, int right) {
+    if (bottom <= top || right <= left) return 0;
+    const uint64_t rows = uint64_t((bottom - 1) / kTileSize - top / kTileSize + 1);
+    const uint64_t columns = uint64_t((right - 1) / kTileSize - left / kTileSize + 1);
+    return rows * columns * uint64_t(kTileSize) * kTileSize * 4;
+}
+
 } // namespace shapes_render_detail
 
 using namespace shapes_render_detail;
@@ -243,6 +254,10 @@ bool tile_render_shape(shape* s, layer* l, bool stroke) {
     // The layer's rectangle in its own pixels.
     const int top = l->bounds.top - l->v, left = l->bounds.left - l->h;
     const int bottom = l->bounds.bottom - l->v, right = l->bounds.right - l->h;
+    // Bounded before any tile is had: no side past the largest layer, no more
+    // tiles than the memory the program may use.
+    if (bottom - top > kMaxDocumentSide || right - left > kMaxDocumentSide) return false;
+    if (TileBytes(top, left, bottom, right) > memory_budget()) return false;
     const uint32_t background = ((stroke ? s->stroke_color : s->fill_color) & 0x00FFFFFFu) | 0xFF000000u;
     if (bottom > top && right > left) {
         for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
@@ -276,13 +291,21 @@ bool rasterize_shape_into_layers(shape* s, layer** fill, layer** stroke) {
     const bool strokes = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0;
     if ((!fills && !strokes) || s->point_count == 1) return false;
     shape_bounds(s);
-    // The bounds in whole pixels, a pixel wider for the anti-aliased edges.
-    Rect r = s->bounds;
-    r.top = int16_t(std::max(-32000, r.top - 1));
-    r.left = int16_t(std::max(-32000, r.left - 1));
-    r.bottom = int16_t(std::min(32000, r.bottom + 1));
-    r.right = int16_t(std::min(32000, r.right + 1));
-    if (r.bottom <= r.top || r.right <= r.left) return false;
+    // The bounds in whole pixels, a pixel wider for the anti-aliased edges,
+    // clipped to the current document (without one, to the largest there can
+    // be) and held to the largest layer.
+    const canvas* document = canvas::GetCanvasMainBuffer();
+    const Rect plane = document != nullptr ? document->bounds : Rect{0, 0, kMaxDocumentSide, kMaxDocumentSide};
+    const int top = std::max(s->bounds.top - 1, int(plane.top));
+    const int left = std::max(s->bounds.left - 1, int(plane.left));
+    const int bottom = std::min({s->bounds.bottom + 1, int(plane.bottom), top + kMaxDocumentSide});
+    const int right = std::min({s->bounds.right + 1, int(plane.right), left + kMaxDocumentSide});
+    // Nothing of the shape lies in the document.
+    if (bottom <= top || right <= left) return true;
+    const Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    // Both parts' layers are held at once.
+    const uint64_t layerBytes = TileBytes(0, 0, bottom - top, right - left);
+    if (layerBytes * ((fills ? 1 : 0) + (strokes ? 1 : 0)) > memory_budget()) return false;
     const auto make = [&](bool part, layer** out) {
         layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
         if (l == nullptr) return false;
@@ -316,6 +339,8 @@ bool ShapeToImageLayer(shape* s) {
     if (s == nullptr || c == nullptr || s->link.next == nullptr) return false;
     layer *fill = nullptr, *stroke = nullptr;
     if (!rasterize_shape_into_layers(s, &fill, &stroke)) return false;
+    // Nothing of it lies in the document: there are no pixels to convert.
+    if (fill == nullptr && stroke == nullptr) return false;
     layer* result = fill != nullptr ? fill : stroke;
     if (fill != nullptr && stroke != nullptr) {
         // Both parts merged, each with its own opacity, into one layer over

@@ -45,13 +45,18 @@ void ShapeSegments(CScanConverterBase* sc, shape* s, const COffsetAffine2D& tran
 // Renders the fill or the stroke into every tile of an image layer that its
 // bounds touch (colour everywhere, the coverage as transparency), then gives
 // the layer the shape's name and the part's opacity. False when a tile could
-// not be had (the tiles already rendered stay).
+// not be had (the tiles already rendered stay), and with no tile touched when
+// the layer's rectangle is wider or taller than the largest layer
+// (kMaxDocumentSide) or its tiles need more than the memory budget.
 bool tile_render_shape(shape* s, layer* l, bool stroke);
 
 // The fill and the stroke as new image layers in no list, each over the
-// shape's bounds with the part's composite method and opacity (null for a
-// part the shape does not draw). False, with both null, when the shape draws
-// nothing, has one point, or a layer or tile could not be had.
+// shape's bounds clipped to the current document (without one, to the largest
+// document from the origin) with the part's composite method and opacity
+// (null for a part the shape does not draw). True with both null when nothing
+// of the shape lies in the document. False, with both null, when the shape
+// draws nothing, has one point, both layers' tiles together need more than the
+// memory budget, or a layer or tile could not be had.
 bool rasterize_shape_into_layers(shape* s, layer** fill, layer** stroke);
 
 // Registers the shape side of the display (screen_render_shape), of the

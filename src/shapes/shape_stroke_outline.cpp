@@ -19,19 +19,23 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 
 // A double to 16.16: times 65536, plus a half, truncated toward zero; held
-// to 32 bits.
+// to plus or minus 2^31 - 1, so that every offset made from it can be
+// negated (the miter vector of a join between nearly opposite segments runs
+// far beyond 32 bits).
 int32_t ToFixed(double pixels) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
     const double v = std::trunc(pixels * 65536.0 + 0.5);
     if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    if (v >= double(kMost)) return kMost;
+    if (v <= -double(kMost)) return -kMost;
     return int32_t(v);
 }
 
 int32_t WrapFixed(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
+// A point of the path moved by an offset of the outline, held to the plane.
 CFixedPoint2 Offset(const CFixedPoint2& p, int32_t dx, int32_t dy) {
-    return CFixedPoint2(WrapFixed(int64_t(p.x) + dx), WrapFixed(int64_t(p.y) + dy));
+    return CFixedPoint2(clamp_to_plane(int64_t(p.x) + dx), clamp_to_plane(int64_t(p.y) + dy));
 }
 
 // Rounds a non-negative count to a whole 16-bit number (plus a half, truncated).

@@ -104,6 +104,13 @@ void unlock_shape(shape* s, bool locked);
 // smaller than point_count + 1 records; `count` gets the usable point count.
 control_point* shape_points(shape* s, int& count);
 
+// A 16.16 coordinate computed in 64 bits, held to the plane's 32 bits: a
+// stroke's offsets and tips beyond the plane stay at its edge rather than
+// wrap round to the other side.
+inline int32_t clamp_to_plane(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
 // The box of a segment's four Bezier points (an outer bound of the curve).
 // Bounds are minimum x, minimum y, maximum x, maximum y in 16.16.
 struct fixed_bounds {

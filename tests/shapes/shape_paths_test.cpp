@@ -88,6 +88,9 @@ TEST(ShapePaths, BoundsCoverOutlineStrokeCapsAndMiterTips) {
          shapes::kShapePathStroked, 4 * kOne, 0x00, 10 * kOne, -2, -2, 12, 12, {-2, -2, 12, 12}},
         {"a straight run through a corner point adds no tip", Polygon({{0, 0}, {5, 0}, {10, 0}, {10, 10}}, false),
          shapes::kShapePathStroked, 2 * kOne, 0x00, 100 * kOne, -1, -1, 11, 11, {-1, -1, 11, 11}},
+        {"a margin past the edge of the plane stays on that edge", Polygon({{0, 32760}, {10, 32760}, {10, 32767}}),
+         shapes::kShapePathStroked, 4 * kOne, 0x10, kOne, -2, 32758, 12, INT32_MAX / double(kOne),
+         {32758, -2, INT16_MAX, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +111,38 @@ TEST(ShapePaths, BoundsCoverOutlineStrokeCapsAndMiterTips) {
         EXPECT_EQ(c.s->h, c.rect.left);
         EXPECT_EQ(c.s->v, c.rect.top);
         delete c.s;
+    }
+}
+
+// A corner whose incoming wing is a 65536th of a pixel long and whose
+// outgoing one turns almost back has a miter tip within the largest limit but
+// thousands of pixels out: it stays on its side, within the plane.
+TEST(ShapePaths, AMiterTipPastThirtyTwoBitsIsHeldAtTheEdgeOfThePlane) {
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        shape* s = Polygon({{200, 100}, {100, 100}, {50, 100}}, false);
+        control_point* r = Records(s);
+        r[0].handle = CFixedPoint2(r[1].point.x - side, r[1].point.y);
+        r[1].wing = CFixedPoint2(r[1].point.x - side * kOne, r[1].point.y + 5);
+        s->flags |= shapes::kShapePathStroked;
+        s->stroke_width = 4 * kOne;
+        s->cap_join = 0x00;
+        s->shape_value = 0x7FFFFFFF;
+        shapes::shape_bounds(s);
+        const shapes::fixed_bounds b = shapes::stored_bounds(*s);
+        EXPECT_FALSE(b.Empty());
+        // The tip lies ahead of the incoming wing.
+        if (side > 0) {
+            EXPECT_EQ(b.max_x, INT32_MAX);
+            EXPECT_EQ(b.min_x, 48 * kOne);
+            EXPECT_EQ(s->bounds.right, INT16_MAX);
+        } else {
+            EXPECT_LT(b.min_x, -32000 * kOne);
+            EXPECT_EQ(b.max_x, 202 * kOne);
+            EXPECT_LT(s->bounds.left, -32000);
+        }
+        EXPECT_LT(s->bounds.left, s->bounds.right);
+        delete s;
     }
 }
 

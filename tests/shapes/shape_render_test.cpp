@@ -13,6 +13,7 @@
 #include "picture/tile_store.h"
 #include "polygon_fixture.h"
 #include "rip/combine_setup.h"
+#include "rip/tile_store_probe.h"
 #include "shapes/shape_paths.h"
 #include "support/tile_store_scratch.h"
 
@@ -243,6 +244,115 @@ TEST_F(ShapeRender, ShapesBecomeImageLayers) {
     EXPECT_FALSE(rasterize_shape_into_layers(s, &fill, &stroke));
     EXPECT_EQ(fill, nullptr);
     s->Dispose();
+}
+
+// The layers of a shape wider than the document cover only the part inside
+// it; with no document, no more than the largest layer from the picture's
+// origin. The pixels stay where the shape puts them.
+TEST_F(ShapeRender, LayersOfAShapeAreClippedToTheDocumentAndTheLargestLayer) {
+    canvas* document = make_picture(100, 200, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    ASSERT_NE(document, nullptr);
+    struct Case {
+        const char* what;
+        canvas* document;
+        Rect expected;
+    } cases[] = {
+        {"in a document", document, Rect{9, 0, 21, 200}},
+        {"without a document", nullptr, Rect{9, 0, 21, int16_t(kMaxDocumentSide)}},
+    };
+    canvas* before = canvas::GetCanvasMainBuffer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas::SetCanvasMainBuffer(c.document);
+        shape* s = Rectangle(-10000, 10, 20000, 20);
+        layer *fill = nullptr, *stroke = nullptr;
+        ASSERT_TRUE(rasterize_shape_into_layers(s, &fill, &stroke));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(stroke, nullptr);
+        EXPECT_EQ(fill->bounds.top, c.expected.top);
+        EXPECT_EQ(fill->bounds.left, c.expected.left);
+        EXPECT_EQ(fill->bounds.bottom, c.expected.bottom);
+        EXPECT_EQ(fill->bounds.right, c.expected.right);
+        EXPECT_EQ(fill->h, c.expected.left);
+        EXPECT_EQ(fill->v, c.expected.top);
+        EXPECT_LE(fill->width, kMaxDocumentSide);
+        for (int x : {0, int(c.expected.right) - 1}) {
+            unsigned int v = 0;
+            EXPECT_TRUE(tile_store::get_row(fill->pixel_db.get(), 15 - fill->v, x - fill->h, 1, &v));
+            EXPECT_EQ(v, kRed) << x;
+        }
+        dispose_picture(fill);
+        s->Dispose();
+    }
+    // A shape wholly outside the document has nothing to draw in it.
+    canvas::SetCanvasMainBuffer(document);
+    shape* outside = Rectangle(300, 10, 400, 20);
+    layer *fill = nullptr, *stroke = nullptr;
+    EXPECT_TRUE(rasterize_shape_into_layers(outside, &fill, &stroke));
+    EXPECT_EQ(fill, nullptr);
+    EXPECT_EQ(stroke, nullptr);
+    outside->Dispose();
+    canvas::SetCanvasMainBuffer(before);
+    dispose_picture(document);
+
+    // Handed a layer wider than the largest, the tile rendering refuses it.
+    shape* s = Rectangle(0, 0, 20000, 2);
+    for (const int width : {kMaxDocumentSide, kMaxDocumentSide + 1}) {
+        layer* l = make_picture_scrap(2, int16_t(width), 0xFF000000u, false);
+        ASSERT_NE(l, nullptr);
+        l->bounds = Rect{0, 0, 2, int16_t(width)};
+        EXPECT_EQ(tile_render_shape(s, l, false), width <= kMaxDocumentSide) << width;
+        dispose_picture(l);
+    }
+    s->Dispose();
+}
+
+// Layers whose tiles would take more than the memory the program may use are
+// refused before any tile is filled, whole or as one part of a shape.
+TEST_F(ShapeRender, LayersPastTheMemoryBudgetAreRefusedBeforeAnyTileIsFilled) {
+    TileStoreProbe(ITileManager::instance())->SetMaxTiles(16);
+    canvas* document = make_picture(2000, 2000, TKvoStringUTF8("doc"), 0x00FFFFFFu, false, false);
+    ASSERT_NE(document, nullptr);
+    canvas* before = canvas::GetCanvasMainBuffer();
+    canvas::SetCanvasMainBuffer(document);
+    struct Case {
+        const char* what;
+        double side;
+        bool strokes;
+        bool made;
+    } cases[] = {
+        {"nine tiles of fill", 700, false, true},
+        {"nine tiles each of fill and stroke", 700, true, false},
+        {"the whole document", 2000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shape* s = Rectangle(0, 0, c.side, c.side);
+        if (c.strokes) {
+            s->flags |= kCruiserHasStroke;
+            s->stroke_width = 2 * 65536;
+        }
+        layer *fill = nullptr, *stroke = nullptr;
+        EXPECT_EQ(rasterize_shape_into_layers(s, &fill, &stroke), c.made);
+        EXPECT_EQ(fill != nullptr, c.made);
+        EXPECT_EQ(stroke != nullptr, c.made && c.strokes);
+        if (fill != nullptr) dispose_picture(fill);
+        if (stroke != nullptr) dispose_picture(stroke);
+        s->Dispose();
+    }
+    // Handed a layer too large, the tile rendering fills none of it.
+    shape* s = Rectangle(0, 0, 2000, 2000);
+    layer* l = make_picture_scrap(2000, 2000, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    l->bounds = Rect{0, 0, 2000, 2000};
+    EXPECT_FALSE(tile_render_shape(s, l, false));
+    unsigned int v = 0;
+    EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), 1000, 1000, 1, &v));
+    EXPECT_EQ(v, 0xFF000000u);
+    dispose_picture(l);
+    s->Dispose();
+    canvas::SetCanvasMainBuffer(before);
+    dispose_picture(document);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "polygon_fixture.h"
 #include "shapekernel/scan_converter.h"
 
@@ -126,6 +128,62 @@ TEST(StrokeOutline, CompoundShapesKeepEverySubPath) {
     EXPECT_NEAR(b.min_x, -65536, 1);
     EXPECT_NEAR(b.max_y, 21 * 65536, 1);
     s->Dispose();
+}
+
+// A path that turns back on itself by a 65536th of a pixel meets the next
+// segment at a join whose miter vector runs far past 32 bits: the outline is
+// still built, with every consumer, for either sense of the turn.
+TEST(StrokeOutline, NearlyOppositeSegmentsStillJoin) {
+    struct Case {
+        const char* name;
+        int join;
+        double miter;
+    } cases[] = {
+        {"miter, bevelled by the limit", kJoinMiter, 7.0},
+        {"miter, no limit", kJoinMiter, 32767.0},
+        {"bevel", kJoinBevel, 7.0},
+        {"round", kJoinRound, 7.0},
+    };
+    for (const Case& c : cases) {
+        for (const int turn : {-1, 1}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", turning " << turn);
+            shape* s = Stroked({{10, 10}, {50, 10}, {10, 10}}, false, 2, kCapButt, c.join, c.miter);
+            shape_tests::Records(s)[2].point.y += turn;
+            shape_tests::Records(s)[1].handle = shape_tests::Records(s)[2].point;
+            EXPECT_TRUE(pt_in_outline(At(30, 10.5), s)) << "the stroke's body";
+            EXPECT_FALSE(pt_in_outline(At(30, 14), s));
+            EXPECT_FALSE(outline_bounds(s).Empty());
+            EXPECT_EQ(outline_polygons(s).size(), 1u);
+            CScanConverterBase* sc = the_scan_converter();
+            ASSERT_NE(sc, nullptr);
+            ASSERT_TRUE(sc->StartRender(true, 64, 64));
+            OutlineSegments(sc, s, COffsetAffine2D(), CRect(0, 0, 64, 64));
+            int body = 0;
+            EXPECT_TRUE(sc->Render(&body, [](void* c, int y, int x, int count, int* coverage) {
+                if (y == 10 && x <= 30 && 30 < x + count) *static_cast<int*>(c) = coverage[30 - x];
+            }));
+            EXPECT_EQ(body, 0x10000);
+            s->Dispose();
+        }
+    }
+}
+
+// A stroke along the edge of the 16.16 plane keeps its outline on that edge:
+// the offsets past it are held there instead of wrapping round to the far
+// side of the plane.
+TEST(StrokeOutline, OutlinesAtTheEdgeOfThePlaneStayThere) {
+    for (const double y : {32766.0, -32767.0}) {
+        SCOPED_TRACE(y);
+        shape* s = Stroked({{100, y}, {200, y}}, false, 8, kCapButt, kJoinMiter);
+        EXPECT_TRUE(pt_in_outline(At(150, y + 0.5), s));
+        EXPECT_FALSE(pt_in_outline(At(150, -y), s)) << "the far side of the plane";
+        const fixed_bounds b = outline_bounds(s);
+        EXPECT_LT(b.min_y, b.max_y);
+        EXPECT_EQ(b.min_x, 100 * 65536);
+        EXPECT_LE(std::abs(double(b.min_y) / 65536 - y), 4.0);
+        EXPECT_LE(std::abs(double(b.max_y) / 65536 - y), 4.0);
+        s->Dispose();
+    }
 }
 
 TEST(FillTests, HolesAndFillRules) {
