@@ -1,9 +1,15 @@
 #include "app/clone_services.h"
 
 #include "app/file_commands.h"
+#include "app/headless_documents.h"
 #include "autopaint/clone_documents.h"
 #include "autopaint/clone_points.h"
+#include "document/documents.h"
+#include "fileio/dialog_locations.h"
 #include "palettes/clone_source_cloning.h"
+#include "picture/canvas.h"
+#include "picture/clone_source_panel.h"
+#include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -15,6 +21,37 @@ public:
     void set_clone_type(int type, bool quiet, bool force) override { AutoPaint::set_clone_type(type, quiet, force); }
     bool can_use_tracing_paper(canvas* c) override { return AutoPaint::can_use_tracing_paper(c); }
     void CloneUsingCanvas(canvas* source) override { AutoPaint::CloneUsingCanvas(source, nullptr); }
+    // A picture file chosen in the open panel becomes a new embedded clone
+    // source of the current document, which then clones from it.
+    bool open_source_image(const std::wstring&) override {
+        canvas* target = canvas::GetCanvasMainBuffer();
+        if (target == nullptr) return false;
+        Framework::IFileDialogLocations* location = fileio::FileLocation(fileio::DialogLocation::CloneSources);
+        const std::string path = FilePanels::get().chooseFileToOpen(w_to_utf8(location->get()));
+        if (path.empty()) return false;
+        const std::size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos) location->set(utf8_to_w(path.substr(0, slash + 1)));
+        // The file opens as a document of its own for as long as it takes
+        // to copy it in; a file that is no picture is told and embeds nothing
+        // (a script text is not played).
+        const FileKind kind = KindOfFile(path);
+        if (kind != FileKind::Picture && kind != FileKind::Document) {
+            FilePanels::get().tell(path + " is not a picture, so it cannot be a clone source");
+            return false;
+        }
+        if (OpenFileByContent(path, [](const std::string& problem) { FilePanels::get().tell(problem); }) !=
+            OpenedAs::Document)
+            return false;
+        canvas* read = canvas::GetCanvasMainBuffer();
+        if (read == nullptr || read == target) return false;
+        const std::size_t before = target->clone_images.size();
+        AutoPaint::CloneUsingCanvas(read, target);
+        (void)Document::close_document(read, false);
+        Document::goto_buffer(target);
+        if (target->clone_images.size() == before) return false;
+        CloneSourcePanel::get().updateToBuffer(*target);
+        return true;
+    }
 };
 
 // A clone's file opens as File > Open opens it (the open panel without a path).

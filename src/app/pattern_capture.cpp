@@ -658,6 +658,8 @@ public:
         ShowPatternSize(*picture);
         return true;
     }
+    // The installed pattern's picture, whether or not it is the clone source now.
+    picture* installed() const { return mPicture; }
     // The kept picture goes (no longer the clone source).
     void release() {
         if (mPicture == nullptr) return;
@@ -679,6 +681,31 @@ private:
 LibraryPatternInstaller& Installer() {
     static LibraryPatternInstaller installer;
     return installer;
+}
+
+// The pattern the clone-source panel and the picture model turn to when the
+// current pattern is to be the clone source again.
+class PatternMediaState final : public ForwardingMediaState {
+public:
+    picture* GetCurrentPatternFromLibrary() override { return Installer().installed(); }
+    // The installed pattern, or else the one selected in the current pattern
+    // library, installed now.
+    picture* InstallCurrentPattern() override {
+        LibraryPatternInstaller& installer = Installer();
+        if (installer.installed() == nullptr)
+            if (PatternLibrary* library = PatternLibrary::Current())
+                if (auto* item = dynamic_cast<Content::Pattern*>(library->GetSelected(false)))
+                    (void)installer.installPicture(*item, false);
+        return installer.installed();
+    }
+    void set_clone_to_pattern(picture* pattern) override {
+        if (pattern != nullptr && pattern != ::clone_source) MakeCloneSource(pattern);
+    }
+};
+
+void InstallPatternMediaState() {
+    static PatternMediaState media;
+    ForwardingMediaState::install(media);
 }
 
 // The pattern functions of the Patterns palette: the wrap type (0 rectangular,
@@ -750,6 +777,7 @@ void AttachPatternCommands() {
     static PatternScripts scripts;
     Script::PatternScriptHost::set(&scripts);
     Content::PatternInstaller::set(&Installer());
+    InstallPatternMediaState();
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     actions.attach(kSetPatternType, [](const Commands::PaletteCall& call) { SetCurrentPatternType(short(call.value)); });
     actions.attach(kSetPatternOffset, [](const Commands::PaletteCall& call) { SetCurrentPatternOffset(call.fixed); });

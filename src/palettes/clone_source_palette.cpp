@@ -120,6 +120,13 @@ void SourceImagePalette::Finalize() {
     delete this;
 }
 
+static bool SourceIsAnotherOpenDocument(const canvas& document) {
+    if (clone_source == nullptr || clone_source == &document) return false;
+    for (Document::EditArea* area : Document::windows_on_menu())
+        if (area != nullptr && area->GetCanvas() == clone_source) return true;
+    return false;
+}
+
 std::wstring CloneSourceLabel(std::wstring text, const std::wstring& fileName) {
     static const std::wstring kPlace = L"{filename}";
     for (size_t at = text.find(kPlace); at != std::wstring::npos; at = text.find(kPlace, at + fileName.size()))
@@ -146,7 +153,14 @@ void SourceImagePalette::updateToBuffer(canvas& document) {
             setSourceType(kCloneSourcePattern);
         }
     } else {
+        // A source picked in another open document (Alt and a click there)
+        // stays the source of a document that has no image of its own.
+        picture* picked = SourceIsAnotherOpenDocument(document) ? clone_source : nullptr;
         SwitchCloneSource(document, false);
+        if (picked != nullptr && clone_source != picked) {
+            clone_source = picked;
+            Neighbour<IMediaState>::get().clone_source_changed();
+        }
     }
     updatePalette(&document, true);
 }
@@ -189,12 +203,13 @@ bool SourceImagePalette::redoMenu() {
     m_openFlyout.PropertyChanged()->unregisterForEvent(&m_flyoutHandler, false);
     m_openFlyout.batchChange(true);
     m_openFlyout.clear();
-    const Document::EditArea* current = Document::EditArea::GetCurrent();
     short key = 0;
     for (Document::EditArea* area : Document::windows_on_menu()) {
         canvas* c = area ? area->GetCanvas() : nullptr;
         m_openFlyout.addBack(key, c ? Wide(c->file_name) : std::wstring(), true);
-        m_openFlyout.setIsEnabledAtIndex((unsigned long)key, area == current);
+        // Every open document can be chosen: the current one embeds a copy
+        // of itself, another becomes a source through a clone copy.
+        m_openFlyout.setIsEnabledAtIndex((unsigned long)key, c != nullptr);
         ++key;
     }
     m_openFlyout.batchChange(false);
@@ -289,7 +304,7 @@ void SourceImagePalette::onSourceTypeChanged(const IDataSource* source) {
     if (type != kCloneSourcePattern && c != nullptr) return;
     if (mPointToPoint) leavePointToPoint();
     IMediaState& media = Neighbour<IMediaState>::get();
-    picture* pattern = media.GetCurrentPatternFromLibrary();
+    picture* pattern = media.InstallCurrentPattern();
     if (pattern == nullptr) return;
     if (c != nullptr && c->clone_prefs.image_source) SwitchCloneSource(*c, false);
     else media.set_clone_to_pattern(pattern);

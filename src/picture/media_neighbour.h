@@ -33,6 +33,9 @@ public:
     virtual bool create_impasto(canvas*) { return false; }
     virtual void record_impasto_toggle(bool) {}
     virtual picture* GetCurrentPatternFromLibrary() { return nullptr; }
+    // The current pattern's picture, installed from the pattern library
+    // first when none is; null when there is none to install.
+    virtual picture* InstallCurrentPattern() { return GetCurrentPatternFromLibrary(); }
     virtual void set_clone_to_pattern(picture*) {}
     // The clone source changed: what shows it (the impasto reflection)
     // redraws.
@@ -46,4 +49,62 @@ public:
     // A plug-in layer lets go of its plug-in: `lens` for a lens plug-in,
     // `holds_use` when the layer holds a use of the loaded plug-in.
     virtual void release_plugin(void* /*instance*/, bool /*lens*/, bool /*holds_use*/) {}
+};
+
+// A decorator base: every call handed on to what was registered before (the
+// headless default when nothing was); a subclass answers its own.
+class ForwardingMediaState : public IMediaState {
+public:
+    IMediaState* before = nullptr;
+    IMediaState& next() {
+        static IMediaState none;
+        return before ? *before : none;
+    }
+
+    void delete_digital_wet(DigitalWet* w) override { next().delete_digital_wet(w); }
+    void dry_all_digital_wet(canvas* c) override { next().dry_all_digital_wet(c); }
+    void clear_impasto(canvas* c, bool with_undo) override { next().clear_impasto(c, with_undo); }
+    DigitalWet* copy_digital_wet(DigitalWet* w) override { return next().copy_digital_wet(w); }
+    void delete_text(CText* t) override { next().delete_text(t); }
+    void create_impasto_db(picture* p) override { next().create_impasto_db(p); }
+    bool create_impasto(canvas* c) override { return next().create_impasto(c); }
+    void record_impasto_toggle(bool on) override { next().record_impasto_toggle(on); }
+    picture* GetCurrentPatternFromLibrary() override { return next().GetCurrentPatternFromLibrary(); }
+    picture* InstallCurrentPattern() override { return next().InstallCurrentPattern(); }
+    void set_clone_to_pattern(picture* p) override { next().set_clone_to_pattern(p); }
+    void clone_source_changed() override { next().clone_source_changed(); }
+    void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
+        next().dry_digital_wet_dialog(p, answer, with_undo);
+    }
+    bool text_colors(CText* t, uint32_t* colours) override { return next().text_colors(t, colours); }
+    void ColorChange(CText* t, uint32_t c) override { next().ColorChange(t, c); }
+    void ShadowColorChange(CText* t, uint32_t c) override { next().ShadowColorChange(t, c); }
+    void release_plugin(void* instance, bool lens, bool holds_use) override {
+        next().release_plugin(instance, lens, holds_use);
+    }
+
+    // Puts the decorator on top of what is registered, once: a decorator
+    // already in the chain (a second start in one process) stays where it is.
+    static void install(ForwardingMediaState& decorator) {
+        IMediaState* top = &Neighbour<IMediaState>::get();
+        for (IMediaState* at = top; at != nullptr;) {
+            if (at == &decorator) return;
+            auto* forwarding = dynamic_cast<ForwardingMediaState*>(at);
+            at = forwarding ? forwarding->before : nullptr;
+        }
+        decorator.before = top;
+        Neighbour<IMediaState>::set(&decorator);
+    }
+    // Makes `base` what the decorators registered so far hand on to, under
+    // them (registered alone when there are none).
+    static void install_base(IMediaState& base) {
+        IMediaState* top = &Neighbour<IMediaState>::get();
+        auto* last = dynamic_cast<ForwardingMediaState*>(top);
+        if (last == nullptr) {
+            Neighbour<IMediaState>::set(&base);
+            return;
+        }
+        while (auto* below = dynamic_cast<ForwardingMediaState*>(last->before)) last = below;
+        last->before = &base;
+    }
 };

@@ -189,6 +189,10 @@ bool draw_first_point(BrushSavePnt* p) {
     g_stroke.stroke_running = false;
     g_stroke.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
+    // The temporary stroke layer follows the variant the stroke paints with.
+    const BrushDefinition& brush = glbOrvella.bdef;
+    mTemporalBuddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
+                                                  brush.merge_mode, brush.stroke_opacity};
     mTemporalBuddy.InitBuddy();
     if (!set_drawing_buffer()) return false;
     strokeToPicture(p);

@@ -1,5 +1,6 @@
 #include "script/stroke_target.h"
 
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
@@ -13,6 +14,18 @@ namespace {
 layer* currentLayer(canvas* c) {
     if (c == nullptr || c->selected_cruiser == nullptr) return nullptr;
     return dynamic_cast<layer*>(c->selected_cruiser);
+}
+
+// The dynamics sample the wells, the clone colour and the particles' source
+// from the picture the stroke paints; a layer's origin turns its points
+// into canvas points.
+void bindDynamics(picture* target, canvas* c, bool pick_up_underlying) {
+    glbDynamics.main_drawing_picture = target;
+    glbDynamics.main_drawing_buffer = c;
+    const bool on_layer = target != nullptr && target != c;
+    glbDynamics.layer_origin_h = on_layer ? target->h : 0;
+    glbDynamics.layer_origin_v = on_layer ? target->v : 0;
+    glbDynamics.pick_up_underlying = pick_up_underlying;
 }
 
 } // namespace
@@ -29,6 +42,7 @@ bool set_drawing_buffer() {
     if (c == nullptr) {
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
+        bindDynamics(nullptr, nullptr, false);
         return false;
     }
     main_drawing_buffer = c;
@@ -39,12 +53,14 @@ bool set_drawing_buffer() {
     const bool on_layer = main_drawing_picture != c;
     glbOrvella.BSR.transparent_target = on_layer && !*glbOrvella.preserve_transparency;
     glbOrvella.BSR.pick_up_underlying = on_layer && *glbOrvella.pick_up_underlying;
+    bindDynamics(main_drawing_picture, c, glbOrvella.BSR.pick_up_underlying);
     return true;
 }
 
 void clear_drawing_buffer() {
     main_drawing_buffer = nullptr;
     main_drawing_picture = nullptr;
+    bindDynamics(nullptr, nullptr, false);
     main_drawing_undo = false;
 }
 

@@ -12,7 +12,7 @@ class canvas;
 class layer;
 class picture;
 
-// The variant's stroke attributes, kept in step by the brush definition code.
+// The variant's stroke attributes, taken from the current variant at each stroke's start.
 struct stroke_attributes {
     bool use = false;           // the stroke is composited as one unit
     int16_t merge_mode = 0;     // composite method of the merge

@@ -176,45 +176,26 @@ namespace {
 
 // The picture model's media state as the brush media registered it, with
 // the impasto services and the drying question answered here.
-class WetMediaState final : public IMediaState {
+class WetMediaState final : public ForwardingMediaState {
 public:
-    void forward_to(IMediaState* next) { mNext = next; }
-    void delete_digital_wet(DigitalWet* w) override { mNext->delete_digital_wet(w); }
-    void dry_all_digital_wet(canvas* c) override { mNext->dry_all_digital_wet(c); }
     void clear_impasto(canvas* c, bool with_undo) override { (void)wet::clear_impasto(c, with_undo); }
-    DigitalWet* copy_digital_wet(DigitalWet* w) override { return mNext->copy_digital_wet(w); }
-    void delete_text(CText* t) override { mNext->delete_text(t); }
     void create_impasto_db(picture* p) override { (void)wet::create_impasto_db(p); }
     bool create_impasto(canvas* c) override { return wet::create_impasto(c); }
     void record_impasto_toggle(bool on) override { rec_impasto_toggle(on); }
-    picture* GetCurrentPatternFromLibrary() override { return mNext->GetCurrentPatternFromLibrary(); }
-    void set_clone_to_pattern(picture* p) override { mNext->set_clone_to_pattern(p); }
     void clone_source_changed() override {
-        mNext->clone_source_changed();
+        next().clone_source_changed();
         impasto_new_clone();
     }
     void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
         (void)wet::dry_digital_wet_dialog(p, answer, with_undo);
     }
-    bool text_colors(CText* t, uint32_t* colours) override { return mNext->text_colors(t, colours); }
-    void ColorChange(CText* t, uint32_t c) override { mNext->ColorChange(t, c); }
-    void ShadowColorChange(CText* t, uint32_t c) override { mNext->ShadowColorChange(t, c); }
-    void release_plugin(void* instance, bool lens, bool holds_use) override {
-        mNext->release_plugin(instance, lens, holds_use);
-    }
-
-private:
-    IMediaState* mNext = nullptr;
 };
 
 } // namespace
 
 void install_wet_media_state() {
     static WetMediaState media;
-    IMediaState& current = Neighbour<IMediaState>::get();
-    if (&current == &media) return;
-    media.forward_to(&current);
-    Neighbour<IMediaState>::set(&media);
+    ForwardingMediaState::install(media);
 }
 
 bool wet_init() {

@@ -85,6 +85,37 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
     EXPECT_NE(canvas::GetCanvasMainBuffer(), quick);
 }
 
+// Each shipped cloner brings the source back along a stroke's middle line,
+// not a sparse spray of it; the soft one fades towards its edge.
+TEST_F(ProgramClone, EveryShippedClonerPaintsTheSourceBackAlongTheStroke) {
+    ASSERT_EQ(Play("red.txt", "edit_fill apreture_type 0 amount 1 red1 200 green1 10 blue1 20\n"), "");
+    ASSERT_EQ(Play("clone.txt", "clone\n"), "");
+    canvas* clone = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(clone, doc);
+    const struct {
+        const char* variant;
+        int y;
+    } cases[] = {{"Straight Cloner", 30}, {"Soft Cloner", 70}};
+    ASSERT_EQ(Play("white.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        ASSERT_EQ(Play("stroke.txt", std::string("variant \"Orvella Brushes\" \"Cloners\" \"") + c.variant +
+                                         "\"\nclone_type 0\n" + Stroke(c.y)),
+                  "");
+        // Along the middle line, the source's green (10) instead of the paper's.
+        int cloned = 0;
+        for (int x = 30; x < 110; ++x) cloned += (Pixel(clone, x, c.y) >> 8 & 0xFF) < 40;
+        EXPECT_EQ(cloned, 80) << "every pixel of the middle line shows the source";
+    }
+    // The soft cloner's edge: a band of partly cloned pixels across the stroke.
+    int partly = 0;
+    for (int y = 70; y < 90; ++y) {
+        const uint32_t green = Pixel(clone, 60, y) >> 8 & 0xFF;
+        partly += green > 40 && green < 230;
+    }
+    EXPECT_GE(partly, 3) << "the soft cloner fades towards its edge";
+}
+
 TEST_F(ProgramClone, ClonesInWindowsOfTheirOwnCloseWithTheProgram) {
     ASSERT_EQ(Play("quick.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
     ASSERT_NE(canvas::GetCanvasMainBuffer(), doc);

@@ -190,7 +190,7 @@ TEST_F(CloneSourcePanelTest, DocumentSwitchShowsTheDocumentAndItsImages) {
     EXPECT_EQ(clone_source, first->clone_picture);
 }
 
-TEST_F(CloneSourcePanelTest, FlyoutListsOpenDocumentsWithOnlyTheCurrentEnabled) {
+TEST_F(CloneSourcePanelTest, FlyoutListsEveryOpenDocumentEnabled) {
     Open("one.rif");
     canvas* two = Open("two.rif");
     Open("three.rif");
@@ -202,7 +202,7 @@ TEST_F(CloneSourcePanelTest, FlyoutListsOpenDocumentsWithOnlyTheCurrentEnabled) 
     for (unsigned long i = 0; i < 3; ++i) {
         EXPECT_EQ(panel->m_openFlyout.getKeyAtIndex(i), short(i));
         EXPECT_EQ(panel->m_openFlyout.getValueAtIndex(i), names[i]);
-        EXPECT_EQ(panel->m_openFlyout.getIsEnabledAtIndex(i), i == 1) << i;
+        EXPECT_TRUE(panel->m_openFlyout.getIsEnabledAtIndex(i)) << i;
     }
     EXPECT_EQ(panel->m_openFlyout.getSelectedIndex(), DataBinding::NoSelection);
     // Rebuilding never runs a choice.

@@ -539,6 +539,10 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         mTemporalBuddy.ResetBuddy();
         EXPECT_EQ(doc->selected_cruiser, nullptr);
 
+        // A stroke takes them from the variant it paints with.
+        mTemporalBuddy.attributes = stroke_attributes{};
+        glbOrvella.bdef.use_stroke_attributes = 1;
+        glbOrvella.bdef.stroke_opacity = c.opacity;
         ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
         EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
@@ -560,6 +564,8 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
     mTemporalBuddy.attributes = stroke_attributes{};
+    glbOrvella.bdef.use_stroke_attributes = 0;
+    glbOrvella.bdef.stroke_opacity = 1.0f;
 }
 
 // The points the engine is handed, seen through the plug-in stroke procedures.

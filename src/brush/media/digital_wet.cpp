@@ -359,7 +359,7 @@ public:
 
 void install_digital_wet_services() {
     static DigitalWetOwnership ownership;
-    Neighbour<IMediaState>::set(&ownership);
+    ForwardingMediaState::install_base(ownership);
     static DigitalWetStrokes strokes;
     WetStrokes::set(&strokes);
     install_wet_paint_display();
