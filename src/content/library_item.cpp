@@ -142,16 +142,17 @@ std::wstring LibraryItem::GenerateUniqueId(int n) const {
 
 std::wstring LibraryItem::GetReadPath() const {
     if (!mReadLocation.empty()) return mReadLocation;
-    if (!mLibrary) return {};
-    mLibrary->Validate();
-    return mLibrary->GetReadPath();
+    return mLibrary ? mLibrary->GetReadPath() : std::wstring();
 }
 
 std::wstring LibraryItem::GetWritePath() const {
     if (!mWriteLocation.empty()) return mWriteLocation;
-    if (!mLibrary) return {};
-    mLibrary->Validate();
-    return mLibrary->GetWritePath();
+    return mLibrary ? mLibrary->GetWritePath() : std::wstring();
+}
+
+std::wstring LibraryItem::GetWritePathMade() const {
+    if (mWriteLocation.empty() && mLibrary) mLibrary->Validate();
+    return GetWritePath();
 }
 
 void LibraryItem::SetIcon(const unsigned char* bytes, unsigned long size) {

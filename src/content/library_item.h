@@ -92,10 +92,13 @@ public:
     std::wstring GenerateUniqueId(int n) const;
     const std::wstring& GetFileName() const { return mFileName; }
     void SetFileName(const std::wstring& fileName) { mFileName = fileName; }
-    // The item's own folder, else (after the library validates itself) the
-    // library's; empty without either.
+    // The item's own folder, else the library's; empty without either.
+    // Asking makes nothing.
     std::wstring GetReadPath() const;
     std::wstring GetWritePath() const;
+    // The write folder, made first when it is the library's and missing: for
+    // a write.
+    std::wstring GetWritePathMade() const;
     void SetReadLocation(const std::wstring& folder) { mReadLocation = folder; }
     void SetWriteLocation(const std::wstring& folder) { mWriteLocation = folder; }
     const std::wstring& ReadLocation() const { return mReadLocation; }
