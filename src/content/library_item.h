@@ -136,9 +136,13 @@ public:
     // ---- header ----
     bool HeaderChanged() const { return mHeaderChanged; }
     bool DisplayNameEdited() const { return mDisplayNameEdited; }
+    // The header text of the fields: each an element of its name, or, when
+    // its name could not be an element's, a "field" element whose "name"
+    // attribute holds the name percent-encoded. Every name reads back.
     static bool MakeHeader(const Attributes& attributes, std::string& text);
     // False, map untouched, for text that is not XML; otherwise the map is
-    // the root's children and the result whether it has any.
+    // the root's children (a "field" element named as MakeHeader names one
+    // under that name) and the result whether it has any.
     static bool ReadHeader(const std::string& text, Attributes& attributes);
 
     // ---- content links ----
