@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +16,9 @@
 #include "brush/definition/brush_definition.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
+#include "content/content_paths.h"
 #include "content/content_services.h"
 #include "platform/classic/memory.h"
-#include "platform/linux/lnx_file_ops.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
 #include "prefs/settings_store.h"
@@ -337,19 +336,6 @@ bool unreadableAt(const std::string& path) {
     return !loadXml(doc, std::filesystem::path(path));
 }
 
-// Moves an unreadable file to a free name beside it ("<name>.damaged", then
-// "<name>.damaged-2"...), never replacing anything; the new path, or empty
-// when it could not be moved.
-std::string keepAside(const std::string& path) {
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string aside = path + ".damaged" + (attempt == 1 ? "" : "-" + std::to_string(attempt));
-        const int error = Platform::Linux::RenameNoReplace(path, aside);
-        if (error == 0) return aside;
-        if (error != EEXIST) return {};
-    }
-    return {};
-}
-
 void reportUnreadable(const std::string& path, const std::string& what) {
     Content::ContentReporter().report("The custom auto-painting style file " + path + " could not be read; " + what);
 }
@@ -363,7 +349,7 @@ bool WriteCustomStyle() {
     // A file that could not be read is the user's: it is set aside, never
     // written over.
     if (unreadableAt(file)) {
-        const std::string aside = keepAside(file);
+        const std::string aside = Content::Paths::KeepAside(file);
         if (aside.empty()) {
             reportUnreadable(file, "it is kept as it is, and the custom style was not written.");
             return false;
