@@ -328,10 +328,13 @@ std::string CustomStyleText(const AutoPaintingStyle& s) {
 namespace {
 
 // Whether something is at path that the custom style reader cannot read (a
-// damaged file, entities it refuses, a file it may not open).
+// damaged file, entities it refuses, a file it may not open); an empty file
+// holds nothing to keep.
 bool unreadableAt(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (!std::filesystem::exists(status)) return false;
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) == 0 && !ec) return false;
     XML::Document doc;
     return !loadXml(doc, std::filesystem::path(path));
 }

@@ -417,7 +417,6 @@ TEST_F(StyleFilesTest, AnUnreadableCustomStyleFileIsKeptAtQuit) {
         {"a chain of entities back to the first", chain},
         {"entities that expand a billion times", laughs},
         {"a cut-off file", StyleFile("", "edge-effect=\"1\"").substr(0, 60)},
-        {"an empty file", ""},
     };
     Ship("Auto Painting Styles/a.xml", StyleFile("A", "edge-effect=\"1\""));
     for (const auto& c : cases) {
@@ -454,8 +453,18 @@ TEST_F(StyleFilesTest, AnUnreadableCustomStyleFileIsKeptAtQuit) {
             }
         }
     }
-    // A name beside the file that is taken already is not replaced.
     const std::string path = w_to_utf8(CustomStylePath());
+    // An empty file holds nothing to keep: it goes as a readable one does.
+    {
+        mScratch->write(std::filesystem::relative(path, mScratch->path()).string(), "");
+        Restart();
+        StyleReports reports;
+        AutoPaintingFinishedLoading();
+        SaveAutoPaintingStyle();
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_TRUE(reports.messages.empty());
+    }
+    // A name beside the file that is taken already is not replaced.
     mScratch->write(std::filesystem::relative(path, mScratch->path()).string(), selfReferencing);
     mScratch->write(std::filesystem::relative(path + ".damaged", mScratch->path()).string(), "earlier");
     Restart();
