@@ -1,7 +1,8 @@
 // A stored pattern or nozzle header: any bytes as the item store's header
 // text, read into a pattern and a nozzle. A damaged number may be refused
 // (the reader throws its conversion error); a header that is read must
-// write back and read again to the same numbers.
+// write back and read again to the same numbers, and its fields, written as
+// a header, must read back the same.
 #include "content/types/nozzle_item.h"
 #include "content/types/pattern_item.h"
 #include "platform/prefvalues/qzv_pref.h"
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     LibraryItem::Attributes attributes;
     if (!LibraryItem::ReadHeader(text, attributes)) return 0;
+    std::string written;
+    LibraryItem::Attributes back;
+    if (!LibraryItem::MakeHeader(attributes, written) || !LibraryItem::ReadHeader(written, back) || back != attributes)
+        std::abort();
     ReadAndRoundTrip<Pattern>(attributes, [](const Pattern& a, const Pattern& b) {
         return a.wrapType == b.wrapType && a.offset == b.offset;
     });

@@ -16,6 +16,8 @@
 #include "brush/definition/brush_definition.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
+#include "content/content_paths.h"
+#include "content/content_services.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
@@ -323,10 +325,40 @@ std::string CustomStyleText(const AutoPaintingStyle& s) {
     return out;
 }
 
+namespace {
+
+// Whether something is at path that the custom style reader cannot read (a
+// damaged file, entities it refuses, a file it may not open); an empty file
+// holds nothing to keep.
+bool unreadableAt(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (!std::filesystem::exists(status)) return false;
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) == 0 && !ec) return false;
+    XML::Document doc;
+    return !loadXml(doc, std::filesystem::path(path));
+}
+
+void reportUnreadable(const std::string& path, const std::string& what) {
+    Content::ContentReporter().report("The custom auto-painting style file " + path + " could not be read; " + what);
+}
+
+} // namespace
+
 bool WriteCustomStyle() {
     const std::wstring path = CustomStylePath();
     if (path.empty()) return false;
     const std::string file = w_to_utf8(path);
+    // A file that could not be read is the user's: it is set aside, never
+    // written over.
+    if (unreadableAt(file)) {
+        const std::string aside = Content::Paths::KeepAside(file);
+        if (aside.empty()) {
+            reportUnreadable(file, "it is kept as it is, and the custom style was not written.");
+            return false;
+        }
+        reportUnreadable(file, "it is kept as " + aside + ", and the current custom style is written in its place.");
+    }
     std::error_code ec;
     std::filesystem::remove(file, ec);
     const std::string text = CustomStyleText(StyleState().customStyle);
@@ -342,8 +374,17 @@ bool WriteCustomStyle() {
 
 void SaveLastSelectedAPStyle() {
     const std::wstring path = CustomStylePath();
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove(w_to_utf8(path), ec);
+    // The file goes unless the custom style is current (it is written again
+    // then); one that could not be read stays.
+    if (!path.empty() && !StyleState().isCustomStyle) {
+        const std::string file = w_to_utf8(path);
+        if (unreadableAt(file)) {
+            reportUnreadable(file, "it is kept as it is.");
+        } else {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        }
+    }
     Handle block = NewHandle(2);
     if (block == nullptr) {
         (void)OrvellaSettings::DeleteByOstAndId(kLastStyleRecordType, 1);

@@ -1,7 +1,8 @@
 // The auto-painting style files: the style and smart-strokes style folders,
 // the custom style file, and the last selected style kept in the settings
 // store, read at start-up and written at quit. Readers never complain: a
-// file they cannot use is passed over.
+// file they cannot use is passed over (and a custom style file so passed
+// over is kept at quit, and reported then).
 #pragma once
 
 #include "autopaint/ap_styles.h"
@@ -58,11 +59,14 @@ bool ReadCustomStyle();
 bool ReadCustomStyleFrom(const std::wstring& path);
 // The text of the custom style file for the current custom style.
 std::string CustomStyleText(const AutoPaintingStyle& style);
-// Replaces the custom style file; false when it could not be written.
+// Replaces the custom style file; false when it could not be written. A file
+// there that cannot be read is first set aside beside it ("<name>.damaged",
+// reported); when that fails nothing is written.
 bool WriteCustomStyle();
 
-// Quit: removes the custom style file, stores the current style number, and
-// writes the custom style again while it is current.
+// Quit: removes the custom style file unless the custom style is current or
+// the file cannot be read (it is kept then, reported), stores the current
+// style number, and writes the custom style again while it is current.
 void SaveLastSelectedAPStyle();
 void SaveAutoPaintingStylesAtQuit();
 // Restores the stored style number; a number that names no listed style

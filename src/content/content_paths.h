@@ -1,9 +1,12 @@
 // Small path helpers shared by the content library's files: wide paths to
-// filesystem paths, folders that end with "/", existence and creation.
+// filesystem paths, folders that end with "/", existence and creation, and
+// keeping an unreadable file aside.
 #pragma once
 
+#include "platform/linux/lnx_file_ops.h"
 #include "platform/strings/string_conversions.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -47,6 +50,20 @@ inline std::wstring FolderCompliantName(const std::wstring& text) {
     for (wchar_t& c : name)
         if (std::wstring(L"\\/:*?\"<>|\r\n").find(c) != std::wstring::npos) c = L'_';
     return name;
+}
+
+// Moves the file at path to a free name beside it ("<path>.damaged", then
+// "<path>.damaged-2"...), never replacing anything: a user's file that could
+// not be read is kept rather than written over. The new path, or empty when
+// it could not be moved.
+inline std::string KeepAside(const std::string& path) {
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string aside = path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+        const int error = Platform::Linux::RenameNoReplace(path, aside);
+        if (error == 0) return aside;
+        if (error != EEXIST) return {};
+    }
+    return {};
 }
 
 inline void RemoveAll(const std::wstring& path) {

@@ -148,7 +148,7 @@ bool DBLibraryItem::ItemExists(CppSQLite3DB& db) const {
 
 void DBLibraryItem::Save(const std::wstring& fileName) {
     SetFileName(fileName);
-    const std::wstring path = GetWritePath() + fileName;
+    const std::wstring path = GetWritePathMade() + fileName;
     {
         CppSQLite3DB db;
         OpenStoreForWriting(db, path);
@@ -198,7 +198,7 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
 
 bool DBLibraryItem::SaveHeader() {
     if (!HeaderChanged()) return false;
-    const std::wstring folder = GetWritePath();
+    const std::wstring folder = GetWritePathMade();
     if (folder.empty()) return false;
     const std::wstring path = folder + GetFileName();
     Attributes attributes;

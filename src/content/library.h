@@ -78,7 +78,8 @@ public:
     // each ending with a separator.
     virtual std::wstring GetDefaultWritePath() const;
     virtual std::wstring GetDefaultReadPath() const;
-    // Makes sure both folders exist; false when one cannot be made.
+    // Makes sure the write folder exists, before something is written there;
+    // false when it cannot be made. The read folder is never made or changed.
     virtual bool Validate();
     virtual void onItemInstalledId(const std::wstring& uniqueId);
     virtual void clearInstalledItem();

@@ -4,6 +4,7 @@
 
 #include "content/content_folders.h"
 #include "content/content_paths.h"
+#include "content/content_services.h"
 #include "databinding/typed_data_source.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
@@ -429,7 +430,22 @@ void LibraryCollection::writeSettingsFile() {
         entry->attributes.set("key", w_to_utf8(library->GetKey()));
         entry->attributes.set("visible", mList.getIsEnabledAtIndex(row) ? "true" : "false");
     }
-    document.save(TKvoStringUTF8(folder + L"/" + utf8_to_w(mName) + L".xml"));
+    const std::wstring path = folder + L"/" + utf8_to_w(mName) + L".xml";
+    // A file there that does not read (the settings were taken as they stood)
+    // is the user's: it is set aside, not written over.
+    std::error_code error;
+    Utility::XML::Document stored;
+    if (Paths::FileExists(path) && std::filesystem::file_size(Paths::FsPath(path), error) > 0 && !error &&
+        !stored.load(TKvoStringUTF8(path))) {
+        const std::string aside = Paths::KeepAside(w_to_utf8(path));
+        const std::string what = "The library settings file " + w_to_utf8(path) + " could not be read; it is kept ";
+        if (aside.empty()) {
+            ContentReporter().report(what + "as it is, and the settings were not written.");
+            return;
+        }
+        ContentReporter().report(what + "as " + aside + ", and the settings are written in its place.");
+    }
+    document.save(TKvoStringUTF8(path));
 }
 
 // ---- item ids ----

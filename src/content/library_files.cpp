@@ -114,10 +114,10 @@ bool Library::Create(const std::wstring& baseFolder, const std::wstring& name) {
 }
 
 bool Library::Validate() {
+    // Only the write folder: the read folder may be the program's installed
+    // content, which is never changed.
     const std::wstring write = GetWritePath();
-    if (!FolderExists(write) && !MakeFolder(write)) return false;
-    const std::wstring read = GetReadPath();
-    return FolderExists(read) || MakeFolder(read);
+    return FolderExists(write) || MakeFolder(write);
 }
 
 // ---- loading ----
@@ -204,7 +204,6 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     }
     // One connection per store for all new items, not one per item.
     if (!created.empty()) {
-        Validate();
         const std::vector<DBLibraryItem*> unread =
             DBLibraryItem::LoadAll(created, path, GetReadPath(), GetWritePath(), fileName);
         // A row whose header no store gives is no item: it is skipped as it is.
@@ -227,7 +226,7 @@ LibraryItem* DBLibrary::GetItemByDBIndex(int index) const {
 // ---- the ordering file ----
 
 void Library::SaveOrdering() {
-    if (mItems.empty()) return;
+    if (mItems.empty() || !Validate()) return;
     std::ofstream file(FsPath(GetWritePath() + mOrderingFileName),
                        std::ios::binary | std::ios::trunc);
     if (!file) return;

@@ -7,6 +7,7 @@
 #include "platform/xml/xml_document.h"
 #include "resources/substitution.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Zantiq::Orvella::Content {
@@ -142,16 +143,17 @@ std::wstring LibraryItem::GenerateUniqueId(int n) const {
 
 std::wstring LibraryItem::GetReadPath() const {
     if (!mReadLocation.empty()) return mReadLocation;
-    if (!mLibrary) return {};
-    mLibrary->Validate();
-    return mLibrary->GetReadPath();
+    return mLibrary ? mLibrary->GetReadPath() : std::wstring();
 }
 
 std::wstring LibraryItem::GetWritePath() const {
     if (!mWriteLocation.empty()) return mWriteLocation;
-    if (!mLibrary) return {};
-    mLibrary->Validate();
-    return mLibrary->GetWritePath();
+    return mLibrary ? mLibrary->GetWritePath() : std::wstring();
+}
+
+std::wstring LibraryItem::GetWritePathMade() const {
+    if (mWriteLocation.empty() && mLibrary) mLibrary->Validate();
+    return GetWritePath();
 }
 
 void LibraryItem::SetIcon(const unsigned char* bytes, unsigned long size) {
@@ -166,11 +168,42 @@ void LibraryItem::AssignIcon(unsigned char* bytes, unsigned long size) {
     delete[] bytes;
 }
 
+namespace {
+
+// A field whose name could not be an element's is written as this element,
+// the name percent-encoded in its attribute.
+constexpr const char* kNamedField = "field";
+constexpr const char* kFieldName = "name";
+
+bool SimpleNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+}
+bool SimpleNameCharacter(char c) {
+    return SimpleNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Whether the header reader takes name as an element's name: plain ASCII
+// names at once, any other as the parser finds it.
+bool IsElementName(const std::string& name) {
+    if (name.empty()) return false;
+    if (SimpleNameStart(name[0]) && std::all_of(name.begin(), name.end(), SimpleNameCharacter)) return true;
+    Utility::XML::Document probe;
+    return probe.loadFromMemory("<" + name + "/>") && probe.root && probe.root->name == name;
+}
+
+} // namespace
+
 bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
     Utility::XML::Document document;
     Utility::XML::Node* root = document.create("header");
     for (const auto& [name, value] : attributes) {
-        Utility::XML::Node* child = root->children.create(name);
+        Utility::XML::Node* child = nullptr;
+        if (IsElementName(name)) {
+            child = root->children.create(name);
+        } else {
+            child = root->children.create(kNamedField);
+            child->attributes.set(kFieldName, Utility::XML::percentEncodeBytes(name));
+        }
         child->value = value;
     }
     text.clear();
@@ -181,7 +214,17 @@ bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
 bool LibraryItem::ReadHeader(const std::string& text, Attributes& attributes) {
     Utility::XML::Document document;
     if (!document.loadFromMemory(text) || !document.root) return false;
-    attributes = document.root->children.getAll();
+    attributes.clear();
+    for (const Utility::XML::Node* child : document.root->children) {
+        std::string name = child->name;
+        // Only a name MakeHeader could not have written as an element is
+        // taken from the attribute, so headers of elements read as they did.
+        std::string named;
+        if (name == kNamedField && child->attributes.contains(kFieldName) &&
+            Utility::XML::percentDecodeBytes(child->attributes[kFieldName], named) && !IsElementName(named))
+            name = std::move(named);
+        attributes[name] = child->value;
+    }
     return !attributes.empty();
 }
 

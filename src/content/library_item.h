@@ -92,10 +92,13 @@ public:
     std::wstring GenerateUniqueId(int n) const;
     const std::wstring& GetFileName() const { return mFileName; }
     void SetFileName(const std::wstring& fileName) { mFileName = fileName; }
-    // The item's own folder, else (after the library validates itself) the
-    // library's; empty without either.
+    // The item's own folder, else the library's; empty without either.
+    // Asking makes nothing.
     std::wstring GetReadPath() const;
     std::wstring GetWritePath() const;
+    // The write folder, made first when it is the library's and missing: for
+    // a write.
+    std::wstring GetWritePathMade() const;
     void SetReadLocation(const std::wstring& folder) { mReadLocation = folder; }
     void SetWriteLocation(const std::wstring& folder) { mWriteLocation = folder; }
     const std::wstring& ReadLocation() const { return mReadLocation; }
@@ -133,9 +136,13 @@ public:
     // ---- header ----
     bool HeaderChanged() const { return mHeaderChanged; }
     bool DisplayNameEdited() const { return mDisplayNameEdited; }
+    // The header text of the fields: each an element of its name, or, when
+    // its name could not be an element's, a "field" element whose "name"
+    // attribute holds the name percent-encoded. Every name reads back.
     static bool MakeHeader(const Attributes& attributes, std::string& text);
     // False, map untouched, for text that is not XML; otherwise the map is
-    // the root's children and the result whether it has any.
+    // the root's children (a "field" element named as MakeHeader names one
+    // under that name) and the result whether it has any.
     static bool ReadHeader(const std::string& text, Attributes& attributes);
 
     // ---- content links ----

@@ -1,9 +1,12 @@
 // The workspace's start-up steps in the started program: every library type
 // of the workspace is ready, the last-used library of a type is restored,
-// a preference naming a library that is gone changes nothing, and the same
-// holds after a restart.
+// a preference naming a library that is gone changes nothing, the same
+// holds after a restart, and opening every library leaves a read-only
+// resources folder as it was.
 #include "program_fixture.h"
 
+#include "autopaint/ap_styles.h"
+#include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "prefs/user_prefs.h"
@@ -110,6 +113,68 @@ TEST_F(ProgramWorkspace, CommittingTheLibrariesWritesPendingHeadersOfEveryType) 
     for (LibraryItem* item : pending) ASSERT_TRUE(item != nullptr && item->HeaderChanged());
     CWorkspaceManager::GetInstance()->ResetSelectors(false);
     for (LibraryItem* item : pending) EXPECT_FALSE(item->HeaderChanged()) << w_to_utf8(item->GetKey());
+}
+
+// Opening every library of every type the program opens at start-up, from a
+// read-only copy of the resources, changes nothing in it, also when the
+// user's libraries have no folder of theirs there; and the next start opens
+// them all again. (Tests may run as root, whom permissions do not stop: the
+// tree is compared before and after.)
+TEST_F(ProgramWorkspace, OpeningEveryLibraryLeavesReadOnlyResourcesAsTheyWere) {
+    const std::string resources = scratch.folder("resources");
+    std::filesystem::copy(orvella_test::resources_dir(), resources, std::filesystem::copy_options::recursive);
+    orvella_test::SetTreeWritable(resources, false);
+    orvella_test::AtScopeExit writable([&] { orvella_test::SetTreeWritable(resources, true); });
+    orvella_test::ScopedEnv elsewhere{"ORVELLA_RESOURCES", resources};
+    Utility::String::Table::finalize();
+    // User libraries of the types the program ships and of those it does not.
+    WriteUserLibrary<PaperLibraryTraits>(scratch, "Papers", "My Papers");
+    WriteUserLibrary<GradientLibraryTraits>(scratch, "Gradients", "My Gradients");
+    WriteUserLibrary<NozzleLibraryTraits>(scratch, "Nozzles", "My Nozzles");
+    WriteUserLibrary<LookLibraryTraits>(scratch, "Looks", "My Looks");
+    WriteUserLibrary<LightingLibraryTraits>(scratch, "Lightings", "My Lightings");
+    WriteUserLibrary<PortfolioImageLibraryTraits>(scratch, "Portfolio Images", "My Images");
+    WriteUserLibrary<PortfolioSelectionLibraryTraits>(scratch, "Portfolio Selections", "My Selections");
+    const orvella_test::TreeSnapshot before = orvella_test::SnapshotTree(resources);
+    ASSERT_FALSE(before.empty());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "restart");
+        if (run == 1) shell = std::make_unique<App::Shell>([] {});
+        ASSERT_TRUE(shell->launch({})) << (alerts.texts.empty() ? std::string() : alerts.texts.front());
+        // Every library of every type, shipped and the user's, is opened.
+        for (const wchar_t* key : {L"My Papers", L"Orvella Papers"})
+            EXPECT_NE(PaperLibrary::Collection().GetLibraryByKey(key), nullptr) << w_to_utf8(key);
+        EXPECT_NE(GradientLibrary::Collection().GetLibraryByKey(L"My Gradients"), nullptr);
+        EXPECT_NE(NozzleLibrary::Collection().GetLibraryByKey(L"My Nozzles"), nullptr);
+        EXPECT_NE(LookLibrary::Collection().GetLibraryByKey(L"My Looks"), nullptr);
+        EXPECT_NE(LightingLibrary::Collection().GetLibraryByKey(L"My Lightings"), nullptr);
+        EXPECT_NE(PortfolioImageLibrary::Collection().GetLibraryByKey(L"My Images"), nullptr);
+        EXPECT_NE(PortfolioSelectionLibrary::Collection().GetLibraryByKey(L"My Selections"), nullptr);
+        EXPECT_TRUE(Ready<PaperLibrary>());
+        EXPECT_TRUE(Ready<FlowMapLibrary>());
+        EXPECT_TRUE(Ready<GradientLibrary>());
+        EXPECT_TRUE(Ready<WeaveLibrary>());
+        EXPECT_TRUE(Ready<PatternLibrary>());
+        EXPECT_TRUE(Ready<NozzleLibrary>());
+        EXPECT_TRUE(Ready<LookLibrary>());
+        EXPECT_TRUE(Ready<LightingLibrary>());
+        EXPECT_TRUE(Ready<PortfolioImageLibrary>());
+        EXPECT_TRUE(Ready<PortfolioSelectionLibrary>());
+        EXPECT_NE(ScriptItemLibrary::Current(), nullptr);
+        EXPECT_GT(AutoPaint::StyleState().styles.count, 0);
+        // Each item's data is read, as installing it would.
+        for (LibraryCollection* collection :
+             {&PaperLibrary::Collection(), &GradientLibrary::Collection(), &LightingLibrary::Collection(),
+              &LookLibrary::Collection(), &NozzleLibrary::Collection()})
+            for (const std::wstring& key : collection->GetAllKeys())
+                collection->GetLibraryByKey(key)->ForEachItem([](LibraryItem* item) {
+                    unsigned long size = 0;
+                    if (auto* stored = dynamic_cast<DBLibraryItem*>(item)) (void)stored->GetData(size);
+                });
+        EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+        shell.reset();
+        EXPECT_TRUE(orvella_test::SnapshotTree(resources) == before);
+    }
 }
 
 // A library type that cannot be opened ends start-up and says which and where.

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ap_style_test_support.h"
 #include "autopaint/ap_style_files.h"
 #include "autopaint/ap_styles.h"
 #include "autopaint/autopaint_startup.h"
+#include "content/content_services.h"
 #include "platform/classic/memory.h"
 #include "platform/xml/xml_document.h"
 #include "prefs/settings_store.h"
@@ -372,6 +375,105 @@ TEST_F(StyleFilesTest, TheChosenStyleSurvivesARestart) {
     EXPECT_TRUE(State().isCustomStyle);
     EXPECT_EQ(State().customStyle.smartBlur, 0x8000);
     EXPECT_TRUE(State().settings.randomStrokes); // the custom style copied style B
+}
+
+// The messages of the content folders' reporter while it lives.
+class StyleReports : public Zantiq::Orvella::Content::IContentReporter {
+public:
+    StyleReports() { mBefore = Registered<Zantiq::Orvella::Content::IContentReporter>::set(this); }
+    ~StyleReports() override { Registered<Zantiq::Orvella::Content::IContentReporter>::set(mBefore); }
+    void report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+
+private:
+    Zantiq::Orvella::Content::IContentReporter* mBefore = nullptr;
+};
+
+// A custom style file the program cannot read is the user's: quitting keeps
+// its bytes, whether a listed style is current (the file stays where it is)
+// or a new custom style is (the file is set aside and the new one written),
+// and says so.
+TEST_F(StyleFilesTest, AnUnreadableCustomStyleFileIsKeptAtQuit) {
+    const std::string selfReferencing = "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY a \"&a;\">]>\n"
+                                        "<auto-painting-style-definition>&a;</auto-painting-style-definition>\n";
+    const std::string chain = "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY a \"&b;\"><!ENTITY b \"&c;\">"
+                              "<!ENTITY c \"&a;\">]>\n<auto-painting-style-definition>&a;"
+                              "</auto-painting-style-definition>\n";
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" +
+                  [&] {
+                      std::string ten;
+                      for (int j = 0; j < 10; ++j) ten += "&l" + std::to_string(i - 1) + ";";
+                      return ten;
+                  }() +
+                  "\">";
+    laughs += "]>\n<auto-painting-style-definition>&l9;</auto-painting-style-definition>\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a self-referencing entity", selfReferencing},
+        {"a chain of entities back to the first", chain},
+        {"entities that expand a billion times", laughs},
+        {"a cut-off file", StyleFile("", "edge-effect=\"1\"").substr(0, 60)},
+    };
+    Ship("Auto Painting Styles/a.xml", StyleFile("A", "edge-effect=\"1\""));
+    for (const auto& c : cases) {
+        for (const bool newCustomStyle : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (newCustomStyle ? ", a new custom style current" : ""));
+            const std::string path = w_to_utf8(CustomStylePath());
+            const std::string aside = path + ".damaged";
+            std::filesystem::remove(aside);
+            mScratch->write(std::filesystem::relative(path, mScratch->path()).string(), c.text);
+            Restart();
+            StyleReports reports;
+            AutoPaintingFinishedLoading();
+            ASSERT_FALSE(State().isCustomStyle);
+            if (newCustomStyle) {
+                CreateCustomAPStyle(true);
+                State().customStyle.smartBlur = 0x8000;
+            }
+            SaveAutoPaintingStyle();
+            const std::string kept = newCustomStyle ? aside : path;
+            ASSERT_TRUE(std::filesystem::exists(kept));
+            EXPECT_EQ(orvella_test::ScratchFolder::read(kept), c.text);
+            ASSERT_EQ(reports.messages.size(), 1u);
+            EXPECT_NE(reports.messages[0].find(path), std::string::npos) << reports.messages[0];
+            EXPECT_NE(reports.messages[0].find("could not be read"), std::string::npos) << reports.messages[0];
+            EXPECT_NE(reports.messages[0].find("kept"), std::string::npos) << reports.messages[0];
+            if (newCustomStyle) {
+                EXPECT_NE(reports.messages[0].find(aside), std::string::npos) << reports.messages[0];
+                // The new custom style is the one the next start takes.
+                Restart();
+                AutoPaintingFinishedLoading();
+                EXPECT_TRUE(State().isCustomStyle);
+                EXPECT_EQ(State().customStyle.smartBlur, 0x8000);
+                std::filesystem::remove(path);
+            }
+        }
+    }
+    const std::string path = w_to_utf8(CustomStylePath());
+    // An empty file holds nothing to keep: it goes as a readable one does.
+    {
+        mScratch->write(std::filesystem::relative(path, mScratch->path()).string(), "");
+        Restart();
+        StyleReports reports;
+        AutoPaintingFinishedLoading();
+        SaveAutoPaintingStyle();
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_TRUE(reports.messages.empty());
+    }
+    // A name beside the file that is taken already is not replaced.
+    mScratch->write(std::filesystem::relative(path, mScratch->path()).string(), selfReferencing);
+    mScratch->write(std::filesystem::relative(path + ".damaged", mScratch->path()).string(), "earlier");
+    Restart();
+    StyleReports reports;
+    AutoPaintingFinishedLoading();
+    CreateCustomAPStyle(true);
+    SaveAutoPaintingStyle();
+    EXPECT_EQ(orvella_test::ScratchFolder::read(path + ".damaged"), "earlier");
+    EXPECT_EQ(orvella_test::ScratchFolder::read(path + ".damaged-2"), selfReferencing);
 }
 
 TEST_F(StyleFilesTest, AStoredNumberNamingNoStyleFallsBackToTheFirst) {

@@ -388,6 +388,58 @@ TEST_F(ColorSetFolders, OpenAllReadsProgramSetsThenTheUsersOwn) {
     EXPECT_NE(Set(L"Basic"), nullptr);
 }
 
+// What the content library reports while it lives.
+struct SetReports : IContentReporter {
+    void report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+// A user's copy of a set in which nothing could be read (no colour and no
+// name: the program's set was opened instead) is the user's: writing the set
+// keeps it beside under a free name, and says so. A copy holding only a name
+// is read (and written over), as is a copy the set was opened from.
+TEST_F(ColorSetFolders, AUsersCopyThatCouldNotBeReadIsKeptWhenTheSetIsWritten) {
+    const std::string unreadable[] = {"r:010, g:020, b:030 written in lower case\n",
+                                      std::string("\x00\x01\xFF\xFE binary", 11), "no colour here"};
+    Program("Basic.colors", "R:001, G:002, B:003 program\n");
+    const std::string user = w_to_utf8(UserFile(L"Basic"));
+    for (const std::string& text : unreadable) {
+        SCOPED_TRACE(text);
+        User("Basic.colors", text);
+        std::filesystem::remove(user + ".damaged");
+        std::filesystem::remove(user + ".damaged-2");
+        ColorSetLibrary::Collection().ClearCollection();
+        ASSERT_TRUE(ColorSetLibrary::OpenAll(L"Basic"));
+        ColorSetLibrary* set = Set(L"Basic");
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->ItemCount(), 1u);
+        SetReports reports;
+        ScopedSlot<Registered<IContentReporter>> reportSlot{&reports};
+        ASSERT_TRUE(set->SaveLibrary());
+        EXPECT_EQ(ReadAll(Wide(user + ".damaged")), text);
+        EXPECT_NE(ReadAll(UserFile(L"Basic")).find("program"), std::string::npos);
+        ASSERT_EQ(reports.messages.size(), 1u);
+        EXPECT_NE(reports.messages[0].find(user + " could not be read"), std::string::npos) << reports.messages[0];
+        EXPECT_NE(reports.messages[0].find("kept as " + user + ".damaged"), std::string::npos) << reports.messages[0];
+        // The file written now reads: the next write replaces it.
+        ASSERT_TRUE(set->SaveLibrary());
+        EXPECT_FALSE(std::filesystem::exists(user + ".damaged-2"));
+        EXPECT_EQ(reports.messages.size(), 1u);
+    }
+    for (const char* text : {"{Name-tag}:Only a name\n", ""}) {
+        SCOPED_TRACE(text);
+        User("Basic.colors", text);
+        std::filesystem::remove(user + ".damaged");
+        ColorSetLibrary::Collection().ClearCollection();
+        ASSERT_TRUE(ColorSetLibrary::OpenAll(L"Basic"));
+        SetReports reports;
+        ScopedSlot<Registered<IContentReporter>> reportSlot{&reports};
+        ASSERT_TRUE(Set(L"Basic")->SaveLibrary());
+        EXPECT_FALSE(std::filesystem::exists(user + ".damaged"));
+        EXPECT_TRUE(reports.messages.empty());
+    }
+}
+
 TEST_F(ColorSetFolders, OpenAllFailsWithoutSetsOrWithoutTheStartUpSet) {
     EXPECT_FALSE(ColorSetLibrary::OpenAll(ColorSetLibrary::kStartupKey)) << "no set at all";
     User("Other.colors", "R:001, G:001, B:001 x\n");

@@ -62,6 +62,30 @@ TEST(LibraryCollection, BrokenFileKeepsParametersButTakesTheSelectedItem) {
     EXPECT_EQ(a->GetSelected(true), a->GetItem(std::size_t(1)));
 }
 
+// A settings file that does not read is the user's: the first choice written
+// keeps it beside under a free name, says so, and writes the settings.
+TEST(LibraryCollection, AnUnreadableSettingsFileIsKeptWhenTheChoicesAreWritten) {
+    Papers p;
+    PaperLibrary* a = p.AddLibrary(L"A", {L"a1", L"a2"});
+    const std::string broken = "<settings><library-view mode=\"4\"><library key=\"A\"";
+    p.scratch.write("data/Orvella/Content/Default/Library Preferences/paper-library-list.xml", broken);
+    CollectedReports reports;
+    p.collection.UpdateLibraryList();
+    p.collection.SetCurrent(a);
+    a->List().setSelectedIndex(1);
+    EXPECT_EQ(ScratchFolder::read(p.prefsFile() + ".damaged"), broken);
+    EXPECT_NE(ScratchFolder::read(p.prefsFile()).find("paper|A|Default.paper|2"), std::string::npos);
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_NE(reports.messages[0].find(p.prefsFile() + " could not be read; it is kept as " + p.prefsFile() +
+                                       ".damaged"),
+              std::string::npos)
+        << reports.messages[0];
+    // The file written reads: later choices replace it.
+    p.collection.setDisplayMode(kList);
+    EXPECT_FALSE(std::filesystem::exists(p.prefsFile() + ".damaged-2"));
+    EXPECT_EQ(reports.messages.size(), 1u);
+}
+
 TEST(LibraryCollection, ChoicesAreWrittenAndReadBack) {
     Papers p;
     PaperLibrary* a = p.AddLibrary(L"A", {L"a1", L"a2"});

@@ -94,6 +94,62 @@ TEST(LibraryLoading, DamagedStoreOpensTheLibraryWithWhatIsReadable) {
     EXPECT_FALSE(reports.messages.empty());
 }
 
+// Every way of reading a library's items: the header and icon again, the
+// data, the installed check, the folders.
+void ReadEverything(PaperLibrary& library) {
+    library.ForEachItem([](LibraryItem* item) {
+        auto* stored = dynamic_cast<DBLibraryItem*>(item);
+        ASSERT_NE(stored, nullptr);
+        stored->Load();
+        unsigned long size = 0;
+        (void)stored->GetData(size);
+        (void)stored->LoadData(true);
+        (void)stored->IsLocked();
+        (void)stored->GetReadPath();
+        (void)stored->GetWritePath();
+    });
+}
+
+// Reading never makes, changes or removes anything in a library's folders:
+// not its read folder, also when that one is missing (an installed library
+// whose folder went away), nor its write folder, which the first write makes.
+TEST(LibraryReading, ReadingMakesNoFolderAndTheFirstWriteMakesOnlyTheWriteFolder) {
+    struct Case {
+        const char* name;
+        bool userStore;     // the user's folder holds a store of its own
+        bool installedGone; // the installed folder goes after loading
+    };
+    const Case cases[] = {
+        {"an installed library, no user folder yet", false, false},
+        {"an installed library whose folder went away", false, true},
+        {"an installed library with the user's copy, its folder gone", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        WriteStore(f.installed + "K/Default.paper", {"a", "b"});
+        if (c.userStore) WriteStore(f.user + "K/Default.paper", {"a", "b", "u"});
+        PaperLibrary library;
+        f.Load(library);
+        ASSERT_EQ(library.ItemCount(), c.userStore ? 3u : 2u);
+        if (c.installedGone) std::filesystem::remove_all(f.installed + "K");
+        const orvella_test::TreeSnapshot before = orvella_test::SnapshotTree(f.scratch.path());
+        ReadEverything(library);
+        library.Reload();
+        ReadEverything(library);
+        EXPECT_TRUE(orvella_test::SnapshotTree(f.scratch.path()) == before);
+        EXPECT_EQ(std::filesystem::exists(f.user + "K"), c.userStore);
+        EXPECT_EQ(std::filesystem::exists(f.installed + "K"), !c.installedGone);
+
+        // A header written makes the write folder only.
+        LibraryItem* item = library.ItemCount() > 0 ? library.GetItem(std::size_t(0)) : library.AddNewItem(L"new", L"");
+        item->SetKey(L"Renamed");
+        EXPECT_TRUE(item->SaveHeader());
+        EXPECT_TRUE(std::filesystem::is_regular_file(f.user + "K/" + w_to_utf8(item->GetFileName())));
+        EXPECT_EQ(std::filesystem::exists(f.installed + "K"), !c.installedGone);
+    }
+}
+
 TEST(LibraryOrderingFile, WrittenOrderIsRestoredAndUnknownLinesAreIgnored) {
     Folders f;
     WriteStore(f.installed + "K/Default.paper", {"A", "B", "C", "D"});

@@ -1,9 +1,12 @@
 // The in-memory library: unique keys, the item list mirror, selection and its
 // notices, deleting, hiding and reordering; and the item's ids, header and
 // links.
+#include "content/types/stored_libraries.h"
 #include "content_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace content_test {
 namespace {
@@ -221,6 +224,76 @@ TEST(LibraryItemHeader, MakeAndReadRoundTripAndRejectNonXml) {
     EXPECT_TRUE(kept.empty());
     LibraryItem::MakeHeader({}, text);
     EXPECT_NE(text.find("header"), std::string::npos);
+}
+
+// Every field name reads back from the header written for it: an XML name as
+// an element of that name, any other as a "field" element naming it.
+TEST(LibraryItemHeader, EveryFieldNameReadsBackAndXmlNamesStayElements) {
+    const std::string plain[] = {"key", "wsm-visible", "field", "a:b", "_x", "gr\xC3\xB6\xC3\x9F" "e", "v1.2"};
+    const std::string other[] = {"bad name", "",      "1st",           "a<b",      "a&b", "x y='1'", "tab\tname",
+                                 "end ",     "%41",   std::string(1, '\0'), "\x01", "\xFF\xFE", "a/><b", "-x"};
+    LibraryItem::Attributes attributes;
+    for (const std::string& name : plain) attributes[name] = "plain " + std::to_string(attributes.size());
+    for (const std::string& name : other) attributes[name] = "other " + std::to_string(attributes.size());
+    std::string text;
+    ASSERT_TRUE(LibraryItem::MakeHeader(attributes, text));
+    LibraryItem::Attributes read;
+    ASSERT_TRUE(LibraryItem::ReadHeader(text, read)) << text;
+    EXPECT_EQ(read, attributes);
+    for (const std::string& name : plain) EXPECT_NE(text.find("<" + name + ">"), std::string::npos) << name;
+    EXPECT_NE(text.find("<field name=\"bad name\">"), std::string::npos) << text;
+}
+
+// Headers written before read as they always did: a "field" element is a
+// field of that name unless its "name" attribute holds a name that could not
+// be an element's.
+TEST(LibraryItemHeader, StoredHeadersReadAsBefore) {
+    const struct {
+        const char* header;
+        LibraryItem::Attributes fields;
+    } cases[] = {
+        {"<header><key>k</key><wsm-visible>1</wsm-visible></header>", {{"key", "k"}, {"wsm-visible", "1"}}},
+        {"<header><field>v</field></header>", {{"field", "v"}}},
+        {"<header><field name=\"valid\">v</field></header>", {{"field", "v"}}},
+        {"<header><field name=\"bad%\">v</field></header>", {{"field", "v"}}},
+        {"<header><field other=\"a b\">v</field></header>", {{"field", "v"}}},
+        {"<header><field name=\"a b\">v</field><key>k</key></header>", {{"a b", "v"}, {"key", "k"}}},
+        {"<header><field name=\"a%25b%20\">v</field></header>", {{"a%b ", "v"}}},
+    };
+    for (const auto& c : cases) {
+        LibraryItem::Attributes read;
+        ASSERT_TRUE(LibraryItem::ReadHeader(c.header, read)) << c.header;
+        EXPECT_EQ(read, c.fields) << c.header;
+    }
+}
+
+// A stored item with a field whose name is no XML name is saved with a header
+// its store reads back: it is there, field and all, when the library opens.
+TEST(LibraryItemHeader, AnItemWithAFieldNamedOutsideXmlSurvivesASave) {
+    ScratchFolder scratch;
+    const std::wstring base = W(scratch.folder("user") + "/");
+    {
+        PortfolioImageLibrary library;
+        ASSERT_TRUE(library.Create(base, L"K"));
+        auto* item = new PortfolioImageLibrary::Item(L"kept");
+        library.Add(item, false);
+        item->SetField("bad name", "its value");
+        item->SetField("note", "plain");
+        const std::string data = "pixels";
+        item->SetData(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+        item->Save();
+    }
+    CollectedReports reports;
+    PortfolioImageLibrary reopened;
+    reopened.SetWritePath(base + L"K/");
+    reopened.LoadLibraryFromLocation(base + L"K/", L"K");
+    ASSERT_EQ(reopened.ItemCount(), 1u);
+    auto* item = dynamic_cast<PortfolioImageLibrary::Item*>(reopened.GetItem(std::size_t(0)));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetKey(), L"kept");
+    EXPECT_EQ(item->Field("bad name"), "its value");
+    EXPECT_EQ(item->Field("note"), "plain");
+    EXPECT_TRUE(reports.messages.empty()) << reports.messages.front();
 }
 
 TEST(LibraryItemHeader, LoadAttributesAcceptsBoolTextsAndLeavesFlagClear) {

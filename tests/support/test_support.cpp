@@ -80,6 +80,26 @@ std::string ScratchFolder::read(const std::string& path) {
     return s.str();
 }
 
+TreeSnapshot SnapshotTree(const std::string& folder) {
+    TreeSnapshot entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        TreeEntry& kept = entries[std::filesystem::relative(entry.path(), folder).string()];
+        kept.folder = entry.is_directory();
+        kept.size = kept.folder ? 0 : entry.file_size();
+        kept.modified = entry.last_write_time();
+    }
+    return entries;
+}
+
+void SetTreeWritable(const std::string& folder, bool writable) {
+    using std::filesystem::perms;
+    const perms write = writable ? perms::owner_write : perms::owner_write | perms::group_write | perms::others_write;
+    const auto option = writable ? std::filesystem::perm_options::add : std::filesystem::perm_options::remove;
+    std::filesystem::permissions(folder, write, option);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_symlink()) std::filesystem::permissions(entry.path(), write, option);
+}
+
 namespace {
 
 std::string& GuardFolderPath() {

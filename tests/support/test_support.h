@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,6 +66,22 @@ public:
 private:
     std::string mPath;
 };
+
+// What is below a folder, to compare before and after: each entry's path
+// (relative), whether it is a folder, its size and its modification time. A
+// test that must not write somewhere compares snapshots, since permissions do
+// not stop a test running as root.
+struct TreeEntry {
+    bool folder = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool operator==(const TreeEntry&) const = default;
+};
+using TreeSnapshot = std::map<std::string, TreeEntry>;
+TreeSnapshot SnapshotTree(const std::string& folder);
+// Takes the write permissions off a folder and everything below it, or gives
+// the owner's back.
+void SetTreeWritable(const std::string& folder, bool writable);
 
 // A scratch folder made XDG_CONFIG_HOME for the whole test program, so that
 // no test can write into the user's real preferences: made on the first call

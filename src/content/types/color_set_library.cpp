@@ -453,7 +453,25 @@ int ColorSetLibrary::LoadFromText(std::string_view text) {
 
 bool ColorSetLibrary::SaveLibrary() const {
     if (!ValidKey(GetKey())) return false;
-    return SaveToTextFile(FilePath(GetDefaultWritePath())) >= 0;
+    const std::wstring user = FilePath(GetDefaultWritePath());
+    // A copy there in which nothing could be read, no colour and no name (a
+    // damaged file, one the program may not open, one too large), was passed
+    // over when the set was opened: it is the user's, set aside rather than
+    // written over.
+    std::error_code error;
+    ColorSetLibrary probe;
+    if (Paths::FileExists(user) && std::filesystem::file_size(Paths::FsPath(user), error) > 0 && !error &&
+        probe.LoadFromTextFile(user) == 0 && !probe.NameChanged()) {
+        const std::string path = w_to_utf8(user);
+        const std::string aside = Paths::KeepAside(path);
+        const std::string what = "The colour set file " + path + " could not be read; it is kept ";
+        if (aside.empty()) {
+            ContentReporter().report(what + "as it is, and the set \"" + w_to_utf8(GetKey()) + "\" was not written.");
+            return false;
+        }
+        ContentReporter().report(what + "as " + aside + ", and the set is written in its place.");
+    }
+    return SaveToTextFile(user) >= 0;
 }
 
 std::size_t ColorSetLibrary::LoadLibraryFromLocation(const std::wstring& folder,

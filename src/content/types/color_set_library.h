@@ -178,7 +178,9 @@ public:
     int LoadFromText(std::string_view text);
     static constexpr std::streamoff kMostFileBytes = 64 << 20;
     static constexpr int kMostColours = 32767;
-    // Writes "<write folder><key>.colors"; false when it was not written.
+    // Writes "<write folder><key>.colors"; false when it was not written. A
+    // file there in which nothing can be read is first set aside beside it
+    // ("<name>.damaged", reported); when that fails nothing is written.
     bool SaveLibrary() const;
     std::wstring FilePath(const std::wstring& folder) const;
 
