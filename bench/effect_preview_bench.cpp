@@ -6,7 +6,8 @@
 // restored the saved pixels, run the passes and redrawn: the preview is then in
 // the document. Two amounts, five and thirty flow steps; each move goes to a
 // value a hair away from the last so that every one notifies and keeps the
-// step count. Reported in milliseconds per refresh.
+// step count. Reported in milliseconds per refresh, on one core and, for
+// thirty steps, on every core.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -53,9 +54,10 @@ bool MiddleRowChanged(HeadlessLayerProgram& program) {
     return false;
 }
 
-void Preview(benchmark::State& state, float flowTime) {
+// On one core, or on every core the process may use (`threads` 0).
+void Preview(benchmark::State& state, float flowTime, int threads = 1) {
     const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
+    omp_set_num_threads(threads > 0 ? threads : omp_get_num_procs());
     HeadlessLayerProgram& program = Program();
     canvas* c = program.document();
     if (c == nullptr) {
@@ -111,5 +113,11 @@ void BM_smart_blur_preview_1000x800_flow30(benchmark::State& state) {
     Preview(state, 30.0f);
 }
 BENCHMARK(BM_smart_blur_preview_1000x800_flow30)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same on every core: what a slider's preview waits for on the machine.
+void BM_smart_blur_preview_1000x800_flow30_all_cores(benchmark::State& state) {
+    Preview(state, 30.0f, 0);
+}
+BENCHMARK(BM_smart_blur_preview_1000x800_flow30_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace effect_preview_bench

@@ -24,6 +24,7 @@
 #include "databinding/palette_command_services.h"
 #include "document/document_host.h"
 #include "document/documents.h"
+#include "effects/effects_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "document/enhanced_ghost.h"
 #include "document_qt/cursor_shapes.h"
@@ -59,6 +60,12 @@
 namespace Zantiq::Orvella::App {
 
 namespace {
+
+// An effect dialog's preview runs once the events waiting are handled.
+class OnScreenPreviewTiming final : public Effects::IPreviewTiming {
+public:
+    bool deferred() override { return true; }
+};
 
 QWidget* nativeWidget(canvas* document) {
     auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
@@ -333,6 +340,9 @@ private:
 void RegisterOnScreenParts() {
     // The current colours, their scripts and commands (headless too).
     Color::RegisterColorArea();
+    // An effect dialog's preview follows its controls from the event loop.
+    static OnScreenPreviewTiming previewTiming;
+    Effects::PreviewTiming::set(&previewTiming);
     // The colour picker of the current colours and the mask colour.
     static OnScreenColourPicker picker;
     Color::ColorNeighbours::set(&picker);

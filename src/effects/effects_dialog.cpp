@@ -6,6 +6,7 @@
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
+#include "platform/timer/run_loop.h"
 #include "platform/services/user_experience_facets.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -14,6 +15,7 @@ EffectsDialog::EffectsDialog()
     : preview(kPreviewName, true, false), resetHandler(kResetHandlerName, this, &EffectsDialog::onResetEffect) {}
 
 EffectsDialog::~EffectsDialog() {
+    if (mWaitingPreview) mWaitingPreview->invalidate();
     preview.unregisterForChangeNotifications(&previewListener);
     if (mOwnsEffect) EffectsManager::getInstance()->deleteEffect();
     mOwnsEffect = false;
@@ -32,7 +34,28 @@ bool EffectsDialog::createEffect(const std::string& name, IEffectArguments* args
 }
 
 void EffectsDialog::cancelEffect() {
+    if (mWaitingPreview) mWaitingPreview->invalidate();
+    mWaitingPreview.reset();
     if (mOwnsEffect) EffectsManager::getInstance()->cancelEffect();
+}
+
+void EffectsDialog::executeEffectSoon() {
+    if (!PreviewTiming::get().deferred()) {
+        executeEffect();
+        return;
+    }
+    if (mWaitingPreview && mWaitingPreview->isValid()) return;
+    mWaitingPreview = Platform::RunLoop::current().scheduleTimer(0.0, false, [this] {
+        mWaitingPreview.reset();
+        executeEffect();
+    });
+}
+
+void EffectsDialog::finishWaitingPreview() {
+    if (!mWaitingPreview || !mWaitingPreview->isValid()) return;
+    mWaitingPreview->invalidate();
+    mWaitingPreview.reset();
+    executeEffect();
 }
 
 bool EffectsDialog::initialize() {
@@ -70,6 +93,7 @@ void EffectsDialog::onResetEffect(const DataBinding::IEventSender*, const DataBi
 
 void EffectsDialog::onOK() {
     if (!mOwnsEffect || !executeEnabled) return;
+    finishWaitingPreview();
     EffectsManager* manager = EffectsManager::getInstance();
     // With the preview on, the document holds the last run already; a preview
     // that was switched off, or a first run that never happened, runs now.

@@ -5,14 +5,19 @@
 // OK and is taken back on Cancel. The modal and semi-modal entry points run it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "databinding/data_source.h"
+#include "platform/core/registered.h"
 #include "databinding/reflect_binding.h"
 #include "platform/binding/data_binding_events.h"
 
 namespace Zantiq::Orvella::Framework {
 class IDialog;
+}
+namespace Zantiq::Orvella::Platform {
+class RunLoopTimer;
 }
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -33,6 +38,18 @@ struct SemiModalHooks {
     bool mouseMove = false;
     bool keyOnDialog = false;
 };
+
+// When a control's preview runs. The default runs it at once, as scripts and
+// tests expect; the program on screen registers one that runs it from the
+// event loop once the events waiting are handled, so that a slider dragged
+// faster than the effect can run shows its latest value instead of every
+// value on the way.
+class IPreviewTiming {
+public:
+    virtual ~IPreviewTiming() = default;
+    virtual bool deferred() { return false; }
+};
+using PreviewTiming = Registered<IPreviewTiming>;
 
 // Holds the framework dialog that shows the controls (not owned: the entry
 // point or the semi-modal host releases it).
@@ -91,6 +108,13 @@ public:
     bool previewOn() const { return preview.getValue(); }
 
 protected:
+    // A control moved: runs the effect, at once or (see IPreviewTiming) from
+    // the event loop with the values current then; moves that come before it
+    // runs share that one run.
+    void executeEffectSoon();
+    // Runs a preview still waiting for the event loop now.
+    void finishWaitingPreview();
+
     // The manager's createEffect, remembering that the run is this dialog's.
     bool createEffect(const std::string& name, IEffectArguments* args, bool dialogFlag, short undoCode);
 
@@ -101,6 +125,7 @@ protected:
 
 private:
     bool mOwnsEffect = false;
+    std::shared_ptr<Platform::RunLoopTimer> mWaitingPreview;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -22,7 +22,7 @@ void SmartBlurDialog::onSmartBlurSliderChanged(const DataBinding::IDataSource* s
     const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
     if (typed == nullptr) return;
     arguments.amount = typed->getValue();
-    executeEffect();
+    executeEffectSoon();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,6 +5,8 @@
 // back exactly with no step; OK is one step that undo takes back exactly.
 #include "window_fixture.h"
 
+#include "platform/timer/run_loop.h"
+
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -13,6 +15,7 @@
 #include <QDialog>
 #include <QSlider>
 
+#include <chrono>
 #include <vector>
 
 namespace smart_blur_window_test {
@@ -45,11 +48,18 @@ protected:
         return out;
     }
     int Steps() { return countqueue(&document->undo_queue); }
-    // Moves the dialog's slider as a drag of it does, with the preview on.
+    // Moves the dialog's slider as a drag of it does, with the preview on;
+    // the preview runs once the program's loop turns.
     void Move(QDialog& dialog, int value) {
         const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
         ASSERT_EQ(sliders.size(), 1);
         sliders[0]->setValue(value);
+        screen_check::Settle();
+        TurnLoop();
+    }
+    static void TurnLoop() {
+        using namespace std::chrono_literals;
+        Zantiq::Orvella::Platform::RunLoop::current().advanceBy(1ms);
         screen_check::Settle();
     }
     std::vector<uint32_t> original;
@@ -90,6 +100,44 @@ TEST_F(SmartBlurWindow, ModalPreviewCancelAndOk) {
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
     EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+// A drag faster than the effect runs: the moves that come before the loop
+// turns share one run, with the last value, which the screen shows.
+TEST_F(SmartBlurWindow, MovesBeforeThePreviewRunsShareOneRunWithTheLastValue) {
+    std::vector<uint32_t> direct, dragged, beforeTurn;
+    WhenDialogShows([&](QDialog& dialog) {
+        Move(dialog, 60);
+        direct = Pixels();
+        Move(dialog, 0);
+        const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
+        ASSERT_EQ(sliders.size(), 1);
+        for (int value = 5; value <= 60; value += 5) sliders[0]->setValue(value);
+        screen_check::Settle();
+        beforeTurn = Pixels();
+        TurnLoop();
+        dragged = Pixels();
+        EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
+        dialog.reject();
+    });
+    Menu("MenuFocus|Smart_Blur");
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_NE(direct, original);
+    EXPECT_EQ(beforeTurn, original) << "no run while the moves keep coming";
+    EXPECT_EQ(dragged, direct) << "one run, with the last value";
+
+    // OK before the loop turned applies the last value.
+    WhenDialogShows([&](QDialog& dialog) {
+        Move(dialog, 0);
+        const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
+        ASSERT_EQ(sliders.size(), 1);
+        sliders[0]->setValue(60);
+        dialog.accept();
+    });
+    Menu("MenuFocus|Smart_Blur");
+    ASSERT_EQ(dialogsShown, 2);
+    EXPECT_EQ(Pixels(), direct);
     EXPECT_EQ(Mismatch(), "");
 }
 
