@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -78,12 +79,17 @@ TEST(BrushDocument, LinesGroupsAndValuesAreLaidOutExactly) {
     EXPECT_EQ(lines.back(), "</orvella-brush-definition>");
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
-    // 283 attribute lines; 16 groups of three lines besides them; the audio
-    // group closes its start tag on a line of its own.
+    // 281 attribute lines; 16 groups of three lines besides them; the audio
+    // group closes its start tag on a line of its own: 317 line feeds without
+    // the declaration.
     size_t attributes = 0;
     for (const std::string& l : lines) attributes += l.rfind("\t\t", 0) == 0;
-    EXPECT_EQ(attributes, 283u);
-    EXPECT_EQ(lines.size(), 3u + 283u + 2u * 16u + 1u + 1u);
+    EXPECT_EQ(attributes, 281u);
+    EXPECT_EQ(lines.size(), 3u + 281u + 2u * 16u + 1u + 1u);
+    const std::string bare = written(sample(), true, false);
+    EXPECT_EQ(std::count(bare.begin(), bare.end(), '\n'), 317);
+    EXPECT_EQ(text.find("oil-subtractive"), std::string::npos);
+    EXPECT_EQ(text.find("\t\tdirection="), std::string::npos);
     const std::string audio_end = "\t\tcolor_variability-enabled=\"False\"\n>\n\t</audio-expression-parameters>\n";
     EXPECT_NE(text.find(audio_end), std::string::npos);
     // Groups in document order.
@@ -261,8 +267,9 @@ TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
     EXPECT_EQ(written(back, false, false), text);
 }
 
-// Settings the reader fills must be written too, or a save quietly drops
-// them back to their defaults.
+// Settings the reader fills must survive a save, or it quietly drops them
+// back to their defaults: the two outside the document's fixed set are
+// written when the variant sets them.
 TEST(BrushDocument, EverySettingTheReaderFillsSurvivesASave) {
     BrushDefinition d = sample();
     d.oil_subtractive = 1;
@@ -275,9 +282,11 @@ TEST(BrushDocument, EverySettingTheReaderFillsSurvivesASave) {
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(back.oil_subtractive, 1);
     EXPECT_EQ(back.direction, 0.25f);
-    // No row with a field of its own is left out of the document.
+    // No other row with a field of its own is left out of the document.
     for (const BrushAttribute& a : brush_attributes())
-        if (a.codec != BrushCodec::kIgnored && a.codec != BrushCodec::kEndElement) EXPECT_TRUE(a.written) << a.name;
+        if (a.codec != BrushCodec::kIgnored && a.codec != BrushCodec::kEndElement &&
+            std::strcmp(a.name, "oil-subtractive") != 0 && std::strcmp(a.name, "direction") != 0)
+            EXPECT_TRUE(a.written) << a.name;
 }
 
 TEST(BrushDocument, ARecordAsConstructedReadsBack) {

@@ -187,7 +187,7 @@ TEST(BrushAttributeTable, NamesGroupsAndNumbers) {
         }
         EXPECT_EQ(brush_attribute(a.group, a.name), &a) << a.name;
     }
-    EXPECT_EQ(written, 283);
+    EXPECT_EQ(written, 281) << "the document's fixed set of attributes";
 }
 
 TEST(BrushAttributeTable, SetAttributeSpecialCases) {

@@ -100,6 +100,18 @@ const char* value_text(const BrushDefinition& d, const BrushAttribute& a, bool w
     return "";
 }
 
+// Two settings the reader takes but the document's fixed set of attributes
+// leaves out: each is written only when the variant sets it, so a document
+// of the fixed shape stays as it is and a variant that sets one keeps it.
+bool written_when_set(const BrushDefinition& d, const BrushAttribute& a) {
+    if (a.written) return false;
+    if (std::strcmp(a.name, "oil-subtractive") == 0) return row_field<uint8_t>(d, a) != 0;
+    if (std::strcmp(a.name, "direction") == 0) return row_field<float>(d, a) != a.fallback;
+    return false;
+}
+
+bool row_written(const BrushDefinition& d, const BrushAttribute& a) { return a.written || written_when_set(d, a); }
+
 } // namespace
 
 bool BrushDefinition::save_to_XML(std::ostream& out, bool omit_declaration, bool write_current_version) {
@@ -113,9 +125,9 @@ bool BrushDefinition::save_to_XML(std::ostream& out, bool omit_declaration, bool
         // The last written row of the group closes its start tag.
         const BrushAttribute* last = nullptr;
         for (const BrushAttribute& a : rows)
-            if (a.group == g.number && a.written) last = &a;
+            if (a.group == g.number && row_written(*this, a)) last = &a;
         for (const BrushAttribute& a : rows) {
-            if (a.group != g.number || !a.written) continue;
+            if (a.group != g.number || !row_written(*this, a)) continue;
             if (a.number == 100) zero_pcf_plugin_floater();
             if (a.number == 103) zero_pcf_plugin_brush();
             out << "\t\t" << a.name << "=\"";
