@@ -46,7 +46,8 @@ constexpr size_t kPiece = 32000;
 // small enough that a damaged length cannot ask for the machine's memory.
 constexpr uint32_t kLargestData = 64u << 20;
 constexpr int kMostRecords = 32767;
-constexpr int kMostPointsPerRecord = 32767;
+// Lines of a polygon: its 32767 points and the closing point.
+constexpr int kMostPointsPerRecord = 32768;
 constexpr int kMostHoles = 32767;
 constexpr int kDeepestGroupLevel = 100;
 constexpr int kDeepestHoles = 64;
@@ -115,7 +116,11 @@ double pixels(int32_t v) { return v / 65536.0; }
 void write_record(std::string& out, const frisket* f) {
     const bool polygon = f->has_points() && !f->group;
     const int holes = countqueue(const_cast<queue*>(&f->subpaths));
-    const int count = f->group ? 0 : polygon ? f->point_count : (f->has_controls() ? f->control_count : 0);
+    // A polygon's points as its packed record holds them: the closing point
+    // (a copy of the first) included.
+    const int count = f->group ? 0
+                      : polygon ? (f->point_count > 0 ? f->point_count + 1 : 0)
+                                : (f->has_controls() ? f->control_count : 0);
     append_line(out, "frisket %s %d holes %d", polygon || f->group || count == 0 ? "points" : "cpoints", count,
                 holes);
     if (f->grouplevel != 0) append_line(out, " grouplevel %d", f->grouplevel);
@@ -282,8 +287,16 @@ frisket* parse_a_frisket(char** cursor, int depth) {
             }
         }
         if (polygon) {
-            f->point_count = int16_t(count);
-            f->point_array()[count] = f->point_array()[0];
+            // The points end with the closing point, as a packed record's do;
+            // a text of older builds left it out, and then it is added.
+            frisket_point* p = f->point_array();
+            const bool closed = p[count - 1].x == p[0].x && p[count - 1].y == p[0].y;
+            if (!closed && count > INT16_MAX) {
+                script_parse_fail(kErrOutOfRange);
+                return nullptr;
+            }
+            f->point_count = int16_t(closed ? count - 1 : count);
+            if (!closed) p[count] = p[0];
         } else {
             f->control_count = int16_t(count);
         }

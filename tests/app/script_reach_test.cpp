@@ -50,11 +50,12 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
         const char* lines;
         int method, depth;
     };
-    // Scripts before version 5 number the composite methods from 1; a depth
-    // method beyond the four is read and refused.
+    // Scripts before version 5 number the composite methods from 1 (version 5
+    // numbers them as today); a depth method beyond the four is read and refused.
     const Case cases[] = {
         {6, "compositing_method 3\ndepth_compositing_method 2\n", 3, 2},
         {4, "compositing_method 3\n", 2, 0},
+        {5, "compositing_method 3\n", 3, 0},
         {6, "compositing_method 5\ndepth_compositing_method 4\n", 5, 0},
     };
     int n = 0;

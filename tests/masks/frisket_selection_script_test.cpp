@@ -20,19 +20,21 @@ protected:
 
 const char* const kWindow =
     "frisket_selection create_undo top 2 left 3 bottom 40 right 41 count 2 feather    1.50\n"
-    "frisket points 4 holes 1 opacity 30000 name \"Window\" winding\n"
+    "frisket points 5 holes 1 opacity 30000 name \"Window\" winding\n"
     "frisket_start_points\n"
     "  fpnt x    3.00 y    2.00\n"
     "  fpnt x   41.00 y    2.00\n"
     "  fpnt x   41.00 y   40.25\n"
     "  fpnt x    3.00 y   40.25\n"
+    "  fpnt x    3.00 y    2.00\n"
     "frisket_end_points\n"
     "frisket_hole 0\n"
-    "frisket points 3 holes 0 inverted\n"
+    "frisket points 4 holes 0 inverted\n"
     "frisket_start_points\n"
     "  fpnt x   10.00 y   10.00\n"
     "  fpnt x   20.00 y   10.00\n"
     "  fpnt x   15.00 y   20.00\n"
+    "  fpnt x   10.00 y   10.00\n"
     "frisket_end_points\n"
     "end_frisket\n"
     "frisket_end_hole 0\n"
@@ -63,6 +65,28 @@ TEST_F(FrisketSelectionScript, AWrittenRecordReadsBackToTheSameOutline) {
     EXPECT_TRUE(ok) << text;
 }
 
+// A polygon's points in the text are those of its packed record, the closing
+// point (the first again) included: a triangle is "points 4" and four lines,
+// and reads back to a record of three corners. A text of older builds, which
+// left the closing point out, reads to the same record.
+TEST_F(FrisketSelectionScript, APolygonCountsItsClosingPoint) {
+    const std::string head = "frisket_selection top 0 left 0 bottom 30 right 30 count 1 feather    0.00\n";
+    const std::string corners = "  fpnt x    1.00 y    1.00\n  fpnt x   20.00 y    1.00\n  fpnt x   10.00 y   20.00\n";
+    const std::string tail = "frisket_end_points\nend_frisket\nfrisket_selection_end\n";
+    const std::string part = head + "frisket points 4 holes 0\nfrisket_start_points\n" + corners +
+                             "  fpnt x    1.00 y    1.00\n" + tail;
+    const std::string older = head + "frisket points 3 holes 0\nfrisket_start_points\n" + corners + tail;
+    for (const std::string& text : {part, older}) {
+        bool ok = false;
+        EXPECT_EQ(Read(text, &ok), part) << text;
+        EXPECT_TRUE(ok) << text;
+    }
+    frisket* f = square(1.0, 1.0, 19);
+    EXPECT_EQ(masks::frisket_to_text(f).rfind("frisket points 5 holes 0", 0), 0u)
+        << "a square's four corners and its closing point";
+    freefrisket(f);
+}
+
 TEST_F(FrisketSelectionScript, WrongLinesAreRefused) {
     const std::string good = kWindow;
     const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -77,7 +101,7 @@ TEST_F(FrisketSelectionScript, WrongLinesAreRefused) {
         replaced("count 2", "count 3"),
         replaced("frisket_selection_end\n", ""),
         replaced("  fpnt x   41.00 y    2.00\n", ""),
-        replaced("frisket points 3", "frisket dots 3"),
+        replaced("frisket points 4", "frisket dots 4"),
         replaced("feather    1.50", "feather    1.50 more"),
     };
     for (const std::string& text : cases) {

@@ -20,19 +20,21 @@ protected:
 
 const char* const kHoledSquare =
     "incremental_frisket_selection op 2 create_undo antialias 0\n"
-    "frisket points 4 holes 1 grouplevel 2 feather_radius 196608 name \"Door\" winding\n"
+    "frisket points 5 holes 1 grouplevel 2 feather_radius 196608 name \"Door\" winding\n"
     "frisket_start_points\n"
     "  fpnt x    3.00 y    2.00\n"
     "  fpnt x   41.00 y    2.00\n"
     "  fpnt x   41.00 y   40.25\n"
     "  fpnt x    3.00 y   40.25\n"
+    "  fpnt x    3.00 y    2.00\n"
     "frisket_end_points\n"
     "frisket_hole 0\n"
-    "frisket points 3 holes 0\n"
+    "frisket points 4 holes 0\n"
     "frisket_start_points\n"
     "  fpnt x   10.00 y   10.00\n"
     "  fpnt x   20.00 y   10.00\n"
     "  fpnt x   15.00 y   20.00\n"
+    "  fpnt x   10.00 y   10.00\n"
     "frisket_end_points\n"
     "end_frisket\n"
     "frisket_end_hole 0\n"
@@ -67,7 +69,7 @@ TEST_F(IncrementalSelectionScript, ValuesOutOfRangeAreBroughtIntoIt) {
         {"incremental_frisket_selection op 9 antialias 4\n", "incremental_frisket_selection op 7 antialias 1\n"},
         {"incremental_frisket_selection op -3\n", "incremental_frisket_selection op 0 antialias 1\n"},
         // An opacity of 65536 is full opacity, which the text leaves out.
-        {"frisket points 4 holes 1 grouplevel 2", "frisket points 4 holes 1 grouplevel 500 opacity 65536"},
+        {"frisket points 5 holes 1 grouplevel 2", "frisket points 5 holes 1 grouplevel 500 opacity 65536"},
     };
     for (const auto& c : cases) {
         std::string text = kHoledSquare, expected = kHoledSquare;
@@ -77,7 +79,7 @@ TEST_F(IncrementalSelectionScript, ValuesOutOfRangeAreBroughtIntoIt) {
             expected.replace(0, first.size(), c.to);
         } else {
             text.replace(text.find(c.from), c.from.size(), c.to);
-            expected.replace(expected.find(c.from), c.from.size(), "frisket points 4 holes 1 grouplevel 100");
+            expected.replace(expected.find(c.from), c.from.size(), "frisket points 5 holes 1 grouplevel 100");
         }
         bool ok = false;
         EXPECT_EQ(Read(text, &ok), expected) << c.from;
@@ -102,7 +104,7 @@ TEST_F(IncrementalSelectionScript, WrongLinesAreRefused) {
         replaced(kHoledSquare, "frisket_selection_end\n", "frisket_selection_end 1\n"),
         replaced(kHoledSquare, "frisket_hole 0", "frisket_hole 1"),
         replaced(kHoledSquare, "grouplevel 2 feather_radius 196608", "feather_radius 196608 grouplevel 2"),
-        replaced(kHoledSquare, "frisket points 4", "path points 4"),
+        replaced(kHoledSquare, "frisket points 5", "path points 5"),
         replaced(kCurve, "c2y    6.125\n", "\n"),
         // An outline with nothing in it would give a token no reader takes.
         "incremental_frisket_selection op 1\nfrisket points 0 holes 0\nfrisket_start_points\n"
@@ -132,7 +134,7 @@ TEST_F(IncrementalSelectionScript, RecordersWriteTheLines) {
         text = recording.text();
     }
     freefrisket(f);
-    EXPECT_EQ(text.rfind("incremental_frisket_selection op 1 create_undo antialias 0\nfrisket points 4 holes 1\n", 0),
+    EXPECT_EQ(text.rfind("incremental_frisket_selection op 1 create_undo antialias 0\nfrisket points 5 holes 1\n", 0),
               0u)
         << text;
     EXPECT_NE(text.find("frisket_selection_end\ntranslate_selection dx -4 dy 9\n"), std::string::npos) << text;
