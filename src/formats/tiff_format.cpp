@@ -159,34 +159,45 @@ bool tiffReadRow(TIFF* tiff, const TiffRowLayout& layout, uint32_t width, uint32
 
 // Whether every strip or tile lies whole within the file and, under a
 // coding whose output per byte has a bound (none, PackBits, LZW, Deflate),
-// all of them together can decode to the picture's size: a file too short
-// for what it declares is refused before its pixels are allocated.
+// can decode to its size, all of them together: a file too short for what
+// it declares is refused before its pixels are allocated. A piece of no
+// bytes is left to libtiff, which refuses it if it is read.
 bool tiffPiecesPresent(TIFF* tiff, uint32_t height, uint64_t fileSize) {
-    const bool tiled = TIFFIsTiled(tiff);
-    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-    uint64_t coded = 0;
-    for (uint32_t i = 0; i < pieces; ++i) {
-        const uint64_t offset = TIFFGetStrileOffset(tiff, i), count = TIFFGetStrileByteCount(tiff, i);
-        if (count == 0 || offset > fileSize || count > fileSize - offset) return false;
-        coded += count;
-    }
-    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     uint64_t most = 0; // decoded bytes a coded byte gives at most
     switch (compression) {
     case COMPRESSION_NONE: most = 1; break;
-    case COMPRESSION_PACKBITS: most = 64; break;   // 128 bytes from a run of two
-    case COMPRESSION_LZW: most = 2731; break;      // 4,096 bytes from a 12-bit code
+    case COMPRESSION_PACKBITS: most = 64; break; // 128 bytes from a run of two
+    case COMPRESSION_LZW: most = 2731; break;    // 4,096 bytes from a 12-bit code
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE: most = 1032; break;
-    default: return true;
+    default: break;
     }
-    const uint64_t decoded = tiled ? uint64_t(TIFFTileSize64(tiff)) * pieces
-                                   : uint64_t(TIFFScanlineSize64(tiff)) * height *
-                                         (planar == PLANARCONFIG_SEPARATE ? samples : 1);
-    return decoded / most <= coded;
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
+    const uint32_t stripsDown = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const uint64_t row = uint64_t(TIFFScanlineSize64(tiff));
+    uint64_t coded = 0, decoded = 0, used = 0;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, i), count = TIFFGetStrileByteCount(tiff, i);
+        if (count == 0) continue;
+        if (offset > fileSize || count > fileSize - offset) return false;
+        coded += count;
+        ++used;
+        if (tiled) {
+            decoded += uint64_t(TIFFTileSize64(tiff));
+        } else {
+            // The last strip of each plane may hold fewer rows.
+            const uint32_t top = (i % std::max<uint32_t>(stripsDown, 1)) * rowsPerStrip;
+            decoded += row * std::min<uint64_t>(rowsPerStrip, height > top ? height - top : 0);
+        }
+    }
+    // A byte of slack a piece for the rounding of its last code.
+    return most == 0 || decoded / most <= coded + used;
 }
 
 // Whether the first strip or tile decodes: tried before a picture read whole
