@@ -160,9 +160,9 @@ bool tiffReadRow(TIFF* tiff, const TiffRowLayout& layout, uint32_t width, uint32
 // Whether every strip or tile lies whole within the file and, under a
 // coding whose output per byte has a bound (none, PackBits, LZW, Deflate),
 // can decode to its size, all of them together: a file too short for what
-// it declares is refused before its pixels are allocated. A piece of no
-// bytes is left to libtiff, which refuses it if it is read.
-bool tiffPiecesPresent(TIFF* tiff, uint32_t height, uint64_t fileSize) {
+// it declares is refused before its pixels are allocated. A strip or tile
+// of no bytes is left to libtiff, which refuses it if it is read.
+bool tiffStripsPresent(TIFF* tiff, uint32_t height, uint64_t fileSize) {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     uint64_t most = 0; // decoded bytes a coded byte gives at most
@@ -175,14 +175,14 @@ bool tiffPiecesPresent(TIFF* tiff, uint32_t height, uint64_t fileSize) {
     default: break;
     }
     const bool tiled = TIFFIsTiled(tiff);
-    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const uint32_t strips = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     uint32_t rowsPerStrip = height;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
     const uint32_t stripsDown = (height + rowsPerStrip - 1) / rowsPerStrip;
     const uint64_t row = uint64_t(TIFFScanlineSize64(tiff));
     uint64_t coded = 0, decoded = 0, used = 0;
-    for (uint32_t i = 0; i < pieces; ++i) {
+    for (uint32_t i = 0; i < strips; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tiff, i), count = TIFFGetStrileByteCount(tiff, i);
         if (count == 0) continue;
         if (offset > fileSize || count > fileSize - offset) return false;
@@ -196,20 +196,20 @@ bool tiffPiecesPresent(TIFF* tiff, uint32_t height, uint64_t fileSize) {
             decoded += row * std::min<uint64_t>(rowsPerStrip, height > top ? height - top : 0);
         }
     }
-    // A byte of slack a piece for the rounding of its last code.
+    // A byte of slack a strip for the rounding of its last code.
     return most == 0 || decoded / most <= coded + used;
 }
 
 // Whether the first strip or tile decodes: tried before a picture read whole
 // through the RGBA interface is allocated, so that data failing at once costs
-// a piece (counted with the others), not the picture.
-bool tiffFirstPieceDecodes(TIFF* tiff) {
+// a strip (counted with the others), not the picture.
+bool tiffFirstStripDecodes(TIFF* tiff) {
     const bool tiled = TIFFIsTiled(tiff);
     const tmsize_t size = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     if (size <= 0) return false;
-    std::vector<uint8_t> piece(static_cast<size_t>(size));
-    return (tiled ? TIFFReadEncodedTile(tiff, 0, piece.data(), size)
-                  : TIFFReadEncodedStrip(tiff, 0, piece.data(), size)) >= 0;
+    std::vector<uint8_t> strip(static_cast<size_t>(size));
+    return (tiled ? TIFFReadEncodedTile(tiff, 0, strip.data(), size)
+                  : TIFFReadEncodedStrip(tiff, 0, strip.data(), size)) >= 0;
 }
 
 // Colours premultiplied by alpha made straight again.
@@ -252,7 +252,7 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFClose(tiff);
         return Refused(error);
     }
-    if (!tiffPiecesPresent(tiff, height, size)) {
+    if (!tiffStripsPresent(tiff, height, size)) {
         TIFFClose(tiff);
         return Refused(Truncated("TIFF"));
     }
@@ -281,7 +281,7 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
                 return Refused("the picture's pixels could not be kept");
             }
         }
-    } else if ((read = tiffFirstPieceDecodes(tiff))) {
+    } else if ((read = tiffFirstStripDecodes(tiff))) {
         result.picture.rgba.assign(stride * height, 0);
         for (size_t i = 3; i < result.picture.rgba.size(); i += 4)
             result.picture.rgba[i] = 255;
