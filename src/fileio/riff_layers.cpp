@@ -121,8 +121,10 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image
             record[kRefFlag] = 1;
             record[kRefOption] = l->reference_option ? 1 : 0;
             put_be16(record + kRefMode, uint16_t(l->reference_mode));
-            put_le32(record + kRefH, uint32_t((int32_t(l->h) - source->bounds.left) * 65536));
-            put_le32(record + kRefV, uint32_t((int32_t(l->v) - source->bounds.top) * 65536));
+            // 16.16 offsets from the source; one of 32768 pixels or more wraps
+            // as the field's 32 bits do.
+            put_le32(record + kRefH, uint32_t(int32_t(l->h) - source->bounds.left) << 16);
+            put_le32(record + kRefV, uint32_t(int32_t(l->v) - source->bounds.top) << 16);
             for (int i = 0; i < 8; ++i) put_be32(record + kRefTransform + 4 * i, uint32_t(l->reference_transform.terms[i]));
             put_be32(record + kRefAux, uint32_t(l->reference_aux));
         }
@@ -815,8 +817,8 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     append(p);
     layers::name_this_layer(p, &mCanvas);
     if (!record.own_pixels) {
-        // No pixels of its own follow; the writer keeps a plug-in layer by
-        // its own pixels, so it is given one clear pixel at its corner.
+        // No pixels of its own follow, and the writer leaves out a plug-in
+        // layer without pixels: it is given one clear pixel at its corner.
         if (h.top == INT16_MAX || h.left == INT16_MAX) {
             error = "a plug-in layer lies beyond the largest coordinates a document has";
             return false;

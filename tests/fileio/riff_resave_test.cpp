@@ -375,6 +375,23 @@ TEST_F(RiffResaveTest, APluginLayerKeepsItsMaskBesideItsCarriedPicturesMask) {
     Forget(kept);
 }
 
+// A reference layer 40000 pixels from its source (the two read from
+// anywhere a block may stand): its 16.16 offset wraps in the record's 32
+// bits instead of overflowing while it is worked out.
+TEST_F(RiffResaveTest, AReferenceLayerFarFromItsSourceSaves) {
+    canvas* c = Document(8, 8);
+    layer* ref = Layer(c, Rect{1, 20000, 9, 20008}, 2);
+    Rect sr{0, -20000, 4, -19996};
+    layer* source = make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
+    Place(source, sr, 0xFFFF, 3);
+    ref->is_reference = true;
+    ref->reference_source = source;
+    source->use_count = 1;
+    const std::string bytes = ExpectSavesTheSame(c, "far reference");
+    const size_t offset = DataOf(bytes, "IPAR", BlockAt(bytes, 1)) + 288;
+    EXPECT_EQ(bytes.substr(offset, 4), std::string("\0\0\x40\x9C", 4)) << "40000 x 65536, little-endian, in 32 bits";
+}
+
 // Writes the files these tests make as seeds of the reader's fuzz targets
 // (fuzz/corpus/riff_document, which the round trip shares): run by hand with
 // ORVELLA_RIFF_SEEDS naming that folder, which must hold
