@@ -12,6 +12,7 @@
 #include "canvasedit/fill_scripts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "databinding/data_source.h"
 #include "layerops/layer_picking.h"
 #include "layers/layer_convert.h"
 #include "layers/layers_model.h"
@@ -165,6 +166,10 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     if (r.bottom <= r.top || r.right <= r.left) return false;
 
     FillSourceForOneFill source(kind);
+    if (selection::get_fill_with_value() == selection::kFillWithClone && ::clone_source == nullptr) {
+        if (!preview) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
+        return false;
+    }
     s.totrect = r;
     s.fill_pix = (colour != nullptr ? *colour : selection::PaintBucketHost::get().fill_colour()) & 0x00FFFFFFu;
     s.gseedx = int16_t((r.left + r.right) / 2);
@@ -201,7 +206,20 @@ public:
     }
 };
 
-void FillCommand(const CMDParams&) { fill_command(); }
+// Effects > Fill: the Fill dialog shows the source it fills from and the
+// opacity; OK fills with them, Cancel puts the source back and fills
+// nothing.
+void FillCommand(const CMDParams&) {
+    FillState& s = fill_state();
+    const int16_t was = selection::get_fill_with_value();
+    DataBinding::DataSource<float> opacity("fill-opacity", float(s.fill_opacity()), false);
+    if (selection::PaintBucketHost::get().run_fill_dialog(kFillDialogLayout) != 1) {
+        selection::external_set_fill_with(was);
+        return;
+    }
+    s.set_fill_opacity(double(opacity.getValue()));
+    fill_command();
+}
 
 template <int16_t Source>
 void FillSourceCommand(const CMDParams&) {
