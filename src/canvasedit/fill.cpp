@@ -131,6 +131,13 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->width <= 0 || c->height <= 0) return false;
+    // A missing clone source is said before anything changes (a layer to be
+    // committed first, for instance).
+    const int16_t source_kind = kind != kKeepFillSource ? kind : selection::get_fill_with_value();
+    if (source_kind == selection::kFillWithClone && ::clone_source == nullptr) {
+        if (!preview) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
+        return false;
+    }
     KeepPreserveTransparency keep;
     FillState& s = fill_state();
     s.pb_buffer = c;
@@ -166,10 +173,6 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     if (r.bottom <= r.top || r.right <= r.left) return false;
 
     FillSourceForOneFill source(kind);
-    if (selection::get_fill_with_value() == selection::kFillWithClone && ::clone_source == nullptr) {
-        if (!preview) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
-        return false;
-    }
     s.totrect = r;
     s.fill_pix = (colour != nullptr ? *colour : selection::PaintBucketHost::get().fill_colour()) & 0x00FFFFFFu;
     s.gseedx = int16_t((r.left + r.right) / 2);

@@ -82,6 +82,15 @@ TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Pixel(3, 3), paper);
     EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithClone) << "the chosen source stays";
+
+    // Said before anything changes: a current shape is not committed first.
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
+    ASSERT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr);
+    const int withShape = Steps();
+    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    EXPECT_EQ(alerts.texts.size(), 3u);
+    EXPECT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr) << "the shape stays a shape";
+    EXPECT_EQ(Steps(), withShape);
 }
 
 } // namespace program_fill_test
