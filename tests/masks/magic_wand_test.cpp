@@ -217,6 +217,50 @@ TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
     }
 }
 
+// The feathered membership read between cells off the hue axis: along sat
+// and val together, and in the top value cell (blue byte 248 or more), where
+// val has no next cell and the corner repeats, at the last sat cell too.
+TEST_F(MagicWand, FeatherInterpolatesAlongSatAndValAndRepeatsTheTopValueCell) {
+    masks::set_wand_color_feather(64 * kOne); // feathered: the mask value is interpolated
+    uint8_t* cells = wand_state().map_cube->cells;
+    auto set = [cells](int h, int s, int v, uint8_t m) { cells[h + 64 * v + 2048 * s] = m; };
+    struct Case {
+        const char* what;
+        uint32_t colour;
+        uint8_t membership; // worked out by hand from the corners below
+    };
+    const Case cases[] = {
+        // Hue 121 (cell 30, a quarter on), sat 41 (cell 10, a quarter on),
+        // blue 131 (cell 16, three eighths on): the trilinear mix of the
+        // eight corners is 72.7.
+        {"between cells on all three axes", 0x792983u, 73},
+        // Blue 247 is seven eighths from val cell 30 (100) to 31 (200).
+        {"between the last two value cells", 0x7828F7u, 188},
+        {"the top value cell's first blue", 0x7828F8u, 200},
+        {"a blue beyond the top value cell's corner", 0x7828FAu, 200},
+        {"the top value cell at the last sat cell", 0x78FFFFu, 90},
+    };
+    std::memset(cells, 0, size_t(masks::kCubeCells));
+    const uint8_t corners[2][2][2] = {{{0, 64}, {128, 192}}, {{32, 96}, {160, 255}}}; // [sat][val][hue]
+    for (int s = 0; s < 2; ++s)
+        for (int v = 0; v < 2; ++v)
+            for (int h = 0; h < 2; ++h) set(30 + h, 10 + s, 16 + v, corners[s][v][h]);
+    set(30, 10, 30, 100);
+    set(30, 10, 31, 200);
+    set(30, 11, 0, 7);   // the cell just past val 31 of sat 10: never a corner of it
+    set(30, 63, 31, 90); // the cube's last row of sat
+    set(30, 63, 0, 7);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int style : {0, 2}) {
+            wand_state().wand_sel_style = int16_t(style);
+            uint32_t pixel = k.colour;
+            masks::map_cube_to_mask(&pixel);
+            EXPECT_EQ(pixel >> 24, style == 2 ? k.membership : 255u - k.membership) << "style " << style;
+        }
+    }
+}
+
 // A canvas of two red squares on blue, one stripe of dark red between them.
 class WandPicture : public MagicWand {
 protected:
