@@ -372,6 +372,60 @@ TEST_F(WandPicture, ALayerIsSearchedOverWhiteAtItsPlace) {
     EXPECT_EQ(selected, 15 * 20);
 }
 
+// A layer of one colour placed so that the wand's area reaches past the
+// canvas's edges, or placed differently across and down: only the part over
+// the canvas is selected, at the layer's place, and anti-aliasing softens
+// exactly that part's edge. With tolerance 0 the blurred cube holds nothing,
+// so a softened pixel is the mean of its 3 x 3 block with its own value
+// taken as unselected (255), and beyond the canvas counts as unselected.
+TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCanvas) {
+    struct Case {
+        const char* what;
+        int left, top;
+        bool antialias;
+    } const cases[] = {
+        {"past the right edge", 30, 6, false},
+        {"past the right edge, anti-aliased", 30, 6, true},
+        {"past the left and bottom edges, anti-aliased", -7, 25, true},
+        {"inside, moved 12 across and 5 down, anti-aliased", 12, 5, true},
+    };
+    constexpr int kSide = 40, kLayer = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        canvas* c = Document(kSide, kSide);
+        Layer(c, "Top", k.top, k.left, kLayer, kLayer, [](int, int) { return 0; });
+        Settings(0, 0, k.antialias, true);
+        // (8, 3) of the layer lies on the canvas in every case.
+        ASSERT_EQ(masks::wand_select_at(8, 3, 0), masks::wand_outcome::selected);
+        const MaskBytes m = Selection(c);
+        auto on = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kSide && y < kSide && x >= k.left && x < k.left + kLayer &&
+                   y >= k.top && y < k.top + kLayer;
+        };
+        int selected = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                int expected = on(x, y) ? 0 : 255;
+                if (k.antialias && on(x, y)) {
+                    int inside = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) inside += (dx != 0 || dy != 0) && on(x + dx, y + dy);
+                    if (inside < 8) expected = 255 * (9 - inside) / 9;
+                }
+                selected += m[size_t(y) * kSide + size_t(x)] == 0;
+                ASSERT_EQ(m[size_t(y) * kSide + size_t(x)], expected) << x << "," << y;
+            }
+        EXPECT_GT(selected, 0);
+        // Nothing is written past the canvas's right edge, where its store
+        // has room to the end of its tiles.
+        std::vector<uint32_t> beyond(8);
+        for (int y = 0; y < kSide; ++y) {
+            ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, kSide, 8, beyond.data()));
+            for (uint32_t p : beyond) ASSERT_EQ(p >> 24, 255u) << "row " << y;
+        }
+    }
+}
+
 TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
     canvas* c = Document(100, 200);
     Paint(c, [](int, int) -> uint32_t { return 0x808080; });
