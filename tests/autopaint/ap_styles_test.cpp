@@ -347,6 +347,34 @@ TEST_F(StyleFilesTest, TheCustomStyleFileIsWrittenInItsLayoutAndReadsBack) {
     EXPECT_TRUE(back.randomLength);
 }
 
+// White space inside a text field is written as character references: a
+// tab, a line break or a return written plainly would read back as a space.
+TEST_F(StyleFilesTest, TabsAndLineBreaksInTheCustomStyleReadBackAsThemselves) {
+    struct Case {
+        std::wstring paper;
+        std::string category, variant;
+    } const cases[] = {
+        {L"<str\tt=17500>", "Oils\tThick", "\t"},
+        {L"\tleading", "trailing\t", "two\t\ttabs"},
+        {L"line\nbreak", "return\rhere", "both\r\n\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        Restart();
+        State().customStyle = AutoPaintingInitStyle();
+        State().customStyle.paper = c.paper;
+        SetTextField(State().customStyle.brushCategory, c.category);
+        SetTextField(State().customStyle.brushVariant, c.variant);
+        State().isCustomStyle = true;
+        ASSERT_TRUE(WriteCustomStyle());
+        Restart();
+        ASSERT_TRUE(ReadCustomStyle());
+        EXPECT_EQ(State().customStyle.paper, c.paper);
+        EXPECT_EQ(TextField(State().customStyle.brushCategory), c.category);
+        EXPECT_EQ(TextField(State().customStyle.brushVariant), c.variant);
+    }
+}
+
 TEST_F(StyleFilesTest, TheChosenStyleSurvivesARestart) {
     Ship("Auto Painting Styles/a.xml", StyleFile("A", "edge-effect=\"1\""));
     Ship("Auto Painting Styles/b.xml", StyleFile("B", "edge-effect=\"2\" custom-stroke-mode=\"3\""));
