@@ -264,6 +264,36 @@ TEST_F(Ramp, ARegionOfOneProjectionShowsEntryZero) {
     EXPECT_EQ(Row(5, 5, 3), std::vector<uint32_t>(3, 0u));
 }
 
+// A linear region that projects to a span too short for the coefficients,
+// or too far from its region's corner: one of them saturates, all three are
+// then 0, and the region shows entry 0 rather than a wrapped accumulator.
+TEST_F(Ramp, ASaturatedLinearCoefficientGivesEntryZeroEverywhere) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    struct Case {
+        const char* what;
+        int32_t angle;
+        int16_t row, first, end; // one run of the mask, in a region 32 wide and 4 high
+    } const cases[] = {
+        // Across, the quarter turn's step is a hair: the step down saturates negative.
+        {"one row at a quarter turn", 102944, 0, 0, 32},
+        // The run starts ten of its lengths from the region's left edge: the
+        // start value saturates negative.
+        {"a short run far from the left edge", 0, 1, 20, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bits(4 * 4, 0);
+        for (int x = c.first; x < c.end; ++x) bits[size_t(c.row * 4 + x / 8)] |= uint8_t(0x80 >> (x & 7));
+        state.bitset = bits.data();
+        state.bitrowbytes = 4;
+        state.totrect = {0, 0, 4, 32};
+        ramp_angle() = c.angle;
+        bitsetextents();
+        for (int y = 0; y < 4; ++y) EXPECT_EQ(Row(0, y, 32), std::vector<uint32_t>(32, 0u)) << "row " << y;
+    }
+}
+
 TEST_F(Ramp, RadialRampsReachTheEndAtTheFarthestPoint) {
     IndexTable();
     ramp_type_index() = kRampRadial;
