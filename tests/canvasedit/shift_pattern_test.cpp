@@ -229,6 +229,31 @@ TEST_F(ShiftPatternTest, TheNavigationDragIsOneStepWithOneTokenOfItsTotal) {
     undo(false);
     EXPECT_EQ(ReadPlane(c), before);
 
+    // Drags along one axis only: a step and a token of their own, the other
+    // amount 0.
+    struct Drag {
+        const char* what;
+        std::vector<std::pair<int, int>> moves;
+        int dx, dy;
+        const char* token;
+    } const drags[] = {
+        {"across", {{4, 0}, {3, 0}}, 7, 0, "shift_pattern dx 7 dy 0\n"},
+        {"up", {{0, -2}, {0, -3}}, 0, -5, "shift_pattern dx 0 dy 11\n"},
+        {"down past the tile's height", {{0, 9}, {0, 9}}, 0, 18, "shift_pattern dx 0 dy 2\n"},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        orvella_test::RecordingChannel channel;
+        services.PatternShiftBegin(c);
+        for (auto [dx, dy] : d.moves) services.PatternShiftBy(c, dx, dy);
+        services.PatternShiftEnd(c, d.dx, d.dy);
+        EXPECT_EQ(channel.text(), d.token);
+        EXPECT_EQ(ReadPlane(c), Wrapped(before, 24, 16, d.dx, d.dy));
+        EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
+        undo(false);
+        EXPECT_EQ(ReadPlane(c), before);
+    }
+
     // A drag that comes back to where it started leaves no step and no token.
     {
         orvella_test::RecordingChannel channel;
