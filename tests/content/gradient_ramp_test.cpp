@@ -146,7 +146,7 @@ TEST_F(Ramp, EachOrderSamplesItsExactPositions) {
 
 // Without the edit-gradient dialog's points the stored control points are
 // mixed: a position d of a span s past a point weighs trunc(d x 65535 / s).
-// Positions where one 65536th of weight changes a colour show the weights.
+// At entries 5 and 9 one 65536th more weight would change the colour.
 TEST_F(Ramp, ControlPointsWeighTheirNeighboursToTheFullResolution) {
     constexpr uint32_t kFirst = 0x000000, kMiddle = 0xFF804D, kLast = 0x0000FF;
     const GradientStop points[3] = {{0, 0, 15, kFirst, 0}, {0, 0, 32783, kMiddle, 0}, {0, 0, 65536, kLast, 0}};

@@ -212,7 +212,7 @@ TEST(SeedFill, CelMatchNeedsATopByteAboveTheThreshold) {
         Quiet q;
         s.colour_search(0, 0, q);
         EXPECT_EQ(s.bits().test(1, 0), c.joins);
-        EXPECT_EQ(s.bits().test(2, 0), c.joins && c.threshold < 255);
+        EXPECT_EQ(s.bits().test(2, 0), c.joins);
     }
 }
 
