@@ -57,6 +57,9 @@ TEST(StyleValueReadings, FileTextsReadAsTheirFields) {
                                                                {"#FF0000", 1, 2},
                                                                {"12zz", 0, 0x12},
                                                                {"", 1, 2},
+                                                               {"FFFFFFFF", 0, 0xFFFFFFFFu},
+                                                               {"ffffffff", 0, 0xFFFFFFFFu},
+                                                               {"100000000", 1, 2},
                                                                {"123456789", 1, 2}}) {
         const SmartStrokeColor rule = ReadColorText(c.text);
         EXPECT_EQ(rule.fromClone, c.fromClone) << c.text;
@@ -344,6 +347,34 @@ TEST_F(StyleFilesTest, TheCustomStyleFileIsWrittenInItsLayoutAndReadsBack) {
     EXPECT_TRUE(back.randomLength);
 }
 
+// White space inside a text field is written as character references: a
+// tab, a line break or a return written plainly would read back as a space.
+TEST_F(StyleFilesTest, TabsAndLineBreaksInTheCustomStyleReadBackAsThemselves) {
+    struct Case {
+        std::wstring paper;
+        std::string category, variant;
+    } const cases[] = {
+        {L"<str\tt=17500>", "Oils\tThick", "\t"},
+        {L"\tleading", "trailing\t", "two\t\ttabs"},
+        {L"line\nbreak", "return\rhere", "both\r\n\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        Restart();
+        State().customStyle = AutoPaintingInitStyle();
+        State().customStyle.paper = c.paper;
+        SetTextField(State().customStyle.brushCategory, c.category);
+        SetTextField(State().customStyle.brushVariant, c.variant);
+        State().isCustomStyle = true;
+        ASSERT_TRUE(WriteCustomStyle());
+        Restart();
+        ASSERT_TRUE(ReadCustomStyle());
+        EXPECT_EQ(State().customStyle.paper, c.paper);
+        EXPECT_EQ(TextField(State().customStyle.brushCategory), c.category);
+        EXPECT_EQ(TextField(State().customStyle.brushVariant), c.variant);
+    }
+}
+
 TEST_F(StyleFilesTest, TheChosenStyleSurvivesARestart) {
     Ship("Auto Painting Styles/a.xml", StyleFile("A", "edge-effect=\"1\""));
     Ship("Auto Painting Styles/b.xml", StyleFile("B", "edge-effect=\"2\" custom-stroke-mode=\"3\""));
@@ -375,6 +406,29 @@ TEST_F(StyleFilesTest, TheChosenStyleSurvivesARestart) {
     EXPECT_TRUE(State().isCustomStyle);
     EXPECT_EQ(State().customStyle.smartBlur, 0x8000);
     EXPECT_TRUE(State().settings.randomStrokes); // the custom style copied style B
+}
+
+// The record keeps a 16-bit style number: one beyond that range is stored
+// as the nearest number it can hold, never wrapped onto another style.
+TEST_F(StyleFilesTest, AStyleNumberBeyondSixteenBitsIsStoredAtTheNearestEnd) {
+    struct Case {
+        int32_t current;
+        int16_t stored;
+    } const cases[] = {
+        {2, 2},          {32767, 32767},   {32768, 32767},   {40000, 32767},
+        {65537, 32767},  {-32768, -32768}, {-32769, -32768}, {-40000, -32768},
+    };
+    for (const Case& c : cases) {
+        State().currentStyle = c.current;
+        SaveLastSelectedAPStyle();
+        Handle record = OrvellaSettings::GetByOstAndId(kLastStyleRecordType, 1);
+        ASSERT_NE(record, nullptr) << c.current;
+        ASSERT_GE(GetHandleSize(record), Size(2));
+        int16_t stored = 0;
+        std::memcpy(&stored, *record, 2);
+        DisposeHandle(record);
+        EXPECT_EQ(stored, c.stored) << c.current;
+    }
 }
 
 // The messages of the content folders' reporter while it lives.

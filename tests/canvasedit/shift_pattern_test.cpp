@@ -147,6 +147,43 @@ TEST_F(ShiftPatternTest, BrickRowsCarryTheirOffsetAcrossTheSeam) {
     EXPECT_EQ(ReadPlane(d), start);
 }
 
+// Brick layouts shifted up or left, and diagonally: the lines that wrap
+// round the tile's edge carry the offset, the other way for the other edge.
+// In the rows' layout (2) a row that wraps from the top to the bottom moves
+// right by the offset, one from the bottom to the top left; the columns'
+// layout (3) likewise down and up.
+TEST_F(ShiftPatternTest, BrickLinesWrappingEitherWayCarryTheirOffset) {
+    constexpr int kWidth = 12, kHeight = 10;
+    struct Case {
+        int type, offset, dx, dy;
+    } const cases[] = {
+        {2, 4, 0, -3}, {2, 4, 0, -13}, {2, 4, 5, -3}, {2, 4, -5, 4}, {2, 3, -2, -9},
+        {3, 2, -3, 0}, {3, 2, -3, 5},  {3, 2, 4, -2}, {3, 5, -11, -1},
+    };
+    auto mod = [](int v, int n) { return (v % n + n) % n; };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << k.type << ", offset " << k.offset << ", by " << k.dx << ","
+                                        << k.dy);
+        canvas* c = Pattern(kHeight, kWidth, k.type, k.offset);
+        const Image before = ReadPlane(c);
+        ASSERT_TRUE(Edit::shift_pattern(c, Edit::kShiftPixelPlane, k.dx, k.dy));
+        const Image after = ReadPlane(c);
+        const int dx = k.dx % kWidth, dy = k.dy % kHeight;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                int sx = mod(x - dx, kWidth), sy = mod(y - dy, kHeight);
+                if (k.type == 2 && (sy + dy < 0 || sy + dy >= kHeight))
+                    sx = mod(sx + (dy > 0 ? k.offset : -k.offset), kWidth);
+                if (k.type == 3 && (sx + dx < 0 || sx + dx >= kWidth))
+                    sy = mod(sy + (dx > 0 ? k.offset : -k.offset), kHeight);
+                ASSERT_EQ(after[size_t(y) * kWidth + x], before[size_t(sy) * kWidth + sx]) << x << "," << y;
+            }
+        // The shift the other way brings it back.
+        ASSERT_TRUE(Edit::shift_pattern(c, Edit::kShiftPixelPlane, -k.dx, -k.dy));
+        EXPECT_EQ(ReadPlane(c), before);
+    }
+}
+
 TEST_F(ShiftPatternTest, TheScriptLineShiftsInOneStepAndRecordsTheAmountBroughtInRange) {
     canvas* c = Pattern(20, 100, 1, 0);
     const Image before = ReadPlane(c);
@@ -191,6 +228,31 @@ TEST_F(ShiftPatternTest, TheNavigationDragIsOneStepWithOneTokenOfItsTotal) {
     EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
     undo(false);
     EXPECT_EQ(ReadPlane(c), before);
+
+    // Drags along one axis only: a step and a token of their own, the other
+    // amount 0.
+    struct Drag {
+        const char* what;
+        std::vector<std::pair<int, int>> moves;
+        int dx, dy;
+        const char* token;
+    } const drags[] = {
+        {"across", {{4, 0}, {3, 0}}, 7, 0, "shift_pattern dx 7 dy 0\n"},
+        {"up", {{0, -2}, {0, -3}}, 0, -5, "shift_pattern dx 0 dy 11\n"},
+        {"down past the tile's height", {{0, 9}, {0, 9}}, 0, 18, "shift_pattern dx 0 dy 2\n"},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        orvella_test::RecordingChannel channel;
+        services.PatternShiftBegin(c);
+        for (auto [dx, dy] : d.moves) services.PatternShiftBy(c, dx, dy);
+        services.PatternShiftEnd(c, d.dx, d.dy);
+        EXPECT_EQ(channel.text(), d.token);
+        EXPECT_EQ(ReadPlane(c), Wrapped(before, 24, 16, d.dx, d.dy));
+        EXPECT_EQ(countqueue(&c->undo_queue), steps + 1);
+        undo(false);
+        EXPECT_EQ(ReadPlane(c), before);
+    }
 
     // A drag that comes back to where it started leaves no step and no token.
     {

@@ -1,6 +1,7 @@
-// The gradient ramp engine: the table each order builds from two colours and
-// from samples, when it is rebuilt, the turn angle, the extents of the three
-// region forms and the scan lines and preview squares of the four types.
+// The gradient ramp engine: the table each order builds from two colours,
+// from samples and from control points, when it is rebuilt, the turn angle,
+// the extents of the three region forms and the scan lines and preview
+// squares of the four types.
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_ramp.h"
@@ -26,7 +27,15 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 struct Colours : IRampColours {
     uint32_t main_colour() override { return main; }
     uint32_t background_colour() override { return background; }
+    // With `positions`, a control-point gradient's colour at a position is
+    // the position itself: the table then shows where each entry samples.
+    bool ramp_from_frac(int32_t position, uint32_t& colour) override {
+        if (!positions) return false;
+        colour = uint32_t(position);
+        return true;
+    }
     uint32_t main = kRed, background = kBlue;
+    bool positions = false;
 };
 
 // A fresh ramp state, current colours and edit item for each test.
@@ -102,6 +111,72 @@ TEST_F(Ramp, EachOrderOfATwoColourRampLaysTheColoursInItsShape) {
         EXPECT_EQ(Entry(4096), c.at4096) << c.order;
         for (int j : {4097, 6000, 8191}) EXPECT_EQ(Entry(j), c.end) << c.order << " " << j;
     }
+}
+
+// Where each order samples the gradient, to the 65536th: the table of a
+// control-point gradient whose colour is its position. A position below 0
+// reads as 0; entries past 4096 hold the end position of the order.
+TEST_F(Ramp, EachOrderSamplesItsExactPositions) {
+    Gradient& edit = GetEditItem();
+    edit.Revision = kGradientControlPoints;
+    colours.positions = true;
+    struct Case {
+        int16_t order;
+        int j;
+        int32_t position;
+    } const cases[] = {
+        {0, 1, 16},        {0, 4095, 65520},  {0, 4096, 65536},  {0, 6000, 65536},
+        // Start to end and back: the falling half from 2048.
+        {1, 2047, 65504},  {1, 2048, 65536},  {1, 2049, 65504},  {1, 3000, 35072},
+        {1, 4095, 32},     {1, 4096, 0},      {1, 8191, 0},
+        {2, 2047, 65504},  {2, 2048, 0},      {2, 2049, 32},     {2, 4096, 65536},
+        {3, 0, 65535},     {3, 1, 65519},     {3, 4096, 0},      {3, 5000, 0},
+        // End to start and back: it ends one short of the end, at 65535.
+        {4, 0, 65535},     {4, 1, 65503},     {4, 2047, 31},     {4, 2048, 0},
+        {4, 2049, 31},     {4, 4095, 65503},  {4, 4096, 65535},  {4, 4097, 65535},
+        {4, 8191, 65535},
+        {5, 2047, 31},     {5, 2048, 65535},  {5, 2049, 65503},  {5, 4096, 0},      {5, 4097, 0},
+    };
+    for (const Case& c : cases) {
+        edit.GradOrder = c.order;
+        ramp_changed() = true;
+        EXPECT_EQ(Entry(c.j), uint32_t(c.position)) << "order " << c.order << ", entry " << c.j;
+    }
+}
+
+// Without the edit-gradient dialog's points the stored control points are
+// mixed: a position d of a span s past a point weighs trunc(d x 65535 / s).
+// At entries 5 and 9 one 65536th more weight would change the colour.
+TEST_F(Ramp, ControlPointsWeighTheirNeighboursToTheFullResolution) {
+    constexpr uint32_t kFirst = 0x000000, kMiddle = 0xFF804D, kLast = 0x0000FF;
+    const GradientStop points[3] = {{0, 0, 15, kFirst, 0}, {0, 0, 32783, kMiddle, 0}, {0, 0, 65536, kLast, 0}};
+    unsigned char data[3 * 24 - 8] = {};
+    std::memcpy(data, points, sizeof points);
+    Gradient& edit = GetEditItem();
+    edit.Revision = kGradientControlPoints;
+    edit.Samples = 3;
+    edit.SetData(data, sizeof data);
+    ASSERT_EQ(edit.ControlPoints().size(), 3u);
+    ramp_changed() = true;
+    struct Case {
+        int j;         // the entry, at position 16 j
+        uint32_t from, to;
+        uint16_t weight; // worked out by hand
+    } const cases[] = {
+        {0, kFirst, kFirst, 0},         // before the first point
+        // The first span is 32768: d along weighs 2d - 1.
+        {5, kFirst, kMiddle, 129},      // d 65
+        {9, kFirst, kMiddle, 257},      // d 129
+        {1424, kFirst, kMiddle, 45537}, // d 22769
+        {2048, kFirst, kMiddle, 65505}, // d 32753
+        // The second span is 32753.
+        {2049, kMiddle, kLast, 2},      // d 1
+        {3000, kMiddle, kLast, 30447},  // d 15217
+        {4096, kMiddle, kLast, 65535},  // on the last point
+        {6000, kMiddle, kLast, 65535},  // the end colour
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Entry(c.j), mix_colors(c.from, c.to, c.weight)) << "entry " << c.j;
 }
 
 TEST_F(Ramp, SampledOrdersRunFromTheirFirstOrLastSample) {
@@ -264,6 +339,36 @@ TEST_F(Ramp, ARegionOfOneProjectionShowsEntryZero) {
     EXPECT_EQ(Row(5, 5, 3), std::vector<uint32_t>(3, 0u));
 }
 
+// A linear region that projects to a span too short for the coefficients,
+// or too far from its region's corner: one of them saturates, all three are
+// then 0, and the region shows entry 0 rather than a wrapped accumulator.
+TEST_F(Ramp, ASaturatedLinearCoefficientGivesEntryZeroEverywhere) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    struct Case {
+        const char* what;
+        int32_t angle;
+        int16_t row, first, end; // one run of the mask, in a region 32 wide and 4 high
+    } const cases[] = {
+        // Across, the quarter turn's step is a hair: the step down saturates negative.
+        {"one row at a quarter turn", 102944, 0, 0, 32},
+        // The run starts ten of its lengths from the region's left edge: the
+        // start value saturates negative.
+        {"a short run far from the left edge", 0, 1, 20, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bits(4 * 4, 0);
+        for (int x = c.first; x < c.end; ++x) bits[size_t(c.row * 4 + x / 8)] |= uint8_t(0x80 >> (x & 7));
+        state.bitset = bits.data();
+        state.bitrowbytes = 4;
+        state.totrect = {0, 0, 4, 32};
+        ramp_angle() = c.angle;
+        bitsetextents();
+        for (int y = 0; y < 4; ++y) EXPECT_EQ(Row(0, y, 32), std::vector<uint32_t>(32, 0u)) << "row " << y;
+    }
+}
+
 TEST_F(Ramp, RadialRampsReachTheEndAtTheFarthestPoint) {
     IndexTable();
     ramp_type_index() = kRampRadial;
@@ -407,6 +512,34 @@ TEST_F(Ramp, PreviewSquaresRenderOnlyTheirTwoSizes) {
     square.assign(64 * 64, 7u);
     EXPECT_TRUE(render_grad_square(square.data(), 64, 64));
     EXPECT_EQ(square[0], 7u);
+}
+
+// The linear preview square of 32 rows is 64 pixels across and 32 down: at a
+// quarter turn each row lies 128 entries on from the row below it, the ramp
+// spanning the rows; at 45 degrees pixel (k, r) lies (k + 32 - r) / 96 of the
+// way along it, (k + 64 - r) / 128 in the square of 64 rows.
+TEST_F(Ramp, APreviewSquareOfThirtyTwoRowsAtAnAngleSpansItsRows) {
+    IndexTable();
+    ramp_type_index() = kRampLinear;
+    std::vector<uint32_t> square(64 * 64);
+    ramp_angle() = 102944;
+    ASSERT_TRUE(render_grad_square(square.data(), 32, 64));
+    for (int r = 0; r < 32; ++r) EXPECT_EQ(square[size_t(r * 64)], uint32_t(4096 - 128 * r)) << "row " << r;
+    EXPECT_EQ(square[5 * 64 + 10], 3456u);
+    EXPECT_EQ(square[31 * 64 + 63], 128u);
+    struct Case {
+        short rows;
+        int k, r;
+        uint32_t entry;
+    } const cases[] = {
+        {32, 0, 0, 1365},  {32, 63, 0, 4053}, {32, 0, 31, 42},  {32, 63, 31, 2730},
+        {32, 10, 5, 1578}, {64, 0, 31, 1056}, {64, 0, 63, 32},  {64, 10, 5, 2208},
+    };
+    ramp_angle() = 51472;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(render_grad_square(square.data(), c.rows, 64));
+        EXPECT_EQ(square[size_t(c.r * 64 + c.k)], c.entry) << c.rows << " rows, pixel " << c.k << ", " << c.r;
+    }
 }
 
 TEST_F(Ramp, ThePanelPreviewCoversItsOwnRectangle) {

@@ -189,6 +189,37 @@ TEST(ItemStore, HeaderSaveInsertsARowWithoutDataThatAFullSaveFills) {
     EXPECT_EQ(DataOf(*item), "grain");
 }
 
+// A header changed while the item holds data is stored before the data is
+// replaced: the row names the item as it is now, whether new bytes come in
+// or the data is dropped (after which nothing would save the header).
+TEST(ItemStore, ReplacingTheDataStoresAHeaderChangedBeforeIt) {
+    struct Case {
+        const wchar_t* key;
+        std::string replacement;
+    } const cases[] = {{L"Renamed", "two"}, {L"Emptied", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        Stores s;
+        PaperItem* item = s.SaveNew(L"Before", s.write, "one");
+        ASSERT_TRUE(item->HasData());
+        item->SetKey(c.key);
+        ASSERT_TRUE(item->HeaderChanged());
+        item->SetData(c.replacement.empty() ? nullptr : reinterpret_cast<const unsigned char*>(c.replacement.data()),
+                      static_cast<unsigned long>(c.replacement.size()));
+        EXPECT_FALSE(item->HeaderChanged());
+        item->ReleaseData();
+
+        PaperItem stored;
+        stored.SetFileName(L"Default.paper");
+        stored.SetIndex(item->GetIndex());
+        stored.SetReadLocation(W(s.write + "/"));
+        stored.SetWriteLocation(W(s.write + "/"));
+        ASSERT_TRUE(stored.Load());
+        EXPECT_EQ(stored.GetKey(), c.key);
+        EXPECT_EQ(IndexesOf(s.write + "/Default.paper"), (std::vector<int>{item->GetIndex()}));
+    }
+}
+
 TEST(ItemStore, UserRowOverridesInstalledHeaderAndDataFallsBack) {
     Stores s;
     PaperItem* installed = s.SaveNew(L"Installed", s.read, "installed data");
@@ -426,6 +457,26 @@ TEST(ItemStoreIndexes, ANewItemIsNeverSavedOverAStoredOne) {
 // A table without the key constraint can hold one index twice: the second
 // row gets an index of its own in memory, reads its own header and data,
 // and keeps its new index on disk once the user changes it.
+// A header that cannot be stored (the store holds the highest index, so the
+// item has no row to take) fails the replacement before the data goes: the
+// item keeps the data it had.
+TEST(ItemStoreIndexes, AHeaderThatCannotBeStoredKeepsTheDataItWouldReplace) {
+    ScratchFolder full;
+    WriteRawStore(full / "Default.paper", {{"2147483647", "top", "t"}});
+    PaperLibrary topped;
+    LoadSingleFolder(topped, full.path());
+    auto* item = static_cast<PaperItem*>(topped.AddNewItem(L"extra", L""));
+    item->SetFileName(L"Default.paper");
+    const std::string before = "one", after = "two";
+    item->SetData(reinterpret_cast<const unsigned char*>(before.data()), static_cast<unsigned long>(before.size()));
+    item->SetKey(L"renamed");
+    EXPECT_THROW(item->SetData(reinterpret_cast<const unsigned char*>(after.data()),
+                               static_cast<unsigned long>(after.size())),
+                 CppSQLite3Exception);
+    EXPECT_TRUE(item->HeaderChanged());
+    EXPECT_EQ(DataOf(*item), before);
+}
+
 TEST(ItemStoreIndexes, RowsRepeatingAnIndexLoadUnderIndexesOfTheirOwn) {
     Stores s;
     const std::string path = s.write + "/Default.paper";

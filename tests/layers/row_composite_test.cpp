@@ -434,6 +434,38 @@ TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
     for (uint32_t p : out) EXPECT_EQ(p >> 24, 0u);
 }
 
+// With keep_alpha over a hidden canvas only the first pixel layer that shows
+// is copied in; the layers above it composite over it as over any layer.
+TEST_F(RowCompositeTest, KeepAlphaOverAHiddenCanvasCopiesOnlyTheFirstLayerShown) {
+    constexpr uint32_t kLow = 0x00336699u, kHigh = 0x00AA5511u; // opaque colours
+    canvas* c = GradedDocument(4, 12);
+    c->flags |= kCruiserHidden;
+    layer* low = Painted(c, Rect{0, 1, 4, 8}, 0xFFFF, 8, 1);
+    FillRect(low, Rect{0, 0, 4, 7}, kLow);
+    FillRect(Painted(c, Rect{0, 5, 4, 12}, 0x8000, 8, 2), Rect{0, 0, 4, 7}, kHigh);
+    std::vector<uint32_t> out(12);
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 12, out.data(), false, true, false));
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
+    for (int x = 1; x < 5; ++x) EXPECT_EQ(out[size_t(x)], kLow) << x;
+    // Where they overlap, the upper layer at half opacity over the lower
+    // one: each channel within a level of the half-way mix, opaque.
+    for (int x = 5; x < 8; ++x) {
+        EXPECT_EQ(out[size_t(x)] >> 24, 0u) << x;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const double lo = double((kLow >> shift) & 0xFF), hi = double((kHigh >> shift) & 0xFF);
+            EXPECT_NEAR(double((out[size_t(x)] >> shift) & 0xFF), lo + (hi - lo) * 0x8000 / 65535.0, 1.0)
+                << "column " << x << ", bits " << shift;
+        }
+    }
+
+    // A hidden lower layer passes the copy on to the layer above it, which
+    // enters as it is.
+    low->flags |= kCruiserHidden;
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 12, out.data(), false, true, false));
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(out[size_t(x)], 0xFFFFFFFFu) << x;
+    for (int x = 5; x < 12; ++x) EXPECT_EQ(out[size_t(x)], kHigh) << x;
+}
+
 // canvas_unmasked: the canvas pixels enter unselected whatever the selection
 // holds; without it the canvas keeps its mask bytes.
 TEST_F(RowCompositeTest, CanvasUnmaskedEntersTheCanvasUnselected) {

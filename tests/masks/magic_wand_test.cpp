@@ -217,6 +217,50 @@ TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
     }
 }
 
+// The feathered membership read between cells off the hue axis: along sat
+// and val together, and in the top value cell (blue byte 248 or more), where
+// val has no next cell and the corner repeats, at the last sat cell too.
+TEST_F(MagicWand, FeatherInterpolatesAlongSatAndValAndRepeatsTheTopValueCell) {
+    masks::set_wand_color_feather(64 * kOne); // feathered: the mask value is interpolated
+    uint8_t* cells = wand_state().map_cube->cells;
+    auto set = [cells](int h, int s, int v, uint8_t m) { cells[h + 64 * v + 2048 * s] = m; };
+    struct Case {
+        const char* what;
+        uint32_t colour;
+        uint8_t membership; // worked out by hand from the corners below
+    };
+    const Case cases[] = {
+        // Hue 121 (cell 30, a quarter on), sat 41 (cell 10, a quarter on),
+        // blue 131 (cell 16, three eighths on): the trilinear mix of the
+        // eight corners is 72.7.
+        {"between cells on all three axes", 0x792983u, 73},
+        // Blue 247 is seven eighths from val cell 30 (100) to 31 (200).
+        {"between the last two value cells", 0x7828F7u, 188},
+        {"the top value cell's first blue", 0x7828F8u, 200},
+        {"a blue beyond the top value cell's corner", 0x7828FAu, 200},
+        {"the top value cell at the last sat cell", 0x78FFFFu, 90},
+    };
+    std::memset(cells, 0, size_t(masks::kCubeCells));
+    const uint8_t corners[2][2][2] = {{{0, 64}, {128, 192}}, {{32, 96}, {160, 255}}}; // [sat][val][hue]
+    for (int s = 0; s < 2; ++s)
+        for (int v = 0; v < 2; ++v)
+            for (int h = 0; h < 2; ++h) set(30 + h, 10 + s, 16 + v, corners[s][v][h]);
+    set(30, 10, 30, 100);
+    set(30, 10, 31, 200);
+    set(30, 11, 0, 7);   // the cell just past val 31 of sat 10: never a corner of it
+    set(30, 63, 31, 90); // the cube's last row of sat
+    set(30, 63, 0, 7);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int style : {0, 2}) {
+            wand_state().wand_sel_style = int16_t(style);
+            uint32_t pixel = k.colour;
+            masks::map_cube_to_mask(&pixel);
+            EXPECT_EQ(pixel >> 24, style == 2 ? k.membership : 255u - k.membership) << "style " << style;
+        }
+    }
+}
+
 // A canvas of two red squares on blue, one stripe of dark red between them.
 class WandPicture : public MagicWand {
 protected:
@@ -326,6 +370,60 @@ TEST_F(WandPicture, ALayerIsSearchedOverWhiteAtItsPlace) {
             EXPECT_EQ(m[size_t(y) * 40 + size_t(x)], inside ? 0 : 255) << x << "," << y;
         }
     EXPECT_EQ(selected, 15 * 20);
+}
+
+// A layer of one colour placed so that the wand's area reaches past the
+// canvas's edges, or placed differently across and down: only the part over
+// the canvas is selected, at the layer's place, and anti-aliasing softens
+// exactly that part's edge. With tolerance 0 the blurred cube holds nothing,
+// so a softened pixel is the mean of its 3 x 3 block with its own value
+// taken as unselected (255), and beyond the canvas counts as unselected.
+TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCanvas) {
+    struct Case {
+        const char* what;
+        int left, top;
+        bool antialias;
+    } const cases[] = {
+        {"past the right edge", 30, 6, false},
+        {"past the right edge, anti-aliased", 30, 6, true},
+        {"past the left and bottom edges, anti-aliased", -7, 25, true},
+        {"inside, moved 12 across and 5 down, anti-aliased", 12, 5, true},
+    };
+    constexpr int kSide = 40, kLayer = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        canvas* c = Document(kSide, kSide);
+        Layer(c, "Top", k.top, k.left, kLayer, kLayer, [](int, int) { return 0; });
+        Settings(0, 0, k.antialias, true);
+        // (8, 3) of the layer lies on the canvas in every case.
+        ASSERT_EQ(masks::wand_select_at(8, 3, 0), masks::wand_outcome::selected);
+        const MaskBytes m = Selection(c);
+        auto on = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kSide && y < kSide && x >= k.left && x < k.left + kLayer &&
+                   y >= k.top && y < k.top + kLayer;
+        };
+        int selected = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                int expected = on(x, y) ? 0 : 255;
+                if (k.antialias && on(x, y)) {
+                    int inside = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) inside += (dx != 0 || dy != 0) && on(x + dx, y + dy);
+                    if (inside < 8) expected = 255 * (9 - inside) / 9;
+                }
+                selected += m[size_t(y) * kSide + size_t(x)] == 0;
+                ASSERT_EQ(m[size_t(y) * kSide + size_t(x)], expected) << x << "," << y;
+            }
+        EXPECT_GT(selected, 0);
+        // Nothing is written past the canvas's right edge, where its store
+        // has room to the end of its tiles.
+        std::vector<uint32_t> beyond(8);
+        for (int y = 0; y < kSide; ++y) {
+            ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, kSide, 8, beyond.data()));
+            for (uint32_t p : beyond) ASSERT_EQ(p >> 24, 255u) << "row " << y;
+        }
+    }
 }
 
 TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "rip/tile.h"
@@ -28,6 +29,24 @@ long ResidentPages(const char* buffer, size_t bytes) {
     for (unsigned char p : present) count += p & 1;
     return count;
 }
+
+// While it lives the system gives this process no huge pages. The kernel's
+// collapse thread may otherwise, at any moment, refill a partly used 2 MiB
+// chunk as one huge page, making a freed slot's pages present again (zero
+// filled) between the Give and the count: the count is then the arena's
+// doing alone.
+class NoHugePages {
+public:
+    NoHugePages() : before(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0)) {
+        EXPECT_EQ(::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    }
+    ~NoHugePages() { ::prctl(PR_SET_THP_DISABLE, before > 0 ? 1 : 0, 0, 0, 0); }
+    NoHugePages(const NoHugePages&) = delete;
+    NoHugePages& operator=(const NoHugePages&) = delete;
+
+private:
+    int before;
+};
 
 // Every word of a slot holds a value of its own.
 void Mark(char* slot, uint32_t value) {
@@ -85,6 +104,7 @@ TEST(TileArena, SlotsArePageAlignedTilesPackedInAlignedRegions) {
 // A slot given back releases its pages (a chunk no slot uses goes whole) and
 // never those of a slot still in use, whichever chunks they share.
 TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
+    const NoHugePages counted;
     TileArena arena;
     // Enough slots to cover the first three chunks and part of the fourth.
     const size_t count = 3 * TileArena::kChunkBytes / arena.SlotBytes() + 2;

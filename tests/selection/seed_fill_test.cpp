@@ -191,6 +191,31 @@ TEST(SeedFill, CelSeedOnLineArtStillTakesPaperToItsLeft) {
         for (int x = 0; x < 3; ++x) EXPECT_FALSE(t.bits().test(x, y)) << x << "," << y;
 }
 
+// A cel fill takes the pixels whose top byte lies above the threshold: one
+// equal to it is line, not paper.
+TEST(SeedFill, CelMatchNeedsATopByteAboveTheThreshold) {
+    struct Case {
+        int threshold;
+        uint32_t top;
+        bool joins;
+    } const cases[] = {
+        {100, 100, false}, {100, 101, true}, {100, 99, false}, {0, 0, false},
+        {0, 1, true},      {254, 254, false}, {254, 255, true}, {255, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << ", top byte " << c.top);
+        // Paper at both ends, the pixel tested between them.
+        Pixels p(3, 1, 255u << 24);
+        p.at(1, 0) = c.top << 24 | 0x00123456u;
+        SeedSearch s(p, MatchSettings{MatchType::cel, 0, 0, c.threshold});
+        ASSERT_TRUE(s.zerobitset());
+        Quiet q;
+        s.colour_search(0, 0, q);
+        EXPECT_EQ(s.bits().test(1, 0), c.joins);
+        EXPECT_EQ(s.bits().test(2, 0), c.joins);
+    }
+}
+
 TEST(SeedFill, SeedIsClampedAndBitsBeyondTheWidthStayClear) {
     Pixels p(13, 5, 0x00AABBCCu);
     for (bool spanStack : {false, true}) {
