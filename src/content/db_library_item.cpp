@@ -92,6 +92,35 @@ std::optional<int> UsableItemIndex(const CppSQLite3Query& query) {
     return int(value);
 }
 
+constexpr const char* kInsertRow = "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );";
+
+// The highest number stored as an index in the open store (see below).
+long long HighestIndexIn(CppSQLite3DB& db) {
+    CppSQLite3Query query = db.execQuery(
+        "SELECT MAX(CAST(item_index AS INTEGER)) FROM items "
+        "WHERE typeof(item_index) IN ('integer', 'real') AND item_index <= 2147483647;");
+    const long long highest = query.eof() ? 0 : query.getInt64Field(0, 0);
+    return std::clamp<long long>(highest, 0, INT_MAX);
+}
+
+// The program's creator code and the library's type on a store it wrote,
+// as on its other files.
+void MarkAsStore(Library& library, const std::wstring& path) {
+    SetCreatorAndFiletype(TKvoStringUTF8(path), FourCC("QXRV"), library.getExportedLibraryExt());
+}
+
+// Binds what a save writes into the row: ?1 type, ?2 header, ?3 data,
+// ?4 preview, ?5 index.
+template <class Row> void BindRow(CppSQLite3Statement& statement, const Row& row, int index) {
+    BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(row.type.data()),
+             row.type.size());
+    BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(row.header.data()),
+             row.header.size());
+    BindBlob(statement, 3, row.data, row.dataSize);
+    BindBlob(statement, 4, row.icon, row.iconSize);
+    statement.bind(5, index);
+}
+
 // The highest number stored as an index, up to INT_MAX (0 for none), or
 // nothing when the store cannot be read. Every number an index is compared
 // with counts, fractions too (item_index=2 finds a stored 2.0); text, blobs
@@ -101,11 +130,7 @@ std::optional<long long> HighestStoredIndex(const std::wstring& path) {
     if (!OpenStoreReadOnly(db, path)) return std::nullopt;
     try {
         if (!db.tableExists("items")) return std::nullopt;
-        CppSQLite3Query query = db.execQuery(
-            "SELECT MAX(CAST(item_index AS INTEGER)) FROM items "
-            "WHERE typeof(item_index) IN ('integer', 'real') AND item_index <= 2147483647;");
-        const long long highest = query.eof() ? 0 : query.getInt64Field(0, 0);
-        return std::clamp<long long>(highest, 0, INT_MAX);
+        return HighestIndexIn(db);
     } catch (const CppSQLite3Exception& error) {
         ReportStoreProblem(path, "cannot be read", error);
         return std::nullopt;
@@ -146,6 +171,19 @@ bool DBLibraryItem::ItemExists(CppSQLite3DB& db) const {
     return !query.eof() && query.getIntField(0, 0) == mIndex;
 }
 
+DBLibraryItem::RowValues DBLibraryItem::ValuesToStore(const unsigned char* data,
+                                                      unsigned long dataSize) {
+    RowValues row;
+    row.data = data;
+    row.dataSize = dataSize;
+    Attributes attributes;
+    SaveAttributes(attributes);
+    MakeHeader(attributes, row.header);
+    row.icon = GetIcon(row.iconSize);
+    row.type = GetType();
+    return row;
+}
+
 void DBLibraryItem::Save(const std::wstring& fileName) {
     SetFileName(fileName);
     const std::wstring path = GetWritePathMade() + fileName;
@@ -155,13 +193,7 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
     }
     unsigned long dataSize = 0;
     const unsigned char* data = GetData(dataSize);
-    Attributes attributes;
-    SaveAttributes(attributes);
-    std::string header;
-    MakeHeader(attributes, header);
-    unsigned long iconSize = 0;
-    const unsigned char* icon = GetIcon(iconSize);
-    const std::string type = GetType();
+    const RowValues row = ValuesToStore(data, dataSize);
     ChooseIndex(path);
 
     CppSQLite3DB db;
@@ -169,19 +201,14 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
     {
         CppSQLite3Transaction transaction(db);
         const auto bindRow = [&](CppSQLite3Statement& statement) {
-            BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(type.data()),
-                     type.size());
-            BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(header.data()),
-                     header.size());
-            BindBlob(statement, 3, data, dataSize);
-            BindBlob(statement, 4, icon, iconSize);
-            statement.bind(5, mIndex);
+            BindRow(statement, row, mIndex);
         };
         WriteOwnRow(db, path,
                     "UPDATE items SET item_index=?5, type=?1, header=?2, data=?3, preview=?4 "
                     "WHERE rowid=?6;",
-                    6, "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE item_index=?5;",
-                    "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );", bindRow);
+                    6,
+                    "UPDATE items SET type=?1, header=?2, data=?3, preview=?4 WHERE item_index=?5;",
+                    kInsertRow, bindRow);
         transaction.commit();
         if (NamedByRow(path)) SetStoreRow({}, -1);
     }
@@ -189,11 +216,73 @@ void DBLibraryItem::Save(const std::wstring& fileName) {
     db.close();
     mDataChanged = false;
     if (Library* library = GetLibrary()) {
-        // The program's creator code, as on its other files.
-        SetCreatorAndFiletype(TKvoStringUTF8(path), FourCC("QXRV"),
-                              library->getExportedLibraryExt());
+        MarkAsStore(*library, path);
         library->RefreshDataSources();
     }
+}
+
+// ---- many items at once ----
+
+struct DBLibraryItem::StoreBatch::Connection {
+    CppSQLite3DB db;
+    std::optional<CppSQLite3Transaction> transaction;
+    CppSQLite3Statement insert;
+};
+
+DBLibraryItem::StoreBatch::StoreBatch(Library& library, const std::wstring& fileName)
+    : mLibrary(library), mFileName(fileName), mPath(library.GetWritePath() + fileName),
+      mConnection(std::make_unique<Connection>()) {
+    library.Validate();
+    // Above the indexes of the read store, of the write store as committed
+    // and of the library's items kept in the file.
+    const std::optional<long long> known = HighestIndexFor(&library, fileName, {});
+    Connection& c = *mConnection;
+    c.db.open(w_to_utf8(mPath).c_str());
+    c.transaction.emplace(c.db);
+    if (!c.db.tableExists("items")) c.db.execDML(kCreateTable);
+    mNextIndex = std::max(known.value_or(0), HighestIndexIn(c.db)) + 1;
+    c.insert = c.db.compileStatement(kInsertRow);
+}
+
+DBLibraryItem::StoreBatch::~StoreBatch() {
+    // Uncommitted, the transaction rolls back as it goes; the statement first.
+    mConnection->insert.finalize();
+    mConnection->transaction.reset();
+}
+
+void DBLibraryItem::StoreBatch::Save(DBLibraryItem& item) {
+    if (!mConnection->transaction)
+        throw CppSQLite3Exception(SQLITE_MISUSE,
+                                  "The batch of " + w_to_utf8(mPath) + " is committed");
+    if (item.GetLibrary() != &mLibrary || item.mIndex != -1 || item.mRowId >= 0)
+        throw CppSQLite3Exception(SQLITE_MISUSE,
+                                  "Only a new item of the library is saved in a batch");
+    if (mNextIndex > INT_MAX)
+        throw CppSQLite3Exception(SQLITE_FULL, "The content store " + w_to_utf8(mPath) +
+                                                   " has no free item index");
+    item.SetFileName(mFileName);
+    // A new item's data is what it holds: it has no row to load it from.
+    const RowValues row = item.ValuesToStore(item.mData.empty() ? nullptr : item.mData.data(),
+                                             static_cast<unsigned long>(item.mData.size()));
+    CppSQLite3Statement& insert = mConnection->insert;
+    BindRow(insert, row, int(mNextIndex));
+    insert.execDML();
+    item.mIndex = int(mNextIndex++);
+    mWritten.push_back(&item);
+}
+
+void DBLibraryItem::StoreBatch::Commit() {
+    if (!mConnection->transaction) return;
+    mConnection->insert.finalize();
+    mConnection->transaction->commit();
+    mConnection->transaction.reset();
+    mConnection->db.close();
+    for (DBLibraryItem* item : mWritten) {
+        item->mDataChanged = false;
+        item->SetHeaderChanged(false);
+    }
+    MarkAsStore(mLibrary, mPath);
+    mLibrary.RefreshDataSources();
 }
 
 bool DBLibraryItem::SaveHeader() {
@@ -266,13 +355,13 @@ void DBLibraryItem::ChooseIndex(const std::wstring& writePath) {
     mIndex = index;
 }
 
-int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
-                                const std::vector<std::wstring>& extraPaths) {
-    // -1 while nothing could be read.
-    long long highest = -1;
+std::optional<long long>
+DBLibraryItem::HighestIndexFor(Library* library, const std::wstring& fileName,
+                               const std::vector<std::wstring>& extraPaths) {
+    std::optional<long long> highest;
     const auto consider = [&highest](const std::wstring& path) {
         if (const std::optional<long long> stored = HighestStoredIndex(path))
-            highest = std::max(highest, *stored);
+            highest = std::max(highest.value_or(0), *stored);
     };
     if (library) {
         consider(library->GetReadPath() + fileName);
@@ -282,13 +371,20 @@ int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
             auto* stored = dynamic_cast<DBLibraryItem*>(item);
             if (stored && stored->GetIndex() >= 0 &&
                 SameStoreFileName(stored->GetFileName(), fileName))
-                highest = std::max<long long>(highest, stored->GetIndex());
+                highest = std::max<long long>(highest.value_or(-1), stored->GetIndex());
         });
     }
     for (const std::wstring& path : extraPaths)
         if (!path.empty()) consider(path);
-    if (highest < 0 || highest >= INT_MAX) return -1;
-    return int(highest) + 1;
+    return highest;
+}
+
+int DBLibraryItem::FreeIndexFor(Library* library, const std::wstring& fileName,
+                                const std::vector<std::wstring>& extraPaths) {
+    const std::optional<long long> highest = HighestIndexFor(library, fileName, extraPaths);
+    // -1 while nothing could be read.
+    if (!highest || *highest < 0 || *highest >= INT_MAX) return -1;
+    return int(*highest) + 1;
 }
 
 int DBLibraryItem::QueryFreeIndex(const std::wstring& path) {

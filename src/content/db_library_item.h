@@ -10,6 +10,8 @@
 #include "content/library_item.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,38 @@ public:
     static int FreeIndexFor(Library* library, const std::wstring& fileName,
                             const std::vector<std::wstring>& extraPaths);
 
+    // Many new items of one library saved into one of its store files at
+    // once: one connection and one transaction for them all, indexes handed
+    // out in turn above every index the library and its stores hold, and the
+    // store's file type and the library's lists set once, at Commit. Saving
+    // item by item costs a connection, a search of every index, a refresh of
+    // the lists and a compaction of the whole store for each. Nothing reaches
+    // the store unless Commit is reached: a batch that ends without it (a
+    // failure, a cancel) writes no row. Writes throw CppSQLite3Exception.
+    class StoreBatch {
+    public:
+        StoreBatch(Library& library, const std::wstring& fileName);
+        ~StoreBatch();
+        StoreBatch(const StoreBatch&) = delete;
+        StoreBatch& operator=(const StoreBatch&) = delete;
+
+        // Writes the row of an item of the library that has none yet (index
+        // -1) and no folders of its own.
+        void Save(DBLibraryItem& item);
+        // Makes every row written part of the store; the items count as saved.
+        void Commit();
+        std::size_t Written() const { return mWritten.size(); }
+
+    private:
+        struct Connection;
+        Library& mLibrary;
+        std::wstring mFileName;
+        std::wstring mPath;
+        std::unique_ptr<Connection> mConnection;
+        long long mNextIndex = 1;
+        std::vector<DBLibraryItem*> mWritten;
+    };
+
     // The item stands for the row of that id in the store at path, whose
     // index is another item's; reads and writes of that store go by row id
     // until a save gives the row this item's index.
@@ -113,6 +147,23 @@ protected:
     bool GrowData(unsigned long extra);
 
 private:
+    // What a save writes into the item's row besides its index.
+    struct RowValues {
+        std::string type;
+        std::string header;
+        const unsigned char* data = nullptr;
+        unsigned long dataSize = 0;
+        const unsigned char* icon = nullptr;
+        unsigned long iconSize = 0;
+    };
+    // The row's values with the data given (the item's own, as loaded).
+    RowValues ValuesToStore(const unsigned char* data, unsigned long dataSize);
+    // The highest index of the library's items kept in fileName and of the
+    // stores at its folders and at extraPaths; nothing when no store could
+    // be read and no item has one.
+    static std::optional<long long> HighestIndexFor(Library* library, const std::wstring& fileName,
+                                                    const std::vector<std::wstring>& extraPaths);
+
     void ReplaceData(const unsigned char* bytes, unsigned long size);
     // Applies a stored header text; false when it does not parse.
     bool ApplyHeader(const std::string& text);

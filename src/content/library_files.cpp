@@ -161,6 +161,8 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     const bool wasEmpty = ItemCount() == 0;
     const std::wstring loweredName = Lowered(fileName);
     std::vector<DBLibraryItem::ListedItem> created;
+    // Added in runs, their keys made unique for a whole run at once.
+    std::vector<LibraryItem*> pending;
     const auto addItem = [&](int index, long long row) -> DBLibraryItem* {
         LibraryItem* item = CreateItem();
         auto* stored = dynamic_cast<DBLibraryItem*>(item);
@@ -170,9 +172,13 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         }
         stored->SetFileName(fileName);
         stored->SetIndex(index);
-        Add(stored, false);
+        pending.push_back(stored);
         created.push_back({stored, row});
         return stored;
+    };
+    const auto addPending = [&] {
+        AddAll(pending);
+        pending.clear();
     };
     for (std::size_t i = 0; i < listing.indexes.size(); ++i) {
         const int index = listing.indexes[i];
@@ -183,6 +189,7 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         }
         addItem(index, listing.indexRows[i]);
     }
+    addPending();
     // A row repeating another's index is an item of its own under the next
     // free index, kept in memory until the item is saved.
     if (!listing.repeatedRows.empty()) {
@@ -194,6 +201,7 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
             next = next == std::numeric_limits<int>::max() ? -1 : next + 1;
             ++placed;
         }
+        addPending();
         if (placed > 0)
             ContentReporter().report("The content store " + w_to_utf8(path) + " has " +
                                      std::to_string(placed) + (placed == 1 ? " row" : " rows") +

@@ -11,6 +11,18 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
 
 bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t extraBytes,
                          const ReadLimits& limits, const char* format, std::string& error) {
+    if (!FitsReadLimits(width, height, heldRows, extraBytes, limits, format, error)) return false;
+    const uint64_t bytes = width * (heldRows == 0 ? height : std::min(heldRows, height)) * 4;
+    if (limits.makeRoom && !limits.makeRoom(width, height, bytes + extraBytes)) {
+        error = std::string("there is not enough memory to open the ") + format + " picture (" +
+                std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+        return false;
+    }
+    return true;
+}
+
+bool FitsReadLimits(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t extraBytes,
+                    const ReadLimits& limits, const char* format, std::string& error) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width == 0 || height == 0) {
         error = std::string("the ") + format + " file declares an empty picture (" + size + ")";
@@ -29,11 +41,6 @@ bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uin
                 " pixels) needs more memory than the program may use to open it";
         return false;
     }
-    if (limits.makeRoom && !limits.makeRoom(width, height, bytes + extraBytes)) {
-        error = std::string("there is not enough memory to open the ") + format + " picture (" +
-                size + " pixels)";
-        return false;
-    }
     return true;
 }
 
@@ -50,6 +57,35 @@ bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t heigh
 
 uint32_t BandRows(const ReadLimits& limits) {
     return limits.takeRows ? std::max<uint32_t>(limits.bandRows, 1) : 0;
+}
+
+uint8_t* RowsInOrder::row(uint32_t y) {
+    if (mBandRows == 0) {
+        if (mPicture.rgba.empty()) {
+            // The first row, before the picture is allocated.
+            mBand.resize(stride());
+            return mBand.data();
+        }
+        return mPicture.rgba.data() + y * stride();
+    }
+    const size_t inBand = y % mBandRows;
+    if (mBand.size() < stride() * (inBand + 1)) mBand.resize(stride() * (inBand + 1));
+    return mBand.data() + inBand * stride();
+}
+
+bool RowsInOrder::finish(uint32_t y) {
+    if (mBandRows == 0) {
+        if (mPicture.rgba.empty()) {
+            mPicture.rgba.assign(stride() * mPicture.height, 0);
+            std::memcpy(mPicture.rgba.data(), mBand.data(), stride());
+            std::vector<uint8_t>().swap(mBand);
+        }
+        return true;
+    }
+    const uint32_t done = y + 1;
+    if (done % mBandRows != 0 && done != mPicture.height) return true;
+    const uint32_t top = y / mBandRows * mBandRows;
+    return HandOverRows(mPicture, mLimits, top, done - top, mBand.data());
 }
 
 bool HandOverRows(PictureDescription& picture, const ReadLimits& limits, uint32_t top, uint32_t rows,

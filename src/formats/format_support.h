@@ -145,9 +145,38 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
 // picture at a time (0: all of them) besides `extraBytes`.
 bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t extraBytes,
                          const ReadLimits& limits, const char* format, std::string& error);
+// The limits alone, without asking the memory hook: for a size read before
+// the reader knows what it will hold (the hook is asked once, later).
+bool FitsReadLimits(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t extraBytes,
+                    const ReadLimits& limits, const char* format, std::string& error);
 // The rows a reader decoding in order holds at a time: limits.bandRows when
 // it hands its rows over (limits.takeRows), else 0 (the whole picture).
 uint32_t BandRows(const ReadLimits& limits);
+
+// The rows of a picture (its width and height set) that a reader decodes
+// from the top down: held a band of `bandRows` at a time and handed over to
+// limits.takeRows, or with 0 kept whole in the picture. Memory is taken as
+// rows arrive: a band grows row by row, and the whole picture is allocated
+// (all zeros) once its first row has decoded into a row of its own, so that
+// data failing at once costs a row, not the picture its header declares.
+class RowsInOrder {
+public:
+    RowsInOrder(PictureDescription& picture, const ReadLimits& limits, uint32_t bandRows)
+        : mPicture(picture), mLimits(limits), mBandRows(bandRows) {}
+    // Where row y (the next one, from 0) decodes: width * 4 bytes, which a
+    // band that was handed over still holds from its earlier rows.
+    uint8_t* row(uint32_t y);
+    // Row y has decoded: a band it completes is handed over. False when the
+    // rows' taker stopped the reading.
+    bool finish(uint32_t y);
+
+private:
+    size_t stride() const { return size_t(mPicture.width) * 4; }
+    PictureDescription& mPicture;
+    const ReadLimits& mLimits;
+    uint32_t mBandRows;
+    std::vector<uint8_t> mBand;
+};
 // Hands `rows` decoded rows from `top` (picture.width a row) over to
 // limits.takeRows, noting alpha on the way; false when the hook stopped it.
 bool HandOverRows(PictureDescription& picture, const ReadLimits& limits, uint32_t top, uint32_t rows,

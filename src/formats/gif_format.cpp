@@ -55,6 +55,79 @@ struct GifReading {
 constexpr int kInterlaceStart[4] = {0, 4, 2, 1};
 constexpr int kInterlaceStep[4] = {8, 8, 4, 2};
 
+// An LZW code of at most 12 bits stands for at most 4,096 pixels, so a
+// picture needs a byte of data for every 2,731 of its pixels.
+constexpr uint64_t kMostGifPixelsPerByte = 2731;
+
+// Decodes the first picture's lines onto the screen (picture.width x
+// picture.height, transparent where the picture does not cover it): from
+// the top down, held a band of `bandRows` at a time (0: the whole screen),
+// when it is not interlaced; into the whole screen when it is. Memory for
+// the screen is taken only once the first line has decoded. The error
+// says why it stopped.
+bool readGifPicture(GifFileType* gif, const ColorMapObject* map, int transparent, const ReadLimits& limits,
+                    uint32_t bandRows, PictureDescription& picture, std::string& error) {
+    const GifImageDesc& desc = gif->Image;
+    const size_t stride = size_t(picture.width) * 4;
+    std::vector<GifPixelType> line(size_t(desc.Width));
+    int decoded = 0;
+    auto next = [&]() {
+        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
+            error = "the GIF file is damaged: " + gifReason(gif->Error);
+            return false;
+        }
+        ++decoded;
+        return true;
+    };
+    // Puts the line decoded last on a row of the screen.
+    auto put = [&](uint8_t* to) {
+        for (int x = 0; x < desc.Width; ++x) {
+            const long column = long(desc.Left) + x;
+            if (column >= long(picture.width)) break;
+            const int index = line[size_t(x)];
+            if (index == transparent) continue;
+            uint8_t* p = to + size_t(column) * 4;
+            if (index >= map->ColorCount) {
+                p[0] = p[1] = p[2] = 0;
+            } else {
+                p[0] = map->Colors[index].Red;
+                p[1] = map->Colors[index].Green;
+                p[2] = map->Colors[index].Blue;
+            }
+            p[3] = 255;
+        }
+    };
+    if (!next()) return false;
+    if (desc.Interlace) {
+        picture.rgba.assign(stride * picture.height, 0);
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kInterlaceStart[pass]; y < desc.Height; y += kInterlaceStep[pass]) {
+                if ((pass > 0 || y > 0) && !next()) return false;
+                const long row = long(desc.Top) + y;
+                if (row < long(picture.height)) put(picture.rgba.data() + size_t(row) * stride);
+            }
+        return true;
+    }
+    RowsInOrder rows(picture, limits, bandRows);
+    for (uint32_t row = 0; row < picture.height; ++row) {
+        uint8_t* to = rows.row(row);
+        std::memset(to, 0, stride);
+        const long y = long(row) - long(desc.Top);
+        if (y >= 0 && y < desc.Height) {
+            if (y >= decoded && !next()) return false;
+            put(to);
+        }
+        if (!rows.finish(row)) {
+            error = "the picture's pixels could not be kept";
+            return false;
+        }
+    }
+    // Lines below the screen are decoded too, to reach the records after them.
+    while (decoded < desc.Height)
+        if (!next()) return false;
+    return true;
+}
+
 } // namespace
 
 ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
@@ -66,13 +139,12 @@ ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (!gif) return Refused("the GIF file is damaged: " + gifReason(error));
     ReadResult result;
     std::string message;
-    if (!AllocatePicture(result.picture, uint32_t(gif->SWidth), uint32_t(gif->SHeight), 0, limits, "GIF", message))
-        return Refused(message);
-    // Parts of the screen no picture covers stay transparent.
-    for (size_t i = 3; i < result.picture.rgba.size(); i += 4) result.picture.rgba[i] = 0;
+    // The screen's size is judged from the header; the memory hook is asked
+    // at the first picture, once it is known how much of the screen is held.
+    const uint32_t width = uint32_t(gif->SWidth), height = uint32_t(gif->SHeight);
+    if (!FitsReadLimits(width, height, 0, 0, limits, "GIF", message)) return Refused(message);
     int transparent = -1;
-    bool haveImage = false;
-    std::vector<GifPixelType> line;
+    bool haveImage = false, banded = false;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) return Refused("the GIF file is damaged: " + gifReason(gif->Error));
@@ -101,41 +173,22 @@ ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
         if (!map || map->ColorCount <= 0 || !map->Colors) return Refused("the GIF file has no colour table");
         if (desc.Width <= 0 || desc.Height <= 0 || uint64_t(desc.Width) * uint64_t(desc.Height) * 4 > limits.maxBytes)
             return Refused("the GIF file's picture has a damaged size");
-        line.resize(size_t(desc.Width));
-        auto putLine = [&](int y) -> bool {
-            if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
-            const long row = long(desc.Top) + y;
-            if (row < 0 || row >= long(result.picture.height)) return true;
-            for (int x = 0; x < desc.Width; ++x) {
-                const long column = long(desc.Left) + x;
-                if (column < 0 || column >= long(result.picture.width)) continue;
-                const int index = line[size_t(x)];
-                uint8_t* to = result.picture.rgba.data() + (size_t(row) * result.picture.width + size_t(column)) * 4;
-                if (index == transparent) continue;
-                if (index >= map->ColorCount) {
-                    to[0] = to[1] = to[2] = 0;
-                    to[3] = 255;
-                    continue;
-                }
-                to[0] = map->Colors[index].Red;
-                to[1] = map->Colors[index].Green;
-                to[2] = map->Colors[index].Blue;
-                to[3] = 255;
-            }
-            return true;
-        };
-        bool lines = true;
-        if (desc.Interlace) {
-            for (int pass = 0; pass < 4 && lines; ++pass)
-                for (int y = kInterlaceStart[pass]; y < desc.Height && lines; y += kInterlaceStep[pass]) lines = putLine(y);
-        } else {
-            for (int y = 0; y < desc.Height && lines; ++y) lines = putLine(y);
-        }
-        if (!lines) return Refused("the GIF file is damaged: " + gifReason(gif->Error));
+        // A file far too short for its picture is refused before anything is allocated.
+        if (uint64_t(desc.Width) * uint64_t(desc.Height) > uint64_t(size - source.position) * kMostGifPixelsPerByte)
+            return Refused(Truncated("GIF"));
+        // An interlaced picture's lines come in passes over the whole screen,
+        // so it is held whole; another is handed over a band at a time when asked.
+        const uint32_t bandRows = desc.Interlace ? 0 : BandRows(limits);
+        if (!CheckPictureHolding(width, height, bandRows, uint64_t(desc.Width), limits, "GIF", message))
+            return Refused(message);
+        result.picture.width = width;
+        result.picture.height = height;
+        if (!readGifPicture(gif, map, transparent, limits, bandRows, result.picture, message)) return Refused(message);
         haveImage = true;
+        banded = bandRows != 0;
     }
     if (!haveImage) return Refused("the GIF file holds no picture");
-    NoteAlpha(result.picture);
+    if (!banded) NoteAlpha(result.picture);
     result.ok = true;
     return result;
 }

@@ -2,6 +2,7 @@
 // turned as their EXIF orientation says they are shown; written as
 // three-channel YCbCr at the options' quality and smoothing.
 #include "formats/format_support.h"
+#include "platform/linux/lnx_image_io.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <optional>
 
 namespace Zantiq::Orvella::Formats {
 
@@ -98,10 +100,10 @@ void jpegOrient(PictureDescription& picture, int orientation) {
 
 ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
-    std::vector<uint8_t> row;
     // The rows decoded so far: the whole picture, or one band when they are
-    // handed over as they come.
-    std::vector<uint8_t> band;
+    // handed over as they come. Made before the jump point below, so that
+    // an error's jump leaves it whole.
+    std::optional<RowsInOrder> rows;
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -124,12 +126,9 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     const bool turned = orientation > 1;
     const uint64_t width = info.image_width, height = info.image_height;
     const uint32_t bandRows = turned ? 0 : BandRows(limits);
-    uint64_t extra = turned ? width * height * 4 : 0;
-    // Progressive and other multi-scan files keep every coefficient (two
-    // bytes each, 64 a block) until the last scan.
-    if (jpeg_has_multiple_scans(&info))
-        for (int c = 0; c < info.num_components; ++c)
-            extra += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks * 128;
+    // Progressive and other multi-scan files keep every coefficient until
+    // the last scan.
+    const uint64_t extra = (turned ? width * height * 4 : 0) + KvoJpegScanBufferBytes(&info);
     std::string error;
     if (!CheckPictureHolding(orientation >= 5 ? height : width, orientation >= 5 ? width : height, bandRows,
                              extra, limits, "JPEG", error)) {
@@ -138,13 +137,10 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     }
     result.picture.width = uint32_t(width);
     result.picture.height = uint32_t(height);
-    const size_t stride = size_t(width) * 4;
-    const size_t held = bandRows == 0 ? size_t(height) : std::min<size_t>(bandRows, size_t(height));
-    std::vector<uint8_t>& pixels = bandRows == 0 ? result.picture.rgba : band;
-    pixels.assign(stride * held, 0);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // Colour pictures decode straight into the RGBA rows (libjpeg-turbo's
-    // extended colour spaces); CMYK goes through a row of its own.
+    // extended colour spaces), CMYK ones into the same four bytes a pixel,
+    // turned into RGBA in place.
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const int components = info.output_components;
@@ -152,30 +148,17 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
         jpeg_destroy_decompress(&info);
         return Refused("the JPEG file's colour layout is not supported");
     }
-    if (cmyk) row.resize(size_t(info.output_width) * 4);
-    // Adobe's CMYK JPEGs store inverted ink values.
-    const bool inverted = cmyk && info.saw_Adobe_marker;
+    // Memory for the rows is taken as they decode: a file whose data fails
+    // at once costs a row, not its declared picture.
+    rows.emplace(result.picture, limits, bandRows);
     while (info.output_scanline < info.output_height) {
-        const size_t y = info.output_scanline;
-        uint8_t* to = pixels.data() + (y % held) * stride;
-        JSAMPROW rows[1] = {cmyk ? row.data() : to};
-        jpeg_read_scanlines(&info, rows, 1);
-        for (size_t x = 0; cmyk && x < info.output_width; ++x, to += 4) {
-            const uint8_t* s = row.data() + x * 4;
-            const unsigned k = inverted ? s[3] : 255 - s[3];
-            for (int c = 0; c < 3; ++c) {
-                const unsigned ink = inverted ? s[c] : 255 - s[c];
-                to[c] = uint8_t((ink * k + 127) / 255);
-            }
-            to[3] = 255;
-        }
-        const size_t done = info.output_scanline;
-        if (bandRows != 0 && (done % held == 0 || done == height)) {
-            const size_t top = (done - 1) / held * held;
-            if (!HandOverRows(result.picture, limits, uint32_t(top), uint32_t(done - top), band.data())) {
-                errors.stopped = true;
-                std::longjmp(errors.jump, 1);
-            }
+        const uint32_t y = info.output_scanline;
+        JSAMPROW row[1] = {rows->row(y)};
+        jpeg_read_scanlines(&info, row, 1);
+        if (cmyk) KvoJpegCmykToRgba(row[0], info.output_width, info.saw_Adobe_marker);
+        if (!rows->finish(y)) {
+            errors.stopped = true;
+            std::longjmp(errors.jump, 1);
         }
     }
     jpeg_finish_decompress(&info);

@@ -1,9 +1,11 @@
 // PNG through libpng: every colour type and depth read as 8-bit RGBA;
 // written as 8-bit RGB, or RGBA when the picture has transparency to keep.
 #include "formats/format_support.h"
+#include "platform/linux/lnx_image_io.h"
 
 #include <algorithm>
 #include <csetjmp>
+#include <optional>
 #include <png.h>
 
 namespace Zantiq::Orvella::Formats {
@@ -11,7 +13,7 @@ namespace Zantiq::Orvella::Formats {
 namespace {
 
 struct PngSource {
-    ByteReader bytes;
+    KvoPngFeed bytes;
     std::string error;
     // Whether the rows' taker stopped the reading.
     bool stopped = false;
@@ -19,7 +21,11 @@ struct PngSource {
 
 void pngRead(png_structp png, png_bytep to, png_size_t count) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (!source->bytes.bytes(to, count)) png_error(png, "the PNG file is truncated");
+    switch (source->bytes.read(to, count)) {
+    case KvoPngFeed::Read::Done: return;
+    case KvoPngFeed::Read::Ended: png_error(png, "the PNG file is truncated");
+    case KvoPngFeed::Read::TooMuchImageData: png_error(png, "its image data goes on past its rows");
+    }
 }
 
 void pngError(png_structp png, png_const_charp message) {
@@ -41,11 +47,9 @@ void pngFlush(png_structp) {}
 
 ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
-    PngSource source{ByteReader(data, size), {}};
-    // The rows decoded so far: the whole picture, or one band when the rows
-    // are handed over as they come.
-    std::vector<uint8_t> band;
-    std::vector<png_bytep> rows;
+    PngSource source{KvoPngFeed(data, size), {}};
+    // Made before the jump point below, so that an error's jump leaves it whole.
+    std::optional<RowsInOrder> rows;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.error, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -62,6 +66,9 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     png_set_read_fn(png, &source, pngRead);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, 64u << 20);
+    // Text and profiles are never read, so that no deflated chunk before the
+    // image data costs what it inflates to.
+    KvoPngSkipAncillaryChunks(png, true);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -74,6 +81,12 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
         png_destroy_read_struct(&png, &info, nullptr);
         return Refused(error);
     }
+    // A file too short to hold the rows it declares is refused before any is decoded.
+    const size_t storedRow = png_get_rowbytes(png, info) + 1;
+    if (!source.bytes.canHold(storedRow, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Refused(Truncated("PNG"));
+    }
     result.picture.width = width;
     result.picture.height = height;
     const int colorType = png_get_color_type(png, info);
@@ -82,32 +95,29 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t stride = size_t(width) * 4;
     if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row layout");
-    if (bandRows == 0) {
-        result.picture.rgba.assign(stride * height, 0);
-        rows.resize(height);
-        for (png_uint_32 y = 0; y < height; ++y) rows[y] = result.picture.rgba.data() + size_t(y) * stride;
-        png_read_image(png, rows.data());
-    } else {
-        // The band grows as its first rows arrive: a file that declares a
-        // large picture but holds few rows costs those rows, never more
-        // than a band.
-        for (png_uint_32 top = 0; top < height; top += bandRows) {
-            const png_uint_32 count = std::min<png_uint_32>(bandRows, height - top);
-            for (png_uint_32 y = 0; y < count; ++y) {
-                if (band.size() < stride * (y + 1)) band.resize(stride * (y + 1));
-                png_read_row(png, band.data() + size_t(y) * stride, nullptr);
+    // A file that declares a large picture but holds few rows costs those
+    // rows: the first pass takes memory as its rows arrive (a band, or the
+    // whole picture once the first row has decoded); later passes of an
+    // interlaced picture fill in the picture held whole.
+    rows.emplace(result.picture, limits, bandRows);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            source.bytes.startRow(storedRow);
+            if (pass > 0) {
+                png_read_row(png, result.picture.rgba.data() + size_t(y) * stride, nullptr);
+                continue;
             }
-            if (!HandOverRows(result.picture, limits, top, count, band.data())) {
+            png_read_row(png, rows->row(y), nullptr);
+            if (!rows->finish(y)) {
                 source.stopped = true;
                 source.error = "the picture's pixels could not be kept";
                 png_error(png, "stopped");
             }
         }
-    }
     png_read_end(png, nullptr);
     png_uint_32 xRes = 0, yRes = 0;
     int unit = 0;

@@ -157,6 +157,61 @@ bool tiffReadRow(TIFF* tiff, const TiffRowLayout& layout, uint32_t width, uint32
     return true;
 }
 
+// Whether every strip or tile lies whole within the file and, under a
+// coding whose output per byte has a bound (none, PackBits, LZW, Deflate),
+// can decode to its size, all of them together: a file too short for what
+// it declares is refused before its pixels are allocated. A strip or tile
+// of no bytes is left to libtiff, which refuses it if it is read.
+bool tiffStripsPresent(TIFF* tiff, uint32_t height, uint64_t fileSize) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint64_t most = 0; // decoded bytes a coded byte gives at most
+    switch (compression) {
+    case COMPRESSION_NONE: most = 1; break;
+    case COMPRESSION_PACKBITS: most = 64; break; // 128 bytes from a run of two
+    case COMPRESSION_LZW: most = 2731; break;    // 4,096 bytes from a 12-bit code
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: most = 1032; break;
+    default: break;
+    }
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t strips = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(height, 1));
+    const uint32_t stripsDown = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const uint64_t row = uint64_t(TIFFScanlineSize64(tiff));
+    uint64_t coded = 0, decoded = 0, used = 0;
+    for (uint32_t i = 0; i < strips; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, i), count = TIFFGetStrileByteCount(tiff, i);
+        if (count == 0) continue;
+        if (offset > fileSize || count > fileSize - offset) return false;
+        coded += count;
+        ++used;
+        if (tiled) {
+            decoded += uint64_t(TIFFTileSize64(tiff));
+        } else {
+            // The last strip of each plane may hold fewer rows.
+            const uint32_t top = (i % std::max<uint32_t>(stripsDown, 1)) * rowsPerStrip;
+            decoded += row * std::min<uint64_t>(rowsPerStrip, height > top ? height - top : 0);
+        }
+    }
+    // A byte of slack a strip for the rounding of its last code.
+    return most == 0 || decoded / most <= coded + used;
+}
+
+// Whether the first strip or tile decodes: tried before a picture read whole
+// through the RGBA interface is allocated, so that data failing at once costs
+// a strip (counted with the others), not the picture.
+bool tiffFirstStripDecodes(TIFF* tiff) {
+    const bool tiled = TIFFIsTiled(tiff);
+    const tmsize_t size = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+    if (size <= 0) return false;
+    std::vector<uint8_t> strip(static_cast<size_t>(size));
+    return (tiled ? TIFFReadEncodedTile(tiff, 0, strip.data(), size)
+                  : TIFFReadEncodedStrip(tiff, 0, strip.data(), size)) >= 0;
+}
+
 // Colours premultiplied by alpha made straight again.
 void tiffUnpremultiply(uint8_t* p, size_t count) {
     for (size_t i = 0; i < count; ++i, p += 4) {
@@ -197,6 +252,10 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFClose(tiff);
         return Refused(error);
     }
+    if (!tiffStripsPresent(tiff, height, size)) {
+        TIFFClose(tiff);
+        return Refused(Truncated("TIFF"));
+    }
     result.picture.width = width;
     result.picture.height = height;
     uint16_t extraCount = 0;
@@ -208,40 +267,29 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
     const size_t stride = size_t(width) * 4;
     std::vector<uint8_t> row, samples8;
     bool read = true;
-    if (bandRows != 0) {
-        // The band grows as its first rows arrive.
-        std::vector<uint8_t> band;
-        for (uint32_t top = 0; read && top < height; top += bandRows) {
-            const uint32_t count = std::min(bandRows, height - top);
-            for (uint32_t y = 0; read && y < count; ++y) {
-                if (band.size() < stride * (y + 1)) band.resize(stride * (y + 1));
-                read = tiffReadRow(tiff, layout, width, top + y, band.data() + y * stride, row,
-                                   samples8);
-            }
+    if (rowwise) {
+        // Memory for the rows is taken as they decode: a band, or the whole
+        // picture once its first row has.
+        RowsInOrder rows(result.picture, limits, bandRows);
+        for (uint32_t y = 0; read && y < height; ++y) {
+            uint8_t* to = rows.row(y);
+            read = tiffReadRow(tiff, layout, width, y, to, row, samples8);
             if (!read) break;
-            if (premultiplied) tiffUnpremultiply(band.data(), size_t(width) * count);
-            if (!HandOverRows(result.picture, limits, top, count, band.data())) {
+            if (premultiplied) tiffUnpremultiply(to, width);
+            if (!rows.finish(y)) {
                 TIFFClose(tiff);
                 return Refused("the picture's pixels could not be kept");
             }
         }
-    } else {
+    } else if ((read = tiffFirstStripDecodes(tiff))) {
         result.picture.rgba.assign(stride * height, 0);
         for (size_t i = 3; i < result.picture.rgba.size(); i += 4)
             result.picture.rgba[i] = 255;
-        if (rowwise) {
-            for (uint32_t y = 0; read && y < height; ++y)
-                read = tiffReadRow(tiff, layout, width, y, result.picture.rgba.data() + y * stride,
-                                   row, samples8);
-        } else {
-            // libtiff's RGBA words are R, G, B, A in memory order on a
-            // little-endian machine.
-            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-                          "RGBA words are read as bytes");
-            auto* raster = reinterpret_cast<uint32_t*>(result.picture.rgba.data());
-            read =
-                TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1) != 0;
-        }
+        // libtiff's RGBA words are R, G, B, A in memory order on a
+        // little-endian machine.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA words are read as bytes");
+        auto* raster = reinterpret_cast<uint32_t*>(result.picture.rgba.data());
+        read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1) != 0;
         if (read && premultiplied)
             tiffUnpremultiply(result.picture.rgba.data(), size_t(width) * height);
     }

@@ -11,6 +11,9 @@
 #include "platform/classic/mac_types.h"
 #include "support/test_support.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,17 @@ public:
 private:
     IContentReporter* mBefore = nullptr;
 };
+
+// How many write transactions a store file has had: SQLite counts them in
+// the file header's change counter (offset 24, big-endian), a VACUUM too.
+inline uint32_t StoreWrites(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    unsigned char counter[4] = {};
+    in.seekg(24);
+    in.read(reinterpret_cast<char*>(counter), 4);
+    return uint32_t(counter[0]) << 24 | uint32_t(counter[1]) << 16 | uint32_t(counter[2]) << 8 |
+           counter[3];
+}
 
 inline std::wstring W(const std::string& text) {
     return std::wstring(text.begin(), text.end());

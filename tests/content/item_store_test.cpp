@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -89,6 +90,83 @@ TEST(ItemStore, NewIndexIsAboveEveryIndexOfBothStores) {
     item->Save(L"Default.paper");
     EXPECT_EQ(item->GetIndex(), 41);
     EXPECT_EQ(IndexesOf(s.write + "/Default.paper").back(), 41);
+}
+
+// Many new items saved at once: indexes in turn above both stores and the
+// items held in memory, one write transaction for them all, nothing written
+// unless the batch is committed. Items with a row of their own or of another
+// library are refused, and a damaged store is refused as the batch starts.
+TEST(ItemStore, ABatchOfNewItemsIsWrittenInOneTransaction) {
+    Stores s;
+    const std::string writeStore = s.write + "/Default.paper";
+    {
+        CppSQLite3DB db;
+        db.open((s.read + "/Default.paper").c_str());
+        db.execDML(DBLibraryItem::kCreateTable);
+        db.execDML("INSERT INTO items(item_index) VALUES(1),(40);");
+        db.close();
+        db.open(writeStore.c_str());
+        db.execDML(DBLibraryItem::kCreateTable);
+        db.execDML("INSERT INTO items(item_index) VALUES(1),(2),(7);");
+    }
+    // Renumbered in memory: its index is not in a store yet.
+    auto* held = new PaperItem(L"Held");
+    held->SetFileName(L"Default.paper");
+    held->SetIndex(50);
+    s.library.Add(held, false);
+    std::vector<PaperItem*> items;
+    for (const char* data : {"one", "two", "three"}) {
+        auto* item = new PaperItem(W(data));
+        item->SetData(reinterpret_cast<const unsigned char*>(data),
+                      static_cast<unsigned long>(std::strlen(data)));
+        s.library.Add(item, false);
+        items.push_back(item);
+    }
+    const uint32_t writes = StoreWrites(W(writeStore));
+    {
+        DBLibraryItem::StoreBatch batch(s.library, L"Default.paper");
+        for (PaperItem* item : items)
+            batch.Save(*item);
+        EXPECT_EQ(batch.Written(), 3u);
+        EXPECT_EQ(IndexesOf(writeStore), (std::vector<int>{1, 2, 7}))
+            << "nothing shows before the commit";
+        batch.Commit();
+    }
+    EXPECT_EQ((std::vector<int>{items[0]->GetIndex(), items[1]->GetIndex(), items[2]->GetIndex()}),
+              (std::vector<int>{51, 52, 53}));
+    EXPECT_EQ(IndexesOf(writeStore), (std::vector<int>{1, 2, 7, 51, 52, 53}));
+    EXPECT_EQ(StoreWrites(W(writeStore)), writes + 1);
+    EXPECT_FALSE(items[0]->DataChanged());
+    PaperItem copy;
+    copy.SetFileName(L"Default.paper");
+    copy.SetIndex(52);
+    copy.SetReadLocation(W(s.write + "/"));
+    copy.SetWriteLocation(W(s.write + "/"));
+    ASSERT_TRUE(copy.Load());
+    EXPECT_EQ(copy.GetKey(), L"two");
+    EXPECT_EQ(DataOf(copy), "two");
+
+    // Ended without a commit: nothing written.
+    auto* extra = new PaperItem(L"Extra");
+    s.library.Add(extra, false);
+    {
+        DBLibraryItem::StoreBatch batch(s.library, L"Default.paper");
+        batch.Save(*extra);
+    }
+    EXPECT_EQ(IndexesOf(writeStore).size(), 6u);
+    EXPECT_EQ(StoreWrites(W(writeStore)), writes + 1);
+
+    DBLibraryItem::StoreBatch batch(s.library, L"Default.paper");
+    EXPECT_THROW(batch.Save(*items[0]), CppSQLite3Exception) << "it has a row already";
+    PaperItem stranger(L"Stranger");
+    EXPECT_THROW(batch.Save(stranger), CppSQLite3Exception) << "it is no item of the library";
+    batch.Commit();
+    EXPECT_THROW(batch.Save(*extra), CppSQLite3Exception) << "the batch is over";
+
+    CollectedReports reports;
+    const std::string garbage = s.scratch.write("user/Bad.paper", std::string(3000, 'x'));
+    EXPECT_THROW(DBLibraryItem::StoreBatch(s.library, L"Bad.paper"), CppSQLite3Exception);
+    EXPECT_EQ(ScratchFolder::read(garbage), std::string(3000, 'x'));
 }
 
 TEST(ItemStore, HeaderSaveInsertsARowWithoutDataThatAFullSaveFills) {

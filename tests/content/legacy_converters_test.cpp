@@ -9,6 +9,10 @@
 #include "content/types/legacy_paper_converter.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weaving.h"
+#include "content_test_support.h"
+#include "resources/common_routines.h"
+#include "resources/event_clock.h"
+#include "resources/progress.h"
 #include "resources/resource_fork.h"
 #include "support/test_support.h"
 
@@ -364,6 +368,79 @@ TEST_F(LegacyConverters, DamagedEntriesAreLeftOutAndTheRestConverts) {
     // Records without icons convert nothing.
     const std::wstring noIcons = WriteFile("bare.grd", {Resource(FourCC("FSRA"), 128, "Good", GradientRecord(2, 1, ""))});
     EXPECT_FALSE(LegacyGradientConverter(noIcons).Convert(L"Bare"));
+}
+
+// A file of many entries is stored in one transaction of the library's
+// store, for each kind of old library; a cancel part-way keeps what was
+// converted before it, also stored at once.
+TEST_F(LegacyConverters, ManyEntriesAreStoredInOneTransaction) {
+    constexpr int kEntries = 600;
+    const std::string weave =
+        Be16(1) + Be16(0) + Be16(2) + Be16(1) + Be16(2) + Be16(1) + std::string(6408, '\0');
+    const std::string paper = Be16(2) + Be16(2) + Be16(2) + Be16(0) + Be16(1) + Be32(0x480000) +
+                              Be32(0) + Be32(22) + std::string(4, '\7');
+    struct Case {
+        const char* what;
+        ResType icon, record;
+        std::string bytes;
+        bool (*convert)(const std::wstring& path, const std::wstring& key);
+        std::wstring folder, store;
+    };
+    const Case cases[] = {
+        {"weaves", FourCC("FSWI"), FourCC("WEAV"), weave,
+         [](const std::wstring& path, const std::wstring& key) {
+             return LegacyWeaveConverter(path).Convert(key);
+         },
+         WeaveLibrary().GetDefaultWritePath(), L"Converted.weave"},
+        {"gradients", FourCC("FSRI"), FourCC("FSRA"), GradientRecord(2, 1, Be32(0x123456)),
+         [](const std::wstring& path, const std::wstring& key) {
+             return LegacyGradientConverter(path).Convert(key);
+         },
+         GradientLibrary().GetDefaultWritePath(), L"Converted.gradient"},
+        // Papers are counted by their records; they have no icons here.
+        {"papers", 0, FourCC("FSPG"), paper,
+         [](const std::wstring& path, const std::wstring& key) {
+             return LegacyPaperConverter(path).Convert(key);
+         },
+         PaperLibrary().GetDefaultWritePath(), L"imported.paper"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StoredResource> resources;
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string name = "e" + std::to_string(i);
+            // Empty icons: the time goes to storing, not to encoding pictures.
+            if (c.icon)
+                resources.push_back(Resource(c.icon, SInt16(128 + i), name, IconRecord(0, 0)));
+            resources.push_back(Resource(c.record, SInt16(128 + i), name, c.bytes));
+        }
+        const std::wstring path = WriteFile(std::string(c.what) + ".old", resources);
+        ASSERT_TRUE(c.convert(path, L"Many"));
+        const std::wstring store = c.folder + L"Many/" + c.store;
+        EXPECT_EQ(content_test::StoreWrites(store), 1u)
+            << "one transaction, no compaction for each entry";
+        const std::vector<int> indexes = DBLibraryItem::ListStore(store).indexes;
+        ASSERT_EQ(indexes.size(), std::size_t(kEntries));
+        EXPECT_EQ(indexes.front(), 1);
+        EXPECT_EQ(indexes.back(), kEntries);
+
+        // The user cancels as the 101st entry is read.
+        struct Cancelling : IEventClock {
+            int asked = 0;
+            bool user_cancelled() override { return ++asked == 101; }
+        } cancelling;
+        const bool allowed = g_abortOperationIsAllowed;
+        g_abortOperationIsAllowed = true;
+        EventClock::set(&cancelling);
+        const bool converted = c.convert(path, L"Cancelled");
+        EventClock::set(nullptr);
+        aborted = false;
+        g_abortOperationIsAllowed = allowed;
+        EXPECT_TRUE(converted);
+        const std::wstring kept = c.folder + L"Cancelled/" + c.store;
+        EXPECT_EQ(DBLibraryItem::ListStore(kept).indexes.size(), 100u);
+        EXPECT_EQ(content_test::StoreWrites(kept), 1u);
+    }
 }
 
 TEST_F(LegacyConverters, TruncatedAndGarbledFilesAreNotOpened) {

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ namespace legacy_script_converter_test {
 namespace {
 
 using namespace Zantiq::Orvella::Content;
+using content_test::StoreWrites;
 using orvella_test::RecordingAlertPresenter;
 using orvella_test::ScopedSlot;
 using orvella_test::ScratchFolder;
@@ -166,6 +169,40 @@ std::string OwnFile(const std::vector<OwnScript>& scripts) {
 }
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// An earlier own store of `count` scripts of no recorded bytes, all named
+// `name` (numbered when converted: an empty name, or one taken).
+std::string ManyEmptyScripts(int count, const std::string& name = "") {
+    return OwnFile(
+        std::vector<OwnScript>(std::size_t(count), OwnScript{true, name, 0, 3061152000u, ""}));
+}
+
+// The indexes of a store file's rows.
+std::vector<int> StoreIndexes(const std::wstring& path) {
+    return DBLibraryItem::ListStore(path).indexes;
+}
+
+// A progress panel that records what it is shown; with `endAt` set it ends
+// the process (as a user ending a start would) once the bar passes it.
+struct RecordingPanel : Zantiq::Orvella::Framework::IProgressPanel {
+    void show(const std::wstring& title) override { titles.push_back(title); }
+    void setFraction(float fraction) override {
+        fractions.push_back(fraction);
+        if (endAt > 0 && fraction > endAt) ::raise(SIGKILL);
+    }
+    void hide() override { ++hidden; }
+    std::vector<std::wstring> titles;
+    std::vector<float> fractions;
+    int hidden = 0;
+    float endAt = 0;
+};
+
+// A clock whose ticks run ten at every look, so that a report shows its
+// panel after a few steps.
+struct RacingClock : IEventClock {
+    UInt32 ticks() override { return now += 10; }
+    UInt32 now = 0;
+};
 
 class LegacyScripts : public ::testing::Test {
 protected:
@@ -619,6 +656,167 @@ TEST_F(LegacyScripts, TheEarlierDefaultLibraryConvertsOnceAtStartUp) {
     ASSERT_EQ(library->ItemCount(), 1u);
     EXPECT_EQ(library->GetItem(std::size_t(0))->GetKey(), L"Kept");
     EXPECT_FALSE(LegacyScriptConverter::ConvertEarlierDefaultLibrary());
+}
+
+// A file of many scripts is stored in one transaction of its library's
+// store, every script under an index of its own in turn; a second file into
+// the same library takes the indexes after, and a cancel while storing
+// leaves the store as it was.
+TEST_F(LegacyScripts, ManyScriptsAreStoredWholeInOneTransaction) {
+    constexpr int kScripts = 4096;
+    ASSERT_TRUE(LegacyScriptConverter::Convert(Write("Many", ManyEmptyScripts(kScripts)), L"Many"));
+    const std::wstring store = WritePath() + L"Many/Converted.script";
+    EXPECT_EQ(StoreWrites(store), 1u) << "one transaction, no compaction for each script";
+    std::vector<int> expected(kScripts);
+    for (int i = 0; i < kScripts; ++i)
+        expected[std::size_t(i)] = i + 1;
+    EXPECT_EQ(StoreIndexes(store), expected);
+
+    ScriptItemLibrary* library = Opened(L"Many");
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->ItemCount(), std::size_t(kScripts));
+    std::set<std::wstring> keys;
+    std::size_t iconed = 0;
+    library->ForEachItem([&](LibraryItem* item) {
+        keys.insert(item->GetKey());
+        unsigned long size = 0;
+        if (item->LibraryItem::GetIcon(size) && size > 0) ++iconed;
+    });
+    EXPECT_EQ(keys.size(), std::size_t(kScripts)) << "the unnamed scripts are numbered apart";
+    EXPECT_EQ(iconed, std::size_t(kScripts)) << "each stored with the default icon";
+
+    const std::wstring more = Write("More", ManyEmptyScripts(3, "Again"));
+    ASSERT_TRUE(LegacyScriptConverter::Convert(more, L"Many"));
+    EXPECT_EQ(StoreWrites(store), 2u);
+    for (int i = 1; i <= 3; ++i)
+        expected.push_back(kScripts + i);
+    EXPECT_EQ(StoreIndexes(store), expected);
+
+    // The user cancels as the third script is stored (three asks while
+    // reading, one before each script stored).
+    struct Cancelling : IEventClock {
+        int asked = 0;
+        bool user_cancelled() override { return ++asked == 3 + 3; }
+    } cancelling;
+    const bool allowed = g_abortOperationIsAllowed;
+    g_abortOperationIsAllowed = true;
+    EventClock::set(&cancelling);
+    const bool converted = LegacyScriptConverter::Convert(more, L"Many");
+    EventClock::set(nullptr);
+    aborted = false;
+    g_abortOperationIsAllowed = allowed;
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(cancelling.asked, 3 + 3);
+    EXPECT_EQ(StoreIndexes(store), expected) << "nothing of the cancelled conversion stays";
+    EXPECT_TRUE(std::filesystem::exists(store));
+}
+
+// What the damage of many scripts left out is told once for the whole file,
+// each numbered error shown once: the user is not stopped at every script.
+TEST_F(LegacyScripts, TheDamageOfManyScriptsIsToldOnce) {
+    PagedFile file;
+    file.slotCount = 40;
+    file.filePages = 3;
+    // Slots 0 to 19 start a chain that leads back to itself; slots 20 to 39
+    // start at an entry outside the page map.
+    for (int i = 0; i < 40; ++i)
+        file.slots.push_back({"S" + std::to_string(i), i < 20 ? 0 : 40});
+    file.entries = {{1, 1}, {0, 2}};
+    file.dataPages = {1, 2};
+    ASSERT_TRUE(LegacyScriptConverter::Convert(Write("Damaged.scripts", file.Bytes()), L"Damaged"));
+    std::size_t told = 0;
+    for (const std::string& message : reports.messages)
+        if (message.find("the script \"S") != std::string::npos) {
+            ++told;
+            EXPECT_NE(message.find("lead back"), std::string::npos) << message;
+            EXPECT_NE(message.find("more"), std::string::npos) << message;
+        }
+    EXPECT_EQ(told, 1u);
+    EXPECT_EQ(std::count(alerts.shown.begin(), alerts.shown.end(),
+                         RecordingAlertPresenter::textOf("32_14")),
+              1);
+    ScriptItemLibrary* library = Opened(L"Damaged");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->ItemCount(), 40u) << "every damaged script converts with what it keeps";
+}
+
+// Start-up hides every progress report of its steps; the conversion's shows.
+TEST_F(LegacyScripts, TheStartUpConversionShowsItsProgress) {
+    orvella_test::ScopedEnv data("XDG_DATA_HOME", scratch.folder("xdg"));
+    scratch.write("xdg/Orvella/Scripts/Orvella Scripts", ManyEmptyScripts(64));
+    RecordingPanel panel;
+    ScopedSlot<Zantiq::Orvella::Framework::ProgressPanel> panelSlot{&panel};
+    RacingClock clock;
+    ScopedSlot<EventClock> clockSlot{&clock};
+    const bool suppressed = wk_suppress_progress;
+    wk_suppress_progress = true; // as start-up sets it
+    const bool converted = LegacyScriptConverter::ConvertEarlierDefaultLibrary();
+    const bool suppressedAfter = wk_suppress_progress;
+    wk_suppress_progress = suppressed;
+    EXPECT_TRUE(suppressedAfter) << "start-up hides its reports again";
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(panel.titles, std::vector<std::wstring>{L"Converting the script library"});
+    ASSERT_GE(panel.fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(panel.fractions.begin(), panel.fractions.end()));
+    EXPECT_LT(panel.fractions.front(), 0.5f);
+    EXPECT_EQ(panel.fractions.back(), 1.0f);
+    EXPECT_EQ(panel.hidden, 1);
+    EXPECT_EQ(pg_bar_stack, 0);
+}
+
+// A start ended while the earlier library converts (its process killed)
+// leaves the file where it was and no library; the next start removes what
+// was left and converts the whole file once, under the same name.
+TEST_F(LegacyScripts, AStartEndedPartWayLeavesNoLibraryAndTheNextConvertsWhole) {
+    orvella_test::ScopedEnv data("XDG_DATA_HOME", scratch.folder("xdg"));
+    const std::wstring path = LegacyScriptConverter::EarlierDefaultLibraryPath();
+    scratch.write("xdg/Orvella/Scripts/Orvella Scripts", ManyEmptyScripts(256, "Take"));
+    RecordingPanel panel;
+    ScopedSlot<Zantiq::Orvella::Framework::ProgressPanel> panelSlot{&panel};
+    RacingClock clock;
+    ScopedSlot<EventClock> clockSlot{&clock};
+    // Ended three quarters of the way, while the scripts are being stored.
+    panel.endAt = 0.75f;
+    EXPECT_EXIT(LegacyScriptConverter::ConvertEarlierDefaultLibrary(),
+                ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + L".converted"));
+    EXPECT_FALSE(LibraryFolder(L"Orvella Scripts")) << "no library is half made";
+    EXPECT_TRUE(std::filesystem::exists(path + L".converting")) << "what the ended start left";
+
+    panel.endAt = 0;
+    ASSERT_TRUE(LegacyScriptConverter::ConvertEarlierDefaultLibrary());
+    EXPECT_FALSE(std::filesystem::exists(path + L".converting"));
+    EXPECT_TRUE(std::filesystem::exists(path + L".converted"));
+    EXPECT_FALSE(LibraryFolder(L"Orvella Scripts-1"));
+    auto* library = ScriptItemLibrary::Collection().GetLibraryByKey(L"Orvella Scripts");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->ItemCount(), 256u);
+    EXPECT_EQ(StoreIndexes(WritePath() + L"Orvella Scripts/Converted.script").size(), 256u);
+}
+
+// A file larger than either format can be is refused unread with its reason,
+// and stays for the user; one of the largest size is read.
+TEST_F(LegacyScripts, AnOversizedFileIsRefusedAndKept) {
+    orvella_test::ScopedEnv data("XDG_DATA_HOME", scratch.folder("xdg"));
+    const std::wstring path = LegacyScriptConverter::EarlierDefaultLibraryPath();
+    PagedFile file;
+    file.slots = {{"A", 0}};
+    file.entries = {{-1, 1}};
+    file.dataPages = {1};
+    scratch.write("xdg/Orvella/Scripts/Orvella Scripts", file.Bytes());
+    // Past its pages the file holds nothing (a sparse file of that size).
+    std::filesystem::resize_file(std::filesystem::path(path), kLargestScriptFile + 1);
+    EXPECT_EQ(open_script_file(path, 1), nullptr);
+    EXPECT_TRUE(Reported("more than a script library file holds"));
+    EXPECT_FALSE(LegacyScriptConverter::ConvertEarlierDefaultLibrary());
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(path)), kLargestScriptFile + 1);
+    EXPECT_FALSE(std::filesystem::exists(path + L".converted"));
+    EXPECT_FALSE(LibraryFolder(L"Orvella Scripts"));
+
+    std::filesystem::resize_file(std::filesystem::path(path), kLargestScriptFile);
+    EXPECT_TRUE(LegacyScriptConverter::ConvertEarlierDefaultLibrary());
+    EXPECT_TRUE(std::filesystem::exists(path + L".converted"));
 }
 
 TEST_F(LegacyScripts, TheDefaultScriptsAndTheStreamModes) {

@@ -63,30 +63,11 @@ std::vector<uint8_t> InterlacedPng(const PictureDescription& picture) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PngChunk(Bytes& out, const char* type, const std::vector<uint8_t>& data) {
-    out.be32(uint32_t(data.size()));
-    const size_t start = out.data.size();
-    out.text(type);
-    out.data.insert(out.data.end(), data.begin(), data.end());
-    out.be32(Crc32(out.data.data() + start, out.data.size() - start));
-}
-
 // An RGB PNG whose header declares width x height and whose only data is a
 // zlib stream of a few zero bytes (one stored block): what a deflate bomb
 // that stops short looks like to the reader.
 std::vector<uint8_t> PngDeclaringMore(uint32_t width, uint32_t height) {
-    Bytes png;
-    png.list({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-    PngChunk(png, "IHDR", Bytes().be32(width).be32(height).list({8, 2, 0, 0, 0}).data);
+    Bytes png = PngStart(width, height, 8, 2);
     const std::vector<uint8_t> zeros(8, 0);
     Bytes zlib;
     zlib.list({0x78, 0x01, 0x01}).le16(unsigned(zeros.size())).le16(unsigned(~zeros.size() & 0xFFFF));
@@ -99,7 +80,7 @@ std::vector<uint8_t> PngDeclaringMore(uint32_t width, uint32_t height) {
 
 // What a reader says it holds: one band (PNG, JPEG), one band and a piece of
 // the file's own (a TIFF's 8 KB strip, a progressive JPEG's coefficients of
-// 4:2:0 colour), or the whole picture.
+// 4:2:0 colour, a GIF's line of colour indices), or the whole picture.
 enum class Holds { Band, BandAndMore, Whole };
 
 TEST(BandedReading, EveryTypeHandsOverTheSamePixelsInOrderedBands) {
@@ -107,6 +88,8 @@ TEST(BandedReading, EveryTypeHandsOverTheSamePixelsInOrderedBands) {
     const PictureDescription picture = Pattern(width, height, true);
     WriteOptions progressive;
     progressive.jpegProgressive = true;
+    WriteOptions interlaced;
+    interlaced.gifInterlaced = true;
     const struct {
         const char* label;
         std::vector<uint8_t> bytes;
@@ -119,7 +102,8 @@ TEST(BandedReading, EveryTypeHandsOverTheSamePixelsInOrderedBands) {
         {"turned JPEG", WithExifOrientation(Encode(picture, FileType::JPEG), 6, false), Holds::Whole},
         {"TIFF", Encode(picture, FileType::TIFF), Holds::BandAndMore},
         {"TIFF without alpha", Encode(Pattern(width, height, false), FileType::TIFF), Holds::BandAndMore},
-        {"GIF", Encode(FewColors(width, height), FileType::GIF), Holds::Whole},
+        {"GIF", Encode(FewColors(width, height), FileType::GIF), Holds::BandAndMore},
+        {"interlaced GIF", Encode(FewColors(width, height), FileType::GIF, interlaced), Holds::Whole},
         {"PSD", Encode(picture, FileType::PSD), Holds::Whole},
         {"BMP", Encode(picture, FileType::BMP), Holds::Whole},
         {"PCX", Encode(picture, FileType::PCX), Holds::Whole},
@@ -209,7 +193,7 @@ TEST(BandedReading, TheRowsTakerStopsTheReading) {
 
 // A header of 60000 x 60000 pixels over a few bytes of deflate data: read
 // whole, the size alone refuses it; read in bands, the reader asks for one
-// band, finds the data ends within the first rows and hands nothing over.
+// band, finds the data far too short for its rows and hands nothing over.
 TEST(BandedReading, AHugeDeclaredPictureWithLittleDataCostsAtMostABand) {
     const std::vector<uint8_t> bomb = PngDeclaringMore(60000, 60000);
     ASSERT_LT(bomb.size(), 100u);
@@ -224,7 +208,7 @@ TEST(BandedReading, AHugeDeclaredPictureWithLittleDataCostsAtMostABand) {
 
     const BandedRead banded = ReadInBands(bomb, limits);
     EXPECT_FALSE(banded.result.ok);
-    EXPECT_NE(banded.result.error.find("Not enough image data"), std::string::npos) << banded.result.error;
+    EXPECT_NE(banded.result.error.find("truncated"), std::string::npos) << banded.result.error;
     EXPECT_EQ(banded.asked, uint64_t(60000) * kBand * 4);
     EXPECT_TRUE(banded.tops.empty());
     EXPECT_TRUE(banded.result.picture.rgba.empty());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formats/foreign_files.h"
+#include "support/golden_image.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -74,6 +75,19 @@ struct Bytes {
         return *this;
     }
 };
+
+// Appends a PNG chunk: its length, type, data and CRC.
+inline void PngChunk(Bytes& out, const char* type, const std::vector<uint8_t>& data) {
+    out.text(orvella_test::PngChunk(type, std::string(data.begin(), data.end())));
+}
+
+// A PNG's signature and header chunk (not interlaced).
+inline Bytes PngStart(uint32_t width, uint32_t height, unsigned depth, unsigned colorType) {
+    Bytes png;
+    png.list({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    PngChunk(png, "IHDR", Bytes().be32(width).be32(height).list({depth, colorType, 0, 0, 0}).data);
+    return png;
+}
 
 // The JPEG with an EXIF block holding the orientation, in either byte order.
 inline std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, unsigned orientation, bool little) {

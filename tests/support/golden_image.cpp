@@ -1,11 +1,15 @@
 // The golden-image comparison of the tests: libpng's simplified interface
 // decodes the stored file to RGB (whatever its encoding) and writes it anew;
-// and the small PNG files that the picture readers' tests decode.
+// and the small PNG and CMYK JPEG files that the picture readers' tests decode.
 #include "support/golden_image.h"
 #include "support/test_support.h"
 
 #include <png.h>
+// jpeglib.h needs FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +157,79 @@ std::string EncodePng(const PngContent& content) {
                         png_write_image(png, rows.data());
                         png_write_end(png, info);
                     });
+}
+
+std::string PngChunk(const char* type, const std::string& data) {
+    std::string chunk;
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(char(v >> shift));
+    };
+    be32(uint32_t(data.size()));
+    chunk.append(type, 4);
+    chunk.append(data);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= uint8_t(chunk[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    be32(~crc);
+    return chunk;
+}
+
+std::string StoredZlib(const std::string& data) {
+    std::string stream = "\x78\x01";
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(65535, data.size() - at);
+        const bool last = at + n == data.size();
+        stream.push_back(char(last ? 1 : 0));
+        stream.push_back(char(n & 0xFF));
+        stream.push_back(char(n >> 8));
+        stream.push_back(char(~n & 0xFF));
+        stream.push_back(char((~n >> 8) & 0xFF));
+        stream.append(data, at, n);
+        at += n;
+    } while (at < data.size());
+    uint32_t a = 1, b = 0;
+    for (const char c : data) {
+        a = (a + uint8_t(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint32_t adler = b << 16 | a;
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(char(adler >> shift));
+    return stream;
+}
+
+std::string EncodeFlatJpeg(const FlatJpeg& content) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    // libjpeg's own error exit ends the test program: nothing here can be refused.
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &buffer, &length);
+    const bool cmyk = content.samples.size() == 4;
+    info.image_width = content.width;
+    info.image_height = content.height;
+    info.input_components = cmyk ? 4 : 3;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    if (cmyk) info.write_Adobe_marker = content.adobeMarker ? TRUE : FALSE;
+    if (content.progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (size_t x = 0; x < content.width; ++x) row.insert(row.end(), content.samples.begin(), content.samples.end());
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), length);
+    std::free(buffer);
+    return bytes;
 }
 
 } // namespace orvella_test

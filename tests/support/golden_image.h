@@ -1,7 +1,8 @@
 // Golden images: a picture compared with a PNG file under tests/data by its
 // decoded pixels, exactly unless the test states a tolerance. Setting
 // ORVELLA_UPDATE_GOLDEN=1 writes the file from the picture instead. Also the
-// bytes of a PNG that only declares a size, for the readers' size checks.
+// bytes of a PNG that only declares a size, for the readers' size checks, and
+// of small PNG and four-channel JPEG files made from given samples.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,5 +48,23 @@ struct PngContent {
 };
 // The bytes of that PNG file; "" when libpng refuses the content.
 std::string EncodePng(const PngContent& content);
+
+// The bytes of a PNG chunk: its length, type, data and CRC.
+std::string PngChunk(const char* type, const std::string& data);
+// A zlib stream of stored (uncompressed) blocks holding `data`, with its
+// Adler-32: image data whose every byte a test chooses.
+std::string StoredZlib(const std::string& data);
+
+// The bytes of a JPEG of width x height pixels whose every pixel holds the samples given:
+// three (RGB) or four (CMYK, with Adobe's marker or without it), at quality 100 (so that a
+// flat picture decodes exactly), in one scan or progressive.
+struct FlatJpeg {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> samples;
+    bool adobeMarker = true;
+    bool progressive = false;
+};
+std::string EncodeFlatJpeg(const FlatJpeg& content);
 
 } // namespace orvella_test

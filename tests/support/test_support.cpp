@@ -8,8 +8,21 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVELLA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVELLA_TEST_ASAN 1
+#endif
+#ifdef ORVELLA_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace orvella_test {
 
@@ -166,6 +179,15 @@ ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
 ScopedFileSizeLimit::~ScopedFileSizeLimit() {
     if (mActive) ::setrlimit(RLIMIT_FSIZE, &mOld);
     if (mOldHandler != SIG_ERR) std::signal(SIGXFSZ, mOldHandler);
+}
+
+size_t HeapBytesInUse() {
+#ifdef ORVELLA_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 } // namespace orvella_test

@@ -1,12 +1,13 @@
 // What the tests of every area share: an environment variable set for a
 // scope, a scratch folder removed with everything in it, a global locale with
 // a comma for the decimal separator, a lowered file-size limit, the number of
-// an ended process, and guards that put registered interfaces back however a
-// test ends.
+// an ended process, the heap memory in use, and guards that put registered
+// interfaces back however a test ends.
 #pragma once
 
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,11 @@ void RemoveGuardConfigHome();
 
 // A process number that no process has any more: a child's, once it ended.
 int EndedProcessId();
+
+// The bytes of heap memory allocated and not yet freed (AddressSanitizer's
+// count in a sanitized build, else malloc's), so that a test can see what a
+// reader holds at a given moment, whatever allocates it.
+size_t HeapBytesInUse();
 
 // A locale like the classic one whose numbers use a comma for the decimal
 // separator and a full stop between groups of three digits, for char and

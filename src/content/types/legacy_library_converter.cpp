@@ -153,6 +153,48 @@ std::vector<unsigned char> LegacyIconJpeg(const unsigned char* record, std::size
     return out;
 }
 
+bool LegacyHalfDone(std::size_t done, int count, int half, bool askCancel) {
+    return wk_fraction((float(half) + float(done) / float(std::max(count, 1))) / 2.0f, askCancel);
+}
+
+ConvertedItemsSaved SaveConvertedItems(Library& library, const std::wstring& fileName,
+                                       std::vector<std::unique_ptr<DBLibraryItem>> items,
+                                       const std::function<bool(std::size_t)>& cancelledAt,
+                                       bool keepOnCancel) {
+    std::vector<LibraryItem*> added;
+    added.reserve(items.size());
+    for (std::unique_ptr<DBLibraryItem>& item : items)
+        added.push_back(item.release());
+    library.AddAll(added);
+    ConvertedItemsSaved saved;
+    if (added.empty()) return saved;
+    DBLibraryItem::StoreBatch batch(library, fileName);
+    for (LibraryItem* item : added) {
+        if ((saved.cancelled = cancelledAt(batch.Written() + 1))) break;
+        batch.Save(*static_cast<DBLibraryItem*>(item));
+    }
+    if (saved.cancelled && !keepOnCancel) return saved;
+    batch.Commit();
+    saved.committed = batch.Written();
+    return saved;
+}
+
+std::size_t ConvertLegacyEntries(Library& library, const std::wstring& fileName, int count,
+                                 const std::function<DBLibraryItem*(int)>& makeItem) {
+    std::vector<std::unique_ptr<DBLibraryItem>> items;
+    bool cancelled = false;
+    for (int index = 1; index <= count && !cancelled; ++index) {
+        cancelled = LegacyHalfDone(std::size_t(index), count, 0);
+        if (!cancelled)
+            if (DBLibraryItem* item = makeItem(index)) items.emplace_back(item);
+    }
+    // After a cancel what was read is stored without asking again.
+    const auto cancelledAt = [count, cancelled](std::size_t done) {
+        return LegacyHalfDone(done, count, 1, !cancelled);
+    };
+    return SaveConvertedItems(library, fileName, std::move(items), cancelledAt, true).committed;
+}
+
 void AlertLegacyProblems(const std::wstring& key, const std::vector<std::string>& problems) {
     if (problems.empty()) return;
     constexpr std::size_t kShown = 3;
@@ -303,16 +345,10 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::Convert(const std::
             ContentReporter().alert("The old library was not converted: " + mProblems.back() + ".");
             return false;
         }
-        for (int index = 1; index <= count; ++index) {
-            if (wk_fraction(float(index) / float(count), true)) break;
-            std::unique_ptr<Item> item(GetItem(index));
-            if (!item) continue;
-            Item* added = item.release();
-            library.Add(added, false);
-            added->Save(Traits::kStoreFile);
-        }
+        ConvertLegacyEntries(library, Traits::kStoreFile, count,
+                             [this](int index) { return GetItem(index); });
     } catch (const std::exception& failure) {
-        // The store could not be written: what was saved before stays.
+        // The store could not be written: its transaction leaves it as it was.
         mProblems.push_back(std::string("the converted items could not be stored: ") + failure.what());
     }
     wk_done();

@@ -12,6 +12,7 @@
 #include "platform/core/registered.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,31 @@ private:
 // Whether a key (a file name without its extension) can name a new
 // library folder: not empty, not "." or "..", no "/" and no NUL.
 bool UsableLegacyLibraryKey(const std::wstring& key);
+
+// Reports the progress of a conversion that reads `count` entries (half 0)
+// and then stores them (half 1), `done` of them so far; true when the user
+// cancelled (asked only when askCancel).
+bool LegacyHalfDone(std::size_t done, int count, int half, bool askCancel = true);
+
+// Adds converted items to the library at once (their keys made unique in
+// one pass) and saves them into its store file in one transaction, one by
+// one while cancelledAt(items saved + 1) answers false. A cancel commits what
+// was saved before it when keepOnCancel, else nothing. Throws when the store
+// cannot be written, which then stays as it was.
+struct ConvertedItemsSaved {
+    std::size_t committed = 0;
+    bool cancelled = false;
+};
+ConvertedItemsSaved SaveConvertedItems(Library& library, const std::wstring& fileName,
+                                       std::vector<std::unique_ptr<DBLibraryItem>> items,
+                                       const std::function<bool(std::size_t)>& cancelledAt,
+                                       bool keepOnCancel);
+
+// Converts the entries 1 to count by makeItem (null for an entry left out)
+// into the library and its store file as SaveConvertedItems does, what was
+// converted before a cancel kept. The number of items stored.
+std::size_t ConvertLegacyEntries(Library& library, const std::wstring& fileName, int count,
+                                 const std::function<DBLibraryItem*(int)>& makeItem);
 
 // Tells the user in one alert what a conversion into the library of the key
 // left out or could not store (the first few, then how many more); nothing

@@ -85,15 +85,8 @@ bool LegacyPaperConverter::Convert(const std::wstring& key) {
                                      w_to_utf8(library.GetWritePath()) + " could not be made");
             return false;
         }
-        const int count = GetCount();
-        for (int index = 1; index <= count; ++index) {
-            if (wk_fraction(float(index) / float(count), true)) break;
-            Paper* paper = GetPaper(index);
-            if (!paper) continue;
-            library.Add(paper, false);
-            paper->Save(kImportedStore);
-            ++converted;
-        }
+        converted = int(ConvertLegacyEntries(library, kImportedStore, GetCount(),
+                                             [this](int index) { return GetPaper(index); }));
     } catch (const std::exception& failure) {
         mProblems.push_back(std::string("the converted papers could not be stored: ") + failure.what());
     }

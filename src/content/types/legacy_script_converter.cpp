@@ -66,6 +66,33 @@ bool OwnImageLooksRight(const unsigned char* p) {
            Le32(p + 14) == 0xA1CE && Le32(p + 18) == 0xE000 && p[0xE000] == 1;
 }
 
+// Lets progress reports show while it lives, as start-up otherwise hides them.
+class ProgressShownScope {
+public:
+    ProgressShownScope() : mSuppressed(wk_suppress_progress) { wk_suppress_progress = false; }
+    ~ProgressShownScope() { wk_suppress_progress = mSuppressed; }
+    ProgressShownScope(const ProgressShownScope&) = delete;
+    ProgressShownScope& operator=(const ProgressShownScope&) = delete;
+
+private:
+    bool mSuppressed;
+};
+
+// Moves a folder to a path that is not there yet, by a copy where a rename
+// cannot (another file system); false, nothing at `to`, when it fails.
+bool MoveFolder(const std::wstring& from, const std::wstring& to) {
+    const std::filesystem::path source = Paths::FsPath(from), target = Paths::FsPath(to);
+    std::error_code error;
+    if (std::filesystem::exists(target, error)) return false;
+    std::filesystem::create_directories(target.parent_path(), error);
+    std::filesystem::rename(source, target, error);
+    if (!error) return true;
+    std::filesystem::copy(source, target, std::filesystem::copy_options::recursive, error);
+    if (!error) return true;
+    std::filesystem::remove_all(target, error);
+    return false;
+}
+
 bool ReadAt(scr_file& file, uint64_t offset, void* out, std::size_t count) {
     if (offset > file.fileSize || count > file.fileSize - offset) return false;
     file.stream.clear();
@@ -225,6 +252,12 @@ scr_file* open_script_file(const std::wstring& path, int16_t kind) {
     if (!file->stream.is_open()) return nullptr;
     file->fileSize = std::filesystem::file_size(fsPath, error);
     if (error) return nullptr;
+    if (file->fileSize > kLargestScriptFile) {
+        Refuse(path, "it is " + std::to_string(file->fileSize) +
+                         " bytes, more than a script library file holds (" +
+                         std::to_string(kLargestScriptFile) + ")");
+        return nullptr;
+    }
 
     // The program's own earlier store, told by its fixed image.
     if (file->fileSize >= kOwnImageSize) {
@@ -391,18 +424,39 @@ bool LegacyScriptConverter::IsUsed(int index) const {
 }
 
 Script* LegacyScriptConverter::GetScript(int index, ScriptItemLibrary& library) {
+    Script* script = MakeScript(index);
+    if (script) library.Add(script, false);
+    return script;
+}
+
+void LegacyScriptConverter::Damage(const std::string& what) {
+    if (mGathering)
+        mDamage.push_back(what);
+    else
+        Warn(mFile->path, what);
+}
+
+void LegacyScriptConverter::ScriptingError(int number) {
+    if (mGathering) {
+        if (std::find(mErrorsShown.begin(), mErrorsShown.end(), number) != mErrorsShown.end())
+            return;
+        mErrorsShown.push_back(number);
+    }
+    error_scripting(number);
+}
+
+Script* LegacyScriptConverter::MakeScript(int index) {
     if (!mFile) return nullptr;
-    if (mFile->ownFormat) return GetOwnFormatScript(index, library);
+    if (mFile->ownFormat) return MakeOwnFormatScript(index);
     const int slot = index - 1;
     StoredScriptHeader slotHeader;
     if (slot < 0 || slot >= mFile->header.script_count || !get_script_header(mFile, slot, slotHeader)) {
-        error_scripting(12);
+        ScriptingError(12);
         return nullptr;
     }
     unsigned char name[32];
     get_script_name(mFile, slot, name);
-    auto* script = new Script(p2wstring(name));
-    library.Add(script, false);
+    auto script = std::make_unique<Script>(p2wstring(name));
 
     // The chain, once: each entry's page, ending at 0, at a reference outside
     // the map, at an entry this walk has passed, or when the file's pages
@@ -413,7 +467,7 @@ Script* LegacyScriptConverter::GetScript(int index, ScriptItemLibrary& library) 
     for (int32_t reference = slotHeader.first_page; reference != 0;) {
         StoredScriptMapEntry entry;
         if (!get_data_map_entry(mFile, reference, entry)) {
-            error_scripting(14);
+            ScriptingError(14);
             break;
         }
         int& visited = mFile->visitedBy[std::size_t((reference - mFile->header.map_offset) / kEntrySize)];
@@ -432,15 +486,15 @@ Script* LegacyScriptConverter::GetScript(int index, ScriptItemLibrary& library) 
     }
     const std::string named = "the script \"" + w_to_utf8(script->GetKey()) + "\"";
     const std::string kept = "; the script keeps the " + std::to_string(pages.size()) + " page(s) before";
-    if (looped) Warn(mFile->path, named + " has pages that lead back to one another" + kept);
-    if (exhausted) Warn(mFile->path, named + " names more pages than the file holds" + kept);
+    if (looped) Damage(named + " has pages that lead back to one another" + kept);
+    if (exhausted) Damage(named + " names more pages than the file holds" + kept);
 
     std::vector<unsigned char> block;
     try {
         block.assign(Script::kHeaderSize + pages.size() * Script::kRecordSize, 0);
     } catch (const std::bad_alloc&) {
-        error_scripting(4);
-        return script;
+        ScriptingError(4);
+        return script.release();
     }
 
     std::vector<unsigned char> thumbnail;
@@ -467,7 +521,7 @@ Script* LegacyScriptConverter::GetScript(int index, ScriptItemLibrary& library) 
         std::memcpy(record, &entry, sizeof entry);
         if (!load_script_page(mFile, pages[j], record + 4)) unreadable = true;
     }
-    if (unreadable) error_scripting(11);
+    if (unreadable) ScriptingError(11);
 
     StoredScriptHeader header = slotHeader;
     header.name[0] = name[0];
@@ -476,12 +530,12 @@ Script* LegacyScriptConverter::GetScript(int index, ScriptItemLibrary& library) 
     header.thumbnail = 1;
     std::memcpy(block.data(), &header, sizeof header);
     script->SetData(block.data(), static_cast<unsigned long>(block.size()));
-    return script;
+    return script.release();
 }
 
-Script* LegacyScriptConverter::GetOwnFormatScript(int index, ScriptItemLibrary& library) {
+Script* LegacyScriptConverter::MakeOwnFormatScript(int index) {
     if (index < 1 || std::size_t(index) > mFile->ownScripts.size()) {
-        error_scripting(12);
+        ScriptingError(12);
         return nullptr;
     }
     const OwnFormatScript& own = mFile->ownScripts[std::size_t(index - 1)];
@@ -491,11 +545,10 @@ Script* LegacyScriptConverter::GetOwnFormatScript(int index, ScriptItemLibrary& 
     try {
         block.assign(Script::kHeaderSize + pages * Script::kRecordSize, 0);
     } catch (const std::bad_alloc&) {
-        error_scripting(4);
+        ScriptingError(4);
         return nullptr;
     }
-    auto* script = new Script(p2wstring(own.name));
-    library.Add(script, false);
+    auto script = std::make_unique<Script>(p2wstring(own.name));
     bool unreadable = false;
     for (std::size_t j = 0; j < pages; ++j) {
         unsigned char* record = block.data() + Script::kHeaderSize + j * Script::kRecordSize;
@@ -507,7 +560,7 @@ Script* LegacyScriptConverter::GetOwnFormatScript(int index, ScriptItemLibrary& 
             unreadable = true;
         }
     }
-    if (unreadable) error_scripting(11);
+    if (unreadable) ScriptingError(11);
     StoredScriptHeader header{};
     std::memcpy(header.name, own.name, sizeof header.name);
     header.first_page = pages == 0 ? 0 : 1;
@@ -519,10 +572,15 @@ Script* LegacyScriptConverter::GetOwnFormatScript(int index, ScriptItemLibrary& 
     header.timestamp = own.timestamp;
     std::memcpy(block.data(), &header, sizeof header);
     script->SetData(block.data(), static_cast<unsigned long>(block.size()));
-    return script;
+    return script.release();
 }
 
 bool LegacyScriptConverter::Convert(const std::wstring& libraryName) {
+    return ConvertInto(ScriptItemLibrary().GetDefaultWritePath(), libraryName);
+}
+
+bool LegacyScriptConverter::ConvertInto(const std::wstring& baseFolder,
+                                        const std::wstring& libraryName) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!mFile) return false;
     if (!UsableLegacyLibraryKey(libraryName)) {
@@ -531,54 +589,72 @@ bool LegacyScriptConverter::Convert(const std::wstring& libraryName) {
     }
     wk_start(std::string(kProgressTitle));
     ScriptItemLibrary library;
-    const std::wstring folder = library.GetDefaultWritePath() + libraryName + L"/";
+    const std::wstring folder = baseFolder + libraryName + L"/";
     const bool folderExisted = Paths::FolderExists(folder);
     const bool storeExisted = Paths::FileExists(folder + kStoreFile);
-    if (!library.Create(libraryName)) {
+    if (!library.Create(baseFolder, libraryName)) {
         wk_done();
         Refuse(mFile->path, "the library folder " + w_to_utf8(folder) + " could not be made");
         return false;
     }
     const int count = GetCount();
     const int slots = GetSlotCount();
-    std::vector<Script*> saved;
-    bool cancelled = false;
+    bool stored = false;
     std::string failure;
+    mGathering = true;
+    mDamage.clear();
+    mErrorsShown.clear();
     try {
+        std::vector<std::unique_ptr<DBLibraryItem>> scripts;
+        scripts.reserve(std::size_t(count));
+        bool cancelled = false;
+        // Scripts without a thumbnail of their own are saved with the default
+        // icon: read and encoded once, not once for every script.
+        std::vector<unsigned char> defaultIcon;
+        const auto giveIcon = [&defaultIcon](Script& script) {
+            unsigned long size = 0;
+            if (script.LibraryItem::GetIcon(size)) return;
+            if (!defaultIcon.empty()) {
+                script.SetIcon(defaultIcon.data(), static_cast<unsigned long>(defaultIcon.size()));
+            } else if (const unsigned char* icon = script.GetIcon(size)) {
+                defaultIcon.assign(icon, icon + size);
+            }
+        };
         // Every used slot among the first n, not the first `count` slots:
         // an unused slot in the middle leaves no used one out.
-        int done = 0;
+        std::size_t done = 0;
         for (int index = 1; index <= slots; ++index) {
             if (!IsUsed(index)) continue;
-            ++done;
-            if (wk_fraction(float(done) / float(count), true)) {
-                cancelled = true;
-                break;
+            if ((cancelled = LegacyHalfDone(++done, count, 0))) break;
+            if (Script* script = MakeScript(index)) {
+                scripts.emplace_back(script);
+                giveIcon(*script);
             }
-            Script* script = GetScript(index, library);
-            if (!script) continue;
-            script->Save(kStoreFile);
-            saved.push_back(script);
+        }
+        // A cancel keeps nothing: the library is converted whole or not at all.
+        if (!cancelled) {
+            const auto cancelledAt = [count](std::size_t saved) {
+                return LegacyHalfDone(saved, count, 1);
+            };
+            stored = SaveConvertedItems(library, kStoreFile, std::move(scripts), cancelledAt, false)
+                         .committed > 0;
         }
     } catch (const std::exception& error) {
         failure = error.what();
     }
+    mGathering = false;
     wk_done();
-    if (!cancelled && failure.empty() && !saved.empty()) return true;
-
-    // Nothing half-done stays: what this conversion wrote goes again.
-    if (!folderExisted) {
-        Paths::RemoveAll(folder);
-    } else if (!storeExisted) {
-        Paths::RemoveAll(folder + kStoreFile);
-    } else {
-        for (Script* script : saved) {
-            try {
-                script->Erase();
-            } catch (const std::exception&) {
-            }
-        }
+    if (stored) {
+        AlertLegacyProblems(libraryName, mDamage);
+        return true;
     }
+
+    // Nothing half-done stays: an uncommitted batch wrote no row, and a
+    // folder or store the conversion made goes again.
+    if (!folderExisted)
+        Paths::RemoveAll(folder);
+    else if (!storeExisted)
+        Paths::RemoveAll(folder + kStoreFile);
     if (!failure.empty()) Refuse(mFile->path, "the converted scripts could not be stored: " + failure);
     return false;
 }
@@ -643,6 +719,9 @@ bool LegacyScriptConverter::ConvertEarlierDefaultLibrary() {
     ORVELLA_ASSERT_MAIN_THREAD();
     const std::wstring path = EarlierDefaultLibraryPath();
     if (!Paths::FileExists(path)) return false;
+    // What a start ended part-way left: never a library, it goes.
+    const std::wstring staging = path + L".converting/";
+    Paths::RemoveAll(staging);
     // A converted file is kept under a name no earlier conversion has used.
     std::wstring kept = path + L".converted";
     for (unsigned c = 1; std::filesystem::exists(Paths::FsPath(kept)); ++c)
@@ -666,8 +745,16 @@ bool LegacyScriptConverter::ConvertEarlierDefaultLibrary() {
             return false;
         }
         name = FreeLibraryName(path);
-        converted = converter.Convert(name);
+        // Start-up shows no progress of its own steps; this one can take a while.
+        const ProgressShownScope shown;
+        converted = converter.ConvertInto(staging, name);
     }
+    const std::wstring folder = ScriptItemLibrary().GetDefaultWritePath() + name;
+    if (converted && !MoveFolder(staging + name, folder)) {
+        Refuse(path, "the converted library could not be moved to " + w_to_utf8(folder));
+        converted = false;
+    }
+    Paths::RemoveAll(staging);
     if (!converted) return false;
     keep();
     try {

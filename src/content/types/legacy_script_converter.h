@@ -7,6 +7,7 @@
 
 #include "content/types/script_item.h"
 
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <ios>
@@ -67,6 +68,11 @@ struct scr_file {
 
 constexpr uint32_t kLegacyPageSize = 65536;
 constexpr uint32_t kLegacyThumbnailSize = 16392;
+// The largest script file taken: a paged file's page numbers are signed
+// 16-bit (its pages end below 32767 x 64 KB) and its thumbnails lie at signed
+// 32-bit offsets, so no earlier release wrote a larger one; the earlier
+// builds' own store is held to the same size. A larger file is refused unread.
+constexpr uint64_t kLargestScriptFile = uint64_t(INT32_MAX) + kLegacyThumbnailSize;
 // The own-format file: the empty library image and the scripts section.
 constexpr uint32_t kOwnImageSize = 65536;
 
@@ -91,9 +97,12 @@ public:
     // The name Convertv11Scripts gives the library of the file at path.
     static std::wstring FreeLibraryName(const std::wstring& path);
     // Converts the open file into a new library in the script libraries'
-    // write folder, every used script saved into "Converted.script". A
-    // cancel removes what was converted and answers false.
+    // write folder, every used script saved into "Converted.script" in one
+    // transaction. A cancel or a failure stores nothing and answers false;
+    // what the scripts' damage left out is told in one alert at the end.
     bool Convert(const std::wstring& libraryName);
+    // Convert into the library folder libraryName inside baseFolder.
+    bool ConvertInto(const std::wstring& baseFolder, const std::wstring& libraryName);
     // Convert, then opens the new library and makes it current with its
     // item selected.
     bool ConvertAndLoad(const std::wstring& libraryName);
@@ -101,8 +110,13 @@ public:
     static bool ConvertDefaultScripts();
     // At start-up: the earlier builds' default script library file, when it
     // exists, becomes a new script library, opened in the collection, and is
-    // renamed "<name>.converted" so it converts once. False when there was
-    // nothing to convert or it could not be converted (the file then stays).
+    // renamed "<name>.converted" so it converts once. The library is made
+    // whole in "<name>.converting" beside the file and only then moved among
+    // the libraries, so a start that is ended part-way leaves no library; the
+    // next start removes what it left and converts again. Its progress shows
+    // although start-up shows no other. False when there was nothing to
+    // convert or it could not be converted (the file then stays, as does a
+    // damaged or oversized one, refused with its reason).
     static bool ConvertEarlierDefaultLibrary();
     // The earlier builds' default file: $XDG_DATA_HOME/Orvella/Scripts/
     // Orvella Scripts (or under ~/.local/share); empty when neither is set.
@@ -122,10 +136,21 @@ public:
     static std::ios::openmode GetFileStreamMode(int16_t kind);
 
 private:
-    Script* GetOwnFormatScript(int index, ScriptItemLibrary& library);
+    // The script of slot index - 1 as a new item of no library; null when
+    // there is none.
+    Script* MakeScript(int index);
+    Script* MakeOwnFormatScript(int index);
+    // A script's damage: alerted at once, or during Convert gathered for
+    // its one alert (each numbered error shown once), so that a file of
+    // many damaged scripts does not stop the user at every one.
+    void Damage(const std::string& what);
+    void ScriptingError(int number);
 
     scr_file* mFile = nullptr;
     bool mOwned = false;
+    bool mGathering = false;
+    std::vector<std::string> mDamage;
+    std::vector<int> mErrorsShown;
 };
 
 // ---- file primitives ----

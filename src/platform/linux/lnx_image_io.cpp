@@ -1,12 +1,14 @@
-// PNG and JPEG decoding and encoding for the image services stand-in. libpng
-// and libjpeg report errors by longjmp: each codec call runs in a function of
-// its own that keeps only plain data between setjmp and the library calls,
-// frees everything it took on the error path, and reports failure.
+// PNG and JPEG decoding and encoding for the image services stand-in, and the
+// rules of reading those files that the document readers share. libpng and
+// libjpeg report errors by longjmp: each codec call runs in a function of its
+// own that keeps only plain data between setjmp and the library calls, frees
+// everything it took on the error path, and reports failure.
 #include "platform/linux/lnx_image_io.h"
 
 #include "platform/linux/lnx_quartz_internal.h"
 #include "platform/linux/lnx_replace_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -41,19 +43,16 @@ CGImageRef MakeDecodedImage(unsigned char* pixels, size_t width, size_t height, 
     return image;
 }
 
-// Bytes of image data one byte of a PNG file can hold at most, with room
-// for the interlaced passes' extra filter bytes.
-constexpr size_t kMostPngInflation = 1100;
-
 bool SizeAcceptable(size_t width, size_t height) {
     return width > 0 && height > 0 && width <= kKvoMaxDecodedSide && height <= kKvoMaxDecodedSide &&
            width * height <= kKvoMaxDecodedPixels;
 }
 
-// Whether width x height pixels of 4 bytes fit the caller's budget (sides
-// already acceptable, so the product cannot overflow).
-bool WithinBudget(size_t width, size_t height, size_t mostBytes) {
-    return width * height <= mostBytes / 4;
+// Whether width x height pixels of 4 bytes, and `otherBytes` the decoder
+// holds beside them, fit the caller's budget (sides already acceptable, so
+// the product cannot overflow).
+bool WithinBudget(size_t width, size_t height, size_t mostBytes, uint64_t otherBytes = 0) {
+    return width * height <= mostBytes / 4 && otherBytes <= mostBytes - width * height * 4;
 }
 
 // Declared pixels this many times the file's size, and above a floor, are
@@ -63,12 +62,6 @@ constexpr size_t kCheckedInflation = 64;
 constexpr size_t kCheckedFloorBytes = size_t(16) << 20;
 
 // ---- PNG
-
-struct PngSource {
-    const unsigned char* data;
-    size_t size;
-    size_t position;
-};
 
 // Allocates the decoded pixels; whatever it returns is released with std::free.
 using PixelAllocator = void* (*)(size_t);
@@ -91,10 +84,8 @@ struct PngDecoded {
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t count) {
-    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (count > source->size - source->position) png_error(png, "truncated");
-    std::memcpy(out, source->data + source->position, count);
-    source->position += count;
+    KvoPngFeed* source = static_cast<KvoPngFeed*>(png_get_io_ptr(png));
+    if (source->read(out, count) != KvoPngFeed::Read::Done) png_error(png, "truncated or too much image data");
 }
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -102,7 +93,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Decodes into out (malloc'd pixels, 4 bytes per pixel); false on any error.
 // Everything it allocates is reached through out, so the error path frees it.
-bool DecodePng(PngSource* source, PngDecoded* out) {
+bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -122,15 +113,14 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     }
     png_set_read_fn(png, source, PngRead);
     png_set_user_limits(png, kKvoMaxDecodedSide, kKvoMaxDecodedSide);
+    KvoPngSkipAncillaryChunks(png, false);
     png_read_info(png, info);
     out->width = png_get_image_width(png, info);
     out->height = png_get_image_height(png, info);
     if (!SizeAcceptable(out->width, out->height) || !WithinBudget(out->width, out->height, out->mostBytes))
         png_error(png, "size");
-    // Deflate packs at most about 1,032 bytes into one: a file too short to
-    // hold its rows is refused before its pixels are allocated.
-    const size_t rawRow = png_get_rowbytes(png, info) + 1;
-    if (out->height > (source->size * kMostPngInflation + 1024) / rawRow) png_error(png, "size");
+    const size_t storedRow = png_get_rowbytes(png, info) + 1;
+    if (!source->canHold(storedRow, out->height)) png_error(png, "size");
     const int colorType = png_get_color_type(png, info);
     out->alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
@@ -144,7 +134,10 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
         out->scratch = static_cast<unsigned char*>(std::malloc((size_t)out->width * 4));
         if (!out->scratch) png_error(png, "memory");
         for (int pass = 0; pass < passes; ++pass)
-            for (png_uint_32 y = 0; y < out->height; ++y) png_read_row(png, out->scratch, nullptr);
+            for (png_uint_32 y = 0; y < out->height; ++y) {
+                source->startRow(storedRow);
+                png_read_row(png, out->scratch, nullptr);
+            }
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(out->scratch);
         out->scratch = nullptr;
@@ -154,7 +147,11 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     out->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * out->height));
     if (!out->pixels || !out->rows) png_error(png, "memory");
     for (png_uint_32 y = 0; y < out->height; ++y) out->rows[y] = out->pixels + (size_t)y * out->width * 4;
-    png_read_image(png, out->rows);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < out->height; ++y) {
+            source->startRow(storedRow);
+            png_read_row(png, out->rows[y], nullptr);
+        }
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(out->rows);
     out->rows = nullptr;
@@ -163,7 +160,7 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
 
 // The header's size only; no limit on the sides, so that an oversized
 // picture is recognised as one.
-bool ReadPngHeader(PngSource* source, png_uint_32* width, png_uint_32* height) {
+bool ReadPngHeader(KvoPngFeed* source, png_uint_32* width, png_uint_32* height) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -177,6 +174,7 @@ bool ReadPngHeader(PngSource* source, png_uint_32* width, png_uint_32* height) {
     }
     png_set_read_fn(png, source, PngRead);
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    KvoPngSkipAncillaryChunks(png, false);
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
@@ -186,20 +184,21 @@ bool ReadPngHeader(PngSource* source, png_uint_32* width, png_uint_32* height) {
 
 // Decodes as DecodePng does; a picture declaring far more pixels than its
 // file is first decoded once without keeping its rows.
-bool DecodePngChecked(PngSource* source, PngDecoded* out) {
+bool DecodePngChecked(const unsigned char* data, size_t size, PngDecoded* out) {
+    KvoPngFeed source(data, size);
     png_uint_32 width = 0, height = 0;
-    if (!ReadPngHeader(source, &width, &height)) return false;
-    source->position = 0;
+    if (!ReadPngHeader(&source, &width, &height)) return false;
+    source.rewind();
     const uint64_t declared = uint64_t(width) * height * 4;
-    if (declared > kCheckedFloorBytes && declared / kCheckedInflation > source->size) {
+    if (declared > kCheckedFloorBytes && declared / kCheckedInflation > size) {
         PngDecoded check;
         check.mostBytes = out->mostBytes;
         check.keep = false;
-        const bool whole = DecodePng(source, &check);
-        source->position = 0;
+        const bool whole = DecodePng(&source, &check);
+        source.rewind();
         if (!whole) return false;
     }
-    return DecodePng(source, out);
+    return DecodePng(&source, out);
 }
 
 struct PngSink {
@@ -308,7 +307,6 @@ struct JpegDecoded {
     PixelAllocator allocate = PlainAllocate;
     size_t mostBytes = kKvoMostDecodedBytes;
     unsigned char* pixels = nullptr;
-    unsigned char* cmykRow = nullptr;
     JDIMENSION width = 0;
     JDIMENSION height = 0;
 };
@@ -323,9 +321,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::free(out->pixels);
-        std::free(out->cmykRow);
         out->pixels = nullptr;
-        out->cmykRow = nullptr;
         return false;
     }
     jpeg_create_decompress(&info);
@@ -333,7 +329,9 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) ERREXIT(&info, JERR_NO_IMAGE);
     out->width = info.image_width;
     out->height = info.image_height;
-    if (!SizeAcceptable(out->width, out->height) || !WithinBudget(out->width, out->height, out->mostBytes))
+    // A progressive picture's coefficients are held until its last scan.
+    if (!SizeAcceptable(out->width, out->height) ||
+        !WithinBudget(out->width, out->height, out->mostBytes, KvoJpegScanBufferBytes(&info)))
         ERREXIT(&info, JERR_IMAGE_TOO_BIG);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
@@ -345,17 +343,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->pixels + (size_t)info.output_scanline * out->width * 4;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
-        if (cmyk) {
-            // Inverted CMYK as Adobe writes it: each ink byte is 255 - coverage.
-            for (JDIMENSION x = 0; x < out->width; ++x) {
-                unsigned char* p = row + (size_t)x * 4;
-                const unsigned k = p[3];
-                p[0] = (unsigned char)((p[0] * k + 127) / 255);
-                p[1] = (unsigned char)((p[1] * k + 127) / 255);
-                p[2] = (unsigned char)((p[2] * k + 127) / 255);
-                p[3] = 255;
-            }
-        }
+        if (cmyk) KvoJpegCmykToRgba(row, out->width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -462,9 +450,9 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CG
     if (!provider || KvoDataProviderGetSize(provider) < 8 ||
         png_sig_cmp(KvoDataProviderGetBytes(provider), 0, 8) != 0)
         return nullptr;
-    PngSource source{KvoDataProviderGetBytes(provider), KvoDataProviderGetSize(provider), 0};
     PngDecoded decoded;
-    if (!DecodePngChecked(&source, &decoded)) return nullptr;
+    if (!DecodePngChecked(KvoDataProviderGetBytes(provider), KvoDataProviderGetSize(provider), &decoded))
+        return nullptr;
     return MakeDecodedImage(decoded.pixels, decoded.width, decoded.height, decoded.alpha, shouldInterpolate);
 }
 
@@ -533,11 +521,10 @@ bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), 
     const unsigned char* bytes = KvoDataProviderGetBytes(provider);
     const size_t size = KvoDataProviderGetSize(provider);
     if (size >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
-        PngSource source{bytes, size, 0};
         PngDecoded decoded;
         decoded.allocate = allocate;
         decoded.mostBytes = mostBytes;
-        if (DecodePngChecked(&source, &decoded)) {
+        if (DecodePngChecked(bytes, size, &decoded)) {
             // Without alpha the filler byte is already 255.
             const size_t count = (size_t)decoded.width * decoded.height;
             if (decoded.alpha && finish == AlphaFinish::Premultiply) PremultiplyInPlace(decoded.pixels, count);
@@ -584,7 +571,7 @@ bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* hei
     const unsigned char* bytes = KvoDataProviderGetBytes(provider);
     const size_t size = KvoDataProviderGetSize(provider);
     if (size >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
-        PngSource source{bytes, size, 0};
+        KvoPngFeed source(bytes, size);
         png_uint_32 w = 0, h = 0;
         if (!ReadPngHeader(&source, &w, &h)) return false;
         *width = w;
@@ -599,6 +586,84 @@ bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* hei
         return true;
     }
     return false;
+}
+
+void KvoPngSkipAncillaryChunks(png_structp png, bool keepResolution) {
+    // A negative count names every chunk libpng knows but IHDR, PLTE, tRNS, IDAT and IEND.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    if (keepResolution) {
+        static const png_byte kResolution[] = {'p', 'H', 'Y', 's', '\0'};
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kResolution, 1);
+    }
+}
+
+KvoPngFeed::Read KvoPngFeed::read(unsigned char* to, size_t count) {
+    if (count > mSize - mPos) return Read::Ended;
+    mRowImageBytes += imageBytes(mPos, mPos + count);
+    if (mRowImageBytes > mMostRowImageBytes) return Read::TooMuchImageData;
+    std::memcpy(to, mData + mPos, count);
+    mPos += count;
+    return Read::Done;
+}
+
+void KvoPngFeed::startRow(size_t storedRowBytes) {
+    // A row's data never takes more than twice its bytes, whatever the encoder (stored
+    // blocks add a few bytes, the longest codes under two bytes a byte); libpng asks for
+    // image data 8 KB at a time, and the margin also holds the stream's end.
+    mRowImageBytes = 0;
+    mMostRowImageBytes = uint64_t(storedRowBytes) * 2 + (uint64_t(64) << 10);
+}
+
+bool KvoPngFeed::canHold(size_t storedRowBytes, uint64_t rows) const {
+    constexpr uint64_t kMostInflation = 1100;
+    return storedRowBytes == 0 || rows <= (uint64_t(mSize) * kMostInflation + 1024) / storedRowBytes;
+}
+
+void KvoPngFeed::rewind() {
+    *this = KvoPngFeed(mData, mSize);
+}
+
+uint64_t KvoPngFeed::imageBytes(uint64_t from, uint64_t to) {
+    uint64_t image = 0;
+    while (from < to) {
+        if (from >= mNextChunk) {
+            // libpng reads in order, so `from` is the header of the next chunk.
+            if (mNextChunk + 8 > mSize) {
+                mNextChunk = UINT64_MAX;
+                mImageFrom = mImageTo = 0;
+                break;
+            }
+            const unsigned char* header = mData + mNextChunk;
+            const uint64_t length = uint64_t(header[0]) << 24 | uint64_t(header[1]) << 16 |
+                                    uint64_t(header[2]) << 8 | header[3];
+            mImageFrom = mNextChunk + 8;
+            mImageTo = std::memcmp(header + 4, "IDAT", 4) == 0 ? mImageFrom + length : mImageFrom;
+            mNextChunk = mImageFrom + length + 4;
+        }
+        const uint64_t end = std::min(to, mNextChunk);
+        const uint64_t first = std::max(from, mImageFrom), last = std::min(end, mImageTo);
+        if (last > first) image += last - first;
+        from = end;
+    }
+    return image;
+}
+
+uint64_t KvoJpegScanBufferBytes(jpeg_decompress_struct* info) {
+    if (!jpeg_has_multiple_scans(info)) return 0;
+    uint64_t bytes = 0;
+    for (int c = 0; c < info->num_components; ++c)
+        bytes += uint64_t(info->comp_info[c].width_in_blocks) * info->comp_info[c].height_in_blocks * 128;
+    return bytes;
+}
+
+void KvoJpegCmykToRgba(unsigned char* p, size_t count, bool adobe) {
+    // What is left of each ink's light: the inverted value itself, or 255 - coverage.
+    const auto light = [adobe](unsigned value) { return adobe ? value : 255u - value; };
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned k = light(p[3]);
+        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)((light(p[c]) * k + 127) / 255);
+        p[3] = 255;
+    }
 }
 
 struct CGImageDestination {

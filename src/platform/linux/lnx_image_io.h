@@ -1,7 +1,8 @@
 // Our stand-in for the image input and output services: PNG (libpng) and JPEG
 // (libjpeg) decoders that turn a data provider's bytes into an image, and image
 // destinations that encode one image into memory or a file. Damaged, truncated
-// or oversized input gives no image, never a partly decoded one.
+// or oversized input gives no image, never a partly decoded one. The document
+// readers' PNG and JPEG codecs (src/formats) share its rules of reading.
 #pragma once
 
 #include "platform/linux/lnx_quartz.h"
@@ -47,6 +48,62 @@ bool KvoDecodeImageOverColor(CGDataProviderRef provider, void* (*allocate)(size_
 // without decoding its pixels, whatever the size; false when the bytes start
 // as neither kind or the header is damaged.
 bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* height);
+
+// ---- Shared with the document readers' codecs (src/formats), so that a file reads alike
+// through either.
+
+struct png_struct_def;
+struct jpeg_decompress_struct;
+
+// Has libpng skip, unread, every ancillary chunk but tRNS (and pHYs with `keepResolution`):
+// text, profile and other chunks no picture needs are then never inflated or kept, however
+// much they would take, before the header's size is even judged.
+void KvoPngSkipAncillaryChunks(png_struct_def* png, bool keepResolution);
+
+// A PNG file's bytes handed to libpng in the order it reads them. It follows the chunks they
+// cross, so that the image data handed over while one row decodes is bounded: a stream that
+// goes on inflating past the picture's rows (the tail of a deflate bomb) is stopped instead
+// of being inflated to the end.
+class KvoPngFeed {
+public:
+    KvoPngFeed(const unsigned char* data, size_t size) : mData(data), mSize(size) {}
+    enum class Read { Done, Ended, TooMuchImageData };
+    // Copies the next `count` bytes out; nothing when the file ends first or the row's image
+    // data would pass its bound.
+    Read read(unsigned char* to, size_t count);
+    // Called before each row is read, with the bytes of one row as stored (filter byte
+    // included): the image data that row may take is bounded from then on.
+    void startRow(size_t storedRowBytes);
+    // Whether the file is long enough to hold `rows` stored rows of that size (deflate packs
+    // at most about 1,032 bytes into one; the margin covers an interlaced picture's extra
+    // filter bytes): a file too short for its header is refused before pixels are allocated.
+    bool canHold(size_t storedRowBytes, uint64_t rows) const;
+    size_t position() const { return mPos; }
+    void rewind();
+
+private:
+    // Bytes of IDAT data among the file's bytes [from, to), following chunk headers on the way.
+    uint64_t imageBytes(uint64_t from, uint64_t to);
+    const unsigned char* mData;
+    size_t mSize;
+    size_t mPos = 0;
+    // The next chunk's header, and the IDAT data of the current chunk (empty for others).
+    uint64_t mNextChunk = 8;
+    uint64_t mImageFrom = 0, mImageTo = 0;
+    uint64_t mRowImageBytes = 0;
+    uint64_t mMostRowImageBytes = UINT64_MAX;
+};
+
+// The bytes libjpeg keeps for a picture coded in several scans (progressive): every
+// coefficient, two bytes each and 64 a block, until the last scan; 0 for one scan. Asked
+// after jpeg_read_header.
+uint64_t KvoJpegScanBufferBytes(jpeg_decompress_struct* info);
+
+// `count` CMYK pixels as libjpeg decodes a four-channel JPEG turned into opaque RGBA in place.
+// Adobe's files (those with its marker) hold inverted inks, 255 - coverage, so that red is
+// C·K / 255 of the values given; other files hold the coverage itself, red (255 - C)·(255 - K)
+// / 255. Rounded to nearest.
+void KvoJpegCmykToRgba(unsigned char* pixels, size_t count, bool adobe);
 
 // Type identifiers of the encoders.
 extern const char* const kUTTypePNG;

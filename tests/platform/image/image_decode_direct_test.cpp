@@ -15,6 +15,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,46 @@ TEST(ImageDecodeDirect, JpegMatchesTheDrawnImage) {
     ASSERT_TRUE(DrawnBuffer(path, drawn));
     ASSERT_TRUE(direct.fromFile(U(path)));
     ExpectSamePixels(direct, drawn);
+}
+
+// A four-channel JPEG decodes to the colours its inks give: Adobe's files
+// hold inverted inks (red = C·K / 255 of the stored values), others the
+// coverage itself (red = (255 - C)·(255 - K) / 255); YCCK files, which libjpeg
+// turns into CMYK, always carry the marker.
+TEST(ImageDecodeDirect, CmykJpegColoursFollowTheAdobeMarker) {
+    const struct {
+        std::array<uint8_t, 4> samples;
+        bool adobe;
+        std::array<unsigned, 3> rgb;
+    } cases[] = {
+        {{200, 30, 120, 90}, true, {71, 11, 42}},
+        {{200, 30, 120, 90}, false, {36, 146, 87}},
+        {{255, 0, 128, 255}, true, {255, 0, 128}},
+        {{255, 0, 128, 255}, false, {0, 0, 0}},
+        {{0, 0, 0, 0}, false, {255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.samples[0]) << " " << int(c.samples[3]) << (c.adobe ? " Adobe" : ""));
+        const std::string jpeg = orvella_test::EncodeFlatJpeg(
+            {9, 5, std::vector<uint8_t>(c.samples.begin(), c.samples.end()), c.adobe, false});
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, jpeg.data(), jpeg.size(), nullptr);
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        ASSERT_TRUE(KvoDecodeImagePremultiplied(provider, [](size_t bytes) { return std::malloc(bytes); }, &pixels,
+                                                &w, &h));
+        CGImageRef image = CGImageCreateWithJPEGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+        CGDataProviderRelease(provider);
+        ASSERT_NE(image, nullptr);
+        const unsigned char* imaged = KvoImageGetBytes(image);
+        for (size_t i = 0; i < w * h; ++i) {
+            ASSERT_EQ((std::array<unsigned, 4>{pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], pixels[4 * i + 3]}),
+                      (std::array<unsigned, 4>{c.rgb[0], c.rgb[1], c.rgb[2], 255}))
+                << "pixel " << i;
+            ASSERT_EQ(std::memcmp(imaged + 4 * i, pixels + 4 * i, 3), 0) << "pixel " << i;
+        }
+        CGImageRelease(image);
+        std::free(pixels);
+    }
 }
 
 TEST(ImageDecodeDirect, DamagedOrForeignBytesKeepNothing) {
@@ -322,6 +363,125 @@ TEST(ImageDecodeDirect, ADeflateBombCostsNoMoreThanItsDataOrTheBudget) {
     EXPECT_EQ(b.fromFileAccepting(U(bomb), nullptr, size_t(256) << 20), ImageBuffer::FileRead::Refused);
     EXPECT_EQ(b.pixels, nullptr);
     EXPECT_EQ(b.width, 16384u);
+}
+
+// A small picture's PNG with text chunks (zTXt, iTXt) of 7.5 MB each,
+// deflated to a few kilobytes, before its image data.
+std::string PngWithTextBombs(uint32_t width, uint32_t height) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep bytes, png_size_t count) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(bytes), count);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::string text(7500000, 'A');
+    std::vector<png_text> texts(12);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = i % 2 ? PNG_ITXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_zTXt;
+        texts[i].key = const_cast<char*>("Comment");
+        texts[i].text = text.data();
+        texts[i].text_length = text.size();
+    }
+    png_set_text(png, info, texts.data(), int(texts.size()));
+    png_write_info(png, info);
+    std::vector<png_byte> row(width, 0x40);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+size_t gHeldAtAllocation = 0;
+size_t gHeapBefore = 0;
+void* NotingAllocate(size_t bytes) {
+    gHeldAtAllocation = orvella_test::HeapBytesInUse() - gHeapBefore;
+    return std::malloc(bytes);
+}
+
+// Text chunks are skipped unread: none is inflated or kept while the header
+// is read and the pixels are allocated, and the picture decodes as it is.
+TEST(ImageDecodeDirect, ChunksNoPictureNeedsAreNeverInflated) {
+    const std::string file = PngWithTextBombs(6, 4);
+    ASSERT_FALSE(file.empty());
+    ASSERT_LT(file.size(), size_t(512) << 10);
+    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, file.data(), file.size(), nullptr);
+    size_t w = 0, h = 0;
+    EXPECT_TRUE(KvoImageDeclaredSize(provider, &w, &h));
+    unsigned char* pixels = nullptr;
+    gHeapBefore = orvella_test::HeapBytesInUse();
+    gHeldAtAllocation = SIZE_MAX;
+    const bool decoded = KvoDecodeImagePremultiplied(provider, NotingAllocate, &pixels, &w, &h);
+    CGDataProviderRelease(provider);
+    ASSERT_TRUE(decoded);
+    EXPECT_LT(gHeldAtAllocation, size_t(4) << 20);
+    ASSERT_EQ(w * h, 24u);
+    for (size_t i = 0; i < w * h; ++i) EXPECT_EQ(std::memcmp(pixels + 4 * i, "\x40\x40\x40\xFF", 4), 0);
+    std::free(pixels);
+}
+
+// A 1 x 1 grey PNG whose stream holds its one row and then `more` bytes.
+std::string OneRowPng(const std::string& more, bool inStream) {
+    const std::string header = std::string("\0\0\0\1\0\0\0\1", 8) + std::string("\x08\0\0\0\0", 5);
+    const std::string row("\0\x7F", 2);
+    const std::string data = inStream ? orvella_test::StoredZlib(row + more) : orvella_test::StoredZlib(row) + more;
+    return std::string("\x89PNG\r\n\x1A\n", 8) + orvella_test::PngChunk("IHDR", header) +
+           orvella_test::PngChunk("IDAT", data) + orvella_test::PngChunk("IEND", "");
+}
+
+// Image data going on past the picture's rows (here 128 KB more in the
+// stream) is stopped, not inflated to its end, and the file refused; a few
+// stray bytes after the stream's end, as some writers leave, are not.
+TEST(ImageDecodeDirect, ImageDataGoingOnPastTheRowsIsStopped) {
+    std::mt19937 random(11);
+    std::string more(128 << 10, '\0');
+    for (char& c : more) c = char(random());
+    const struct {
+        const char* name;
+        std::string file;
+        bool decodes;
+    } cases[] = {
+        {"128 KB more in the stream", OneRowPng(more, true), false},
+        {"100 stray bytes after the stream", OneRowPng(std::string(100, '\x33'), false), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, c.file.data(), c.file.size(), nullptr);
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        const bool decoded = KvoDecodeImagePremultiplied(provider, CountingAllocate, &pixels, &w, &h);
+        CGDataProviderRelease(provider);
+        EXPECT_EQ(decoded, c.decodes);
+        if (decoded) EXPECT_EQ(std::memcmp(pixels, "\x7F\x7F\x7F\xFF", 4), 0);
+        std::free(pixels);
+    }
+}
+
+// A progressive JPEG keeps its coefficients until the last scan: they count
+// against the caller's budget with the pixels, before anything is decoded.
+TEST(ImageDecodeDirect, AProgressiveJpegsCoefficientsCountAgainstTheBudget) {
+    const std::string jpeg = orvella_test::EncodeFlatJpeg({64, 48, {200, 100, 50}, true, true});
+    const size_t pixelBytes = 64 * 48 * 4;
+    for (const size_t mostBytes : {pixelBytes, 2 * pixelBytes}) {
+        SCOPED_TRACE(mostBytes);
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, jpeg.data(), jpeg.size(), nullptr);
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        gDecodeAsked = 0;
+        const bool decoded = KvoDecodeImagePremultiplied(provider, CountingAllocate, &pixels, &w, &h, mostBytes);
+        CGDataProviderRelease(provider);
+        EXPECT_EQ(decoded, mostBytes > pixelBytes);
+        EXPECT_EQ(gDecodeAsked, decoded ? pixelBytes : 0u);
+        std::free(pixels);
+    }
 }
 
 } // namespace
