@@ -184,11 +184,21 @@ bool FileCommands::openPath(const std::string& path) {
     return true;
 }
 
+LayeredSave FileCommands::layersAnswer(canvas* document, const std::string& path) {
+    if (SaveKeepsLayers(document, PictureFormatOf(path))) return LayeredSave::Flatten;
+    return FilePanels::get().askLayeredSave(DocumentName(document), path);
+}
+
 bool FileCommands::save(canvas* document) {
     if (document == nullptr) return false;
     const std::string path = DocumentFilePath(document);
     // A document that never had a file, or whose file went, is saved as.
     if (path.empty() || !isRegularFile(path)) return saveAs(document);
+    switch (layersAnswer(document, path)) {
+    case LayeredSave::Cancel: return false;
+    case LayeredSave::KeepLayers: return saveAsFrom(document, NativeNameOf(path));
+    case LayeredSave::Flatten: break;
+    }
     if (!SaveDocumentPicture(document, path)) return saveAs(document);
     RecordSave();
     return true;
@@ -198,24 +208,42 @@ bool FileCommands::saveAs(canvas* document) {
     if (document == nullptr) return false;
     std::string suggested = DocumentFilePath(document);
     if (suggested.empty()) suggested = DocumentName(document) + ".rif";
+    return saveAsFrom(document, suggested);
+}
+
+bool FileCommands::saveAsFrom(canvas* document, std::string suggested) {
     // A refused name or a failed write shows the panel again, until the
-    // person saves or cancels.
+    // person saves or cancels (in the panel, or when asked about layers).
     for (;;) {
         const std::string path = FilePanels::get().chooseFileToSave(suggested);
         if (path.empty()) return false;
         noteChosen(path);
-        if (saveTo(document, path)) return true;
+        switch (writeTo(document, path)) {
+        case Written::Saved: return true;
+        case Written::Cancelled: return false;
+        case Written::Failed: break;
+        }
         suggested = path;
     }
 }
 
 bool FileCommands::saveTo(canvas* document, const std::string& path) {
-    if (document == nullptr) return false;
+    return writeTo(document, path) == Written::Saved;
+}
+
+FileCommands::Written FileCommands::writeTo(canvas* document, const std::string& path) {
+    if (document == nullptr) return Written::Failed;
     if (const std::string problem = SaveNameProblem(path); !problem.empty()) {
         FilePanels::get().tell(problem);
-        return false;
+        return Written::Failed;
     }
-    if (!SaveDocumentPicture(document, path)) return false;
+    switch (layersAnswer(document, path)) {
+    case LayeredSave::Cancel: return Written::Cancelled;
+    case LayeredSave::KeepLayers:
+        return saveAsFrom(document, NativeNameOf(path)) ? Written::Saved : Written::Cancelled;
+    case LayeredSave::Flatten: break;
+    }
+    if (!SaveDocumentPicture(document, path)) return Written::Failed;
     document->setFullPathPOSIX(utf8Text(path));
     // The window is named after the file the document now has.
     document->name = TKvoStringUTF8(path.substr(path.find_last_of('/') + 1).c_str());
@@ -229,7 +257,15 @@ bool FileCommands::saveTo(canvas* document, const std::string& path) {
         // The picture is saved; a map that could not be is said.
         if (!maps.ok) FilePanels::get().tell(maps.error);
     }
-    return true;
+    return Written::Saved;
+}
+
+std::string NativeNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    const bool ending = dot != std::string::npos && dot > start;
+    return (ending ? path.substr(0, dot) : path) + ".rif";
 }
 
 std::string NextIterationName(const std::string& fileName) {

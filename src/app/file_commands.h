@@ -5,8 +5,10 @@
 // is offered; a document keeps the path it was opened from or saved to.
 //
 // What a command asks the person (the New dialog, the open and save panels,
-// the revert and replace questions) goes through IFilePanels; headless
-// nobody answers, so each question is cancelled.
+// the revert and replace questions, what to do with layers a picture cannot
+// hold) goes through IFilePanels; headless nobody answers, so each question
+// is cancelled, but for the layers: the picture the name asks for is saved
+// flattened, and the document stays changed.
 //
 // A path a played script carries goes through the replay path policy
 // (script/replay_paths.h): it must lie in a folder the user chose, and a
@@ -42,6 +44,12 @@ struct NewDocumentSettings {
 // The largest side a new document may have, in pixels.
 constexpr short kNewDocumentMostSide = 16382;
 
+// What to do when a layered document is saved in a format that cannot hold
+// its layers: save it as a native document instead (the save panel, with
+// the name's ending changed to .rif), flatten the layers into the picture
+// (the document stays changed: its layers are not saved), or save nothing.
+enum class LayeredSave { KeepLayers, Flatten, Cancel };
+
 class IFilePanels {
 public:
     virtual ~IFilePanels() = default;
@@ -56,6 +64,12 @@ public:
     virtual bool confirmRevert(const std::string& /*name*/) { return false; }
     // Whether a played script may replace this existing file.
     virtual bool confirmReplace(const std::string& /*path*/) { return false; }
+    // What to do with the layers of the named document, which the format of
+    // `path` cannot hold. Nobody to ask: the flattened picture the name asks
+    // for.
+    virtual LayeredSave askLayeredSave(const std::string& /*name*/, const std::string& /*path*/) {
+        return LayeredSave::Flatten;
+    }
     // Tells the person why a command did nothing (headless: the shell's
     // report).
     virtual void tell(const std::string& message);
@@ -79,12 +93,15 @@ public:
     // open. False (said) when it cannot be opened.
     bool openPath(const std::string& path);
     // File Save: to the document's own file, in the format of its name;
-    // Save As when it has none or the save fails. Recorded as "save".
+    // Save As when it has none or the save fails. Recorded as "save". A
+    // format that cannot hold the document's layers asks first
+    // (IFilePanels::askLayeredSave).
     bool save(canvas* document);
     // File Save As: the save panel, then saveTo.
     bool saveAs(canvas* document);
     // Saves to `path`, which becomes the document's file; recorded as
-    // "save_as". A name of no format the program writes is refused.
+    // "save_as". A name of no format the program writes is refused; a
+    // format that cannot hold the document's layers asks first.
     bool saveTo(canvas* document, const std::string& path);
     // File Iterative Save: a changed document with a file is saved under
     // its name numbered one further ("view.rif" as "view_001.rif",
@@ -110,6 +127,15 @@ public:
     bool wasChosen(const std::string& path) const;
 
 private:
+    enum class Written { Saved, Failed, Cancelled };
+    // saveTo's work: Cancelled when the person declined to save.
+    Written writeTo(canvas* document, const std::string& path);
+    // The save panel from `suggested` until the person saves or cancels.
+    bool saveAsFrom(canvas* document, std::string suggested);
+    // What to do before the document is written to `path`: asked when the
+    // format would lose its layers, else Flatten (nothing is lost).
+    LayeredSave layersAnswer(canvas* document, const std::string& path);
+
     NewDocumentSettings mNew;
     std::set<std::string> mChosen;
     unsigned mImageMaps = 0;
@@ -123,6 +149,10 @@ FileCommands& TheFileCommands();
 // its bounds, a circle in them or its outline; the document's own note is
 // the default address when it has the clickable flag's neighbour 0x800.
 Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName);
+
+// The native document's name for a picture's path: its ending replaced by
+// ".rif" ("/a/b.v2/view.png" gives "/a/b.v2/view.rif", "view" "view.rif").
+std::string NativeNameOf(const std::string& path);
 
 // The next name of an iterative save ("a_12x.rif" gives "a_12x_001.rif");
 // "" when the number would need a fourth digit or the base is longer than

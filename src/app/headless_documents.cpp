@@ -739,7 +739,28 @@ void describeLayers(canvas* document, queue* list, bool hiddenAbove,
     }
 }
 
+// Whether every item under `list`, at any depth of grouping, is a layer of
+// pixels or a group.
+bool onlyPixelLayers(const queue* list) {
+    for (const queue* link = list->next; link != list; link = link->next) {
+        cruiser* item = cruiser::FromLink(const_cast<queue*>(link));
+        if (queue* members = layers::members_of(item); members != nullptr) {
+            if (!onlyPixelLayers(members)) return false;
+            continue;
+        }
+        const auto* pixels = dynamic_cast<const layer*>(item);
+        if (pixels == nullptr || !pixels->pixel_db.valid()) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool SaveKeepsLayers(const canvas* document, PictureFormat format) {
+    if (document == nullptr || format == PictureFormat::Native) return true;
+    if (document->children.next == &document->children) return true;
+    return format == Formats::FileType::PSD && onlyPixelLayers(&document->children);
+}
 
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
@@ -833,7 +854,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         report("the document cannot be saved as " + path + ": " + saved.error);
         return false;
     }
-    document->changes = false;
+    // Layers flattened into the picture are still only in the document.
+    if (SaveKeepsLayers(document, format)) document->changes = false;
     return true;
 }
 

@@ -92,12 +92,20 @@ using PictureFormat = Formats::FileType;
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.
 std::string SaveNameProblem(const std::string& path);
+// Whether saving the document in `format` keeps its layers: always in the
+// native document and for a document without layers; in a PSD while every
+// layer holds pixels of its own (a group's members are written, a shape or
+// text layer would be lost); never in the flat picture formats.
+bool SaveKeepsLayers(const canvas* document, PictureFormat format);
 // Saves the document in the format its name asks for: a native document
 // with its layers (through the save pipeline: the old file is replaced only
 // by a complete new one), or its pixels as a picture at the document's
 // resolution; a PSD also keeps the canvas and every pixel layer as layers
 // (name, place, opacity, visibility, composite method); false, reported, on
-// failure or for a name of no format. A saved document counts as unchanged.
+// failure or for a name of no format. Nobody is asked: the name decides. A
+// saved document counts as unchanged, unless the picture flattened layers
+// the format cannot keep (SaveKeepsLayers): those are still only in the
+// document, which stays changed.
 bool SaveDocumentPicture(canvas* document, const std::string& path);
 
 // Files the default file opener could not open, since the process started.

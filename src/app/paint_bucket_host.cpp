@@ -33,6 +33,7 @@ private:
 class ProgramPaintBucketHost : public selection::IPaintBucketHost {
 public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
+    int run_fill_dialog(const std::wstring& layout) override { return RunFrameworkDialogOr(layout, 1); }
     uint32_t fill_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
     std::unique_ptr<selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {

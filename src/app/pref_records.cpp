@@ -217,7 +217,10 @@ std::vector<uint8_t> DefaultPrefsRecord() {
     SetRecordU32(p, 656, bits);
     p[660] = 1;
     p[kPrefsShowGhost] = Feature::Enabled("DisableBrushGhost") ? 0 : 1;
-    p[676] = 0x77;
+    // Quick clone: tracing paper, the cloner, clone colour, the source panel
+    // and a cleared clone; the source stays open (closing it would ask about
+    // its unsaved changes or take it away unasked).
+    p[676] = 0x67;
     SetRecordU32(p, 678, 0x2A63B5);
     SetRecordU32(p, 682, 0xFFFFFF);
     SetRecordU16(p, 690, 1);

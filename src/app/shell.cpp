@@ -362,6 +362,11 @@ bool Shell::requestQuit() {
     return true;
 }
 
+bool Shell::endSavingJob() {
+    (void)Missing<IDocumentCloser>().close_all_documents(false);
+    return requestQuit();
+}
+
 void Shell::terminated() {
     if (mTerminated) return;
     mTerminated = true;

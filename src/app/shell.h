@@ -62,6 +62,12 @@ public:
     // The termination question; true when the loop was asked to end. A
     // script playing in the window is stopped first.
     bool requestQuit();
+    // The end of a start that saves a picture and ends without a display,
+    // once its requests succeeded: the picture is what the job keeps, so its
+    // documents close without asking (a picture that flattened layers leaves
+    // its document changed), then the termination question. True when the
+    // loop was asked to end.
+    bool endSavingJob();
     // Once the event loop has ended: the shut-down, once.
     void terminated();
 

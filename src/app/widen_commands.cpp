@@ -1,5 +1,6 @@
 // Select > Widen, Contract, Border and Smooth: the menu commands on the selected path
-// selections, and the program's dialog "Do Widen" and its warnings.
+// selections (a pixel selection traced into them first), and the program's
+// dialog "Do Widen" and its warnings.
 #include "app/selection_commands.h"
 
 #include "app/framework_dialogs.h"
@@ -32,11 +33,9 @@ public:
 template <short Mode> void WidenSelection(const CMDParams&) { (void)masks::frisket_widen_btn_proc(Mode); }
 void SmoothSelection(const CMDParams&) { masks::frisket_smoothen_btn_proc(); }
 
-// Offered while the document has selected path selections.
-bool WidenUpdate(CMDUpdateParams&) {
-    const canvas* document = canvas::GetCanvasMainBuffer();
-    return document != nullptr && selection::PathSelections::get().are_selected_friskets(document);
-}
+// Offered while the document has selected path selections or a pixel
+// selection to trace into them.
+bool WidenUpdate(CMDUpdateParams&) { return masks::selection_can_be_modified(canvas::GetCanvasMainBuffer()); }
 
 } // namespace
 

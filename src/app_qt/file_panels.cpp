@@ -164,6 +164,28 @@ public:
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
 
+    // Keeping the layers is offered first; nobody to ask: the flattened
+    // picture the name asks for.
+    LayeredSave askLayeredSave(const std::string& name, const std::string& path) override {
+        if (UI::IsUnattended()) return LayeredSave::Flatten;
+        const QString ending = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+        const QString text =
+            QStringLiteral("“%1” has layers, which a .%2 picture cannot hold.\n\n"
+                           "Save it as an Orvella document (.rif) to keep them, or flatten them into the "
+                           "picture? After flattening, the layers are still unsaved in the document.")
+                .arg(QString::fromStdString(name), ending);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), text, QMessageBox::NoButton, dialogParent());
+        box.setObjectName(QStringLiteral("LayeredSaveQuestion"));
+        QPushButton* keep = box.addButton(QStringLiteral("Save as Orvella Document…"), QMessageBox::AcceptRole);
+        QPushButton* flatten = box.addButton(QStringLiteral("Flatten"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(keep);
+        box.exec();
+        if (box.clickedButton() == keep) return LayeredSave::KeepLayers;
+        if (box.clickedButton() == flatten) return LayeredSave::Flatten;
+        return LayeredSave::Cancel;
+    }
+
     void tell(const std::string& message) override {
         if (UI::IsUnattended()) {
             UI::Report(message);

@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(1);
             return;
         }
-        if (!shell.requestQuit()) exitCode = 1, QCoreApplication::exit(1);
+        if (!shell.endSavingJob()) exitCode = 1, QCoreApplication::exit(1);
     });
 
     const int loopResult = application.exec();

@@ -12,6 +12,7 @@
 #include "canvasedit/fill_scripts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "databinding/data_source.h"
 #include "layerops/layer_picking.h"
 #include "layers/layer_convert.h"
 #include "layers/layers_model.h"
@@ -130,6 +131,13 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->width <= 0 || c->height <= 0) return false;
+    // A missing clone source is said before anything changes (a layer to be
+    // committed first, for instance).
+    const int16_t source_kind = kind != kKeepFillSource ? kind : selection::get_fill_with_value();
+    if (source_kind == selection::kFillWithClone && ::clone_source == nullptr) {
+        if (!preview) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
+        return false;
+    }
     KeepPreserveTransparency keep;
     FillState& s = fill_state();
     s.pb_buffer = c;
@@ -201,7 +209,20 @@ public:
     }
 };
 
-void FillCommand(const CMDParams&) { fill_command(); }
+// Effects > Fill: the Fill dialog shows the source it fills from and the
+// opacity; OK fills with them, Cancel puts the source back and fills
+// nothing.
+void FillCommand(const CMDParams&) {
+    FillState& s = fill_state();
+    const int16_t was = selection::get_fill_with_value();
+    DataBinding::DataSource<float> opacity("fill-opacity", float(s.fill_opacity()), false);
+    if (selection::PaintBucketHost::get().run_fill_dialog(kFillDialogLayout) != 1) {
+        selection::external_set_fill_with(was);
+        return;
+    }
+    s.set_fill_opacity(double(opacity.getValue()));
+    fill_command();
+}
 
 template <int16_t Source>
 void FillSourceCommand(const CMDParams&) {

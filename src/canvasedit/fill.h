@@ -28,6 +28,11 @@ inline constexpr int16_t kKeepFillSource = -1;
 inline constexpr int16_t kLastFillSource = 3;
 // The alert of a fill that could not be done.
 inline constexpr short kFillFailedAlert = 11;
+// The alert (list 111) of a fill from the clone source when there is none.
+inline constexpr short kFillAlertList = 111, kNoCloneSourceToFillIndex = 53;
+// The Fill dialog's layout: the source it fills from (the paint bucket's)
+// and the opacity (the data source "fill-opacity", 0 to 1).
+inline constexpr const wchar_t* kFillDialogLayout = L"Fill";
 
 // The Fill effect's arguments, as its "edit_fill" token carries them.
 struct FillEffectArguments {
@@ -64,7 +69,8 @@ FillState& fill_state();
 // another kind is the source for this fill only. With `undo` the fill is one
 // undo step (code 48); with `preview` the rows go to the fill state's
 // preview. The preserve-transparency setting and the fill source are the
-// same afterwards as before. True when something was filled.
+// same afterwards as before. True when something was filled; a fill from
+// the clone source when there is none says so and fills nothing.
 bool do_fill(int16_t kind, bool preview, bool undo);
 // The same with `colour` (0x00RRGGBB) as the fill colour instead of the
 // current colour.

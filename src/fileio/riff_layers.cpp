@@ -14,6 +14,7 @@
 
 #include "fileio/native_content.h"
 #include "layers/layer_create.h"
+#include "layers/layer_rects.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -85,6 +86,18 @@ Rect blockRect(const cruiser& item) {
 
 std::string quoted(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
 
+// Why a block of `rows` lines of `columns` pixels of the layer kind cannot
+// be stored (empty when it can): its lines must fit a scan line and its row
+// count the header's 16 bits. The writer and the reader ask the same.
+std::string blockTooLarge(const std::string& what, int rows, int columns) {
+    if (line_bytes(kLayerKind, columns) > kMostLineBytes)
+        return what + " is " + std::to_string(columns) + " pixels wide, wider than the native format allows (" +
+               std::to_string(kMostLineBytes / line_bytes(kLayerKind, 1)) + ")";
+    if (rows > 32767)
+        return what + " is " + std::to_string(rows) + " pixels high, higher than the native format allows (32767)";
+    return {};
+}
+
 void put_le32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -108,8 +121,10 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image
             record[kRefFlag] = 1;
             record[kRefOption] = l->reference_option ? 1 : 0;
             put_be16(record + kRefMode, uint16_t(l->reference_mode));
-            put_le32(record + kRefH, uint32_t((int32_t(l->h) - source->bounds.left) * 65536));
-            put_le32(record + kRefV, uint32_t((int32_t(l->v) - source->bounds.top) * 65536));
+            // 16.16 offsets from the source; one of 32768 pixels or more wraps
+            // as the field's 32 bits do.
+            put_le32(record + kRefH, uint32_t(int32_t(l->h) - source->bounds.left) << 16);
+            put_le32(record + kRefV, uint32_t(int32_t(l->v) - source->bounds.top) << 16);
             for (int i = 0; i < 8; ++i) put_be32(record + kRefTransform + 4 * i, uint32_t(l->reference_transform.terms[i]));
             put_be32(record + kRefAux, uint32_t(l->reference_aux));
         }
@@ -234,11 +249,11 @@ void writeHeaderOnly(std::ostream& stream, cruiser& item, uint16_t kindBit, bool
 
 bool write_layer_mask(std::ostream& stream, const LayerMaskData& mask, bool raw, bool more, std::string& error) {
     const int rows = mask.rows(), columns = mask.columns();
-    if (rows < 1 || columns < 1 || mask.values.size() != size_t(rows) * size_t(columns) ||
-        line_bytes(kLayerKind, columns) > kMostLineBytes) {
+    if (rows < 1 || columns < 1 || mask.values.size() != size_t(rows) * size_t(columns)) {
         error = "a layer mask's values do not fill its rectangle";
         return false;
     }
+    if (error = blockTooLarge("a layer mask", rows, columns); !error.empty()) return false;
     RiffWriter block(stream, rows, columns, kLayerKind, 0, raw, -1);
     RiffHeader& h = block.header();
     h.version = kHeaderOnlyVersion;
@@ -268,6 +283,7 @@ bool read_layer_mask(RiffReader& block, LayerMaskData& mask, std::string& error)
         error = "a layer mask block has no rectangle a mask can have";
         return false;
     }
+    if (error = blockTooLarge("a layer mask", h.rows, h.columns); !error.empty()) return false;
     if (!mask_from_header_real(h.real, mask)) {
         error = "a layer mask block's fill and flags are damaged";
         return false;
@@ -393,10 +409,8 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
                              Neighbour<INativeLiquidInk>::get().liquid_ink_record(l, ink))
         pack_liquid_ink(ink, p.liquid_ink);
     const Rect r = blockRect(l);
-    if (line_bytes(kLayerKind, r.right - r.left) > kMostLineBytes) {
-        error = "the layer " + quoted(l) + " is wider than the native format allows";
+    if (error = blockTooLarge("the layer " + quoted(l), r.bottom - r.top, r.right - r.left); !error.empty())
         return false;
-    }
     for (const ChannelData& ch : p.channels)
         if (ch.rows != r.bottom - r.top || ch.columns != r.right - r.left ||
             ch.values.size() != size_t(ch.rows) * size_t(ch.columns)) {
@@ -469,6 +483,9 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
             return true;
         });
         if (!planPixels(*p, depth, true, nullptr, plan, error)) return false;
+        // The layer's own mask comes before the carried picture: a mask
+        // block belongs to the layer read last.
+        if (!planMask(*p, plan, error)) return false;
         if (carried != nullptr) {
             // The carried picture is an image layer at the plug-in layer's depth.
             carried->kind = kCruiserImage;
@@ -476,7 +493,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
             if (!planPixels(*carried, depth, true, nullptr, plan, error)) return false;
             return planMask(*carried, plan, error);
         }
-        return planMask(*p, plan, error);
+        return true;
     }
     default:
         break;
@@ -580,10 +597,17 @@ private:
     // record gives (0 without one).
     bool readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error);
     void nest(cruiser* item, int depth, bool container);
+    // The rectangle a container's members cover, nested containers given
+    // theirs first. A group takes it; a pixel layer keeps its block's
+    // rectangle, which its channels cover, so that it saves as it was read.
+    Rect coverMembers(cruiser_group& container);
     // Without layer groups: says once that the document's groups are left out.
     bool skipGroup();
     // With special layers not expected: says so once.
     void noteSpecial();
+    // An item made from a shape or text block is of the block's kind,
+    // whatever kind its record names: the writer picks a block by kind.
+    void keepBlockKind(cruiser& item, int16_t kind, const char* what);
     // The parameter block of a liquid-ink layer, when its block holds one.
     bool readLiquidInk(RiffReader& block, layer& l, std::string& error);
     void append(cruiser* item) { append_cruiser(&mPath.back()->children, item); }
@@ -646,6 +670,13 @@ void LayerReader::noteSpecial() {
     mSpecialTold = true;
 }
 
+void LayerReader::keepBlockKind(cruiser& item, int16_t kind, const char* what) {
+    if (item.kind == kind) return;
+    mWarnings.push_back(std::string("the ") + what + " " + quoted(item) + " names the layer kind " +
+                        std::to_string(item.kind) + " in its record: it is read as a " + what);
+    item.kind = kind;
+}
+
 bool LayerReader::read(long base, long next, std::string& error) {
     while (next != 0) {
         if (next < 0 || next >= mLength - base) {
@@ -666,11 +697,24 @@ bool LayerReader::read(long base, long next, std::string& error) {
         error = "the document ends before the blocks a reference or plug-in layer announces";
         return false;
     }
-    for (queue* link = mCanvas.children.next; link != &mCanvas.children; link = link->next) {
-        cruiser* item = cruiser::FromLink(link);
-        if (item->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(item));
-    }
+    coverMembers(mCanvas);
     return true;
+}
+
+Rect LayerReader::coverMembers(cruiser_group& container) {
+    Rect joined{0, 0, 0, 0};
+    bool first = true;
+    for (queue* link = container.children.next; link != &container.children; link = link->next) {
+        cruiser* member = cruiser::FromLink(link);
+        if (member->kind == kCruiserGroup || isPixelKind(member->kind)) {
+            auto& inner = *static_cast<cruiser_group*>(member);
+            const Rect covered = coverMembers(inner);
+            if (member->kind == kCruiserGroup && !emptyqueue(&inner.children)) member->bounds = covered;
+        }
+        joined = first ? member->bounds : layers::join_rects(joined, member->bounds);
+        first = false;
+    }
+    return joined;
 }
 
 bool LayerReader::readBlock(RiffReader& block, std::string& error) {
@@ -725,6 +769,7 @@ bool LayerReader::readShape(RiffReader& block, std::string& error) {
     // A shape made by the shapes area has its bounds from its record; a kept
     // one stands at the block's corner.
     if (dynamic_cast<kept_shape*>(s) != nullptr) s->bounds = Rect{h.top, h.left, h.top, h.left};
+    keepBlockKind(*s, kCruiserShape, "shape");
     placeLeaf(s, h.flags, depth);
     return true;
 }
@@ -746,6 +791,7 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
     const int depth = record.depth;
     cruiser* t = Neighbour<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left, error);
     if (t == nullptr) return false;
+    keepBlockKind(*t, kCruiserText, "text layer");
     placeLeaf(t, h.flags, depth);
     return true;
 }
@@ -770,13 +816,31 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     p->selected = (h.flags & kSelectedBit) != 0;
     append(p);
     layers::name_this_layer(p, &mCanvas);
+    if (!record.own_pixels) {
+        // No pixels of its own follow, and the writer leaves out a plug-in
+        // layer without pixels: it is given one clear pixel at its corner.
+        if (h.top == INT16_MAX || h.left == INT16_MAX) {
+            error = "a plug-in layer lies beyond the largest coordinates a document has";
+            return false;
+        }
+        if (make_picture_scrap(p, 1, 1, 0xFF000000u, false) == nullptr) {
+            error = "no memory for a plug-in layer";
+            return false;
+        }
+        p->bounds = Rect{h.top, h.left, int16_t(h.top + 1), int16_t(h.left + 1)};
+        p->h = h.left;
+        p->v = h.top;
+        p->opacity = 0xFFFF; // as a new layer is made
+    }
     mWaitOwnPixels = record.own_pixels;
     mWaitPicture = record.carries_picture;
     const std::string name = record.plugin;
+    const bool ownPixels = record.own_pixels;
     mPluginLoaded = plugins.load_plugin(*p, std::move(record));
     if (!mPluginLoaded)
         mWarnings.push_back("the plug-in \"" + name + "\" of a plug-in layer is missing: the layer keeps its pixels as "
                             "an image layer");
+    if (!mPluginLoaded && !ownPixels) p->kind = kCruiserImage;
     mPendingPlugin = p;
     mLastMade = p;
     return true;
@@ -811,9 +875,7 @@ bool LayerReader::readRecord(RiffReader& block, cruiser& item, bool pixels, int&
         const uint8_t* rec = mData.data();
         item.selected = rec[8] != 0;
         depth = std::max<int>(int16_t(get_be16(rec + 28)), 1);
-        unsigned char pascal[256];
-        std::memcpy(pascal, rec + 32, 256);
-        item.name.FromPPtr(pascal);
+        read_short_name(rec + 32, 256, item.name);
         item.flags = get_be32(rec + 336);
         if (auto* l = dynamic_cast<layer*>(&item); l != nullptr && pixels) {
             const int32_t feather = int32_t(get_be32(rec));
@@ -909,6 +971,8 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
         error = "a layer lies beyond the largest coordinates a document has";
         return nullptr;
     }
+    // Lines of a one-byte kind may be wider than the writer's lines of pixel words.
+    if (error = blockTooLarge("a layer", h.rows, h.columns); !error.empty()) return nullptr;
     Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
     auto noMemory = [&]() -> layer* {
         error = "no memory for a layer of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);

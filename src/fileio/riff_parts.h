@@ -69,6 +69,10 @@ inline std::string utf8(const TKvoStringUTF8& text) { return text.GetUTF8() ? te
 
 // The name as a length-prefixed 8-bit string of at most `most` bytes.
 void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most);
+// Reads a length-prefixed 8-bit name from a field of `size` bytes into
+// `name`, up to its first NUL: the UTF-8 forms end there too, so a name
+// reads and saves the same whichever form it came from.
+void read_short_name(const uint8_t* field, size_t size, TKvoStringUTF8& name);
 
 // Whether a row of a plane is one pixel word throughout, told without
 // reading its pixels (false when that is not known cheaply).

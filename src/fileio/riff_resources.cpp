@@ -150,6 +150,16 @@ void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most) {
     std::memcpy(field + 1, pascal + 1, n);
 }
 
+void read_short_name(const uint8_t* field, size_t size, TKvoStringUTF8& name) {
+    if (size == 0) return;
+    const uint8_t* text = field + 1;
+    const size_t stored = std::min<size_t>(field[0], size - 1);
+    const size_t n = size_t(std::find(text, text + stored, uint8_t(0)) - text);
+    unsigned char pascal[256] = {uint8_t(n)};
+    std::memcpy(pascal + 1, text, n);
+    name.FromPPtr(pascal);
+}
+
 void write_note(RiffWriter& block, const TKvoStringUTF8& note) {
     if (note.IsEmpty()) return;
     uint8_t record[kNoteRecordBytes] = {};
@@ -166,12 +176,8 @@ TKvoStringUTF8 read_note(RiffReader& block) {
         const auto end = std::find(data.begin(), data.end(), uint8_t(0));
         const std::string text(data.begin(), end);
         note.FromUTF8(text.c_str());
-    } else if (block.read_resource(kNoteType, 0, data) && !data.empty()) {
-        unsigned char pascal[256] = {};
-        const size_t n = std::min<size_t>(data[0], data.size() - 1);
-        pascal[0] = uint8_t(n);
-        std::memcpy(pascal + 1, data.data() + 1, n);
-        note.FromPPtr(pascal);
+    } else if (block.read_resource(kNoteType, 0, data)) {
+        read_short_name(data.data(), data.size(), note);
     }
     return note;
 }

@@ -13,6 +13,7 @@
 #include "masks/frisket_relax.h"
 #include "masks/frisket_render.h"
 #include "masks/path_list.h"
+#include "masks/widen_command.h"
 #include "picture/canvas.h"
 #include "picture/masks_neighbour.h"
 #include "picture/undo.h"
@@ -169,12 +170,14 @@ void frisket_clear_btn_proc() {
 
 void frisket_smoothen_btn_proc() {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !selection::PathSelections::get().are_selected_friskets(c)) return;
-    const bool open = save_frisket_only_undo(c, kUndoSmoothPaths);
-    relax_set(c);
-    c->selection_visible = false; // the outline is no longer the plain rectangle
-    if (open) done_with_undo();
-    menu_update();
+    // A pixel selection is traced into path selections first.
+    const bool smoothed = change_selection_paths(c, kUndoSmoothPaths, [c] {
+        const bool open = save_frisket_only_undo(c, kUndoSmoothPaths);
+        relax_set(c);
+        c->selection_visible = false; // the outline is no longer the plain rectangle
+        if (open) done_with_undo();
+    });
+    if (smoothed) menu_update();
 }
 
 bool feather_sel_respond_proc() {

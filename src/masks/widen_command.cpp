@@ -16,6 +16,8 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "selection/selection_marquee.h"
+#include "selection/selection_state.h"
+#include "selection/selection_to_path.h"
 
 namespace masks {
 
@@ -53,30 +55,31 @@ bool ask_amount(canvas* c, short mode) {
     }
 }
 
-} // namespace
+bool has_selected_paths(const canvas* c) { return selection::PathSelections::get().are_selected_friskets(c); }
 
-bool do_widen(short mode, bool show_dialog, bool* undo_open) {
-    if (undo_open) *undo_open = false;
-    if (mode < kWidenModeWiden || mode > kWidenModeBorder) return false;
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !selection::PathSelections::get().are_selected_friskets(c)) return false;
-    if (show_dialog && !ask_amount(c, mode)) return false;
+// A pixel selection the commands trace before they change it (a removed
+// one keeps its mask for Reselect, but is not offered).
+bool traceable_pixel_selection(const canvas* c) {
+    const bool no_paths = c->frisket_queue.next == nullptr || c->frisket_queue.next == &c->frisket_queue;
+    return c->has_mask_selection && no_paths && selection::is_selection(c);
+}
+
+// Changes the selected path selections: opens the undo entry (left open
+// for the caller), widens and warns when some outline could not be.
+void widen_selected(canvas* c, short mode, bool warn, bool* undo_open) {
     // Without an entry the command still runs; it can't be undone then.
     const bool opened = save_frisket_only_undo(c, kUndoNames[mode]);
     if (undo_open) *undo_open = opened;
     widen_settings& settings = widen_state();
     settings.had_memory_error = false;
     widen_queue(&c->frisket_queue, false, mode);
-    if (settings.had_memory_error && show_dialog)
+    if (settings.had_memory_error && warn)
         WidenDialogs::get().alert(table_text(L"Widen-Selection", L"WarningMemory"));
-    return true;
 }
 
-bool frisket_widen_btn_proc(short mode, bool show_dialog) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    bool undo_open = false;
-    if (!do_widen(mode, show_dialog, &undo_open)) return false;
+// Draws the mask again from the changed path selections as one undo step
+// (`undo_open`: the entry to close) and records the new selection.
+void rerender(canvas* c, bool undo_open) {
     Rect old_area = c->selection_bounds;
     if (!clear_friskets(c, old_area, false)) stop_alert(11);
     c->has_path_selection = false;
@@ -93,7 +96,51 @@ bool frisket_widen_btn_proc(short mode, bool show_dialog) {
     if (undo_open) done_with_undo();
     rec_frisket_selection(true);
     Neighbour<IMasks>::get().fri_reset(true);
+}
+
+} // namespace
+
+bool selection_can_be_modified(const canvas* c) {
+    return c != nullptr && (has_selected_paths(c) || traceable_pixel_selection(c));
+}
+
+bool change_selection_paths(canvas* c, short undo_name, const std::function<void()>& change) {
+    if (c == nullptr) return false;
+    if (has_selected_paths(c)) {
+        change();
+        return true;
+    }
+    if (!traceable_pixel_selection(c)) return false;
+    // The tracing's undo entry and the change's go into one step, which
+    // keeps the names of its entries.
+    c->startMetaUndo(undo_name, undo_name);
+    const bool traced = selection::selection_to_path(c);
+    if (traced && has_selected_paths(c)) change();
+    c->finalizeMetaUndo(traced);
+    return traced;
+}
+
+bool do_widen(short mode, bool show_dialog, bool* undo_open) {
+    if (undo_open) *undo_open = false;
+    if (mode < kWidenModeWiden || mode > kWidenModeBorder) return false;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || !has_selected_paths(c)) return false;
+    if (show_dialog && !ask_amount(c, mode)) return false;
+    widen_selected(c, mode, show_dialog, undo_open);
     return true;
+}
+
+bool frisket_widen_btn_proc(short mode, bool show_dialog) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || mode < kWidenModeWiden || mode > kWidenModeBorder || !selection_can_be_modified(c))
+        return false;
+    // Asked first: a cancel leaves a pixel selection as it is.
+    if (show_dialog && !ask_amount(c, mode)) return false;
+    return change_selection_paths(c, kUndoNames[mode], [&] {
+        bool undo_open = false;
+        widen_selected(c, mode, show_dialog, &undo_open);
+        rerender(c, undo_open);
+    });
 }
 
 } // namespace masks

@@ -3,9 +3,12 @@
 // the selection rendered again and recorded as a frisket_selection line.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/registered.h"
+
+class canvas;
 
 namespace masks {
 
@@ -22,6 +25,18 @@ public:
 };
 using WidenDialogs = Registered<IWidenDialogs>;
 
+// Whether Widen, Contract, Border and Smooth have something to change on the
+// canvas: selected path selections, or a pixel selection (a rectangle, the
+// magic wand's, a colour range, Select All) with no path selections beside
+// it, which they trace into path selections first.
+bool selection_can_be_modified(const canvas* c);
+
+// Runs `change` on the canvas's selected path selections, a pixel selection
+// traced into them first (recorded as its transform_selection line); the
+// tracing and the change make one undo step, named after the undo name code
+// `undo_name`. False when there was nothing to change.
+bool change_selection_paths(canvas* c, short undo_name, const std::function<void()>& change);
+
 // Widens (0), contracts (1) or borders (2) the selected path selections of
 // the main canvas, asking for the distance when `show_dialog`, else with the
 // mode's stored distance. Opens the undo entry (`undo_open` tells; it is left
@@ -29,9 +44,9 @@ using WidenDialogs = Registered<IWidenDialogs>;
 // nothing changed and no entry, when cancelled or nothing is selected.
 bool do_widen(short mode, bool show_dialog, bool* undo_open = nullptr);
 
-// The menu command: do_widen with the dialog, then the mask rendered again
-// from the path selections and the new selection recorded; one undo step.
-// False when nothing changed.
+// The menu command: do_widen with the dialog (asked before a pixel selection
+// is traced), then the mask rendered again from the path selections and the
+// new selection recorded; one undo step. False when nothing changed.
 bool frisket_widen_btn_proc(short mode, bool show_dialog = true);
 
 } // namespace masks

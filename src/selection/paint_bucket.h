@@ -86,6 +86,9 @@ public:
     virtual ~IPaintBucketHost() = default;
     // Runs the dialog of that layout over the bucket's option sources: 1 for OK.
     virtual int run_dialog(const std::wstring& /*layout*/) { return 0; }
+    // Runs the Fill dialog of that layout (the fill source and opacity): 1
+    // for OK. Nobody to show it to: 1, the fill goes ahead as set.
+    virtual int run_fill_dialog(const std::wstring& /*layout*/) { return 1; }
     // The colour the bucket fills with, 0x00RRGGBB.
     virtual uint32_t fill_colour();
     // The colour that option-click and the options dialog's Set take.

@@ -31,6 +31,7 @@
 #include "script/vocabulary.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_marquee.h"
+#include "shapes/shape_attributes.h"
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
@@ -257,8 +258,9 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
         (void)stop_alert(kNoShapeAlert);
         return {};
     }
+    // A filled shape takes the current colour; a stroke keeps the default's.
     const shape& defaults = shape_defaults();
-    if (defaults.flags & kCruiserHasFill) s->fill_color = defaults.fill_color;
+    if (defaults.flags & kCruiserHasFill) s->fill_color = ShapeAttributesHost::get().main_colour() & 0x00FFFFFFu;
     if (defaults.flags & kShapePathStroked) s->stroke_color = defaults.stroke_color;
     shape_bounds(s);
     orient_shape(s, 1);

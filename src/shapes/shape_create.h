@@ -46,7 +46,8 @@ shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flag
 void make_shape_name(canvas* c, shape* s, int16_t kind);
 
 // The undoable creation of a rectangle or oval shape as the new top layer,
-// made current, with its script line. Run through the layers data source.
+// made current, with its script line; a filled shape takes the current
+// colour. Run through the layers data source.
 class CreateShape : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
 public:
     CreateShape(canvas* c, const Rect* rect, int16_t kind, int16_t flags)

@@ -7,6 +7,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "commands/command_table.h"
+#include "commands/menu_operations.h"
 #include "commands/menu_update_rules.h"
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
@@ -46,9 +47,37 @@ bool PlayCreateLayer() {
     return true;
 }
 
+bool LatticeBrushPaints() {
+    const BrushDefinition& b = lattice_brush();
+    return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
+}
+
+// The paint of the current watercolour layer settles as it shows, in an undo
+// step of the layer: a lattice brush's wash is finished with its step open,
+// so that the pigment still carried and deposited is folded into the paper
+// (without a step nothing is folded, and the tiles drawn again from the
+// settled pigment alone lighten); classic paint is dried. Recorded as the
+// drying's script command either way.
+bool SettleLayer(canvas* c, water_color_layer* l) {
+    if (!LatticeBrushPaints()) return water_color_layer::dry_water_color_layer();
+    LBM_Watercolor* engine = LBM_Watercolor::instance();
+    const bool wet = engine->m_Layer == l && (!engine->m_IsDry || l->lattice_unfinalized);
+    if (wet && !c->undo_suspended) {
+        if (!init_floating_undo(c, l, false, kDryWaterColorLayerToken, nullptr, true)) return false;
+        finish_wet_paint();
+        done_with_undo();
+    } else {
+        finish_wet_paint();
+    }
+    rec_token(kDryWaterColorLayerToken);
+    return true;
+}
+
 // A layer that is not there, or locked, is left alone; the script goes on.
 bool PlayDryLayer() {
-    (void)water_color_layer::dry_water_color_layer();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (water_color_layer* l = water_color_layer::current_unlocked(); c != nullptr && l != nullptr)
+        (void)SettleLayer(c, l);
     return true;
 }
 
@@ -102,22 +131,25 @@ ORVELLA_KEYWORD_COMMAND(proc_diffuse_water_color_layer, kDiffuseWaterColorLayerT
                         "diffuse_water_color_layer", PlayDiffuseLayer)
 #undef ORVELLA_KEYWORD_COMMAND
 
-bool LatticeBrushPaints() {
-    const BrushDefinition& b = lattice_brush();
-    return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
-}
-
 void MenuNewWatercolorLayer(const CMDParams&) {
     if (do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
 }
 
-// Lattice paint dries by finishing the lattice; classic paint by drying the
-// layer.
+// Layers > Dry Watercolor Layer: the layer's paint settles and the layer
+// dries into the canvas, both in one undo step; recorded as the drying and
+// the drop.
 void MenuDryWatercolorLayer(const CMDParams&) {
-    if (LatticeBrushPaints())
-        finish_wet_paint();
-    else
-        (void)water_color_layer::dry_water_color_layer();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    water_color_layer* l = water_color_layer::current_unlocked();
+    if (c == nullptr || l == nullptr) return;
+    c->startMetaUndo(L"WatercolourLayer", L"Dry", kDryWaterColorLayerToken);
+    const bool settled = SettleLayer(c, l);
+    if (settled) {
+        Zantiq::Orvella::Commands::MenuOpArgs args;
+        args.document = c;
+        Zantiq::Orvella::Commands::MenuOperations::get().Run(Zantiq::Orvella::Commands::MenuOp::Drop, args);
+    }
+    c->finalizeMetaUndo(settled);
 }
 
 void MenuWetEntireLayer(const CMDParams&) { (void)water_color_layer::wet_entire_water_color_layer(); }

@@ -46,6 +46,13 @@ struct QueuedPanels : IFilePanels {
         return next(savePaths);
     }
     bool confirmRevert(const std::string&) override { return revertAnswer; }
+    LayeredSave askLayeredSave(const std::string& name, const std::string& path) override {
+        layersAsked.push_back(name + " as " + path);
+        if (layersAnswers.empty()) return LayeredSave::Cancel;
+        const LayeredSave answer = layersAnswers.front();
+        layersAnswers.pop_front();
+        return answer;
+    }
     bool confirmReplace(const std::string& path) override {
         replaceAsked.push_back(path);
         return replaceAnswer;
@@ -67,7 +74,8 @@ struct QueuedPanels : IFilePanels {
     std::optional<NewDocumentSettings> newAnswer;
     std::optional<NewDocumentSettings> offeredNew;
     std::deque<std::string> openPaths, savePaths;
-    std::vector<std::string> suggestions, told, replaceAsked;
+    std::vector<std::string> suggestions, told, replaceAsked, layersAsked;
+    std::deque<LayeredSave> layersAnswers;
     bool revertAnswer = false;
     bool replaceAnswer = false;
 };
@@ -251,6 +259,107 @@ TEST_F(FileCommandsTest, CancelledAndRefusedSavesAndOpensLoseNothing) {
     EXPECT_FALSE(TheFileCommands().open()); // cancelled
     EXPECT_EQ(TrackedDocuments().size(), before);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+}
+
+// A layered document saved in a format that cannot hold its layers asks
+// first: flattened, the picture is written and the document stays changed
+// (so Close still asks); cancelled, nothing is written; kept, the save panel
+// offers the native document of that name. A format that holds the layers,
+// or a document without layers, is saved unasked.
+TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
+    canvas::SetCanvasMainBuffer(painted);
+    ASSERT_TRUE(Run("MenuLayers|New_Layer"));
+    ASSERT_NE(painted->children.next, &painted->children);
+    const std::string png = allowed + "/layers.png";
+
+    // Save As a PNG, flattened.
+    const std::string name = DocumentName(painted);
+    panels.savePaths = {png};
+    panels.layersAnswers = {LayeredSave::Flatten};
+    ASSERT_TRUE(Run("MenuFile|Save_As"));
+    ASSERT_EQ(panels.layersAsked.size(), 1u);
+    EXPECT_EQ(panels.layersAsked[0], name + " as " + png);
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_EQ(DocumentFilePath(painted), png);
+    EXPECT_TRUE(bool(painted->changes)) << "the layers are not saved";
+    EXPECT_FALSE(TheFileCommands().close(true)) << "Close still asks; nobody answers here";
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+
+    // File > Save of it asks again; cancelled, the file is as it was and no
+    // panel shows.
+    const std::string flattened = orvella_test::ScratchFolder::read(png);
+    Scribble(painted);
+    const size_t panelsShown = panels.suggestions.size();
+    ASSERT_TRUE(Run("MenuFile|Save"));
+    EXPECT_EQ(panels.layersAsked.size(), 2u);
+    EXPECT_EQ(panels.suggestions.size(), panelsShown);
+    EXPECT_EQ(orvella_test::ScratchFolder::read(png), flattened);
+    EXPECT_TRUE(bool(painted->changes));
+
+    // Kept: the save panel offers the native document beside the picture,
+    // which then holds the layers and is the document's file.
+    const std::string rif = allowed + "/layers.rif";
+    panels.layersAnswers = {LayeredSave::KeepLayers};
+    panels.savePaths = {rif};
+    orvella_test::RecordingChannel recording;
+    ASSERT_TRUE(Run("MenuFile|Save"));
+    EXPECT_EQ(panels.suggestions.back(), rif);
+    ASSERT_TRUE(std::filesystem::exists(rif));
+    EXPECT_EQ(DocumentFilePath(painted), rif);
+    EXPECT_FALSE(bool(painted->changes));
+    EXPECT_NE(recording.text().find("save_as \"" + Encoded(rif) + "\" type "), std::string::npos)
+        << recording.text();
+    const std::string copy = allowed + "/copy.rif";
+    std::filesystem::copy_file(rif, copy);
+    panels.openPaths = {copy};
+    ASSERT_TRUE(Run("MenuFile|Open"));
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, painted);
+    EXPECT_NE(opened->children.next, &opened->children) << "the native document holds the layer";
+    CloseHeadlessDocument(opened);
+    canvas::SetCanvasMainBuffer(painted);
+
+    // A PSD keeps pixel layers: saved unasked, the document unchanged.
+    const size_t asked = panels.layersAsked.size();
+    Scribble(painted);
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/layers.psd"));
+    EXPECT_FALSE(bool(painted->changes));
+    // So is a picture of a document without layers.
+    NewDocumentSettings plain;
+    plain.width = 40;
+    plain.height = 30;
+    canvas* flat = TheFileCommands().makeNewDocument(plain);
+    ASSERT_NE(flat, nullptr);
+    flat->changes = true;
+    ASSERT_TRUE(TheFileCommands().saveTo(flat, allowed + "/flat.png"));
+    EXPECT_FALSE(bool(flat->changes));
+    EXPECT_EQ(panels.layersAsked.size(), asked);
+    CloseHeadlessDocument(flat);
+}
+
+// Nobody is asked for a request of the socket or a played line: the
+// picture the name asks for is written flattened, and the layered document
+// stays changed.
+TEST_F(FileCommandsTest, UnaskedSavesFlattenAndTheDocumentStaysChanged) {
+    canvas::SetCanvasMainBuffer(painted);
+    ASSERT_TRUE(Run("MenuLayers|New_Layer"));
+    const std::string requested = allowed + "/requested.png";
+    EXPECT_EQ(shell->handle({"save", requested}), "");
+    EXPECT_TRUE(std::filesystem::exists(requested));
+    EXPECT_TRUE(bool(painted->changes));
+
+    FilePanels::set(nullptr);
+    const std::string played = allowed + "/played.png";
+    ASSERT_TRUE(Play("save_as \"" + Encoded(played) + "\" type 3 flags 1\n"));
+    EXPECT_TRUE(std::filesystem::exists(played));
+    EXPECT_EQ(DocumentFilePath(painted), played);
+    EXPECT_TRUE(bool(painted->changes));
+    EXPECT_TRUE(panels.layersAsked.empty());
+    FilePanels::set(&panels);
+
+    // Saved as a native document, it is unchanged again.
+    EXPECT_EQ(shell->handle({"save", allowed + "/requested.rif"}), "");
+    EXPECT_FALSE(bool(painted->changes));
 }
 
 // File > Open of a script text plays it onto the document in front, as a

@@ -62,7 +62,7 @@ TEST_F(PrefRecords, DefaultsFollowTheirTable) {
     std::memcpy(&scale, d.data() + 656, 4);
     EXPECT_EQ(scale, 1.0f);
     EXPECT_EQ(d[661], 1);
-    EXPECT_EQ(d[676], 0x77);
+    EXPECT_EQ(d[676], 0x67) << "quick clone leaves its source open";
     EXPECT_EQ(RecordU32(d.data(), 678), 0x2A63B5u);
     EXPECT_EQ(RecordU16(d.data(), 698), 5);
     EXPECT_STREQ(reinterpret_cast<const char*>(d.data() + 580), "Orvella Colors");

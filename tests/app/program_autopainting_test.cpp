@@ -9,6 +9,8 @@
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "picture/undo_names.h"
+#include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
 #include "script/auto_playback.h"
 #include "utility/random.h"
@@ -90,6 +92,8 @@ TEST_F(ProgramAutoPainting, APlayedRunPaintsTheSourceColoursAllOverAsOneStep) {
     EXPECT_GT(blue, 0) << "cloner strokes take the source's colours";
     for (int q : rows) EXPECT_GT(q, 0) << "strokes lie all over the document";
     EXPECT_EQ(Steps(), steps + 1) << "the run is one undo step";
+    EXPECT_EQ(w_to_utf8(undo_entry_name(clone->get_latest_commited_undo())), "Auto Playback")
+        << "the Edit menu's undo item names the run";
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
     EXPECT_TRUE(AP::AutopaintingEnabled().getValue());
     EXPECT_FALSE(Missing<IPlaybackState>().autopaintingOrUnderpaintingPlaying());

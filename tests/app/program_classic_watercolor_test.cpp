@@ -102,7 +102,8 @@ TEST_F(ProgramClassicWatercolor, TheIdleHandlerTicksTheStrokesPaint) {
     EXPECT_NE(Plane(l, l->water()), water);
 }
 
-// Undo of Dry Watercolor Layer gives the layer back its water and its wet
+// Undo of Dry Watercolor Layer (the menu item, which dries the layer into the
+// canvas, and the drying alone) gives the layer back its water and its wet
 // state with it, and redo dries it again; undo of Wet Entire Watercolor
 // Layer leaves the dried layer dry, redo wets it. After the undos the played
 // tick and the idle handler move the paint again.
@@ -134,11 +135,18 @@ TEST_F(ProgramClassicWatercolor, UndoOfDryingAndWettingRestoresTheWetState) {
                     ASSERT_TRUE(y >= w.top && y < w.bottom && x >= w.left && x < w.right) << when << " " << x << "," << y;
     };
 
+    // The menu item dries the layer into the canvas; undo gives it back wet.
     command("MenuLayers|Dry_Watercolor_Layer");
+    ASSERT_EQ(Layer(), nullptr);
+    command("MenuEdit|Undo");
+    ASSERT_EQ(Layer(), l);
+    expectWetAsPainted("dry undone");
+    // The drying alone (its script line) keeps the layer.
+    ASSERT_EQ(Play("dry.txt", "dry_water_color_layer\n"), "");
     ASSERT_EQ(l->dry, 1);
     ASSERT_EQ(NonZero(Plane(l, l->water())), 0u);
     command("MenuEdit|Undo");
-    expectWetAsPainted("dry undone");
+    expectWetAsPainted("drying undone");
     command("MenuEdit|Redo");
     EXPECT_EQ(l->dry, 1) << "redo dries the layer again";
     EXPECT_EQ(NonZero(Plane(l, l->water())), 0u);

@@ -4,6 +4,7 @@
 // source the fill cannot fill with is refused.
 #include "app/shell.h"
 #include "canvasedit/fill.h"
+#include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -61,6 +62,35 @@ TEST_F(ProgramFill, TheMenuAndTheLinesFillInOneStepEach) {
     EXPECT_NE(Play("refused.txt", "fill with 7\n"), "");
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Pixel(3, 3), paper);
+}
+
+// With the clone source as the fill source and no clone source, the menu
+// and a played line say what is missing (not that memory ran out) and fill
+// nothing.
+TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
+    ::clone_source = nullptr;
+    const uint32_t paper = Pixel(3, 3);
+    const int steps = Steps();
+    selection::external_set_fill_with(selection::kFillWithClone);
+    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    (void)Play("clone.txt", "fill with 2\n");
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    for (const std::string& text : alerts.texts) {
+        EXPECT_NE(text.find("no clone source to fill from"), std::string::npos) << text;
+        EXPECT_EQ(text.find("memory"), std::string::npos) << text;
+    }
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Pixel(3, 3), paper);
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithClone) << "the chosen source stays";
+
+    // Said before anything changes: a current shape is not committed first.
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
+    ASSERT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr);
+    const int withShape = Steps();
+    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    EXPECT_EQ(alerts.texts.size(), 3u);
+    EXPECT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr) << "the shape stays a shape";
+    EXPECT_EQ(Steps(), withShape);
 }
 
 } // namespace program_fill_test

@@ -7,6 +7,7 @@
 #include "picture/picture.h"
 #include "program_fixture.h"
 #include "shapes/shape_walk.h"
+#include "tools/dropper_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,19 @@ TEST_F(ProgramShapes, PlayedShapesAreUndoneSavedAndOpenedAgain) {
     ASSERT_EQ(Play("more.txt", "make_shape type 101 top 2 left 2 bottom 8 right 8 flags 0\n"), "");
     ASSERT_EQ(Shapes(opened).size(), 3u);
     EXPECT_STREQ(Shapes(opened)[2]->name.GetUTF8(), "Rectangle 1");
+}
+
+// A played shape fills with the colour current when it is made, as one
+// drawn with the shape tools does; each shape keeps its own colour.
+TEST_F(ProgramShapes, NewShapesFillWithTheCurrentColour) {
+    Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0x1E8CC8, 0);
+    ASSERT_EQ(Play("rectangle.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
+    Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0xDC5A0A, 0);
+    ASSERT_EQ(Play("oval.txt", "make_shape type 102 top 10 left 60 bottom 30 right 90 flags 0\n"), "");
+    const std::vector<shape*> made = Shapes(canvas::GetCanvasMainBuffer());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->fill_color & 0x00FFFFFFu, 0x001E8CC8u);
+    EXPECT_EQ(made[1]->fill_color & 0x00FFFFFFu, 0x00DC5A0Au);
 }
 
 } // namespace program_shapes_test

@@ -8,10 +8,14 @@
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_names.h"
+#include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 #include "wet/water_color_layer.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +89,21 @@ protected:
         return v;
     }
 
+    // The document as its layers composite, row by row.
+    std::vector<uint32_t> Composite() {
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        layers.composite_start();
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(layers.pb_get_composited(doc, y, 0, doc->width, out.data() + size_t(y) * size_t(doc->width)));
+        for (uint32_t& p : out) p &= 0x00FFFFFFu;
+        return out;
+    }
+    uint32_t CanvasWord(size_t i) {
+        return CanvasAt(int(i % size_t(doc->width)), int(i / size_t(doc->width))) & 0x00FFFFFFu;
+    }
+    static int Lightness(uint32_t rgb) { return int((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3; }
+
     BrushDefinition mSaved;
 };
 
@@ -96,7 +115,23 @@ TEST_F(ProgramWatercolour, MenuDriesAndWetsTheLayerEachUndoneByUndo) {
     const Cells painted = Look(l);
     const int steps = Steps();
 
+    // The menu item dries the layer into the canvas: the settled and the
+    // suspended pigment both show there, in one step.
     ASSERT_EQ(Command("MenuLayers|Dry_Watercolor_Layer"), "");
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(doc->children.next, &doc->children) << "the layer is gone into the canvas";
+    EXPECT_NE(CanvasAt(10, 10) & 0x00FFFFFFu, 0x00FFFFFFu) << "the settled pigment";
+    EXPECT_NE(CanvasAt(11, 10) & 0x00FFFFFFu, 0x00FFFFFFu) << "the suspended pigment, settled";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(w_to_utf8(undo_entry_name(doc->get_latest_commited_undo())), "Dry Watercolour Layer");
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    l = Current();
+    ASSERT_NE(l, nullptr) << "undo gives the wet layer back";
+    EXPECT_TRUE(Look(l) == painted);
+    EXPECT_EQ(CanvasAt(11, 10) & 0x00FFFFFFu, 0x00FFFFFFu);
+
+    // The drying alone (its script line) keeps the layer.
+    ASSERT_EQ(Play("dry.txt", "dry_water_color_layer\n"), "");
     EXPECT_EQ(l->dry, 1);
     const Cells dried = Look(l);
     EXPECT_EQ(dried.paper[0], Dye(300, 0, 0)) << "settled pigment is kept";
@@ -121,6 +156,67 @@ TEST_F(ProgramWatercolour, MenuDriesAndWetsTheLayerEachUndoneByUndo) {
     EXPECT_TRUE(Look(l) == dried);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     EXPECT_TRUE(Look(l) == painted);
+}
+
+// Layers > Dry Watercolor Layer after a lattice wash that is still wet: the
+// paint settles as it shows, nowhere lighter, and the layer dries into the
+// canvas, all in one undo step that gives the wet layer back.
+TEST_F(ProgramWatercolour, DryingAWetWashSettlesItIntoTheCanvasInOneStep) {
+    glbOrvella.bdef = mSaved;
+    // Two strokes of the shipped lattice wash, the first flowing longer.
+    const auto stroke = [](int y, int time) {
+        std::string s = "stroke_start\n";
+        for (int i = 0; i < 16; ++i)
+            s += "pnt x " + std::to_string(40 + 12 * i) + ".0 y " + std::to_string(y + (i % 5) * 3) + ".0 time " +
+                 std::to_string(time + i) + " prs 1.0\n";
+        return s + "stroke_end\n";
+    };
+    std::string wash = "is_orvella_3\nscript_version_number version 1\ncreate_new_water_color_layer\n"
+                       "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Lattice Wash\"\n" +
+                       stroke(60, 100);
+    for (int i = 0; i < 8; ++i) wash += "diffuse_water_color_layer\n";
+    wash += stroke(140, 300) + "diffuse_water_color_layer\n";
+    ASSERT_EQ(shell->handle({"play", scratch.write("wash.txt", wash)}), "");
+    water_color_layer* l = Current();
+    ASSERT_NE(l, nullptr);
+    const std::vector<uint32_t> wet = Composite();
+    const int steps = Steps();
+
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_EQ(Command("MenuLayers|Dry_Watercolor_Layer"), "");
+        recorded = recording.text();
+    }
+    EXPECT_EQ(recorded, "dry_water_color_layer\ndrop_command\n");
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    EXPECT_EQ(doc->children.next, &doc->children) << "the layer dried into the canvas";
+    const std::vector<uint32_t> dried = Composite();
+    ASSERT_EQ(dried.size(), wet.size());
+    int lighter = 0, darker = 0, painted = 0;
+    for (size_t i = 0; i < wet.size(); ++i) {
+        if (Lightness(wet[i]) < 250) ++painted;
+        if (Lightness(dried[i]) > Lightness(wet[i]) + 3) ++lighter;
+        if (Lightness(dried[i]) < Lightness(wet[i]) - 3) ++darker;
+    }
+    ASSERT_GT(painted, 1000) << "the wash shows";
+    EXPECT_EQ(lighter, 0) << "no part of the wash lightens as it dries";
+    EXPECT_EQ(darker, 0) << "the wash dries as it showed";
+    for (size_t i = 0; i < wet.size(); ++i)
+        if (Lightness(wet[i]) < 250) {
+            EXPECT_LT(Lightness(CanvasWord(i)), 250) << "the canvas holds the paint";
+            break;
+        }
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_NE(Current(), nullptr) << "undo gives the layer back";
+    EXPECT_EQ(Composite(), wet);
+    EXPECT_EQ(Steps(), steps);
+
+    // The recorded lines played do the same.
+    ASSERT_EQ(Play("recorded.txt", recorded), "");
+    EXPECT_EQ(doc->children.next, &doc->children);
+    EXPECT_EQ(Composite(), dried);
 }
 
 TEST_F(ProgramWatercolour, ScriptLinesMakeDryWetAndDiffuseTheLayer) {

@@ -9,6 +9,8 @@
 #include "masks/widen.h"
 #include "masks/widen_command.h"
 #include "picture/canvas.h"
+#include "picture/undo_names.h"
+#include "platform/strings/string_conversions.h"
 #include "support/session_text.h"
 #include "selection/selection_state.h"
 #include "program_fixture.h"
@@ -75,6 +77,13 @@ protected:
         uint8_t value = 0;
         EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
         return value;
+    }
+    // The whole selection mask, row by row.
+    std::vector<uint8_t> Mask() {
+        std::vector<uint8_t> mask(size_t(document->width) * size_t(document->height));
+        for (int y = 0; y < document->height; ++y)
+            EXPECT_TRUE(selection::get_mask_row(document, y, 0, document->width, &mask[size_t(y) * document->width]));
+        return mask;
     }
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
 
@@ -183,6 +192,67 @@ TEST_F(WidenSelection, TheRecordedLinePlaysBackToTheSameSelection) {
     // The played line is one undo step.
     ASSERT_TRUE(Run("MenuEdit|Undo"));
     EXPECT_EQ(MaskAt(56, 80), 255);
+}
+
+// Every kind of selection a person makes (a rectangle, the magic wand, a
+// colour range, Select All) offers Widen, Contract, Border and Smooth: the
+// pixel selection becomes path selections and the command changes them, in
+// one undo step that gives the selection back as it was.
+TEST_F(WidenSelection, EveryKindOfSelectionCanBeWidenedContractedBorderedAndSmoothed) {
+    // A dark square (60..100) on white paper, for the wand and the colour range.
+    ASSERT_EQ(Play("paint.txt", "rectangle_selection top 60 left 60 bottom 100 right 100\n"
+                                "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"
+                                "remove_selection\n"),
+              "");
+    struct Selection {
+        const char* name;
+        const char* lines; // played; none: Select > All
+        int inside, outside; // x at y 80: selected and not selected before
+    } const selections[] = {
+        {"rectangle", "rectangle_selection top 60 left 60 bottom 100 right 100\n", 62, 56},
+        {"magic wand", "magic_wand_options tolerance 12 feather 0 antialias 0 sel_style 1\nmagic_wand_down h 80 v 80\n",
+         62, 56},
+        {"colour range", "colour_select hueR 1 hueF 0.1 satR 1 satF 1 valR 0.1 valF 0.1 redCol 0 greenCol 0 blueCol 0 "
+                         "invert 0\n",
+         62, 56},
+        {"select all", nullptr, 1, -1},
+    };
+    struct Command {
+        const char* key;
+        const wchar_t* undoItem;
+    } const commands[] = {
+        {"MenuModify|Widen", L"Undo Widen Selection"},
+        {"MenuModify|Contract", L"Undo Contract Selection"},
+        {"MenuModify|Border", L"Undo Border Selection"},
+        {"MenuModify|Smooth", L"Undo Smooth Path"},
+    };
+    for (const Selection& kind : selections) {
+        for (const auto& [command, undoName] : commands) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + command);
+            ASSERT_EQ(Play("none.txt", "remove_selection\n"), "");
+            EXPECT_FALSE(is_command_enabled(command, "")) << "nothing selected";
+            if (kind.lines != nullptr)
+                ASSERT_EQ(Play("select.txt", kind.lines), "");
+            else
+                ASSERT_TRUE(Run("MenuSelect|All"));
+            const std::vector<uint8_t> before = Mask();
+            ASSERT_EQ(MaskAt(kind.inside, 80), 0) << "selected";
+            if (kind.outside >= 0) ASSERT_EQ(MaskAt(kind.outside, 80), 255) << "not selected";
+            ASSERT_TRUE(is_command_enabled(command, ""));
+            const int steps = countqueue(&document->undo_queue);
+            dialogs.answers = {4};
+            ASSERT_TRUE(Run(command));
+            // Widening everything leaves everything selected.
+            if (kind.outside >= 0 || std::string(command) != "MenuModify|Widen")
+                EXPECT_NE(Mask(), before) << "the selection changed";
+            EXPECT_EQ(countqueue(&document->undo_queue), steps + 1) << "one undo step";
+            std::wstring undoItem;
+            ASSERT_TRUE(undo_menu_text(document, false, undoItem));
+            EXPECT_EQ(undoItem, undoName) << w_to_utf8(undoItem);
+            ASSERT_TRUE(Run("MenuEdit|Undo"));
+            EXPECT_EQ(Mask(), before) << "undo gives the selection back";
+        }
+    }
 }
 
 // Resize Image takes the path selections along: their outlines scale with

@@ -1,10 +1,24 @@
 // Effects > Fill in the program on screen: the item fills the document (or
 // the selected rectangle) with the current colour in one undo step, and the
-// canvas on screen shows what the document holds after the fill and its undo.
+// canvas on screen shows what the document holds after the fill and its undo;
+// its dialog shows the source it fills from, and a fill from a clone source
+// that is not there says so.
 #include "window_fixture.h"
 
+#include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "selection/paint_bucket.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace fill_window_test {
 namespace {
@@ -28,6 +42,40 @@ protected:
         return shell->handle({"play", path});
     }
     int Steps() { return countqueue(&document->undo_queue); }
+    // Works the next modal dialogs in turn as they show; the name of each
+    // (its layout, or its class for a message box) is kept.
+    void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
+        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+        auto* timer = new QTimer(&window());
+        auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
+            shown.push_back(dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                           : dialog->objectName());
+            auto work = pending->front();
+            pending->erase(pending->begin());
+            if (pending->empty()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            work(*dialog);
+        });
+        timer->start(5);
+    }
+    // The text of the dialog's checked choice.
+    static QString Checked(QDialog& dialog) {
+        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+            if (radio->isChecked()) return radio->text();
+        return {};
+    }
+    static void Choose(QDialog& dialog, const QString& text) {
+        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+            if (radio->text() == text) radio->click();
+    }
+    std::vector<QString> shown;
+    std::vector<QString> checked;
+    QString message;
 };
 
 TEST_F(FillWindow, TheScreenShowsTheFilledDocument) {
@@ -45,6 +93,56 @@ TEST_F(FillWindow, TheScreenShowsTheFilledDocument) {
     Menu("MenuEdit|Undo");
     EXPECT_EQ(Pixel(10, 6), 0xFF0000u);
     EXPECT_EQ(Mismatch(), "") << "the screen shows the undone fill";
+}
+
+// The Fill dialog shows the source the fill fills from; Cancel leaves the
+// source as it was and fills nothing, another choice fills with it, and the
+// clone source when there is none is said by name.
+TEST_F(FillWindow, TheDialogShowsTheSourceAndAMissingCloneSourceIsSaid) {
+    ::clone_source = nullptr;
+    selection::external_set_fill_with(selection::kFillWithClone);
+    const QString colour = QStringLiteral("Fill with the current colour");
+    const QString clone = QStringLiteral("Fill from the clone source");
+    const int steps = Steps();
+
+    WhenDialogsShow({[this](QDialog& dialog) {
+        checked.push_back(Checked(dialog));
+        Choose(dialog, QStringLiteral("Fill with the current colour"));
+        dialog.reject();
+    }});
+    Menu("MenuEffects|Fill");
+    ASSERT_EQ(shown, std::vector<QString>{QStringLiteral("Fill")});
+    EXPECT_EQ(checked, std::vector<QString>{clone}) << "the dialog shows the source";
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithClone) << "cancelled: the source stays";
+    EXPECT_EQ(Steps(), steps);
+
+    // OK with the clone source and none there: the message names it.
+    WhenDialogsShow({[](QDialog& dialog) { dialog.accept(); },
+                     [this](QDialog& box) {
+                         for (QLabel* label : box.findChildren<QLabel*>()) message += label->text();
+                         box.accept();
+                     }});
+    Menu("MenuEffects|Fill");
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(message.contains(QStringLiteral("no clone source to fill from"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("memory"))) << message.toStdString();
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Pixel(30, 30), 0xFFFFFFu);
+
+    // The current colour chosen in the dialog fills.
+    WhenDialogsShow({[this, colour](QDialog& dialog) {
+        Choose(dialog, colour);
+        checked.push_back(Checked(dialog));
+        dialog.accept();
+    }});
+    Menu("MenuEffects|Fill");
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    EXPECT_EQ(checked.back(), colour);
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(Pixel(30, 30), 0xFFFFFFu);
+    EXPECT_EQ(Mismatch(), "");
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace navigator_window_test {
 namespace {
 
 using window_test::WindowTest;
-using namespace Zantiq;
+namespace Orvella = Zantiq::Orvella;
 namespace Pal = Orvella::Palettes;
 
 class NavigatorWindow : public WindowTest {

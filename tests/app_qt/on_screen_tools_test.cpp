@@ -343,6 +343,54 @@ TEST_F(OnScreenTools, TheRubberStampClonesFromWhereOptionClicked) {
     EXPECT_EQ(ShownAt(target - QPoint(20, 0)), ShownAt(source + QPoint(20, 0))) << "the canvas shows it";
 }
 
+// Layers > Dry Watercolor Layer on a wash of Lattice Wash left to flow a
+// while: the paint settles as it shows, nowhere lighter, and the layer dries
+// into the canvas in one undo step, on the document and on the screen.
+TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
+    PickVariant(QStringLiteral("Digital Watercolor"), QStringLiteral("Lattice Wash"));
+    const auto flow = [](int turns) {
+        for (int i = 0; i < turns; ++i) {
+            QTest::qWait(5);
+            Platform::RunLoop::current().advanceBy(std::chrono::milliseconds(15));
+        }
+    };
+    Drag(middle + QPoint(-70, -25), middle + QPoint(70, -20));
+    flow(60);
+    Drag(middle + QPoint(-70, 25), middle + QPoint(70, 20));
+    flow(4);
+    ASSERT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u);
+    const auto composite = [this] {
+        const int width = document->width, height = document->height;
+        std::vector<unsigned int> rows(size_t(width) * size_t(height));
+        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        layers.composite_start();
+        for (int y = 0; y < height; ++y)
+            EXPECT_TRUE(layers.pb_get_composited(document, y, 0, width, rows.data() + size_t(y) * size_t(width)));
+        return rows;
+    };
+    const auto lightness = [](unsigned int p) { return int((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3; };
+    const std::vector<unsigned int> wet = composite();
+    const int steps = countqueue(document->get_undo_stack());
+
+    Menu("MenuLayers|Dry_Watercolor_Layer");
+    screen_check::Settle();
+    EXPECT_EQ(countqueue(document->get_undo_stack()), steps + 1) << "one undo step";
+    EXPECT_TRUE(LayersOfKind(kCruiserWaterColor).empty()) << "the layer dried into the canvas";
+    const std::vector<unsigned int> dried = composite();
+    int painted = 0, lighter = 0;
+    for (size_t i = 0; i < wet.size(); ++i) {
+        if (lightness(wet[i]) < 250) ++painted;
+        if (lightness(dried[i]) > lightness(wet[i]) + 3) ++lighter;
+    }
+    EXPECT_GT(painted, 1000) << "the wash shows";
+    EXPECT_EQ(lighter, 0) << "no part of the wash lightens as it dries";
+    EXPECT_EQ(Mismatch(), "");
+
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u) << "undo gives the wet layer back";
+    EXPECT_EQ(countqueue(document->get_undo_stack()), steps);
+}
+
 // Lattice Wash, picked in the brush selector, paints in the window: the
 // stroke makes a watercolour layer for itself, and its paint shows on the
 // canvas.

@@ -81,4 +81,33 @@ TEST_F(ShapeToolWindow, ADragMakesOneShapeThatUndoTakesBackAndTheScriptRecords) 
     EXPECT_EQ(Shapes(document).size(), 2u);
 }
 
+// A drawn rectangle and oval fill with the current colour, on the document
+// and on the screen.
+TEST_F(ShapeToolWindow, NewShapesFillWithTheCurrentColour) {
+    const auto colour = [this](const char* line) {
+        ASSERT_EQ(shell->handle({"play", scratch.write("colour.txt", std::string("is_orvella_3\n"
+                                                                                 "script_version_number version 15\n") +
+                                                                         line)}),
+                  "");
+    };
+    colour("color red 30 green 140 blue 200\n");
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kRectangleShapeToolNumber));
+    DragOn(view, At(6, 4), At(30, 24));
+    colour("color red 220 green 90 blue 10\n");
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kOvalShapeToolNumber));
+    DragOn(view, At(34, 34), At(60, 60));
+    screen_check::Settle();
+    const std::vector<shape*> made = Shapes(document);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->fill_color & 0x00FFFFFFu, 0x001E8CC8u);
+    EXPECT_EQ(made[1]->fill_color & 0x00FFFFFFu, 0x00DC5A0Au);
+    const std::vector<uint32_t> composite = screen_check::Composite(document);
+    EXPECT_EQ(composite[size_t(14) * size_t(document->width) + 18] & 0x00FFFFFFu, 0x001E8CC8u) << "the rectangle";
+    EXPECT_EQ(composite[size_t(47) * size_t(document->width) + 47] & 0x00FFFFFFu, 0x00DC5A0Au) << "the oval";
+    // Without the selected shape's outline marks the screen is the document.
+    Menu("MenuLayers|Deselect");
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+}
+
 } // namespace

@@ -143,6 +143,37 @@ TEST_F(WidenOnScreen, WidenContractAndBorderChangeTheMaskInOneUndoStepEach) {
     }
 }
 
+// A plain rectangle selection, as the rectangle tool leaves it, offers the
+// four items; Widen traces it into a path selection and widens that in one
+// undo step, and a cancelled dialog leaves the pixel selection as it was.
+TEST_F(WidenOnScreen, APixelSelectionIsOfferedAndWidened) {
+    const std::string script = scratch.write("rectangle.txt", "is_orvella_3\nscript_version_number version 15\n"
+                                                              "rectangle_selection top 60 left 60 bottom 100 right 100\n");
+    ASSERT_EQ(shell->handle({"play", script}), "");
+    ASSERT_TRUE(emptyqueue(&document->frisket_queue));
+    for (const char* key : {"MenuModify|Widen", "MenuModify|Contract", "MenuModify|Border", "MenuModify|Smooth"})
+        EXPECT_TRUE(enabled(key)) << key;
+
+    const int steps = countqueue(&document->undo_queue);
+    WhenDialogsShow({Type(QStringLiteral("4"), false)});
+    Menu("MenuModify|Widen");
+    EXPECT_TRUE(emptyqueue(&document->frisket_queue)) << "cancelled: nothing traced";
+    EXPECT_EQ(countqueue(&document->undo_queue), steps);
+
+    WhenDialogsShow({Type(QStringLiteral("5"))});
+    Menu("MenuModify|Widen");
+    UI::SetAttendance(UI::Attendance::Automatic);
+    EXPECT_EQ(MaskAt(56, 80), 0);
+    EXPECT_EQ(MaskAt(54, 80), 255);
+    EXPECT_EQ(countqueue(&document->undo_queue), steps + 1);
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+    ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
+    EXPECT_EQ(MaskAt(56, 80), 255);
+    EXPECT_EQ(MaskAt(62, 80), 0);
+    EXPECT_TRUE(emptyqueue(&document->frisket_queue));
+}
+
 TEST_F(WidenOnScreen, ADistanceOutOfRangeIsRefusedAndCancelChangesNothing) {
     SelectSquare();
     const int shown = dialogsShown;

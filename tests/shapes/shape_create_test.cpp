@@ -9,6 +9,7 @@
 #include "layerops/panel_mirroring.h"
 #include "picture/undo.h"
 #include "script/builtin_vocabulary.h"
+#include "shapes/shape_attributes.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_walk.h"
@@ -217,6 +218,13 @@ TEST_F(ShapeCreateTest, ACallersFlagsReplaceTheDefaultsButNeverClearFillStrokeOr
 }
 
 TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
+    // The current colour, as the program's colours give it.
+    struct CurrentColour : shapes::IShapeAttributesHost {
+        CurrentColour() : was(shapes::ShapeAttributesHost::set(this)) {}
+        ~CurrentColour() override { shapes::ShapeAttributesHost::set(was); }
+        uint32_t main_colour() override { return 0x00C08040u; }
+        shapes::IShapeAttributesHost* was;
+    } colour;
     canvas* c = Shown(64, 64);
     layer* below = Layer(c);
     Name(below, "Below");
@@ -240,7 +248,7 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     EXPECT_TRUE(c->changes);
     EXPECT_STREQ(s->name.GetUTF8(), "Oval 1");
     EXPECT_EQ(s->shape_kind, shapes::kShapeOval);
-    EXPECT_EQ(s->fill_color, shapes::shape_defaults().fill_color);
+    EXPECT_EQ(s->fill_color, 0x00C08040u) << "the current colour";
     // The bounds cover the oval (its stroke is off): within a pixel of the
     // rectangle on every side.
     EXPECT_NEAR(s->bounds.left, 6, 1);

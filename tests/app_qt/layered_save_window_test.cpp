@@ -1,0 +1,137 @@
+// Saving a layered document as a picture in the program on screen: File >
+// Save of a document whose file is a PNG asks first; Cancel writes nothing,
+// Flatten writes the picture and leaves the document changed (so Close asks
+// again), and keeping the layers shows the save panel with the native
+// document's name, which then holds the layers and is the document's file.
+#include "window_fixture.h"
+
+#include "app/file_commands.h"
+#include "picture/canvas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace layered_save_window_test {
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+class LayeredSaveWindow : public WindowTest {
+protected:
+    void TearDown() override {
+        Orvella::App::FilePanels::set(nullptr);
+        WindowTest::TearDown();
+    }
+    // Works the next modal dialogs in turn as they show, each with its own
+    // work; what each showed is kept.
+    void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
+        auto* timer = new QTimer(&window());
+        auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
+            shown.push_back(dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                           : dialog->objectName());
+            auto work = pending->front();
+            pending->erase(pending->begin());
+            if (pending->empty()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            work(*dialog);
+        });
+        timer->start(5);
+    }
+    // Clicks the question's button of that text (its shortcut's mark left out).
+    static std::function<void(QDialog&)> Click(const QString& text) {
+        return [text](QDialog& dialog) {
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                if (button->text().remove(QLatin1Char('&')) == text) {
+                    button->click();
+                    return;
+                }
+            std::string buttons;
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                buttons += " \"" + button->text().toStdString() + "\"";
+            ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.objectName().toStdString() << ":"
+                          << buttons;
+            dialog.reject();
+        };
+    }
+    // Saves to `path` in the save panel; the name it offered is kept.
+    std::function<void(QDialog&)> SaveAt(const std::string& path) {
+        return [this, path](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            if (panel == nullptr) {
+                ADD_FAILURE() << "the save panel did not show";
+                dialog.reject();
+                return;
+            }
+            const QStringList offered = panel->selectedFiles();
+            if (!offered.isEmpty()) suggested = offered.front().toStdString();
+            panel->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(panel, "accept");
+        };
+    }
+    std::vector<QString> shown;
+    std::string suggested;
+};
+
+TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
+    NewDocumentInView(80, 60);
+    if (HasFatalFailure()) return;
+    Menu("MenuLayers|New_Layer");
+    ASSERT_NE(document->children.next, &document->children);
+    // The document's file becomes a PNG as a played line makes it: nobody
+    // asked, the picture is flattened and the document stays changed.
+    const std::string png = scratch.path() + "/view.png";
+    Orvella::App::TheFileCommands().noteChosen(png);
+    ASSERT_TRUE(Orvella::App::TheFileCommands().saveTo(document, png));
+    ASSERT_TRUE(bool(document->changes));
+    const std::string flattened = orvella_test::ScratchFolder::read(png);
+
+    // File > Save asks; Cancel writes nothing.
+    WhenDialogsShow({Click(QStringLiteral("Cancel"))});
+    Menu("MenuFile|Save");
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    ASSERT_EQ(shown, std::vector<QString>{QStringLiteral("LayeredSaveQuestion")});
+    EXPECT_EQ(orvella_test::ScratchFolder::read(png), flattened);
+    EXPECT_TRUE(bool(document->changes));
+
+    // Flatten writes the picture; the document stays changed, so Close asks.
+    (void)scratch.write("view.png", "not yet written");
+    WhenDialogsShow({Click(QStringLiteral("Flatten"))});
+    Menu("MenuFile|Save");
+    EXPECT_EQ(orvella_test::ScratchFolder::read(png), flattened);
+    EXPECT_TRUE(bool(document->changes));
+    WhenDialogsShow({Click(QStringLiteral("Cancel"))});
+    Menu("MenuFile|Close");
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    ASSERT_EQ(shown.size(), 3u) << "Close asked about the changes";
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document) << "cancelled: the document stays open";
+
+    // Keeping the layers: the save panel offers the native document.
+    const std::string rif = scratch.path() + "/view.rif";
+    WhenDialogsShow({Click(QStringLiteral("Save as Orvella Document…")), SaveAt(rif)});
+    Menu("MenuFile|Save");
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(std::filesystem::path(suggested).filename(), "view.rif");
+    EXPECT_TRUE(std::filesystem::exists(rif));
+    EXPECT_EQ(Orvella::App::DocumentFilePath(document), rif);
+    EXPECT_FALSE(bool(document->changes));
+}
+
+} // namespace
+} // namespace layered_save_window_test

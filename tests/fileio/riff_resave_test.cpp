@@ -1,0 +1,450 @@
+// What the native reader accepts, the writer stores: a document opened from
+// a file can be saved, saving it loses nothing the reader kept, and a
+// document saved, read back and saved again gives the same bytes.
+#include "fileio_fixture.h"
+
+#include "fileio/riff_container.h"
+
+
+namespace {
+
+// A shapes area that gives a shape the item kind its stored form names (at
+// offset 8), as the program's own does.
+class KindedShapes final : public fileio::INativeShapes {
+public:
+    cruiser* make_shape(canvas& c, fileio::ShapeRecord&& record, std::string& error) override {
+        const int16_t kind = int16_t(fileio::get_be16(record.form.data() + 8));
+        cruiser* s = INativeShapes::make_shape(c, std::move(record), error);
+        s->kind = kind;
+        return s;
+    }
+};
+
+// A text area that gives a text layer the kind its text record's first byte names.
+class KindedText final : public fileio::INativeText {
+public:
+    cruiser* make_text(canvas& c, fileio::TextRecord&& record, int16_t top, int16_t left,
+                       std::string& error) override {
+        const int16_t kind = record.text_record.empty() ? int16_t(kCruiserText) : int16_t(record.text_record[0]);
+        cruiser* t = INativeText::make_text(c, std::move(record), top, left, error);
+        t->kind = kind;
+        return t;
+    }
+};
+
+// Plug-ins that are missing when a document opens.
+class AbsentPlugins final : public fileio::INativePlugins {
+public:
+    bool load_plugin(cruiser_plugin&, fileio::PluginRecord&&) override { return false; }
+};
+
+} // namespace
+
+class RiffResaveTest : public FileIOTest {
+protected:
+    static void Put16(std::string& bytes, size_t at, uint16_t v) {
+        bytes[at] = char(v >> 8);
+        bytes[at + 1] = char(v);
+    }
+
+    static void Put32(std::string& bytes, size_t at, uint32_t v) {
+        Put16(bytes, at, uint16_t(v >> 16));
+        Put16(bytes, at + 2, uint16_t(v));
+    }
+
+    static fileio::RiffHeader HeaderAt(const std::string& bytes, size_t at) {
+        return fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    }
+
+    // The offset of block `index` in file order.
+    static size_t BlockAt(const std::string& bytes, size_t index) {
+        size_t at = 0;
+        for (size_t i = 0; i < index; ++i) at += size_t(HeaderAt(bytes, at).data_length);
+        return at;
+    }
+
+    // The offset of the data of the first resource of a type from `from` on.
+    static size_t DataOf(const std::string& bytes, const char* type, size_t from = 0) {
+        const size_t at = bytes.find(type, from);
+        EXPECT_NE(at, std::string::npos) << type;
+        if (at == std::string::npos) return 0;
+        return at - 4 + fileio::get_be16(reinterpret_cast<const uint8_t*>(bytes.data() + at + 6));
+    }
+
+    // Renames the first resource of a type from `from` on, so that no reader finds it.
+    static void Hide(std::string& bytes, const char* type, size_t from = 0) {
+        const size_t at = bytes.find(type, from);
+        ASSERT_NE(at, std::string::npos) << type;
+        bytes[at + 3] = 'X';
+    }
+
+    // A rectangle's edges as text, top, left, bottom, right.
+    static std::string Edges(const Rect& r) {
+        return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+               std::to_string(r.right);
+    }
+
+    template <class T> static T* Nth(queue* list, int n) {
+        queue* link = list->next;
+        for (int i = 0; i < n && link != list; ++i) link = link->next;
+        return link == list ? nullptr : dynamic_cast<T*>(cruiser::FromLink(link));
+    }
+
+    // The document saved, read back and saved again: both saves succeed
+    // and are the same bytes. Returns the first save.
+    std::string ExpectSavesTheSame(canvas* c, const std::string& what) {
+        std::string first, second, error;
+        EXPECT_TRUE(SaveInto(c, first, error)) << what << ": " << error;
+        fileio::RiffReadResult back = Open(first);
+        EXPECT_NE(back.document, nullptr) << what << ": " << back.error;
+        if (back.document == nullptr) return first;
+        EXPECT_TRUE(SaveInto(back.document, second, error)) << what << ": " << error;
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+        EXPECT_TRUE(first == second) << what << ": the second save differs from byte " << at;
+        return first;
+    }
+
+    static bool SaveInto(canvas* c, std::string& bytes, std::string& error) {
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        const bool saved = fileio::write_RIFF(stream, c, {}, error);
+        bytes = stream.str();
+        return saved;
+    }
+
+    // `head` (a document whose last block points on to `head.size()`)
+    // followed by one raw block of a single line of one-byte pixels (kind
+    // 8), `columns` wide at (2, 3): a kind the writer never gives layer
+    // blocks, whose lines hold four times the pixels of its own.
+    static std::string WithOneByteBlock(const std::string& head, uint16_t flags, int columns) {
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        stream.write(head.data(), std::streamsize(head.size()));
+        fileio::RiffWriter block(stream, 1, columns, 8, 0, true, -1);
+        fileio::RiffHeader& h = block.header();
+        h.version = 0x22000;
+        h.rows = 1;
+        h.columns = int16_t(columns);
+        h.flags = uint16_t(flags | fileio::kRiffRaw);
+        h.kind = 8;
+        h.levels = 256;
+        h.top = 2;
+        h.left = 3;
+        block.write_header();
+        block.chunk(8, 0);
+        std::vector<uint8_t> line(size_t(columns) + 16);
+        for (int x = 0; x < columns; ++x) line[size_t(x)] = uint8_t(x * 7);
+        block.scan(line.data());
+        block.end_resources();
+        block.close(false);
+        return stream.str();
+    }
+
+    // A document with one image layer, its last block, whose header is at
+    // `layer`; a block written after `head` follows the document block,
+    // one written after `tail` follows the layer.
+    void DocumentWithLayer(std::string& head, std::string& tail) {
+        canvas* c = Document(6, 8);
+        Layer(c, Rect{0, 0, 2, 2}, 2)->name.FromUTF8("Named");
+        tail = Save(c);
+        const size_t layer = BlockAt(tail, 1);
+        head = tail.substr(0, layer);
+        Put32(tail, layer + 56, uint32_t(tail.size() - layer));
+    }
+
+    // A document with a plug-in layer "Lens" carrying the picture "Carried"
+    // (ContentDocument's), a mask on each and on the canvas a layer after it.
+    canvas* PluginDocument(KeptMasks& kept) {
+        canvas* c = ContentDocument();
+        auto* p = Nth<cruiser_plugin>(&c->children, 3);
+        EXPECT_NE(p, nullptr);
+        fileio::LayerMaskData mask;
+        mask.full = Rect{3, 4, 5, 7};
+        mask.values = {1, 2, 3, 4, 5, 6};
+        std::string error;
+        EXPECT_TRUE(kept.attach_layer_mask(*c, *p, fileio::LayerMaskData(mask), error));
+        mask.values = {9, 8, 7, 6, 5, 4};
+        EXPECT_TRUE(kept.attach_layer_mask(*c, *p->plugin_object, std::move(mask), error));
+        return c;
+    }
+
+    // Drops the masks the test kept, before the layers holding them go.
+    static void Forget(KeptMasks& kept) {
+        for (auto& [item, m] : kept.masks) const_cast<cruiser*>(item)->mask = nullptr;
+        kept.masks.clear();
+    }
+};
+
+// A name or note read from its 8-bit field alone (the UTF-8 form missing)
+// ends at its first NUL, as the UTF-8 forms do: written with it, the 8-bit
+// field of the first save kept the bytes after the NUL and the second lost them.
+TEST_F(RiffResaveTest, EightBitNamesAndNotesEndAtTheirFirstNul) {
+    canvas* c = Document(6, 8);
+    layer* l = Layer(c, Rect{1, 1, 4, 5}, 2);
+    l->name.FromUTF8("Layer name");
+    l->note.FromUTF8("Layer note");
+    const std::string saved = Save(c);
+    const size_t layerBlock = BlockAt(saved, 1);
+    struct Case {
+        const char* what;
+        const char* type;  // the 8-bit form and its offset in the resource's data
+        size_t field;
+        const char* utf8;  // the UTF-8 form, hidden
+        std::string stored;
+        const char* read;
+    };
+    const std::vector<Case> cases = {
+        {"a name of NULs", "IPAR", 32, "UniN", std::string(1, char(255)) + std::string(255, '\0'), ""},
+        {"a name with a NUL inside", "IPAR", 32, "UniN", std::string("\x05" "ab\0cd", 6), "ab"},
+        {"a note of NULs", "NOTE", 0, "NTEU", std::string(1, char(255)) + std::string(255, '\0'), ""},
+        {"a note with a NUL inside", "NOTE", 0, "NTEU", std::string("\x04" "n\0te", 5), "n"},
+    };
+    for (const Case& k : cases) {
+        std::string bytes = saved;
+        const size_t field = DataOf(bytes, k.type, layerBlock) + k.field;
+        bytes.replace(field, k.stored.size(), k.stored);
+        Hide(bytes, k.utf8, layerBlock);
+        fileio::RiffReadResult r = Open(bytes);
+        ASSERT_NE(r.document, nullptr) << k.what << ": " << r.error;
+        const cruiser* read = cruiser::FromLink(r.document->children.next);
+        const char* text = std::string(k.type) == "IPAR" ? read->name.GetUTF8() : read->note.GetUTF8();
+        EXPECT_STREQ(text != nullptr ? text : "", k.read) << k.what;
+        ExpectSavesTheSame(r.document, k.what);
+    }
+}
+
+// The writer stores layer and layer-mask lines as four-byte pixels; a block
+// of one-byte lines may be wider than those hold, and is refused on opening
+// rather than kept for a save that cannot be made.
+TEST_F(RiffResaveTest, BlocksWiderThanTheWriterStoresAreRefused) {
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    std::string head, withLayer;
+    DocumentWithLayer(head, withLayer);
+    struct Case {
+        const char* what;
+        std::string file;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"layer as wide as the writer stores", WithOneByteBlock(head, 0x0110, 16382), false},
+        {"layer a pixel wider", WithOneByteBlock(head, 0x0110, 16383), true},
+        {"layer 20000 pixels wide", WithOneByteBlock(head, 0x0110, 20000), true},
+        {"layer mask as wide as the writer stores", WithOneByteBlock(withLayer, 0x0150, 16382), false},
+        {"layer mask 20000 pixels wide", WithOneByteBlock(withLayer, 0x0150, 20000), true},
+    };
+    for (const Case& k : cases) {
+        fileio::RiffReadResult r = Open(k.file);
+        if (k.refused) {
+            EXPECT_EQ(r.document, nullptr) << k.what;
+            EXPECT_NE(r.error.find("pixels wide, wider than the native format allows (16382)"), std::string::npos)
+                << k.what << ": " << r.error;
+        } else {
+            ASSERT_NE(r.document, nullptr) << k.what << ": " << r.error;
+            ExpectSavesTheSame(r.document, k.what);
+        }
+        Forget(kept);
+    }
+}
+
+// A shape or text block whose record names another item kind is read as a
+// shape or a text layer, said in a warning: the writer picks a block by the
+// kind, and called another kind unknown, or stored a shape as a group.
+TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
+    KindedShapes shapes;
+    KindedText text;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeShapes>> shapeSlot(&shapes);
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeText>> textSlot(&text);
+    canvas* c = Document(8, 8);
+    auto* s = new fileio::kept_shape;
+    s->record = Shape("Nested", 1, 2, "note!", {Shape("ring", 2, 1, "")});
+    s->name.FromUTF8("Nested");
+    append_cruiser(&c->children, s);
+    auto* t = new fileio::kept_text;
+    t->record.text_record = {kCruiserText, 1, 2};
+    t->record.text = "";
+    append_cruiser(&c->children, t);
+    const std::string saved = Save(c);
+    const size_t shapeForm = BlockAt(saved, 1) + 64;
+    const size_t textRecord = DataOf(saved, "TEXT", BlockAt(saved, 2));
+    for (int kind : {int(kCruiserImage), int(kCruiserGroup), int(kCruiserPlugin), int(kCruiserWaterColor),
+                     int(kCruiserLiquidInk), int(kCruiserText), 7, -1}) {
+        std::string bytes = saved;
+        Put16(bytes, shapeForm + 8, uint16_t(kind));
+        bytes[textRecord] = char(kind == kCruiserText ? kCruiserShape : kind);
+        fileio::RiffReadResult r = Open(bytes);
+        ASSERT_NE(r.document, nullptr) << kind << ": " << r.error;
+        ASSERT_EQ(r.warnings.size(), 2u) << kind;
+        EXPECT_NE(r.warnings[0].find("the shape \"Nested\" names the layer kind " + std::to_string(kind)),
+                  std::string::npos)
+            << r.warnings[0];
+        EXPECT_NE(r.warnings[1].find("the text layer \"\" names the layer kind"), std::string::npos) << r.warnings[1];
+        auto* shapeRead = Nth<fileio::kept_shape>(&r.document->children, 0);
+        ASSERT_NE(shapeRead, nullptr) << kind;
+        EXPECT_EQ(shapeRead->kind, kCruiserShape);
+        EXPECT_EQ(shapeRead->record.members.size(), 1u);
+        auto* textRead = Nth<fileio::kept_text>(&r.document->children, 1);
+        ASSERT_NE(textRead, nullptr) << kind;
+        EXPECT_EQ(textRead->kind, kCruiserText);
+        const std::string resaved = ExpectSavesTheSame(r.document, "kind " + std::to_string(kind));
+        EXPECT_EQ(HeaderAt(resaved, BlockAt(resaved, 1)).flags & 0x4000, 0x4000) << "stored as a shape";
+    }
+}
+
+// A layer holding layers keeps its own block's rectangle when it stands in a
+// group: grown to cover what it holds, its channel covered it no longer and
+// a document the program had saved could not be saved again.
+TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    canvas* c = Document(16, 16);
+    cruiser_group* g = Group(c);
+    layer* holder = Layer(g, Rect{0, 0, 8, 8}, 2);
+    holder->name.FromUTF8("Holder");
+    Layer(holder, Rect{4, 4, 12, 14}, 3)->name.FromUTF8("Inner");
+    fileio::ChannelData channel;
+    channel.rows = 8;
+    channel.columns = 8;
+    channel.name = "alpha";
+    channel.values.assign(64, 40);
+    kept.kept[holder] = {channel};
+    fileio::RiffReadResult r = Open(Save(c));
+    ASSERT_NE(r.document, nullptr) << r.error;
+    auto* group = Nth<cruiser_group>(&r.document->children, 0);
+    ASSERT_NE(group, nullptr);
+    auto* read = Nth<layer>(&group->children, 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Edges(read->bounds), "0,0,8,8");
+    EXPECT_EQ(Edges(group->bounds), "0,0,8,8") << "the group covers its members";
+    ExpectSavesTheSame(r.document, "layer holding a layer");
+}
+
+// A plug-in layer whose record says no pixels of its own follow is kept,
+// with its record and carried picture, given one clear pixel of its own:
+// the writer leaves out a plug-in layer without pixels.
+TEST_F(RiffResaveTest, APluginLayerWithoutItsOwnPixelsIsKept) {
+    std::string bytes = Save(ContentDocument());
+    // Blocks: document, wet layer, shape, text, plug-in record, its pixels,
+    // its picture, reference layer, its source. The record says no pixels
+    // follow, and its block points past them.
+    const size_t record = BlockAt(bytes, 4), own = BlockAt(bytes, 5);
+    bytes[DataOf(bytes, "PGFL", record) + 4] = char(2);
+    Put32(bytes, record + 56, uint32_t(HeaderAt(bytes, record).data_length + HeaderAt(bytes, own).data_length));
+    fileio::RiffReadResult r = Open(bytes);
+    ASSERT_NE(r.document, nullptr) << r.error;
+    for (canvas* d : {r.document, Open(ExpectSavesTheSame(r.document, "plug-in without pixels")).document}) {
+        ASSERT_NE(d, nullptr);
+        auto* p = Nth<fileio::kept_plugin>(&d->children, 3);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->record.plugin, "Glow");
+        EXPECT_EQ(Edges(p->bounds), "3,4,4,5");
+        EXPECT_EQ(Pixels(p, p->bounds), std::vector<unsigned int>{0xFF000000u});
+        auto* carried = dynamic_cast<layer*>(p->plugin_object);
+        ASSERT_NE(carried, nullptr);
+        EXPECT_STREQ(carried->name.GetUTF8(), "Carried");
+    }
+    // Its plug-in missing, it is an image layer of that pixel, as one with
+    // pixels of its own is an image layer of those.
+    AbsentPlugins absent;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativePlugins>> slot(&absent);
+    fileio::RiffReadResult missing = Open(bytes);
+    ASSERT_NE(missing.document, nullptr) << missing.error;
+    auto* p = Nth<layer>(&missing.document->children, 3);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, kCruiserImage);
+    EXPECT_EQ(Edges(p->bounds), "3,4,4,5");
+    ExpectSavesTheSame(missing.document, "missing plug-in without pixels");
+}
+
+// A plug-in layer carrying a picture keeps its own layer mask: the writer
+// stored only the carried picture's.
+TEST_F(RiffResaveTest, APluginLayerKeepsItsMaskBesideItsCarriedPicturesMask) {
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    canvas* c = PluginDocument(kept);
+    const std::string bytes = Save(c);
+    Forget(kept);
+    fileio::RiffReadResult r = Open(bytes);
+    ASSERT_NE(r.document, nullptr) << r.error;
+    auto* p = Nth<cruiser_plugin>(&r.document->children, 3);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(kept.masks.count(p), 1u) << "the plug-in layer's mask";
+    EXPECT_EQ(kept.masks[p].values, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(kept.masks.count(p->plugin_object), 1u) << "the carried picture's mask";
+    EXPECT_EQ(kept.masks[p->plugin_object].values, (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(Save(r.document), bytes);
+    Forget(kept);
+}
+
+// A reference layer 40000 pixels from its source (the two read from
+// anywhere a block may stand): its 16.16 offset wraps in the record's 32
+// bits instead of overflowing while it is worked out.
+TEST_F(RiffResaveTest, AReferenceLayerFarFromItsSourceSaves) {
+    canvas* c = Document(8, 8);
+    layer* ref = Layer(c, Rect{1, 20000, 9, 20008}, 2);
+    Rect sr{0, -20000, 4, -19996};
+    layer* source = make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
+    Place(source, sr, 0xFFFF, 3);
+    ref->is_reference = true;
+    ref->reference_source = source;
+    source->use_count = 1;
+    const std::string bytes = ExpectSavesTheSame(c, "far reference");
+    const size_t offset = DataOf(bytes, "IPAR", BlockAt(bytes, 1)) + 288;
+    EXPECT_EQ(bytes.substr(offset, 4), std::string("\0\0\x40\x9C", 4)) << "40000 x 65536, little-endian, in 32 bits";
+}
+
+// Writes the files these tests make as seeds of the reader's fuzz targets
+// (fuzz/corpus/riff_document, which the round trip shares): run by hand with
+// ORVELLA_RIFF_SEEDS naming that folder, which must hold
+// shapes_compound_and_nested already.
+TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
+    const char* folder = std::getenv("ORVELLA_RIFF_SEEDS");
+    ASSERT_NE(folder, nullptr);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+
+    std::string head, withLayer;
+    DocumentWithLayer(head, withLayer);
+    write("layer_too_wide", WithOneByteBlock(head, 0x0110, 20000));
+    write("layer_mask_too_wide", WithOneByteBlock(withLayer, 0x0150, 20000));
+
+    std::string named = withLayer;
+    const size_t layerBlock = BlockAt(named, 1);
+    const std::string nuls = std::string("\x05" "ab\0cd", 6);
+    named.replace(DataOf(named, "IPAR", layerBlock) + 32, nuls.size(), nuls);
+    Hide(named, "UniN", layerBlock);
+    write("layer_name_with_nul", named);
+
+    // The shapes of the shapes seed, "Nested" of the image kind and
+    // "Open curve" unnamed of the plug-in kind.
+    std::ifstream in(std::string(folder) + "/shapes_compound_and_nested", std::ios::binary);
+    std::string shapes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shapes.empty());
+    const size_t nested = shapes.find("Nested") - 27, open = shapes.find("Open curve") - 27;
+    Put16(shapes, nested + 8, kCruiserImage);
+    write("shape_of_image_kind", shapes);
+    Put16(shapes, open + 8, kCruiserPlugin);
+    shapes[open + 26] = 0;
+    write("shapes_of_other_kinds", shapes);
+
+    canvas* c = Document(16, 16);
+    layer* holder = Layer(Group(c), Rect{0, 0, 8, 8}, 2);
+    Layer(holder, Rect{4, 4, 12, 14}, 3);
+    fileio::ChannelData channel;
+    channel.rows = 8;
+    channel.columns = 8;
+    channel.name = "alpha";
+    channel.values.assign(64, 40);
+    kept.kept[holder] = {channel};
+    write("channel_of_layer_holding_layers", Save(c));
+
+    std::string plugin = Save(ContentDocument());
+    const size_t record = BlockAt(plugin, 4), own = BlockAt(plugin, 5);
+    plugin[DataOf(plugin, "PGFL", record) + 4] = char(2);
+    Put32(plugin, record + 56, uint32_t(HeaderAt(plugin, record).data_length + HeaderAt(plugin, own).data_length));
+    write("plugin_without_own_pixels", plugin);
+    write("plugin_masks_with_carried_picture", Save(PluginDocument(kept)));
+    Forget(kept);
+}
