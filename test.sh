@@ -18,10 +18,12 @@ if [ -f "$BUILD/CMakeCache.txt" ] &&
 fi
 # Configures a new tree, and one made before the benchmarks left this build.
 if [ ! -f "$BUILD/build.ninja" ] ||
-   ! grep -q '^ORVELLA_BUILD_BENCH:BOOL=OFF$' "$BUILD/CMakeCache.txt"; then
-  # The benchmarks are built by ./bench.sh; here they stay out of the default target.
+   ! grep -q '^ORVELLA_BUILD_BENCH:BOOL=OFF$' "$BUILD/CMakeCache.txt" ||
+   ! grep -q '^ORVELLA_WERROR:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
+  # The benchmarks are built by ./bench.sh; here they stay out of the default
+  # target. Every compiler warning is an error here, so none lands.
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON \
-        -DORVELLA_BUILD_BENCH=OFF
+        -DORVELLA_BUILD_BENCH=OFF -DORVELLA_WERROR=ON
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 

@@ -280,7 +280,7 @@ std::string NextIterationName(const std::string& fileName) {
         base.erase(length - 4);
     }
     if (base.size() > 100 || number >= 999) return {};
-    char suffix[8];
+    char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%03d", number + 1);
     return base + suffix + ending;
 }

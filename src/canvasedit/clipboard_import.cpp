@@ -33,7 +33,7 @@ Formats::FileType type_of(PasteboardFlavour flavour) {
 
 std::string with_commas(uint64_t n) {
     std::string digits = std::to_string(n);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(digits.begin() + at, ',');
     return digits;
 }
 

@@ -150,7 +150,7 @@ bool choose_generate_source(bool to_selection, bool from_script) {
     if (ChannelEditHost::get().run_dialog(to_selection ? kAutoSelectLayout : kNewFromLayout) != 1) return false;
     s.inverted = invert.getValue();
     const unsigned long chosen = sources.getSelectedIndex();
-    s.using_source = chosen == DataBinding::NoSelection ? kSourcePaper : short(sources.getSelectedKey() + 1);
+    s.using_source = chosen == DataBinding::NoSelection ? short(kSourcePaper) : short(sources.getSelectedKey() + 1);
     s.using_source = available_source(s.using_source);
     if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
     return true;

@@ -41,7 +41,7 @@ void channelText(int channel, unsigned char* text) {
     }
     const short mode = colors.report_rgb;
     const int shift = 16 - 8 * channel;
-    char buffer[8] = {};
+    char buffer[16] = {};
     if (mode == 0) {
         const int c = int(*colors.activeHSV >> (shift + 8) & 0xFF) * 100 / 255;
         std::snprintf(buffer, sizeof buffer, "%-4s", (std::to_string(c) + "%").c_str());

@@ -31,8 +31,8 @@ TKvoStringUTF8 pathString(const std::string& utf8) {
 // empty when it could not be moved.
 std::string keepAside(const std::string& path) {
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string aside =
-            path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+        std::string aside = path + ".damaged";
+        if (attempt != 1) aside += '-' + std::to_string(attempt);
         const int error = Platform::Linux::RenameNoReplace(path, aside);
         if (error == 0) return aside;
         if (error != EEXIST) return {};

@@ -133,7 +133,13 @@ std::string CernMapText(const ImageMap& map) {
                 break;
             }
             out += "polygon ";
-            for (const auto& [x, y] : r.points) out += "(" + num(x) + "," + num(y) + ") ";
+            for (const auto& [x, y] : r.points) {
+                out += '(';
+                out += num(x);
+                out += ',';
+                out += num(y);
+                out += ") ";
+            }
             out += url + "\r";
             break;
         case MapRegion::Kind::None: break;

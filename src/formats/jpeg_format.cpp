@@ -174,11 +174,12 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     WriteResult result;
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
-    // Rows asked for come a band at a time into `band`.
-    const bool banded = options.giveRows && picture.rgba.empty();
-    const uint32_t bandRows = banded ? std::max<uint32_t>(options.bandRows, 1) : picture.height;
+    // Rows asked for come a band at a time into `band`. Held in memory, not
+    // in registers, across the encoder's error jump.
+    const volatile bool banded = options.giveRows && picture.rgba.empty();
+    const volatile uint32_t bandRows = banded ? std::max<uint32_t>(options.bandRows, 1) : picture.height;
     std::vector<uint8_t> band;
-    if (banded) band.resize(size_t(picture.width) * 4 * std::min(bandRows, picture.height));
+    if (banded) band.resize(size_t(picture.width) * 4 * std::min(uint32_t(bandRows), picture.height));
     jpeg_compress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -208,7 +209,7 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         const uint32_t y = info.next_scanline;
-        if (banded && y % bandRows == 0 && !options.giveRows(y, std::min(bandRows, picture.height - y), band.data())) {
+        if (banded && y % bandRows == 0 && !options.giveRows(y, std::min(uint32_t(bandRows), picture.height - y), band.data())) {
             jpeg_destroy_compress(&info);
             std::free(buffer);
             out.clear();

@@ -139,7 +139,8 @@ WriteResult WritePNG(const PictureDescription& picture, std::vector<uint8_t>& ou
 
 WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {
     WriteResult result;
-    const bool alpha = options.saveAlpha && picture.hasAlpha;
+    // Held in memory, not in a register, across the encoder's error jump.
+    const volatile bool alpha = options.saveAlpha && picture.hasAlpha;
     std::vector<uint8_t> rgb, band;
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);

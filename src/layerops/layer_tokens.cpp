@@ -54,7 +54,7 @@ bool PathTo(cruiser_group* group, cruiser* item, std::string& path) {
     const std::vector<cruiser*> items = ListOf(group);
     for (size_t i = 0; i < items.size(); ++i) {
         const long position = i == 0 ? 0 : long(items.size() - i);
-        const std::string here = "/" + std::to_string(position);
+        const std::string here = '/' + std::to_string(position);
         if (items[i] == item) {
             path = here;
             return true;

@@ -204,8 +204,13 @@ void WriteWeaveDraft(const WeaveDraft& draft) {
     for (const auto& [keyword, text] : lines)
         script_output((std::string(keyword) + " " + QuotedWeaveText(text->substr(0, 255)) + "\n").c_str());
     for (int row = 0; row < 8; ++row) {
-        std::string line = "  tieup " + std::to_string(row) + ":";
-        for (int k = 0; k < 8; ++k) line += " " + std::to_string(int(int8_t(draft.tieup[std::size_t(32 * row + k)])));
+        std::string line = "  tieup ";
+        line += std::to_string(row);
+        line += ':';
+        for (int k = 0; k < 8; ++k) {
+            line += ' ';
+            line += std::to_string(int(int8_t(draft.tieup[std::size_t(32 * row + k)])));
+        }
         script_output((line + "\n").c_str());
     }
     script_output("end_weaving_draft\n");

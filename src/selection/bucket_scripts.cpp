@@ -300,7 +300,7 @@ bool proc_bucket_options_3(short request, session_channel* channel, token_header
         PaintBucketState& s = paint_bucket();
         external_set_what_to_fill(f[0]);
         // This form knew no gradient fill: its "1" is the colour.
-        external_set_fill_with(f[1] == kFillWithGradient ? kFillWithColour : f[1]);
+        external_set_fill_with(f[1] == kFillWithGradient ? short(kFillWithColour) : f[1]);
         s.rt_limit_yet = false;
         s.fill_tolerance = 0;
         s.fill_feather = 0;

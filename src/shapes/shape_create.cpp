@@ -230,7 +230,7 @@ shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flag
     auto* p = reinterpret_cast<control_point*>(*s->points);
     // Every record starts cleared, so no shape carries stale memory into a
     // document or a render.
-    std::memset(p, 0, size_t(n + 1) * shape::kControlPointBytes);
+    std::memset(static_cast<void*>(p), 0, size_t(n + 1) * shape::kControlPointBytes);
     const int32_t l = rect ? rect->left * 65536 : 0, t = rect ? rect->top * 65536 : 0;
     const int32_t r = rect ? rect->right * 65536 : 0, b = rect ? rect->bottom * 65536 : 0;
     if (kind == kShapeRectangle)

@@ -299,7 +299,7 @@ public:
         // marquee and its points drag serve it until it has its own.
         const uint8_t state = PointerDown(event);
         objectState_ = state;
-        return state == kGestureNone ? kGestureNone : uint8_t(6);
+        return state == kGestureNone ? uint8_t(kGestureNone) : uint8_t(6);
     }
     void ObjectMove(const DocEvent& event, uint8_t) override { PointerMove(event, objectState_); }
     void ObjectUp(const DocEvent& event, uint8_t) override {

@@ -22,7 +22,7 @@ bool directOverlayEmpty(const Neutral::CNRect& r) { return !(r.width > 0 && r.he
 
 void ShapeSelection::OnShapesPointerDown(const DocEvent& event) {
     const uint8_t state = ShapeGestures::get().PointerDown(event);
-    state_ = state >= kFirstPointerState && state <= kLastPointerState ? state : kNoGesture;
+    state_ = state >= kFirstPointerState && state <= kLastPointerState ? state : uint8_t(kNoGesture);
 }
 
 void ShapeSelection::OnShapesPointerMove(const DocEvent& event) {
@@ -36,7 +36,7 @@ void ShapeSelection::OnShapesPointerUp(const DocEvent& event) {
 
 void ShapeSelection::OnShapesObjectDown(const DocEvent& event) {
     const uint8_t state = ShapeGestures::get().ObjectDown(event);
-    state_ = state >= kFirstObjectState && state <= kLastObjectState ? state : kNoGesture;
+    state_ = state >= kFirstObjectState && state <= kLastObjectState ? state : uint8_t(kNoGesture);
 }
 
 void ShapeSelection::OnShapesObjectMove(const DocEvent& event) {

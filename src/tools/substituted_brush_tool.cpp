@@ -56,7 +56,7 @@ std::string brushXML(BrushDefinition& brush) {
 void CSubstitutedBrushTool::ZeroBrush(BrushDefinition& b) {
     static_assert(std::is_trivially_copyable_v<BrushDefinitionPacked>);
     b = BrushDefinition{};
-    std::memset(static_cast<BrushDefinitionPacked*>(&b), 0, sizeof(BrushDefinitionPacked));
+    std::memset(static_cast<void*>(static_cast<BrushDefinitionPacked*>(&b)), 0, sizeof(BrushDefinitionPacked));
 }
 
 std::wstring CSubstitutedBrushTool::BrushString(const wchar_t* key) {

@@ -23,6 +23,7 @@
 #include "picture/canvas.h"
 #include "picture/guide_tools_neighbour.h"
 #include "picture/undo.h"
+#include "platform/classic/mac_types.h"
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/app_services.h"
@@ -55,8 +56,8 @@ using namespace Content;
 
 constexpr short kStartupFailedAlert = 9876;
 constexpr short kScriptingFailedIndex = 2;
-constexpr UInt32 kUndoLevelsType = 'UNPR';
-constexpr UInt32 kLegacyLibrariesType = 'PLIB';
+constexpr UInt32 kUndoLevelsType = FourCC("UNPR");
+constexpr UInt32 kLegacyLibrariesType = FourCC("PLIB");
 
 // The update categories told that a type's libraries opened.
 constexpr short kLooksOpened = 136;

@@ -62,7 +62,7 @@ protected:
         const Cmd::PaletteAction* action = Cmd::PaletteActions::instance().find(401);
         ASSERT_NE(action, nullptr);
         CMDParams params;
-        Cmd::PaletteCall call{params, nullptr};
+        Cmd::PaletteCall call{params, nullptr, 0, 0, false, {}};
         call.value = type;
         (*action)(call);
     }

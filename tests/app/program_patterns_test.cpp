@@ -286,7 +286,7 @@ void SetPatternScaleFunction(int32_t scale) {
     const Cmd::PaletteAction* action = Cmd::PaletteActions::instance().find(443);
     ASSERT_NE(action, nullptr);
     CMDParams params;
-    Cmd::PaletteCall call{params, nullptr};
+    Cmd::PaletteCall call{params, nullptr, 0, 0, false, {}};
     call.fixed = scale;
     (*action)(call);
 }

@@ -11,9 +11,13 @@
 #include "commands/help_links.h"
 #include "document/documents.h"
 #include "document_qt/qt_doc_window.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 
 #include "window_fixture.h"
+
+#include "platform/timer/run_loop.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -27,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -160,8 +165,55 @@ protected:
     KeptLinks links;
 };
 
+// The items disabled on a document of two painted layers and a selection,
+// each with what will enable it: an area not built yet, or what the item
+// needs that such a document lacks.
+const Rect kSelected{20, 30, 90, 150};
+const std::map<std::string, const char*> kWaitsFor = {
+    {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
+    {"MenuFile|Revert", "the document has no saved file to go back to"},
+    {"MenuFile|Print", "printing: not built yet"},
+    {"MenuEdit|Redo", "nothing was taken back"},
+    {"MenuEdit|Fade", "the last step is no stroke or effect that Fade weakens"},
+    {"MenuCanvas|Rotate_90_Right", "the transform engine: not built yet"},
+    {"MenuCanvas|Rotate_90_Left", "the transform engine: not built yet"},
+    {"MenuCanvas|Rotate_Arbitrary", "the transform engine: not built yet"},
+    {"MenuCanvas|Tracing_Paper", "the document has no clone source"},
+    {"MenuLayers|Layer_Attributes", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
+    {"MenuLayers|Collapse", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
+    {"MenuLayers|Lock", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
+    {"MenuLayers|Drop", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
+    {"MenuLayers|Drop_and_Select", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
+    {"MenuLayers|Convert_To_Default_Layer", "the current layer is an image layer already"},
+    {"MenuLayers|Convert_Text_to_Shapes", "text layers: not built yet"},
+    {"MenuLayers|Enable_Layer_Mask", "the layer has no layer mask"},
+    {"MenuLayers|Apply_Layer_Mask", "the layer has no layer mask"},
+    {"MenuLayers|Delete_Layer_Mask", "the layer has no layer mask"},
+    {"MenuLayers|Selection_From_Layer_Mask", "the layer has no layer mask"},
+    {"MenuLayers|Dry_Watercolor_Layer", "the current layer is no watercolour layer"},
+    {"MenuLayers|Wet_Entire_WC_Layer", "the current layer is no watercolour layer"},
+    {"MenuLayers|Dry_Digital_Watercolor", "the document holds no digital watercolour"},
+    {"MenuLayers|Diffuse_Digital_WC", "the document holds no digital watercolour"},
+    {"MenuModify|Widen", "the selection is no path selection"},
+    {"MenuModify|Contract", "the selection is no path selection"},
+    {"MenuModify|Border", "the selection is no path selection"},
+    {"MenuModify|Smooth", "the selection is no path selection"},
+    {"MenuShapes|Convert_To_Selection", "the document has no shape"},
+    {"MenuShapes|Show_Shape_Marquee", "the document has no shape"},
+    {"MenuMasksPal|Duplicate", "no channel is chosen in the Channels panel"},
+    {"MenuMasksPal|Delete", "no channel is chosen in the Channels panel"},
+    {"MenuMasksPal|Invert", "no channel is chosen in the Channels panel"},
+    {"MenuMasksPal|Feather", "no channel is chosen in the Channels panel"},
+    {"MenuMasksPal|Clear", "no channel is chosen in the Channels panel"},
+    {"MenuMasksPal|Channel_Attributes", "no channel is chosen in the Channels panel"},
+    {"MenuWindow|Reset_Rotate_Document", "the view is not rotated"},
+    {"MenuHelp|About", "the About window: not built yet"},
+};
+
 TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
     ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
+    ASSERT_TRUE(selection::make_rect_selection(document, kSelected, selection::kNew, true));
+    screen_check::Settle();
     ASSERT_EQ(Mismatch(), "");
 
     window().refreshCommandStates();
@@ -171,6 +223,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
     ASSERT_GT(items.size(), 100u);
 
     std::map<std::string, std::pair<int, int>> counts; // menu: items, disabled
+    std::map<std::string, std::vector<std::string>> disabled; // menu: its disabled items
     std::vector<std::string> silent;                   // enabled items that showed nothing
     std::vector<std::string> menus;                    // in the menu bar's order
     for (const WalkItem& listed : items) {
@@ -181,9 +234,23 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         SCOPED_TRACE(item.menu + " > " + name);
         if (!counts.count(item.menu)) menus.push_back(item.menu);
         ++counts[item.menu].first;
+        // Each item meets the document with its selection (an item run
+        // before may have taken it, or Select > None did).
+        if (!selection::is_selection(document))
+            ASSERT_TRUE(selection::make_rect_selection(document, kSelected, selection::kNew, false));
+        // And with a current layer (taking an item back may leave the canvas current).
+        if (document->selected_cruiser == nullptr) {
+            cruiser* first = nullptr;
+            layers::for_all_floaters_in_group(document, [&](cruiser* c) {
+                if (first == nullptr) first = c;
+            });
+            if (first != nullptr) document->set_selected_cruiser(first);
+            panel->rebuild();
+        }
         window().refreshCommandStates();
         if (!item.action->isEnabled()) {
             ++counts[item.menu].second;
+            disabled[item.menu].push_back(name);
             continue;
         }
         ASSERT_EQ(canvas::GetCanvasMainBuffer(), document);
@@ -202,6 +269,15 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {
             DialogCanceller canceller;
             item.action->trigger();
+            // A script the item plays in the window (its steps come from the
+            // program's loop) plays on for a while and is then stopped, as
+            // Stop Script does: while it plays every other item waits for it.
+            for (int turn = 0; turn < 200 && App::WindowScriptBusy(); ++turn) {
+                Platform::RunLoop::current().advanceBy(std::chrono::milliseconds(10));
+                QCoreApplication::processEvents();
+            }
+            if (App::WindowScriptBusy()) App::StopWindowScript();
+            screen_check::Settle();
             screen_check::Settle();
             asked = !canceller.titles.empty();
         }
@@ -238,10 +314,16 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
     }
 
     std::string table;
-    for (const std::string& menu : menus)
+    for (const std::string& menu : menus) {
         table += "  " + menu + ": " + std::to_string(counts[menu].second) + " of " +
                  std::to_string(counts[menu].first) + " disabled\n";
-    std::fprintf(stderr, "Disabled menu items on a two-layer document:\n%s", table.c_str());
+        for (const std::string& name : disabled[menu]) {
+            const auto waits = kWaitsFor.find(name);
+            table += "    " + name + ": " + (waits != kWaitsFor.end() ? waits->second : "?") + "\n";
+            EXPECT_NE(waits, kWaitsFor.end()) << name << " is disabled on a document of two layers and a selection";
+        }
+    }
+    std::fprintf(stderr, "Disabled menu items on a document of two layers and a selection:\n%s", table.c_str());
     // An enabled item that shows nothing must have nothing to do on this
     // document; any other is work that is not there behind an enabled item.
     static const std::map<std::string, const char*> kNothingToDo = {

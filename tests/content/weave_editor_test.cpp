@@ -29,6 +29,9 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 // Every push, panel call, question, colour set and recorded value, as text
 // lines in order.
 struct Seen : IWeaveEditorHost, IWeaveControls, IWeaveColorSets, IWeaveEditRecorder {
+    // The installed weave's controls keep their own two-argument forms.
+    using IWeaveControls::updateFixed;
+    using IWeaveControls::updateShort;
     void updateShort(int16_t c, int16_t v, bool flag) override { add("short", c, v, flag); }
     void updateFixed(int16_t c, int32_t v, bool flag) override { add("fixed", c, v, flag); }
     void updateBool(int16_t c, bool v, bool flag) override { add("bool", c, v, flag); }

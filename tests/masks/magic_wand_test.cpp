@@ -205,7 +205,7 @@ TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
     const Case cases[] = {
         {Colour(30, 30, 16), 0, 0},
         {Colour(30, 30, 16), 2, 255},
-        {Colour(30, 30, 16) + (2 << 16), 1, uint8_t(255 - ((256 * 255 + ((256 * 64 - 256 * 255) * 128 >> 8)) + 128 >> 8))},
+        {Colour(30, 30, 16) + (2 << 16), 1, uint8_t(255 - (((256 * 255 + ((256 * 64 - 256 * 255) * 128 >> 8)) + 128) >> 8))},
         {Colour(40, 30, 16), 0, 255},
     };
     for (const Case& k : cases) {
@@ -648,7 +648,7 @@ TEST_F(WandPicture, PropertyBarFunctionsAndResetMagicWand) {
         ASSERT_NE(action, nullptr) << number;
         (*action)(call);
     };
-    PaletteCall call{params, nullptr};
+    PaletteCall call{params, nullptr, 0, 0, false, {}};
     call.fixed = 40 * kOne;
     run(477, call);
     call.fixed = 100 * kOne;
