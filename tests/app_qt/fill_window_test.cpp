@@ -42,27 +42,6 @@ protected:
         return shell->handle({"play", path});
     }
     int Steps() { return countqueue(&document->undo_queue); }
-    // Works the next modal dialogs in turn as they show; the name of each
-    // (its layout, or its class for a message box) is kept.
-    void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
-        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-        auto* timer = new QTimer(&window());
-        auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
-            shown.push_back(dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
-                                                           : dialog->objectName());
-            auto work = pending->front();
-            pending->erase(pending->begin());
-            if (pending->empty()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            work(*dialog);
-        });
-        timer->start(5);
-    }
     // The text of the dialog's checked choice.
     static QString Checked(QDialog& dialog) {
         for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
@@ -73,7 +52,6 @@ protected:
         for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
             if (radio->text() == text) radio->click();
     }
-    std::vector<QString> shown;
     std::vector<QString> checked;
     QString message;
 };
@@ -111,7 +89,7 @@ TEST_F(FillWindow, TheDialogShowsTheSourceAndAMissingCloneSourceIsSaid) {
         dialog.reject();
     }});
     Menu("MenuEffects|Fill");
-    ASSERT_EQ(shown, std::vector<QString>{QStringLiteral("Fill")});
+    ASSERT_EQ(shownDialogs, std::vector<QString>{QStringLiteral("Fill")});
     EXPECT_EQ(checked, std::vector<QString>{clone}) << "the dialog shows the source";
     EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithClone) << "cancelled: the source stays";
     EXPECT_EQ(Steps(), steps);
@@ -124,7 +102,7 @@ TEST_F(FillWindow, TheDialogShowsTheSourceAndAMissingCloneSourceIsSaid) {
                      }});
     Menu("MenuEffects|Fill");
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shownDialogs.size(), 3u);
     EXPECT_TRUE(message.contains(QStringLiteral("no clone source to fill from"))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("memory"))) << message.toStdString();
     EXPECT_EQ(Steps(), steps);

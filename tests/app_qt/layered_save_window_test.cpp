@@ -32,27 +32,6 @@ protected:
         Orvella::App::FilePanels::set(nullptr);
         WindowTest::TearDown();
     }
-    // Works the next modal dialogs in turn as they show, each with its own
-    // work; what each showed is kept.
-    void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
-        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
-        auto* timer = new QTimer(&window());
-        auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
-            shown.push_back(dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
-                                                           : dialog->objectName());
-            auto work = pending->front();
-            pending->erase(pending->begin());
-            if (pending->empty()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            work(*dialog);
-        });
-        timer->start(5);
-    }
     // Clicks the question's button of that text (its shortcut's mark left out).
     static std::function<void(QDialog&)> Click(const QString& text) {
         return [text](QDialog& dialog) {
@@ -84,7 +63,6 @@ protected:
             QMetaObject::invokeMethod(panel, "accept");
         };
     }
-    std::vector<QString> shown;
     std::string suggested;
 };
 
@@ -105,7 +83,7 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
     WhenDialogsShow({Click(QStringLiteral("Cancel"))});
     Menu("MenuFile|Save");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-    ASSERT_EQ(shown, std::vector<QString>{QStringLiteral("LayeredSaveQuestion")});
+    ASSERT_EQ(shownDialogs, std::vector<QString>{QStringLiteral("LayeredSaveQuestion")});
     EXPECT_EQ(orvella_test::ScratchFolder::read(png), flattened);
     EXPECT_TRUE(bool(document->changes));
 
@@ -118,7 +96,7 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
     WhenDialogsShow({Click(QStringLiteral("Cancel"))});
     Menu("MenuFile|Close");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-    ASSERT_EQ(shown.size(), 3u) << "Close asked about the changes";
+    ASSERT_EQ(shownDialogs.size(), 3u) << "Close asked about the changes";
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), document) << "cancelled: the document stays open";
 
     // Keeping the layers: the save panel offers the native document.
@@ -126,7 +104,7 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
     WhenDialogsShow({Click(QStringLiteral("Save as Orvella Document…")), SaveAt(rif)});
     Menu("MenuFile|Save");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-    ASSERT_EQ(shown.size(), 5u);
+    ASSERT_EQ(shownDialogs.size(), 5u);
     EXPECT_EQ(std::filesystem::path(suggested).filename(), "view.rif");
     EXPECT_TRUE(std::filesystem::exists(rif));
     EXPECT_EQ(Orvella::App::DocumentFilePath(document), rif);

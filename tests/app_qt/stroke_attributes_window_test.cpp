@@ -14,15 +14,6 @@ namespace stroke_attributes_window_test {
 
 class StrokeAttributesWindow : public window_test::WindowTest {
 protected:
-    std::string Play(const std::string& name, const std::string& lines) {
-        return shell->handle(
-            {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
-    }
-    uint32_t Pixel(int x, int y) {
-        unsigned int pixel = 0;
-        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
-        return pixel & 0x00FFFFFFu;
-    }
     static std::string Stroke(int y) {
         std::string s = "stroke_start\n";
         for (int i = 0; i < 30; ++i)
@@ -36,24 +27,24 @@ protected:
 
 TEST_F(StrokeAttributesWindow, TheStrokeOpacityAppliesToTheWholeStroke) {
     NewDocumentInView(160, 100);
-    ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
-    ASSERT_EQ(Play("plain.txt", "color red 0 green 0 blue 0\n" + Stroke(30)), "");
-    const uint32_t plain = Pixel(60, 30);
+    ASSERT_EQ(PlayLines("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
+    ASSERT_EQ(PlayLines("plain.txt", "color red 0 green 0 blue 0\n" + Stroke(30)), "");
+    const uint32_t plain = DocumentPixel(60, 30);
     ASSERT_EQ(plain & 0xFF, 0u) << "a plain stroke paints black through its middle";
     const int layers = Layers(), steps = Steps();
-    ASSERT_EQ(Play("attributes.txt", "use_stroke_attributes checked\nstroke_opacity    0.25000\n"
+    ASSERT_EQ(PlayLines("attributes.txt", "use_stroke_attributes checked\nstroke_opacity    0.25000\n"
                                      "dab_opacity    0.25000\nhardness    0.95000\n" +
                                          Stroke(70)),
               "");
-    const uint32_t merged = Pixel(60, 70);
+    const uint32_t merged = DocumentPixel(60, 70);
     // A quarter of black over white paper: about 191 in each channel.
     EXPECT_NEAR(int(merged & 0xFF), 191, 6) << std::hex << merged;
     EXPECT_EQ(merged & 0xFF, merged >> 16 & 0xFF);
     EXPECT_EQ(Layers(), layers) << "the temporary layer is merged and gone";
     EXPECT_EQ(Steps(), steps + 1) << "the stroke is one undo step";
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-    EXPECT_EQ(Pixel(60, 70), 0x00FFFFFFu);
-    EXPECT_EQ(Pixel(60, 30), plain) << "undo takes back only the merged stroke";
+    EXPECT_EQ(DocumentPixel(60, 70), 0x00FFFFFFu);
+    EXPECT_EQ(DocumentPixel(60, 30), plain) << "undo takes back only the merged stroke";
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
 }

@@ -12,15 +12,6 @@ namespace well_thinning_window_test {
 
 class WellThinningWindow : public window_test::WindowTest {
 protected:
-    std::string Play(const std::string& name, const std::string& lines) {
-        return shell->handle(
-            {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
-    }
-    uint32_t Pixel(int x, int y) {
-        unsigned int pixel = 0;
-        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
-        return pixel & 0x00FFFFFFu;
-    }
     static std::string Stroke(int y) {
         std::string s = "stroke_start\n";
         for (int i = 0; i < 40; ++i)
@@ -39,13 +30,13 @@ TEST_F(WellThinningWindow, TheWellThinsPaintTowardsThePaperAndNeverDarkensIt) {
     } cases[] = {{15, 76, 30, true}, {50, 50, 70, true}, {15, 0, 110, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "resaturation " << c.resaturation << " bleed " << c.bleed);
-        ASSERT_EQ(Play("stroke.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"
+        ASSERT_EQ(PlayLines("stroke.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"
                                      "color red 42 green 99 blue 181\nresaturation_slider " +
                                          std::to_string(c.resaturation) + " percent\nbleed_slider " +
                                          std::to_string(c.bleed) + " percent\n" + Stroke(c.y)),
                   "");
         for (int x = 22; x < 200; x += 6) {
-            const uint32_t p = Pixel(x, c.y);
+            const uint32_t p = DocumentPixel(x, c.y);
             for (int shift = 0; shift <= 16; shift += 8) {
                 const uint32_t got = p >> shift & 0xFF, paint = blue >> shift & 0xFF;
                 EXPECT_GE(got + 2, paint) << "x " << x << ": darker than the paint, " << std::hex << p;

@@ -38,27 +38,6 @@ protected:
         masks::widen_state() = mSaved;
         WindowTest::TearDown();
     }
-    // Answers the next modal dialogs in turn, each with its own work.
-    void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
-        UI::SetAttendance(UI::Attendance::Attended);
-        auto* timer = new QTimer(&window());
-        auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) return;
-            ++dialogsShown;
-            auto work = pending->front();
-            pending->erase(pending->begin());
-            if (pending->empty()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            // Closing the dialog hides it at once: the next tick waits for
-            // the next one.
-            work(*dialog);
-        });
-        timer->start(5);
-    }
     static std::function<void(QDialog&)> Type(const QString& pixels, bool ok = true) {
         return [pixels, ok](QDialog& dialog) {
             EXPECT_EQ(dialog.objectName(), QStringLiteral("Do Widen"));

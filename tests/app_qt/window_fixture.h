@@ -9,6 +9,7 @@
 #include "app_qt/on_screen_parts.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 #include "picture/undo_neighbour.h"
 #include "platform/timer/run_loop.h"
 #include "script/script_commands.h"
@@ -148,6 +149,43 @@ protected:
         });
         timer->start(5);
     }
+    // Works the next modal dialogs in turn as they show, each with its own
+    // work (someone is there to answer them from now on); the name of each
+    // (its layout, or its class for a message box) is kept in shownDialogs.
+    void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
+        auto* timer = new QTimer(&window());
+        auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
+            ++dialogsShown;
+            shownDialogs.push_back(dialog->objectName().isEmpty()
+                                       ? QString::fromLatin1(dialog->metaObject()->className())
+                                       : dialog->objectName());
+            auto work = pending->front();
+            pending->erase(pending->begin());
+            if (pending->empty()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            // Closing the dialog hides it at once: the next tick waits for
+            // the next one.
+            work(*dialog);
+        });
+        timer->start(5);
+    }
+    // Plays script lines (after the script header) through the shell.
+    std::string PlayLines(const std::string& name, const std::string& lines) {
+        return shell->handle(
+            {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
+    }
+    // The document's colour at a pixel, its mask byte left out.
+    uint32_t DocumentPixel(int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
+        return pixel & 0x00FFFFFFu;
+    }
     // The view at actual pixels, so that every point of it is one pixel of the
     // document wherever a stroke lies (a window on a small screen starts
     // zoomed out to show the whole picture), in the active window (the view
@@ -260,6 +298,7 @@ protected:
     std::unique_ptr<Orvella::App::Shell> shell;
     int terminations = 0;
     int dialogsShown = 0;
+    std::vector<QString> shownDialogs;
     canvas* document = nullptr;
     Orvella::UI::LayersPanel* panel = nullptr;
     QWidget* view = nullptr;
