@@ -32,6 +32,9 @@ PACKAGES=(
   imagemagick
   # tests only: EPS files written are drawn by an independent PostScript reader
   ghostscript
+  # tests only: the installed desktop entry and MIME type are checked by the
+  # desktop's own tools
+  desktop-file-utils shared-mime-info
 )
 
 # `--fuzz` is still accepted: the libFuzzer targets (fuzz/) need nothing more
