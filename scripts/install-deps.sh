@@ -32,6 +32,12 @@ PACKAGES=(
   imagemagick
   # tests only: EPS files written are drawn by an independent PostScript reader
   ghostscript
+  # tests only: the installed desktop entry and MIME type are checked by the
+  # desktop's own tools
+  desktop-file-utils shared-mime-info
+  # the README's screenshot only (scripts/make-readme-screenshot.sh): a private
+  # X server, finding and grabbing the window
+  xvfb xdotool x11-apps
 )
 
 # `--fuzz` is still accepted: the libFuzzer targets (fuzz/) need nothing more

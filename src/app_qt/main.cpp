@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/ux_bridge.h"
+#include "platform/file/kvo_file.h"
 #include "platform/services/app_services.h"
 
 #include <QAbstractSpinBox>
@@ -57,10 +58,22 @@ bool holdsResources(const std::string& folder) {
     return !folder.empty() && std::filesystem::is_regular_file(folder + "/" + kResourcesMarker, error);
 }
 
+// The resources folder an installation keeps under its prefix
+// (share/orvella/resources beside bin/orvella); empty when the program's own
+// folder is unknown.
+std::string installedResources() {
+    const std::filesystem::path folder = installed_resources_folder();
+    if (folder.is_absolute()) return folder.string();
+    TKvoStringUTF8 program;
+    if (TKvoFile::GetAppPath(program, false) != 0 || program.GetUTF8() == nullptr) return {};
+    return (std::filesystem::path(program.GetUTF8()) / folder).lexically_normal().string();
+}
+
 // Settles the resources folder: the one $ORVELLA_RESOURCES names, else
-// "resources" beside the program's folder, else the source tree's (for a
-// program started from its build folder). False, with where it looked and
-// how to name the folder, when none of them holds the resources.
+// "resources" beside the program's folder, else the installed one under the
+// program's prefix, else the source tree's (for a program started from its
+// build folder). False, with where it looked and how to name the folder, when
+// none of them holds the resources.
 bool findResources(std::string& error) {
     const char* named = std::getenv("ORVELLA_RESOURCES");
     if (named && *named) {
@@ -71,14 +84,16 @@ bool findResources(std::string& error) {
     }
     const std::string beside = Framework::ICombinedServices::resourcesFolder();
     if (holdsResources(beside)) return true;
+    const std::string installed = installedResources();
     const std::string source = source_resources_folder();
-    if (holdsResources(source)) {
-        ::setenv("ORVELLA_RESOURCES", source.c_str(), 1);
+    for (const std::string& folder : {installed, source}) {
+        if (!holdsResources(folder)) continue;
+        ::setenv("ORVELLA_RESOURCES", folder.c_str(), 1);
         return true;
     }
     error = std::string("the program's resources were not found: no ") + kResourcesMarker + " in " +
-            (beside.empty() ? std::string("(the program's own folder is unknown)") : beside) + " or " + source +
-            "; set ORVELLA_RESOURCES to the program's resources folder";
+            (beside.empty() ? std::string("(the program's own folder is unknown)") : beside + ", " + installed) +
+            " or " + source + "; set ORVELLA_RESOURCES to the program's resources folder";
     return false;
 }
 
@@ -228,6 +243,9 @@ int main(int argc, char** argv) {
     if (headless) qInstallMessageHandler(&headlessQtMessage);
 
     QApplication application(argc, argv);
+    // The installed desktop entry (orvella.desktop): the desktop shows its
+    // name and icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
     std::vector<std::string> arguments;
     // The arguments as the system gave them, Qt's own options taken out:
     // file names are bytes (UTF-8) and go on unchanged.

@@ -1152,6 +1152,37 @@ TEST_F(Program, ExecutableFindsItsResourcesBesideItsFolder) {
     }
 }
 
+// Installed by `cmake --install`, the program finds its resources in
+// share/orvella/resources under its prefix (bin/orvella), before the source
+// tree's: with that copy damaged it says so rather than paint from the
+// source tree.
+TEST_F(Program, InstalledExecutableReadsTheResourcesOfItsPrefix) {
+    Headless headless;
+    orvella_test::ScopedEnv unnamed("ORVELLA_RESOURCES", nullptr);
+    const std::string prefix = scratch.folder("prefix");
+    const std::string installed = prefix + "/share/orvella/resources";
+    std::filesystem::create_directories(installed);
+    std::filesystem::copy(orvella_test::resources_dir(), installed, std::filesystem::copy_options::recursive);
+    const std::string program = scratch.folder("prefix/bin") + "/orvella";
+    std::filesystem::copy_file(ProgramPath(), program);
+    const std::string picture = scratch.path() + "/painted.png";
+    const std::string arguments = "--play '" + kStrokes + "' --save '" + picture + "'";
+
+    ProgramRun run = RunProgramOutput(arguments, scratch.path(), program);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("orvella:"), std::string::npos) << run.err;
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
+
+    std::filesystem::remove(picture);
+    scratch.write("prefix/share/orvella/resources/BrushEngine.rsrc", std::string(3000, '\x5A'));
+    run = RunProgramOutput(arguments, scratch.path(), program);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("could not start: the brushes could not be set up."), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
 // The executable, headless, plays a script that builds a document of several
 // layers (two lifted out of the canvas, grouped, one of them hidden) and
 // saves the composite: the canvas with the visible layer over it, without
