@@ -67,7 +67,7 @@ void writeLine(const char* keyword, uint32_t rgb) {
 }
 
 bool listColor(session_channel* channel) {
-    add_sl_long(65, get_session_offset(channel), 0, 0xFFFFFF);
+    add_sl_Pixel(65, get_session_offset(channel));
     uint32_t value = 0;
     return readWord(channel, &value);
 }
