@@ -1,7 +1,7 @@
 // A recording made in the program on screen replays what was done: a
 // session of strokes, colour picks (the colour wheel, the mixer's sample
-// tool, the dropper), layer choices in the Layers panel, a selection and an
-// effect, recorded from the window and played by a new program without a
+// tool, the dropper), layer choices and a layer's settings in the Layers
+// panel, the brush keys, a selection and an effect, recorded from the window and played by a new program without a
 // display whose brush, colours and current layer were left otherwise, saves
 // the same document byte for byte.
 #include "window_fixture.h"
@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSlider>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -149,12 +150,32 @@ TEST_F(RecordingReplayWindow, ASessionRecordedInTheWindowReplaysToTheSameDocumen
     ASSERT_NE(wheelColour, started) << "the wheel picked a colour";
     Stroke({-90, -40}, {90, -40});
 
-    // The layer chosen in the panel and painted; then the Canvas row.
+    // The layer chosen in the panel and painted, its opacity and composite
+    // method set there; then the Canvas row, and the brush made larger and
+    // fainter with the keys.
     ClickRow(painted);
     ASSERT_EQ(document->selected_cruiser, painted);
     Stroke({-60, -70}, {-60, 70});
+    QWidget* layers = panel->parentWidget();
+    QSlider* opacity = nullptr;
+    for (QSlider* slider : layers->findChildren<QSlider*>())
+        if (slider->maximum() == 65535) opacity = slider;
+    ASSERT_NE(opacity, nullptr);
+    opacity->setValue(40000);
+    ASSERT_EQ(painted->opacity, 40000);
+    auto* methods = layers->findChild<Orvella::UI::ListChoiceBox*>(QStringLiteral("layer-merge-modes"));
+    ASSERT_NE(methods, nullptr);
+    const int multiply = methods->findText(QStringLiteral("Multiply"));
+    ASSERT_GE(multiply, 0);
+    methods->setCurrentIndex(multiply);
+    Q_EMIT methods->activated(multiply);
+    ASSERT_NE(painted->composite_method, 0);
     ClickRow(document);
     ASSERT_EQ(document->selected_cruiser, nullptr) << "the canvas is current";
+    for (const char* key : {"MenuOther|Increase_Brush_Size", "MenuOther|Increase_Brush_Size",
+                            "MenuOther|Set_Opacity_to_50%"})
+        Menu(key);
+    Orvella::Platform::RunLoop::current().advanceBy(500ms);
     Stroke({-90, 0}, {90, 0});
 
     // The dropper: an Option-click with the brush takes the paper's white.
