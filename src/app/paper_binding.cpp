@@ -30,6 +30,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "selection/paint_bucket.h"
+#include "shapes/selection_path_scripts.h"
 #include "selection/selection_state.h"
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
@@ -147,9 +148,9 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
-// The opening state of a recording (the current brush, the installed paper,
-// flow map, gradient, weave, pattern and nozzle, the current tool and the
-// layer painting options) and
+// The opening state of a recording or a look (the current brush, the
+// installed paper, flow map, gradient, weave, pattern and nozzle, the current
+// tool and the layer painting options), a recording's current layer and
 // the name a finished recording is kept under, asked in the framework's
 // "Script New Name" dialog (nobody to ask: the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
@@ -169,6 +170,8 @@ public:
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }
+    // The layers selected and the current one (none: the canvas).
+    void RecordCurrentLayer(session_channel* channel) override { shapes::rec_item_selection_path_direct(channel, false); }
     // The current tool's number, -1 with none.
     static void RecordCurrentTool(session_channel* channel) {
         const short tool = short(Tools::g_Tool().number());

@@ -288,27 +288,43 @@ void pressure_response(const BrushDefinition& definition, int32_t& scale, int32_
     power = fixed(definition.brush_tracking_ppower);
 }
 
-void restore_current_variant(bool forceRebuild, bool keepColors) {
+namespace {
+
+// Reads the selected variant with `open` into the brush and makes it live;
+// false when it could not be read or its plug-in is missing (the brush
+// stays as it was).
+bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDefinition&), bool forceRebuild,
+                        bool keepColors) {
     BrushLibraryState& state = State();
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
-    if (!variants || variants->ItemCount() == 0) return;
+    if (!variants || variants->ItemCount() == 0) return false;
     if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     const std::wstring key = SelectedKey(variants);
     BrushDefinition loaded = glbOrvella.bdef;
-    if (!open_variant_file(key, loaded)) return;
+    if (!open(key, loaded)) return false;
     // A variant whose plug-in is missing is not loaded over the current brush.
-    if (!PluginAvailable(loaded, key)) return;
+    if (!PluginAvailable(loaded, key)) return false;
     glbOrvella.bdef = loaded;
     build_current_variant(true, forceRebuild, keepColors);
     // A variant read from its file starts its clone afresh, unless the
     // rubber stamp holds its points.
     ApplyVariantCloneType(state.reset_clone_points_on_brush_build, state.reset_clone_points_on_brush_build);
-    // The cache keeps the user's edits: a variant just loaded has none.
-    state.lastSaved = glbOrvella.bdef;
     state.installed_category = CurrentBrushSelection::getCategoryKey();
     state.installed_variant = key;
+    return true;
 }
+
+} // namespace
+
+void restore_current_variant(bool forceRebuild, bool keepColors) {
+    // The cache keeps the user's edits: a variant just loaded has none.
+    if (restoreVariantFrom(open_variant_file, forceRebuild, keepColors)) State().lastSaved = glbOrvella.bdef;
+}
+
+// The cache still holds the edits the base file leaves out: it is written
+// again at the next switch.
+void restore_base_variant() { (void)restoreVariantFrom(open_base_variant_file, false, false); }
 
 void set_brush_stuff(bool changed) {
     BrushLibraryState& state = State();

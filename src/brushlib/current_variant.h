@@ -78,6 +78,10 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
 void pressure_response(const BrushDefinition& definition, int32_t& scale, int32_t& power);
 // Reloads the current variant's file into the brush and makes it live.
 void restore_current_variant(bool forceRebuild, bool keepColors);
+// The same from the variant's base file, as the library ships it or the
+// user saved it, leaving aside the edits this program keeps in its cache: a
+// recording's brush settings are those that differ from it.
+void restore_base_variant();
 // Stores the installed variant's edits in the user cache and reloads it.
 void set_brush_stuff(bool changed);
 // Loads the current variant's stored dab picture (the user's cached copy,

@@ -192,6 +192,14 @@ bool PlayVariant(session_channel* channel, token_header* header, char** text) {
             aborted = true;
             return false;
         }
+        // The settings that follow the line differ from the variant's base
+        // file: the replay starts from that file, whatever this program's
+        // user last did with the variant, and a recording running meanwhile
+        // learns the brush anew.
+        if (!variant.empty()) {
+            restore_base_variant();
+            rec_current_variant_complete();
+        }
         ScaleBrushWithPlayback(playback);
     }
     if (!CloneSourceReady()) {

@@ -503,6 +503,28 @@ bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bo
     return slider_face(kSizeVariance, r, c, t);
 }
 
+// "build": the dab is made again from the shape settings before it (the
+// brush records the line whenever it builds its dab). A replay builds when
+// the brush changed, which records the line again.
+bool proc_build(short request, session_channel* channel, token_header*, char** text, bool) {
+    int16_t v = 0;
+    switch (request) {
+    case kRequestParse:
+        if (text && !assure_eol(text)) return false;
+        rec_short_parameter_change_direct(channel, kParamBuild, 0);
+        return true;
+    case kRequestWrite:
+        if (!read_short(channel, v)) return false;
+        script_output("build\n");
+        return true;
+    case kRequestReplay:
+        if (!read_short(channel, v)) return false;
+        standard_build_test(true, false);
+        return true;
+    case kRequestList: return read_short(channel, v);
+    default: return true;
+    }
+}
 
 // The kind of colour variability (0 to 3): a replayed kind is set, which
 // records it when it changes, and recorded again.
@@ -624,6 +646,7 @@ struct ScriptFace {
 constexpr ScriptFace kFaces[] = {
     {"proc_radius_slider", proc_radius_slider},
     {"proc_rdelta_slider", proc_rdelta_slider},
+    {"proc_build", proc_build},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
     {"proc_v7_direction", proc_v7_direction},
     {"proc_volume_invert_check_box", invert_proc<14>},

@@ -118,6 +118,11 @@ public:
         rec_color_change_direct(channel, 1, colors.foreRGB);
         rec_color_change_direct(channel, 0, colors.backRGB);
     }
+    void RecordingStarted() override {
+        CurrentColor& colors = CurrentColor::instance();
+        colors.recordedMain.reset();
+        colors.recordedBack.reset();
+    }
 };
 
 } // namespace

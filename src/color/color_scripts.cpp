@@ -67,7 +67,7 @@ void writeLine(const char* keyword, uint32_t rgb) {
 }
 
 bool listColor(session_channel* channel) {
-    add_sl_long(65, get_session_offset(channel), 0, 0xFFFFFF);
+    add_sl_Pixel(65, get_session_offset(channel));
     uint32_t value = 0;
     return readWord(channel, &value);
 }
@@ -113,13 +113,26 @@ bool replayColorChange(session_channel* channel, token_header* header) {
 } // namespace
 
 void rec_color_change(short main, uint32_t rgb) {
+    CurrentColor& colors = CurrentColor::instance();
+    std::optional<uint32_t>& recorded = main ? colors.recordedMain : colors.recordedBack;
+    rgb &= 0xFFFFFFu;
+    // While broadcasting is held back the recordings do not learn the
+    // colour: the next change records it whatever it is.
+    if (script_sessions().broadcasting_suspended) {
+        recorded.reset();
+        return;
+    }
+    if (recorded == rgb) return;
+    recorded = rgb;
     recordColorToken(kColorChangeToken, main ? 1 : 0, rgb);
-    CurrentColor::instance().changed_mask |= main ? 1u : 2u;
+    colors.changed_mask |= main ? 1u : 2u;
 }
 
 void rec_color_change_direct(session_channel* channel, short main, uint32_t rgb) {
     putColorToken(channel, kColorChangeToken, main ? 1 : 0, rgb);
-    CurrentColor::instance().changed_mask |= main ? 1u : 2u;
+    CurrentColor& colors = CurrentColor::instance();
+    (main ? colors.recordedMain : colors.recordedBack) = rgb & 0xFFFFFFu;
+    colors.changed_mask |= main ? 1u : 2u;
 }
 
 void rec_set_paper_color(uint32_t rgb) { recordColorToken(kSetPaperColorToken, 0, rgb); }

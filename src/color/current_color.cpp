@@ -79,24 +79,33 @@ void CurrentColor::mirror(DataBinding::DataSource<bool>& source, bool value) {
     source.setValue(value, nullptr);
 }
 
+void CurrentColor::forgetRecorded(std::optional<uint32_t>& recorded, uint32_t rgb) {
+    if (recorded && *recorded != (rgb & 0xFFFFFFu)) recorded.reset();
+}
+
 void CurrentColor::setForeRGBNoUIUpdate(const uint32_t& rgb) {
+    forgetRecorded(recordedMain, rgb);
     foreRGB = rgb;
     foreHSV = rgb2hsv(rgb);
 }
 void CurrentColor::setForeHSVNoUiUpdate(const uint32_t& hsv) {
     foreHSV = hsv;
     foreRGB = hsv2rgb(hsv);
+    forgetRecorded(recordedMain, foreRGB);
 }
 void CurrentColor::setBackRGBNoUIUpdate(const uint32_t& rgb) {
+    forgetRecorded(recordedBack, rgb);
     backRGB = rgb;
     backHSV = rgb2hsv(rgb);
 }
 void CurrentColor::setBackHSVNoUIUpdate(const uint32_t& hsv) {
     backHSV = hsv;
     backRGB = hsv2rgb(hsv);
+    forgetRecorded(recordedBack, backRGB);
 }
 
 void CurrentColor::_setForeRGB(const uint32_t& rgb) {
+    forgetRecorded(recordedMain, rgb);
     foreRGB = rgb;
     mirror(mPrimaryRGB, foreRGB);
     if (activeRGB == &foreRGB) mirror(mCurrentRGB, foreRGB);
@@ -106,6 +115,7 @@ void CurrentColor::_setForeHSV(const uint32_t& hsv) {
     if (activeRGB == &foreRGB) mirror(mCurrentHSV, foreHSV);
 }
 void CurrentColor::_setBackRGB(const uint32_t& rgb) {
+    forgetRecorded(recordedBack, rgb);
     backRGB = rgb;
     mirror(mSecondaryRGB, backRGB);
     if (activeRGB != &foreRGB) mirror(mCurrentRGB, backRGB);
@@ -177,6 +187,9 @@ void CurrentColor::notify(e_color_selector selector) {
     color_squares_update(true, false);
     color_text_update(false);
     neighbours.gradientRampUpdate();
+    // Every edit that gives the brush a colour reaches the recording here:
+    // the colour panel's wheel and sliders, the dropper, the tools' picks.
+    rec_color_change(main ? 1 : 0, *activeRGB);
 }
 
 void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {

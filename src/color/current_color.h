@@ -11,6 +11,7 @@
 #include "platform/binding/data_binding_events.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Zantiq::Orvella {
@@ -53,6 +54,11 @@ public:
     // What the recorded session changed: bit value 1 the main colour, 2 the
     // background colour.
     uint32_t changed_mask = 0;
+    // The colour each slot (main, background) was last recorded with, so
+    // that a colour is recorded once when it changes, whichever path changed
+    // it; a slot changed without being recorded is forgotten, so the next
+    // recording of it writes its line.
+    std::optional<uint32_t> recordedMain, recordedBack;
 
     bool isForeColorActive() const { return activeRGB == &foreRGB; }
     bool isBackColorActive() const { return activeRGB == &backRGB; }
@@ -113,6 +119,7 @@ private:
     CurrentColor();
     ~CurrentColor() = default;
 
+    static void forgetRecorded(std::optional<uint32_t>& recorded, uint32_t rgb);
     void mirror(DataBinding::DataSource<unsigned int>& source, uint32_t value);
     void mirror(DataBinding::DataSource<bool>& source, bool value);
 
@@ -149,6 +156,8 @@ private:
 } // namespace Zantiq::Orvella
 
 // Recorders of colour changes (token 7): `main` non-zero for the main colour.
+// The broadcast form records a colour only when it differs from the one the
+// slot was last recorded with.
 struct session_channel;
 void rec_color_change(short main, uint32_t rgb);
 void rec_color_change_direct(session_channel* channel, short main, uint32_t rgb);

@@ -327,7 +327,7 @@ bool proc_mask_color(short request, session_channel* channel, token_header*, cha
         return true;
     }
     case kRequestList: {
-        add_sl_long(kMaskColorLabel, get_session_offset(channel), 0, 0xFFFFFF);
+        add_sl_Pixel(kMaskColorLabel, get_session_offset(channel));
         uint32_t value = 0;
         return read_long(channel, value);
     }

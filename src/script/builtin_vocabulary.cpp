@@ -643,6 +643,24 @@ bool attach_script_handler(const char* name, script_handler implementation) {
     return false;
 }
 
+const char* script_token_name(short token, bool alternate) {
+    const signed char wanted = alternate ? 1 : 0;
+    for (const builtin_handler_entry& e : handlers()) {
+        if (e.token != token) continue;
+        if (e.keyword2 && e.alternate2 == wanted && e.alternate != wanted) return e.keyword2;
+        return displayName(e);
+    }
+    return nullptr;
+}
+
+const char* script_parameter_name(short parameter) {
+    for (const builtin_simple_param_entry& p : all_simple_params())
+        if (p.number == parameter) return p.keyword;
+    for (const builtin_handler_entry& e : handlers())
+        if (e.token < 0 && e.parameter == parameter) return displayName(e);
+    return nullptr;
+}
+
 bool script_operation_available(const char* name) {
     if (!name) return false;
     const std::vector<builtin_handler_entry>& all = handlers();

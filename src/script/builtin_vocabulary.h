@@ -51,6 +51,12 @@ void register_builtin_simple_params();
 // write, replay and list requests then go to it (registration stays with the
 // table). Null detaches it. False when no handler of the table has the name.
 bool attach_script_handler(const char* name, script_handler implementation);
+// The text keyword of a token (with its flag bit 0 as `alternate`, for the
+// tokens whose two keywords it tells apart) or of a parameter number, or the
+// handler's name without "proc_" for a token that has none; null when the
+// vocabulary does not know it.
+const char* script_token_name(short token, bool alternate);
+const char* script_parameter_name(short parameter);
 // True when the named handler answers requests: the recorder's own handlers
 // and those with an implementation attached.
 bool script_operation_available(const char* name);

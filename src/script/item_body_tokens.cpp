@@ -154,8 +154,8 @@ bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* chan
             return false;
         }
         const short first = short(PaddedSize(library));
-        add_sl_pascal_string(340, at, first);
-        add_sl_pascal_string(341, at + first, short(PaddedSize(item)));
+        add_sl_pascal_string(kind.libraryLabel, at, first);
+        add_sl_pascal_string(kind.itemLabel, at + first, short(PaddedSize(item)));
         return true;
     }
     default:

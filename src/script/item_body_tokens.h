@@ -21,6 +21,9 @@ struct ItemBodyKind {
     // What playing the token does once its bytes were read past; its answer
     // is not the token's (a missing item is no error).
     void (*replay)(const std::wstring& library, const std::wstring& item);
+    // The script editor's labels of the library and item names (string list 24).
+    short libraryLabel;
+    short itemLabel;
 };
 
 // Writes the token: names' size, the two names and the bytes.

@@ -131,7 +131,7 @@ void NozzleBodyReplay(const std::wstring& library, const std::wstring& item) {
 }
 
 const ScriptContent::ItemBodyKind kNozzleBody{"nozzle_body", kTokenNozzleBody, 3, &RecordedNozzleLibraryName,
-                                              &NozzleBodyReplay};
+                                              &NozzleBodyReplay, 337, 338};
 
 bool NozzleBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
     return ScriptContent::ItemBodyProc(kNozzleBody, request, channel, header, text);

@@ -35,6 +35,8 @@ namespace {
 constexpr short kTokenPaperChange = 8;
 constexpr short kTokenGrainPosition = 86;
 constexpr short kTokenFlowMapChange = 350;
+// The script editor's labels of a flow map's library and name (string list 24).
+constexpr short kFlowMapLibraryLabel = 600, kFlowMapLabel = 601;
 constexpr short kFirstKeyedVersion = 7;
 // The legacy names of the default paper libraries: thirteen pairs of
 // entries in string list 3, the recorded (A) form first.
@@ -125,8 +127,9 @@ bool ChangeToken(short request, session_channel* channel, token_header* header, 
         if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
         // Each key's line covers its padded string.
         const short first = short(ScriptContent::PaddedSize(library));
-        add_sl_pascal_string(225, at, first);
-        add_sl_pascal_string(226, at + first, short(ScriptContent::PaddedSize(item)));
+        const bool flowMap = token == kTokenFlowMapChange;
+        add_sl_pascal_string(flowMap ? kFlowMapLibraryLabel : 225, at, first);
+        add_sl_pascal_string(flowMap ? kFlowMapLabel : 226, at + first, short(ScriptContent::PaddedSize(item)));
         return true;
     }
     default: return true;

@@ -174,7 +174,7 @@ bool AssurePattern(const std::wstring& libraryName, const std::wstring& key) {
 void PatternBodyReplay(const std::wstring& library, const std::wstring& item) { (void)AssurePattern(library, item); }
 
 const ScriptContent::ItemBodyKind kPatternBody{"pattern_body", kTokenPatternBody, 0, &RecordedPatternLibraryName,
-                                               &PatternBodyReplay};
+                                               &PatternBodyReplay, 340, 341};
 
 bool PatternBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
     return ScriptContent::ItemBodyProc(kPatternBody, request, channel, header, text);

@@ -177,6 +177,7 @@ session_channel* start_recording_session(bool full) {
     session_channel* c = token_start(script_sessions().session_storage_type, 1);
     if (!c) return nullptr;
     c->flags |= kChannelReceives;
+    Registered<Zantiq::Orvella::Script::IRecordedColors>::get().RecordingStarted();
     rec_script_version_number_direct(c, short(GetScriptVersionNumber()));
     std::string artist = RecordingHost().ArtistName();
     if (artist.size() > 255) artist.resize(255);
@@ -199,6 +200,7 @@ session_channel* start_recording_session(bool full) {
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);
     record_state_stuff_direct(c);
+    RecordingHost().RecordCurrentLayer(c);
     Registered<Zantiq::Orvella::Script::IRecordedColors>::get().RecordCurrentColors(c);
     RecordingHost().RecordColorsAndSymmetry(c);
     return c;

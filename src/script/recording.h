@@ -29,6 +29,9 @@ public:
     virtual void RecordInitialState(session_channel*) {}
     // The document's symmetry (the colours come from IRecordedColors).
     virtual void RecordColorsAndSymmetry(session_channel*) {}
+    // The document's selected layers and its current one, which a full
+    // recording's strokes go into.
+    virtual void RecordCurrentLayer(session_channel*) {}
     // Days background recordings are kept.
     virtual short KeepDays() { return 7; }
     // The artist's name, a length-prefixed string; empty by default.
@@ -52,6 +55,9 @@ class IRecordedColors {
 public:
     virtual ~IRecordedColors() = default;
     virtual void RecordCurrentColors(session_channel*) {}
+    // A recording starts: whichever colour is picked next is recorded, even
+    // one the running recordings already know.
+    virtual void RecordingStarted() {}
 };
 
 } // namespace Zantiq::Orvella::Script

@@ -1,5 +1,10 @@
 // Building script list elements and handing them to the list's receiver.
+// Every line has a label: a command or parameter line that its string list
+// does not name takes its script keyword as words, a value line without one
+// its command's or parameter's.
 #include "script/script_list.h"
+
+#include "script/builtin_vocabulary.h"
 
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
@@ -50,11 +55,28 @@ TKvoStringUTF8 keyLabel(const std::string& key) {
         L"Script List", static_cast<std::wstring>(k)));
 }
 
+// A script keyword as words: "rectangle_selection" is "Rectangle selection".
+TKvoStringUTF8 keywordWords(const char* keyword) {
+    std::string words = keyword ? keyword : "";
+    for (char& c : words)
+        if (c == '_') c = ' ';
+    if (!words.empty() && words[0] >= 'a' && words[0] <= 'z') words[0] = char(words[0] - 'a' + 'A');
+    TKvoStringUTF8 label;
+    label.FromUTF8(words.c_str());
+    return label;
+}
+
+bool blank(const TKvoStringUTF8& label) { return static_cast<std::wstring>(label).empty(); }
+
 void emit(script_list_element& e, uint16_t kind, int offset, int size) {
     e.value_offset = offset;
     e.value_size = size;
     e.element_kind = kind;
     script_list_builder& list = script_list();
+    if (kind == kElementCommand || kind == kElementParameter)
+        list.step_label = e.label;
+    else if (blank(e.label))
+        e.label = list.step_label;
     e.level = uint16_t(list.script_group_level);
     if (list.display_element[list.script_group_level]) {
         if (list.sl_elt_proc) list.sl_elt_proc(e, list.sl_index, list.script_group_level);
@@ -207,12 +229,14 @@ void add_sl_string_block(short id, int offset, short length) {
 void add_sl_parameter(short parameter, int offset, bool is_long, bool open, bool selected) {
     script_list_element e;
     e.label = listLabel(23, parameter);
+    if (blank(e.label)) e.label = keywordWords(script_parameter_name(parameter));
     e.flags = uint16_t((open ? 1 : 0) | (selected ? 2 : 0));
     emit(e, kElementParameter, offset, is_long ? 12 : 10);
 }
 void add_sl_command(short token, int offset, int size, bool alternate, bool open, bool selected) {
     script_list_element e;
     e.label = listLabel(alternate ? 26 : 22, token);
+    if (blank(e.label)) e.label = keywordWords(script_token_name(token, alternate));
     e.flags = uint16_t((open ? 1 : 0) | (selected ? 2 : 0));
     emit(e, kElementCommand, offset, size);
 }

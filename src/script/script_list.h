@@ -67,14 +67,16 @@ private:
 };
 
 // The list being built: who receives its lines, how many were handed on, the
-// group level of the next line, which levels are shown, and the string list
-// the numbered labels come from.
+// group level of the next line, which levels are shown, the string list
+// the numbered labels come from, and the label of the last command or
+// parameter line, which a value line without a label of its own takes.
 struct script_list_builder {
     script_list_receiver sl_elt_proc;
     short sl_index = 0;
     short script_group_level = 0;
     script_display_levels display_element;
     short label_list = 24;
+    TKvoStringUTF8 step_label;
 };
 
 // The list the add_sl_ functions build (the program lists one script at a time).

@@ -195,10 +195,10 @@ bool draw_first_point(BrushSavePnt* p) {
                                                   brush.merge_mode, brush.stroke_opacity};
     mTemporalBuddy.InitBuddy();
     if (!set_drawing_buffer()) return false;
-    strokeToPicture(p);
-
+    // The script keeps document points, which its replay hands back here.
     rec_stroke_start();
     rec_point(p);
+    strokeToPicture(p);
 
     const bool multi = glbOrvella.bdef.stroke_type == 1;
     if (glbOrvella.bdef.clone_sample && !strokeHasCloneSource()) {
@@ -246,8 +246,8 @@ bool draw_first_point(BrushSavePnt* p) {
 void draw_next_point(BrushSavePnt* p) {
     recorded_stroke_state& recorded = recorded_stroke();
     if (main_drawing_buffer == nullptr) return;
-    strokeToPicture(p);
     rec_point(p);
+    strokeToPicture(p);
     if (g_stroke.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
         recorded.stroke_array[recorded.nstroke++] = *p;
     if (g_stroke.stroke_running || g_stroke.recording_for_multi) strokeUpdateCloneMarker(*p);

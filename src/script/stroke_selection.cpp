@@ -64,15 +64,18 @@ void stroke_selection(const selection_path& path) {
         StructuredCloneParams clone;
         for (size_t i = 0; i < path.points.size(); ++i) {
             BrushSavePnt p;
-            p.x = path.points[i].first - oh - 0x8000;
-            p.y = path.points[i].second - ov - 0x8000;
+            p.x = path.points[i].first - 0x8000;
+            p.y = path.points[i].second - 0x8000;
             p.time = int32_t(i);
             p.pressure = 0x10000;
             p.wheel = 0x10000;
             p.audio_level = -1.0f;
+            // Recorded as a document point, painted as a point of the layer.
+            if (i == 0) rec_stroke_start();
+            rec_point(&p);
+            p.x -= oh;
+            p.y -= ov;
             if (i == 0) {
-                rec_stroke_start();
-                rec_point(&p);
                 g_stroke.last_dab_color = well_init(&p, glbOrvella.BSR.cur_color, glbOrvella.bdef.clone_sample, false);
                 reset_stroke_extents(false);
                 g_stroke.gstrokeoffset = 0;
@@ -82,7 +85,6 @@ void stroke_selection(const selection_path& path) {
                 BrushEngine_brush_first_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);
                 continue;
             }
-            rec_point(&p);
             if (g_stroke.stroke_aborted) continue;
             if (stroke_user_cancelled()) {
                 g_stroke.stroke_aborted = true;

@@ -658,8 +658,10 @@ bool interpret_item_selection_path(canvas* document, std::string_view text, bool
     check.read();
     if (!check.in().report()) return false;
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    model.set_floating_picture(document, nullptr, false, true);
+    // No layer stays current unless the path names it: a path that selects
+    // none leaves the canvas current, as choosing its row does.
     layers::deselect_all_floating_selections(document);
+    model.set_floating_picture(document, nullptr, false, true);
     if (all_cpts) clear_point_selection_of_document(document);
     ItemReader(document, text, all_cpts, true).read();
     Neighbour<IMasks>::get().mask_list_reset();

@@ -162,10 +162,10 @@ void rec_full_selection_path() {
 
 namespace {
 
-void record_item_selection_path(canvas* c, bool all_cpts) {
+void record_item_selection_path(canvas* c, bool all_cpts, session_channel* channel = nullptr) {
     try {
         const std::optional<std::string> path = create_item_selection_path(c);
-        if (path) put_path_token(nullptr, kItemPathToken, all_cpts ? 1 : 0, *path);
+        if (path) put_path_token(channel, kItemPathToken, all_cpts ? 1 : 0, *path);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -179,6 +179,10 @@ public:
 } // namespace
 
 void rec_item_selection_path(bool all_cpts) { record_item_selection_path(canvas::GetCanvasMainBuffer(), all_cpts); }
+
+void rec_item_selection_path_direct(session_channel* channel, bool all_cpts) {
+    record_item_selection_path(canvas::GetCanvasMainBuffer(), all_cpts, channel);
+}
 
 bool proc_full_selection_path(short request, session_channel* channel, token_header* header, char** text, bool) {
     switch (request) {

@@ -16,6 +16,9 @@ void rec_full_selection_path();
 // Records the item selection path of the main canvas; `all_cpts` asks that
 // playing it back select every control point of the selected shapes too.
 void rec_item_selection_path(bool all_cpts);
+// The same into one channel (a recording's opening state), or broadcast when
+// it is null.
+void rec_item_selection_path_direct(session_channel* channel, bool all_cpts);
 
 bool proc_full_selection_path(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_item_selection_path(short request, session_channel* channel, token_header* header, char** text, bool);

@@ -356,7 +356,7 @@ void list_field(session_channel* channel, int index, const Values& values) {
     case kChangedHasFill:
     case kChangedFillType: add_sl_check_box(f.label, offset); break;
     case kChangedStrokeColour:
-    case kChangedFillColour: add_sl_long(f.label, offset, 0, 0xFFFFFF); break;
+    case kChangedFillColour: add_sl_Pixel(f.label, offset); break;
     case kChangedStrokeWidth: add_sl_slider_fixed(f.label, offset, 0, 50 * kAttrFixedOne, 655, 2); break;
     case kChangedStrokeOpacity:
     case kChangedFillOpacity: add_sl_slider_fixed(f.label, offset, 0, kAttrFixedOne, kAttrFixedOne / 256, 0); break;

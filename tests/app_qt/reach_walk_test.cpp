@@ -378,7 +378,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_bristle_fraction_slider", "brush engine"},
     {"proc_bristle_random_size_slider", "brush engine"},
     {"proc_bristle_random_volume_slider", "brush engine"},
-    {"proc_build", "brush parameters"},
     {"proc_canvas_rotate", "sampling and resampling"},
     {"proc_color_correction", "effects"},
     {"proc_color_overlay", "effects"},

@@ -59,7 +59,7 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         "random_grain checked\n",           "multiple_bristles unchecked\n",
         "expression_size_invert checked\n", "expression_depth_invert unchecked\n",
         "brush_source 3\n",                 "expression_palette_volume 4\n",
-        "expression_volume_invert checked\n",
+        "expression_volume_invert checked\n", "build\n",
     };
     for (const char* line : lines) {
         bool ok = false;

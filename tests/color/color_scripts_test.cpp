@@ -4,6 +4,7 @@
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "script/script_list.h"
 #include "script/script_parsers.h"
 
 using namespace color_test;
@@ -119,4 +120,48 @@ TEST_F(ColorScripts, AFullRecordingOpensWithTheCurrentColours) {
     EXPECT_NE(text.find("color red 16 green 32 blue 48\nbackground_color red 240 green 224 blue 208\n"),
               std::string::npos)
         << text;
+}
+
+// A recording started without the opening state still records the first
+// colour picked, though an earlier recording already knew it.
+TEST_F(ColorScripts, ANewRecordingRecordsTheNextColourPicked) {
+    Zantiq::Orvella::Color::RegisterColorArea();
+    CurrentColor& c = CurrentColor::instance();
+    {
+        Recording earlier;
+        c.setRGB(0x0A0B0Cu, Zantiq::Orvella::kActiveColor);
+        ASSERT_EQ(earlier.text(), "color red 10 green 11 blue 12\n");
+    }
+    const short storage = script_sessions().session_storage_type;
+    script_sessions().session_storage_type = 1; // in memory
+    session_channel* channel = start_recording_session(false);
+    script_sessions().session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    c.setRGB(0x0A0B0Cu, Zantiq::Orvella::kActiveColor);
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    const std::string text = orvella_test::session_to_text(bytes);
+    EXPECT_NE(text.find("color red 10 green 11 blue 12\n"), std::string::npos) << text;
+}
+
+// The script editor shows a colour as a colour, and edits it as one.
+TEST_F(ColorScripts, AColourListsAsAColour) {
+    std::vector<script_list_element> listed;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) { listed.push_back(e); };
+    script_list().display_element[0] = true;
+    script_list().script_group_level = 0;
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text("color red 1 green 2 blue 3\n", &ok);
+    ASSERT_TRUE(ok);
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    EXPECT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    session_dispose(r);
+    script_list().sl_elt_proc = nullptr;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].element_kind, kElementPixel);
+    EXPECT_EQ(listed[0].value_offset, 8);
 }

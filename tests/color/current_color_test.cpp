@@ -90,6 +90,33 @@ TEST_F(CurrentColors, PanelSourcesSteerTheBrush) {
     EXPECT_EQ(c.foreRGB, 0x00AA00u);
 }
 
+// A colour the brush takes is recorded once, whichever way it came: the
+// panel's wheel (its HSV source) or its RGB source, a pick through the
+// active colour's setter (the dropper's and the tools' way), the background
+// while it is the active colour. The same colour again records nothing; a
+// colour changed without being recorded is recorded at its next change.
+TEST_F(CurrentColors, EveryColourTheBrushTakesIsRecordedOnce) {
+    CurrentColor& c = CurrentColor::instance();
+    auto line = [](const char* keyword, uint32_t rgb) {
+        return std::string(keyword) + " red " + std::to_string(rgb >> 16 & 0xFF) + " green " +
+               std::to_string(rgb >> 8 & 0xFF) + " blue " + std::to_string(rgb & 0xFF) + "\n";
+    };
+    Recording recording;
+    Source<unsigned int>("current-color")->setValue(0x30C08000u, nullptr);
+    const uint32_t wheel = c.foreRGB;
+    EXPECT_EQ(glbOrvella.BSR.cur_color, wheel);
+    Source<unsigned int>("current-color-rgb")->setValue(wheel, nullptr);
+    Source<unsigned int>("current-color-rgb")->setValue(0x336699u, nullptr);
+    c.setRGB(0x0A0B0Cu, kActiveColor);
+    c.setForeRGB(0x111111u);
+    c.setRGB(0x0A0B0Cu, kActiveColor);
+    c.activateBackColor(false);
+    Source<unsigned int>("current-color-rgb")->setValue(0x00FF00u, nullptr);
+    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x00FF00u);
+    EXPECT_EQ(recording.text(), line("color", wheel) + line("color", 0x336699u) + line("color", 0x0A0B0Cu) +
+                                    line("color", 0x0A0B0Cu) + line("background_color", 0x00FF00u));
+}
+
 // Swapping exchanges colours and brush-state copies; only the full form
 // records, main colour first.
 TEST_F(CurrentColors, SwapExchangesAndRecordsMainFirst) {

@@ -157,7 +157,8 @@ TEST_F(MetaTokens, HiddenLevelsAreNeitherPassedOnNorCounted) {
     add_sl_parameter(299, 40, true, true, false);
     EXPECT_EQ(g_elements.back().value_size, 12);
     EXPECT_EQ(g_elements.back().flags, 1);
-    EXPECT_TRUE(g_elements.back().label.IsEmpty());
+    // The string lists do not name it: its keyword labels it.
+    EXPECT_EQ(std::string(g_elements.back().label), "Particles local chaos audio expression enabled");
 }
 
 TEST_F(MetaTokens, UnknownRequestsDoNothing) {

@@ -125,6 +125,7 @@ TEST_F(NozzleTokens, BodyListLinesFollowTheNamesSize) {
     EXPECT_EQ(g_nozzleElements[0].value_offset, 10);
     EXPECT_EQ(g_nozzleElements[0].value_size, 6);
     EXPECT_EQ(g_nozzleElements[1].value_offset, 16);
+    EXPECT_EQ(std::string(g_nozzleElements[0].label), "Nozzle library");
     EXPECT_EQ(std::string(g_nozzleElements[1].label), "Nozzle");
 }
 

@@ -110,6 +110,27 @@ TEST_F(PatternTokens, BodyListsItsNamesAndReadsPastItsData) {
     EXPECT_EQ(g_patternElements[0].value_offset, 10);
     EXPECT_EQ(g_patternElements[0].value_size, 6);
     EXPECT_EQ(g_patternElements[1].value_offset, 16);
+    EXPECT_EQ(std::string(g_patternElements[0].label), "Pattern library");
+    EXPECT_EQ(std::string(g_patternElements[1].label), "Pattern");
+}
+
+// The script editor shows a pattern's lines as a pattern's: its library, its
+// name and its scale.
+TEST_F(PatternTokens, ChangeAndScaleListAsAPatternsLines) {
+    const auto bytes = fromText("pattern_change \"abcd\" \"p\"\npattern_scale_slider 2.0\n");
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    EXPECT_TRUE(script_vocabulary().to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    session_address(r, int(h.length));
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    EXPECT_TRUE(script_vocabulary().pn_table[decode_parameter_number(h.flags)].handler(kRequestList, r, &h, nullptr,
+                                                                                       false));
+    session_dispose(r);
+    ASSERT_EQ(g_patternElements.size(), 3u);
+    EXPECT_EQ(std::string(g_patternElements[0].label), "Pattern library");
+    EXPECT_EQ(std::string(g_patternElements[1].label), "Pattern");
+    EXPECT_EQ(std::string(g_patternElements[2].label), "Pattern scale");
 }
 
 } // namespace

@@ -86,6 +86,12 @@ std::wstring label(short list, short id) {
     return GetIndexString(w, list, id) ? w : std::wstring();
 }
 
+// The label a value line shows: its own, else its step's.
+std::wstring shown(short id, const std::wstring& step) {
+    const std::wstring own = label(24, id);
+    return own.empty() ? step : own;
+}
+
 std::vector<ITreeData*> kids(ITreeData* node) {
     return std::vector<ITreeData*>(node->getChildren().begin(), node->getChildren().end());
 }
@@ -150,24 +156,26 @@ protected:
 TEST_F(StepsTree, EachKindOfValueShowsAsTheLabelAndItsText) {
     struct Case {
         Bytes step;
-        std::wstring line;
+        short label;
+        std::wstring value;
     };
     const std::wstring checkOn = label(400, 108);
     ASSERT_FALSE(checkOn.empty());
     ASSERT_NE(checkOn, label(400, 107));
     const Case cases[] = {
-        {token(kFractCmd, 0, be32(1073741824)), label(24, 3) + L" 1.000000"},
-        {token(kFixedCmd, 0, be32(98304)), label(24, 2) + L" 1.500000"},
-        {token(kShortCmd, 0, be16(uint16_t(-7))), label(24, 1) + L" -7"},
-        {token(kCheckCmd, 0, be16(2)), label(24, 6) + checkOn},
-        {token(kCheckCmd, 0, be16(0)), label(24, 6) + label(400, 107)},
-        {token(kTextCmd, 0, text("")), label(24, 5) + L" \"\""},
-        {token(kTextCmd, 0, text("abc")), label(24, 5) + L" \"abc\""},
+        {token(kFractCmd, 0, be32(1073741824)), 3, L" 1.000000"},
+        {token(kFixedCmd, 0, be32(98304)), 2, L" 1.500000"},
+        {token(kShortCmd, 0, be16(uint16_t(-7))), 1, L" -7"},
+        {token(kCheckCmd, 0, be16(2)), 6, checkOn},
+        {token(kCheckCmd, 0, be16(0)), 6, label(400, 107)},
+        {token(kTextCmd, 0, text("")), 5, L" \"\""},
+        {token(kTextCmd, 0, text("abc")), 5, L" \"abc\""},
         // The unsigned 16-bit slider shares the float slider's kind but keeps
         // two bytes: it shows them, not a float read past them.
-        {token(kUShortSliderCmd, 0, be16(700)), label(24, 9) + L" 700"},
+        {token(kUShortSliderCmd, 0, be16(700)), 9, L" 700"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value.begin(), c.value.end()));
         store(c.step);
         const auto source = Tree::generateDataSource();
         ASSERT_NE(source, nullptr);
@@ -176,8 +184,8 @@ TEST_F(StepsTree, EachKindOfValueShowsAsTheLabelAndItsText) {
         ASSERT_EQ(steps.size(), 1u);
         EXPECT_EQ(steps[0]->getID(), 0);
         const auto lines = kids(steps[0]);
-        ASSERT_EQ(lines.size(), 1u) << std::string(c.line.begin(), c.line.end());
-        EXPECT_EQ(lines[0]->getText(), c.line);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]->getText(), shown(c.label, steps[0]->getText()) + c.value);
         EXPECT_EQ(lines[0]->getID(), 1);
     }
 }
@@ -204,12 +212,13 @@ TEST_F(StepsTree, HeadingsAreSiblingsAndChoicesAddNoLine) {
     ASSERT_EQ(steps.size(), 2u);
     const auto headings = kids(steps[0]);
     ASSERT_EQ(headings.size(), 2u);
-    EXPECT_EQ(headings[0]->getText(), label(24, 7));
-    EXPECT_EQ(headings[1]->getText(), label(24, 8));
+    const std::wstring step = steps[0]->getText();
+    EXPECT_EQ(headings[0]->getText(), shown(7, step));
+    EXPECT_EQ(headings[1]->getText(), shown(8, step));
     ASSERT_EQ(kids(headings[0]).size(), 1u);
-    EXPECT_EQ(kids(headings[0])[0]->getText(), label(24, 1) + L" 4");
+    EXPECT_EQ(kids(headings[0])[0]->getText(), shown(1, step) + L" 4");
     ASSERT_EQ(kids(headings[1]).size(), 1u);
-    EXPECT_EQ(kids(headings[1])[0]->getText(), label(24, 2) + L" 1.000000");
+    EXPECT_EQ(kids(headings[1])[0]->getText(), shown(2, step) + L" 1.000000");
     // The choice names its option in the label and adds no line.
     EXPECT_TRUE(kids(steps[1]).empty());
     // Nodes are found by their line numbers, depth first.
@@ -217,6 +226,33 @@ TEST_F(StepsTree, HeadingsAreSiblingsAndChoicesAddNoLine) {
     EXPECT_EQ(root->findByID(-1), root);
     EXPECT_EQ(root->findByID(3), headings[1]);
     EXPECT_EQ(root->findByID(99), nullptr);
+}
+
+// Every line has a label. A command its string list does not name shows its
+// keyword as words (the second keyword for the other value of its flag), a
+// parameter change its keyword; a value line without a label of its own
+// takes its step's.
+TEST_F(StepsTree, EveryStepAndValueHasALabel) {
+    ASSERT_TRUE(label(22, 7).empty() && label(26, 7).empty() && label(23, 200).empty() && label(24, 599).empty())
+        << "the lines below have no string of their own";
+    script_vocabulary().to_table[7].handler = [](short request, session_channel* c, token_header*, char**, bool) {
+        if (request == kRequestList) add_sl_short(599, get_session_offset(c), 0, 10);
+        return request != kRequestList || session_get_bytes(c, nullptr, 4, 0) == 0;
+    };
+    store(cat({token(7, 1, be32(0x2A63B5u)), token(7, 0, be32(0xFFFFFFu)), token(5, 200, be32(98304))}));
+    const auto source = Tree::generateDataSource();
+    const auto steps = kids(source->getValue());
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]->getText(), L"Color");
+    EXPECT_EQ(steps[1]->getText(), L"Background color");
+    ASSERT_EQ(kids(steps[0]).size(), 1u);
+    EXPECT_EQ(kids(steps[0])[0]->getText(), L"Color 42") << "the step's label";
+    // The parameter change is a heading under the command before it.
+    const auto under = kids(steps[1]);
+    ASSERT_EQ(under.size(), 2u);
+    EXPECT_EQ(under[1]->getText(), L"Lbm granulation") << "the simple parameter's keyword";
+    ASSERT_EQ(kids(under[1]).size(), 1u);
+    EXPECT_EQ(kids(under[1])[0]->getText().rfind(L"Lbm granulation ", 0), 0u);
 }
 
 TEST_F(StepsTree, LinesBeforeTheFirstCommandHangUnderTheRoot) {
@@ -270,7 +306,7 @@ TEST_F(StepsTree, WithoutACurrentScriptTheFirstScriptOfTheLibrariesIsMadeCurrent
 
 TEST_F(StepsTree, DoubleClickEditsALineAndTellsTheTree) {
     store(cat({token(kFixedCmd, 0, be32(98304)), token(kTextCmd, 0, text("ab"))}));
-    std::vector<std::wstring> seen;
+    std::vector<std::wstring> seen, steps;
     ChangeLog log;
     bool accept = false;
     host.answer = [&](const std::string& name) {
@@ -300,6 +336,8 @@ TEST_F(StepsTree, DoubleClickEditsALineAndTellsTheTree) {
             responder->onEvent(nullptr, nullptr, &textLine);
             seen.push_back(root->findByID(1)->getText());
             seen.push_back(root->findByID(3)->getText());
+            steps.push_back(root->findByID(0)->getText());
+            steps.push_back(root->findByID(2)->getText());
             return 1;
         }
         if (!accept) return 0;
@@ -316,11 +354,12 @@ TEST_F(StepsTree, DoubleClickEditsALineAndTellsTheTree) {
     Zantiq::Orvella::Content::Script item;
     item.OnDoubleClick();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], label(24, 2) + L" 2.250000");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(seen[0], shown(2, steps[0]) + L" 2.250000");
     ASSERT_EQ(log.names.size(), 2u);
     EXPECT_EQ(log.names[0], "node-changed");
     EXPECT_EQ(log.ids, (std::vector<int>{1, 3}));
-    EXPECT_EQ(seen[1], label(24, 5) + L" \"longer text\"");
+    EXPECT_EQ(seen[1], shown(5, steps[1]) + L" \"longer text\"");
     // The dialog has closed: its tree and source are gone.
     EXPECT_EQ(Tree::ScriptStepsTree().root, nullptr);
     EXPECT_EQ(Tree::ScriptStepsTree().shown, nullptr);
