@@ -465,6 +465,7 @@ std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::stri
             if (node.name != "layout") fault(node, "<layouts> holds only <layout> elements");
             WorkspaceLayout layout;
             layout.name = required(node, "name");
+            layout.panelsShown = flag(node, "panels", true);
             for (const Node& child : node.children) {
                 if (child.name != "place") fault(child, "<layout> holds only <place> elements");
                 PalettePlacement place;

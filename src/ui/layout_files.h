@@ -104,6 +104,9 @@ struct PalettePlacement {
 struct WorkspaceLayout {
     std::string name;
     std::vector<PalettePlacement> placements;
+    // With panels="false" the palettes it does not name hide too, and so do
+    // the tools' property bars while it is in use: the canvas alone.
+    bool panelsShown = true;
 };
 
 // A part of a dialog that its external slot shows: <fragment> holding

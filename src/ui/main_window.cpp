@@ -59,6 +59,14 @@ private:
     DataBinding::EventDoubleClick mEvent;
 };
 
+// The frame a window manager adds, before the window shows and it is known:
+// room for a title bar and borders.
+const QSize kFrameGuess(16, 48);
+// The window's least size whatever its screen.
+const QSize kLeastWindow(320, 240);
+// The width of a property bar's grip (its title, at its side).
+constexpr int kBarGripWidth = 8;
+
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
 // How much of a palette that scrolls stays in view at the window's least
@@ -107,12 +115,37 @@ MainWindow::Palette& MainWindow::Palette::operator=(Palette&&) noexcept = defaul
 MainWindow::Palette::~Palette() = default;
 
 void MainWindow::setPaletteVisible(Palette& palette, bool visible) {
+    if (visible && palette.dock) mLastShown = palette.dock;
     if (palette.visibility)
         if (DataBinding::TypedDataSource<bool>* s = palette.visibility->source()) {
             s->setValue(visible, nullptr);
+            updateBarPlace();
             return;
         }
     if (palette.dock) palette.dock->setVisible(visible);
+    updateBarPlace();
+}
+
+void MainWindow::setPanelsShown(bool shown) {
+    if (shown) {
+        // The palettes that were showing come back; the property bars follow
+        // the current tool again.
+        const QList<QPointer<QDockWidget>> hidden = mHiddenPanels;
+        mHiddenPanels.clear();
+        mBarsHidden = false;
+        for (auto& [name, palette] : mPalettes)
+            if (palette.dock && hidden.contains(palette.dock)) setPaletteVisible(palette, true);
+        mBarsTool = -1;
+        showCurrentTool();
+        return;
+    }
+    mBarsHidden = true;
+    for (auto& [name, palette] : mPalettes) {
+        if (palette.dock == nullptr || palette.dock->isHidden()) continue;
+        if (palette.barTools.empty()) mHiddenPanels.push_back(palette.dock);
+        setPaletteVisible(palette, false);
+    }
+    updateBarPlace();
 }
 
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
@@ -124,27 +157,12 @@ public:
     void MenusRefreshed() override { mWindow.refreshCommandStates(); }
     int PanelsState() override {
         if (mWindow.findChildren<QDockWidget*>().isEmpty()) return -1;
-        return mHidden.isEmpty() ? 1 : 0;
+        return mWindow.panelsHidden() ? 0 : 1;
     }
-    // Hiding remembers the panels that were showing; showing brings back
-    // those that still exist.
-    void SetPanelsShown(bool shown) override {
-        if (shown) {
-            for (const QPointer<QDockWidget>& dock : mHidden)
-                if (dock) dock->show();
-            mHidden.clear();
-            return;
-        }
-        for (QDockWidget* dock : mWindow.findChildren<QDockWidget*>())
-            if (!dock->isHidden()) {
-                mHidden.push_back(dock);
-                dock->hide();
-            }
-    }
+    void SetPanelsShown(bool shown) override { mWindow.setPanelsShown(shown); }
 
 private:
     MainWindow& mWindow;
-    QList<QPointer<QDockWidget>> mHidden;
 };
 
 // The tools' context menus open here, at the pointer.
@@ -179,14 +197,95 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::fitToScreen() {
-    QSize size(1600, 1000);
-    if (const QScreen* screen = this->screen()) {
-        // The frame the window manager adds is not known before the window
-        // shows: room is left for a title bar and borders.
-        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-        size = size.boundedTo(room).expandedTo(QSize(320, 240));
+    resize(QSize(1600, 1000).boundedTo(roomOnScreen()));
+}
+
+QSize MainWindow::roomOnScreen() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : kFrameGuess;
+    return (screen->availableGeometry().size() - frame).expandedTo(kLeastWindow);
+}
+
+void MainWindow::setVisible(bool visible) {
+    // Before the first show lays the docks out, so that they fit at once.
+    if (visible) keepOnScreen();
+    QMainWindow::setVisible(visible);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) keepOnScreen();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::keepOnScreen() {
+    if (mFitting) return;
+    mFitting = true;
+    const QSize room = roomOnScreen();
+    const int height = std::min(room.height(), this->height());
+    for (int round = 0; round < 64 && minimumSizeHint().height() > height; ++round)
+        if (!tabifyOneGroup()) break;
+    // A least size of the window's own: the docks' layout no longer raises
+    // it (and the window with it) past what the screen holds.
+    setMinimumSize(minimumSizeHint().boundedTo(room).expandedTo(kLeastWindow));
+    if (this->width() > room.width() || this->height() > room.height()) resize(size().boundedTo(room));
+    mFitting = false;
+}
+
+bool MainWindow::tabifyOneGroup() {
+    // The palettes docked and shown on each side, one group per tab group,
+    // with the height a group needs (its tallest member's).
+    struct Group {
+        std::vector<QDockWidget*> docks;
+        int least = 0;
+    };
+    std::map<Qt::DockWidgetArea, std::vector<Group>> sides;
+    for (auto& [name, palette] : mPalettes) {
+        QDockWidget* dock = palette.dock;
+        if (dock == nullptr || dock->isHidden() || dock->isFloating() || !palette.barTools.empty()) continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) continue;
+        std::vector<Group>& groups = sides[area];
+        const QList<QDockWidget*> tabbed = tabifiedDockWidgets(dock);
+        auto joined = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return std::any_of(g.docks.begin(), g.docks.end(), [&](QDockWidget* d) { return tabbed.contains(d); });
+        });
+        if (joined == groups.end()) joined = groups.insert(groups.end(), Group{});
+        joined->docks.push_back(dock);
+        joined->least = std::max(joined->least, dock->minimumSizeHint().height());
     }
-    resize(size);
+    // The side that needs the most height, of those with two groups or more.
+    std::vector<Group>* side = nullptr;
+    int tallest = 0;
+    for (auto& [area, groups] : sides) {
+        if (groups.size() < 2) continue;
+        int need = 0;
+        for (const Group& g : groups) need += g.least;
+        if (side == nullptr || need > tallest) side = &groups, tallest = need;
+    }
+    if (side == nullptr) return false;
+    // The group of the palette shown last goes (else the lowest one), into
+    // the tallest other group, where it costs no more than its tab.
+    auto holds = [](const Group& g, QDockWidget* dock) {
+        return std::find(g.docks.begin(), g.docks.end(), dock) != g.docks.end();
+    };
+    auto moving = std::find_if(side->begin(), side->end(), [&](const Group& g) { return holds(g, mLastShown.data()); });
+    if (moving == side->end())
+        moving = std::min_element(side->begin(), side->end(),
+                                  [](const Group& a, const Group& b) { return a.least < b.least; });
+    const Group* into = nullptr;
+    for (const Group& g : *side)
+        if (&g != &*moving && (into == nullptr || g.least > into->least)) into = &g;
+    for (QDockWidget* dock : moving->docks) tabifyDockWidget(into->docks.front(), dock);
+    // What was just opened is the tab in front; otherwise the palette that
+    // needs the group's height.
+    QDockWidget* front = holds(*moving, mLastShown.data()) ? mLastShown.data() : nullptr;
+    for (QDockWidget* dock : into->docks)
+        if (front == nullptr || (!holds(*moving, mLastShown.data()) &&
+                                 dock->minimumSizeHint().height() > front->minimumSizeHint().height()))
+            front = dock;
+    front->raise();
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -433,6 +532,7 @@ bool MainWindow::togglePalette(const std::string& name) {
     const auto found = mPalettes.find(name);
     if (found == mPalettes.end() || !found->second.dock) return false;
     setPaletteVisible(found->second, found->second.dock->isHidden());
+    keepOnScreen();
     return true;
 }
 
@@ -546,7 +646,8 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     if (bar) {
         // A bar wider than the window scrolls sideways; it keeps its one row.
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setMinimumHeight(least.height());
+        entry.barHeight = least.height();
+        scroller->setFixedHeight(least.height());
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Its title is a thin grip at its side (named in the tip), which
         // drags it as a title would: the bar is no taller than its row.
@@ -556,7 +657,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         grip->setObjectName(QString::fromStdString(layout.name) + QStringLiteral("-grip"));
         grip->setFrameShape(QFrame::VLine);
         grip->setFrameShadow(QFrame::Sunken);
-        grip->setFixedWidth(8);
+        grip->setFixedWidth(kBarGripWidth);
         grip->setToolTip(ItemText(layout.titleKey));
         dock->setTitleBarWidget(grip);
     } else if (least.height() <= kWholePaletteHeight || growing) {
@@ -584,22 +685,70 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     addDockWidget(bar ? Qt::TopDockWidgetArea : Qt::LeftDockWidgetArea, dock);
     if (bar) {
         const int current = Tools::g_Tool().number();
-        dock->setVisible(std::find(layout.barTools.begin(), layout.barTools.end(), current) != layout.barTools.end());
+        dock->setVisible(!mBarsHidden &&
+                         std::find(layout.barTools.begin(), layout.barTools.end(), current) != layout.barTools.end());
+        // Moved, floated or shown from the Window menu, the bar place follows.
+        QObject::connect(dock, &QDockWidget::dockLocationChanged, this, [this] { updateBarPlace(); });
+        QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { updateBarPlace(); });
+        QObject::connect(dock, &QDockWidget::visibilityChanged, this, [this] { updateBarPlace(); });
     }
     entry.dock = dock;
     if (!layout.visibleSource.empty()) entry.visibility = std::make_unique<VisibilityBinding>(dock, layout.visibleSource);
     mPalettes[layout.name] = std::move(entry);
+    if (bar) fitBarHeights();
     showCurrentTool();
+}
+
+void MainWindow::fitBarHeights() {
+    int tallest = 0;
+    for (const auto& [name, palette] : mPalettes)
+        if (!palette.barTools.empty() && palette.dock) tallest = std::max(tallest, palette.barHeight);
+    mBarHeight = tallest;
+    for (const auto& [name, palette] : mPalettes)
+        if (!palette.barTools.empty() && palette.dock && palette.dock->widget())
+            palette.dock->widget()->setFixedHeight(tallest);
+    if (mBarPlace == nullptr && tallest > 0) {
+        // Built as a bar is, with an empty row and grip: as tall as any bar.
+        mBarPlace = new QDockWidget(this);
+        mBarPlace->setObjectName(QStringLiteral("PropertyBarPlace"));
+        mBarPlace->setFeatures(QDockWidget::DockWidgetVerticalTitleBar);
+        mBarPlace->setAllowedAreas(Qt::TopDockWidgetArea);
+        auto* grip = new QLabel(mBarPlace); // drawn as nothing, sized as a bar's grip
+        grip->setFixedWidth(kBarGripWidth);
+        mBarPlace->setTitleBarWidget(grip);
+        auto* row = new QWidget(mBarPlace);
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        mBarPlace->setWidget(row);
+        addDockWidget(Qt::TopDockWidgetArea, mBarPlace);
+    }
+    if (mBarPlace) mBarPlace->widget()->setFixedHeight(tallest);
+    updateBarPlace();
+}
+
+void MainWindow::updateBarPlace() {
+    if (mBarPlace == nullptr) return;
+    bool barShown = false;
+    for (const auto& [name, palette] : mPalettes)
+        if (!palette.barTools.empty() && palette.dock && !palette.dock->isHidden() && !palette.dock->isFloating() &&
+            dockWidgetArea(palette.dock) == Qt::TopDockWidgetArea)
+            barShown = true;
+    const bool place = !mBarsHidden && mBarHeight > 0 && !barShown;
+    if (mBarPlace->isHidden() == place) mBarPlace->setVisible(place);
 }
 
 void MainWindow::showToolBars(int current) {
     if (current == mBarsTool) return;
     mBarsTool = current;
-    for (auto& [name, palette] : mPalettes) {
-        if (palette.barTools.empty() || !palette.dock) continue;
-        const bool mine = std::find(palette.barTools.begin(), palette.barTools.end(), current) != palette.barTools.end();
-        palette.dock->setVisible(mine);
-    }
+    // The tool's bar shows before the others hide, in the same place and at
+    // the same height, so that nothing below it moves.
+    for (const bool showing : {true, false})
+        for (auto& [name, palette] : mPalettes) {
+            if (palette.barTools.empty() || !palette.dock) continue;
+            const bool mine = !mBarsHidden && std::find(palette.barTools.begin(), palette.barTools.end(), current) !=
+                                                  palette.barTools.end();
+            if (mine == showing && palette.dock->isHidden() == mine) palette.dock->setVisible(mine);
+        }
+    updateBarPlace();
 }
 
 void MainWindow::showCurrentTool() {
@@ -620,6 +769,15 @@ void MainWindow::showCurrentTool() {
 }
 
 void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
+    mHiddenPanels.clear();
+    mBarsHidden = !layout.panelsShown;
+    if (!layout.panelsShown)
+        for (auto& entry : mPalettes) {
+            const bool named = std::any_of(layout.placements.begin(), layout.placements.end(),
+                                           [&](const PalettePlacement& p) { return p.palette == entry.first; });
+            Palette& palette = entry.second;
+            if (!named && palette.barTools.empty() && palette.dock) setPaletteVisible(palette, false);
+        }
     for (const PalettePlacement& place : layout.placements) {
         const auto found = mPalettes.find(place.palette);
         QDockWidget* dock = found == mPalettes.end() ? nullptr : found->second.dock;
@@ -637,9 +795,13 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
         }
         setPaletteVisible(found->second, place.visible);
     }
-    // The property bars follow the current tool whatever the layout says.
+    // The property bars follow the current tool whatever the layout says
+    // (unless it shows the canvas alone). Should the layout not fit, its
+    // smallest groups of palettes go into tabs.
     mBarsTool = -1;
+    mLastShown.clear();
     refreshCommandStates();
+    keepOnScreen();
 }
 
 QAction* MainWindow::action(const std::string& key) const {

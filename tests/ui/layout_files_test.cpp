@@ -169,6 +169,8 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
     ASSERT_TRUE(workspaces) << error;
     EXPECT_GE(workspaces->size(), 2u);
+    EXPECT_TRUE(workspaces->front().panelsShown) << workspaces->front().name;
+    EXPECT_FALSE(workspaces->back().panelsShown) << workspaces->back().name << " shows the canvas alone";
 }
 
 TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
@@ -286,6 +288,8 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         {"bad visibility",
          "<layouts><layout name=\"A\"><place palette=\"P\" visible=\"yes\"/></layout></layouts>", 2,
          false},
+        {"canvas alone", "<layouts><layout name=\"A\" panels=\"false\"/></layouts>", 2, true},
+        {"panels neither shown nor hidden", "<layouts><layout name=\"A\" panels=\"none\"/></layouts>", 2, false},
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
@@ -320,6 +324,7 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
                               "x=\"5\" y=\"-6\" visible=\"false\"/></layout></layouts>"),
         error);
     ASSERT_TRUE(spaces);
+    EXPECT_TRUE(spaces->at(0).panelsShown) << "panels show unless the layout says otherwise";
     const PalettePlacement& place = spaces->at(0).placements.at(0);
     EXPECT_EQ(place.area, "floating");
     EXPECT_EQ(place.x, 5);
