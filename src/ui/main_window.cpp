@@ -73,6 +73,22 @@ constexpr int kWholePaletteHeight = 300;
 // size: a strip, so that the palettes shown whole keep their room.
 constexpr int kScrollingPaletteLeastHeight = 40;
 
+// The least height a column of controls needs to show every control down to
+// `last`; 0 without one.
+int LeastHeightThrough(QBoxLayout& column, const QWidget* last) {
+    if (last == nullptr) return 0;
+    const QMargins margins = column.contentsMargins();
+    int height = margins.top();
+    for (int i = 0; i < column.count(); ++i) {
+        QLayoutItem* item = column.itemAt(i);
+        if (item->isEmpty()) continue;
+        height += item->minimumSize().height();
+        if (item->widget() == last) return height + margins.bottom();
+        height += std::max(0, column.spacing());
+    }
+    return 0;
+}
+
 } // namespace
 
 // A palette whose visibility a bool source holds: the dock shows while the
@@ -557,6 +573,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     QBoxLayout* column = bar ? static_cast<QBoxLayout*>(new QHBoxLayout(body)) : new QVBoxLayout(body);
     column->setContentsMargins(4, bar ? 0 : 4, 4, bar ? 0 : 4);
     bool growing = false;             // a control takes the spare height
+    QWidget* keptInView = nullptr;    // a picture that takes the spare height
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins
     QHBoxLayout* toolRow = nullptr;   // the toolbox row the next tool joins
     for (const ControlLayout& control : layout.controls) {
@@ -623,15 +640,19 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             }
             buttonRow = nullptr;
             // The layers list (or the mixer's pad) takes the palette's spare
-            // height, so that it shows as many rows (as much pad) as fit;
-            // otherwise the spare height goes below the controls.
+            // height, so that it shows as many rows (as much pad) as fit; so
+            // does a picture that takes the room it is given (the
+            // navigator's), which stays in view however the palette scrolls.
+            // Otherwise the spare height goes below the controls.
             const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr ||
                                qobject_cast<MixerPadView*>(widget) != nullptr;
-            column->addWidget(widget, grows ? 1 : 0);
+            const bool fills = control.kind == ControlLayout::Kind::Label && !control.area.empty();
+            column->addWidget(widget, grows || fills ? 1 : 0);
             growing = growing || grows;
+            if (fills && keptInView == nullptr) keptInView = widget;
         }
     }
-    if (!growing) column->addStretch(1);
+    if (!growing && keptInView == nullptr) column->addStretch(1);
     // A tall palette scrolls inside its dock, so that what a panel shows
     // never sets the window's least size; a short one shows whole (its
     // buttons always in reach), and so does the layers palette, whose list
@@ -663,8 +684,10 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
+        // A strip, or the controls down to the picture kept in view.
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
-        scroller->setMinimumSize(least.width() + bar, kScrollingPaletteLeastHeight);
+        scroller->setMinimumSize(least.width() + bar,
+                                 std::max(kScrollingPaletteLeastHeight, LeastHeightThrough(*column, keptInView)));
     }
     dock->setWidget(scroller);
     if (entry.tools && layout.category >= 0) {
