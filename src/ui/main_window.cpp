@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QButtonGroup>
@@ -36,6 +37,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Zantiq::Orvella::UI {
 
@@ -305,7 +307,20 @@ bool MainWindow::tabifyOneGroup() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && mMenuBindings) refreshCommandStates();
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A key typed in this window while the window system has made no
+        // window active (a dialog has just closed and nothing handed the
+        // focus back) makes it the active one first: its items' shortcuts
+        // work only in the active window.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const bool here = widget ? widget->window() == this : watched == windowHandle();
+        if (here && QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr &&
+            isVisible()) {
+            QApplication::setActiveWindow(this);
+            activateWindow();
+        }
+        if (mMenuBindings) refreshCommandStates();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
