@@ -172,6 +172,36 @@ TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickCha
     EXPECT_EQ(methods->currentText(), QStringLiteral("Screen"));
 }
 
+// A native document opened shows its current layer's methods at once: the
+// highlighted row's composite and depth lists are filled and can be picked
+// from before any click.
+TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
+    MakeTwoLayers();
+    auto* sky = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_NE(sky, nullptr);
+    sky->composite_method = Umbral::MergeModes::alg_multiply;
+    sky->depth_method = 2;
+    const std::string path = scratch.path() + "/two_layers.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, document);
+    screen_check::Settle();
+    ASSERT_NE(opened->selected_cruiser, nullptr) << "the saved current layer is current again";
+    QTreeWidgetItem* highlighted = nullptr;
+    for (QTreeWidgetItemIterator it(panel); *it; ++it)
+        if ((*it)->isSelected()) highlighted = *it;
+    ASSERT_NE(highlighted, nullptr);
+    ASSERT_EQ(static_cast<cruiser*>(*panel->itemOf(highlighted)), opened->selected_cruiser);
+    UI::ListChoiceBox* methods = choiceBox("layer-merge-modes");
+    UI::ListChoiceBox* depths = choiceBox("layer-depth-merge-modes");
+    ASSERT_TRUE(methods && depths);
+    EXPECT_TRUE(methods->isEnabled());
+    EXPECT_TRUE(depths->isEnabled());
+    EXPECT_EQ(methods->currentText(), QStringLiteral("Multiply"));
+    EXPECT_EQ(depths->currentText(), QStringLiteral("Subtract"));
+}
+
 // The name column takes the room the other columns leave and the user can
 // widen it; the width chosen stays through rebuilds of the list.
 TEST_F(LayersPanelShell, TheNameColumnTakesThePanelsWidthAndTheUserCanWidenIt) {
