@@ -202,6 +202,38 @@ TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
     EXPECT_EQ(depths->currentText(), QStringLiteral("Subtract"));
 }
 
+// Choosing another layer in the list is no change of the document: an
+// unchanged document stays unchanged and closes without a question.
+TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
+    MakeTwoLayers();
+    const std::string path = scratch.path() + "/chosen.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, document);
+    document = opened;
+    screen_check::Settle();
+    ASSERT_FALSE(opened->changes);
+    cruiser* before = opened->selected_cruiser;
+    for (QTreeWidgetItemIterator it(panel); *it; ++it) {
+        cruiser* item = static_cast<cruiser*>(*panel->itemOf(*it));
+        if (item == before || item == opened) continue;
+        clickRow(item);
+        ASSERT_EQ(opened->selected_cruiser, item);
+        break;
+    }
+    ASSERT_NE(opened->selected_cruiser, before) << "another layer is current";
+    EXPECT_FALSE(opened->changes);
+    clickRow(opened);
+    EXPECT_FALSE(opened->changes) << "nor is choosing the canvas";
+    // Closing it asks nothing (with someone there to be asked).
+    WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
+    Menu("MenuFile|Close");
+    screen_check::Settle();
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_NE(canvas::GetCanvasMainBuffer(), opened);
+}
+
 // The name column takes the room the other columns leave and the user can
 // widen it; the width chosen stays through rebuilds of the list.
 TEST_F(LayersPanelShell, TheNameColumnTakesThePanelsWidthAndTheUserCanWidenIt) {
