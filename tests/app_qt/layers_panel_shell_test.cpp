@@ -508,34 +508,67 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInI
     }
 }
 
-// Thumbnails sample the layer nearest-neighbour: a line two pixels wide on a
-// sampled column or row shows in its full colour, the clear pixels beside it
-// over the checkerboard.
-TEST_F(LayersPanelShell, ALineOnASampledColumnShowsInItsColour) {
+// Each thumbnail pixel is the average of the layer pixels it covers: a line
+// two pixels wide shows wherever it lies, at the first column or row a
+// thumbnail pixel covers or in the middle of its cell (where no single
+// sample need fall), in its colour over the checkerboard; the clear pixels
+// away from it keep the checkerboard.
+TEST_F(LayersPanelShell, AThinLineShowsInItsThumbnailWhereverItLies) {
     layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     const int w = made->width, h = made->height;
     const QImage before = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
     ASSERT_FALSE(before.isNull());
-    ASSERT_GE(w, before.width() * 4) << "a layer pixel is narrower than a thumbnail pixel";
-    // The document column and row that thumbnail column and row 2 sample.
+    ASSERT_GE(w, before.width() * 8) << "a thumbnail pixel covers many layer pixels";
+    // The document columns (and rows) one thumbnail pixel covers.
     const int longer = std::max(before.width(), before.height());
     const double step = 1.0 / std::min(double(longer) / document->height, double(longer) / document->width);
-    const int column = int(std::lround(2 * step)) - made->h, line = int(std::lround(2 * step)) - made->v;
-    ASSERT_TRUE(column >= 0 && column + 2 <= w && line >= 0 && line < h);
-    std::vector<unsigned int> red(size_t(w), 0x00FF0000u);
-    for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
-    ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), line, 0, w, red.data()));
-    document->thumbnails->Dirty(made);
-    panel->rebuild();
-    const QImage shown = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixel(2, shown.height() / 2), qRgb(255, 0, 0)) << "the column";
-    EXPECT_EQ(shown.pixel(shown.width() / 2, 2), qRgb(255, 0, 0)) << "the row";
-    EXPECT_TRUE(IsChecker(shown.pixel(shown.width() / 2, shown.height() / 2))) << "clear elsewhere";
-    EXPECT_EQ(screen_check::ThumbnailMismatch(*panel), "") << "the row shows the cache's image";
+    const auto reddish = [](QRgb seen) { return qRed(seen) > qGreen(seen) + 10 && qRed(seen) > qBlue(seen) + 10; };
+    for (const double within : {0.0, 0.5}) {
+        SCOPED_TRACE(within == 0.0 ? "at the start of a cell" : "in the middle of a cell");
+        std::vector<unsigned int> clear(size_t(w), 0xFF000000u), red(size_t(w), 0x00FF0000u);
+        for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, 0, w, clear.data()));
+        const int at = int(std::floor((2 + within) * step));
+        const int column = at - made->h, line = at - made->v;
+        ASSERT_TRUE(column >= 0 && column + 2 <= w && line >= 0 && line + 2 <= h);
+        for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
+        for (int y = line; y < line + 2; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, 0, w, red.data()));
+        document->thumbnails->Dirty(made);
+        panel->rebuild();
+        const QImage shown = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(reddish(shown.pixel(2, shown.height() / 2))) << "the column: " << std::hex << shown.pixel(2, shown.height() / 2);
+        EXPECT_TRUE(reddish(shown.pixel(shown.width() / 2, 2))) << "the row: " << std::hex << shown.pixel(shown.width() / 2, 2);
+        EXPECT_TRUE(IsChecker(shown.pixel(shown.width() / 2, shown.height() / 2))) << "clear elsewhere";
+        EXPECT_EQ(screen_check::ThumbnailMismatch(*panel), "") << "the row shows the cache's image";
+    }
 }
 
+// A short stroke along the canvas, between the rows a thumbnail would pick
+// had it sampled them, changes its layer's thumbnail.
+TEST_F(LayersPanelShell, AThumbnailShowsAThinLevelStroke) {
+    layer* painted = newLayer();
+    ASSERT_NE(painted, nullptr);
+    area = screen_check::AreaOf(document);
+    ViewAtActualPixelsInFocus();
+    screen_check::Settle();
+    const QImage blank = screen_check::ShownThumbnail(rowOf(painted));
+    ASSERT_FALSE(blank.isNull());
+    const int longer = std::max(blank.width(), blank.height());
+    const double step = 1.0 / std::min(double(longer) / document->height, double(longer) / document->width);
+    ASSERT_GT(step, 8.0);
+    // Level through the middle of the view, half way between two rows that
+    // start thumbnail pixels.
+    Point middle{int16_t(view->height() / 2), int16_t(view->width() / 2)}, centre{};
+    area->window_point_to_picture_point(&middle, &centre);
+    const int y = int((std::floor(centre.v / step) + 0.5) * step);
+    DragOn(view, At(centre.h - 40, y), At(centre.h + 40, y), {}, 16);
+    ASSERT_NE(screen_check::PixelsOf(painted), std::vector<uint32_t>(size_t(painted->width) * size_t(painted->height),
+                                                                      0xFF000000u))
+        << "the stroke painted the layer";
+    ASSERT_EQ(thumbnailsBehind(), "");
+    EXPECT_NE(screen_check::ShownThumbnail(rowOf(painted)), blank);
+}
 
 // A thumbnail stands out from the list it is in, whatever its rows show: a
 // white canvas's thumbnail on the white list, in a row not selected after the
