@@ -203,6 +203,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
         control.scale = number<int>(node, "scale", 1, 1, 10000);
+        control.percent = flag(node, "percent", false);
+        if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {

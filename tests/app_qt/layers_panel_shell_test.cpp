@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -123,6 +124,28 @@ TEST_F(LayersPanelShell, TheOpacitySliderShowsTheCurrentLayersOpacity) {
     EXPECT_EQ(opacity->value(), 32768) << "choosing the first layer again shows its opacity";
     clickRow(second);
     EXPECT_EQ(opacity->value(), 65535);
+}
+
+// Beside the slider the opacity shows as a percentage, named above it: the
+// user's drags and the current layer's own opacity alike.
+TEST_F(LayersPanelShell, TheOpacityShowsItsPercentageAndName) {
+    QSlider* opacity = opacitySlider();
+    ASSERT_NE(opacity, nullptr);
+    auto* number = palette()->findChild<QLabel*>(QStringLiteral("layer-opacity-percent"));
+    ASSERT_NE(number, nullptr);
+    bool named = false;
+    for (QLabel* label : palette()->findChildren<QLabel*>()) named = named || label->text() == QStringLiteral("Opacity");
+    EXPECT_TRUE(named);
+    layer* first = newLayer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(number->text(), QStringLiteral("100%"));
+    opacity->setValue(32768);
+    EXPECT_EQ(number->text(), QStringLiteral("50%"));
+    layer* second = newLayer();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(number->text(), QStringLiteral("100%")) << "the new layer's";
+    clickRow(first);
+    EXPECT_EQ(number->text(), QStringLiteral("50%")) << "the first layer's again";
 }
 
 // Both lists show the methods, follow the current layer, and a pick changes
