@@ -140,7 +140,8 @@ TEST_F(WindowFit, CanvasOnlyHidesEveryPanelAndDefaultBringsThemBack) {
     PickTool(30);
     EXPECT_EQ(shown(), "") << "a tool with a bar chosen meanwhile";
     ChooseLayout(QStringLiteral("Default"));
-    for (const char* name : {"Toolbox", "Papers", "ColorSets", "Brushes", "Colors", "Layers", "PaintBucket"}) {
+    for (const char* name :
+         {"Cloning", "Scripts", "Toolbox", "Papers", "ColorSets", "Brushes", "Colors", "Layers", "PaintBucket"}) {
         QDockWidget* dock = window().palette(name);
         ASSERT_NE(dock, nullptr) << name;
         EXPECT_FALSE(dock->isHidden()) << name;
