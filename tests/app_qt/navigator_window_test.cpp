@@ -19,6 +19,7 @@ namespace navigator_window_test {
 namespace {
 
 using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
 namespace Pal = Orvella::Palettes;
 
 class NavigatorWindow : public WindowTest {
