@@ -4,10 +4,13 @@
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/platform_environment.h"
+#include "app/shell_folders.h"
 #include "layers/layer_tree.h"
 #include "commands/command_table.h"
+#include "fileio/dialog_locations.h"
 #include "fileio/open_dispatch.h"
 #include "picture/canvas.h"
+#include "platform/strings/string_conversions.h"
 #include "script/replay_paths.h"
 
 #include <strings.h>
@@ -162,10 +165,17 @@ canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
     return document;
 }
 
+// The Open panel starts in the folder of the document in front's file, else
+// where the last file was opened from (at first the user's Documents folder).
 bool FileCommands::open() {
     canvas* current = canvas::GetCanvasMainBuffer();
-    const std::string path = FilePanels::get().chooseFileToOpen(folderOf(DocumentFilePath(current)));
+    const std::string file = DocumentFilePath(current);
+    Framework::IFileDialogLocations* remembered = fileio::FileLocation(fileio::DialogLocation::FileOpen);
+    std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
+    if (start.empty()) start = XdgFolder(XdgKind::Documents);
+    const std::string path = FilePanels::get().chooseFileToOpen(start);
     if (path.empty()) return false;
+    if (remembered) remembered->set(utf8_to_w(folderOf(path)));
     noteChosen(path);
     return openPath(path);
 }

@@ -94,10 +94,16 @@ public:
         return true;
     }
 
+    // A folder that is not there (no Documents folder made yet) gives way to
+    // the nearest one above it that is.
     std::string chooseFileToOpen(const std::string& folder) override {
         if (UI::IsUnattended()) return {};
-        return QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), QString::fromStdString(folder),
-                                            kDocumentFilter)
+        QString start = QString::fromStdString(folder);
+        while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+            const QString above = QFileInfo(start).path();
+            start = above == start ? QString() : above;
+        }
+        return QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), start, kDocumentFilter)
             .toStdString();
     }
 

@@ -163,6 +163,9 @@ bool execute_command(unsigned int commandId, const CMDParams& params) {
 }
 
 bool is_command_enabled(const std::string& name, const std::string& context) {
+    // While editing is blocked (a semi-modal dialog works on the document)
+    // every command is refused, so none shows as available.
+    if (CommandHost().EditNullActive()) return false;
     UIITEM_DATA* row = findRow(name);
     if (!row) return true;
     if (row->handler == &CMDNotAvailable && !isTearOffMenuMode()) return false;

@@ -117,6 +117,7 @@ bool execute_command(const std::string& name, const CMDParams& params);
 // Runs the first row with that number; false when none has it (nothing is
 // shown) or the current tool refused.
 bool execute_command(unsigned int commandId, const CMDParams& params);
+// Whether the item may run now: never while editing is blocked.
 bool is_command_enabled(const std::string& name, const std::string& context);
 bool is_command_checked(const std::string& name, const std::string& context);
 std::wstring get_command_caption(const std::string& name, const std::string& context);

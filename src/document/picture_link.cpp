@@ -5,6 +5,7 @@
 #include "document/pointer_entry.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
+#include "picture/canvas_transforms.h"
 #include "picture/document_windows_neighbour.h"
 
 namespace Zantiq::Orvella::Document {
@@ -75,8 +76,10 @@ void DocumentWindowsLink::update_scroll_bars(EditArea* area) {
 }
 
 // The view follows a change of canvas size: for the document the picture
-// point at the centre of the view moves with the image, the window takes the
-// new size and everything is redrawn; for a layer its area is redrawn.
+// point at the centre of the view moves with the image, unless the view now
+// holds the whole picture (after a crop, say), which then shows in its
+// middle; the window takes the new size and everything is redrawn. For a
+// layer its area is redrawn.
 void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture* p, short dh, short dv,
                                                         bool is_canvas, bool, bool) {
     canvas* c = area ? area->GetCanvas() : nullptr;
@@ -86,6 +89,13 @@ void DocumentWindowsLink::canvas_size_picture_translate(EditArea* area, picture*
         c->picture_centre[1] += int32_t(dv) * 65536;
         resize_window(area);
         set_view_transform(area);
+        Rect whole{0, 0, c->height, c->width}, shown{};
+        int corners[8];
+        area->picture_rect_to_window_rect4(&whole, corners);
+        Rect4Bounds(corners, &shown);
+        const Rect& view = c->window_rect;
+        if (shown.left >= view.left && shown.top >= view.top && shown.right <= view.right && shown.bottom <= view.bottom)
+            center_window(area);
         update_scroll_bars(area);
     }
     area->drawPicture(nullptr, false);

@@ -49,7 +49,7 @@ struct Known {
 using S = FileDialogLocation::Start;
 constexpr std::array<Known, size_t(DialogLocation::Count)> kKnown = {{
     {"SketchbookSaveAs", "101", S::Documents},  {"SketchbookOpen", "102", S::Documents},
-    {"FileSaveAs", "103", S::Pictures},         {"FileOpen", "104", S::Pictures},
+    {"FileSaveAs", "103", S::Pictures},         {"FileOpen", "104", S::Documents},
     {"Movies", "105", S::Documents},            {"ImageHose", "106", S::Documents},
     {"Friskets", "107", S::Documents},          {"Sessions", "108", S::Documents},
     {"Weavings", "109", S::Documents},          {"Gradations", "110", S::Documents},

@@ -13,6 +13,7 @@
 #include "fileio/file_progress.h"
 #include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
 #include "picture/picture_create.h"
@@ -468,6 +469,20 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
 
     if (h.data_length != 0 && !read_layers(stream, length, 0, h.data_length, *c, options, result.warnings, error))
         return fail(error);
+    // The layer that was chosen when the document was saved (the first one
+    // marked selected, top down) is its current layer again, so that what the
+    // layers panel highlights is what paints and what its lists show.
+    cruiser* chosen = nullptr;
+    layers::ListWalk walk;
+    walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
+        if (!item->selected || item->isPrivateLayer()) return true;
+        chosen = item;
+        return false;
+    }, 1);
+    if (chosen != nullptr) {
+        c->set_selected_cruiser(chosen);
+        c->selected = false;
+    }
     result.document = c;
     return result;
 }

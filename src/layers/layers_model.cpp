@@ -68,7 +68,8 @@ void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_p
         } else if (old == nullptr || !old->selected) {
             c->set_selected_cruiser(item);
         }
-        c->changes = true;
+        // Choosing another layer is no change of the document: closing it
+        // asks nothing for that.
         if (item == nullptr) {
             c->selected = true;
             view.selection_changed(c, c);

@@ -507,7 +507,10 @@ void NavigatorData::scrollBy(int dx, int dy, unsigned long wn, unsigned long hn)
     int w0[2], w1[2];
     NavigatorToWindow(*area, s.g, cx, cy, w0);
     NavigatorToWindow(*area, s.g, int64_t(cx) + dx, int64_t(cy) + dy, w1);
-    const int mx = RoundFixed(int64_t(w1[0]) - w0[0]), my = RoundFixed(int64_t(w1[1]) - w0[1]);
+    const int64_t fx = int64_t(w1[0]) - w0[0] + mCarryX, fy = int64_t(w1[1]) - w0[1] + mCarryY;
+    const int mx = RoundFixed(fx), my = RoundFixed(fy);
+    mCarryX = fx - int64_t(mx) * 65536;
+    mCarryY = fy - int64_t(my) * 65536;
     if (mx == 0 && my == 0) return;
     area->move_window(mx, my, true);
     if (Document::DocWindow* window = area->getWindow()) window->UpdateScrollBarPositions();
@@ -542,7 +545,9 @@ void NavigatorData::onDragStart(const IEventSender*, const IEventArguments* argu
     if (mouse == nullptr) return;
     const int x = mouse->point.x, y = mouse->point.y;
     const bool inside = std::abs(x) <= 32766 && std::abs(y) <= 32766 && didHitFrame(x, y);
+    mCarryX = mCarryY = 0;
     if (!inside) moveFrameCenterTo(x, y);
+    mCarryX = mCarryY = 0;
     mDragging = true;
     mDragX = x;
     mDragY = y;

@@ -112,7 +112,9 @@ private:
     NavigatorData();
     ~NavigatorData() = default;
 
-    // Moves the view by the already clamped navigator movement.
+    // Moves the view by the already clamped navigator movement. The part of
+    // a window pixel it could not move by is carried to the next movement of
+    // the same drag, so that the frame keeps up with the pointer.
     void scrollBy(int dx, int dy, unsigned long wn, unsigned long hn);
     // Clamps a wanted movement against the frame's corners; false (both 0)
     // when they cannot be computed.
@@ -136,6 +138,7 @@ private:
     bool mDragging = false;
     int mDragX = 0;
     int mDragY = 0;
+    int64_t mCarryX = 0, mCarryY = 0; // 16.16 window movement owed to the drag
     bool mInitialized = false;
 };
 

@@ -1,5 +1,5 @@
-// How each kind of thumbnail renders: nearest-neighbour sampling of the
-// document's rows and columns, the checkerboard behind layers, and the row
+// How each kind of thumbnail renders: the average of the document pixels
+// each thumbnail pixel covers, the checkerboard behind layers, and the row
 // composite of each kind.
 #include "palettes/thumbnail.h"
 
@@ -63,6 +63,18 @@ void OverNormal(uint32_t* dst, const uint32_t* src, int count) {
     }
 }
 
+// The document rows (or columns) each of `count` thumbnail rows covers:
+// never none, within [0, extent); a document smaller than its thumbnail
+// repeats its pixels.
+CThumbnail::Cells CellsOf(int count, int extent, double step) {
+    CThumbnail::Cells cells(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int from = std::min(extent - 1, int(double(k) * step));
+        cells[size_t(k)] = {from, std::max(from + 1, std::min(extent, int(double(k + 1) * step)))};
+    }
+    return cells;
+}
+
 // Mask bytes as grey words.
 void GreyWords(const uint8_t* values, uint32_t* line, int count) {
     for (int i = 0; i < count; ++i) {
@@ -103,15 +115,33 @@ ImageBuffer* CThumbnail::Get(short size, canvas* document) {
         stop_alert(kOutOfMemoryAlert);
         return nullptr;
     }
-    double y = 0.0;
-    for (int i = 0; i < rows; ++i, y += step) {
-        const int documentRow = std::min(H - 1, int(trueround(y)));
-        SetCheckerPixels(i, columns, W, step, line.data());
-        CompositeLine(documentRow, 0, W, line.data());
+    // Each thumbnail pixel is the average of the document pixels it covers.
+    const Cells across = CellsOf(rows, H, step), down = CellsOf(columns, W, step);
+    std::vector<uint64_t> sums(size_t(columns) * 3u);
+    for (int i = 0; i < rows; ++i) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const auto [top, bottom] = across[size_t(i)];
+        for (int documentRow = top; documentRow < bottom; ++documentRow) {
+            SetCheckerPixels(i, down, line.data());
+            CompositeLine(documentRow, 0, W, line.data());
+            for (int x = 0; x < columns; ++x) {
+                uint64_t* sum = &sums[size_t(x) * 3u];
+                for (int column = down[size_t(x)].first; column < down[size_t(x)].second; ++column) {
+                    const uint32_t word = line[size_t(column)];
+                    sum[0] += word & 0xFFu;
+                    sum[1] += (word >> 8) & 0xFFu;
+                    sum[2] += (word >> 16) & 0xFFu;
+                }
+            }
+        }
         uint32_t* out = output.data() + size_t(i) * size_t(columns);
-        double position = 0.0;
-        for (int x = 0; x < columns; ++x, position += step)
-            out[x] = line[size_t(std::min(W - 1, int(trueround(position))))] | 0xFF000000u;
+        for (int x = 0; x < columns; ++x) {
+            const uint64_t n = uint64_t(bottom - top) * uint64_t(down[size_t(x)].second - down[size_t(x)].first);
+            const uint64_t* sum = &sums[size_t(x) * 3u];
+            uint32_t word = 0xFF000000u;
+            for (int channel = 0; channel < 3; ++channel) word |= uint32_t((sum[channel] + n / 2) / n) << (8 * channel);
+            out[x] = word;
+        }
     }
     mImage->fromRawPixels((unsigned long)columns, (unsigned long)rows, output.data(), 0u);
     mRenderedSize = size;
@@ -122,11 +152,10 @@ ImageBuffer* CThumbnail::Get(short size, canvas* document) {
     return mImage.get();
 }
 
-void CThumbnail::SetCheckerPixels(int row, int count, int width, double step, uint32_t* line) {
-    double position = 0.0;
-    for (int x = 0; x < count; ++x, position += step) {
-        const int column = std::min(width - 1, int(trueround(position)));
-        line[column] = ((row / 4) + (x / 4)) % 2 != 0 ? kCheckerWhite : kCheckerLight;
+void CThumbnail::SetCheckerPixels(int row, const Cells& cells, uint32_t* line) {
+    for (size_t x = 0; x < cells.size(); ++x) {
+        const uint32_t colour = ((row / 4) + int(x / 4)) % 2 != 0 ? kCheckerWhite : kCheckerLight;
+        std::fill(line + cells[x].first, line + cells[x].second, colour);
     }
 }
 

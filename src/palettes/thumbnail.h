@@ -1,11 +1,14 @@
 // One small image of one object of a document (the whole composite, the
-// canvas alone, a channel, a layer mask, a pixel, text or shape layer),
-// sampled nearest-neighbour row by row from the document. The cache
+// canvas alone, a channel, a layer mask, a pixel, text or shape layer), each
+// of its pixels the average of the document pixels it covers, so that a
+// stroke shows however thin it is. The cache
 // (palettes/thumbnails.h) creates, keeps and discards these objects.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class canvas;
 class cruiser;
@@ -36,9 +39,11 @@ public:
     int RenderedSize() const { return mRenderedSize; }
 
     // Writes the checkerboard shown behind transparent pixels into the
-    // document columns that the thumbnail row samples (cells of 4 x 4
-    // thumbnail pixels, light grey at the top left).
-    virtual void SetCheckerPixels(int row, int count, int width, double step, uint32_t* line);
+    // document columns of thumbnail row `row` (cells of 4 x 4 thumbnail
+    // pixels, light grey at the top left); thumbnail column x covers the
+    // document columns cells[x].first to cells[x].second.
+    using Cells = std::vector<std::pair<int, int>>;
+    virtual void SetCheckerPixels(int row, const Cells& cells, uint32_t* line);
     // Composites document row `row`, columns x0 .. x0 + count, into the line.
     virtual void CompositeLine(int row, int x0, int count, uint32_t* line) = 0;
 
@@ -52,7 +57,7 @@ protected:
 class CDocumentThumbnail : public CThumbnail {
 public:
     explicit CDocumentThumbnail(canvas* document) : mCanvas(document) {}
-    void SetCheckerPixels(int, int, int, double, uint32_t*) override {}
+    void SetCheckerPixels(int, const Cells&, uint32_t*) override {}
     void CompositeLine(int row, int x0, int count, uint32_t* line) override;
     // A reduced copy of the document (owned by the caller) whose longer side
     // is `size`, carrying the document's colour profile; null when it cannot
@@ -68,7 +73,7 @@ private:
 class CCanvasThumbnail : public CThumbnail {
 public:
     explicit CCanvasThumbnail(canvas* owner) : mCanvas(owner) {}
-    void SetCheckerPixels(int, int, int, double, uint32_t*) override {}
+    void SetCheckerPixels(int, const Cells&, uint32_t*) override {}
     void CompositeLine(int row, int x0, int count, uint32_t* line) override;
 
 private:
@@ -78,7 +83,7 @@ private:
 // Mask values shown as grey (0 black, 255 white), no checkerboard.
 class CMaskThumbnail : public CThumbnail {
 public:
-    void SetCheckerPixels(int, int, int, double, uint32_t*) override {}
+    void SetCheckerPixels(int, const Cells&, uint32_t*) override {}
 };
 
 class CUserMaskThumbnail : public CMaskThumbnail {

@@ -8,6 +8,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pixel_wells.h"
+#include "brushparams/brush_parameters.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
@@ -358,6 +359,12 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         break;
     case Mode::Painting:
         if (!paintingChecks(event)) return;
+        // Size steps hold the dab back while the keys may still be held: the
+        // stroke paints at the size they gave from its first dab.
+        if (!brush_parameter_values().build_enabled) {
+            set_build_brush_enabled(true);
+            (void)standard_build_test(false, false);
+        }
         // The ghost would hide what is painted; the next hover shows it again.
         EraseGhost(event.GetArea(), false);
         // A one-point clone whose source was just placed clones to where

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPixmap>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -426,12 +428,16 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         slider->setRange(control.minimum, control.maximum);
         if (!control.key.empty()) slider->setToolTip(ItemText(control.key));
         QPointer<QSlider> guard(slider);
+        // Shows the position beside the slider when the layout asks; called
+        // whenever the position changes, the program's own changes too.
+        auto shown = std::make_shared<std::function<void()>>([] {});
         if (!control.source.empty()) {
             const int scale = control.scale;
-            auto binding = std::make_unique<SourceBinding>(control.source, [guard, scale](IDataSource* s) {
+            auto binding = std::make_unique<SourceBinding>(control.source, [guard, scale, shown](IDataSource* s) {
                 double value = 0;
                 const QSignalBlocker quiet(guard.data());
                 if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value * scale)));
+                (*shown)();
             });
             SourceBinding* raw = binding.get();
             QObject::connect(slider, &QSlider::valueChanged, [raw, scale](int value) {
@@ -446,15 +452,17 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             mListeners.push_back(std::move(binding));
         }
         if (object) {
-            object->onShort = [guard](short value) {
+            object->onShort = [guard, shown](short value) {
                 const QSignalBlocker quiet(guard.data());
                 if (guard) guard->setValue(value);
+                (*shown)();
             };
             // A 16.16 value shows in steps of 1 / scale (whole units at 1),
             // rounded.
-            object->onFixed = [guard, scale = control.scale](int value) {
+            object->onFixed = [guard, shown, scale = control.scale](int value) {
                 const QSignalBlocker quiet(guard.data());
                 if (guard) guard->setValue(int(std::floor(double(value) * scale / 65536.0 + 0.5)));
+                (*shown)();
             };
         }
         if (!control.function.empty()) {
@@ -470,6 +478,32 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
         }
         made = slider;
+        if (!control.percent) break;
+        // In a row with its name before it and its position after it, as a
+        // percentage of its range.
+        if (!control.source.empty()) slider->setObjectName(QString::fromStdString(control.source));
+        auto* row = new QWidget(parent);
+        row->setObjectName(slider->objectName() + QStringLiteral("-row"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        if (!control.key.empty()) line->addWidget(new QLabel(ItemText(control.key), row));
+        line->addWidget(slider, 1);
+        auto* number = new QLabel(row);
+        number->setObjectName(slider->objectName() + QStringLiteral("-percent"));
+        // Room for "100%" whatever it shows, so that the slider keeps its length.
+        number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(number);
+        QPointer<QLabel> text(number);
+        *shown = [guard, text] {
+            if (!guard || !text) return;
+            const double range = double(guard->maximum() - guard->minimum());
+            const double part = range > 0 ? double(guard->value() - guard->minimum()) / range : 0.0;
+            text->setText(QString::number(std::lround(part * 100.0)) + QLatin1Char('%'));
+        };
+        QObject::connect(slider, &QSlider::valueChanged, number, [shown] { (*shown)(); });
+        (*shown)();
+        made = row;
         break;
     }
     case Kind::Label: {

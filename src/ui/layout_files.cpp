@@ -203,6 +203,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
         control.scale = number<int>(node, "scale", 1, 1, 10000);
+        control.percent = flag(node, "percent", false);
+        if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {
@@ -465,6 +467,7 @@ std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::stri
             if (node.name != "layout") fault(node, "<layouts> holds only <layout> elements");
             WorkspaceLayout layout;
             layout.name = required(node, "name");
+            layout.panelsShown = flag(node, "panels", true);
             for (const Node& child : node.children) {
                 if (child.name != "place") fault(child, "<layout> holds only <place> elements");
                 PalettePlacement place;

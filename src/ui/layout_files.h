@@ -47,6 +47,7 @@ struct ControlLayout {
     int minimum = 0;      // slider range
     int maximum = 100;
     int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
+    bool percent = false; // a slider: in a row with its name and its position as a percentage of its range
     bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
     short choiceValue = 0; // a pop-up's choice: the short it reports (its place in the pop-up unless the file says)
     std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices; a menu button's menu
@@ -104,6 +105,9 @@ struct PalettePlacement {
 struct WorkspaceLayout {
     std::string name;
     std::vector<PalettePlacement> placements;
+    // With panels="false" the palettes it does not name hide too, and so do
+    // the tools' property bars while it is in use: the canvas alone.
+    bool panelsShown = true;
 };
 
 // A part of a dialog that its external slot shows: <fragment> holding

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QButtonGroup>
@@ -36,6 +37,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Zantiq::Orvella::UI {
 
@@ -59,11 +61,35 @@ private:
     DataBinding::EventDoubleClick mEvent;
 };
 
+// The frame a window manager adds, before the window shows and it is known:
+// room for a title bar and borders.
+const QSize kFrameGuess(16, 48);
+// The window's least size whatever its screen.
+const QSize kLeastWindow(320, 240);
+// The width of a property bar's grip (its title, at its side).
+constexpr int kBarGripWidth = 8;
+
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
 // How much of a palette that scrolls stays in view at the window's least
 // size: a strip, so that the palettes shown whole keep their room.
 constexpr int kScrollingPaletteLeastHeight = 40;
+
+// The least height a column of controls needs to show every control down to
+// `last`; 0 without one.
+int LeastHeightThrough(QBoxLayout& column, const QWidget* last) {
+    if (last == nullptr) return 0;
+    const QMargins margins = column.contentsMargins();
+    int height = margins.top();
+    for (int i = 0; i < column.count(); ++i) {
+        QLayoutItem* item = column.itemAt(i);
+        if (item->isEmpty()) continue;
+        height += item->minimumSize().height();
+        if (item->widget() == last) return height + margins.bottom();
+        height += std::max(0, column.spacing());
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -107,12 +133,37 @@ MainWindow::Palette& MainWindow::Palette::operator=(Palette&&) noexcept = defaul
 MainWindow::Palette::~Palette() = default;
 
 void MainWindow::setPaletteVisible(Palette& palette, bool visible) {
+    if (visible && palette.dock) mLastShown = palette.dock;
     if (palette.visibility)
         if (DataBinding::TypedDataSource<bool>* s = palette.visibility->source()) {
             s->setValue(visible, nullptr);
+            updateBarPlace();
             return;
         }
     if (palette.dock) palette.dock->setVisible(visible);
+    updateBarPlace();
+}
+
+void MainWindow::setPanelsShown(bool shown) {
+    if (shown) {
+        // The palettes that were showing come back; the property bars follow
+        // the current tool again.
+        const QList<QPointer<QDockWidget>> hidden = mHiddenPanels;
+        mHiddenPanels.clear();
+        mBarsHidden = false;
+        for (auto& [name, palette] : mPalettes)
+            if (palette.dock && hidden.contains(palette.dock)) setPaletteVisible(palette, true);
+        mBarsTool = -1;
+        showCurrentTool();
+        return;
+    }
+    mBarsHidden = true;
+    for (auto& [name, palette] : mPalettes) {
+        if (palette.dock == nullptr || palette.dock->isHidden()) continue;
+        if (palette.barTools.empty()) mHiddenPanels.push_back(palette.dock);
+        setPaletteVisible(palette, false);
+    }
+    updateBarPlace();
 }
 
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
@@ -124,27 +175,12 @@ public:
     void MenusRefreshed() override { mWindow.refreshCommandStates(); }
     int PanelsState() override {
         if (mWindow.findChildren<QDockWidget*>().isEmpty()) return -1;
-        return mHidden.isEmpty() ? 1 : 0;
+        return mWindow.panelsHidden() ? 0 : 1;
     }
-    // Hiding remembers the panels that were showing; showing brings back
-    // those that still exist.
-    void SetPanelsShown(bool shown) override {
-        if (shown) {
-            for (const QPointer<QDockWidget>& dock : mHidden)
-                if (dock) dock->show();
-            mHidden.clear();
-            return;
-        }
-        for (QDockWidget* dock : mWindow.findChildren<QDockWidget*>())
-            if (!dock->isHidden()) {
-                mHidden.push_back(dock);
-                dock->hide();
-            }
-    }
+    void SetPanelsShown(bool shown) override { mWindow.setPanelsShown(shown); }
 
 private:
     MainWindow& mWindow;
-    QList<QPointer<QDockWidget>> mHidden;
 };
 
 // The tools' context menus open here, at the pointer.
@@ -179,18 +215,112 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::fitToScreen() {
-    QSize size(1600, 1000);
-    if (const QScreen* screen = this->screen()) {
-        // The frame the window manager adds is not known before the window
-        // shows: room is left for a title bar and borders.
-        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-        size = size.boundedTo(room).expandedTo(QSize(320, 240));
+    resize(QSize(1600, 1000).boundedTo(roomOnScreen()));
+}
+
+QSize MainWindow::roomOnScreen() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : kFrameGuess;
+    return (screen->availableGeometry().size() - frame).expandedTo(kLeastWindow);
+}
+
+void MainWindow::setVisible(bool visible) {
+    // Before the first show lays the docks out, so that they fit at once.
+    if (visible) keepOnScreen();
+    QMainWindow::setVisible(visible);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) keepOnScreen();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::keepOnScreen() {
+    if (mFitting) return;
+    mFitting = true;
+    const QSize room = roomOnScreen();
+    const int height = std::min(room.height(), this->height());
+    for (int round = 0; round < 64 && minimumSizeHint().height() > height; ++round)
+        if (!tabifyOneGroup()) break;
+    // A least size of the window's own: the docks' layout no longer raises
+    // it (and the window with it) past what the screen holds.
+    setMinimumSize(minimumSizeHint().boundedTo(room).expandedTo(kLeastWindow));
+    if (this->width() > room.width() || this->height() > room.height()) resize(size().boundedTo(room));
+    mFitting = false;
+}
+
+bool MainWindow::tabifyOneGroup() {
+    // The palettes docked and shown on each side, one group per tab group,
+    // with the height a group needs (its tallest member's).
+    struct Group {
+        std::vector<QDockWidget*> docks;
+        int least = 0;
+    };
+    std::map<Qt::DockWidgetArea, std::vector<Group>> sides;
+    for (auto& [name, palette] : mPalettes) {
+        QDockWidget* dock = palette.dock;
+        if (dock == nullptr || dock->isHidden() || dock->isFloating() || !palette.barTools.empty()) continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) continue;
+        std::vector<Group>& groups = sides[area];
+        const QList<QDockWidget*> tabbed = tabifiedDockWidgets(dock);
+        auto joined = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return std::any_of(g.docks.begin(), g.docks.end(), [&](QDockWidget* d) { return tabbed.contains(d); });
+        });
+        if (joined == groups.end()) joined = groups.insert(groups.end(), Group{});
+        joined->docks.push_back(dock);
+        joined->least = std::max(joined->least, dock->minimumSizeHint().height());
     }
-    resize(size);
+    // The side that needs the most height, of those with two groups or more.
+    std::vector<Group>* side = nullptr;
+    int tallest = 0;
+    for (auto& [area, groups] : sides) {
+        if (groups.size() < 2) continue;
+        int need = 0;
+        for (const Group& g : groups) need += g.least;
+        if (side == nullptr || need > tallest) side = &groups, tallest = need;
+    }
+    if (side == nullptr) return false;
+    // The group of the palette shown last goes (else the lowest one), into
+    // the tallest other group, where it costs no more than its tab.
+    auto holds = [](const Group& g, QDockWidget* dock) {
+        return std::find(g.docks.begin(), g.docks.end(), dock) != g.docks.end();
+    };
+    auto moving = std::find_if(side->begin(), side->end(), [&](const Group& g) { return holds(g, mLastShown.data()); });
+    if (moving == side->end())
+        moving = std::min_element(side->begin(), side->end(),
+                                  [](const Group& a, const Group& b) { return a.least < b.least; });
+    const Group* into = nullptr;
+    for (const Group& g : *side)
+        if (&g != &*moving && (into == nullptr || g.least > into->least)) into = &g;
+    for (QDockWidget* dock : moving->docks) tabifyDockWidget(into->docks.front(), dock);
+    // What was just opened is the tab in front; otherwise the palette that
+    // needs the group's height.
+    QDockWidget* front = holds(*moving, mLastShown.data()) ? mLastShown.data() : nullptr;
+    for (QDockWidget* dock : into->docks)
+        if (front == nullptr || (!holds(*moving, mLastShown.data()) &&
+                                 dock->minimumSizeHint().height() > front->minimumSizeHint().height()))
+            front = dock;
+    front->raise();
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && mMenuBindings) refreshCommandStates();
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A key typed in this window while the window system has made no
+        // window active (a dialog has just closed and nothing handed the
+        // focus back) makes it the active one first: its items' shortcuts
+        // work only in the active window.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const bool here = widget ? widget->window() == this : watched == windowHandle();
+        if (here && QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr &&
+            isVisible()) {
+            QApplication::setActiveWindow(this);
+            activateWindow();
+        }
+        if (mMenuBindings) refreshCommandStates();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -433,6 +563,7 @@ bool MainWindow::togglePalette(const std::string& name) {
     const auto found = mPalettes.find(name);
     if (found == mPalettes.end() || !found->second.dock) return false;
     setPaletteVisible(found->second, found->second.dock->isHidden());
+    keepOnScreen();
     return true;
 }
 
@@ -457,6 +588,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     QBoxLayout* column = bar ? static_cast<QBoxLayout*>(new QHBoxLayout(body)) : new QVBoxLayout(body);
     column->setContentsMargins(4, bar ? 0 : 4, 4, bar ? 0 : 4);
     bool growing = false;             // a control takes the spare height
+    QWidget* keptInView = nullptr;    // a picture that takes the spare height
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins
     QHBoxLayout* toolRow = nullptr;   // the toolbox row the next tool joins
     for (const ControlLayout& control : layout.controls) {
@@ -523,15 +655,19 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             }
             buttonRow = nullptr;
             // The layers list (or the mixer's pad) takes the palette's spare
-            // height, so that it shows as many rows (as much pad) as fit;
-            // otherwise the spare height goes below the controls.
+            // height, so that it shows as many rows (as much pad) as fit; so
+            // does a picture that takes the room it is given (the
+            // navigator's), which stays in view however the palette scrolls.
+            // Otherwise the spare height goes below the controls.
             const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr ||
                                qobject_cast<MixerPadView*>(widget) != nullptr;
-            column->addWidget(widget, grows ? 1 : 0);
+            const bool fills = control.kind == ControlLayout::Kind::Label && !control.area.empty();
+            column->addWidget(widget, grows || fills ? 1 : 0);
             growing = growing || grows;
+            if (fills && keptInView == nullptr) keptInView = widget;
         }
     }
-    if (!growing) column->addStretch(1);
+    if (!growing && keptInView == nullptr) column->addStretch(1);
     // A tall palette scrolls inside its dock, so that what a panel shows
     // never sets the window's least size; a short one shows whole (its
     // buttons always in reach), and so does the layers palette, whose list
@@ -546,7 +682,8 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     if (bar) {
         // A bar wider than the window scrolls sideways; it keeps its one row.
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setMinimumHeight(least.height());
+        entry.barHeight = least.height();
+        scroller->setFixedHeight(least.height());
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Its title is a thin grip at its side (named in the tip), which
         // drags it as a title would: the bar is no taller than its row.
@@ -556,14 +693,16 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         grip->setObjectName(QString::fromStdString(layout.name) + QStringLiteral("-grip"));
         grip->setFrameShape(QFrame::VLine);
         grip->setFrameShadow(QFrame::Sunken);
-        grip->setFixedWidth(8);
+        grip->setFixedWidth(kBarGripWidth);
         grip->setToolTip(ItemText(layout.titleKey));
         dock->setTitleBarWidget(grip);
     } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
+        // A strip, or the controls down to the picture kept in view.
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
-        scroller->setMinimumSize(least.width() + bar, kScrollingPaletteLeastHeight);
+        scroller->setMinimumSize(least.width() + bar,
+                                 std::max(kScrollingPaletteLeastHeight, LeastHeightThrough(*column, keptInView)));
     }
     dock->setWidget(scroller);
     if (entry.tools && layout.category >= 0) {
@@ -584,22 +723,70 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     addDockWidget(bar ? Qt::TopDockWidgetArea : Qt::LeftDockWidgetArea, dock);
     if (bar) {
         const int current = Tools::g_Tool().number();
-        dock->setVisible(std::find(layout.barTools.begin(), layout.barTools.end(), current) != layout.barTools.end());
+        dock->setVisible(!mBarsHidden &&
+                         std::find(layout.barTools.begin(), layout.barTools.end(), current) != layout.barTools.end());
+        // Moved, floated or shown from the Window menu, the bar place follows.
+        QObject::connect(dock, &QDockWidget::dockLocationChanged, this, [this] { updateBarPlace(); });
+        QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { updateBarPlace(); });
+        QObject::connect(dock, &QDockWidget::visibilityChanged, this, [this] { updateBarPlace(); });
     }
     entry.dock = dock;
     if (!layout.visibleSource.empty()) entry.visibility = std::make_unique<VisibilityBinding>(dock, layout.visibleSource);
     mPalettes[layout.name] = std::move(entry);
+    if (bar) fitBarHeights();
     showCurrentTool();
+}
+
+void MainWindow::fitBarHeights() {
+    int tallest = 0;
+    for (const auto& [name, palette] : mPalettes)
+        if (!palette.barTools.empty() && palette.dock) tallest = std::max(tallest, palette.barHeight);
+    mBarHeight = tallest;
+    for (const auto& [name, palette] : mPalettes)
+        if (!palette.barTools.empty() && palette.dock && palette.dock->widget())
+            palette.dock->widget()->setFixedHeight(tallest);
+    if (mBarPlace == nullptr && tallest > 0) {
+        // Built as a bar is, with an empty row and grip: as tall as any bar.
+        mBarPlace = new QDockWidget(this);
+        mBarPlace->setObjectName(QStringLiteral("PropertyBarPlace"));
+        mBarPlace->setFeatures(QDockWidget::DockWidgetVerticalTitleBar);
+        mBarPlace->setAllowedAreas(Qt::TopDockWidgetArea);
+        auto* grip = new QLabel(mBarPlace); // drawn as nothing, sized as a bar's grip
+        grip->setFixedWidth(kBarGripWidth);
+        mBarPlace->setTitleBarWidget(grip);
+        auto* row = new QWidget(mBarPlace);
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        mBarPlace->setWidget(row);
+        addDockWidget(Qt::TopDockWidgetArea, mBarPlace);
+    }
+    if (mBarPlace) mBarPlace->widget()->setFixedHeight(tallest);
+    updateBarPlace();
+}
+
+void MainWindow::updateBarPlace() {
+    if (mBarPlace == nullptr) return;
+    bool barShown = false;
+    for (const auto& [name, palette] : mPalettes)
+        if (!palette.barTools.empty() && palette.dock && !palette.dock->isHidden() && !palette.dock->isFloating() &&
+            dockWidgetArea(palette.dock) == Qt::TopDockWidgetArea)
+            barShown = true;
+    const bool place = !mBarsHidden && mBarHeight > 0 && !barShown;
+    if (mBarPlace->isHidden() == place) mBarPlace->setVisible(place);
 }
 
 void MainWindow::showToolBars(int current) {
     if (current == mBarsTool) return;
     mBarsTool = current;
-    for (auto& [name, palette] : mPalettes) {
-        if (palette.barTools.empty() || !palette.dock) continue;
-        const bool mine = std::find(palette.barTools.begin(), palette.barTools.end(), current) != palette.barTools.end();
-        palette.dock->setVisible(mine);
-    }
+    // The tool's bar shows before the others hide, in the same place and at
+    // the same height, so that nothing below it moves.
+    for (const bool showing : {true, false})
+        for (auto& [name, palette] : mPalettes) {
+            if (palette.barTools.empty() || !palette.dock) continue;
+            const bool mine = !mBarsHidden && std::find(palette.barTools.begin(), palette.barTools.end(), current) !=
+                                                  palette.barTools.end();
+            if (mine == showing && palette.dock->isHidden() == mine) palette.dock->setVisible(mine);
+        }
+    updateBarPlace();
 }
 
 void MainWindow::showCurrentTool() {
@@ -620,6 +807,15 @@ void MainWindow::showCurrentTool() {
 }
 
 void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
+    mHiddenPanels.clear();
+    mBarsHidden = !layout.panelsShown;
+    if (!layout.panelsShown)
+        for (auto& entry : mPalettes) {
+            const bool named = std::any_of(layout.placements.begin(), layout.placements.end(),
+                                           [&](const PalettePlacement& p) { return p.palette == entry.first; });
+            Palette& palette = entry.second;
+            if (!named && palette.barTools.empty() && palette.dock) setPaletteVisible(palette, false);
+        }
     for (const PalettePlacement& place : layout.placements) {
         const auto found = mPalettes.find(place.palette);
         QDockWidget* dock = found == mPalettes.end() ? nullptr : found->second.dock;
@@ -637,9 +833,13 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
         }
         setPaletteVisible(found->second, place.visible);
     }
-    // The property bars follow the current tool whatever the layout says.
+    // The property bars follow the current tool whatever the layout says
+    // (unless it shows the canvas alone). Should the layout not fit, its
+    // smallest groups of palettes go into tabs.
     mBarsTool = -1;
+    mLastShown.clear();
     refreshCommandStates();
+    keepOnScreen();
 }
 
 QAction* MainWindow::action(const std::string& key) const {

@@ -61,6 +61,23 @@ public:
     // Gives the window its first size: the size it prefers, never more than
     // its screen's free area leaves room for (with its frame).
     void fitToScreen();
+    // The size the window may take: its screen's free area less its frame.
+    QSize roomOnScreen() const;
+    // Keeps the window within its size and its screen: docked palettes that
+    // no longer fit go into tabs beside others of their side, and the
+    // window's least size never exceeds the screen, so that showing a
+    // palette never grows the window.
+    void keepOnScreen();
+    // The place the tools' property bars keep at the top of the window
+    // while none shows, so that the canvas stays where it is; null while no
+    // palette is a property bar.
+    QDockWidget* barPlace() const { return mBarPlace; }
+    // Hides every palette and the property bars until shown again (the Hide
+    // Panels item); showing brings back the palettes that were showing.
+    void setPanelsShown(bool shown);
+    // Whether Hide Panels holds palettes hidden now.
+    bool panelsHidden() const { return !mHiddenPanels.isEmpty(); }
+    void setVisible(bool visible) override;
     // The context menus the tools open by name.
     void setContextMenus(std::vector<ContextMenuLayout> menus) { mContextLayouts = std::move(menus); }
     // Shows the context menu of that name at a global point (its lists as
@@ -86,6 +103,8 @@ protected:
     // Closing the window is the program's quit command; the quit step then
     // closes it.
     void closeEvent(QCloseEvent* event) override;
+    // A change of the docks' layout is fitted to the window (keepOnScreen).
+    bool event(QEvent* event) override;
     // Before a key is taken as an item's shortcut, the items' enable states
     // are asked again (they change with no menu open: a stroke enables
     // Undo).
@@ -120,6 +139,13 @@ private:
     void showToolBars(int current);
     // The window's title follows the document in front.
     void showFrontDocument();
+    // Puts one group of the palettes of a side into a tab of another; false
+    // when no side has two groups left.
+    bool tabifyOneGroup();
+    // Every property bar as tall as the tallest one's row, the bar place too.
+    void fitBarHeights();
+    // The bar place shows while no property bar shows docked at the top.
+    void updateBarPlace();
 
     QMdiArea* mArea;
     std::vector<std::unique_ptr<MenuItem>> mItems;
@@ -136,6 +162,7 @@ private:
         std::unique_ptr<ControlBindings> bindings;
         QButtonGroup* tools = nullptr;
         std::vector<short> barTools; // a property bar: the tools it belongs to
+        int barHeight = 0;           // a property bar: the height of its row
         // The bool source the dock's visibility follows, if the layout names one.
         std::unique_ptr<VisibilityBinding> visibility;
     };
@@ -143,6 +170,12 @@ private:
     void setPaletteVisible(Palette& palette, bool visible);
     std::map<std::string, Palette> mPalettes;
     int mBarsTool = -1; // the tool the property bars were last shown for
+    QDockWidget* mBarPlace = nullptr;
+    int mBarHeight = 0;         // the common height of the property bars
+    bool mBarsHidden = false;   // the panels are hidden: no property bar shows
+    bool mFitting = false;      // keepOnScreen is at work
+    QPointer<QDockWidget> mLastShown; // the palette shown last, first to go into a tab
+    QList<QPointer<QDockWidget>> mHiddenPanels; // what Hide Panels hid
     std::map<short, QToolButton*> mToolButtons;
     QMenu* mLayoutsMenu = nullptr;
     std::vector<std::string> mLayoutNames;

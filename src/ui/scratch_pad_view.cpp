@@ -8,6 +8,7 @@
 #include <QTabletEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zantiq::Orvella::UI {
 
@@ -22,6 +23,7 @@ ScratchPadView::ScratchPadView(const std::string& event, QWidget* parent) : QWid
 void ScratchPadView::clear() {
     mImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     mImage.fill(Qt::white);
+    mHasDab = false;
     update();
 }
 
@@ -54,8 +56,22 @@ void ScratchPadView::send(Phase phase, QPointF at, double pressure, quint64 mill
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgb(dab->color & 0x00FFFFFFu));
+        const QPointF centre(dab->h, dab->v);
         const double radius = std::max(1.0, dab->size / 2.0);
-        painter.drawEllipse(QPointF(dab->h, dab->v), radius, radius);
+        // From the stroke's dab before, dabs half a radius apart, their size
+        // going from the one to the other: the stroke shows as one line.
+        const QPointF from = mHasDab ? mLastDab : centre;
+        const double fromRadius = mHasDab ? mLastRadius : radius;
+        const double length = std::hypot(centre.x() - from.x(), centre.y() - from.y());
+        const int steps = std::max(1, int(std::ceil(length / std::max(0.5, std::min(radius, fromRadius) / 2.0))));
+        for (int i = mHasDab ? 1 : steps; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            const double r = fromRadius + (radius - fromRadius) * t;
+            painter.drawEllipse(from + (centre - from) * t, r, r);
+        }
+        mHasDab = true;
+        mLastDab = centre;
+        mLastRadius = radius;
         update();
     }
 }

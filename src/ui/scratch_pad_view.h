@@ -1,7 +1,9 @@
 // A scratch pad: a white area on which the user draws a stroke with the pen
 // or the mouse. Each touch, move and lift fires the pad's event with the
 // position in the pad's pixels, the pressure and the time in ticks; a dab
-// the responder answers is drawn where it says. A new stroke clears the pad.
+// the responder answers is drawn where it says, joined to the stroke's dab
+// before it so that the stroke shows as one line. A new stroke clears the
+// pad.
 #pragma once
 
 #include <QImage>
@@ -35,6 +37,9 @@ private:
     std::string mEvent;
     QImage mImage;
     bool mDown = false;
+    bool mHasDab = false; // the stroke drew a dab, the one below
+    QPointF mLastDab;
+    double mLastRadius = 0;
 };
 
 } // namespace Zantiq::Orvella::UI

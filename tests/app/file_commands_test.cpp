@@ -6,6 +6,7 @@
 // user chose and never replace a file the user did not name.
 #include "fileio/open_dispatch.h"
 #include "app/file_commands.h"
+#include "app/shell_folders.h"
 
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
@@ -40,7 +41,10 @@ struct QueuedPanels : IFilePanels {
         settings = *newAnswer;
         return true;
     }
-    std::string chooseFileToOpen(const std::string&) override { return next(openPaths); }
+    std::string chooseFileToOpen(const std::string& folder) override {
+        openFolders.push_back(folder);
+        return next(openPaths);
+    }
     std::string chooseFileToSave(const std::string& suggested) override {
         suggestions.push_back(suggested);
         return next(savePaths);
@@ -74,7 +78,7 @@ struct QueuedPanels : IFilePanels {
     std::optional<NewDocumentSettings> newAnswer;
     std::optional<NewDocumentSettings> offeredNew;
     std::deque<std::string> openPaths, savePaths;
-    std::vector<std::string> suggestions, told, replaceAsked, layersAsked;
+    std::vector<std::string> suggestions, told, replaceAsked, layersAsked, openFolders;
     std::deque<LayeredSave> layersAnswers;
     bool revertAnswer = false;
     bool replaceAnswer = false;
@@ -365,6 +369,38 @@ TEST_F(FileCommandsTest, UnaskedSavesFlattenAndTheDocumentStaysChanged) {
 // File > Open of a script text plays it onto the document in front, as a
 // file named at start-up or over the socket does; the document keeps its own
 // file (saving never writes over the script). Revert never plays one.
+// Open starts where a file is likely: the folder of the document in front's
+// file, else the folder the last file was opened from, else the user's
+// Documents folder (never the root of the disk).
+TEST_F(FileCommandsTest, OpenStartsInTheDocumentsFolderThenWhereFilesWere) {
+    ASSERT_TRUE(DocumentFilePath(painted).empty()) << "a document of no file in front";
+    Run("MenuFile|Open"); // and cancelled
+    ASSERT_EQ(panels.openFolders.size(), 1u);
+    EXPECT_EQ(panels.openFolders.back(), XdgFolder(XdgKind::Documents));
+    EXPECT_NE(panels.openFolders.back(), "/");
+
+    // A picture of another folder opened: the next Open, from a document of
+    // no file, starts there; from the opened document, in its own folder.
+    const std::string folder = scratch.folder("pictures");
+    const std::string picture = folder + "/open_me.png";
+    panels.savePaths = {picture};
+    ASSERT_TRUE(Run("MenuFile|Save_As"));
+    ASSERT_EQ(DocumentFilePath(painted), picture);
+    const std::string copy = allowed + "/elsewhere.png";
+    std::filesystem::copy_file(picture, copy, std::filesystem::copy_options::overwrite_existing);
+    panels.openPaths = {copy};
+    ASSERT_TRUE(Run("MenuFile|Open"));
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, painted);
+    EXPECT_EQ(panels.openFolders.back(), folder) << "the folder of the document in front";
+    Run("MenuFile|Open");
+    EXPECT_EQ(panels.openFolders.back(), allowed) << "the opened document's folder";
+    CloseHeadlessDocument(opened);
+    canvas::SetCanvasMainBuffer(nullptr);
+    Run("MenuFile|Open");
+    EXPECT_EQ(panels.openFolders.back(), allowed) << "where the last file was opened from";
+}
+
 TEST_F(FileCommandsTest, OpenPlaysAScriptTextOntoTheDocumentInFront) {
     // A blank document as the start-up made for the script.
     canvas* fresh = NewHeadlessDocument(painted->width, painted->height);

@@ -126,6 +126,41 @@ TEST_F(BrushTrackingWindow, AStrokeOnTheScratchPadSetsTheValuesItMeasures) {
     EXPECT_EQ(after.ppower, before.ppower);
 }
 
+// A stroke whose moves lie far apart shows on the pad as one line: the
+// pad is painted between the points the moves reached, not only at them.
+TEST_F(BrushTrackingWindow, AStrokeOnTheScratchPadShowsAsOneLine) {
+    std::string gaps = "not drawn";
+    WhenDialogShows([&gaps](QDialog& dialog) {
+        auto* pad = dialog.findChild<QWidget*>(QStringLiteral("scratch-pad"));
+        if (pad == nullptr) {
+            ADD_FAILURE() << "no scratch pad";
+            dialog.reject();
+            return;
+        }
+        const auto send = [pad](QEvent::Type type, double x, quint64 ms) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            const QPointF at(20.0 + x, 40.0 + x / 4);
+            QMouseEvent event(type, at, pad->mapToGlobal(at), button, held, Qt::NoModifier);
+            event.setTimestamp(ms);
+            QCoreApplication::sendEvent(pad, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, 1000);
+        for (int i = 1; i <= 6; ++i) send(QEvent::MouseMove, 30.0 * i, quint64(1000 + 50 * i));
+        send(QEvent::MouseButtonRelease, 180, 1350);
+        const QImage shown = pad->grab().toImage();
+        gaps.clear();
+        // From the first move on: the press itself leaves no dab.
+        for (int x = 30; x <= 180; x += 5) {
+            const QPoint at(int(20 + x), int(40 + x / 4.0));
+            if (shown.pixelColor(at) == QColor(Qt::white)) gaps += std::to_string(x) + " ";
+        }
+        dialog.accept();
+    });
+    Menu("MenuPreferences|Brush_Tracking");
+    EXPECT_EQ(gaps, "") << "the line is white at these points along it";
+}
+
 TEST_F(BrushTrackingWindow, TheCalibrationPanelShowsTheVariantAndItsButtonTracksIt) {
     QDockWidget* panel = window().palette("BrushCalibration");
     ASSERT_NE(panel, nullptr);

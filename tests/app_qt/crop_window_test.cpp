@@ -108,6 +108,41 @@ TEST_F(CropWindow, ADraggedRectangleIsCroppedByADoubleClickAndUndone) {
     EXPECT_EQ(Mismatch(), "");
 }
 
+// After a crop the view shows the cropped document in its middle, however
+// far from the middle the rectangle lay; so does the document after Undo.
+TEST_F(CropWindow, ACropCentresTheDocumentInTheView) {
+    Paint();
+    window().toolButton(Orvella::Tools::kCropToolNumber)->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kCropToolNumber);
+    // The view's middle on the document's middle, as Window > Centre
+    // Document puts it.
+    const auto centred = [this] {
+        const int h = document->picture_centre[0], v = document->picture_centre[1];
+        const int dh = h - document->width * 65536 / 2, dv = v - document->height * 65536 / 2;
+        return std::abs(dh) <= 0x8000 && std::abs(dv) <= 0x8000
+                   ? std::string()
+                   : "the view's middle lies at " + std::to_string(h / 65536.0) + ", " + std::to_string(v / 65536.0) +
+                         " of a document " + std::to_string(document->width) + " x " + std::to_string(document->height);
+    };
+    ASSERT_EQ(centred(), "");
+    DragOn(view, At(4, 4), At(44, 40));
+    screen_check::Settle();
+    ASSERT_NE(document->crop, nullptr);
+    const Rect r = document->crop->crop_rect;
+    DoubleClick(At(24, 22));
+    screen_check::Settle();
+    ASSERT_EQ(document->width, r.right - r.left);
+    ASSERT_EQ(document->height, r.bottom - r.top);
+    ASSERT_LT(document->width, 64);
+    EXPECT_EQ(centred(), "");
+    EXPECT_EQ(Mismatch(), "");
+    Menu("MenuEdit|Undo");
+    screen_check::Settle();
+    ASSERT_EQ(document->width, 64);
+    EXPECT_EQ(centred(), "") << "after undo";
+    EXPECT_EQ(Mismatch(), "");
+}
+
 // The crop bar's ratio lock and terms and the rectangle's handles, as a
 // person works them: a side handle keeps the other side's size, the lock
 // holds a drawn rectangle to the ratio the bar's terms give, Reset gives

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -125,6 +126,28 @@ TEST_F(LayersPanelShell, TheOpacitySliderShowsTheCurrentLayersOpacity) {
     EXPECT_EQ(opacity->value(), 65535);
 }
 
+// Beside the slider the opacity shows as a percentage, named above it: the
+// user's drags and the current layer's own opacity alike.
+TEST_F(LayersPanelShell, TheOpacityShowsItsPercentageAndName) {
+    QSlider* opacity = opacitySlider();
+    ASSERT_NE(opacity, nullptr);
+    auto* number = palette()->findChild<QLabel*>(QStringLiteral("layer-opacity-percent"));
+    ASSERT_NE(number, nullptr);
+    bool named = false;
+    for (QLabel* label : palette()->findChildren<QLabel*>()) named = named || label->text() == QStringLiteral("Opacity");
+    EXPECT_TRUE(named);
+    layer* first = newLayer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(number->text(), QStringLiteral("100%"));
+    opacity->setValue(32768);
+    EXPECT_EQ(number->text(), QStringLiteral("50%"));
+    layer* second = newLayer();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(number->text(), QStringLiteral("100%")) << "the new layer's";
+    clickRow(first);
+    EXPECT_EQ(number->text(), QStringLiteral("50%")) << "the first layer's again";
+}
+
 // Both lists show the methods, follow the current layer, and a pick changes
 // the layer with an undo step.
 TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickChangesIt) {
@@ -170,6 +193,68 @@ TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickCha
     EXPECT_EQ(methods->currentText(), QStringLiteral("Default"));
     clickRow(made);
     EXPECT_EQ(methods->currentText(), QStringLiteral("Screen"));
+}
+
+// A native document opened shows its current layer's methods at once: the
+// highlighted row's composite and depth lists are filled and can be picked
+// from before any click.
+TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
+    MakeTwoLayers();
+    auto* sky = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_NE(sky, nullptr);
+    sky->composite_method = Umbral::MergeModes::alg_multiply;
+    sky->depth_method = 2;
+    const std::string path = scratch.path() + "/two_layers.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, document);
+    screen_check::Settle();
+    ASSERT_NE(opened->selected_cruiser, nullptr) << "the saved current layer is current again";
+    QTreeWidgetItem* highlighted = nullptr;
+    for (QTreeWidgetItemIterator it(panel); *it; ++it)
+        if ((*it)->isSelected()) highlighted = *it;
+    ASSERT_NE(highlighted, nullptr);
+    ASSERT_EQ(static_cast<cruiser*>(*panel->itemOf(highlighted)), opened->selected_cruiser);
+    UI::ListChoiceBox* methods = choiceBox("layer-merge-modes");
+    UI::ListChoiceBox* depths = choiceBox("layer-depth-merge-modes");
+    ASSERT_TRUE(methods && depths);
+    EXPECT_TRUE(methods->isEnabled());
+    EXPECT_TRUE(depths->isEnabled());
+    EXPECT_EQ(methods->currentText(), QStringLiteral("Multiply"));
+    EXPECT_EQ(depths->currentText(), QStringLiteral("Subtract"));
+}
+
+// Choosing another layer in the list is no change of the document: an
+// unchanged document stays unchanged and closes without a question.
+TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
+    MakeTwoLayers();
+    const std::string path = scratch.path() + "/chosen.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, document);
+    document = opened;
+    screen_check::Settle();
+    ASSERT_FALSE(opened->changes);
+    cruiser* before = opened->selected_cruiser;
+    for (QTreeWidgetItemIterator it(panel); *it; ++it) {
+        cruiser* item = static_cast<cruiser*>(*panel->itemOf(*it));
+        if (item == before || item == opened) continue;
+        clickRow(item);
+        ASSERT_EQ(opened->selected_cruiser, item);
+        break;
+    }
+    ASSERT_NE(opened->selected_cruiser, before) << "another layer is current";
+    EXPECT_FALSE(opened->changes);
+    clickRow(opened);
+    EXPECT_FALSE(opened->changes) << "nor is choosing the canvas";
+    // Closing it asks nothing (with someone there to be asked).
+    WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
+    Menu("MenuFile|Close");
+    screen_check::Settle();
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_NE(canvas::GetCanvasMainBuffer(), opened);
 }
 
 // The name column takes the room the other columns leave and the user can
@@ -446,34 +531,67 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverTheCheckerboardAndPaintInI
     }
 }
 
-// Thumbnails sample the layer nearest-neighbour: a line two pixels wide on a
-// sampled column or row shows in its full colour, the clear pixels beside it
-// over the checkerboard.
-TEST_F(LayersPanelShell, ALineOnASampledColumnShowsInItsColour) {
+// Each thumbnail pixel is the average of the layer pixels it covers: a line
+// two pixels wide shows wherever it lies, at the first column or row a
+// thumbnail pixel covers or in the middle of its cell (where no single
+// sample need fall), in its colour over the checkerboard; the clear pixels
+// away from it keep the checkerboard.
+TEST_F(LayersPanelShell, AThinLineShowsInItsThumbnailWhereverItLies) {
     layer* made = newLayer();
     ASSERT_NE(made, nullptr);
     const int w = made->width, h = made->height;
     const QImage before = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
     ASSERT_FALSE(before.isNull());
-    ASSERT_GE(w, before.width() * 4) << "a layer pixel is narrower than a thumbnail pixel";
-    // The document column and row that thumbnail column and row 2 sample.
+    ASSERT_GE(w, before.width() * 8) << "a thumbnail pixel covers many layer pixels";
+    // The document columns (and rows) one thumbnail pixel covers.
     const int longer = std::max(before.width(), before.height());
     const double step = 1.0 / std::min(double(longer) / document->height, double(longer) / document->width);
-    const int column = int(std::lround(2 * step)) - made->h, line = int(std::lround(2 * step)) - made->v;
-    ASSERT_TRUE(column >= 0 && column + 2 <= w && line >= 0 && line < h);
-    std::vector<unsigned int> red(size_t(w), 0x00FF0000u);
-    for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
-    ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), line, 0, w, red.data()));
-    document->thumbnails->Dirty(made);
-    panel->rebuild();
-    const QImage shown = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixel(2, shown.height() / 2), qRgb(255, 0, 0)) << "the column";
-    EXPECT_EQ(shown.pixel(shown.width() / 2, 2), qRgb(255, 0, 0)) << "the row";
-    EXPECT_TRUE(IsChecker(shown.pixel(shown.width() / 2, shown.height() / 2))) << "clear elsewhere";
-    EXPECT_EQ(screen_check::ThumbnailMismatch(*panel), "") << "the row shows the cache's image";
+    const auto reddish = [](QRgb seen) { return qRed(seen) > qGreen(seen) + 10 && qRed(seen) > qBlue(seen) + 10; };
+    for (const double within : {0.0, 0.5}) {
+        SCOPED_TRACE(within == 0.0 ? "at the start of a cell" : "in the middle of a cell");
+        std::vector<unsigned int> clear(size_t(w), 0xFF000000u), red(size_t(w), 0x00FF0000u);
+        for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, 0, w, clear.data()));
+        const int at = int(std::floor((2 + within) * step));
+        const int column = at - made->h, line = at - made->v;
+        ASSERT_TRUE(column >= 0 && column + 2 <= w && line >= 0 && line + 2 <= h);
+        for (int y = 0; y < h; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, column, 2, red.data()));
+        for (int y = line; y < line + 2; ++y) ASSERT_TRUE(tile_store::put_row(made->pixel_db.get(), y, 0, w, red.data()));
+        document->thumbnails->Dirty(made);
+        panel->rebuild();
+        const QImage shown = screen_check::FreshThumbnail(panel->itemOf(rowOf(made)));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(reddish(shown.pixel(2, shown.height() / 2))) << "the column: " << std::hex << shown.pixel(2, shown.height() / 2);
+        EXPECT_TRUE(reddish(shown.pixel(shown.width() / 2, 2))) << "the row: " << std::hex << shown.pixel(shown.width() / 2, 2);
+        EXPECT_TRUE(IsChecker(shown.pixel(shown.width() / 2, shown.height() / 2))) << "clear elsewhere";
+        EXPECT_EQ(screen_check::ThumbnailMismatch(*panel), "") << "the row shows the cache's image";
+    }
 }
 
+// A short stroke along the canvas, between the rows a thumbnail would pick
+// had it sampled them, changes its layer's thumbnail.
+TEST_F(LayersPanelShell, AThumbnailShowsAThinLevelStroke) {
+    layer* painted = newLayer();
+    ASSERT_NE(painted, nullptr);
+    area = screen_check::AreaOf(document);
+    ViewAtActualPixelsInFocus();
+    screen_check::Settle();
+    const QImage blank = screen_check::ShownThumbnail(rowOf(painted));
+    ASSERT_FALSE(blank.isNull());
+    const int longer = std::max(blank.width(), blank.height());
+    const double step = 1.0 / std::min(double(longer) / document->height, double(longer) / document->width);
+    ASSERT_GT(step, 8.0);
+    // Level through the middle of the view, half way between two rows that
+    // start thumbnail pixels.
+    Point middle{int16_t(view->height() / 2), int16_t(view->width() / 2)}, centre{};
+    area->window_point_to_picture_point(&middle, &centre);
+    const int y = int((std::floor(centre.v / step) + 0.5) * step);
+    DragOn(view, At(centre.h - 40, y), At(centre.h + 40, y), {}, 16);
+    ASSERT_NE(screen_check::PixelsOf(painted), std::vector<uint32_t>(size_t(painted->width) * size_t(painted->height),
+                                                                      0xFF000000u))
+        << "the stroke painted the layer";
+    ASSERT_EQ(thumbnailsBehind(), "");
+    EXPECT_NE(screen_check::ShownThumbnail(rowOf(painted)), blank);
+}
 
 // A thumbnail stands out from the list it is in, whatever its rows show: a
 // white canvas's thumbnail on the white list, in a row not selected after the

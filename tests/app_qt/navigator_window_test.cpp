@@ -1,5 +1,6 @@
-// The navigator panel in the program on screen: Window > Navigator opens it,
-// its picture area sizes the navigator image, the image shows the document
+// The navigator panel in the program on screen: Window > Navigator opens it
+// with its whole picture in view, its picture area sizes the navigator
+// image, the image shows the document
 // with the red frame of the visible part, dragging in the image scrolls the
 // view, and the zoom slider zooms it.
 #include "window_fixture.h"
@@ -9,6 +10,7 @@
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 
 #include <cmath>
@@ -81,6 +83,28 @@ TEST_F(NavigatorWindow, ShowsTheDocumentFramedAndDraggingScrollsTheView) {
     Orvella::NavigatorData::Instance()->getFrameCenter(nx, ny, ok);
     EXPECT_EQ(nx - cx, 6);
     EXPECT_EQ(ny - cy, 4);
+}
+
+// Opened beside the Default layout's panels and others, the dock shows its
+// picture whole and at a size that shows the document, whatever else the
+// panel holds below it (that part scrolls).
+TEST_F(NavigatorWindow, TheDockShowsItsWholePicture) {
+    Menu("Panel|Navigator");
+    for (const char* item : {"Panel|Mixer", "Panel|Channels", "Panel|Navigator"}) Menu(item);
+    screen_check::Settle();
+    ASSERT_TRUE(dock->isVisible());
+    auto* scroller = qobject_cast<QScrollArea*>(dock->widget());
+    ASSERT_NE(scroller, nullptr);
+    const QRect picture(image->mapTo(scroller->viewport(), QPoint(0, 0)), image->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(picture))
+        << "the picture at " << picture.y() << " to " << picture.bottom() << " in a view "
+        << scroller->viewport()->height() << " tall";
+    EXPECT_GE(image->height(), 120);
+    EXPECT_GE(image->width(), 160);
+    // However short the other panels leave it, the dock keeps the room for
+    // the picture at its least size.
+    const int top = image->mapTo(scroller->widget(), QPoint(0, 0)).y();
+    EXPECT_GE(scroller->minimumHeight(), top + image->minimumHeight());
 }
 
 TEST_F(NavigatorWindow, TheZoomSliderZoomsTheView) {

@@ -175,6 +175,10 @@ inline std::string CanvasMismatch(canvas* document) {
     if (area == nullptr || area->view() == nullptr) return "the document has no view";
     auto* view = area->view();
     if (auto* ghost = Zantiq::Orvella::Document::GetAreaGhost(area)) ghost->hide();
+    // What the view shows once the redraws it holds back for a moment (so
+    // that a drag repaints at most so often) are done.
+    if (view->pendingDelayedRects() > 0) view->displayDelayedRects();
+    if (view->pendingSynchronousRects() > 0) view->displayDelayedSynchronousRects();
     Settle();
     const QImage shown = view->windowImage();
     if (shown.isNull()) return "the view has never been painted";

@@ -203,5 +203,57 @@ TEST_F(SmartBlurWindow, SemiModalWithOptionHeldPreviewCancelAndOk) {
     EXPECT_EQ(Mismatch(), "");
 }
 
+// While the semi-modal dialog works on the document, nothing closes the
+// document or takes steps back under it: the items are disabled, and their
+// keys, the window's close box and the request socket are refused; once
+// the dialog has gone they work again.
+TEST_F(SmartBlurWindow, TheDocumentNeitherClosesNorUndoesUnderTheSemiModalDialog) {
+    // A step to undo, and a document to close.
+    Menu("MenuSelect|All");
+    const int steps = Steps();
+    ASSERT_GT(steps, 0);
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keyPress(&window(), Qt::Key_Alt, Qt::AltModifier);
+    Menu("MenuFocus|Smart_Blur");
+    QTest::keyRelease(&window(), Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    QDialog* dialog = nullptr;
+    for (QDialog* d : window().findChildren<QDialog*>())
+        if (d->isVisible() && d->objectName() == QStringLiteral("FX Smart Blur Dialog")) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    Move(*dialog, 50);
+    const std::vector<uint32_t> previewed = Pixels();
+
+    for (const char* item : {"MenuEdit|Undo", "MenuEdit|Redo", "MenuFile|Close", "MenuFile|Revert", "MenuFile|Quit"})
+        EXPECT_FALSE(enabled(item)) << item;
+    window().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    screen_check::Settle();
+    EXPECT_EQ(shell->handleRemote({"close"}).empty(), false) << "the socket's close is refused with a reason";
+    window().close();
+    screen_check::Settle();
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document) << "the document is still open";
+    EXPECT_EQ(Steps(), steps) << "no step was taken back";
+    EXPECT_EQ(Pixels(), previewed) << "the preview stands";
+    EXPECT_TRUE(dialog->isVisible());
+
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Pixels(), original);
+    EXPECT_TRUE(enabled("MenuEdit|Undo")) << "after the dialog";
+    EXPECT_TRUE(enabled("MenuFile|Close"));
+}
+
 } // namespace
 } // namespace smart_blur_window_test

@@ -72,7 +72,18 @@ TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
         EXPECT_EQ(d->pattern_type, 2);
         EXPECT_EQ(d->pattern_shift, 7);
         ExpectSameTree(&c->children, &d->children, raw ? "raw" : "coded");
+        // The layer marked selected is the current one again.
+        ASSERT_NE(d->selected_cruiser, nullptr);
+        EXPECT_STREQ(d->selected_cruiser->name.GetUTF8(), "Ink");
+        EXPECT_TRUE(d->selected_cruiser->selected);
+        EXPECT_FALSE(d->selected) << "the canvas is not the current one";
     }
+    // With no layer marked, the canvas stays current.
+    canvas* plain = Document(9, 9);
+    Layer(plain, Rect{0, 0, 9, 9}, 2);
+    fileio::RiffReadResult back = Open(Save(plain));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    EXPECT_EQ(back.document->selected_cruiser, nullptr);
 }
 
 // Lines are handed to the store in bands that end on tile rows: pictures spanning several tile

@@ -6,6 +6,8 @@
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
 
+#include <filesystem>
+
 namespace {
 
 using namespace Zantiq::Orvella::UI;
@@ -169,6 +171,46 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
     ASSERT_TRUE(workspaces) << error;
     EXPECT_GE(workspaces->size(), 2u);
+    EXPECT_TRUE(workspaces->front().panelsShown) << workspaces->front().name;
+    EXPECT_FALSE(workspaces->back().panelsShown) << workspaces->back().name << " shows the canvas alone";
+}
+
+// Every slider of a shipped palette or dialog has its name shown: the label
+// of its text comes just before it, or it shows its name in its own row
+// (with its percentage; a property bar names its sliders beside them).
+TEST_F(LayoutFiles, ShippedSlidersAreNamed) {
+    namespace fs = std::filesystem;
+    int sliders = 0;
+    const auto check = [&](const std::vector<ControlLayout>& controls, const std::string& file) {
+        for (size_t i = 0; i < controls.size(); ++i) {
+            if (controls[i].kind != ControlLayout::Kind::Slider) continue;
+            ++sliders;
+            SCOPED_TRACE(file + ": the slider " + controls[i].source);
+            ASSERT_FALSE(controls[i].key.empty());
+            if (controls[i].percent) continue;
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(controls[i - 1].kind, ControlLayout::Kind::Label);
+            EXPECT_EQ(controls[i - 1].key, controls[i].key);
+        }
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(shippedLayouts())) {
+        if (entry.path().extension() != ".xml") continue;
+        const std::string path = entry.path().string(), folder = entry.path().parent_path().filename().string();
+        std::string error;
+        if (folder == "Palettes") {
+            const auto palette = ReadPaletteLayout(path, error);
+            ASSERT_TRUE(palette) << error;
+            if (palette->barTools.empty()) check(palette->controls, path);
+        } else if (path.find("/Dialogs/") != std::string::npos) {
+            if (const auto dialog = ReadDialogLayout(path, error))
+                check(dialog->controls, path);
+            else if (const auto fragment = ReadFragmentLayout(path, error))
+                check(fragment->controls, path);
+            else
+                ADD_FAILURE() << error;
+        }
+    }
+    EXPECT_GT(sliders, 50);
 }
 
 TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
@@ -261,6 +303,11 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
          0, false},
         {"slider range upside down", "<palette name=\"P\"><slider min=\"9\" max=\"1\"/></palette>",
          0, false},
+        {"slider with its percentage", "<palette name=\"P\"><slider min=\"0\" max=\"9\" percent=\"true\"/></palette>",
+         0, true},
+        {"percentage of no range", "<palette name=\"P\"><slider min=\"3\" max=\"3\" percent=\"true\"/></palette>",
+         0, false},
+        {"percentage as a word", "<palette name=\"P\"><slider percent=\"yes\"/></palette>", 0, false},
         {"empty label", "<palette name=\"P\"><label/></palette>", 0, false},
         {"dialog", "<dialog name=\"D\" unattended=\"ok\"><checkbox text=\"A|b\"/></dialog>", 1,
          true},
@@ -286,6 +333,8 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         {"bad visibility",
          "<layouts><layout name=\"A\"><place palette=\"P\" visible=\"yes\"/></layout></layouts>", 2,
          false},
+        {"canvas alone", "<layouts><layout name=\"A\" panels=\"false\"/></layouts>", 2, true},
+        {"panels neither shown nor hidden", "<layouts><layout name=\"A\" panels=\"none\"/></layouts>", 2, false},
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
@@ -320,6 +369,7 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
                               "x=\"5\" y=\"-6\" visible=\"false\"/></layout></layouts>"),
         error);
     ASSERT_TRUE(spaces);
+    EXPECT_TRUE(spaces->at(0).panelsShown) << "panels show unless the layout says otherwise";
     const PalettePlacement& place = spaces->at(0).placements.at(0);
     EXPECT_EQ(place.area, "floating");
     EXPECT_EQ(place.x, 5);
@@ -329,8 +379,8 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
 
 // The mixer palette: its menu button holds the pad's and the swatches'
 // commands (each known to the strings and the command table) and the pads
-// list; then the pad, the tool pop-up, the zoom buttons, the brush size and
-// the swatches, each following its category and reporting to its function.
+// list; then the pad, the tool pop-up, the zoom buttons, the brush size with
+// its name and the swatches, each following its category and reporting to its function.
 TEST_F(LayoutFiles, ShippedMixerPaletteHoldsItsMenuPadToolsAndSwatches) {
     std::string error;
     const auto mixer = ReadPaletteLayout(shippedLayouts() + "/Palettes/Mixer.xml", error);
@@ -345,8 +395,8 @@ TEST_F(LayoutFiles, ShippedMixerPaletteHoldsItsMenuPadToolsAndSwatches) {
     } const rows[] = {
         {Kind::MenuButton, -1, ""},          {Kind::MixerPad, -1, ""},
         {Kind::Popup, 229, "Set Mixer Tool"}, {Kind::Button, -1, "Mixer Palette Zoom In"},
-        {Kind::Button, -1, "Mixer Palette Zoom Out"}, {Kind::Slider, 59, "Set Mixer Brush Size"},
-        {Kind::MixerSwatches, -1, ""},
+        {Kind::Button, -1, "Mixer Palette Zoom Out"}, {Kind::Label, -1, ""},
+        {Kind::Slider, 59, "Set Mixer Brush Size"},   {Kind::MixerSwatches, -1, ""},
     };
     ASSERT_EQ(mixer->controls.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -363,10 +413,11 @@ TEST_F(LayoutFiles, ShippedMixerPaletteHoldsItsMenuPadToolsAndSwatches) {
         EXPECT_EQ(tool.children[i].choiceValue, short(i));
         EXPECT_TRUE(UIItemResourceMap::instance().stringExists(tool.children[i].key, '|')) << tool.children[i].key;
     }
-    EXPECT_EQ(mixer->controls[5].minimum, 1);
-    EXPECT_EQ(mixer->controls[5].maximum, 100);
-    EXPECT_EQ(mixer->controls[6].source, "color-mixer-color-swatches");
-    EXPECT_EQ(mixer->controls[6].event, "onColorMixerSwatchClick");
+    EXPECT_EQ(mixer->controls[5].key, mixer->controls[6].key) << "the brush size's name";
+    EXPECT_EQ(mixer->controls[6].minimum, 1);
+    EXPECT_EQ(mixer->controls[6].maximum, 100);
+    EXPECT_EQ(mixer->controls[7].source, "color-mixer-color-swatches");
+    EXPECT_EQ(mixer->controls[7].event, "onColorMixerSwatchClick");
 
     std::vector<std::string> keys;
     std::string pads;
