@@ -233,7 +233,7 @@ TEST_F(SmartBlurWindow, TheDocumentNeitherClosesNorUndoesUnderTheSemiModalDialog
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
     screen_check::Settle();
-    EXPECT_EQ(shell->handleRemote({"close"}).empty(), false) << "the socket's close is refused with a reason";
+    EXPECT_EQ(shell->handleRemote({"close", ""}).empty(), false) << "the socket's close is refused with a reason";
     window().close();
     screen_check::Settle();
     EXPECT_EQ(terminations, 0);
