@@ -1,9 +1,11 @@
 // A content library opened on a damaged item store: any bytes as the user's
-// store file of a library, loaded (indexes, headers, previews), every item's
-// data read, the first and last items' headers changed and saved, a new item
-// saved and the order written and read back. SQLite's errors are the store's
-// exceptions; anything else is a fault, and so are two items on one index
-// and a store file that reading changed.
+// store file of a library, loaded (indexes, headers, previews), the start of
+// every item's data read at once and then every item's data, the first and
+// last items' headers changed and saved, a new item saved, the order written
+// and read back and every other item deleted at once. SQLite's errors are
+// the store's exceptions; anything else is a fault, and so are two items on
+// one index, a data start that is not what the data begins with, and a
+// store file that reading changed.
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
@@ -12,6 +14,7 @@
 
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,10 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         library.LoadLibraryFromLocation(wide, L"K");
         library.UpdateList();
-        library.ForEachItem([](LibraryItem* item) {
-            unsigned long length = 0;
-            if (auto* stored = dynamic_cast<DBLibraryItem*>(item)) (void)stored->GetData(length);
+        std::vector<DBLibraryItem*> stored;
+        library.ForEachItem([&stored](LibraryItem* item) {
+            if (auto* each = dynamic_cast<DBLibraryItem*>(item)) stored.push_back(each);
         });
+        const std::vector<DBLibraryItem::DataStart> starts = DBLibraryItem::ReadDataStarts(stored, 8);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            unsigned long length = 0;
+            const unsigned char* bytes = stored[i]->GetData(length);
+            if (!starts[i].known) continue;
+            if (starts[i].size != length) std::abort();
+            if (!std::equal(starts[i].bytes.begin(), starts[i].bytes.end(), bytes) ||
+                starts[i].bytes.size() != std::min<std::size_t>(length, 8))
+                std::abort();
+        }
         RequireDistinctIndexes(library);
         if (FileBytes(path) != orvella_fuzz::Text(data, size)) std::abort();
         if (LibraryItem* first = library.GetItem(std::size_t(0))) {
@@ -99,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RequireDistinctIndexes(library);
         library.SaveOrdering();
         library.LoadOrdering();
+        std::vector<LibraryItem*> everyOther;
+        for (std::size_t i = 0; i < library.ItemCount(); i += 2) everyOther.push_back(library.GetItem(i));
+        library.DeleteItems(everyOther);
+        RequireDistinctIndexes(library);
+        if (library.List().count() != library.ItemCount()) std::abort();
     } catch (const CppSQLite3Exception&) {
     }
     Registered<IContentReporter>::set(nullptr);

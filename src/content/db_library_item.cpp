@@ -660,26 +660,133 @@ void DBLibraryItem::SaveIfDirtyData() {
     if (mDataChanged) Save();
 }
 
-bool DBLibraryItem::Erase() {
-    if (mIndex == -1) return false;
-    const std::wstring path = GetWritePath() + GetFileName();
-    if (!StoreFileExists(path)) return false;
-    CppSQLite3DB db;
-    db.open(w_to_utf8(path).c_str());
-    if (!db.tableExists("items")) return false;
-    const bool byRow = NamedByRow(path);
-    if (!byRow && !ItemExists(db)) return false;
-    CppSQLite3Transaction transaction(db);
-    CppSQLite3Statement statement = db.compileStatement(
-        byRow ? "DELETE from items WHERE rowid=?;" : "DELETE from items WHERE item_index=?;");
-    if (byRow)
-        statement.bind(1, mRowId);
-    else
-        statement.bind(1, mIndex);
-    const int deleted = statement.execDML();
-    statement.finalize();
-    transaction.commit();
-    return deleted > 0;
+bool DBLibraryItem::Erase() { return EraseAll({this}) > 0; }
+
+std::size_t DBLibraryItem::EraseAll(const std::vector<DBLibraryItem*>& items) {
+    // The items by the store their rows are in, each store's in the order given.
+    std::map<std::wstring, std::vector<DBLibraryItem*>> byStore;
+    for (DBLibraryItem* item : items)
+        if (item && item->mIndex != -1) byStore[item->GetWritePath() + item->GetFileName()].push_back(item);
+    std::size_t erased = 0;
+    for (const auto& [path, stored] : byStore) {
+        if (!StoreFileExists(path)) continue;
+        CppSQLite3DB db;
+        db.open(w_to_utf8(path).c_str());
+        if (!db.tableExists("items")) continue;
+        CppSQLite3Transaction transaction(db);
+        std::optional<CppSQLite3Statement> byIndex, byRow;
+        std::size_t fromStore = 0;
+        for (DBLibraryItem* item : stored) {
+            const bool named = item->NamedByRow(path);
+            std::optional<CppSQLite3Statement>& statement = named ? byRow : byIndex;
+            if (!statement)
+                statement = db.compileStatement(named ? "DELETE from items WHERE rowid=?;"
+                                                      : "DELETE from items WHERE item_index=?;");
+            if (named)
+                statement->bind(1, item->mRowId);
+            else
+                statement->bind(1, item->mIndex);
+            fromStore += std::size_t(statement->execDML());
+        }
+        byIndex.reset();
+        byRow.reset();
+        transaction.commit();
+        erased += fromStore;
+    }
+    return erased;
+}
+
+std::vector<DBLibraryItem::DataStart> DBLibraryItem::ReadDataStarts(const std::vector<DBLibraryItem*>& items,
+                                                                    std::size_t prefix) {
+    std::vector<DataStart> starts(items.size());
+    // The length as GetData counts it (the bytes SQLite gives for the value)
+    // and the first ?1 bytes, without the whole value taken out; a value
+    // stored as a blob (every one this program writes) is not converted.
+    constexpr const char* kDataStart =
+        "SELECT CASE typeof(data) WHEN 'blob' THEN length(data) ELSE length(CAST(data AS BLOB)) END, "
+        "CASE typeof(data) WHEN 'blob' THEN substr(data, 1, ?1) ELSE substr(CAST(data AS BLOB), 1, ?1) END "
+        "FROM items ";
+    const int asked = int(std::min<std::size_t>(prefix, INT_MAX));
+    // The stores asked so far, each opened once; none for a missing store or
+    // one without the table (they hold no data).
+    struct Store {
+        CppSQLite3DBEx db{true};
+        std::optional<CppSQLite3Statement> byIndex, byRow;
+        bool failed = false;
+    };
+    std::map<std::wstring, std::unique_ptr<Store>> stores;
+    const auto storeAt = [&](const std::wstring& path) -> Store* {
+        auto found = stores.find(path);
+        if (found != stores.end()) return found->second.get();
+        auto store = std::make_unique<Store>();
+        if (!StoreFileExists(path)) {
+            store.reset();
+        } else if (!store->db.open(w_to_utf8(path).c_str())) {
+            store->failed = true;
+        } else {
+            try {
+                if (!store->db.tableExists("items")) store.reset();
+            } catch (const CppSQLite3Exception& error) {
+                ReportStoreProblem(path, "is damaged or locked; items' data was not read", error);
+                store->failed = true;
+            }
+        }
+        return stores.emplace(path, std::move(store)).first->second.get();
+    };
+    // Whether the store at folder + the item's file name holds data for it,
+    // as LoadData reads it; `unread` set when the store could not tell.
+    const auto readFrom = [&](DBLibraryItem& item, const std::wstring& folder, DataStart& start, bool& unread) {
+        if (folder.empty()) return false;
+        const std::wstring path = folder + item.GetFileName();
+        Store* store = storeAt(path);
+        if (!store) return false;
+        if (store->failed) {
+            unread = true;
+            return false;
+        }
+        try {
+            const bool named = item.NamedByRow(path);
+            std::optional<CppSQLite3Statement>& statement = named ? store->byRow : store->byIndex;
+            if (!statement)
+                statement = store->db.compileStatement(
+                    (std::string(kDataStart) + (named ? "WHERE rowid=?2;" : "WHERE item_index=?2;")).c_str());
+            statement->bind(1, asked);
+            if (named)
+                statement->bind(2, item.mRowId);
+            else
+                statement->bind(2, item.mIndex);
+            CppSQLite3Query query = statement->execQuery();
+            if (query.eof()) return false;
+            const long long size = query.getInt64Field(0, 0);
+            if (size <= 0) return false;
+            int length = 0;
+            const unsigned char* bytes = query.getBlobField(1, length);
+            start.size = static_cast<unsigned long>(size);
+            if (bytes && length > 0) start.bytes.assign(bytes, bytes + length);
+            return true;
+        } catch (const CppSQLite3Exception& error) {
+            ReportStoreProblem(path, "is damaged or locked; items' data was not read", error);
+            store->failed = true;
+            unread = true;
+            return false;
+        }
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        DBLibraryItem* item = items[i];
+        DataStart& start = starts[i];
+        if (!item) continue;
+        if (!item->mData.empty()) {
+            start.size = static_cast<unsigned long>(item->mData.size());
+            start.bytes.assign(item->mData.begin(),
+                               item->mData.begin() + std::ptrdiff_t(std::min(prefix, item->mData.size())));
+            continue;
+        }
+        bool unread = false;
+        if (!readFrom(*item, item->GetWritePath(), start, unread) &&
+            !readFrom(*item, item->GetReadPath(), start, unread))
+            start.known = !unread;
+    }
+    return starts;
 }
 
 bool DBLibraryItem::IsLocked() {

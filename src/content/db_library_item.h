@@ -9,6 +9,7 @@
 
 #include "content/library_item.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +131,27 @@ public:
         long long mNextIndex = 1;
         std::vector<DBLibraryItem*> mWritten;
     };
+
+    // Erases the rows of many items as Erase does each one's, with one
+    // connection and one transaction for the items of each store; the
+    // number of rows erased. Throws CppSQLite3Exception, that store's rows
+    // all kept.
+    static std::size_t EraseAll(const std::vector<DBLibraryItem*>& items);
+
+    // The size of an item's data and its first bytes, as GetData would find
+    // them (the write store's row, else the read store's), without the data
+    // loaded: a class learns what its data's header says of many items at
+    // once. `known` is false when a store that may hold the data could not
+    // be read (reported).
+    struct DataStart {
+        bool known = true;
+        unsigned long size = 0;           // 0 without data
+        std::vector<unsigned char> bytes; // the first bytes, at most as many as asked for
+    };
+    // One connection and one compiled query per store for all the items; an
+    // item holding its data is answered from it.
+    static std::vector<DataStart> ReadDataStarts(const std::vector<DBLibraryItem*>& items,
+                                                 std::size_t prefix);
 
     // The item stands for the row of that id in the store at path, whose
     // index is another item's; reads and writes of that store go by row id

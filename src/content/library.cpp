@@ -407,37 +407,74 @@ bool Library::SelectVisibleNear(LibraryItem* item) {
 
 bool Library::DeleteItemByUUID(const std::wstring& uniqueId) {
     LibraryItem* item = GetItemByUniqueId(uniqueId);
-    if (!item) return false;
-    if (item->IsVisible() && CountVisible() < 2) return false;
-    return DropItem(item);
+    return item && RemoveItems({item}, true) > 0;
 }
 
-bool Library::DropItem(LibraryItem* item) {
-    unsigned long selected = mItemList.getSelectedIndex();
-    const std::size_t at = GetOrderingIndex(item);
-    if (at == npos) return false;
-    if (item->IsLocked()) {
-        item->SetVisible(false);
-        item->SaveHeader();
-    } else {
-        mItems.erase(mItems.begin() + std::ptrdiff_t(at));
-        if (mInstalledItemId == item->GetUniqueId()) mInstalledItemId.clear();
-        try {
-            item->Erase();
-        } catch (...) {
-            // The row stays in its store; the item is gone from the library
-            // either way, so it is freed before the error goes on.
-            delete item;
-            UpdateList();
-            throw;
+bool Library::DropItem(LibraryItem* item) { return RemoveItems({item}, false) > 0; }
+
+std::size_t Library::DeleteItems(const std::vector<LibraryItem*>& items) { return RemoveItems(items, true); }
+
+std::size_t Library::RemoveItems(const std::vector<LibraryItem*>& items, bool keepShown) {
+    // What deleting them one after another would do to each, decided first.
+    std::unordered_set<LibraryItem*> mine(mItems.begin(), mItems.end());
+    std::unordered_set<LibraryItem*> seen, gone;
+    std::vector<LibraryItem*> hidden;
+    std::vector<DBLibraryItem*> storedRows;
+    std::vector<LibraryItem*> otherRows;
+    std::size_t shown = keepShown ? CountVisible() : 0;
+    for (LibraryItem* item : items) {
+        if (!item || !mine.count(item) || seen.count(item)) continue;
+        const bool visible = item->IsVisible();
+        if (keepShown && visible && shown < 2) continue;
+        seen.insert(item);
+        if (visible && shown > 0) --shown;
+        if (item->IsLocked()) {
+            // An installed item cannot go: it is hidden.
+            hidden.push_back(item);
+            continue;
         }
-        delete item;
+        gone.insert(item);
+        if (auto* stored = dynamic_cast<DBLibraryItem*>(item))
+            storedRows.push_back(stored);
+        else
+            otherRows.push_back(item);
     }
-    UpdateList();
-    if (selected != NoSelection && selected >= mItemList.count()) --selected;
+    if (gone.empty() && hidden.empty()) return 0;
+    const unsigned long selected = mItemList.getSelectedIndex();
+    // The rows go first: when a store cannot be written, the library keeps
+    // every item it had.
+    DBLibraryItem::EraseAll(storedRows);
+    for (LibraryItem* item : otherRows)
+        item->Erase();
+    mItems.erase(std::remove_if(mItems.begin(), mItems.end(),
+                                [&gone](LibraryItem* item) { return gone.count(item) > 0; }),
+                 mItems.end());
+    // The list still shows the items gone until it is rebuilt: they are
+    // freed only then.
+    const auto rebuild = [&] {
+        for (LibraryItem* item : gone)
+            if (mInstalledItemId == item->GetUniqueId()) mInstalledItemId.clear();
+        UpdateList();
+        for (LibraryItem* item : gone)
+            delete item;
+    };
+    try {
+        for (LibraryItem* item : hidden) {
+            item->SetVisible(false);
+            item->SaveHeader();
+        }
+    } catch (...) {
+        rebuild();
+        throw;
+    }
+    rebuild();
+    // The selection stays on its row, or the last one when fewer are left.
+    unsigned long row = selected;
+    if (row != NoSelection && row >= mItemList.count())
+        row = mItemList.count() == 0 ? NoSelection : mItemList.count() - 1;
     NonUserSelect guard(this);
-    Select(selected == NoSelection ? nullptr : GetItem(std::size_t(selected)), false);
-    return true;
+    Select(row == NoSelection ? nullptr : GetItem(std::size_t(row)), false);
+    return gone.size() + hidden.size();
 }
 
 LibraryItem* Library::TakeItem(std::size_t index) {

@@ -71,6 +71,11 @@ public:
     // Deletes the item as DeleteItemByUUID does, even the last one shown (a
     // recording that is given up); false when it is not in the library.
     bool DropItem(LibraryItem* item);
+    // Deletes the library's items as DeleteItemByUUID would one after another
+    // in the order given (a locked item is hidden instead, the last one shown
+    // stays), in one pass: their rows leave each store in one transaction
+    // and the list is rebuilt once. The number deleted or hidden.
+    std::size_t DeleteItems(const std::vector<LibraryItem*>& items);
     virtual void SetLibraryName(const std::wstring& name) { SetLibraryName_nosave(name); }
     virtual bool SetLibraryName_nosave(const std::wstring& name);
     virtual bool SetLibraryName_forsave(const std::wstring& name);
@@ -202,6 +207,8 @@ protected:
     const std::wstring& Name() const { return mName; }
 
 private:
+    // DeleteItems, keeping the last item shown when keepShown is set.
+    std::size_t RemoveItems(const std::vector<LibraryItem*>& items, bool keepShown);
     LibraryItem* SelectedRowItem() const;
     // Moves the list's selection without taking it for a user's choice.
     void MoveSelection(unsigned long row);

@@ -15,9 +15,6 @@
 #include "script/script_commands.h"
 #include "script/script_steps.h"
 #include "content/types/script_item.h"
-
-#include <algorithm>
-#include <vector>
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "utility/random.h"
@@ -287,24 +284,12 @@ void delete_expired_sessions() {
     if (!ScriptItemLibrary::Current()) return;
     const long keep = long(RecordingHost().KeepDays()) * 86400L;
     const uint64_t nowSeconds = uint64_t(std::time(nullptr)) + 2082844800ull;
-    // Every script of every library, by number, highest first.
-    std::vector<short> numbers;
-    for (long i = 0, n = store::GetNumberScripts(); i < n; ++i)
-        if (auto* script = store::GetNthItem(static_cast<unsigned long>(i)))
-            if (const short number = script->GetScriptNo(false); number >= 0) numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
-    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
-        const short n = *it;
-        if (store::GetScriptFlags(n) & Zantiq::Orvella::Content::kScriptRecording) continue; // being written
-        if (store::GetScriptSize(n) <= 0) {
-            store::DeleteScript(n);
-            continue;
-        }
-        const uint32_t stamp = store::GetScriptTimestamp(n);
-        if ((store::GetScriptFlags(n) & Zantiq::Orvella::Content::kScriptAutoRecorded) &&
-            uint64_t(stamp) + uint64_t(keep) < nowSeconds)
-            store::DeleteScript(n);
-    }
+    // Empty scripts, and background recordings past their days, all at once.
+    store::DeleteScriptsWhere([&](const Zantiq::Orvella::Content::StoredScriptHeader* header) {
+        if (!header || header->size <= 0) return true;
+        return (header->flags & Zantiq::Orvella::Content::kScriptAutoRecorded) != 0 &&
+               uint64_t(header->timestamp) + uint64_t(keep) < nowSeconds;
+    });
 }
 
 void terminate_scripts() {

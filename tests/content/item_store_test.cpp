@@ -645,5 +645,124 @@ TEST(ItemStoreFolders, ARenameThenNewDataBothSurviveReopening) {
     }
 }
 
+// The start of each item's data read for many items at once is what loading
+// the item's data finds: the user's row where it has data, else the
+// installed one; rows named by row id; data held in memory; values stored
+// as text. No item's data is loaded on the way, and a store that cannot be
+// read leaves its items unknown, said once.
+TEST(ItemStoreBatches, DataStartsAreWhatALoadFinds) {
+    Stores s;
+    const std::string installed = s.read + "/Default.paper", user = s.write + "/Default.paper";
+    WriteRow(installed, 1, "A", "installed A", "");
+    WriteRow(installed, 2, "B", "installed B", "");
+    WriteRow(installed, 4, "D", "", "");
+    WriteRow(user, 1, "A", "the user's A, longer", "");
+    WriteRow(user, 2, "B", "", "");
+    WriteRow(user, 5, "E", "", "");
+    {
+        CppSQLite3DB db;
+        db.open(user.c_str());
+        std::string header;
+        LibraryItem::MakeHeader({{"key", "T"}, {"wsm-visible", "1"}}, header);
+        CppSQLite3Statement insert = db.compileStatement("INSERT INTO items VALUES(6,0,'PAPER',?,'t\u00e9xt data',NULL);");
+        BindRawBlob(insert, 1, header);
+        insert.execDML();
+        db.execDML("UPDATE items SET data=X'' WHERE item_index=5;");
+    }
+    WriteRawStore(s.write + "/Dup.paper", {{"7", "X", "x data"}, {"7", "Y", "y data"}},
+                  "CREATE TABLE items( item_index, revision, type, header, data, preview );");
+    const auto load = [&](PaperLibrary& library) {
+        LoadBothFolders(library, s);
+        auto* held = new PaperItem(L"Held");
+        const std::string bytes = "held in memory";
+        held->SetData(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+        library.Add(held, false);
+    };
+    CollectedReports reports;
+    PaperLibrary batch, single;
+    load(batch);
+    load(single);
+    ASSERT_EQ(batch.Keys(), (std::vector<std::wstring>{L"A", L"B", L"D", L"E", L"T", L"X", L"Y", L"Held"}));
+    std::vector<DBLibraryItem*> items;
+    batch.ForEachItem([&](LibraryItem* item) { items.push_back(static_cast<PaperItem*>(item)); });
+    const std::vector<DBLibraryItem::DataStart> starts = DBLibraryItem::ReadDataStarts(items, 6);
+    ASSERT_EQ(starts.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string whole = DataOf(*single.Paper(i));
+        const std::wstring key = items[i]->GetKey();
+        EXPECT_TRUE(starts[i].known) << std::string(key.begin(), key.end());
+        EXPECT_EQ(starts[i].size, whole.size()) << std::string(key.begin(), key.end());
+        EXPECT_EQ(std::string(starts[i].bytes.begin(), starts[i].bytes.end()), whole.substr(0, 6))
+            << std::string(key.begin(), key.end());
+        EXPECT_EQ(items[i]->HasData(), key == L"Held") << "no data loaded to tell";
+    }
+    EXPECT_EQ(DataOf(*single.Paper(0)), "the user's A, longer");
+    EXPECT_EQ(DataOf(*single.Paper(1)), "installed B");
+    EXPECT_EQ(DataOf(*single.Paper(4)), "t\u00e9xt data") << "text counts in bytes";
+    EXPECT_EQ(DataOf(*single.Paper(6)), "y data");
+    // Only the repeated index is told, once for each library opened.
+    EXPECT_EQ(reports.messages.size(), 2u);
+    for (const std::string& message : reports.messages) EXPECT_NE(message.find("repeating"), std::string::npos) << message;
+
+    // A damaged store tells nothing of its items' data; a missing one has none.
+    reports.messages.clear();
+    const std::string garbage = s.scratch.write("user/Bad.paper", std::string(3000, 'x'));
+    PaperItem damaged, again, missing;
+    for (PaperItem* item : {&damaged, &again, &missing}) {
+        item->SetFileName(item == &missing ? L"Missing.paper" : L"Bad.paper");
+        item->SetIndex(1);
+        item->SetReadLocation(W(s.write + "/"));
+        item->SetWriteLocation(W(s.write + "/"));
+    }
+    const auto unread = DBLibraryItem::ReadDataStarts({&damaged, &again, &missing}, 6);
+    EXPECT_FALSE(unread[0].known);
+    EXPECT_FALSE(unread[1].known);
+    EXPECT_TRUE(unread[2].known);
+    EXPECT_EQ(unread[2].size, 0u);
+    EXPECT_EQ(reports.messages.size(), 1u) << "one message for the store";
+    EXPECT_EQ(ScratchFolder::read(garbage), std::string(3000, 'x'));
+}
+
+// The rows of many items leave each store in one write transaction: rows
+// under an index and rows named by row id; an item without a row is
+// skipped. A damaged store throws and is left as it was.
+TEST(ItemStoreBatches, RowsOfManyItemsLeaveEachStoreInOneTransaction) {
+    Stores s;
+    const std::string main = s.write + "/Default.paper", dup = s.write + "/Dup.paper";
+    std::vector<RawRow> rows;
+    for (int i = 1; i <= 300; ++i) rows.push_back({std::to_string(i), "P" + std::to_string(i), "data"});
+    WriteRawStore(main, rows);
+    WriteRawStore(dup, {{"7", "X", "x"}, {"7", "Y", "y"}, {"8", "Z", "z"}},
+                  "CREATE TABLE items( item_index, revision, type, header, data, preview );");
+    CollectedReports reports;
+    PaperLibrary library;
+    LoadSingleFolder(library, s.write);
+    ASSERT_EQ(library.ItemCount(), 303u);
+    std::vector<DBLibraryItem*> doomed;
+    library.ForEachItem([&](LibraryItem* item) {
+        const std::wstring key = item->GetKey();
+        if (key != L"P1" && key != L"Z") doomed.push_back(static_cast<PaperItem*>(item));
+    });
+    PaperItem unsaved(L"Unsaved");
+    unsaved.SetFileName(L"Default.paper");
+    unsaved.SetWriteLocation(W(s.write + "/"));
+    doomed.push_back(&unsaved);
+    const uint32_t mainWrites = StoreWrites(W(main)), dupWrites = StoreWrites(W(dup));
+    EXPECT_EQ(DBLibraryItem::EraseAll(doomed), 301u);
+    EXPECT_EQ(StoreWrites(W(main)), mainWrites + 1);
+    EXPECT_EQ(StoreWrites(W(dup)), dupWrites + 1);
+    EXPECT_EQ(IndexesOf(main), std::vector<int>{1});
+    EXPECT_EQ(IndexesOf(dup), std::vector<int>{8});
+    EXPECT_EQ(DBLibraryItem::EraseAll(doomed), 0u) << "nothing left to erase";
+
+    const std::string garbage = s.scratch.write("user/Bad.paper", std::string(3000, 'x'));
+    PaperItem damaged;
+    damaged.SetFileName(L"Bad.paper");
+    damaged.SetIndex(1);
+    damaged.SetWriteLocation(W(s.write + "/"));
+    EXPECT_THROW(DBLibraryItem::EraseAll({&damaged}), CppSQLite3Exception);
+    EXPECT_EQ(ScratchFolder::read(garbage), std::string(3000, 'x'));
+}
+
 } // namespace
 } // namespace content_test

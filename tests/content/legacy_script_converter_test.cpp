@@ -711,6 +711,32 @@ TEST_F(LegacyScripts, ManyScriptsAreStoredWholeInOneTransaction) {
     EXPECT_TRUE(std::filesystem::exists(store));
 }
 
+// As at start-up: a converted file of many empty scripts is emptied by one
+// more transaction of its store, the recorded scripts kept with their data
+// left in the store.
+TEST_F(LegacyScripts, AConvertedLibraryOfEmptyScriptsEmptiesInOneMoreTransaction) {
+    std::vector<OwnScript> scripts(4096, OwnScript{true, "", 0, 3061152000u, ""});
+    const std::pair<std::size_t, const char*> recorded[] = {{100, "Walk"}, {2000, "Run"}, {4095, "Jump"}};
+    for (const auto& [at, name] : recorded) scripts[at] = OwnScript{true, name, 0, 3061152000u, "recorded"};
+    ASSERT_TRUE(LegacyScriptConverter::Convert(Write("Many", OwnFile(scripts)), L"Many"));
+    const std::wstring store = WritePath() + L"Many/Converted.script";
+    ScriptItemLibrary* library = Opened(L"Many");
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->ItemCount(), 4096u);
+    EXPECT_EQ(StoreWrites(store), 1u);
+
+    const auto empty = [](const StoredScriptHeader* header) { return !header || header->size <= 0; };
+    EXPECT_EQ(ScriptStore::DeleteScriptsWhere(empty), 4093u);
+    EXPECT_EQ(StoreWrites(store), 2u) << "one transaction for every empty script";
+    std::set<std::wstring> kept;
+    library->ForEachItem([&](LibraryItem* item) {
+        kept.insert(item->GetKey());
+        EXPECT_FALSE(static_cast<Script*>(item)->HasData());
+    });
+    EXPECT_EQ(kept, (std::set<std::wstring>{L"Walk", L"Run", L"Jump"}));
+    EXPECT_EQ(StoreIndexes(store).size(), 3u);
+}
+
 // What the damage of many scripts left out is told once for the whole file,
 // each numbered error shown once: the user is not stopped at every script.
 TEST_F(LegacyScripts, TheDamageOfManyScriptsIsToldOnce) {

@@ -3,9 +3,11 @@
 // links.
 #include "content/types/stored_libraries.h"
 #include "content_test_support.h"
+#include "prefs/sqlite_wrapper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace content_test {
@@ -170,6 +172,153 @@ TEST(LibraryDeleting, KeepsTheLastVisibleItemAndSelectsTheOneBefore) {
     EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"A", L"B"}));
     EXPECT_EQ(library.GetSelected(true), library.GetItem(1));
     EXPECT_FALSE(library.DeleteItem(L"missing"));
+}
+
+// An item that the test says is installed (locked) or not.
+class PaperMaybeInstalled : public PaperItem {
+public:
+    using PaperItem::PaperItem;
+    bool IsLocked() override { return locked; }
+    bool locked = false;
+};
+
+// Deleting many items at once leaves the library as deleting them one after
+// another would: the same items left, hidden and selected.
+TEST(LibraryDeleting, ManyAtOnceEndAsOneAfterAnother) {
+    struct Case {
+        const char* what;
+        std::vector<const wchar_t*> hidden;
+        std::vector<const wchar_t*> locked;
+        long selectedRow; // -1: none
+        std::vector<const wchar_t*> deleted;
+        std::vector<const wchar_t*> left;
+    };
+    const Case cases[] = {
+        {"the last shown stays", {}, {}, 0, {L"E", L"D", L"C", L"B", L"A"}, {L"A"}},
+        {"in the order given", {}, {}, 0, {L"A", L"B", L"C", L"D", L"E"}, {L"E"}},
+        {"hidden ones go too", {L"B", L"C"}, {}, 4, {L"E", L"D", L"C", L"B", L"A"}, {L"A"}},
+        {"the selection keeps its row", {}, {}, 1, {L"A", L"C"}, {L"B", L"D", L"E"}},
+        {"and falls to the last row", {}, {}, 4, {L"D", L"E"}, {L"A", L"B", L"C"}},
+        {"none selected stays none", {}, {}, -1, {L"B"}, {L"A", L"C", L"D", L"E"}},
+        {"twice or missing counts once", {}, {}, 0, {L"B", L"B", L"missing"}, {L"A", L"C", L"D", L"E"}},
+        {"locked ones are hidden", {}, {L"B", L"D"}, 0, {L"B", L"C", L"D"}, {L"A", L"B", L"D", L"E"}},
+        {"a locked last shown stays shown", {L"A", L"B", L"C", L"D"}, {L"E"}, 0, {L"E"},
+         {L"A", L"B", L"C", L"D", L"E"}},
+    };
+    for (const Case& c : cases) {
+        struct Twin {
+            ScratchFolder scratch;
+            PaperLibrary library;
+            Twin(const Case& c) {
+                PlaceLibrary(library, scratch.path(), scratch.path());
+                for (const wchar_t* key : {L"A", L"B", L"C", L"D", L"E"}) {
+                    auto* item = new PaperMaybeInstalled(key);
+                    item->SetFileName(L"Default.paper");
+                    item->SetIndex(int(library.ItemCount()) + 1);
+                    for (const wchar_t* locked : c.locked) item->locked |= std::wstring(locked) == key;
+                    library.Add(item, false);
+                }
+                library.UpdateList();
+                for (const wchar_t* key : c.hidden) library.GetItem(std::wstring(key))->SetVisible(false);
+                library.UpdateList();
+                if (c.selectedRow >= 0) library.Select(library.GetItem(std::size_t(c.selectedRow)), false);
+            }
+            std::vector<LibraryItem*> Items(const Case& c) {
+                std::vector<LibraryItem*> items;
+                for (const wchar_t* key : c.deleted) items.push_back(library.GetItem(std::wstring(key)));
+                return items;
+            }
+            std::vector<bool> Shown() {
+                std::vector<bool> shown;
+                library.ForEachItem([&](LibraryItem* item) { shown.push_back(item->IsVisible()); });
+                return shown;
+            }
+        };
+        Twin batch(c), single(c);
+        std::size_t singles = 0;
+        for (const wchar_t* key : c.deleted)
+            if (LibraryItem* item = single.library.GetItem(std::wstring(key)))
+                singles += single.library.DeleteItemByUUID(item->GetUniqueId()) ? 1 : 0;
+        EXPECT_EQ(batch.library.DeleteItems(batch.Items(c)), singles) << c.what;
+        EXPECT_EQ(batch.library.Keys(), std::vector<std::wstring>(c.left.begin(), c.left.end())) << c.what;
+        EXPECT_EQ(batch.library.Keys(), single.library.Keys()) << c.what;
+        EXPECT_EQ(batch.Shown(), single.Shown()) << c.what;
+        EXPECT_EQ(batch.library.List().count(), batch.library.ItemCount()) << c.what;
+        EXPECT_EQ(batch.library.List().getSelectedIndex(), single.library.List().getSelectedIndex()) << c.what;
+        LibraryItem* selected = batch.library.GetSelected(true);
+        LibraryItem* singleSelected = single.library.GetSelected(true);
+        EXPECT_EQ(selected ? selected->GetKey() : L"", singleSelected ? singleSelected->GetKey() : L"") << c.what;
+    }
+}
+
+// The property names a list announces.
+struct ListNotices {
+    std::vector<std::string> properties;
+    void onChanged(const Zantiq::Orvella::DataBinding::IEventSender*, const Zantiq::Orvella::DataBinding::IEventArguments* arguments) {
+        if (const auto* changed = dynamic_cast<const Zantiq::Orvella::DataBinding::PropertyChangedEventArgs*>(arguments))
+            properties.push_back(changed->propertyName());
+    }
+    std::size_t Count(const char* name) const { return std::size_t(std::count(properties.begin(), properties.end(), name)); }
+};
+
+// A store of that many items written in one batch, loaded into the library.
+void StoreItems(PaperLibrary& library, int count) {
+    std::vector<PaperItem*> items;
+    for (int i = 0; i < count; ++i) {
+        auto* item = new PaperItem(L"P" + std::to_wstring(i));
+        const unsigned char data[] = {1, 2, 3};
+        item->SetData(data, sizeof data);
+        library.Add(item, false);
+        items.push_back(item);
+    }
+    DBLibraryItem::StoreBatch batch(library, L"Default.paper");
+    for (PaperItem* item : items) batch.Save(*item);
+    batch.Commit();
+    library.UpdateList();
+}
+
+// Many items leave their store in one write transaction and the list is
+// rebuilt once, not once for each.
+TEST(LibraryDeleting, ManyAtOnceAreOneStoreTransactionAndOneListRebuild) {
+    ScratchFolder scratch;
+    PaperLibrary library;
+    PlaceLibrary(library, scratch.path(), scratch.path());
+    constexpr int kItems = 2000;
+    StoreItems(library, kItems);
+    const std::wstring store = W(scratch.path() + "/Default.paper");
+    ASSERT_EQ(DBLibraryItem::ListStore(store).indexes.size(), std::size_t(kItems));
+    std::vector<LibraryItem*> doomed;
+    for (std::size_t i = 1; i < library.ItemCount(); ++i) doomed.push_back(library.GetItem(i));
+    library.Select(library.GetItem(std::size_t(kItems - 1)), false);
+
+    ListNotices watcher;
+    Zantiq::Orvella::DataBinding::EventHandler<ListNotices> handler(std::string(), &watcher, &ListNotices::onChanged);
+    library.List().PropertyChanged()->registerForEvent(&handler);
+    const uint32_t writes = StoreWrites(store);
+    EXPECT_EQ(library.DeleteItems(doomed), std::size_t(kItems - 1));
+    EXPECT_EQ(StoreWrites(store), writes + 1) << "one transaction for every row";
+    EXPECT_EQ(watcher.Count(Zantiq::Orvella::DataBinding::ListProperty::kList), 1u) << "one rebuild of the list";
+    EXPECT_EQ(DBLibraryItem::ListStore(store).indexes, std::vector<int>{1});
+    EXPECT_EQ(library.Keys(), std::vector<std::wstring>{L"P0"});
+    EXPECT_EQ(library.GetSelected(true), library.GetItem(std::size_t(0)));
+}
+
+// A store that cannot be written keeps its rows, and the library every item
+// it had: nothing is lost to the failure, which reaches the caller.
+TEST(LibraryDeleting, AStoreThatCannotBeWrittenLosesNoItem) {
+    ScratchFolder scratch;
+    PaperLibrary library;
+    PlaceLibrary(library, scratch.path(), scratch.path());
+    StoreItems(library, 3);
+    const std::string garbage(4096, 'x');
+    scratch.write("Default.paper", garbage);
+    CollectedReports reports;
+    EXPECT_THROW(library.DeleteItems({library.GetItem(std::size_t(2)), library.GetItem(std::size_t(1))}),
+                 CppSQLite3Exception);
+    EXPECT_THROW(library.DeleteItem(L"P2"), CppSQLite3Exception);
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"P0", L"P1", L"P2"}));
+    EXPECT_EQ(library.List().count(), 3u);
+    EXPECT_EQ(ScratchFolder::read(scratch.path() + "/Default.paper"), garbage);
 }
 
 TEST(LibraryOrdering, MovesClampAndRepositionLandsBeforeOrAfterTheTarget) {

@@ -3,6 +3,8 @@
 // the opening block of a session, background recording and expiry.
 #include "script_text_fixture.h"
 
+#include "content/content_test_support.h"
+
 #include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
 #include "script/playback.h"
@@ -379,6 +381,51 @@ TEST_F(Commands, ExpiryDeletesOldBackgroundAndEmptyScripts) {
     EXPECT_TRUE(library->HasScript(mine));
     EXPECT_FALSE(library->HasScript(empty->script_number));
     session_dispose(empty);
+}
+
+// At start-up the expiry judges a library of many stored scripts by the
+// headers their store holds: the empty ones and the old background
+// recordings leave it in one store transaction, and no script's data is
+// loaded to tell.
+TEST_F(Commands, ExpiryOfAStoredLibraryIsOneTransactionAndLoadsNoScript) {
+    namespace content = Zantiq::Orvella::Content;
+    content::ScriptItemLibrary& scripts = *library->get();
+    const auto make = [&](const std::wstring& key, int32_t bytes, int16_t flags, uint32_t timestamp) {
+        auto* script = new content::Script(key);
+        script->MakeNewScriptHeader();
+        if (bytes > 0) script->GetNewScriptPage();
+        script->Header()->size = bytes;
+        script->Header()->flags = flags;
+        if (timestamp) script->Header()->timestamp = timestamp;
+        scripts.Add(script, false);
+        return script;
+    };
+    std::vector<content::Script*> stored;
+    for (int i = 0; i < 1000; ++i) stored.push_back(make(L"Empty " + std::to_wstring(i), 0, 0, 0));
+    content::Script* kept = make(L"kept", 10, 0, 0);
+    content::Script* oldBackground = make(L"old background", 10, content::kScriptAutoRecorded, 1000);
+    stored.push_back(kept);
+    stored.push_back(oldBackground);
+    {
+        content::DBLibraryItem::StoreBatch batch(scripts, L"Default.script");
+        for (content::Script* script : stored) batch.Save(*script);
+        batch.Commit();
+    }
+    for (content::Script* script : stored) script->DBLibraryItem::ReleaseData();
+    scripts.UpdateList();
+    const short mine = named("mine");
+    const short keptNumber = kept->GetScriptNo(false), oldNumber = oldBackground->GetScriptNo(false);
+    const std::wstring store = scripts.GetWritePath() + L"Default.script";
+    const uint32_t writes = content_test::StoreWrites(store);
+
+    delete_expired_sessions();
+    EXPECT_EQ(content_test::StoreWrites(store), writes + 1) << "one transaction for every script that goes";
+    EXPECT_EQ(scripts.ItemCount(), 2u);
+    EXPECT_TRUE(library->HasScript(keptNumber));
+    EXPECT_TRUE(library->HasScript(mine));
+    EXPECT_FALSE(library->HasScript(oldNumber));
+    EXPECT_FALSE(kept->HasData()) << "its header was read from the store";
+    EXPECT_EQ(content::DBLibraryItem::ListStore(store).indexes.size(), 2u) << "the rows of the two kept";
 }
 
 TEST_F(Commands, PlaybackCommandHandsOverToTheControls) {

@@ -42,16 +42,98 @@ template <class F> Script* FindScript(F&& f) {
     return nullptr;
 }
 
+// The libraries and their sizes, as a walk of the number index records them.
+std::vector<std::pair<const Library*, std::size_t>> LibrarySizes(const std::vector<Library*>& libraries) {
+    std::vector<std::pair<const Library*, std::size_t>> sizes;
+    sizes.reserve(libraries.size());
+    for (const Library* library : libraries) sizes.emplace_back(library, library->ItemCount());
+    return sizes;
+}
+
 } // namespace
 
-Script::Script() { SetFileName(L"Default.script"); }
+ScriptNumberIndex::~ScriptNumberIndex() {
+    for (Script* script : mByNumber)
+        if (script) script->mIndexedIn.index = nullptr;
+}
 
-Script::Script(const std::wstring& key) : MutableDataDBLibraryItem(key) { SetFileName(L"Default.script"); }
+void ScriptNumberIndex::Place(short number, Script* script) {
+    if (mByNumber.empty()) mByNumber.assign(std::size_t(Script::kHighestNumber) + 1, nullptr);
+    Script*& slot = mByNumber[std::size_t(number)];
+    if (slot) slot->mIndexedIn.index = nullptr;
+    slot = script;
+    if (script) {
+        // A script is in one index at a time.
+        if (script->mIndexedIn.index && script->mIndexedIn.index != this) script->mIndexedIn.index->Leave(*script);
+        script->mIndexedIn.index = this;
+    }
+}
+
+void ScriptNumberIndex::Enter(Script& script) {
+    const short number = script.mNumber;
+    if (number < 0) return;
+    Script* held = mByNumber.empty() ? nullptr : mByNumber[std::size_t(number)];
+    if (!held || !held->GetLibrary()) Place(number, &script);
+}
+
+void ScriptNumberIndex::Leave(Script& script) {
+    const short number = script.mNumber;
+    if (script.mIndexedIn.index != this) return;
+    script.mIndexedIn.index = nullptr;
+    if (number >= 0 && !mByNumber.empty() && mByNumber[std::size_t(number)] == &script)
+        mByNumber[std::size_t(number)] = nullptr;
+}
+
+Script* ScriptNumberIndex::Indexed(short number, const std::vector<Library*>& libraries) const {
+    Script* script = mByNumber.empty() ? nullptr : mByNumber[std::size_t(number)];
+    if (!script || script->mNumber != number) return nullptr;
+    return std::find(libraries.begin(), libraries.end(), script->GetLibrary()) != libraries.end() ? script : nullptr;
+}
+
+Script* ScriptNumberIndex::Find(short number, const std::vector<Library*>& libraries) {
+    if (number < 0) return nullptr;
+    if (Script* script = Indexed(number, libraries)) return script;
+    // Not indexed: only a script made, or a library changed, since the last
+    // walk can hold the number.
+    const bool heldElsewhere = !mByNumber.empty() && mByNumber[std::size_t(number)];
+    if (!mScriptMade && !heldElsewhere && mWalked == LibrarySizes(libraries)) return nullptr;
+    Walk(libraries);
+    return Indexed(number, libraries);
+}
+
+void ScriptNumberIndex::Walk(const std::vector<Library*>& libraries) {
+    if (mByNumber.empty()) mByNumber.assign(std::size_t(Script::kHighestNumber) + 1, nullptr);
+    for (Script*& script : mByNumber)
+        if (script) {
+            script->mIndexedIn.index = nullptr;
+            script = nullptr;
+        }
+    for (Library* library : libraries)
+        for (std::size_t i = 0; i < library->ItemCount(); ++i)
+            if (auto* script = dynamic_cast<Script*>(library->GetItem(i))) {
+                ++mScriptsWalked;
+                // A script numbered here enters by itself; of two holding a
+                // number, the first stays.
+                const short number = script->GetScriptNo(false);
+                if (number >= 0 && !mByNumber[std::size_t(number)]) Place(number, script);
+            }
+    mWalked = LibrarySizes(libraries);
+    mScriptMade = false;
+}
+
+Script::Script() {
+    SetFileName(L"Default.script");
+    ScriptCollectionsOf().numbers.ScriptMade();
+}
+
+Script::Script(const std::wstring& key) : MutableDataDBLibraryItem(key) {
+    SetFileName(L"Default.script");
+    ScriptCollectionsOf().numbers.ScriptMade();
+}
 
 Script::~Script() {
-    ScriptCollections& collections = ScriptCollectionsOf();
-    if (mNumber >= 0) collections.highestKnown = false;
-    if (collections.lastFound == this) collections.lastFound = nullptr;
+    if (mIndexedIn.index) mIndexedIn.index->Leave(*this);
+    if (mNumber >= 0) ScriptCollectionsOf().highestKnown = false;
 }
 
 uint32_t Script::TimestampOf(long long unixSeconds, long gmtOffsetSeconds) {
@@ -81,6 +163,15 @@ unsigned long Script::DataSize() {
 StoredScriptHeader* Script::Header() {
     unsigned long size = 0;
     return reinterpret_cast<StoredScriptHeader*>(Block(size));
+}
+
+std::optional<StoredScriptHeader> Script::HeaderFrom(const DataStart& start) const {
+    if (start.size < kHeaderSize || start.bytes.size() < kHeaderSize) return std::nullopt;
+    StoredScriptHeader header;
+    std::memcpy(&header, start.bytes.data(), sizeof header);
+    // Data not held yet is cleared of the flag as it loads (see LoadData).
+    if (!HasData() && !mLiveRecording) header.flags = int16_t(header.flags & ~kScriptRecording);
+    return header;
 }
 
 void Script::MakeNewScriptHeader() {
@@ -113,6 +204,8 @@ std::string Script::ScriptName() {
 }
 
 bool Script::IsRecording() {
+    if (const auto* known = ScriptCollectionsOf().recordingKnown; known && !HasData())
+        if (const auto found = known->find(this); found != known->end()) return found->second;
     const StoredScriptHeader* header = Header();
     return header && (header->flags & kScriptRecording) != 0;
 }
@@ -229,6 +322,7 @@ short Script::GetScriptNo(bool current) {
     mNumber = short(next);
     if (GetLibrary()) collections.highestNumber = mNumber;
     else collections.highestKnown = false; // it counts once it is in a library
+    collections.numbers.Enter(*this);
     return mNumber;
 }
 
@@ -297,14 +391,7 @@ Script* GetNthItem(unsigned long n) {
 
 Script* GetItemByScriptNo(short number) {
     if (number < 0) return nullptr;
-    // The session layer asks for the same script on every write: the last
-    // one found answers while it still holds the number and a library.
-    ScriptCollections& collections = ScriptCollectionsOf();
-    if (Script* last = collections.lastFound; last && last->GetScriptNo(true) == number && last->GetLibrary())
-        return last;
-    Script* found = FindScript([&](Script& script) { return script.GetScriptNo(false) == number; });
-    collections.lastFound = found;
-    return found;
+    return ScriptCollectionsOf().numbers.Find(number, ScriptLibraries());
 }
 
 short MakeNewScript(ScriptItemLibrary& library, std::string* error) {
@@ -342,6 +429,53 @@ bool DeleteScript(short number) {
     if (collections.currentScript == number) collections.currentScript = -1;
     collections.highestKnown = false;
     return library->DeleteItem(script->GetKey());
+}
+
+std::size_t DeleteScriptsWhere(const std::function<bool(const StoredScriptHeader* header)>& doomed) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    std::vector<Script*> scripts;
+    FindScript([&](Script& script) {
+        scripts.push_back(&script);
+        return false;
+    });
+    // Every script's header in one pass over each store, no data loaded.
+    const std::vector<DBLibraryItem::DataStart> starts =
+        DBLibraryItem::ReadDataStarts(std::vector<DBLibraryItem*>(scripts.begin(), scripts.end()), Script::kHeaderSize);
+    std::unordered_map<const Script*, bool> recording;
+    std::vector<std::pair<short, Script*>> chosen;
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        Script* script = scripts[i];
+        const short number = script->GetScriptNo(false);
+        if (number < 0 || !starts[i].known) continue;
+        const std::optional<StoredScriptHeader> header = script->HeaderFrom(starts[i]);
+        const bool recorded = header && (header->flags & kScriptRecording) != 0;
+        recording.emplace(script, recorded);
+        if (!recorded && doomed(header ? &*header : nullptr)) chosen.emplace_back(number, script);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Each library's scripts in that order, the libraries as their first
+    // script comes.
+    std::vector<std::pair<Library*, std::vector<LibraryItem*>>> byLibrary;
+    ScriptCollections& collections = ScriptCollectionsOf();
+    for (const auto& [number, script] : chosen) {
+        Library* library = script->GetLibrary();
+        auto at = std::find_if(byLibrary.begin(), byLibrary.end(), [library](const auto& entry) { return entry.first == library; });
+        if (at == byLibrary.end()) at = byLibrary.insert(byLibrary.end(), {library, {}});
+        at->second.push_back(script);
+        if (collections.currentScript == number) collections.currentScript = -1;
+    }
+    if (chosen.empty()) return 0;
+    collections.highestKnown = false;
+    // The libraries ask each script whether it is locked: its header answers.
+    struct KnownScope {
+        ScriptCollections& collections;
+        const std::unordered_map<const Script*, bool>* before;
+        ~KnownScope() { collections.recordingKnown = before; }
+    } known{collections, collections.recordingKnown};
+    collections.recordingKnown = &recording;
+    std::size_t deleted = 0;
+    for (const auto& [library, items] : byLibrary) deleted += library->DeleteItems(items);
+    return deleted;
 }
 
 bool DiscardScript(short number) {

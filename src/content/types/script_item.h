@@ -7,9 +7,14 @@
 #include "content/storage_items.h"
 #include "content/types/typed_libraries.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Zantiq::Orvella::Content {
@@ -54,6 +59,40 @@ struct ScriptLibraryTraits {
     static constexpr const char* kFeature = "Scripting";
 };
 
+// The scripts of the script libraries by number, so that finding one costs
+// no walk over every script: a script enters as it is numbered and leaves as
+// it goes (a script and the index it is in know each other, whichever goes
+// first). The libraries are walked again only when they may hold a script
+// the index lacks: a script was made, or a library came, went or changed
+// its size, since the last walk.
+class ScriptNumberIndex {
+public:
+    ScriptNumberIndex() = default;
+    ~ScriptNumberIndex();
+    ScriptNumberIndex(const ScriptNumberIndex&) = delete;
+    ScriptNumberIndex& operator=(const ScriptNumberIndex&) = delete;
+
+    // The script of `libraries` (in sequence order) holding the number: the
+    // first, when two do. A walk numbers the scripts without one on the way.
+    Script* Find(short number, const std::vector<Library*>& libraries);
+    // A script just numbered enters, unless one in a library has the number.
+    void Enter(Script& script);
+    void Leave(Script& script);
+    void ScriptMade() { mScriptMade = true; }
+    // The scripts the walks have visited, for diagnostics.
+    unsigned long ScriptsWalked() const { return mScriptsWalked; }
+
+private:
+    Script* Indexed(short number, const std::vector<Library*>& libraries) const;
+    void Walk(const std::vector<Library*>& libraries);
+    void Place(short number, Script* script);
+
+    std::vector<Script*> mByNumber;
+    bool mScriptMade = true;
+    std::vector<std::pair<const Library*, std::size_t>> mWalked;
+    unsigned long mScriptsWalked = 0;
+};
+
 // The script libraries' collection and the current script number (-1: none).
 class ScriptCollections {
 public:
@@ -70,8 +109,10 @@ public:
     // script given up or numbered outside a library makes it unknown.
     short highestNumber = -1;
     bool highestKnown = false;
-    // The script last found by number; a script clears it when it goes.
-    Script* lastFound = nullptr;
+    ScriptNumberIndex numbers;
+    // While many scripts are judged at once by the headers their stores
+    // hold: whether each is being recorded, so that asking loads no data.
+    const std::unordered_map<const Script*, bool>* recordingKnown = nullptr;
 };
 
 inline ScriptCollections& ScriptCollectionsOf() { return Registered<ScriptCollections>::get(); }
@@ -131,6 +172,11 @@ public:
     // otherwise one above the highest number held is given when it has none.
     // -1 when every number up to the highest is taken.
     short GetScriptNo(bool current);
+    // The header a load of the data would give, from the data's start as
+    // the store holds it (a script stored while recording is not recording
+    // any more unless this program records into it); none when the data is
+    // too short to hold one.
+    std::optional<StoredScriptHeader> HeaderFrom(const DataStart& start) const;
     // Gives the item a new 52-byte block holding an empty header made now.
     void MakeNewScriptHeader();
     // The header inside the data block; null without data.
@@ -166,6 +212,14 @@ private:
     short mNumber = -1;
     // Set while this program records into the script.
     bool mLiveRecording = false;
+    // The number index holding the script; a copy is in none.
+    struct IndexLink {
+        ScriptNumberIndex* index = nullptr;
+        IndexLink() = default;
+        IndexLink(const IndexLink&) {}
+        IndexLink& operator=(const IndexLink&) { return *this; }
+    } mIndexedIn;
+    friend class ScriptNumberIndex;
 };
 
 // The scripts of all script libraries as one sequence (libraries by key,
@@ -181,6 +235,14 @@ short MakeNewScript(ScriptItemLibrary& library, std::string* error = nullptr);
 // Removes the script from its library unless it is being recorded (the
 // library keeps its last shown script).
 bool DeleteScript(short number);
+// Deletes every script of every library that `doomed` picks by its header
+// (null for a script without one), highest number first, each as
+// DeleteScript would; a script being recorded, or whose store cannot be
+// read, stays. The headers come from the stores without any script's pages
+// loaded, and each library drops its scripts in one pass, one transaction
+// per store and one rebuild of its list. The number deleted (or, installed
+// ones, hidden).
+std::size_t DeleteScriptsWhere(const std::function<bool(const StoredScriptHeader* header)>& doomed);
 // Removes a recording the session layer gives up, even the library's only
 // script; false when no script holds the number.
 bool DiscardScript(short number);
