@@ -2,6 +2,7 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/method_table.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "script/stroke_driver.h"
@@ -49,6 +50,9 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
         stop_alert(kStrokeNoTargetAlert);
         return false;
     }
+    // The brush's procedures are chosen for the picture it paints, as the
+    // brush tool's press chooses them (a depth well needs the picture's depth).
+    set_pen_type();
     return true;
 }
 
