@@ -125,10 +125,16 @@ bool prepare_liquid_ink_layer() {
 }
 
 bool prepare_stroke_layer() {
-    if (lattice_brush().is_liquid_ink_brush()) return prepare_liquid_ink_layer();
-    // A played wet-oil stroke paints on a temporary layer as the brush tool's
-    // press makes it.
-    if (is_lattice_oil_brush(lattice_brush())) return prepare_watercolour_layer();
+    const BrushDefinition& brush = lattice_brush();
+    if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer();
+    // A played watercolour stroke paints into a watercolour layer and a
+    // wet-oil stroke on a temporary layer, made as the brush tool's press
+    // makes them; a layer group takes no paint and gets no layer.
+    if (brush.is_wet_brush() || is_lattice_oil_brush(brush)) {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserGroup) return true;
+        return prepare_watercolour_layer();
+    }
     return true;
 }
 
