@@ -15,8 +15,6 @@ namespace {
 // brush's buffers are missing.
 constexpr short kStrokeNoTargetAlert = 173;
 constexpr short kStrokeNoMemoryAlert = 11;
-// The layer the brush needs could not be made.
-constexpr short kStrokeNoLayerAlert = 590;
 
 int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
     const int64_t moved = (int64_t(value) - ref) * scale / 65536;
@@ -37,12 +35,14 @@ BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt&
 
 bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
-    // The brush's own layer (liquid ink, or the temporary layer of wet oil)
-    // is made first; without it the stroke would paint nothing.
-    if (canvas::GetCanvasMainBuffer() != nullptr && !WetStrokeOutput::get().prepare_stroke()) {
-        phase_ = Phase::Idle;
-        stop_alert(kStrokeNoLayerAlert);
-        return false;
+    // The brush's own layer (liquid ink, watercolour, or the temporary layer
+    // of wet oil) is made first; without it the stroke would paint nothing.
+    if (canvas::GetCanvasMainBuffer() != nullptr) {
+        if (const short refusal = WetStrokeOutput::get().prepare_stroke(); refusal != 0) {
+            phase_ = Phase::Idle;
+            stop_alert(refusal);
+            return false;
+        }
     }
     if (!set_drawing_buffer()) {
         // Playback stops: the strokes after this one have nowhere to go either.

@@ -124,18 +124,22 @@ bool prepare_liquid_ink_layer() {
     return do_new_liquid_ink_layer(true) != nullptr;
 }
 
-bool prepare_stroke_layer() {
+short prepare_stroke_layer() {
     const BrushDefinition& brush = lattice_brush();
-    if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer();
+    if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
     // A played watercolour stroke paints into a watercolour layer and a
     // wet-oil stroke on a temporary layer, made as the brush tool's press
     // makes them; a layer group takes no paint and gets no layer.
     if (brush.is_wet_brush() || is_lattice_oil_brush(brush)) {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserGroup) return true;
-        return prepare_watercolour_layer();
+        if (current != nullptr && current->kind == kCruiserGroup) return 0;
+        return prepare_watercolour_layer() ? 0 : kNoNewLayerAlert;
     }
-    return true;
+    // Other brushes would paint nothing that shows on a liquid-ink layer; a
+    // played stroke cannot ask to commit it, so it is refused.
+    if (current != nullptr && current->kind == kCruiserLiquidInk) return kInkLayerTakesInkBrushesAlert;
+    return 0;
 }
 
 void liquid_ink_painted(picture* p, const Rect& r) {
