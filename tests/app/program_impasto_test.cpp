@@ -135,4 +135,17 @@ TEST_F(ProgramImpasto, APlowingDepthBrushResaturatesItsWellAlongTheStroke) {
     for (int x = 100; x <= 300; x += 10) EXPECT_GT(int(row[size_t(x)] & 0xFFFFu), 32768 + 64) << x;
 }
 
+// Surface Lighting in the program without a window: the window cannot be
+// shown, the user is told so, and the lighting the canvas has stays.
+TEST_F(ProgramImpasto, SurfaceLightingWithoutAWindowIsToldAndKeepsTheLighting) {
+    ASSERT_EQ(Play(kLighting), "");
+    ASSERT_NE(doc->impasto, nullptr);
+    const std::vector<uint8_t> record = Record(doc);
+    alerts.texts.clear();
+    (void)shell->handle({"command", "MenuCanvas|Surface_Lighting"});
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("could not be shown"), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(Record(doc), record);
+}
+
 } // namespace program_impasto_test
