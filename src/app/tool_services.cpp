@@ -32,10 +32,13 @@
 #include "masks/marquee_display.h"
 #include "masks/selection_tool_services.h"
 #include "layerops/attribute_operations.h"
+#include "layerops/layer_commands.h"
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
 #include "picture/media_neighbour.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
 #include "selection/float_move.h"
 #include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
@@ -266,6 +269,15 @@ public:
     }
     bool PrepareWatercolourLayer() override { return wet::prepare_watercolour_layer(); }
     bool PrepareLiquidInkLayer() override { return wet::prepare_liquid_ink_layer(); }
+    bool CommitLiquidInkLayer() override {
+        bool found = false;
+        std::wstring question =
+            Utility::String::Table::instance()->getString(L"LiquidInkPainting", L"CommitQuestion", found);
+        if (question.empty())
+            question = L"The liquid ink layer is turned into an image layer before it is painted on. Commit it?";
+        if (caution_alert(1, 0, TKvoStringUTF8(question), 1) != 1) return false;
+        return LayerOperations::general_commit();
+    }
 };
 
 // What each pen end keeps of the program: the current colours, the brush

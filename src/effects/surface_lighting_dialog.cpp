@@ -8,6 +8,7 @@
 
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
+#include "resources/alerts.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/user_experience_facets.h"
 #include "platform/ui/mouse_event_arguments.h"
@@ -44,21 +45,36 @@ template <class T> bool ValueOf(const IDataSource* source, T& out) {
 
 Effects::SurfaceLightingMemory& Memory() { return Effects::SavedSurfaceLighting::get(); }
 
-// Redraws the liquid-ink layers of one list, inside groups too; whether any was.
-bool RedrawLiquidInk(queue* list) {
+// Redraws the liquid-ink layers of one list, inside groups too; whether any
+// was, and in `failed` whether any could not be (its buffers: memory).
+bool RedrawLiquidInk(queue* list, bool& failed) {
     if (list == nullptr || list->next == nullptr) return false;
     bool any = false;
     for (queue* q = list->next; q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
         if (liquid_ink_layer* l = as_liquid_ink_layer(item)) {
-            (void)l->m2d_draw_R(nullptr);
+            if (!l->m2d_draw_R(nullptr)) failed = true;
             any = true;
         } else if (item != nullptr && item->kind == kCruiserGroup) {
-            if (auto* group = dynamic_cast<cruiser_group*>(item)) any = RedrawLiquidInk(&group->children) || any;
+            if (auto* group = dynamic_cast<cruiser_group*>(item)) any = RedrawLiquidInk(&group->children, failed) || any;
         }
     }
     return any;
 }
+
+// The canvas's lighting and depth plane, made (and lit by default) when it
+// has no lighting yet; false when they could not be made.
+bool AssureLighting(canvas* c) {
+    if (c == nullptr || wet::impasto_lighting_of(c) != nullptr) return true;
+    if (!wet::create_impasto(c)) return false;
+    if (emap_impasto* made = wet::impasto_lighting_of(c)) made->impasto_init();
+    return true;
+}
+
+// Surface Lighting cannot open beside another window that takes the
+// document's events; its window could not be shown otherwise.
+constexpr short kAnotherWindowOpenAlert = 626;
+constexpr short kNotShownAlert = 628;
 
 bool ShowsImpasto(const canvas* c) { return c != nullptr && c->impasto_enabled; }
 
@@ -123,10 +139,9 @@ CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(canvas* c)
       mPreviewRect("surface-lighting-preview-rect", Utility::Rect{0, 0, kPreviewSide, kPreviewSide}, false),
       mDelegate(*this) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (c != nullptr && wet::impasto_lighting_of(c) == nullptr) {
-        (void)wet::create_impasto(c);
-        if (emap_impasto* made = wet::impasto_lighting_of(c)) made->impasto_init();
-    }
+    // Opened through canvas_surface_lighting the lighting is there already
+    // (a failure was told there); made here for a dialog made otherwise.
+    (void)AssureLighting(c);
     mPreviewImage.makeBlankPicture(kPreviewSide, kPreviewSide);
     if (mPreviewImage.pixels != nullptr)
         std::fill_n(mPreviewImage.pixels, size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
@@ -182,8 +197,14 @@ void CanvasSurfaceLightingDialog::updateLiquidInkLayersSurfaceLighting() const {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = getCanvas();
     if (c == nullptr) return;
-    // The layers' images change: the canvas shows them.
-    if (RedrawLiquidInk(&c->children)) inval_picture_rect(c, nullptr);
+    // The layers' images change: the canvas shows them. A layer that could
+    // not be redrawn keeps its last image; the user is told once a session.
+    bool failed = false;
+    if (RedrawLiquidInk(&c->children, failed)) inval_picture_rect(c, nullptr);
+    if (failed && !mInkRedrawFailureTold) {
+        mInkRedrawFailureTold = true;
+        (void)stop_alert(kOutOfMemoryAlert);
+    }
 }
 
 void CanvasSurfaceLightingDialog::registerEventHandlers() {
@@ -398,12 +419,19 @@ void CanvasSurfaceLightingDialog::onKeyDown(int keyCode) {
 bool canvas_surface_lighting(canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return false;
+    if (!AssureLighting(c)) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    const bool anotherOpen = SemiModalDialog::current() != nullptr;
     auto* dialog = new CanvasSurfaceLightingSemiModalDialog<CanvasSurfaceLightingDialog>(c);
     if (dialog->open()) return true;
     // Never shown: the dialog goes without touching the lighting, which keeps
-    // what the user had (a refused opening is no Cancel of edits).
+    // what the user had (a refused opening is no Cancel of edits), and the
+    // user is told why.
     dialog->hosted().window = nullptr;
     dialog->SemiModalDialog::onCancel();
+    (void)stop_alert(anotherOpen ? kAnotherWindowOpenAlert : kNotShownAlert);
     return false;
 }
 

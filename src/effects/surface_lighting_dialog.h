@@ -139,6 +139,8 @@ private:
     DataBinding::DataSource<Utility::ImageBuffer*> mPreviewSource;
     DataBinding::DataSource<Utility::Rect> mPreviewRect;
     bool mImpastoShownAtOpening = false;
+    // A liquid-ink layer could not be redrawn and the user was told.
+    mutable bool mInkRedrawFailureTold = false;
     bool mRegistered = false;
     PreviewDelegate mDelegate;
 };

@@ -33,13 +33,13 @@ void draw_end();
 // wet-media area that registers it: every rectangle painted (the layer's
 // pixels) and the end of the stroke, before its undo step closes; and before
 // a played stroke chooses its target, the layer its brush needs made (liquid
-// ink; wet oil: a temporary layer over the current picture; false: none
-// could be).
+// ink, watercolour; wet oil: a temporary layer over the current picture):
+// 0 when the stroke can paint, else the stop alert that says why not.
 // By default nobody is told and no layer is made.
 class IWetStrokeOutput {
 public:
     virtual ~IWetStrokeOutput() = default;
-    virtual bool prepare_stroke() { return true; }
+    virtual short prepare_stroke() { return 0; }
     virtual void painted(picture*, const Rect&) {}
     virtual void stroke_ended(picture*) {}
 };

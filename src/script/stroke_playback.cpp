@@ -2,6 +2,7 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/method_table.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "script/stroke_driver.h"
@@ -14,8 +15,6 @@ namespace {
 // brush's buffers are missing.
 constexpr short kStrokeNoTargetAlert = 173;
 constexpr short kStrokeNoMemoryAlert = 11;
-// The layer the brush needs could not be made.
-constexpr short kStrokeNoLayerAlert = 590;
 
 int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
     const int64_t moved = (int64_t(value) - ref) * scale / 65536;
@@ -36,12 +35,14 @@ BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt&
 
 bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
-    // The brush's own layer (liquid ink, or the temporary layer of wet oil)
-    // is made first; without it the stroke would paint nothing.
-    if (canvas::GetCanvasMainBuffer() != nullptr && !WetStrokeOutput::get().prepare_stroke()) {
-        phase_ = Phase::Idle;
-        stop_alert(kStrokeNoLayerAlert);
-        return false;
+    // The brush's own layer (liquid ink, watercolour, or the temporary layer
+    // of wet oil) is made first; without it the stroke would paint nothing.
+    if (canvas::GetCanvasMainBuffer() != nullptr) {
+        if (const short refusal = WetStrokeOutput::get().prepare_stroke(); refusal != 0) {
+            phase_ = Phase::Idle;
+            stop_alert(refusal);
+            return false;
+        }
     }
     if (!set_drawing_buffer()) {
         // Playback stops: the strokes after this one have nowhere to go either.
@@ -49,6 +50,9 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
         stop_alert(kStrokeNoTargetAlert);
         return false;
     }
+    // The brush's procedures are chosen for the picture it paints, as the
+    // brush tool's press chooses them (a depth well needs the picture's depth).
+    set_pen_type();
     return true;
 }
 

@@ -315,6 +315,12 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         refuse(kAlertNoNewLayer);
         return false;
     }
+    // Any other brush paints on image layers: a liquid-ink layer is committed
+    // to one first if the user agrees, else nothing is painted.
+    if (layer.LayerKind() == 5 && !glbOrvella.bdef.is_liquid_ink_brush() && !layer.CommitLiquidInkLayer()) {
+        refuse(kAlertInkLayerTakesInkBrushes);
+        return false;
+    }
     const int maskKind = layer.MaskKind();
     if (maskKind >= 0 && maskKind != 1 && maskKind != 4 && !layer.MaskVisible()) {
         refuse(kAlertHiddenMask);

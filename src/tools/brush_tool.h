@@ -25,6 +25,8 @@ inline constexpr short kAlertBrushList = 111;
 inline constexpr short kAlertIndexNoCloneSource = 30;
 inline constexpr short kAlertIndexGroupLayer = 219;
 inline constexpr short kAlertNoNewLayer = 590;
+// Another brush than liquid ink on a liquid-ink layer left as it is.
+inline constexpr short kAlertInkLayerTakesInkBrushes = 627;
 
 // The pen samples of a stroke, in window-relative 16.16 positions. The
 // default reads the tablet spooler and, without a tablet, takes one mouse
@@ -71,6 +73,10 @@ public:
     // The same for a liquid-ink brush: a new liquid-ink layer unless the
     // current layer is one.
     virtual bool PrepareLiquidInkLayer() { return true; }
+    // Asks whether the current liquid-ink layer is committed to an image
+    // layer, so that a brush of another medium can paint on it; true when it
+    // was. Headless nothing is asked or committed.
+    virtual bool CommitLiquidInkLayer() { return false; }
 };
 using PaintingLayer = Registered<IPaintingLayer>;
 

@@ -219,7 +219,7 @@ bool create_impasto_db(picture* p) {
     if (!p->depth_db.valid())
         (void)picture_database::new_database(p->depth_db, p, p->width, p->height, fill, tile_data_int32, true, 0.0,
                                              65535.0);
-    return true;
+    return p->depth_db.valid();
 }
 
 emap_impasto* impasto_lighting_of(canvas* c) { return c ? dynamic_cast<emap_impasto*>(c->impasto) : nullptr; }

@@ -124,12 +124,22 @@ bool prepare_liquid_ink_layer() {
     return do_new_liquid_ink_layer(true) != nullptr;
 }
 
-bool prepare_stroke_layer() {
-    if (lattice_brush().is_liquid_ink_brush()) return prepare_liquid_ink_layer();
-    // A played wet-oil stroke paints on a temporary layer as the brush tool's
-    // press makes it.
-    if (is_lattice_oil_brush(lattice_brush())) return prepare_watercolour_layer();
-    return true;
+short prepare_stroke_layer() {
+    const BrushDefinition& brush = lattice_brush();
+    if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    // A played watercolour stroke paints into a watercolour layer and a
+    // wet-oil stroke on a temporary layer, made as the brush tool's press
+    // makes them; a layer group takes no paint and gets no layer.
+    if (brush.is_wet_brush() || is_lattice_oil_brush(brush)) {
+        if (current != nullptr && current->kind == kCruiserGroup) return 0;
+        return prepare_watercolour_layer() ? 0 : kNoNewLayerAlert;
+    }
+    // Other brushes would paint nothing that shows on a liquid-ink layer; a
+    // played stroke cannot ask to commit it, so it is refused.
+    if (current != nullptr && current->kind == kCruiserLiquidInk) return kInkLayerTakesInkBrushesAlert;
+    return 0;
 }
 
 void liquid_ink_painted(picture* p, const Rect& r) {

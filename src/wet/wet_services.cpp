@@ -159,7 +159,7 @@ public:
         if (l->delayed_diffusion) l->last_stroke_ticks = TickCount();
         if (l->flow_type == kFlowNone) l->SetFlowType();
     }
-    bool prepare_stroke() override { return prepare_stroke_layer(); }
+    short prepare_stroke() override { return prepare_stroke_layer(); }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
     void stroke_ended(picture* p) override {

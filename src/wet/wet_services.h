@@ -55,10 +55,15 @@ liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order);
 // none could be made.
 bool prepare_liquid_ink_layer();
 
+// Stop alerts of a played stroke that cannot paint: its layer could not be
+// made; another brush than liquid ink on a liquid-ink layer.
+constexpr short kNoNewLayerAlert = 590;
+constexpr short kInkLayerTakesInkBrushesAlert = 627;
+
 // Before a played stroke: a liquid-ink brush gets its liquid-ink layer, a
-// wet-oil brush its temporary layer. False when the layer it needs could
-// not be made.
-bool prepare_stroke_layer();
+// watercolour brush its watercolour layer, a wet-oil brush its temporary
+// layer. 0 when the stroke can paint, else the stop alert saying why not.
+short prepare_stroke_layer();
 
 // Redraws the ink outline over a rectangle of a liquid-ink layer's fields
 // that a stroke changed (layer pixels).

@@ -180,4 +180,24 @@ TEST_F(ProgramClassicWatercolor, UndoOfDryingAndWettingRestoresTheWetState) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+// A played watercolour stroke on a document without a watercolour layer
+// makes one for itself, as the brush tool's press does, and paints into it,
+// leaving the canvas as it was; the next stroke paints into the same layer.
+TEST_F(ProgramClassicWatercolor, APlayedStrokeMakesItsOwnWatercolourLayer) {
+    const Pixels canvasBefore = Read(doc);
+    ASSERT_EQ(Layer(), nullptr);
+    ASSERT_EQ(Play("wash.txt", "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Runny Wash\"\n" + Stroke()), "");
+    water_color_layer* l = Layer();
+    ASSERT_NE(l, nullptr) << "the stroke made its watercolour layer and chose it";
+    EXPECT_GT(NonZero(Plane(l, l->water())), 200u) << "and painted into it";
+    EXPECT_TRUE(Read(doc) == canvasBefore) << "the canvas under the layer is left as it was";
+    ASSERT_EQ(Play("wash.txt", Stroke()), "");
+    EXPECT_EQ(Layer(), l) << "the second stroke paints into the same layer";
+    int layers = 0;
+    for (queue* q = doc->children.next; q != &doc->children; q = q->next)
+        layers += as_water_color_layer(cruiser::FromLink(q)) != nullptr;
+    EXPECT_EQ(layers, 1);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 } // namespace program_classic_watercolor_test

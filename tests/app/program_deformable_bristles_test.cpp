@@ -85,6 +85,16 @@ TEST_F(ProgramDeformableBristles, TheDeformableHeadPaintsItsOwnFootprintTheSameO
     EXPECT_TRUE(runs[0] == runs[2]) << "a second run painted other pixels";
 }
 
+// The first stroke of a bristle variant after start-up paints what the same
+// stroke paints later on a fresh document: nothing the first stroke sets up
+// on the way changes its own pixels.
+TEST_F(ProgramDeformableBristles, TheFirstStrokeAfterStartUpPaintsAsALaterOne) {
+    const std::vector<uint32_t> first = Paint("Round Bristle");
+    const std::vector<uint32_t> later = Paint("Round Bristle");
+    EXPECT_GT(Painted(first), 500) << "the stroke painted";
+    EXPECT_EQ(Differing(first, later), 0) << "the first stroke painted other pixels";
+}
+
 // The stroke reaches the saved picture: the file holds the document's pixels.
 TEST_F(ProgramDeformableBristles, TheSavedPictureHoldsTheStroke) {
     const std::vector<uint32_t> painted = Paint("Deformable Round");

@@ -3,11 +3,15 @@
 // lighting saved in a native document and reopened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
 #include "commands/command_table.h"
 #include "picture/canvas.h"
 #include "picture/emap.h"
@@ -103,6 +107,45 @@ TEST_F(ProgramImpasto, LightingShowsInTheCompositeClearsFlatAndTravelsInTheDocum
     ASSERT_TRUE(execute_command("MenuOther|Toggle_Impasto",
                                 CMDParams(0, 0, "MenuOther|Toggle_Impasto", "", "MenuOther|Toggle_Impasto")));
     EXPECT_NE(shown->impasto_enabled, before);
+}
+
+// A brush that paints depth and plows carries a well of depth that each dab
+// tops up by the brush's depth: a played stroke over flat paper lays depth
+// above the paper's, which the plowed paper alone could not.
+TEST_F(ProgramImpasto, APlowingDepthBrushResaturatesItsWellAlongTheStroke) {
+    ASSERT_EQ(Play("impasto_toggle visible 1\nvariant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
+    ASSERT_TRUE(doc->depth_db.valid());
+    BrushDefinition& b = glbOrvella.bdef;
+    b.z_drawing_mask = 3; // colour and depth
+    b.z_drawing_type = 1; // the pen's depth
+    b.depth = 1.0f;
+    b.plow = 0.5f;
+    set_pen_type(); // as the panel's change does
+    std::ostringstream lines;
+    lines << "stroke_start\n";
+    for (int i = 0; i <= 50; ++i) lines << "pnt x " << 40 + 6 * i << ".0 y 100.0 time " << 100 + i << " prs 1.0\n";
+    lines << "stroke_end\n";
+    ASSERT_EQ(Play("stroke.txt", lines.str()), "");
+    std::vector<uint32_t> row(size_t(doc->width));
+    ASSERT_TRUE(tile_store::get_row(doc->depth_db.get(), 100, 0, doc->width, row.data()));
+    // Flat paper is 32768; away from the stroke's ends (where the well is
+    // still filling) the laid depth stands above it by the resaturation.
+    EXPECT_EQ(row[20] & 0xFFFFu, 32768u) << "before the stroke";
+    EXPECT_EQ(row[400] & 0xFFFFu, 32768u) << "after the stroke";
+    for (int x = 100; x <= 300; x += 10) EXPECT_GT(int(row[size_t(x)] & 0xFFFFu), 32768 + 64) << x;
+}
+
+// Surface Lighting in the program without a window: the window cannot be
+// shown, the user is told so, and the lighting the canvas has stays.
+TEST_F(ProgramImpasto, SurfaceLightingWithoutAWindowIsToldAndKeepsTheLighting) {
+    ASSERT_EQ(Play(kLighting), "");
+    ASSERT_NE(doc->impasto, nullptr);
+    const std::vector<uint8_t> record = Record(doc);
+    alerts.texts.clear();
+    (void)shell->handle({"command", "MenuCanvas|Surface_Lighting"});
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("could not be shown"), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(Record(doc), record);
 }
 
 } // namespace program_impasto_test

@@ -251,4 +251,37 @@ TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
     EXPECT_TRUE(fields[0] == fields[2]) << "a second run painted different ink";
 }
 
+// A played stroke of a brush of another medium on a liquid-ink layer cannot
+// ask to commit the layer: it is refused with an alert saying why, and the
+// ink, the layer and the canvas are left as they were.
+TEST_F(ProgramLiquidInk, APlayedPlainStrokeOnAnInkLayerIsRefusedAndLosesNothing) {
+    ASSERT_EQ(Play("ink.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    liquid_ink_layer* l = InkLayers()[0];
+    const auto fields = [&] {
+        std::vector<uint32_t> all;
+        for (IPictureDatabase* db : {l->ink_height(), l->ink_colour(), l->image()}) {
+            std::vector<uint32_t> row(size_t(l->width));
+            for (int y = 0; y < l->height; ++y) {
+                EXPECT_TRUE(tile_store::get_row(db, y, 0, l->width, row.data()));
+                all.insert(all.end(), row.begin(), row.end());
+            }
+        }
+        return all;
+    };
+    const std::vector<uint32_t> ink = fields(), canvasBefore = Read(doc);
+    alerts.texts.clear();
+    std::ostringstream lines;
+    lines << "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\nstroke_start\n";
+    for (int i = 0; i < 30; ++i) lines << "pnt x " << 60 + 8 * i << ".0 y 100.0 time " << 300 + i << " prs 1.0\n";
+    lines << "stroke_end\n";
+    (void)Play("round.txt", lines.str());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("only liquid ink brushes"), std::string::npos) << alerts.texts[0];
+    ASSERT_EQ(InkLayers().size(), 1u);
+    EXPECT_EQ(doc->selected_cruiser, l);
+    EXPECT_TRUE(fields() == ink) << "the ink is as it was";
+    EXPECT_TRUE(Read(doc) == canvasBefore) << "the canvas is as it was";
+}
+
 } // namespace program_liquid_ink_test

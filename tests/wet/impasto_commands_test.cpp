@@ -81,6 +81,18 @@ TEST_F(ImpastoCommandsTest, DepthPlaneAndLightingAreMadeOnce) {
     EXPECT_TRUE(Neighbour<IMediaState>::get().create_impasto(c));
 }
 
+// A depth plane the store cannot make is reported, not taken as made.
+TEST_F(ImpastoCommandsTest, ADepthPlaneThatCannotBeMadeIsReported) {
+    canvas* c = Document(40, 30);
+    const short width = c->width;
+    c->width = -5; // no store makes a plane of this shape
+    EXPECT_FALSE(wet::create_impasto(c));
+    EXPECT_FALSE(c->depth_db.valid());
+    c->width = width;
+    EXPECT_TRUE(wet::create_impasto(c));
+    EXPECT_TRUE(c->depth_db.valid());
+}
+
 TEST_F(ImpastoCommandsTest, ClearingDepthReturnsItToFlatAndUndoBringsItBack) {
     canvas* c = Document(300, 260);
     ASSERT_TRUE(wet::create_impasto(c));

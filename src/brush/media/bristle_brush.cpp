@@ -141,19 +141,36 @@ bool CBristleBrush::AllocateBristles(int count) {
     return true;
 }
 
+namespace {
+// Where the bristle layout's generators start.
+constexpr int kBristleLayoutSeed = 19088743;
+} // namespace
+
 void CBristleBrush::SaveRandom() {
-    if (globals && globals->random) m_savedRandom = *globals->random;
+    if (globals && globals->random) {
+        m_savedRandom = *globals->random;
+        globals->random->Reset(kBristleLayoutSeed);
+    }
     m_savedSeed = seed;
     m_savedGoing = random_going;
+    seed = kBristleLayoutSeed;
+    random_going = true;
+    m_savedEngineSeed = eng_seed;
+    m_savedEngineGoing = eng_random_going;
+    m_savedRandFactor = randfactor;
+    seed_engine_stream(kBristleLayoutSeed);
 }
 
 void CBristleBrush::RestoreRandom() {
     if (globals && globals->random) {
         *globals->random = m_savedRandom;
-        if (globals->random->seed <= 0) globals->random->Reset(19088743);
+        if (globals->random->seed <= 0) globals->random->Reset(kBristleLayoutSeed);
     }
     seed = m_savedSeed;
     random_going = m_savedGoing;
+    eng_seed = m_savedEngineSeed;
+    eng_random_going = m_savedEngineGoing;
+    randfactor = m_savedRandFactor;
 }
 
 float CBristleBrush::FeatureSize() const {

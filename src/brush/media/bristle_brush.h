@@ -211,6 +211,10 @@ protected:
     virtual void LeavePaintAtEnd() {}
     void FreeBristles();
     bool AllocateBristles(int count);
+    // The bristles' random qualities are laid out from fixed seeds: the
+    // generators are kept aside, started from them, and given back after, so
+    // the layout does not depend on what painted before (the first stroke
+    // after start-up lays the same bristles as any later one).
     void SaveRandom();
     void RestoreRandom();
     // The bristles as the deformable head sees them.
@@ -256,6 +260,9 @@ private:
     CRandom m_savedRandom;
     int m_savedSeed = 0;
     bool m_savedGoing = false;
+    int m_savedEngineSeed = 0;
+    bool m_savedEngineGoing = false;
+    float m_savedRandFactor = 0.0f;
 };
 
 template <class Body> inline void CBristleBrush::ForBristles(Body body) {
