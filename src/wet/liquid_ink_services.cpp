@@ -126,9 +126,11 @@ bool prepare_liquid_ink_layer() {
 
 bool prepare_stroke_layer() {
     if (lattice_brush().is_liquid_ink_brush()) return prepare_liquid_ink_layer();
-    // A played wet-oil stroke paints on a temporary layer as the brush tool's
-    // press makes it.
-    if (is_lattice_oil_brush(lattice_brush())) return prepare_watercolour_layer();
+    // A played watercolour stroke paints on a watercolour layer and a played
+    // wet-oil stroke on a temporary layer, as the brush tool's press makes
+    // them.
+    const BrushDefinition& b = lattice_brush();
+    if (b.is_wet_brush() || is_lattice_oil_brush(b)) return prepare_watercolour_layer();
     return true;
 }
 

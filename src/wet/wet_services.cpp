@@ -160,6 +160,7 @@ public:
         if (l->flow_type == kFlowNone) l->SetFlowType();
     }
     bool prepare_stroke() override { return prepare_stroke_layer(); }
+    void prepare_depth(canvas* c, picture* target) override { prepare_depth_stroke(c, target); }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
     void stroke_ended(picture* p) override {

@@ -56,8 +56,8 @@ liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order);
 bool prepare_liquid_ink_layer();
 
 // Before a played stroke: a liquid-ink brush gets its liquid-ink layer, a
-// wet-oil brush its temporary layer. False when the layer it needs could
-// not be made.
+// watercolour brush its watercolour layer, a wet-oil brush its temporary
+// layer. False when the layer it needs could not be made.
 bool prepare_stroke_layer();
 
 // Redraws the ink outline over a rectangle of a liquid-ink layer's fields
