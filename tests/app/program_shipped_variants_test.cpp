@@ -1,0 +1,198 @@
+// Every variant the program ships, in the started program without a window:
+// each paints a played stroke on a new document (a variant that changes
+// paint rather than lays it strokes over paint laid first), an impasto
+// variant raises the depth it draws to and enables Clear Impasto.
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "utility/pixel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_shipped_variants_test {
+
+namespace fs = std::filesystem;
+
+// A shipped variant: its category, its name and its attributes as written.
+struct Variant {
+    std::string category, name;
+    std::map<std::string, std::string> attributes;
+    std::string Attribute(const std::string& key) const {
+        const auto found = attributes.find(key);
+        return found == attributes.end() ? std::string() : found->second;
+    }
+    bool DrawsDepth() const {
+        return Attribute("z-drawing-mask").find("DrawDepth") != std::string::npos;
+    }
+    bool DrawsColour() const {
+        return !DrawsDepth() || Attribute("z-drawing-mask").find("DrawColor") != std::string::npos;
+    }
+    std::string Key() const { return category + "/" + name; }
+};
+
+fs::path Library() {
+    return fs::path(orvella_test::resources_dir()) / "Brushes" / "Orvella Brushes";
+}
+
+std::vector<Variant> ShippedVariants() {
+    std::vector<Variant> out;
+    const std::regex attribute(R"re(([\w-]+)="([^"]*)")re");
+    for (const fs::directory_entry& folder : fs::directory_iterator(Library())) {
+        if (!folder.is_directory()) continue;
+        for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+            if (file.path().extension() != ".xml") continue;
+            std::ifstream in(file.path());
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            Variant v{folder.path().filename().string(), file.path().stem().string(), {}};
+            // The first of a repeated name (the dab application's "wetness").
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), attribute);
+                 m != std::sregex_iterator(); ++m)
+                v.attributes.emplace((*m)[1].str(), (*m)[2].str());
+            out.push_back(std::move(v));
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Variant& a, const Variant& b) { return a.Key() < b.Key(); });
+    return out;
+}
+
+// The variants that change paint already there rather than lay their own,
+// with the strokes that lay it first: a variant in a colour along the
+// zigzag the variant tried follows, or along a line across it.
+struct Ground {
+    const char* variant;
+    uint32_t colour;
+    bool across;
+};
+constexpr uint32_t kRed = 0xC83C28, kBlue = 0x1E3CAA;
+// The colour of the stroke tried, unlike every ground's.
+constexpr uint32_t kStrokeColour = 0x28A050;
+const std::map<std::string, std::vector<Ground>> kPaintsOver = {
+    {"Blenders/Flat Blender", {{"Basic Round/Large Round", kRed, true}}},
+    {"Erasers/Round Eraser", {{"Basic Round/Large Round", kRed, true}}},
+    {"Liquid Ink/Color Only", {{"Liquid Ink/Smooth Ink", kRed, false}}},
+    {"Liquid Ink/Ink Eraser", {{"Liquid Ink/Smooth Ink", kRed, true}}},
+    {"Liquid Ink/Ink Resist", {{"Liquid Ink/Smooth Ink", kRed, true}}},
+    {"Liquid Ink/Soften Color Only",
+     {{"Liquid Ink/Smooth Ink", kRed, true}, {"Liquid Ink/Smooth Ink", kBlue, false}}},
+    {"Liquid Ink/Soften Ink", {{"Liquid Ink/Smooth Ink", kRed, true}}},
+    {"Liquid Ink/Soften Ink Only", {{"Liquid Ink/Smooth Ink", kRed, true}}},
+    {"Watercolor/Watercolor Eraser", {{"Watercolor/Grainy Wash", kRed, true}}},
+};
+
+class ProgramShippedVariants : public app_test::DocumentProgramTest {
+protected:
+    // The documents of the variant tried before closed, and a new white one.
+    void NewDocument() {
+        ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
+        ASSERT_EQ(Play("new.txt",
+                       "new_3 \"Variants\" width 240 height 160 resolution   72.00000 width_unit 1 "
+                       "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
+                       "movie 0 frames 1\n"),
+                  "");
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(doc, nullptr);
+    }
+    // A stroke of `key` ("category/variant") along a path, a point every
+    // four pixels: a zigzag across the document, or a straight line across
+    // it at the zigzag's middle height.
+    enum class Path { kZigzag, kLine };
+    std::string Stroke(const std::string& key, Path path = Path::kZigzag) {
+        const size_t slash = key.find('/');
+        std::ostringstream lines;
+        lines << "variant \"Orvella Brushes\" \"" << key.substr(0, slash) << "\" \""
+              << key.substr(slash + 1) << "\"\nstart_random 11 11\nstroke_start\n";
+        for (int i = 0; i <= 45; ++i) {
+            const int zig = (i / 15) % 2 ? 15 - i % 15 : i % 15;
+            lines << "pnt x " << 30 + 4 * i << ".0 y "
+                  << (path == Path::kZigzag ? 58 + 3 * zig : 80) << ".0 time " << 100 + i
+                  << " prs 0.8\n";
+        }
+        lines << "stroke_end\n";
+        return Play("stroke.txt", lines.str());
+    }
+    // The current colour as the colour panel gives it to the brush (the
+    // program has no colour panel without its window).
+    static void ChooseColour(uint32_t rgb) {
+        *glbOrvella.current_rgb = rgb;
+        *glbOrvella.current_hsv = rgb2hsv(rgb);
+        set_brush_state_cur_color(rgb);
+        brush_color_change();
+    }
+    // What shows: the document's composite, layers and lighting included.
+    std::vector<uint32_t> Composite() {
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(
+                doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
+        return out;
+    }
+    // The canvas's depth plane; empty while it has none.
+    std::vector<uint32_t> Depth() {
+        if (!doc->depth_db.valid()) return {};
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(doc->depth_db.get(), y, 0, doc->width,
+                                            out.data() + size_t(y) * doc->width));
+        return out;
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                         uint32_t bits) {
+        if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += ((a[i] ^ b[i]) & bits) != 0;
+        return n;
+    }
+    std::string Said() const {
+        std::string s;
+        for (const std::string& t : alerts.texts)
+            s += t + "; ";
+        return s;
+    }
+};
+
+TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsAStrokeOnANewDocument) {
+    const std::vector<Variant> variants = ShippedVariants();
+    ASSERT_GT(variants.size(), 60u);
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.Key());
+        NewDocument();
+        EXPECT_FALSE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
+            << "a new document has no impasto";
+        if (const auto ground = kPaintsOver.find(v.Key()); ground != kPaintsOver.end())
+            for (const Ground& g : ground->second) {
+                ChooseColour(g.colour);
+                ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
+            }
+        ChooseColour(kStrokeColour);
+        const std::vector<uint32_t> shown = Composite(), depth = Depth(), colour = Read(doc);
+        alerts.texts.clear();
+        ASSERT_EQ(Stroke(v.Key()), "") << Said();
+        EXPECT_TRUE(alerts.texts.empty()) << Said();
+        EXPECT_GT(Differing(shown, Composite(), 0x00FFFFFFu), 40) << "the stroke shows";
+        if (v.DrawsDepth()) {
+            EXPECT_GT(Differing(depth, Depth(), 0xFFFFu), 40) << "the stroke raised the paint";
+            EXPECT_TRUE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
+                << "there is impasto to clear";
+            if (!v.DrawsColour())
+                EXPECT_EQ(Differing(colour, Read(doc), 0x00FFFFFFu), 0) << "depth alone";
+        }
+    }
+}
+
+} // namespace program_shipped_variants_test
