@@ -1,7 +1,9 @@
 // Every variant the program ships, in the started program without a window:
 // each paints a played stroke on a new document (a variant that changes
 // paint rather than lays it strokes over paint laid first), an impasto
-// variant raises the depth it draws to and enables Clear Impasto.
+// variant raises the depth it draws to and enables Clear Impasto, and the
+// library holds a variant of every medium the engine paints, each with its
+// preview picture, and a picture for every category.
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "commands/command_table.h"
@@ -19,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +196,61 @@ TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsAStrokeOnANewDocument) {
                 EXPECT_EQ(Differing(colour, Read(doc), 0x00FFFFFFu), 0) << "depth alone";
         }
     }
+}
+
+// The media of the engine, each as the attribute values that choose it: a
+// variant of each ships.
+TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
+    const std::vector<Variant> variants = ShippedVariants();
+    struct Medium {
+        const char* name;
+        const char* attribute;
+        const char* value;
+    };
+    const Medium media[] = {
+        {"impasto colour and depth", "z-drawing-mask", "DrawColor|DrawDepth"},
+        {"impasto depth alone", "z-drawing-mask", "DrawDepth"},
+        {"grainy watercolour", "pen-type", "GrainWetSubtractive"},
+        {"lattice watercolour", "pen-type", "WetLBMBuildup"},
+        {"lattice wet oil", "pen-type", "WetLBMOil"},
+        {"digital watercolour", "pen-type", "GrainDigitalWetSubtractive"},
+        {"round blend bristles", "dab-type", "BlendCamelHair"},
+        {"flat blend bristles", "dab-type", "BlendFlat"},
+        {"watercolour flow particles", "dab-type", "WaterColorFlowParticles"},
+        {"watercolour orbit particles", "dab-type", "WaterColorOrbitParticles"},
+        {"watercolour spring particles", "dab-type", "WaterColorSpringParticles"},
+        {"watercolour bristles", "dab-type", "WaterColorCamelHair"},
+        {"liquid ink and colour", "liquid-ink-type", "InkPlusColor"},
+        {"liquid ink alone", "liquid-ink-type", "InkOnly"},
+        {"liquid colour alone", "liquid-ink-type", "ColorOnly"},
+        {"softened ink and colour", "liquid-ink-type", "SoftenInkPlusColor"},
+        {"softened ink alone", "liquid-ink-type", "SoftenInkOnly"},
+        {"softened colour alone", "liquid-ink-type", "SoftenColorOnly"},
+        {"ink resist", "liquid-ink-type", "Resist"},
+        {"ink eraser", "liquid-ink-type", "Erase"},
+        {"presoftened ink", "liquid-ink-type", "PresoftenedInkPlusColor"},
+        {"liquid-ink bristles", "dab-type", "LiquidInkCamelHair"},
+        {"liquid-ink flat", "dab-type", "LiquidInkFlat"},
+        {"liquid-ink knife", "dab-type", "LiquidInkPaletteKnife"},
+        {"liquid-ink spray", "dab-type", "LiquidInkBristleSpray"},
+        {"liquid-ink airbrush", "dab-type", "LiquidInkAirbrush"},
+        {"liquid-ink particles", "dab-type", "LiquidInkFlowParticles"},
+    };
+    for (const Medium& m : media) {
+        const bool shipped = std::any_of(variants.begin(), variants.end(), [&](const Variant& v) {
+            return v.Attribute(m.attribute) == m.value;
+        });
+        EXPECT_TRUE(shipped) << "no variant of " << m.name << " ships";
+    }
+    std::set<std::string> categories;
+    for (const Variant& v : variants) {
+        categories.insert(v.category);
+        EXPECT_TRUE(fs::exists(Library() / v.category / (v.name + ".nib")))
+            << v.Key() << " has no preview";
+    }
+    for (const std::string& c : categories)
+        EXPECT_TRUE(fs::exists(Library() / (c + ".jpg")))
+            << "the category " << c << " has no picture";
 }
 
 } // namespace program_shipped_variants_test
