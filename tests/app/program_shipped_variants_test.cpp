@@ -1,9 +1,10 @@
 // Every variant the program ships, in the started program without a window:
 // each paints a played stroke on a new document (a variant that changes
 // paint rather than lays it strokes over paint laid first), an impasto
-// variant raises the depth it draws to and enables Clear Impasto, and the
-// library holds a variant of every medium the engine paints, each with its
-// preview picture, and a picture for every category.
+// variant raises the depth it draws to and enables Clear Impasto; a wash
+// after wet oil paints on a layer of its own; and the library holds a
+// variant of every medium the engine paints, each with its preview picture,
+// and a picture for every category.
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "commands/command_table.h"
@@ -11,16 +12,14 @@
 #include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
+#include "shipped_variants.h"
 #include "utility/pixel.h"
+#include "wet/water_color_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,72 +29,19 @@ namespace program_shipped_variants_test {
 
 namespace fs = std::filesystem;
 
-// A shipped variant: its category, its name and its attributes as written.
-struct Variant {
-    std::string category, name;
-    std::map<std::string, std::string> attributes;
-    std::string Attribute(const std::string& key) const {
-        const auto found = attributes.find(key);
-        return found == attributes.end() ? std::string() : found->second;
-    }
-    bool DrawsDepth() const {
-        return Attribute("z-drawing-mask").find("DrawDepth") != std::string::npos;
-    }
-    bool DrawsColour() const {
-        return !DrawsDepth() || Attribute("z-drawing-mask").find("DrawColor") != std::string::npos;
-    }
-    std::string Key() const { return category + "/" + name; }
-};
+using shipped_variants::GroundOf;
+using shipped_variants::Library;
+using shipped_variants::Variant;
 
-fs::path Library() {
-    return fs::path(orvella_test::resources_dir()) / "Brushes" / "Orvella Brushes";
+bool DrawsDepth(const Variant& v) {
+    return v.Attribute("z-drawing-mask").find("DrawDepth") != std::string::npos;
+}
+bool DrawsColour(const Variant& v) {
+    return !DrawsDepth(v) || v.Attribute("z-drawing-mask").find("DrawColor") != std::string::npos;
 }
 
-std::vector<Variant> ShippedVariants() {
-    std::vector<Variant> out;
-    const std::regex attribute(R"re(([\w-]+)="([^"]*)")re");
-    for (const fs::directory_entry& folder : fs::directory_iterator(Library())) {
-        if (!folder.is_directory()) continue;
-        for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
-            if (file.path().extension() != ".xml") continue;
-            std::ifstream in(file.path());
-            const std::string text{std::istreambuf_iterator<char>(in), {}};
-            Variant v{folder.path().filename().string(), file.path().stem().string(), {}};
-            // The first of a repeated name (the dab application's "wetness").
-            for (auto m = std::sregex_iterator(text.begin(), text.end(), attribute);
-                 m != std::sregex_iterator(); ++m)
-                v.attributes.emplace((*m)[1].str(), (*m)[2].str());
-            out.push_back(std::move(v));
-        }
-    }
-    std::sort(out.begin(), out.end(),
-              [](const Variant& a, const Variant& b) { return a.Key() < b.Key(); });
-    return out;
-}
-
-// The variants that change paint already there rather than lay their own,
-// with the strokes that lay it first: a variant in a colour along the
-// zigzag the variant tried follows, or along a line across it.
-struct Ground {
-    const char* variant;
-    uint32_t colour;
-    bool across;
-};
-constexpr uint32_t kRed = 0xC83C28, kBlue = 0x1E3CAA;
 // The colour of the stroke tried, unlike every ground's.
 constexpr uint32_t kStrokeColour = 0x28A050;
-const std::map<std::string, std::vector<Ground>> kPaintsOver = {
-    {"Blenders/Flat Blender", {{"Basic Round/Large Round", kRed, true}}},
-    {"Erasers/Round Eraser", {{"Basic Round/Large Round", kRed, true}}},
-    {"Liquid Ink/Color Only", {{"Liquid Ink/Smooth Ink", kRed, false}}},
-    {"Liquid Ink/Ink Eraser", {{"Liquid Ink/Smooth Ink", kRed, true}}},
-    {"Liquid Ink/Ink Resist", {{"Liquid Ink/Smooth Ink", kRed, true}}},
-    {"Liquid Ink/Soften Color Only",
-     {{"Liquid Ink/Smooth Ink", kRed, true}, {"Liquid Ink/Smooth Ink", kBlue, false}}},
-    {"Liquid Ink/Soften Ink", {{"Liquid Ink/Smooth Ink", kRed, true}}},
-    {"Liquid Ink/Soften Ink Only", {{"Liquid Ink/Smooth Ink", kRed, true}}},
-    {"Watercolor/Watercolor Eraser", {{"Watercolor/Grainy Wash", kRed, true}}},
-};
 
 class ProgramShippedVariants : public app_test::DocumentProgramTest {
 protected:
@@ -170,38 +116,57 @@ protected:
 };
 
 TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsAStrokeOnANewDocument) {
-    const std::vector<Variant> variants = ShippedVariants();
+    const std::vector<Variant> variants = shipped_variants::ShippedVariants();
     ASSERT_GT(variants.size(), 60u);
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.Key());
         NewDocument();
         EXPECT_FALSE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
             << "a new document has no impasto";
-        if (const auto ground = kPaintsOver.find(v.Key()); ground != kPaintsOver.end())
-            for (const Ground& g : ground->second) {
-                ChooseColour(g.colour);
-                ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
-            }
+        for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
+            ChooseColour(g.colour);
+            ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
+        }
         ChooseColour(kStrokeColour);
         const std::vector<uint32_t> shown = Composite(), depth = Depth(), colour = Read(doc);
         alerts.texts.clear();
         ASSERT_EQ(Stroke(v.Key()), "") << Said();
         EXPECT_TRUE(alerts.texts.empty()) << Said();
         EXPECT_GT(Differing(shown, Composite(), 0x00FFFFFFu), 40) << "the stroke shows";
-        if (v.DrawsDepth()) {
+        if (DrawsDepth(v)) {
             EXPECT_GT(Differing(depth, Depth(), 0xFFFFu), 40) << "the stroke raised the paint";
             EXPECT_TRUE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
                 << "there is impasto to clear";
-            if (!v.DrawsColour())
+            if (!DrawsColour(v))
                 EXPECT_EQ(Differing(colour, Read(doc), 0x00FFFFFFu), 0) << "depth alone";
         }
     }
 }
 
+// A wet-oil stroke paints on a temporary layer over the document; a
+// watercolour stroke after it finishes the oil, which takes that layer
+// away, and paints on a watercolour layer of its own.
+TEST_F(ProgramShippedVariants, AWatercolourStrokeAfterWetOilPaintsOnANewWatercolourLayer) {
+    NewDocument();
+    ASSERT_EQ(Stroke("Real Watercolor/Real Wet Oil"), "") << Said();
+    const std::vector<uint32_t> oiled = Composite();
+    for (const char* wash : {"Real Watercolor/Real Cover", "Watercolor/Grainy Wash"}) {
+        SCOPED_TRACE(wash);
+        const std::vector<uint32_t> before = Composite();
+        ASSERT_EQ(Stroke(wash, Path::kLine), "") << Said();
+        EXPECT_NE(as_water_color_layer(doc->selected_cruiser), nullptr);
+        EXPECT_GT(Differing(before, Composite(), 0x00FFFFFFu), 40) << "the wash shows";
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << Said();
+    EXPECT_GT(Differing(std::vector<uint32_t>(oiled.size(), 0x00FFFFFFu), Composite(), 0x00FFFFFFu),
+              40)
+        << "the oil stays on the document";
+}
+
 // The media of the engine, each as the attribute values that choose it: a
 // variant of each ships.
 TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
-    const std::vector<Variant> variants = ShippedVariants();
+    const std::vector<Variant> variants = shipped_variants::ShippedVariants();
     struct Medium {
         const char* name;
         const char* attribute;
