@@ -2294,7 +2294,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
     const Type types[] = {
         {"MenuNozzlesPal", "Import_Nozzle_Library", "Export_Nozzle_Library", nullptr, "Remove_Nozzle_Library",
          L"Sprays.nozzles", [] () -> Content::LibraryCollection& { return Content::NozzleLibrary::Collection(); },
-         maker((Content::NozzleLibrary*)nullptr)},
+         maker((Content::NozzleLibrary*)nullptr), L"Nozzles"},
         {"MenuWeavePal", "Import_Weave_Library", "Export_Weave_Library", nullptr, "Remove_Weave_Library",
          L"Sprays.weaves", [] () -> Content::LibraryCollection& { return Content::WeaveLibrary::Collection(); },
          maker((Content::WeaveLibrary*)nullptr), L"Orvella Weaves"},
