@@ -9,24 +9,56 @@ library="resources/Brushes/Orvella Brushes"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" && chmod 700 "$work/run"
+
+# The variants that change paint already there rather than lay their own:
+# the variant that lays it first, in red, along the stroke ("along") or
+# across it ("across"); a second ground is laid in the stroke's blue.
+grounds() {
+  case "$1" in
+  "Blenders/Flat Blender" | "Erasers/Round Eraser") echo "across Basic Round/Large Round" ;;
+  "Liquid Ink/Color Only") echo "along Liquid Ink/Smooth Ink" ;;
+  "Liquid Ink/Ink Eraser" | "Liquid Ink/Ink Resist" | "Liquid Ink/Soften Ink" | "Liquid Ink/Soften Ink Only")
+    echo "across Liquid Ink/Smooth Ink" ;;
+  "Liquid Ink/Soften Color Only") echo "across Liquid Ink/Smooth Ink|along Liquid Ink/Smooth Ink" ;;
+  "Watercolor/Watercolor Eraser") echo "across Watercolor/Grainy Wash" ;;
+  esac
+}
+
+# The script lines of a stroke of "category/variant" along the preview's
+# zigzag, or across it at its middle height.
+stroke() {
+  local key=$1 path=$2
+  echo "variant \"Orvella Brushes\" \"${key%%/*}\" \"${key#*/}\""
+  echo "stroke_start"
+  local x y time pressure
+  for point in "20 60 100 0.3" "60 30 101 0.7" "100 60 102 1.0" "140 90 103 0.7" "180 60 104 0.3"; do
+    read -r x y time pressure <<<"$point"
+    [ "$path" = across ] && y=60
+    echo "pnt x $x.000000 y $y.000000 time $time prs $pressure"
+  done
+  echo "stroke_end"
+}
+
+red="color red 200 green 60 blue 40"
+blue="color red 42 green 99 blue 181"
 for file in "$library"/*/*.xml; do
   category=$(basename "$(dirname "$file")")
   variant=$(basename "$file" .xml)
-  [ "$variant" = "Category" ] && continue
-  cat > "$work/s.txt" <<SCRIPT
-is_orvella_3
-script_version_number version 9
-variant "Orvella Brushes" "$category" "$variant"
-stroke_start
-pnt x 20.000000 y 60.000000 time 100 prs 0.300000
-pnt x 60.000000 y 30.000000 time 101 prs 0.700000
-pnt x 100.000000 y 60.000000 time 102 prs 1.000000
-pnt x 140.000000 y 90.000000 time 103 prs 0.700000
-pnt x 180.000000 y 60.000000 time 104 prs 0.300000
-stroke_end
-SCRIPT
-  # A cloning variant stops the script without a clone source, which the
-  # command line cannot give: such variants get no preview.
+  {
+    echo is_orvella_3
+    echo script_version_number version 1
+    colour=$red
+    IFS='|' read -ra laid <<<"$(grounds "$category/$variant")"
+    for ground in ${laid[@]+"${laid[@]}"}; do
+      echo "$colour"
+      stroke "${ground#* }" "${ground%% *}"
+      colour=$blue
+    done
+    echo "$blue"
+    stroke "$category/$variant" along
+  } > "$work/s.txt"
+  # Each variant starts from the program's own settings.
+  rm -rf "$work/data" "$work/config"
   if ! XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
     ASAN_OPTIONS=detect_leaks=0 "$program" --play "$work/s.txt" --save "$work/out.png" >/dev/null 2>&1; then
     echo "no preview: $category/$variant did not play" >&2

@@ -4,6 +4,7 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/depth_wells.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/paint_well.h"
@@ -195,6 +196,9 @@ bool draw_first_point(BrushSavePnt* p) {
                                                   brush.merge_mode, brush.stroke_opacity};
     mTemporalBuddy.InitBuddy();
     if (!set_drawing_buffer()) return false;
+    // A brush that draws depth raises it in a depth plane made for it.
+    if ((brush.z_drawing_mask & kZDrawDepth) != 0)
+        WetStrokeOutput::get().prepare_depth(main_drawing_buffer, main_drawing_picture);
     // The script keeps document points, which its replay hands back here.
     rec_stroke_start();
     rec_point(p);

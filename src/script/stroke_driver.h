@@ -31,15 +31,17 @@ void draw_end();
 
 // What a stroke does to a watercolour or liquid-ink layer, told to the
 // wet-media area that registers it: every rectangle painted (the layer's
-// pixels) and the end of the stroke, before its undo step closes; and before
+// pixels) and the end of the stroke, before its undo step closes; before
 // a played stroke chooses its target, the layer its brush needs made (liquid
 // ink, watercolour; wet oil: a temporary layer over the current picture):
-// 0 when the stroke can paint, else the stop alert that says why not.
-// By default nobody is told and no layer is made.
+// 0 when the stroke can paint, else the stop alert that says why not; and
+// before any stroke of a brush that draws depth, the depth plane it raises.
+// By default nobody is told and no layer or plane is made.
 class IWetStrokeOutput {
 public:
     virtual ~IWetStrokeOutput() = default;
     virtual short prepare_stroke() { return 0; }
+    virtual void prepare_depth(canvas* /*document*/, picture* /*target*/) {}
     virtual void painted(picture*, const Rect&) {}
     virtual void stroke_ended(picture*) {}
 };

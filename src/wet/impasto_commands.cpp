@@ -241,6 +241,20 @@ bool create_impasto(canvas* c) {
     return create_impasto_db(c);
 }
 
+void prepare_depth_stroke(canvas* c, picture* target) {
+    if (c == nullptr) return;
+    const bool shown = c->impasto != nullptr;
+    (void)create_impasto(c);
+    if (target != nullptr && target != c) (void)create_impasto_db(target);
+    // The first depth a document gets is shown: the raised paint is what
+    // the brush is for.
+    if (!shown && c->impasto != nullptr && !c->impasto_enabled) {
+        c->impasto_enabled = true;
+        c->Invalidate();
+        inval_picture_rect(c, nullptr);
+    }
+}
+
 bool clear_impasto(canvas* c, bool with_undo) {
     if (c == nullptr) return false;
     picture* target = c->selected_cruiser ? dynamic_cast<picture*>(c->selected_cruiser) : c;

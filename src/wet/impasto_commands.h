@@ -32,6 +32,10 @@ bool create_impasto_db(picture* p);
 CEmap* assure_impasto_lighting(canvas* c);
 // The same, then a depth plane; always true.
 bool create_impasto(canvas* c);
+// Before a stroke of a brush that draws depth into `target` (the canvas or
+// one of its layers): the canvas gets its lighting and depth plane, shown
+// when they are new, and a layer its own depth plane.
+void prepare_depth_stroke(canvas* c, picture* target);
 // The canvas's lighting, or null.
 emap_impasto* impasto_lighting_of(canvas* c);
 // Clears the depth of the current layer (the canvas without one) back to flat,

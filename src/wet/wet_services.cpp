@@ -160,6 +160,7 @@ public:
         if (l->flow_type == kFlowNone) l->SetFlowType();
     }
     short prepare_stroke() override { return prepare_stroke_layer(); }
+    void prepare_depth(canvas* c, picture* target) override { prepare_depth_stroke(c, target); }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
     void stroke_ended(picture* p) override {
@@ -252,10 +253,13 @@ bool prepare_watercolour_layer() {
         l->SetFlowType();
         return true;
     }
-    if (l != nullptr)
+    if (l != nullptr) {
         l->CheckForWetMediaSwitch(true);
-    else
-        l = do_new_water_color_layer(true);
+        // Finishing wet oil removes its temporary layer, and the oil's owner
+        // is current again: the brush needs a new watercolour layer then.
+        l = as_water_color_layer(c->selected_cruiser);
+    }
+    if (l == nullptr) l = do_new_water_color_layer(true);
     if (l == nullptr) return false;
     l->SetFlowType();
     return true;

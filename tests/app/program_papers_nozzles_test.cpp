@@ -3,7 +3,8 @@
 // pixels bit for bit when played twice; the paper panel's commands (invert,
 // a named library, opening a library folder, adding and merging paper files,
 // capturing) and the nozzle panel's (load, add to the library, check out)
-// act through their menu items, dialogs and file dialogs.
+// act through their menu items, dialogs and file dialogs; the shipped
+// nozzles are current from the start.
 #include "app/headless_documents.h"
 #include "app/shell.h"
 #include "commands/command_table.h"
@@ -319,6 +320,60 @@ TEST_F(ProgramPapersNozzles, NozzleCommandsAddCheckOutAndRefuse) {
     ASSERT_EQ(Run("MenuNozzlesPal|Set_Nozzle_Scale"), "");
     EXPECT_TRUE(wanted.empty());
     EXPECT_FLOAT_EQ(Content::NozzleHose().scale(), 2.0f);
+}
+
+// The program ships a nozzle library, current from the start: its nozzles
+// keep their grids, a script line chooses one into the image hose, and one
+// checked out opens as a document of its drawn items.
+TEST_F(ProgramPapersNozzles, TheShippedNozzlesAreCurrentAndCheckOutAsTheirPictures) {
+    Content::NozzleLibrary* shipped = Content::NozzleLibrary::Current();
+    ASSERT_NE(shipped, nullptr) << "the nozzle panel has a library to list";
+    EXPECT_EQ(shipped->GetKey(), L"Nozzles");
+    EXPECT_EQ(shipped->GetLibraryName(), L"Orvella Nozzles");
+    struct Grid {
+        const wchar_t* key;
+        int width, height, columns, rows;
+    };
+    const Grid grids[] = {
+        {L"Leaves", 160, 80, 4, 2},
+        {L"Pebbles", 128, 64, 4, 2},
+        {L"Stars", 144, 36, 4, 1},
+        {L"Grass", 240, 40, 6, 1},
+    };
+    EXPECT_EQ(shipped->ItemCount(), std::size(grids));
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(w_to_utf8(g.key));
+        auto* nozzle = dynamic_cast<Content::Nozzle*>(shipped->GetItem(g.key));
+        ASSERT_NE(nozzle, nullptr);
+        unsigned long size = 0;
+        EXPECT_NE(nozzle->GetIcon(size), nullptr) << "the panel shows a preview";
+        EXPECT_EQ(nozzle->Layout().cols, g.width);
+        EXPECT_EQ(nozzle->Layout().rows, g.height);
+        const std::string line = "nozzle_change \"Nozzles\" \"" + w_to_utf8(g.key) + "\"\n";
+        ASSERT_EQ(Play("choose.txt", line), "");
+        const Content::NozzlePicture* installed = Content::NozzleHose().current();
+        ASSERT_NE(installed, nullptr);
+        EXPECT_EQ(installed->name, g.key);
+        EXPECT_FALSE(installed->outsideLibrary);
+        EXPECT_EQ(installed->columns, g.columns);
+        EXPECT_EQ(installed->rows, g.rows);
+    }
+
+    AnswerDialogs();
+    answers.dialogs[L"Check Out Nozzle"] = [] {
+        SetSource<float>("check-out-nozzle-float", 100.0f);
+        return 1;
+    };
+    ASSERT_NE(shipped->SelectByKey(L"Stars"), nullptr);
+    canvas* before = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(Run("MenuNozzlesPal|Check_Out_Nozzle"), "");
+    canvas* stars = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(stars, before) << "the nozzle opened as a new document";
+    EXPECT_EQ(stars->width, 144);
+    EXPECT_EQ(stars->height, 36);
+    int drawn = 0;
+    for (uint32_t p : Read(stars)) drawn += (p & 0x00FFFFFFu) != 0x00FFFFFFu;
+    EXPECT_GT(drawn, 4 * 100) << "four stars on white";
 }
 
 } // namespace program_papers_nozzles_test

@@ -80,6 +80,7 @@
 #include "support/session_text.h"
 #include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
+#include "shipped_variants.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -2324,7 +2325,7 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
     const Type types[] = {
         {"MenuNozzlesPal", "Import_Nozzle_Library", "Export_Nozzle_Library", nullptr, "Remove_Nozzle_Library",
          L"Sprays.nozzles", [] () -> Content::LibraryCollection& { return Content::NozzleLibrary::Collection(); },
-         maker((Content::NozzleLibrary*)nullptr)},
+         maker((Content::NozzleLibrary*)nullptr), L"Nozzles"},
         {"MenuWeavePal", "Import_Weave_Library", "Export_Weave_Library", nullptr, "Remove_Weave_Library",
          L"Sprays.weaves", [] () -> Content::LibraryCollection& { return Content::WeaveLibrary::Collection(); },
          maker((Content::WeaveLibrary*)nullptr), L"Orvella Weaves"},
@@ -2386,24 +2387,19 @@ std::string SolidPngIn(orvella_test::ScratchFolder& scratch, const std::string& 
 
 std::vector<std::pair<std::string, std::string>> ShippedVariants() {
     std::vector<std::pair<std::string, std::string>> found;
-    const std::filesystem::path library = std::filesystem::path(orvella_test::resources_dir()) / "Brushes" /
-                                          "Orvella Brushes";
-    for (const auto& category : std::filesystem::directory_iterator(library)) {
-        if (!category.is_directory()) continue;
-        for (const auto& file : std::filesystem::directory_iterator(category.path()))
-            if (file.path().extension() == ".xml")
-                found.emplace_back(category.path().filename().string(), file.path().stem().string());
-    }
-    std::sort(found.begin(), found.end());
+    for (const shipped_variants::Variant& v : shipped_variants::ShippedVariants())
+        found.emplace_back(v.category, v.name);
     return found;
 }
 
 // Each shipped variant, chosen by a script's "variant" line (the watercolour
 // ones on a watercolour layer the script makes first), paints its stroke
-// into the saved picture. The liquid-ink variants make their own liquid-ink
-// layer when the stroke starts: Smooth Ink inks every 10-pixel column of the
-// path; Ink Resist, which lays no ink, is drawn over the first half of a
-// Smooth Ink stroke and takes the ink off that half's path.
+// into the saved picture; one that changes paint already there strokes over
+// the paint of its grounds laid first, along the same path or across it. The liquid-ink
+// variants make their own liquid-ink layer when the stroke starts: those
+// that lay ink ink every 10-pixel column of the path; Ink Resist, which lays
+// no ink, is drawn over the first half of a Smooth Ink stroke and takes the
+// ink off that half's path.
 TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     const auto variants = ShippedVariants();
     ASSERT_GE(variants.size(), 12u);
@@ -2412,21 +2408,28 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     const std::string target = SolidPngIn(scratch, "target.png", {255, 255, 255});
     for (const auto& [category, variant] : variants) {
         SCOPED_TRACE(category + " / " + variant);
-        const bool ink = category == "Liquid Ink", resists = ink && variant == "Ink Resist";
+        const bool resists = category == "Liquid Ink" && variant == "Ink Resist";
+        const std::vector<shipped_variants::Ground>& grounds = shipped_variants::GroundOf(category + "/" + variant);
+        const bool ink = category == "Liquid Ink" && (grounds.empty() || resists);
         const std::string script = scratch.path() + "/variant.txt";
         {
             std::ofstream out(script);
             out << "is_orvella_3\nscript_version_number version 1\n";
             if (category == "Digital Watercolor") out << "create_new_water_color_layer\n";
-            const std::string kind = category;
-            const auto stroke = [&](const std::string& name, int points) {
-                out << "variant \"Orvella Brushes\" \"" << kind << "\" \"" << name << "\"\nstroke_start\n";
+            // A stroke down the path, or across it at its middle height.
+            const auto stroke = [&](const std::string& key, int points, bool across = false) {
+                const size_t slash = key.find('/');
+                out << "variant \"Orvella Brushes\" \"" << key.substr(0, slash) << "\" \"" << key.substr(slash + 1)
+                    << "\"\nstroke_start\n";
                 for (int i = 0; i < points; ++i)
-                    out << "pnt x " << 40 + 4 * i << ".0 y " << 80 + i << ".0 time " << 100 + i << " prs 0.8\n";
+                    out << "pnt x " << 40 + 4 * i << ".0 y " << (across ? 110 : 80 + i) << ".0 time " << 100 + i
+                        << " prs 0.8\n";
                 out << "stroke_end\n";
             };
-            if (resists) stroke("Smooth Ink", 60);
-            stroke(variant, resists ? 30 : 60);
+            if (resists) stroke("Liquid Ink/Smooth Ink", 60);
+            else
+                for (const shipped_variants::Ground& ground : grounds) stroke(ground.variant, 60, ground.across);
+            stroke(category + "/" + variant, resists ? 30 : 60);
         }
         const std::string picture = scratch.path() + "/variant.png";
         std::filesystem::remove(picture);

@@ -418,8 +418,8 @@ TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
     CRect changed;
     line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover, false, false, false);
     EXPECT_EQ(wc_aalineproc(), &WCGrainyWetBuildup);
-    const std::vector<uint32_t> density = Pixels(l, l->water_db.get());
-    const std::vector<uint32_t> water = Pixels(l, l->wet_db.get());
+    const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
+    const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
     EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
     float w;
     std::memcpy(&w, &water[50 * 100 + 50], 4);

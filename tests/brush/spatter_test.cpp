@@ -188,8 +188,8 @@ TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
     changed.Nullify();
     PictureRenderParticle(layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2, changed, false);
     EXPECT_EQ(Pixels(layer), colours);
-    const auto pigment = Pixels(layer, layer->water_db);
-    const auto wet = Pixels(layer, layer->wet_db);
+    const auto pigment = Pixels(layer, layer->wet_db);
+    const auto wet = Pixels(layer, layer->water_db);
     EXPECT_EQ(pigment[20 * 48 + 20], (1023u << 20) | (1023u << 10) | 1023u);
     float water = 0;
     std::memcpy(&water, &wet[20 * 48 + 20], sizeof water);

@@ -538,7 +538,9 @@ TEST(BrushDocument, SeedDocumentsOfTheFuzzTargetRead) {
     };
     for (const Seed& s : {Seed{"plain.xml", true}, Seed{"every_attribute.xml", true}, Seed{"truncated.xml", false},
                           Seed{"unknown_attribute.xml", false}, Seed{"flow_particles.xml", true},
-                          Seed{"hostile_particles.xml", false}}) {
+                          Seed{"hostile_particles.xml", false}, Seed{"impasto_subtract.xml", true},
+                          Seed{"liquid_soften_colour.xml", true}, Seed{"watercolour_flow_particles.xml", true},
+                          Seed{"rake.xml", true}}) {
         std::ifstream in(folder + "/" + s.file, std::ios::binary);
         ASSERT_TRUE(in) << s.file;
         BrushDefinition d;

@@ -427,8 +427,10 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     ASSERT_TRUE(open_startup_brush_library()) << (host.reports.empty() ? "" : host.reports.front());
     EXPECT_EQ(state.brush_library_name, L"Orvella Brushes");
     EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)),
-              (std::vector<std::wstring>{L"Basic Round", L"Bristle Oils", L"Cloners", L"Digital Watercolor",
-                                         L"Liquid Ink", L"Particles", L"Pencils", L"Soft Airbrushes"}));
+              (std::vector<std::wstring>{L"Basic Round", L"Blenders", L"Bristle Oils", L"Cloners",
+                                         L"Digital Watercolor", L"Erasers", L"Impasto", L"Liquid Ink",
+                                         L"Particles", L"Pencils", L"Real Watercolor", L"Soft Airbrushes",
+                                         L"Watercolor", L"Watercolor Particles"}));
     EXPECT_EQ(state.installed_category, L"Basic Round");
     EXPECT_EQ(state.installed_variant, L"Round");
     // The round brush a new document starts with.

@@ -500,8 +500,13 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
         }
         break;
     case 1:
-        pixels = words(1);
-        water = words(2);
+        // A watercolour layer's pigment is its wet plane and its water the
+        // water plane, as the wet dabs deposit them. The walk puts the water
+        // plane second except for the methods that work on dried pigment,
+        // which have no line operation.
+        if (info->database[1] != p->water_db.get()) return;
+        pixels = words(2);
+        water = words(1);
         if (!pixels || !water) return;
         break;
     default:

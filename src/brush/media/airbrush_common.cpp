@@ -115,14 +115,16 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
         break;
     }
     case kSprayPigment: {
-        // The colour tile and the layer's two buffers at the same place.
-        IPictureDatabase* pig = target->water_db.get();
-        IPictureDatabase* wet = target->wet_db.get();
+        // The colour tile and the layer's two buffers at the same place: the
+        // pigment is the wet plane and the water the water plane, as the wet
+        // dabs deposit them and the layer renders them.
+        IPictureDatabase* pig = target->wet_db.get();
+        IPictureDatabase* wet = target->water_db.get();
         if (info->words[0] == nullptr || !target->water_db.valid() || !target->wet_db.valid())
             return false;
         IPictureDatabase* saved_colour = undo.entry ? undo.entry->undo_db.get() : nullptr;
-        IPictureDatabase* saved_pig = undo.entry ? undo.entry->plane2_db.get() : nullptr;
-        IPictureDatabase* saved_wet = undo.entry ? undo.entry->plane4_db.get() : nullptr;
+        IPictureDatabase* saved_pig = undo.entry ? undo.entry->plane4_db.get() : nullptr;
+        IPictureDatabase* saved_wet = undo.entry ? undo.entry->plane2_db.get() : nullptr;
         if (!touch_for_paint(db0, info, undo.save, saved_colour, true) ||
             !touch_for_paint(pig, info, undo.save, saved_pig, false) ||
             !touch_for_paint(wet, info, undo.save, saved_wet, false))

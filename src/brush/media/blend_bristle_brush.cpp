@@ -194,7 +194,11 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const float cx = cur->point->x / 65536.0f, cy = cur->point->y / 65536.0f;
-    TakeSnapshot(StepBox(f));
+    const CRect box = StepBox(f);
+    // The line drawer paints only into tiles loaded beforehand, as for the
+    // plain bristles.
+    if (m_line) BristleLines::get().preload_tiles(m_line, box, false);
+    TakeSnapshot(box);
     ForBristles([&](unsigned i) { PaintBlendBristle(i, cur, f, cx, cy); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, false);
@@ -202,6 +206,7 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
         m_bristles[i].prevX = m_bristles[i].x;
         m_bristles[i].prevY = m_bristles[i].y;
     }
+    if (m_line) BristleLines::get().unlock_tiles(m_line);
 }
 
 void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f,

@@ -1,0 +1,221 @@
+// Every variant the program ships, in the started program without a window:
+// each paints a played stroke on a new document (a variant that changes
+// paint rather than lays it strokes over paint laid first), an impasto
+// variant raises the depth it draws to and enables Clear Impasto; a wash
+// after wet oil paints on a layer of its own; and the library holds a
+// variant of every medium the engine paints, each with its preview picture,
+// and a picture for every category.
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "shipped_variants.h"
+#include "utility/pixel.h"
+#include "wet/water_color_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_shipped_variants_test {
+
+namespace fs = std::filesystem;
+
+using shipped_variants::GroundOf;
+using shipped_variants::Library;
+using shipped_variants::Variant;
+
+bool DrawsDepth(const Variant& v) {
+    return v.Attribute("z-drawing-mask").find("DrawDepth") != std::string::npos;
+}
+bool DrawsColour(const Variant& v) {
+    return !DrawsDepth(v) || v.Attribute("z-drawing-mask").find("DrawColor") != std::string::npos;
+}
+
+// The colour of the stroke tried, unlike every ground's.
+constexpr uint32_t kStrokeColour = 0x28A050;
+
+class ProgramShippedVariants : public app_test::DocumentProgramTest {
+protected:
+    // The documents of the variant tried before closed, and a new white one.
+    void NewDocument() {
+        ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
+        ASSERT_EQ(Play("new.txt",
+                       "new_3 \"Variants\" width 240 height 160 resolution   72.00000 width_unit 1 "
+                       "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
+                       "movie 0 frames 1\n"),
+                  "");
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(doc, nullptr);
+    }
+    // A stroke of `key` ("category/variant") along a path, a point every
+    // four pixels: a zigzag across the document, or a straight line across
+    // it at the zigzag's middle height.
+    enum class Path { kZigzag, kLine };
+    std::string Stroke(const std::string& key, Path path = Path::kZigzag) {
+        const size_t slash = key.find('/');
+        std::ostringstream lines;
+        lines << "variant \"Orvella Brushes\" \"" << key.substr(0, slash) << "\" \""
+              << key.substr(slash + 1) << "\"\nstart_random 11 11\nstroke_start\n";
+        for (int i = 0; i <= 45; ++i) {
+            const int zig = (i / 15) % 2 ? 15 - i % 15 : i % 15;
+            lines << "pnt x " << 30 + 4 * i << ".0 y "
+                  << (path == Path::kZigzag ? 58 + 3 * zig : 80) << ".0 time " << 100 + i
+                  << " prs 0.8\n";
+        }
+        lines << "stroke_end\n";
+        return Play("stroke.txt", lines.str());
+    }
+    // The current colour as the colour panel gives it to the brush (the
+    // program has no colour panel without its window).
+    static void ChooseColour(uint32_t rgb) {
+        *glbOrvella.current_rgb = rgb;
+        *glbOrvella.current_hsv = rgb2hsv(rgb);
+        set_brush_state_cur_color(rgb);
+        brush_color_change();
+    }
+    // What shows: the document's composite, layers and lighting included.
+    std::vector<uint32_t> Composite() {
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(
+                doc, y, 0, doc->width, out.data() + size_t(y) * doc->width));
+        return out;
+    }
+    // The canvas's depth plane; empty while it has none.
+    std::vector<uint32_t> Depth() {
+        if (!doc->depth_db.valid()) return {};
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(doc->depth_db.get(), y, 0, doc->width,
+                                            out.data() + size_t(y) * doc->width));
+        return out;
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                         uint32_t bits) {
+        if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += ((a[i] ^ b[i]) & bits) != 0;
+        return n;
+    }
+    std::string Said() const {
+        std::string s;
+        for (const std::string& t : alerts.texts)
+            s += t + "; ";
+        return s;
+    }
+};
+
+TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsAStrokeOnANewDocument) {
+    const std::vector<Variant> variants = shipped_variants::ShippedVariants();
+    ASSERT_GT(variants.size(), 60u);
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.Key());
+        NewDocument();
+        EXPECT_FALSE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
+            << "a new document has no impasto";
+        for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
+            ChooseColour(g.colour);
+            ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
+        }
+        ChooseColour(kStrokeColour);
+        const std::vector<uint32_t> shown = Composite(), depth = Depth(), colour = Read(doc);
+        alerts.texts.clear();
+        ASSERT_EQ(Stroke(v.Key()), "") << Said();
+        EXPECT_TRUE(alerts.texts.empty()) << Said();
+        EXPECT_GT(Differing(shown, Composite(), 0x00FFFFFFu), 40) << "the stroke shows";
+        if (DrawsDepth(v)) {
+            EXPECT_GT(Differing(depth, Depth(), 0xFFFFu), 40) << "the stroke raised the paint";
+            EXPECT_TRUE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
+                << "there is impasto to clear";
+            if (!DrawsColour(v))
+                EXPECT_EQ(Differing(colour, Read(doc), 0x00FFFFFFu), 0) << "depth alone";
+        }
+    }
+}
+
+// A wet-oil stroke paints on a temporary layer over the document; a
+// watercolour stroke after it finishes the oil, which takes that layer
+// away, and paints on a watercolour layer of its own.
+TEST_F(ProgramShippedVariants, AWatercolourStrokeAfterWetOilPaintsOnANewWatercolourLayer) {
+    NewDocument();
+    ASSERT_EQ(Stroke("Real Watercolor/Real Wet Oil"), "") << Said();
+    const std::vector<uint32_t> oiled = Composite();
+    for (const char* wash : {"Real Watercolor/Real Cover", "Watercolor/Grainy Wash"}) {
+        SCOPED_TRACE(wash);
+        const std::vector<uint32_t> before = Composite();
+        ASSERT_EQ(Stroke(wash, Path::kLine), "") << Said();
+        EXPECT_NE(as_water_color_layer(doc->selected_cruiser), nullptr);
+        EXPECT_GT(Differing(before, Composite(), 0x00FFFFFFu), 40) << "the wash shows";
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << Said();
+    EXPECT_GT(Differing(std::vector<uint32_t>(oiled.size(), 0x00FFFFFFu), Composite(), 0x00FFFFFFu),
+              40)
+        << "the oil stays on the document";
+}
+
+// The media of the engine, each as the attribute values that choose it: a
+// variant of each ships.
+TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
+    const std::vector<Variant> variants = shipped_variants::ShippedVariants();
+    struct Medium {
+        const char* name;
+        const char* attribute;
+        const char* value;
+    };
+    const Medium media[] = {
+        {"impasto colour and depth", "z-drawing-mask", "DrawColor|DrawDepth"},
+        {"impasto depth alone", "z-drawing-mask", "DrawDepth"},
+        {"grainy watercolour", "pen-type", "GrainWetSubtractive"},
+        {"lattice watercolour", "pen-type", "WetLBMBuildup"},
+        {"lattice wet oil", "pen-type", "WetLBMOil"},
+        {"digital watercolour", "pen-type", "GrainDigitalWetSubtractive"},
+        {"round blend bristles", "dab-type", "BlendCamelHair"},
+        {"flat blend bristles", "dab-type", "BlendFlat"},
+        {"watercolour flow particles", "dab-type", "WaterColorFlowParticles"},
+        {"watercolour orbit particles", "dab-type", "WaterColorOrbitParticles"},
+        {"watercolour spring particles", "dab-type", "WaterColorSpringParticles"},
+        {"watercolour bristles", "dab-type", "WaterColorCamelHair"},
+        {"liquid ink and colour", "liquid-ink-type", "InkPlusColor"},
+        {"liquid ink alone", "liquid-ink-type", "InkOnly"},
+        {"liquid colour alone", "liquid-ink-type", "ColorOnly"},
+        {"softened ink and colour", "liquid-ink-type", "SoftenInkPlusColor"},
+        {"softened ink alone", "liquid-ink-type", "SoftenInkOnly"},
+        {"softened colour alone", "liquid-ink-type", "SoftenColorOnly"},
+        {"ink resist", "liquid-ink-type", "Resist"},
+        {"ink eraser", "liquid-ink-type", "Erase"},
+        {"presoftened ink", "liquid-ink-type", "PresoftenedInkPlusColor"},
+        {"liquid-ink bristles", "dab-type", "LiquidInkCamelHair"},
+        {"liquid-ink flat", "dab-type", "LiquidInkFlat"},
+        {"liquid-ink knife", "dab-type", "LiquidInkPaletteKnife"},
+        {"liquid-ink spray", "dab-type", "LiquidInkBristleSpray"},
+        {"liquid-ink airbrush", "dab-type", "LiquidInkAirbrush"},
+        {"liquid-ink particles", "dab-type", "LiquidInkFlowParticles"},
+    };
+    for (const Medium& m : media) {
+        const bool shipped = std::any_of(variants.begin(), variants.end(), [&](const Variant& v) {
+            return v.Attribute(m.attribute) == m.value;
+        });
+        EXPECT_TRUE(shipped) << "no variant of " << m.name << " ships";
+    }
+    std::set<std::string> categories;
+    for (const Variant& v : variants) {
+        categories.insert(v.category);
+        EXPECT_TRUE(fs::exists(Library() / v.category / (v.name + ".nib")))
+            << v.Key() << " has no preview";
+    }
+    for (const std::string& c : categories)
+        EXPECT_TRUE(fs::exists(Library() / (c + ".jpg")))
+            << "the category " << c << " has no picture";
+}
+
+} // namespace program_shipped_variants_test
