@@ -8,7 +8,6 @@
 #include "fileio/dialog_locations.h"
 #include "palettes/clone_source_cloning.h"
 #include "picture/canvas.h"
-#include "picture/clone_source_panel.h"
 #include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::App {
@@ -46,11 +45,11 @@ public:
         if (read == nullptr || read == target) return false;
         const std::size_t before = target->clone_images.size();
         AutoPaint::CloneUsingCanvas(read, target);
-        (void)Document::close_document(read, false);
+        if (!Document::close_document(read, false))
+            FilePanels::get().tell("The picture opened to become a clone source could not be closed again");
+        // Going back to the document makes the panel follow it, new image and all.
         Document::goto_buffer(target);
-        if (target->clone_images.size() == before) return false;
-        CloneSourcePanel::get().updateToBuffer(*target);
-        return true;
+        return target->clone_images.size() != before;
     }
 };
 
