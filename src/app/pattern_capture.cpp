@@ -695,6 +695,8 @@ public:
         if (installer.installed() == nullptr)
             if (PatternLibrary* library = PatternLibrary::Current())
                 if (auto* item = dynamic_cast<Content::Pattern*>(library->GetSelected(false)))
+                    // A picture that cannot be installed is reported there and
+                    // leaves none installed, which the caller sees.
                     (void)installer.installPicture(*item, false);
         return installer.installed();
     }
