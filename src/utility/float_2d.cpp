@@ -1,0 +1,59 @@
+// The float colour's pixel conversions and the float rectangle's growth,
+// overlap and 16-bit conversions.
+#include "utility/float_2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace float_2d_impl {
+
+uint32_t ChannelByte(float v) {
+    const float scaled = std::trunc(v * 255.0f);
+    if (!(scaled > 0.0f)) return 0; // negative and NaN
+    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
+}
+
+int16_t Edge16(float v) {
+    const float t = std::trunc(v);
+    if (!(t == t)) return 0;
+    return static_cast<int16_t>(std::clamp(t, -32768.0f, 32767.0f));
+}
+
+} // namespace float_2d_impl
+
+using namespace float_2d_impl;
+
+TColorRGB::TColorRGB(unsigned int pixel)
+    : red(float((pixel >> 16) & 0xFF) / 255.0f),
+      green(float((pixel >> 8) & 0xFF) / 255.0f),
+      blue(float(pixel & 0xFF) / 255.0f) {}
+
+uint32_t TColorRGB::ConvertToPixel() const {
+    return ChannelByte(red) << 16 | ChannelByte(green) << 8 | ChannelByte(blue);
+}
+
+void TExtents2D::EnLarge(const Vector2D& p) {
+    bottom = std::max(p.y, bottom);
+    top = std::min(p.y, top);
+    right = std::max(p.x, right);
+    left = std::min(p.x, left);
+}
+
+void TExtents2D::FromRect(const Rect& r) {
+    left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+}
+
+Rect& TExtents2D::GetRect(Rect& r) const {
+    r.left = Edge16(left), r.top = Edge16(top), r.right = Edge16(right), r.bottom = Edge16(bottom);
+    return r;
+}
+
+Vector2D& TExtents2D::GetCenter(Vector2D& c) const {
+    c.x = (left + right) * 0.5f;
+    c.y = (top + bottom) * 0.5f;
+    return c;
+}
+
+bool TExtents2D::Overlap(const TExtents2D& o) const {
+    return !(o.left > right || left > o.right || o.top > bottom || top > o.bottom);
+}
