@@ -1,6 +1,8 @@
 // The saver list and the low-memory hook.
 #include "utility/memory_savers.h"
 
+#include <cstdlib>
+
 #include "utility/tile_memory.h"
 
 CMemorySaverManager& MemorySavers() {
@@ -36,4 +38,10 @@ bool DSMFreeMemory() {
     const bool room = Zantiq::Orvella::Utility::TileMemoryPrep(10000);
     const bool released = MemorySavers().DisposeBlock();
     return room || released;
+}
+
+void* MallocWithRetry(unsigned long bytes) {
+    void* p = std::malloc(bytes);
+    if (p == nullptr && DSMFreeMemory()) p = std::malloc(bytes);
+    return p;
 }

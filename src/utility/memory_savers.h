@@ -39,3 +39,6 @@ CMemorySaverManager& MemorySavers();
 // 10,000 bytes, or a saver released a block. Callers retry their allocation
 // once when it answers true.
 bool DSMFreeMemory();
+
+// malloc, retried once when the low-memory hook answers true; null when both fail.
+void* MallocWithRetry(unsigned long bytes);
