@@ -7,42 +7,41 @@
 
 #include "utility/memory_savers.h"
 
-namespace color_pattern_impl {
+namespace {
 
-uint32_t ReadBig32(const char* p) {
+uint32_t PatternRead32(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
 }
 
-int16_t ReadBig16(const char* p) {
+int16_t PatternRead16(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return int16_t(uint16_t(b[0]) << 8 | b[1]);
 }
 
-void WriteBig32(char*& out, uint32_t v) {
+void PatternWrite32(char*& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) *out++ = char((v >> shift) & 0xFF);
 }
 
-void WriteBig16(char*& out, int16_t v) {
+void PatternWrite16(char*& out, int16_t v) {
     *out++ = char((uint16_t(v) >> 8) & 0xFF);
     *out++ = char(uint16_t(v) & 0xFF);
 }
 
 // A remainder that stays inside 0..n-1 for negative x too.
-int Wrap(int x, int n) {
+int WrapIntoBlock(int x, int n) {
     const int r = x % n;
     return r < 0 ? r + n : r;
 }
 
-int StretchIndex(int offset, int extent, int span) {
+int StretchIntoBlock(int offset, int extent, int span) {
     if (span == 0) return 0;
     const int u = int16_t(int32_t(int64_t(offset) * extent / span));
     return std::clamp(u, 0, extent - 1);
 }
 
-} // namespace color_pattern_impl
+} // namespace
 
-using namespace color_pattern_impl;
 
 CColorPattern::CColorPattern(unsigned char mask, unsigned char red, unsigned char green, unsigned char blue)
     : colour(uint32_t(mask) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue) {}
@@ -104,11 +103,11 @@ void CColorPattern::GetColor(short h, short v, CPixel& out) const {
     }
     const int x = int16_t(h - bounds.left), y = int16_t(v - bounds.top);
     if (mode == kTiled) {
-        out = pixels[Wrap(y, height) * width + Wrap(x, width)];
+        out = pixels[WrapIntoBlock(y, height) * width + WrapIntoBlock(x, width)];
         return;
     }
-    const int u = StretchIndex(x - text_rect.left, width, text_rect.right - text_rect.left);
-    const int w = StretchIndex(y - text_rect.top, height, text_rect.bottom - text_rect.top);
+    const int u = StretchIntoBlock(x - text_rect.left, width, text_rect.right - text_rect.left);
+    const int w = StretchIntoBlock(y - text_rect.top, height, text_rect.bottom - text_rect.top);
     out = pixels[w * width + u];
 }
 
@@ -120,15 +119,15 @@ long CColorPattern::GetPackedSize() const {
 void CColorPattern::PackData(char*& out) const {
     *out++ = char(mode & 0xFF);
     if (mode == kSolid) {
-        WriteBig32(out, colour.value);
+        PatternWrite32(out, colour.value);
         return;
     }
-    WriteBig16(out, bounds.top);
-    WriteBig16(out, bounds.left);
-    WriteBig16(out, bounds.bottom);
-    WriteBig16(out, bounds.right);
+    PatternWrite16(out, bounds.top);
+    PatternWrite16(out, bounds.left);
+    PatternWrite16(out, bounds.bottom);
+    PatternWrite16(out, bounds.right);
     const int32_t n = PixelCount();
-    for (int32_t i = 0; i < n; ++i) WriteBig32(out, pixels ? pixels[i].value : 0u);
+    for (int32_t i = 0; i < n; ++i) PatternWrite32(out, pixels ? pixels[i].value : 0u);
 }
 
 bool CColorPattern::UnpackData(const char*& in, size_t available) {
@@ -138,19 +137,19 @@ bool CColorPattern::UnpackData(const char*& in, size_t available) {
         if (available < 5) return false;
         FreePattern();
         mode = kSolid;
-        colour = ReadBig32(in + 1);
+        colour = PatternRead32(in + 1);
         in += 5;
         return true;
     }
     if (available < 9) return false;
-    const Rect r{ReadBig16(in + 1), ReadBig16(in + 3), ReadBig16(in + 5), ReadBig16(in + 7)};
+    const Rect r{PatternRead16(in + 1), PatternRead16(in + 3), PatternRead16(in + 5), PatternRead16(in + 7)};
     const int32_t w = int16_t(r.right - r.left), h = int16_t(r.bottom - r.top);
     const size_t n = (w > 0 && h > 0) ? size_t(w) * size_t(h) : 0;
     if (n > (available - 9) / 4) return false; // the pixels it names are not all there
     if (!AllocPattern(r)) return false;
     mode = packed_mode;
     const char* p = in + 9;
-    for (size_t i = 0; i < n; ++i, p += 4) pixels[i] = ReadBig32(p);
+    for (size_t i = 0; i < n; ++i, p += 4) pixels[i] = PatternRead32(p);
     in = p;
     return true;
 }

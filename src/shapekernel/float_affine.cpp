@@ -6,25 +6,24 @@
 
 #include "utility/offset_affine.h"
 
-namespace float_affine_impl {
+namespace {
 
-constexpr float kFixedToFloat = 1.0f / 65536.0f;
+constexpr float kAffineFixedToFloat = 1.0f / 65536.0f;
 
-float FromFixed(int v) { return static_cast<float>(v) * kFixedToFloat; }
+float AffineFromFixed(int v) { return static_cast<float>(v) * kAffineFixedToFloat; }
 
-int ToFixed(float v) { return static_cast<int>(std::trunc(static_cast<double>(v) * 65536.0 + 0.5)); }
+int AffineToFixed(float v) { return static_cast<int>(std::trunc(static_cast<double>(v) * 65536.0 + 0.5)); }
 
-void Store(float* to, float v) {
+void StoreAffineField(float* to, float v) {
     if (to) *to = v;
 }
 
-void Store(int* to, float v) {
-    if (to) *to = ToFixed(v);
+void StoreAffineField(int* to, float v) {
+    if (to) *to = AffineToFixed(v);
 }
 
-} // namespace float_affine_impl
+} // namespace
 
-using namespace float_affine_impl;
 
 void DTMasterAffine2D::Init(bool flip_h, bool flip_v, double scale_h, double scale_v, double slant_, double scale_,
                             double angle_, const double* offset_) {
@@ -46,24 +45,24 @@ void DTAffine2D::Init(float a_, float b_, float c_, float d_, float tx_, float t
 }
 
 void DTAffine2D::Init(int a_, int b_, int c_, int d_, int tx_, int ty_) {
-    Init(FromFixed(a_), FromFixed(b_), FromFixed(c_), FromFixed(d_), FromFixed(tx_), FromFixed(ty_));
+    Init(AffineFromFixed(a_), AffineFromFixed(b_), AffineFromFixed(c_), AffineFromFixed(d_), AffineFromFixed(tx_), AffineFromFixed(ty_));
 }
 
 void DTAffine2D::Init(const COffsetAffine2D* m) {
     int fa = 0, fb = 0, fc = 0, fd = 0, fdx = 0, fdy = 0, fsx = 0, fsy = 0;
     m->Fetch(&fa, &fb, &fc, &fd, &fdx, &fdy, &fsx, &fsy);
-    a = FromFixed(fa), b = FromFixed(fb), c = FromFixed(fc), d = FromFixed(fd);
-    const float sx = FromFixed(fsx), sy = FromFixed(fsy);
-    tx = FromFixed(fdx) - (a * sx + c * sy);
-    ty = FromFixed(fdy) - (b * sx + d * sy);
+    a = AffineFromFixed(fa), b = AffineFromFixed(fb), c = AffineFromFixed(fc), d = AffineFromFixed(fd);
+    const float sx = AffineFromFixed(fsx), sy = AffineFromFixed(fsy);
+    tx = AffineFromFixed(fdx) - (a * sx + c * sy);
+    ty = AffineFromFixed(fdy) - (b * sx + d * sy);
 }
 
 void DTAffine2D::Fetch(float* a_, float* b_, float* c_, float* d_, float* tx_, float* ty_) const {
-    Store(a_, a), Store(b_, b), Store(c_, c), Store(d_, d), Store(tx_, tx), Store(ty_, ty);
+    StoreAffineField(a_, a), StoreAffineField(b_, b), StoreAffineField(c_, c), StoreAffineField(d_, d), StoreAffineField(tx_, tx), StoreAffineField(ty_, ty);
 }
 
 void DTAffine2D::Fetch(int* a_, int* b_, int* c_, int* d_, int* tx_, int* ty_) const {
-    Store(a_, a), Store(b_, b), Store(c_, c), Store(d_, d), Store(tx_, tx), Store(ty_, ty);
+    StoreAffineField(a_, a), StoreAffineField(b_, b), StoreAffineField(c_, c), StoreAffineField(d_, d), StoreAffineField(tx_, tx), StoreAffineField(ty_, ty);
 }
 
 void DTAffine2D::Translate(const Vector2D& v) {
@@ -119,10 +118,10 @@ void DTAffine2D::InverseTransform(CFixedPoint2& p) const {
 
 void DTAffine2D::InverseTransformVec(Vector2D& v) const { InverseMap(v.x, v.y, false); }
 
-namespace float_affine_impl {
+namespace {
 
 template <typename Map>
-void MapCorners(DTBounds* box, Map map) {
+void MapBoxCorners(DTBounds* box, Map map) {
     if (box->Null()) return;
     Vector2D corners[4];
     box->GetPoints(corners[0], corners[1], corners[2], corners[3]);
@@ -134,14 +133,14 @@ void MapCorners(DTBounds* box, Map map) {
     }
 }
 
-} // namespace float_affine_impl
+} // namespace
 
 void DTAffine2D::TransformBounds(DTBounds* box) const {
-    MapCorners(box, [this](Vector2D& p) { Transform(p); });
+    MapBoxCorners(box, [this](Vector2D& p) { Transform(p); });
 }
 
 void DTAffine2D::InverseTransformBounds(DTBounds* box) const {
-    MapCorners(box, [this](Vector2D& p) { InverseTransform(p); });
+    MapBoxCorners(box, [this](Vector2D& p) { InverseTransform(p); });
 }
 
 void DTAffine2D::SetScaling(float s, const Vector2D& p) {
@@ -153,7 +152,7 @@ void DTAffine2D::SetScaling(float s, const Vector2D& p) {
 void DTAffine2D::SetScaling(int s, const CFixedPoint2& p) {
     Vector2D centre;
     FixedPoint2toVector2D(p, centre);
-    SetScaling(FromFixed(s), centre);
+    SetScaling(AffineFromFixed(s), centre);
 }
 
 void DTAffine2D::ComposeBefore(const DTAffine2D* o) {
@@ -182,14 +181,14 @@ void DTAffine2D::Master(const DTMasterAffine2D* m) {
     ty = static_cast<float>(m->offset[1]);
 }
 
-namespace float_affine_impl {
+namespace {
 
-void AddOffset(Vector2D& p, const Vector2D& offset) {
+void AddPlacementOffset(Vector2D& p, const Vector2D& offset) {
     p.x += offset.x;
     p.y += offset.y;
 }
 
-} // namespace float_affine_impl
+} // namespace
 
 // A transform without a placement maps through the offset alone.
 void DTFullTransform::TransformPoint(const Vector2D& in, Vector2D& out) const {
@@ -197,7 +196,7 @@ void DTFullTransform::TransformPoint(const Vector2D& in, Vector2D& out) const {
         placement->TransformPoint(in, out, reference);
     else
         out = in;
-    AddOffset(out, offset);
+    AddPlacementOffset(out, offset);
 }
 
 void DTFullTransform::TransformShape(const TShapePoint& in, TShapePoint& out) const {
@@ -205,9 +204,9 @@ void DTFullTransform::TransformShape(const TShapePoint& in, TShapePoint& out) co
         placement->TransformShape(in, out, reference);
     else
         out = in;
-    AddOffset(out.anchor, offset);
-    AddOffset(out.c1, offset);
-    AddOffset(out.c2, offset);
+    AddPlacementOffset(out.anchor, offset);
+    AddPlacementOffset(out.c1, offset);
+    AddPlacementOffset(out.c2, offset);
 }
 
 void DTFullTransform::TransformBounds(const DTBounds& in, DTBounds& out) const {

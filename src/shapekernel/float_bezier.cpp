@@ -7,11 +7,11 @@
 
 #include "utility/memory_savers.h"
 
-namespace float_bezier_impl {
+namespace {
 
-Vector2D Half(const Vector2D& u, const Vector2D& v) { return {(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f}; }
+Vector2D HalfWay(const Vector2D& u, const Vector2D& v) { return {(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f}; }
 
-float Flatness(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
+float ChordDistance(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
     const float cx = p3.x - p0.x, cy = p3.y - p0.y;
     const float length = std::sqrt(cx * cx + cy * cy);
     const float nx = cx / length, ny = cy / length; // NaN for a zero chord
@@ -19,9 +19,8 @@ float Flatness(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
 }
 
 
-} // namespace float_bezier_impl
+} // namespace
 
-using namespace float_bezier_impl;
 
 DTBezierEvaluator::~DTBezierEvaluator() { Release(); }
 
@@ -68,14 +67,14 @@ void DTBezierEvaluator::Evaluate(const Vector2D& P0, const Vector2D& P1, const V
     while (top >= 0) {
         StackEntry* e = &stack_[top];
         if (e->state == 1) {
-            const Vector2D a = Half(e->p[0], e->p[1]);
-            const Vector2D b = Half(e->p[1], e->p[2]);
-            const Vector2D c = Half(e->p[2], e->p[3]);
-            const Vector2D d = Half(a, b);
-            e->r1 = Half(b, c);
+            const Vector2D a = HalfWay(e->p[0], e->p[1]);
+            const Vector2D b = HalfWay(e->p[1], e->p[2]);
+            const Vector2D c = HalfWay(e->p[2], e->p[3]);
+            const Vector2D d = HalfWay(a, b);
+            e->r1 = HalfWay(b, c);
             e->r2 = c;
-            e->mid = Half(d, e->r1);
-            e->flatness = top == 0 ? tol : Flatness(e->p[0], e->p[3], e->mid);
+            e->mid = HalfWay(d, e->r1);
+            e->flatness = top == 0 ? tol : ChordDistance(e->p[0], e->p[3], e->mid);
             if (tol > e->flatness || top == depth_ - 1) {
                 output_[count++] = e->mid;
                 output_[count++] = e->p[3];

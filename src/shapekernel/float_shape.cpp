@@ -10,15 +10,14 @@
 #include "shapekernel/float_bezier.h"
 #include "utility/memory_savers.h"
 
-namespace float_shape_impl {
+namespace {
 
-bool SameCoordinates(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }
 
-void GrowBy(DTBounds& box, const Vector2D& p) { box.Add(DTBounds(p.x, p.y, p.x, p.y)); }
+void GrowBoxBy(DTBounds& box, const Vector2D& p) { box.Add(DTBounds(p.x, p.y, p.x, p.y)); }
 
-Vector2D Minus(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
+Vector2D Difference2D(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
 
-void Move(Vector2D* p, const Vector2D& v) {
+void MoveHandle(Vector2D* p, const Vector2D& v) {
     if (p == nullptr) return;
     p->x += v.x;
     p->y += v.y;
@@ -40,7 +39,7 @@ public:
 
 private:
     int16_t Grow(const Vector2D& p) {
-        GrowBy(measured_->bounds, p);
+        GrowBoxBy(measured_->bounds, p);
         return 0;
     }
     DTShape* measured_ = nullptr;
@@ -66,11 +65,11 @@ private:
         if (I == nullptr || O == nullptr || previous_ == nullptr) return;
         Vector2D d1, d2;
         if (P->flags & TShapePoint::kCorner) {
-            d1 = SameCoordinates(*I, *A) ? Minus(*A, previous_->c1) : Minus(*A, *I);
-            d2 = SameCoordinates(*O, *A) ? Minus(P->c2, *A) : Minus(*O, *A);
-        } else if (SameCoordinates(*I, *A) && SameCoordinates(*O, *A)) {
-            d1 = Minus(*A, previous_->c1);
-            d2 = Minus(P->c2, *A);
+            d1 = SamePosition(*I, *A) ? Difference2D(*A, previous_->c1) : Difference2D(*A, *I);
+            d2 = SamePosition(*O, *A) ? Difference2D(P->c2, *A) : Difference2D(*O, *A);
+        } else if (SamePosition(*I, *A) && SamePosition(*O, *A)) {
+            d1 = Difference2D(*A, previous_->c1);
+            d2 = Difference2D(P->c2, *A);
         } else {
             return;
         }
@@ -85,7 +84,7 @@ private:
         const Vector2D offset{float((d1.x * t - d1.y) * k), float((d1.x + d1.y * t) * k)};
         const Vector2D tip = t > 0 ? Vector2D{A->x + offset.x, A->y + offset.y}
                                    : Vector2D{A->x - offset.x, A->y - offset.y};
-        GrowBy(target_->bounds, tip);
+        GrowBoxBy(target_->bounds, tip);
     }
     DTShape* target_;
     const TShapePoint* previous_ = nullptr;
@@ -95,7 +94,7 @@ class TranslateProcs final : public DTShapeProcs {
 public:
     explicit TranslateProcs(const Vector2D& v) : v_(v) {}
     int16_t fCPProc(TShapePoint*, Vector2D* I, Vector2D* A, Vector2D* O) override {
-        Move(I, v_), Move(A, v_), Move(O, v_);
+        MoveHandle(I, v_), MoveHandle(A, v_), MoveHandle(O, v_);
         return 0;
     }
     int16_t fLastProc(DTShape* s) override {
@@ -187,9 +186,8 @@ private:
 };
 
 
-} // namespace float_shape_impl
+} // namespace
 
-using namespace float_shape_impl;
 
 void StandardShapeProcs(DTShapeProcs* procs, uint16_t flags) {
     procs->flags = flags;
@@ -200,7 +198,7 @@ void StandardShapeProcs(DTShapeProcs* procs, uint16_t flags) {
 
 void BezierBounds(const TShapePoint& a, const TShapePoint& b, DTBounds& out) {
     out.SetEmpty();
-    for (const Vector2D* p : {&a.anchor, &a.c1, &a.c2, &b.anchor}) GrowBy(out, *p);
+    for (const Vector2D* p : {&a.anchor, &a.c1, &a.c2, &b.anchor}) GrowBoxBy(out, *p);
 }
 
 DTShape::DTShape() { Init(); }

@@ -22,3 +22,6 @@ struct TShapePoint {
 
     uint32_t SegmentKind() const { return (flags & kSegmentMask) >> kSegmentShift; }
 };
+
+// Both coordinates exactly equal.
+inline bool SamePosition(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }

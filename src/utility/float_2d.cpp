@@ -5,23 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
-namespace float_2d_impl {
+namespace {
 
-uint32_t ChannelByte(float v) {
+uint32_t FloatChannelByte(float v) {
     const float scaled = std::trunc(v * 255.0f);
     if (!(scaled > 0.0f)) return 0; // negative and NaN
     return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
 }
 
-int16_t Edge16(float v) {
+int16_t FloatEdge16(float v) {
     const float t = std::trunc(v);
     if (!(t == t)) return 0;
     return static_cast<int16_t>(std::clamp(t, -32768.0f, 32767.0f));
 }
 
-} // namespace float_2d_impl
+} // namespace
 
-using namespace float_2d_impl;
 
 TColorRGB::TColorRGB(unsigned int pixel)
     : red(float((pixel >> 16) & 0xFF) / 255.0f),
@@ -29,7 +28,7 @@ TColorRGB::TColorRGB(unsigned int pixel)
       blue(float(pixel & 0xFF) / 255.0f) {}
 
 uint32_t TColorRGB::ConvertToPixel() const {
-    return ChannelByte(red) << 16 | ChannelByte(green) << 8 | ChannelByte(blue);
+    return FloatChannelByte(red) << 16 | FloatChannelByte(green) << 8 | FloatChannelByte(blue);
 }
 
 void TExtents2D::EnLarge(const Vector2D& p) {
@@ -44,7 +43,7 @@ void TExtents2D::FromRect(const Rect& r) {
 }
 
 Rect& TExtents2D::GetRect(Rect& r) const {
-    r.left = Edge16(left), r.top = Edge16(top), r.right = Edge16(right), r.bottom = Edge16(bottom);
+    r.left = FloatEdge16(left), r.top = FloatEdge16(top), r.right = FloatEdge16(right), r.bottom = FloatEdge16(bottom);
     return r;
 }
 
