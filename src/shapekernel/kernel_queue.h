@@ -16,12 +16,16 @@ public:
     // As a head: true when no node is linked.
     bool IsEmptyQueue() const { return fNext == this; }
     // As a head: links node at the tail (just before the head).
-    void Append(CQueue* node) {
+    void Append(CQueue* node) { InsertBefore(node); }
+    // As a member (or a head, which makes it Append): links node just before this one.
+    void InsertBefore(CQueue* node) {
         node->fPrev = fPrev;
         node->fNext = this;
         fPrev->fNext = node;
         fPrev = node;
     }
+    // As a head: links node at the front.
+    void Prepend(CQueue* node) { fNext->InsertBefore(node); }
     // Joins the neighbours; the node then points to itself, so that a second
     // unlink or a destructor walk cannot reach the list it left.
     void Unlink() {

@@ -22,8 +22,14 @@ struct CPoint2D {
     float y = 0.0f;
 };
 
-// Vector in floating units.
+// Vector in floating units: the point and direction type of the float
+// drawing code (y down).
 struct Vector2D {
     float x = 0.0f;
     float y = 0.0f;
+
+    // Both differences within 1e-5 (per axis, not as a distance).
+    bool IsCloseTo(const Vector2D& other) const;
+    // Unit length in place; the zero vector, which has no direction, stays zero.
+    void Normalize();
 };

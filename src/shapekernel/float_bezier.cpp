@@ -1,0 +1,106 @@
+// Float midpoint flattening: every piece is split at t = 1/2 until its
+// midpoint lies within the tolerance of its chord or the depth is reached.
+#include "shapekernel/float_bezier.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "utility/memory_savers.h"
+
+namespace {
+
+Vector2D HalfWay(const Vector2D& u, const Vector2D& v) { return {(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f}; }
+
+float ChordDistance(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
+    const float cx = p3.x - p0.x, cy = p3.y - p0.y;
+    const float length = std::sqrt(cx * cx + cy * cy);
+    const float nx = cx / length, ny = cy / length; // NaN for a zero chord
+    return std::fabs((m.y - p0.y) * nx - (m.x - p0.x) * ny);
+}
+
+
+} // namespace
+
+
+DTBezierEvaluator::~DTBezierEvaluator() { Release(); }
+
+void DTBezierEvaluator::Release() {
+    std::free(output_);
+    std::free(stack_);
+    output_ = nullptr;
+    stack_ = nullptr;
+}
+
+bool DTBezierEvaluator::Init(int16_t depth) {
+    if (output_ != nullptr && stack_ != nullptr && depth == depth_) return true;
+    Release();
+    count_ = -1;
+    depth_ = -1;
+    if (depth < 1 || depth > 14) return false;
+    output_ = static_cast<Vector2D*>(MallocWithRetry(((size_t(1) << depth) + 6) * sizeof(Vector2D)));
+    stack_ = output_ ? static_cast<StackEntry*>(MallocWithRetry(size_t(depth) * sizeof(StackEntry))) : nullptr;
+    if (output_ == nullptr || stack_ == nullptr) {
+        Release();
+        return false;
+    }
+    depth_ = depth;
+    return true;
+}
+
+void DTBezierEvaluator::Evaluate(const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3,
+                                 float tol) {
+    if (output_ == nullptr) {
+        count_ = 0;
+        return;
+    }
+    if (P0.x == P1.x && P0.y == P1.y && P2.x == P3.x && P2.y == P3.y) {
+        output_[0] = P0;
+        output_[1] = P3;
+        count_ = 2;
+        return;
+    }
+    int count = 0;
+    output_[count++] = P0;
+    int top = 0;
+    stack_[0].state = 1;
+    stack_[0].p[0] = P0, stack_[0].p[1] = P1, stack_[0].p[2] = P2, stack_[0].p[3] = P3;
+    while (top >= 0) {
+        StackEntry* e = &stack_[top];
+        if (e->state == 1) {
+            const Vector2D a = HalfWay(e->p[0], e->p[1]);
+            const Vector2D b = HalfWay(e->p[1], e->p[2]);
+            const Vector2D c = HalfWay(e->p[2], e->p[3]);
+            const Vector2D d = HalfWay(a, b);
+            e->r1 = HalfWay(b, c);
+            e->r2 = c;
+            e->mid = HalfWay(d, e->r1);
+            e->flatness = top == 0 ? tol : ChordDistance(e->p[0], e->p[3], e->mid);
+            if (tol > e->flatness || top == depth_ - 1) {
+                output_[count++] = e->mid;
+                output_[count++] = e->p[3];
+                --top;
+                continue;
+            }
+            e->state = 2;
+            StackEntry* child = &stack_[top + 1];
+            child->state = 1;
+            child->p[0] = e->p[0], child->p[1] = a, child->p[2] = d, child->p[3] = e->mid;
+            ++top;
+        } else if (e->state == 2) {
+            e->state = 3;
+            StackEntry* child = &stack_[top + 1];
+            child->state = 1;
+            child->p[0] = e->mid, child->p[1] = e->r1, child->p[2] = e->r2, child->p[3] = e->p[3];
+            ++top;
+        } else {
+            --top;
+        }
+    }
+    count_ = int16_t(count);
+}
+
+DTBezierEvaluator* SharedFloatBezierEvaluator() {
+    thread_local DTBezierEvaluator evaluator;
+    if (!evaluator.Ready() && !evaluator.Init(9)) return nullptr;
+    return &evaluator;
+}

@@ -1,0 +1,379 @@
+// Float shape and quadrilateral rendering: the shared frame (map the box,
+// clip, cut the slice, start the converter), the edges of shape trees, and
+// the span procedures that composite each covered span.
+#include "shapekernel/float_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "shapekernel/float_bezier.h"
+#include "shapekernel/float_shape.h"
+#include "shapekernel/render_shape.h"
+#include "shapekernel/text_composite.h"
+#include "utility/composite.h"
+#include "utility/memory_savers.h"
+
+namespace {
+
+constexpr int kFullCoverage = 0x10000;
+// The subdivision of a transformed side stops here whatever the transform
+// gives (a NaN midpoint is never within a quarter pixel).
+constexpr int kMaxSideDepth = 16;
+
+int32_t OpacityToFixed(double opacity) { return int32_t(std::trunc(opacity * 65536.0 + 0.5)); }
+
+void ClampFloatCoverage(int* coverage, int count) {
+    for (int i = 0; i < count; ++i) coverage[i] = std::clamp(coverage[i], 0, kFullCoverage);
+}
+
+
+void MapThrough(const DTAffine2D& m, Vector2D& p) { m.Transform(p); }
+
+// The affine map followed by the move to the rectangle's top-left corner.
+DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
+    DTAffine2D local = affine;
+    local.Translate(Vector2D{-float(rect.left), -float(rect.top)});
+    return local;
+}
+
+// The rectangle to render into: the box mapped (through full when given, then
+// affine), rounded out and clipped to clip and to the target. False when
+// nothing is to be drawn.
+bool PrepareFloatRender(DTBounds box, const DTFullTransform* full, const DTAffine2D& affine, const CRect& clip, int32_t width,
+             int32_t height, CRect& rect) {
+    if (box.Null()) return false;
+    if (full) {
+        DTBounds mapped;
+        full->TransformBounds(box, mapped);
+        box = mapped;
+    }
+    affine.TransformBounds(&box);
+    if (box.Null()) return false;
+    CRect r;
+    box.ConvertToRect(r);
+    if (int16_t(r.bottom - r.top) <= 0 || int16_t(r.right - r.left) <= 0) return false;
+    if (r.Outside(clip)) return false;
+    r.Intersect(clip);
+    r.Intersect(CRect(0, 0, height, width));
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    rect = r;
+    return true;
+}
+
+template <class Block>
+bool CutFloatSlice(Block* target, const CRect& rect, Block& slice) {
+    CRect whole(0, 0, target->height, target->width);
+    CRect area = rect;
+    target->SubSlice(&whole, &area, &slice);
+    return slice.valid != 0;
+}
+
+bool EdgeStoredOrOutside(CScanConverterBase* sc, bool added) { return added || sc->Status() == ScanStatus::kOk; }
+
+bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape* s, const DTFullTransform& full,
+                     const DTAffine2D& local, int32_t band_height) {
+    if (s->points != nullptr && s->count > 0) {
+        const bool closed = !s->IsOpen();
+        const int segments = closed ? s->count : s->count - 1;
+        auto mapped = [&](int i) {
+            TShapePoint out;
+            full.TransformShape(s->points[i], out);
+            MapThrough(local, out.anchor), MapThrough(local, out.c1), MapThrough(local, out.c2);
+            return out;
+        };
+        TShapePoint a = mapped(0);
+        for (int i = 0; i < segments; ++i) {
+            const TShapePoint& ra = s->points[i];
+            const TShapePoint& rb = s->points[i + 1];
+            const TShapePoint b = mapped(i + 1);
+            const bool straight = (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
+                                  (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
+            if (straight) {
+                sc->AddEdge(a.anchor.x, a.anchor.y, b.anchor.x, b.anchor.y);
+            } else {
+                DTBounds box;
+                BezierBounds(a, b, box);
+                CRect r;
+                box.ConvertToRect(r);
+                if (!(r.top >= band_height || r.bottom < 0)) {
+                    ev->Evaluate(a.anchor, a.c1, a.c2, b.anchor, 0.25f);
+                    int16_t n = 0;
+                    Vector2D* out = nullptr;
+                    ev->GetBezier(&n, &out);
+                    for (int k = 1; k < n; ++k) sc->AddEdge(out[k - 1].x, out[k - 1].y, out[k].x, out[k].y);
+                }
+            }
+            a = b;
+        }
+        if (!closed) {
+            const TShapePoint last = mapped(s->count - 1), first = mapped(0);
+            if (!EdgeStoredOrOutside(sc, sc->AddEdge(last.anchor.x, last.anchor.y, first.anchor.x, first.anchor.y)))
+                return false;
+        }
+    }
+    for (const auto& child : s->subshapes)
+        if (!FloatContourSegments(sc, ev, child.get(), full, local, band_height)) return false;
+    return true;
+}
+
+DTBezierEvaluator* FloatEvaluator() { return SharedFloatBezierEvaluator(); }
+
+struct InsideShadowRenderer {
+    CPicture* slice;
+    float opacity;
+    int16_t kind;
+    CPixel colour;
+    CMask8* shadow_mask;
+    CRect shadow_rect;
+    CPixel shadow_colour;
+    float shadow_opacity;
+    int16_t shadow_kind;
+    CPixel* scratch;
+
+    static void ISscanproc(void* context, int y, int x, int count, int* coverage) {
+        auto* r = static_cast<InsideShadowRenderer*>(context);
+        if (r->opacity == 0.0f) return;
+        ClampFloatCoverage(coverage, count);
+        std::fill(r->scratch, r->scratch + count, r->colour);
+        composite_overlay_flat_color(r->shadow_kind, OpacityToFixed(r->shadow_opacity), r->scratch, r->shadow_colour,
+                                     short(count));
+        const CRect& m = r->shadow_rect;
+        if (r->shadow_mask != nullptr && m.top <= y && y < m.bottom && x < m.right && m.left < x + count) {
+            const int16_t start = int16_t(std::max(x, m.left)), end = int16_t(std::min(x + count, m.right));
+            composite_flat_color8(0, kFullCoverage, r->scratch + (start - x), r->colour,
+                                  r->shadow_mask->Row(y - m.top) + (start - m.left), short(end - start));
+        }
+        composite_scan(r->kind, OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->scratch, coverage, short(count));
+    }
+};
+
+struct MaskRenderer {
+    CMask8* slice;
+    float opacity;
+    static void MRscanproc(void* context, int y, int x, int count, int* coverage) {
+        auto* r = static_cast<MaskRenderer*>(context);
+        if (r->opacity == 0.0f) return;
+        ClampFloatCoverage(coverage, count);
+        composite_mask8(OpacityToFixed(r->opacity), r->slice->Row(y) + x, coverage, short(count));
+    }
+};
+
+struct QuadrilateralRenderer {
+    CPicture* slice;
+    CPixel colour;
+    int32_t opacity;
+    int16_t kind;
+    static void qscanproc(void* context, int y, int x, int count, int* coverage) {
+        auto* r = static_cast<QuadrilateralRenderer*>(context);
+        if (r->opacity == 0) return;
+        ClampFloatCoverage(coverage, count);
+        composite_flat_color(r->kind, r->opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
+    }
+};
+
+void InvertSpanMaskBytes(CPixel* row, int count) {
+    for (int i = 0; i < count; ++i) row[i] = CPixel(row[i].value ^ 0xFF000000u);
+}
+
+void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2D& b, const DTFullTransform& full,
+                        const DTAffine2D& local, int depth) {
+    Vector2D ma, mb, mm;
+    full.TransformPoint(a, ma);
+    full.TransformPoint(b, mb);
+    const Vector2D m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    full.TransformPoint(m, mm);
+    MapThrough(local, ma), MapThrough(local, mb), MapThrough(local, mm);
+    const float dx = (ma.x + mb.x) * 0.5f - mm.x, dy = (ma.y + mb.y) * 0.5f - mm.y;
+    if (std::sqrt(dx * dx + dy * dy) < 0.25f || depth >= kMaxSideDepth) {
+        sc->AddEdge(ma.x, ma.y, mb.x, mb.y);
+        return;
+    }
+    AddTransformedLine(sc, a, m, full, local, depth + 1);
+    AddTransformedLine(sc, m, b, full, local, depth + 1);
+}
+
+bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
+                   const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc) {
+    if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
+    DTBezierEvaluator* ev = FloatEvaluator();
+    if (ev == nullptr) return false;
+    if (!DTShapeSegments(sc, ev, shape, full, affine, rect)) return false;
+    sc->Render(context, proc);
+    return true;
+}
+
+} // namespace
+
+
+bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
+                     const DTAffine2D& affine, const CRect& rect) {
+    if (sc == nullptr || evaluator == nullptr || shape == nullptr) return false;
+    return FloatContourSegments(sc, evaluator, shape, full, SliceAffine(affine, rect), rect.bottom - rect.top);
+}
+
+void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {
+    auto* r = static_cast<DTShapeRenderer*>(context);
+    if (r->opacity == 0.0f) return;
+    ClampFloatCoverage(coverage, count);
+    composite_flat_color(convert_composite_method(r->method), OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->colour,
+                         coverage, short(count));
+}
+
+void DTShapeRenderer::layerscanproc(void* context, int y, int x, int count, int* coverage) {
+    auto* r = static_cast<DTShapeRenderer*>(context);
+    if (r->opacity == 0.0f) return;
+    ClampFloatCoverage(coverage, count);
+    CPixel* row = r->slice->Row(y) + x;
+    for (int k = 0; k < count; ++k) {
+        const uint32_t m = 255u - ((uint32_t(coverage[k]) * 255u + 32768u) >> 16);
+        row[k] = CPixel((row[k].value & 0x00FFFFFFu) | (m << 24));
+    }
+}
+
+void DTShapeRenderer::specialscanproc(void* context, int y, int x, int count, int* coverage) {
+    auto* r = static_cast<DTShapeRenderer*>(context);
+    if (r->opacity == 0.0f) return;
+    CPixel* row = r->slice->Row(y) + x;
+    InvertSpanMaskBytes(row, count);
+    scanproc(context, y, x, count, coverage);
+    InvertSpanMaskBytes(row, count);
+}
+
+bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
+                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special) {
+    if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
+    CRect rect;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect)) return true;
+    CPicture slice;
+    if (!CutFloatSlice(picture, rect, slice)) return true;
+    DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
+    const ScanProc proc = layer && special ? DTShapeRenderer::specialscanproc
+                          : layer          ? DTShapeRenderer::layerscanproc
+                                           : DTShapeRenderer::scanproc;
+    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc);
+}
+
+bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
+                                          const DTFullTransform& full, const DTAffine2D& affine, CPicture* picture,
+                                          const CRect& clip, CMask8* shadow_mask, const CRect& shadow_rect,
+                                          CPixel shadow_colour, float shadow_opacity, int16_t shadow_kind) {
+    if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
+    CRect rect;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect)) return true;
+    CPicture slice;
+    if (!CutFloatSlice(picture, rect, slice)) return true;
+    CRect mask_rect = shadow_rect;
+    mask_rect.left -= rect.left, mask_rect.right -= rect.left;
+    mask_rect.top -= rect.top, mask_rect.bottom -= rect.top;
+    return dtrender_inside_shadow_shape(sc, shape, false, kind, full, affine, rect, &slice, shadow_mask, mask_rect,
+                                        shadow_colour, shadow_opacity, shadow_kind);
+}
+
+bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool stroke, int16_t kind,
+                                  const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
+                                  CPicture* slice, CMask8* shadow_mask, const CRect& shadow_rect, CPixel shadow_colour,
+                                  float shadow_opacity, int16_t shadow_kind) {
+    if (sc == nullptr || shape == nullptr || slice == nullptr) return false;
+    const bool nonzero = stroke || (shape->flags & DTShape::kEvenOdd) == 0;
+    if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
+    DTBezierEvaluator* ev = FloatEvaluator();
+    if (ev == nullptr || !DTShapeSegments(sc, ev, shape, full, affine, rect)) return false;
+    auto* scratch = static_cast<CPixel*>(MallocWithRetry(size_t(std::max(slice->width, 1)) * sizeof(CPixel)));
+    if (scratch == nullptr) return false;
+    InsideShadowRenderer renderer{slice,        stroke ? shape->stroke_opacity : shape->fill_opacity,
+                                  kind,         stroke ? shape->stroke_colour : shape->fill_colour,
+                                  shadow_mask,  shadow_rect,
+                                  shadow_colour, shadow_opacity,
+                                  shadow_kind,  scratch};
+    sc->Render(&renderer, InsideShadowRenderer::ISscanproc);
+    std::free(scratch);
+    return true;
+}
+
+bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullTransform& full,
+                           const DTAffine2D& affine, CMask8* mask, const CRect& clip) {
+    if (sc == nullptr || shape == nullptr || mask == nullptr || !mask->valid) return false;
+    CRect rect;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect)) return true;
+    CMask8 slice;
+    if (!CutFloatSlice(mask, rect, slice)) return true;
+    // Full strength for the render; the shape's opacities come back on every path.
+    struct Restore {
+        DTShape* s;
+        float fill, stroke;
+        ~Restore() { s->fill_opacity = fill, s->stroke_opacity = stroke; }
+    } restore{shape, shape->fill_opacity, shape->stroke_opacity};
+    shape->fill_opacity = shape->stroke_opacity = 1.0f;
+    MaskRenderer renderer{&slice, shape->fill_opacity};
+    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer,
+                         MaskRenderer::MRscanproc);
+}
+
+bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,
+                              const DTAffine2D& affine, const CRect& rect, CMask8* slice) {
+    if (sc == nullptr || shape == nullptr || slice == nullptr) return false;
+    MaskRenderer renderer{slice, stroke ? shape->stroke_opacity : shape->fill_opacity};
+    const bool nonzero = stroke || (shape->flags & DTShape::kEvenOdd) == 0;
+    return RenderFloatOnSlice(sc, shape, nonzero, full, affine, rect, &renderer, MaskRenderer::MRscanproc);
+}
+
+void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
+                                      const Vector2D& p2, const Vector2D& p3, const Vector2D& p4, CPixel colour,
+                                      float opacity, int16_t kind, const DTAffine2D& affine, CPicture* picture,
+                                      const CRect& clip) {
+    if (sc == nullptr || picture == nullptr || !picture->valid) return;
+    CRect rect;
+    if (!PrepareFloatRender(bounds, nullptr, affine, clip, picture->width, picture->height, rect)) return;
+    CPicture slice;
+    if (!CutFloatSlice(picture, rect, slice)) return;
+    if (!sc->StartRender(true, rect.right - rect.left, rect.bottom - rect.top)) return;
+    const DTAffine2D local = SliceAffine(affine, rect);
+    Vector2D q[4] = {p1, p2, p3, p4};
+    for (Vector2D& p : q) MapThrough(local, p);
+    for (int i = 0; i < 4; ++i) sc->AddEdge(q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y);
+    QuadrilateralRenderer renderer{&slice, colour, OpacityToFixed(opacity), kind};
+    sc->Render(&renderer, QuadrilateralRenderer::qscanproc);
+}
+
+void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
+                                                 const Vector2D& p2, const Vector2D& p3, const Vector2D& p4,
+                                                 CPixel colour, float opacity, int16_t kind,
+                                                 const DTFullTransform& full, const DTAffine2D& affine,
+                                                 CPicture* picture, const CRect& clip) {
+    if (sc == nullptr || picture == nullptr || !picture->valid) return;
+    CRect rect;
+    if (!PrepareFloatRender(bounds, &full, affine, clip, picture->width, picture->height, rect)) return;
+    CPicture slice;
+    if (!CutFloatSlice(picture, rect, slice)) return;
+    if (!sc->StartRender(true, rect.right - rect.left, rect.bottom - rect.top)) return;
+    const DTAffine2D local = SliceAffine(affine, rect);
+    const Vector2D q[4] = {p1, p2, p3, p4};
+    for (int i = 0; i < 4; ++i) AddTransformedLine(sc, q[i], q[(i + 1) % 4], full, local, 0);
+    QuadrilateralRenderer renderer{&slice, colour, OpacityToFixed(opacity), kind};
+    sc->Render(&renderer, QuadrilateralRenderer::qscanproc);
+}
+
+void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& b, const DTFullTransform& full, float h,
+                                   float v, CPixel colour, float opacity, int16_t kind, const DTAffine2D& affine,
+                                   CPicture* picture, const CRect& clip) {
+    const DTBounds bars[4] = {
+        {b.left, b.top, b.left + h, b.bottom},
+        {b.right - h, b.top, b.right, b.bottom},
+        {b.left + h, b.top, b.right - h, b.top + v},
+        {b.left + h, b.bottom - v, b.right - h, b.bottom},
+    };
+    for (const DTBounds& bar : bars) {
+        Vector2D corners[4];
+        bar.GetPoints(corners[0], corners[1], corners[2], corners[3]);
+        DTBounds box;
+        for (Vector2D& c : corners) {
+            Vector2D mapped;
+            full.TransformPoint(c, mapped);
+            c = mapped;
+            box.Add(DTBounds(c.x, c.y, c.x, c.y));
+        }
+        DTRenderQuadrilateralIntoPicture(sc, box, corners[0], corners[1], corners[2], corners[3], colour, opacity, kind,
+                                         affine, picture, clip);
+    }
+}

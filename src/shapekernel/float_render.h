@@ -1,0 +1,80 @@
+// Puts float shapes and float quadrilaterals onto 32-bit pictures and 8-bit
+// masks: each maps its geometry through a placed object's full transform and
+// an affine map, clips it to a rectangle of the target, feeds the edges to a
+// scan converter and composites each covered span.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/pixel_word.h"
+#include "shapekernel/float_affine.h"
+#include "shapekernel/float_bounds.h"
+#include "shapekernel/scan_converter.h"
+#include "utility/pixel_blocks.h"
+#include "utility/rects.h"
+
+class DTBezierEvaluator;
+class DTShape;
+
+// The edges of a shape tree in the coordinates of the clipped rectangle rect;
+// curves that cannot reach its rows are not flattened. False when an edge
+// could not be stored.
+bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
+                     const DTAffine2D& affine, const CRect& rect);
+
+// A shape's body in its fill colour and opacity by its layer composite method
+// (0-25). With the layer flag only the mask bytes take the coverage; with the
+// special flag too, the colour is laid over the picture's inverted mask bytes.
+// True when done or nothing is to be drawn; false when the render could not run.
+bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
+                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special);
+
+// The body with an inside shadow: the shadow colour over the body colour
+// except where the shadow mask (shadow_rect in picture coordinates) is set.
+bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
+                                          const DTFullTransform& full, const DTAffine2D& affine, CPicture* picture,
+                                          const CRect& clip, CMask8* shadow_mask, const CRect& shadow_rect,
+                                          CPixel shadow_colour, float shadow_opacity, int16_t shadow_kind);
+// The same on a slice already cut for rect, shadow_rect in slice coordinates.
+bool dtrender_inside_shadow_shape(CScanConverterBase* sc, DTShape* shape, bool stroke, int16_t kind,
+                                  const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
+                                  CPicture* slice, CMask8* shadow_mask, const CRect& shadow_rect, CPixel shadow_colour,
+                                  float shadow_opacity, int16_t shadow_kind);
+
+// The coverage of a shape united into a mask at full strength, whatever the
+// shape's opacities (which are as they were afterwards).
+bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullTransform& full,
+                           const DTAffine2D& affine, CMask8* mask, const CRect& clip);
+bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,
+                              const DTAffine2D& affine, const CRect& rect, CMask8* slice);
+
+// A quadrilateral p1-p4 (bounds: the box of the four) in one colour by composite kind.
+void DTRenderQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
+                                      const Vector2D& p2, const Vector2D& p3, const Vector2D& p4, CPixel colour,
+                                      float opacity, int16_t kind, const DTAffine2D& affine, CPicture* picture,
+                                      const CRect& clip);
+// The same in shape space: each side followed through the full transform to
+// within a quarter pixel.
+void DTRenderTransformedQuadrilateralIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const Vector2D& p1,
+                                                 const Vector2D& p2, const Vector2D& p3, const Vector2D& p4,
+                                                 CPixel colour, float opacity, int16_t kind,
+                                                 const DTFullTransform& full, const DTAffine2D& affine,
+                                                 CPicture* picture, const CRect& clip);
+// A frame inside bounds: side bars h wide, top and bottom bars v high, not overlapping.
+void DTRenderHollowRectIntoPicture(CScanConverterBase* sc, const DTBounds& bounds, const DTFullTransform& full,
+                                   float h, float v, CPixel colour, float opacity, int16_t kind,
+                                   const DTAffine2D& affine, CPicture* picture, const CRect& clip);
+
+// The span procedures, exposed for the callers that render through their own frames.
+struct DTShapeRenderer {
+    DTShapeRenderer(CPicture* slice_, float opacity_, int16_t method_, CPixel colour_)
+        : slice(slice_), opacity(opacity_), method(method_), colour(colour_) {}
+    static void scanproc(void* context, int y, int x, int count, int* coverage);
+    static void layerscanproc(void* context, int y, int x, int count, int* coverage);
+    static void specialscanproc(void* context, int y, int x, int count, int* coverage);
+
+    CPicture* slice;
+    float opacity;
+    int16_t method;
+    CPixel colour;
+};

@@ -1,0 +1,241 @@
+// Rendering float shapes and quadrilaterals: fills under both rules, the clip
+// and empty boxes, the layer, special and mask span procedures, zero
+// opacity, masks at full strength, the inside shadow, frames, and sides
+// followed through a bending transform (bounded when it gives no number).
+#include "shapekernel/float_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "shapekernel/float_shape.h"
+#include "shapekernel/scan_converter.h"
+
+namespace float_render_cases {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kBlack = 0x00000000;
+
+TShapePoint Straight(Vector2D a, Vector2D b) {
+    TShapePoint r;
+    r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+    r.anchor = a;
+    r.c1 = {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
+    r.c2 = {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3};
+    return r;
+}
+
+std::unique_ptr<DTShape> Polygon(const std::vector<Vector2D>& corners) {
+    std::vector<TShapePoint> records;
+    for (size_t i = 0; i < corners.size(); ++i) records.push_back(Straight(corners[i], corners[(i + 1) % corners.size()]));
+    auto s = std::make_unique<DTShape>();
+    s->SetPoints(records.data(), int16_t(records.size()), true);
+    s->fill_colour = kBlack;
+    s->ComputeBounds();
+    return s;
+}
+
+struct Picture {
+    CRect rect{0, 0, 16, 16};
+    CPicture picture{&rect};
+    Picture() { picture.Fill(CPixel(kWhite)); }
+    uint32_t at(int x, int y) const { return picture.Row(y)[x].value; }
+};
+
+struct Mask {
+    CRect rect{0, 0, 16, 16};
+    CMask8 mask{&rect};
+    Mask() { mask.Fill(0); }
+    int at(int x, int y) const { return mask.Row(y)[x]; }
+};
+
+DTAffine2D Identity() {
+    DTAffine2D m;
+    m.InitIdent();
+    return m;
+}
+
+const CRect kEverything(0, 0, 16, 16);
+
+TEST(FloatRender, ASquareFillsItsPixelsAndNothingElse) {
+    auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
+    Picture p;
+    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), square.get(), 0, DTFullTransform{}, Identity(),
+                                         &p.picture, kEverything, false, false));
+    EXPECT_EQ(p.at(4, 4), kBlack);
+    EXPECT_EQ(p.at(11, 11), kBlack);
+    EXPECT_EQ(p.at(3, 4), kWhite);
+    EXPECT_EQ(p.at(12, 12), kWhite);
+
+    Picture moved;
+    DTFullTransform shifted;
+    shifted.offset = {-3, 0};
+    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), square.get(), 0, shifted, Identity(), &moved.picture,
+                                         kEverything, false, false));
+    EXPECT_EQ(moved.at(1, 4), kBlack) << "the full transform's offset moves the body";
+    EXPECT_EQ(moved.at(9, 4), kWhite);
+}
+
+TEST(FloatRender, BoxesOutsideTheClipOrWithoutAreaDrawNothing) {
+    auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
+    auto flat = Polygon({{4, 4}, {12, 4}, {12, 4.0001f}});
+    flat->bounds = DTBounds(4, 4, 12, 4); // rounds to no height
+    struct Case {
+        DTShape* shape;
+        CRect clip;
+    };
+    const Case cases[] = {{square.get(), CRect(0, 12, 16, 16)}, {square.get(), CRect(12, 0, 16, 16)},
+                          {flat.get(), kEverything}};
+    for (const Case& c : cases) {
+        Picture p;
+        EXPECT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), c.shape, 0, DTFullTransform{}, Identity(),
+                                             &p.picture, c.clip, false, false));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(p.at(x, y), kWhite);
+    }
+}
+
+TEST(FloatRender, EvenOddLeavesTheOverlapWhereTheNonzeroMaskCoversIt) {
+    // The square traced twice: winding 2 inside.
+    auto twice = Polygon({{2, 2}, {10, 2}, {10, 10}, {2, 10}, {2, 2}, {10, 2}, {10, 10}, {2, 10}});
+    twice->flags |= DTShape::kEvenOdd;
+    Picture p;
+    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), twice.get(), 0, DTFullTransform{}, Identity(),
+                                         &p.picture, kEverything, false, false));
+    EXPECT_EQ(p.at(5, 5), kWhite);
+    twice->flags &= ~DTShape::kEvenOdd;
+    ASSERT_TRUE(DTRenderShapeIntoPicture(the_scan_converter(), twice.get(), 0, DTFullTransform{}, Identity(),
+                                         &p.picture, kEverything, false, false));
+    EXPECT_EQ(p.at(5, 5), kBlack) << "the same shape under its nonzero rule";
+    twice->flags |= DTShape::kEvenOdd;
+
+    Mask m;
+    CRect rect(0, 0, 16, 16);
+    ASSERT_TRUE(dtrender_shape_into_mask(the_scan_converter(), twice.get(), true, DTFullTransform{}, Identity(),
+                                         rect, &m.mask));
+    EXPECT_EQ(m.at(5, 5), 255);
+}
+
+TEST(FloatRender, SpanProceduresWriteWhatTheirFlagsSay) {
+    CRect one(0, 0, 1, 3);
+    CPicture row(&one);
+    row.Fill(CPixel(0x00123456u));
+    DTShapeRenderer layer(&row, 1.0f, 0, CPixel(kBlack));
+    int coverage[3] = {65536, 0, 32768};
+    DTShapeRenderer::layerscanproc(&layer, 0, 0, 3, coverage);
+    EXPECT_EQ(row.Row(0)[0].value, 0x00123456u) << "full coverage: mask byte 0, colour untouched";
+    EXPECT_EQ(row.Row(0)[1].value, 0xFF123456u);
+    EXPECT_EQ(row.Row(0)[2].value, 0x7F123456u);
+
+    row.Fill(CPixel(0x40123456u));
+    int none[3] = {0, 0, 0};
+    DTShapeRenderer::specialscanproc(&layer, 0, 0, 3, none);
+    EXPECT_EQ(row.Row(0)[0].value, 0x40123456u) << "the special span restores the mask bytes it inverted";
+
+    for (auto proc : {DTShapeRenderer::scanproc, DTShapeRenderer::layerscanproc, DTShapeRenderer::specialscanproc}) {
+        row.Fill(CPixel(0x40123456u));
+        DTShapeRenderer transparent(&row, 0.0f, 0, CPixel(kBlack));
+        int full[3] = {65536, 65536, 65536};
+        proc(&transparent, 0, 0, 3, full);
+        EXPECT_EQ(row.Row(0)[1].value, 0x40123456u) << "opacity 0 does nothing";
+    }
+}
+
+TEST(FloatRender, MasksRenderAtFullStrengthAndKeepTheShapesOpacities) {
+    auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
+    square->fill_opacity = 0.25f;
+    square->stroke_opacity = 0.0f;
+    Mask m;
+    ASSERT_TRUE(DTRenderShapeIntoMask(the_scan_converter(), square.get(), DTFullTransform{}, Identity(), &m.mask,
+                                      kEverything));
+    EXPECT_EQ(m.at(6, 6), 255);
+    EXPECT_EQ(m.at(2, 2), 0);
+    EXPECT_EQ(square->fill_opacity, 0.25f);
+    EXPECT_EQ(square->stroke_opacity, 0.0f);
+}
+
+TEST(FloatRender, TheInsideShadowTintsWhereTheMaskLeavesIt) {
+    auto square = Polygon({{0, 0}, {16, 0}, {16, 16}, {0, 16}});
+    square->fill_colour = 0x00FF0000u; // red body
+    const CPixel shadow = 0x000000FFu;  // blue shadow
+    CRect mask_rect(0, 0, 16, 8);        // the mask covers the left half
+    CMask8 mask(&mask_rect);
+    mask.Fill(255);
+    struct Case {
+        CMask8* mask;
+        CRect rect;
+        uint32_t left, right;
+    };
+    const Case cases[] = {
+        {nullptr, CRect(0, 0, 16, 8), 0x000000FFu, 0x000000FFu},
+        {&mask, CRect(0, 0, 16, 8), 0x00FF0000u, 0x000000FFu},
+        {&mask, CRect(0, -20, 16, -12), 0x000000FFu, 0x000000FFu}, // ends before the span starts
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        ASSERT_TRUE(DTRenderInsideShadowShapeIntoPicture(the_scan_converter(), square.get(), 0, DTFullTransform{},
+                                                         Identity(), &p.picture, kEverything, c.mask, c.rect, shadow,
+                                                         1.0f, 0));
+        EXPECT_EQ(p.at(2, 5), c.left);
+        EXPECT_EQ(p.at(12, 5), c.right);
+    }
+}
+
+TEST(FloatRender, AHollowRectIsFourBarsThatDoNotOverlap) {
+    Picture p;
+    DTRenderHollowRectIntoPicture(the_scan_converter(), DTBounds(0, 0, 10, 10), DTFullTransform{}, 1, 2,
+                                  CPixel(kBlack), 0.5f, 0, Identity(), &p.picture, kEverything);
+    const uint32_t half = p.at(0, 5);
+    EXPECT_NE(half, kWhite);
+    for (int y = 0; y < 10; ++y) {
+        EXPECT_EQ(p.at(0, y), half) << "left column, row " << y;
+        EXPECT_EQ(p.at(9, y), half) << "right column, row " << y;
+    }
+    for (int x = 1; x < 9; ++x) {
+        for (int y : {0, 1, 8, 9}) EXPECT_EQ(p.at(x, y), half) << "bar pixel " << x << "," << y << " covered once";
+        for (int y = 2; y < 8; ++y) EXPECT_EQ(p.at(x, y), kWhite) << "inside " << x << "," << y;
+    }
+}
+
+// Counts edges; renders nothing.
+struct Edges : CScanConverterBase {
+    int added = 0;
+    bool StartRender(bool, int, int) override { return true; }
+    bool AddEdge(int, int, int, int) override { return ++added, true; }
+    bool AddEdge(float, float, float, float) override { return ++added, true; }
+    bool Render(void*, ScanProc) override { return true; }
+    ScanStatus Status() const override { return ScanStatus::kOk; }
+};
+
+class NoNumber final : public DTPlacementMapping {
+public:
+    void TransformPoint(const Vector2D&, Vector2D& out, const Vector2D&) const override {
+        out = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    }
+    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D&) const override { out = in; }
+    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+};
+
+TEST(FloatRender, TransformedSidesAreOneEdgeWhenStraightAndBoundedWhenNot) {
+    Picture p;
+    Edges straight;
+    DTRenderTransformedQuadrilateralIntoPicture(&straight, DTBounds(2, 2, 8, 8), {2, 2}, {8, 2}, {8, 8}, {2, 8},
+                                                CPixel(kBlack), 1.0f, 0, DTFullTransform{}, Identity(), &p.picture,
+                                                kEverything);
+    EXPECT_EQ(straight.added, 4);
+
+    const NoNumber nan_placement;
+    DTFullTransform nan_transform;
+    nan_transform.placement = &nan_placement;
+    Edges bounded;
+    DTRenderTransformedQuadrilateralIntoPicture(&bounded, DTBounds(2, 2, 8, 8), {2, 2}, {8, 2}, {8, 8}, {2, 8},
+                                                CPixel(kBlack), 1.0f, 0, nan_transform, Identity(), &p.picture,
+                                                kEverything);
+    EXPECT_GT(bounded.added, 4);
+    EXPECT_LE(bounded.added, 4 << 16) << "the split stops at its depth";
+}
+
+} // namespace float_render_cases

@@ -1,0 +1,251 @@
+// The float outline: flattening counts and tolerance, the point-in-shape test
+// with holes, islands, vertices on the ray and both fill rules, bounds with
+// stroke, caps and miter tips, orientation and its reversal, and translation.
+#include "shapekernel/float_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "shapekernel/float_bezier.h"
+
+namespace float_shape_cases {
+
+// A straight segment from a to b: controls at a third and two thirds.
+TShapePoint Line(Vector2D a, Vector2D b, uint32_t extra = 0) {
+    TShapePoint r;
+    r.flags = (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift) | extra;
+    r.anchor = a;
+    r.c1 = {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
+    r.c2 = {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3};
+    return r;
+}
+
+std::unique_ptr<DTShape> Polygon(const std::vector<Vector2D>& corners, bool closed = true, uint32_t extra = 0) {
+    std::vector<TShapePoint> records;
+    const size_t n = corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        if (last && !closed) {
+            TShapePoint end;
+            end.anchor = corners[i];
+            end.flags = extra;
+            records.push_back(end);
+        } else {
+            records.push_back(Line(corners[i], corners[(i + 1) % n], extra));
+        }
+    }
+    auto s = std::make_unique<DTShape>();
+    EXPECT_TRUE(s->SetPoints(records.data(), int16_t(records.size()), closed));
+    return s;
+}
+
+std::unique_ptr<DTShape> Square(float left, float top, float size) {
+    return Polygon({{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}});
+}
+
+TEST(FloatBezier, FlatteningCountsAndTolerance) {
+    DTBezierEvaluator e;
+    ASSERT_TRUE(e.Init(9));
+    int16_t n = 0;
+    Vector2D* out = nullptr;
+    e.Evaluate({0, 0}, {0, 0}, {10, 10}, {10, 10}, 65536.0f);
+    e.GetBezier(&n, &out);
+    EXPECT_EQ(n, 2) << "a straight segment with controls on its ends";
+
+    e.Evaluate({0, 0}, {10, 30}, {20, -30}, {30, 0}, 65536.0f);
+    e.GetBezier(&n, &out);
+    ASSERT_EQ(n, 5) << "t = 0, 1/4, 1/2, 3/4, 1 at the coarse threshold";
+    EXPECT_FLOAT_EQ(out[2].x, 15.0f);
+    EXPECT_FLOAT_EQ(out[4].x, 30.0f);
+
+    // A quarter arc of radius 100: every piece ends within 0.25 of its chord.
+    const float k = 100.0f * 0.5523f;
+    e.Evaluate({100, 0}, {100, k}, {k, 100}, {0, 100}, 0.25f);
+    e.GetBezier(&n, &out);
+    EXPECT_GT(n, 9);
+    for (int i = 1; i < n; ++i) {
+        const float r = std::hypot(out[i].x, out[i].y);
+        EXPECT_NEAR(r, 100.0f, 0.6f) << "position " << i;
+    }
+
+    DTBezierEvaluator refused;
+    EXPECT_FALSE(refused.Init(0));
+    EXPECT_FALSE(refused.Init(15));
+    e.Evaluate({0, 0}, {1, 1}, {1, 1}, {0, 0}, 0.25f); // zero chord: split to the depth, never for ever
+    e.GetBezier(&n, &out);
+    EXPECT_LE(n, 513);
+}
+
+TEST(FloatShape, PointsInBodiesHolesAndIslands) {
+    auto body = Square(0, 0, 30);
+    EXPECT_TRUE(body->PtInside({15, 15}));
+    EXPECT_FALSE(body->PtInside({31, 15}));
+    EXPECT_FALSE(body->PtInside({-1, 15}));
+
+    auto hole = Square(10, 10, 10);
+    auto island = Square(13, 13, 4);
+    DTShape* hole_ptr = hole.get();
+    body->AddSubshape(std::move(hole));
+    EXPECT_FALSE(body->PtInside({12, 12})) << "in the hole";
+    hole_ptr->AddSubshape(std::move(island));
+    EXPECT_TRUE(body->PtInside({15, 15})) << "on the island inside the hole";
+    EXPECT_FALSE(body->PtInside({11, 11}));
+    EXPECT_TRUE(body->PtInside({5, 5}));
+}
+
+TEST(FloatShape, RaysThroughVerticesCountByTheHalfOpenRule) {
+    // A diamond: the ray from (-5, 10) runs through the left vertex (0, 10),
+    // where the contour passes from one side of the ray to the other.
+    auto diamond = Polygon({{10, 0}, {20, 10}, {10, 20}, {0, 10}});
+    EXPECT_TRUE(diamond->PtInside({10, 10}));
+    EXPECT_FALSE(diamond->PtInside({-5, 10})) << "one crossing at the vertex, one at the right corner";
+    // A 'W' top: the ray at y = 0 from the left meets the vertex (10, 0)
+    // whose edges both lie at larger y, and the vertex at (20, 0) likewise.
+    auto notch = Polygon({{0, 0}, {10, 10}, {20, 0}, {20, 30}, {0, 30}});
+    EXPECT_TRUE(notch->PtInside({10, 20}));
+    EXPECT_FALSE(notch->PtInside({10, 5})) << "inside the notch";
+    // A 'V' bottom: the vertex (10, 30) has both edges at smaller y.
+    auto vee = Polygon({{0, 0}, {20, 0}, {20, 20}, {10, 30}, {0, 20}});
+    EXPECT_TRUE(vee->PtInside({10, 29}));
+    EXPECT_FALSE(vee->PtInside({-5, 30})) << "two crossings at a vertex below both its edges";
+}
+
+TEST(FloatShape, EvenOddAndNonzeroDifferOnASelfOverlappingContour) {
+    // One contour around the same square twice.
+    auto twice = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_TRUE(twice->PtInside({5, 5})) << "winding 2 is inside under the nonzero rule";
+    twice->flags |= DTShape::kEvenOdd;
+    EXPECT_FALSE(twice->PtInside({5, 5})) << "two crossings are outside under even-odd";
+}
+
+TEST(FloatShape, BoundsGrowByTheStrokeCapsAndMiterTips) {
+    struct Case {
+        const char* what;
+        bool closed;
+        uint8_t style;
+        float width, limit;
+        uint32_t extra;
+        DTBounds expected;
+    };
+    const Case cases[] = {
+        {"projecting cap grows by 1.5 half widths", false, 0x12, 4, 1, 0, {-3, -3, 13, 13}},
+        {"other caps by the half width", false, 0x11, 4, 1, 0, {-2, -2, 12, 12}},
+    };
+    for (const Case& k : cases) {
+        auto s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, k.closed, k.extra);
+        s->flags |= DTShape::kStroked;
+        s->style = k.style;
+        s->stroke_width = k.width;
+        s->miter_limit = k.limit;
+        ASSERT_TRUE(s->ComputeBounds()) << k.what;
+        EXPECT_NEAR(s->bounds.left, k.expected.left, 1e-4) << k.what;
+        EXPECT_NEAR(s->bounds.top, k.expected.top, 1e-4) << k.what;
+        EXPECT_NEAR(s->bounds.right, k.expected.right, 1e-4) << k.what;
+        EXPECT_NEAR(s->bounds.bottom, k.expected.bottom, 1e-4) << k.what;
+    }
+
+    // The miter tips alone: each right-angle corner of the square puts its
+    // tip 2 sqrt 2 out on the outer side, (2, 2) diagonally, when the limit allows.
+    for (float limit : {1.5f, 1.0f}) {
+        auto s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, TShapePoint::kCorner);
+        s->stroke_width = 4;
+        s->miter_limit = limit;
+        s->bounds.SetEmpty();
+        ASSERT_TRUE(s->QuickOutlineBounds());
+        if (limit < std::sqrt(2.0f)) {
+            EXPECT_TRUE(s->bounds.Null()) << "no tip beyond the miter limit";
+            continue;
+        }
+        EXPECT_NEAR(s->bounds.left, -2, 1e-4);
+        EXPECT_NEAR(s->bounds.top, -2, 1e-4);
+        EXPECT_NEAR(s->bounds.right, 12, 1e-4);
+        EXPECT_NEAR(s->bounds.bottom, 12, 1e-4);
+    }
+    // A sharp corner reaches past the stroke's box: a thin wedge.
+    auto wedge = Polygon({{0, 0}, {20, 5}, {0, 10}}, true, TShapePoint::kCorner);
+    wedge->flags |= DTShape::kStroked;
+    wedge->stroke_width = 2;
+    wedge->miter_limit = 10;
+    ASSERT_TRUE(wedge->ComputeBounds());
+    EXPECT_GT(wedge->bounds.right, 21.0f + 1.0f) << "the tip of the sharp end lies beyond the half width";
+
+    auto parent = Square(0, 0, 10);
+    parent->AddSubshape(Square(20, 20, 5));
+    ASSERT_TRUE(parent->ComputeBounds());
+    EXPECT_EQ(parent->bounds.right, 25.0f) << "a parent holds its subshapes";
+    EXPECT_EQ(parent->subshapes[0]->bounds.left, 20.0f);
+}
+
+TEST(FloatShape, OrientationAndReversal) {
+    auto clockwise = Square(0, 0, 10); // right along the top, then down: clockwise on screen
+    EXPECT_EQ(clockwise->BoundaryOrientation(), 0);
+    auto counter = Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    EXPECT_EQ(counter->BoundaryOrientation(), 1);
+    EXPECT_TRUE(counter->IsReversed());
+
+    const TShapePoint before1 = counter->points[1];
+    ASSERT_TRUE(counter->Orient(0));
+    EXPECT_EQ(counter->BoundaryOrientation(), 0);
+    EXPECT_EQ(counter->points[4].anchor.x, counter->points[0].anchor.x) << "the closing copy follows";
+    EXPECT_EQ(counter->points[4].anchor.y, counter->points[0].anchor.y);
+    // The segment that ran from point 1 to point 2 now runs backwards with its controls swapped.
+    EXPECT_EQ(counter->points[2].anchor.x, before1.anchor.x);
+    EXPECT_EQ(counter->points[1].c1.x, before1.c2.x);
+    EXPECT_EQ(counter->points[1].c2.y, before1.c1.y);
+
+    auto body = Square(0, 0, 30);
+    body->AddSubshape(Square(10, 10, 10)); // clockwise hole
+    ASSERT_TRUE(body->Orient(0));
+    EXPECT_EQ(body->subshapes[0]->BoundaryOrientation(), 1) << "holes take the other direction";
+
+    auto open = Polygon({{0, 0}, {0, 10}, {10, 10}}, false);
+    const TShapePoint first = open->points[0];
+    EXPECT_TRUE(open->Orient(0));
+    EXPECT_EQ(open->points[0].anchor.y, first.anchor.y) << "an open contour is left alone";
+
+    auto single = Polygon({{3, 4}});
+    single->ReverseBoundary();
+    EXPECT_EQ(single->points[0].anchor.x, 3.0f);
+}
+
+TEST(FloatShape, TranslateMovesEveryHandleOnceAndOnlyTheRootBounds) {
+    auto s = Square(0, 0, 10);
+    s->AddSubshape(Square(2, 2, 2));
+    ASSERT_TRUE(s->ComputeBounds());
+    const DTBounds child_bounds = s->subshapes[0]->bounds;
+    const std::vector<TShapePoint> before(s->points, s->points + 5);
+    ASSERT_TRUE(s->Translate({5, -1}));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s->points[i].anchor.x, before[i].anchor.x + 5);
+        EXPECT_EQ(s->points[i].c1.y, before[i].c1.y - 1);
+        EXPECT_EQ(s->points[i].c2.x, before[i].c2.x + 5);
+    }
+    EXPECT_EQ(s->points[4].anchor.x, s->points[0].anchor.x) << "the closing copy moves with it";
+    EXPECT_EQ(s->bounds.left, 5.0f);
+    EXPECT_EQ(s->subshapes[0]->bounds.left, child_bounds.left) << "subshape bounds are not moved";
+    EXPECT_EQ(s->subshapes[0]->points[0].anchor.x, 7.0f) << "but their points are";
+    EXPECT_TRUE(s->PtInside({14, 8}));
+}
+
+class Shift final : public DTPlacementMapping {
+public:
+    void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
+        out = {in.x + 100, in.y};
+    }
+    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D&) const override { out = in; }
+    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+};
+
+TEST(FloatShape, TheTransformedTestMapsThePositions) {
+    auto s = Square(0, 0, 10);
+    const Shift shift;
+    DTFullTransform t;
+    t.placement = &shift;
+    t.offset = {0, 5};
+    EXPECT_TRUE(s->PtInsideTransformed({105, 10}, t));
+    EXPECT_FALSE(s->PtInsideTransformed({5, 5}, t));
+}
+
+} // namespace float_shape_cases
