@@ -14,6 +14,9 @@ public:
 
     // Places a text-space point; ref is the middle of the glyph it belongs to.
     void Transform(const Vector2D& p, Vector2D& out, const Vector2D& ref) const;
+    // Where the text is anchored on the path: 0 start, 1 middle, 2 end.
+    void SetJustification(int8_t code) { justification_ = code; }
+    int8_t Justification() const { return justification_; }
     // Moves the curve so that its centre lies on p.
     void MoveBezier(const Vector2D& p);
     void GetCenter(Vector2D& out) const { out = start_; }
@@ -21,4 +24,5 @@ public:
 
 private:
     Vector2D start_;
+    int8_t justification_ = 0;
 };
