@@ -1,0 +1,370 @@
+// A text character's glyph building from outline callbacks (contours grown in
+// steps, closed, nested into outer shapes and holes), its bounds after the
+// placement, its hit test and its renders.
+#include "text/character.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/font/kvo_font.h"
+#include "resources/alerts.h"
+#include "shapekernel/float_render.h"
+#include "shapekernel/font_cache.h"
+#include "shapekernel/scan_converter.h"
+#include "shapekernel/text_composite.h"
+#include "text/object_placement.h"
+#include "utility/memory_savers.h"
+
+namespace {
+
+constexpr int16_t kPointStep = 30;
+constexpr int kFailed = int(kGlyphOutlineFailed);
+
+// The build of one glyph: where its contours go and the contour under way.
+struct GlyphOutline {
+    std::vector<std::unique_ptr<DTShape>>* shapes = nullptr;
+    size_t first_of_glyph = 0; // shapes already there when the build began
+    std::unique_ptr<DTShape> contour;
+    bool open = false;
+    bool error = false;
+    int16_t capacity = 0;
+    bool failed = false;
+    TOutlinePoint last;
+    DTAffine2D transform; // font point to placement space
+
+    Vector2D Map(const TOutlinePoint& p) const {
+        Vector2D v{p.x, p.y};
+        transform.Transform(v);
+        return v;
+    }
+};
+
+void SetSegment(TShapePoint& r) {
+    r.flags = (r.flags & ~TShapePoint::kSegmentMask) | (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift);
+}
+
+bool StartContour(GlyphOutline& g) {
+    g.contour = std::make_unique<DTShape>();
+    g.error = false;
+    g.contour->points = static_cast<TShapePoint*>(MallocWithRetry(size_t(kPointStep) * sizeof(TShapePoint)));
+    g.capacity = g.contour->points ? kPointStep : 0;
+    if (g.contour->points == nullptr) g.error = true;
+    return !g.error;
+}
+
+enum class Segment { kNone, kLine, kQuad, kCubic };
+
+// Appends end (font coordinates) and shapes the segment from the point before.
+int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const TOutlinePoint* c1 = nullptr,
+                const TOutlinePoint* c2 = nullptr) {
+    const TOutlinePoint from = g.last;
+    g.last = end;
+    if (!g.open) {
+        if (!StartContour(g)) return kFailed;
+        g.open = true;
+    }
+    if (g.error) return kFailed;
+    DTShape& s = *g.contour;
+    s.flags |= DTShape::kOpen;
+    if (s.count == g.capacity) {
+        const int16_t grown = int16_t(g.capacity + kPointStep);
+        void* moved = std::realloc(s.points, size_t(grown) * sizeof(TShapePoint));
+        if (moved == nullptr && DSMFreeMemory()) moved = std::realloc(s.points, size_t(grown) * sizeof(TShapePoint));
+        if (moved == nullptr) {
+            std::free(s.points);
+            s.points = nullptr;
+            s.count = 0;
+            g.error = true;
+            return kFailed;
+        }
+        s.points = static_cast<TShapePoint*>(moved);
+        g.capacity = grown;
+    }
+    const Vector2D p = g.Map(end);
+    TShapePoint& added = s.points[s.count];
+    added = TShapePoint{};
+    added.anchor = added.c1 = added.c2 = p;
+    if (kind != Segment::kNone && s.count > 0) {
+        TShapePoint& prev = s.points[s.count - 1];
+        SetSegment(prev);
+        if (kind == Segment::kLine) {
+            const Vector2D l = prev.anchor;
+            prev.c1 = {0.33333334f * p.x + 0.6666667f * l.x, 0.33333334f * p.y + 0.6666667f * l.y};
+            prev.c2 = {0.6666667f * p.x + 0.33333334f * l.x, 0.6666667f * p.y + 0.33333334f * l.y};
+        } else if (kind == Segment::kQuad) {
+            const TOutlinePoint q = *c1;
+            prev.c1 = g.Map({0.33333334f * from.x + 0.6666667f * q.x, 0.33333334f * from.y + 0.6666667f * q.y});
+            prev.c2 = g.Map({0.6666667f * q.x + 0.33333334f * end.x, 0.6666667f * q.y + 0.33333334f * end.y});
+        } else {
+            prev.c1 = g.Map(*c1);
+            prev.c2 = g.Map(*c2);
+        }
+    }
+    ++s.count;
+    return 0;
+}
+
+// Closes the contour: a straight edge back to the first point, or the last
+// point dropped when it repeats the first; then the array trimmed to count + 1
+// with the closing copy.
+void CloseContour(GlyphOutline& g) {
+    DTShape* s = g.contour.get();
+    if (s == nullptr || !s->IsOpen() || s->count == 0 || s->points == nullptr) return;
+    s->flags &= ~DTShape::kOpen;
+    TShapePoint& last = s->points[s->count - 1];
+    const TShapePoint& first = s->points[0];
+    if (last.anchor.x != first.anchor.x || last.anchor.y != first.anchor.y) {
+        SetSegment(last);
+        last.c1 = last.anchor;
+        last.c2 = first.anchor;
+    } else {
+        --s->count;
+    }
+    if (g.capacity != s->count + 1) {
+        const size_t bytes = (size_t(s->count) + 1) * sizeof(TShapePoint);
+        void* moved = std::realloc(s->points, bytes);
+        if (moved == nullptr && DSMFreeMemory()) moved = std::realloc(s->points, bytes);
+        if (moved == nullptr) {
+            std::free(s->points);
+            s->points = nullptr;
+            s->count = 0;
+            g.error = true;
+            return;
+        }
+        s->points = static_cast<TShapePoint*>(moved);
+        g.capacity = int16_t(s->count + 1);
+    }
+    s->points[s->count] = s->points[0];
+}
+
+int BeginPath(const TOutlinePoint& point, bool, void* data) {
+    return AppendPoint(*static_cast<GlyphOutline*>(data), point, Segment::kNone);
+}
+
+int LineTo(const TOutlinePoint& point, void* data) {
+    return AppendPoint(*static_cast<GlyphOutline*>(data), point, Segment::kLine);
+}
+
+int CurveTo(const TOutlinePoint& control, const TOutlinePoint& end, void* data) {
+    return AppendPoint(*static_cast<GlyphOutline*>(data), end, Segment::kQuad, &control);
+}
+
+int BezierTo(const TOutlinePoint& c1, const TOutlinePoint& c2, const TOutlinePoint& end, void* data) {
+    return AppendPoint(*static_cast<GlyphOutline*>(data), end, Segment::kCubic, &c1, &c2);
+}
+
+int EndPath(void* data) {
+    GlyphOutline& g = *static_cast<GlyphOutline*>(data);
+    if (!g.open) return 0;
+    CloseContour(g);
+    if (g.error) {
+        g.contour.reset();
+        return kFailed;
+    }
+    g.open = false;
+    if (!g.contour) {
+        stop_alert(2);
+        return kFailed;
+    }
+    if (g.contour->IsOpen()) {
+        CloseContour(g);
+        if (g.error) g.failed = true;
+    }
+    if (!g.failed) {
+        g.contour->status = 1;
+        if (!g.contour->ComputeBounds()) g.failed = true;
+    }
+    if (g.failed) {
+        stop_alert(2);
+        g.contour.reset();
+        return kFailed;
+    }
+    g.contour->orientation = g.contour->BoundaryOrientation();
+    std::vector<std::unique_ptr<DTShape>>& list = *g.shapes;
+    const Vector2D first = g.contour->points[0].anchor;
+    // A hole: the nearest earlier shape that holds the contour's first point adopts it.
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i]->PtInside(first)) {
+            DTShape* outer = list[i].get();
+            outer->AddSubshape(std::move(g.contour));
+            return outer->Orient(0) ? 0 : kFailed;
+        }
+    }
+    std::unique_ptr<DTShape> added = std::move(g.contour);
+    DTShape* contour = added.get();
+    list.push_back(std::move(added));
+    // An outer contour delivered after its holes takes them in.
+    for (size_t i = list.size() - 1; i-- > g.first_of_glyph;) {
+        DTShape* s = list[i].get();
+        if (s->count > 0 && s->points && contour->PtInside(s->points[0].anchor)) {
+            std::unique_ptr<DTShape> hole = std::move(list[i]);
+            list.erase(list.begin() + long(i));
+            contour->AddSubshape(std::move(hole));
+        }
+    }
+    return contour->Orient(0) ? 0 : kFailed;
+}
+
+} // namespace
+
+CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
+
+bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
+    TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
+    if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
+    GlyphOutline g;
+    g.shapes = &shapes;
+    g.first_of_glyph = shapes.size();
+    g.transform = *t;
+    const float s = platform->GetSize();
+    g.transform.a *= 1.0f / s, g.transform.b *= 1.0f / s;
+    g.transform.c *= -1.0f / s, g.transform.d *= -1.0f / s;
+    TKvoCharacterMetrics m{};
+    const UInt32 result = platform->BuildOutline(BeginPath, LineTo, CurveTo, BezierTo, EndPath, code_, m, &g);
+    if (result != 0) return false;
+    const DTAffine2D& l = g.transform;
+    const double m0 = std::trunc(double(m.offset) * 65536.0 + 0.5);
+    const double m1 = std::trunc(double(m.advanceWidth) * 65536.0 + 0.5);
+    const double m2 = std::trunc(double(m.advanceHeight) * 65536.0 + 0.5);
+    metricOffset = CFixedVector2(int(std::trunc(l.a * m0)), int(std::trunc(l.b * m0)));
+    advance = CFixedVector2(int(std::trunc(l.a * m1 + l.c * m2)), int(std::trunc(l.b * m1 + l.d * m2)));
+    boundsValid = false;
+    return true;
+}
+
+bool CCharacter::BuildGlyph() {
+    if (code == kCarriageReturn) return true;
+    DTAffine2D t;
+    // The char point enters as 16.16.
+    const float x = float(std::trunc(double(charPoint.x) * 65536.0 + 0.5) / 65536.0);
+    const float y = float(std::trunc(double(charPoint.y) * 65536.0 + 0.5) / 65536.0);
+    t.Init(36.0f, 0.0f, 0.0f, 36.0f, x, y);
+    return GetCharacter(code, &t, font);
+}
+
+bool CCharacter::Translate(const Vector2D& d) {
+    charPoint.x += d.x;
+    charPoint.y += d.y;
+    boundsValid = false;
+    for (const auto& s : shapes)
+        if (!s->Translate(d)) return false;
+    return true;
+}
+
+void CCharacter::SetColor(CPixel colour) {
+    color = colour;
+    for (const auto& s : shapes) s->fill_colour = colour;
+}
+
+void CCharacter::SetOpacity(float opacity) {
+    for (const auto& s : shapes) s->fill_opacity = opacity;
+}
+
+const DTBounds& CCharacter::BoundsAfterCurveTransform() {
+    if (boundsValid) return cachedBounds;
+    cachedBounds.SetEmpty();
+    const Vector2D middle = GetMiddlePoint();
+    for (const auto& s : shapes)
+        for (int i = 0; i < s->count && s->points; ++i)
+            for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
+                Vector2D q;
+                placement->TransformPoint(*p, q, middle);
+                cachedBounds.Add(DTBounds(q.x, q.y, q.x, q.y));
+            }
+    boundsValid = true;
+    return cachedBounds;
+}
+
+void CCharacter::GetCharacterTextBounds(DTBounds& out) {
+    out = BoundsAfterCurveTransform();
+    placement->DefocusAndTranslate(out, false);
+}
+
+void CCharacter::GetCharacterShadowBounds(DTBounds& out) {
+    out = BoundsAfterCurveTransform();
+    placement->DefocusAndTranslate(out, true);
+}
+
+void CCharacter::GetCharacterTextAndShadowBounds(DTBounds& out) {
+    GetCharacterTextBounds(out);
+    if (!placement->shadowRequested) return;
+    DTBounds shadow;
+    GetCharacterShadowBounds(shadow);
+    out.Add(shadow);
+}
+
+DTFullTransform CCharacter::Full(const Vector2D& offset) const {
+    DTFullTransform t;
+    t.placement = placement;
+    t.offset = offset;
+    t.reference = GetMiddlePoint();
+    return t;
+}
+
+bool CCharacter::PtInCharacter(const Vector2D& p) {
+    const CPoint whole{int32_t(std::floor(p.x)), int32_t(std::floor(p.y))};
+    const DTFullTransform t = Full({0, 0});
+    for (const auto& s : shapes) {
+        DTBounds mapped;
+        t.TransformBounds(s->bounds, mapped);
+        if (mapped.Null()) continue;
+        CRect r;
+        mapped.ConvertToRect(r);
+        if (r.PtInside(whole) && s->PtInsideTransformed(p, t)) return true;
+    }
+    return false;
+}
+
+template <class Render>
+bool CCharacter::EachShape(Render&& render) {
+    for (const auto& s : shapes)
+        if (!render(s.get())) return false;
+    return true;
+}
+
+bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,
+                                   bool layer, bool special) {
+    const DTFullTransform t = Full({0, 0});
+    return EachShape([&](DTShape* s) {
+        return DTRenderShapeIntoPicture(the_scan_converter(), s, method, t, view, picture, rect, layer, special);
+    });
+}
+
+bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view,
+                                         CPixel shadow_colour, float shadow_opacity, int16_t method, bool layer,
+                                         bool special) {
+    const DTFullTransform t = Full(placement->shadowOffset);
+    return EachShape([&](DTShape* s) {
+        const CPixel colour = s->fill_colour;
+        const float opacity = s->fill_opacity;
+        s->fill_colour = shadow_colour;
+        s->fill_opacity = shadow_opacity;
+        const bool ok = DTRenderShapeIntoPicture(the_scan_converter(), s, method, t, view, picture, rect, layer, special);
+        s->fill_colour = colour;
+        s->fill_opacity = opacity;
+        return ok;
+    });
+}
+
+bool CCharacter::RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,
+                                               int16_t body_method, CMask8* shadow_mask, const CRect& shadow_rect,
+                                               CPixel shadow_colour, float shadow_opacity, int16_t shadow_method) {
+    const DTFullTransform t = Full({0, 0});
+    const int16_t kind = convert_composite_method(body_method);
+    const int16_t shadow_kind = convert_composite_method(shadow_method);
+    return EachShape([&](DTShape* s) {
+        return DTRenderInsideShadowShapeIntoPicture(the_scan_converter(), s, kind, t, view, picture, rect, shadow_mask,
+                                                    shadow_rect, shadow_colour, shadow_opacity, shadow_kind);
+    });
+}
+
+bool CCharacter::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& view) {
+    const DTFullTransform t = Full(offset);
+    for (const auto& s : shapes) DTRenderShapeIntoMask(the_scan_converter(), s.get(), t, view, mask, rect);
+    return true;
+}
+
+bool CCharacter::RenderIntoMaskShadow(CMask8* mask, const CRect& rect, const DTAffine2D& view) {
+    return RenderIntoMask(placement->shadowOffset, mask, rect, view);
+}

@@ -1,0 +1,87 @@
+// One laid-out character of a text layer: its code, its glyph as outer
+// contours (holes as their children) in placement space, its advance, its
+// place on the baseline, its colour and the cached bounds of the glyph after
+// the placement and curve; and the outline sink that builds the glyph from
+// the platform font's outline callbacks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/pixel_word.h"
+#include "shapekernel/float_affine.h"
+#include "shapekernel/float_bounds.h"
+#include "shapekernel/float_shape.h"
+#include "utility/fixed_vector.h"
+#include "utility/pixel_blocks.h"
+#include "utility/rects.h"
+
+class CFont;
+class CObjectPlacement;
+
+// What a glyph build answers when a contour cannot be built.
+inline constexpr uint32_t kGlyphOutlineFailed = 0x80014005u;
+
+class CCharacter {
+public:
+    static constexpr uint16_t kCarriageReturn = 13;
+
+    explicit CCharacter(CObjectPlacement* placement_);
+    ~CCharacter() { Dispose(); }
+    CCharacter(const CCharacter&) = delete;
+    CCharacter& operator=(const CCharacter&) = delete;
+
+    // Traces the glyph of code in font through t (36 units per em, font y
+    // up) and appends its contours; false when the font cannot outline it
+    // (the contours delivered before the failure stay).
+    bool GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_);
+    // The same with the layout's transform: 36 units per em at the char point.
+    bool BuildGlyph();
+    bool Translate(const Vector2D& d);
+
+    void SetCharPoint(const Vector2D& p) { charPoint = p, boundsValid = false; }
+    const Vector2D& GetCharPoint() const { return charPoint; }
+    void SetFont(CFont* f) { font = f; }
+    CFont* GetFont() const { return font; }
+    float GetWidth() const { return float(advance.x) / 65536.0f; }
+    Vector2D GetMiddlePoint() const { return {charPoint.x + GetWidth() / 2.0f, charPoint.y}; }
+    void SetColor(CPixel colour);
+    void SetOpacity(float opacity);
+    void InvalidateBounds() { boundsValid = false; }
+
+    // The glyph's bounds after the placement and curve, rebuilt when stale.
+    const DTBounds& BoundsAfterCurveTransform();
+    void GetCharacterTextBounds(DTBounds& out);
+    void GetCharacterShadowBounds(DTBounds& out);
+    void GetCharacterTextAndShadowBounds(DTBounds& out);
+    // p in document space.
+    bool PtInCharacter(const Vector2D& p);
+
+    bool RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method, bool layer,
+                           bool special);
+    bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
+                                 float shadow_opacity, int16_t method, bool layer, bool special);
+    bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,
+                                       int16_t body_method, CMask8* shadow_mask, const CRect& shadow_rect,
+                                       CPixel shadow_colour, float shadow_opacity, int16_t shadow_method);
+    bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& view);
+    bool RenderIntoMaskShadow(CMask8* mask, const CRect& rect, const DTAffine2D& view);
+    void Dispose() { shapes.clear(); }
+
+    uint16_t code = 0;
+    std::vector<std::unique_ptr<DTShape>> shapes;
+    CFixedVector2 metricOffset;
+    CFixedVector2 advance;
+    CObjectPlacement* placement;
+    CFont* font = nullptr;
+    CPixel color = 0;
+    Vector2D charPoint;
+    DTBounds cachedBounds;
+    bool boundsValid = false;
+
+private:
+    DTFullTransform Full(const Vector2D& offset) const;
+    template <class Render>
+    bool EachShape(Render&& render);
+};

@@ -1,0 +1,172 @@
+// The placement base: setters of the body and shadow, moving the text and its
+// shadow with their cached masks, mapping through the placement and the
+// curve, pixel sizes, the origin marker and blur margins.
+#include "text/object_placement.h"
+
+#include <cmath>
+
+namespace {
+
+bool WholeNumbers(const Vector2D& d) { return d.x == std::trunc(d.x) && d.y == std::trunc(d.y); }
+
+bool Blurred(const TStandardProperties& p) { return p.focus > 0.0f || p.mbAmount > 0.0f; }
+
+void MoveRect(CRect& r, const Vector2D& d) {
+    const int dx = int(d.x), dy = int(d.y);
+    r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
+}
+
+} // namespace
+
+CObjectPlacement::CObjectPlacement(CText* text_, CPixel body_colour, DTCurveTransformation& curve_)
+    : text(text_), bodyColor(body_colour), curve(&curve_) {
+    const double origin[2] = {0.0, 0.0};
+    master.Init(false, false, 1, 1, 0, 1, 0, origin);
+    placementAffine.InitIdent();
+}
+
+void CObjectPlacement::DeleteBodyMask() {
+    delete bodyMask;
+    bodyMask = nullptr;
+}
+
+void CObjectPlacement::DeleteShadowMask() {
+    delete shadowMask;
+    shadowMask = nullptr;
+}
+
+void CObjectPlacement::SetFocus(float v) {
+    body.focus = v / 36.0f;
+    if (v == 0.0f) DeleteBodyMask();
+}
+
+void CObjectPlacement::SetMBAmount(float v) {
+    body.mbAmount = v / 36.0f;
+    if (v == 0.0f) DeleteBodyMask();
+}
+
+// The inner shadow keeps its mask whatever its blur.
+void CObjectPlacement::SetShadowFocus(float v) {
+    shadow.focus = v / 36.0f;
+    if (v == 0.0f && !insideShadow) DeleteShadowMask();
+}
+
+void CObjectPlacement::SetShadowMBAmount(float v) {
+    shadow.mbAmount = v / 36.0f;
+    if (v == 0.0f && !insideShadow) DeleteShadowMask();
+}
+
+void CObjectPlacement::ResetShadow() {
+    shadowOn = shadowRequested;
+    insideShadow = shadowRequested && !shadowOutside;
+}
+
+void CObjectPlacement::FollowMasks(const Vector2D& d, bool moved_text) {
+    // A mask cut by the render rectangle misses its cut-off part: the next render rebuilds it.
+    if ((Blurred(shadow) || insideShadow) && WholeNumbers(d) && !shadowMaskClipped) MoveRect(shadowMaskRect, d);
+    if (moved_text && Blurred(body) && WholeNumbers(d) && !bodyMaskClipped) MoveRect(bodyMaskRect, d);
+}
+
+void CObjectPlacement::Translate(const Vector2D& d) {
+    master.offset[0] += double(d.x);
+    master.offset[1] += double(d.y);
+    MasterChanged();
+    InvalidateCharacterBounds();
+    textBounds.Translate(d);
+    FollowMasks(d, true);
+}
+
+void CObjectPlacement::SetPosition(const Vector2D& p) {
+    const Vector2D d{float(double(p.x) - master.offset[0]), float(double(p.y) - master.offset[1])};
+    Translate(d);
+}
+
+void CObjectPlacement::TranslateShadow(const Vector2D& d) {
+    shadowOffset.x += d.x;
+    shadowOffset.y += d.y;
+    FollowMasks(d, false);
+}
+
+void CObjectPlacement::SetShadowOffset(const Vector2D& p) {
+    TranslateShadow(Vector2D{p.x - shadowOffset.x, p.y - shadowOffset.y});
+}
+
+void CObjectPlacement::TransformUpdate() { GetTextBoundsNoBlur(textBounds); }
+
+void CObjectPlacement::MoveBezier(Point p) { MoveBezier(Vector2D{float(p.h), float(p.v)}); }
+
+void CObjectPlacement::MoveBezier(const Vector2D& p) {
+    curve->MoveBezier(p);
+    InvalidateCharacterBounds();
+}
+
+void CObjectPlacement::GetCenter(Point& out) const {
+    Vector2D c;
+    curve->GetCenter(c);
+    out.h = int16_t(std::trunc(c.x));
+    out.v = int16_t(std::trunc(c.y));
+}
+
+void CObjectPlacement::TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const {
+    Vector2D p = in, ref = reference;
+    placementAffine.Transform(p);
+    placementAffine.Transform(ref);
+    curve->Transform(p, out, ref);
+}
+
+void CObjectPlacement::TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& reference) const {
+    TransformPoint(in.anchor, out.anchor, reference);
+    TransformPoint(in.c1, out.c1, reference);
+    TransformPoint(in.c2, out.c2, reference);
+}
+
+void CObjectPlacement::TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& reference) const {
+    out.SetEmpty();
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j) {
+            const Vector2D p{(float(i) * in.left + float(3 - i) * in.right) / 3.0f,
+                             (float(j) * in.top + float(3 - j) * in.bottom) / 3.0f};
+            Vector2D q;
+            TransformPoint(p, q, reference);
+            out.Add(DTBounds(q.x, q.y, q.x, q.y));
+        }
+}
+
+void CObjectPlacement::OneScreenPixel(float* x, float* y) {
+    OneDatabasePixel(x, y);
+    const float zoom = ViewZoom();
+    if (zoom > 0.0f) *x /= zoom, *y /= zoom;
+}
+
+void CObjectPlacement::OriginBounds(DTBounds* out) {
+    float a = 0.0f, b = 0.0f;
+    OneScreenPixel(&a, &b);
+    DTBounds vertical(-0.5f * a, -3.0f * b, 0.5f * a, 3.0f * b);
+    DTBounds horizontal(-3.0f * a, -0.5f * b, 3.0f * a, 0.5f * b);
+    placementAffine.TransformBounds(&vertical);
+    placementAffine.TransformBounds(&horizontal);
+    out->SetEmpty();
+    out->Add(vertical);
+    out->Add(horizontal);
+}
+
+void CObjectPlacement::DefocusOutsize(DTBounds* bounds, bool of_shadow) const {
+    const TStandardProperties& p = of_shadow ? shadow : body;
+    const bool defocus = p.focus != 0.0f;
+    const float amount = defocus ? p.focus : p.mbAmount;
+    if (bounds->Null() || !(amount > 0.0f)) return;
+    const float pixels = amount * 36.0f;
+    const int r = int(double(pixels) * 65536.0 + 0.5);
+    short h = 0, v = 0;
+    if (defocus) {
+        h = v = short(CMask8::DefocusSidebearing(r));
+    } else {
+        CMask8::MotionBlurSidebearing(r, int(double(p.mbAngle) * 65536.0 + 0.5), &h, &v);
+    }
+    bounds->Inset(-float(h), -float(v));
+}
+
+void CObjectPlacement::DefocusAndTranslate(DTBounds& bounds, bool of_shadow) const {
+    DefocusOutsize(&bounds, of_shadow);
+    if (of_shadow) bounds.Translate(shadowOffset);
+}

@@ -1,0 +1,225 @@
+// Text layout: lines along the baseline with kerning, tracking and leading in
+// a 36-unit em, per-line justification about the base point, the caret's
+// place, font and opacity changes and the bounds of the text.
+#include "text/text_placement.h"
+
+#include <cmath>
+
+#include "platform/font/kvo_font.h"
+#include "resources/alerts.h"
+#include "shapekernel/font_cache.h"
+
+CTextPlacement::CTextPlacement(CText* text_, CFont* font_, CPixel body_colour, DTCurveTransformation& curve_)
+    : CObjectPlacement(text_, body_colour, curve_), font(font_) {}
+
+void CTextPlacement::Dispose() {
+    DeleteBodyMask();
+    DeleteShadowMask();
+    while (!characters.empty()) {
+        characters.front()->Dispose();
+        characters.erase(characters.begin());
+    }
+}
+
+void CTextPlacement::UnionOfCharacters(DTBounds& out) {
+    out.SetEmpty();
+    for (const auto& c : characters) out.Add(c->BoundsAfterCurveTransform());
+}
+
+void CTextPlacement::GetTextBoundsNoBlur(DTBounds& out) { UnionOfCharacters(out); }
+
+void CTextPlacement::GetTextDisplayBounds(DTBounds& out) {
+    UnionOfCharacters(out);
+    DefocusOutsize(&out, false);
+}
+
+void CTextPlacement::GetShadowDisplayBounds(DTBounds& out) {
+    UnionOfCharacters(out);
+    out.Translate(shadowOffset);
+    DefocusOutsize(&out, true);
+}
+
+void CTextPlacement::ExtendBoundsWithBlur(DTBounds& bounds, const TStandardProperties& block) const {
+    DefocusOutsize(&bounds, &block == &shadow);
+}
+
+void CTextPlacement::SetOpacity(float opacity) {
+    body.opacity = opacity;
+    for (const auto& c : characters) c->SetOpacity(opacity);
+}
+
+void CTextPlacement::InvalidateCharacterBounds() {
+    for (const auto& c : characters) c->InvalidateBounds();
+}
+
+bool CTextPlacement::DrawBounds(const DTBounds&) { return true; }
+
+bool CTextPlacement::SetVJust(int8_t code) {
+    DTBounds before, after;
+    OriginBounds(&before);
+    vJust = code;
+    OriginBounds(&after);
+    DrawBounds(before);
+    return DrawBounds(after);
+}
+
+bool CTextPlacement::SetFont(CFont* f) {
+    font = f;
+    for (const auto& c : characters) c->SetFont(f);
+    displayMessage = true;
+    return UpdateProperties();
+}
+
+bool CTextPlacement::SetTracking(float t) {
+    tracking = t;
+    return UpdateProperties();
+}
+
+bool CTextPlacement::SetLeading(float l) {
+    leading = l;
+    return UpdateProperties();
+}
+
+bool CTextPlacement::UpdateProperties() {
+    const double t = std::trunc(double(tracking) * 65536.0 + 0.5);
+    const float tracking_advance = float(int(t * 36.0)) / 65536.0f;
+    lineStart = caretPoint = nextCharPoint = basePoint;
+    uint16_t previous = CCharacter::kCarriageReturn;
+    CCharacter* previous_character = nullptr;
+    for (const auto& owned : characters) {
+        CCharacter& c = *owned;
+        c.Dispose();
+        if (previous != CCharacter::kCarriageReturn && previous_character && previous_character->GetFont()) {
+            const int32_t kerning = previous_character->GetFont()->GetKerningOffset(previous, c.code);
+            caretPoint.x += float(int(double(kerning) * 36.0)) / 65536.0f;
+        }
+        c.SetCharPoint(caretPoint);
+        if (c.code == CCharacter::kCarriageReturn) {
+            lineStart.y = float(double(lineStart.y) + double(leading) * 36.0);
+            caretPoint = lineStart;
+        } else if (c.BuildGlyph()) {
+            caretPoint.x = float(double(caretPoint.x) + double(c.advance.x) / 65536.0 + double(tracking_advance));
+        } else if (displayMessage) {
+            stop_alert(164);
+            displayMessage = false;
+        }
+        nextCharPoint = caretPoint;
+        c.SetOpacity(body.opacity);
+        c.SetColor(bodyColor);
+        previous = c.code;
+        previous_character = &c;
+    }
+    UnionOfCharacters(textBounds);
+    DTBounds scratch;
+    if (!Rejustify(scratch)) return false;
+    ApplyCaretRule();
+    Invalidate();
+    return true;
+}
+
+bool CTextPlacement::JustifyLines(DTBounds& changed) {
+    const size_t n = characters.size();
+    size_t start = 0;
+    while (start < n) {
+        size_t end = start; // the line's characters are [start, end); end is its carriage return or n
+        while (end < n && characters[end]->code != CCharacter::kCarriageReturn) ++end;
+        if (end > start) {
+            const float left = characters[start]->charPoint.x;
+            const CCharacter& last = *characters[end - 1];
+            const float right = last.charPoint.x + float(last.advance.x) / 65536.0f;
+            const float reference = hJust == 0 ? left : hJust == 1 ? (left + right) / 2.0f : right;
+            const Vector2D d{basePoint.x - reference, 0.0f};
+            if (d.x != 0.0f) {
+                const size_t moved_end = end < n ? end + 1 : end; // the carriage return moves with its line
+                for (size_t i = start; i < end; ++i) changed.Add(characters[i]->BoundsAfterCurveTransform());
+                for (size_t i = start; i < moved_end; ++i)
+                    if (!characters[i]->Translate(d)) return false;
+                for (size_t i = start; i < end; ++i) changed.Add(characters[i]->BoundsAfterCurveTransform());
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CTextPlacement::Rejustify(DTBounds& changed) {
+    changed.SetEmpty();
+    if (characters.empty()) return true;
+    if (!JustifyLines(changed)) return false;
+    if (!changed.Null()) UnionOfCharacters(textBounds);
+    ApplyCaretRule();
+    return true;
+}
+
+bool CTextPlacement::SetHJust(int8_t code) {
+    DTBounds before;
+    OriginBounds(&before);
+    curve->SetJustification(code);
+    hJust = code;
+    DTBounds changed;
+    changed.SetEmpty();
+    if (!characters.empty()) {
+        if (!JustifyLines(changed)) return false;
+        if (!changed.Null()) UnionOfCharacters(textBounds);
+        ApplyCaretRule();
+    }
+    if (!changed.Null()) Invalidate();
+    DTBounds after;
+    OriginBounds(&after);
+    DrawBounds(before);
+    return DrawBounds(after);
+}
+
+void CTextPlacement::ApplyCaretRule() {
+    const size_t n = characters.size();
+    if (n == 0) {
+        nextCharPoint = caretPoint = basePoint;
+        selectionStart = selectionEnd = 0;
+        return;
+    }
+    const size_t i = selectionStart;
+    const CCharacter& last = *characters[n - 1];
+    if (i >= n && last.code == CCharacter::kCarriageReturn) {
+        nextCharPoint = {basePoint.x, lineStart.y};
+    } else if (i >= n) {
+        nextCharPoint = last.charPoint;
+        nextCharPoint.x += float(last.advance.x) / 65536.0f + 36.0f * tracking;
+    } else {
+        nextCharPoint = characters[i]->charPoint;
+    }
+    caretPoint = nextCharPoint;
+}
+
+bool CTextPlacement::RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
+    for (const auto& c : characters) c->RenderIntoMask(offset, mask, rect, affine);
+    return true;
+}
+
+void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+                                  bool special) {
+    for (const auto& c : characters)
+        c->RenderIntoPictureShadow(picture, rect, affine, shadowColor, shadow.opacity, shadow.compositeMethod, layer,
+                                   special);
+}
+
+void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
+    for (const auto& c : characters) c->RenderIntoMaskShadow(mask, rect, affine);
+}
+
+void CTextPlacement::RenderBody(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+                                bool special) {
+    for (const auto& c : characters) c->RenderIntoPicture(picture, rect, affine, body.compositeMethod, layer, special);
+}
+
+void CTextPlacement::RenderBodyMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
+    RenderIntoMask({0, 0}, mask, rect, affine);
+}
+
+// One document pixel along each axis mapped back into placement space.
+void CTextPlacement::OneDatabasePixel(float* x, float* y) {
+    Vector2D ux{1.0f, 0.0f}, uy{0.0f, 1.0f};
+    placementAffine.InverseTransformVec(ux);
+    placementAffine.InverseTransformVec(uy);
+    *x = std::sqrt(ux.x * ux.x + ux.y * ux.y);
+    *y = std::sqrt(uy.x * uy.x + uy.y * uy.y);
+}

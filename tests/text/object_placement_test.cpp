@@ -1,0 +1,161 @@
+// The placement base: the master transform and the curve after it, bounds on
+// a grid, blur margins (focus winning over motion blur), cached masks that
+// follow whole-pixel moves unless cut, the shadow's kinds and masks, pixel
+// sizes and the origin marker.
+#include "text/object_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace object_placement_cases {
+
+// A placement whose characters are not yet built: one placement unit per
+// document pixel, the text bounds a fixed box.
+class Placement final : public CObjectPlacement {
+public:
+    explicit Placement(DTCurveTransformation& c) : CObjectPlacement(nullptr, CPixel(0u), c) {}
+    bool RenderIntoMask(const Vector2D&, CMask8*, const CRect&, const DTAffine2D&) override { return true; }
+    void RenderShadow(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
+    void RenderShadowMask(CMask8*, const CRect&, const DTAffine2D&) override {}
+    void RenderBody(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
+    void RenderBodyMask(CMask8*, const CRect&, const DTAffine2D&) override {}
+    void OneDatabasePixel(float* x, float* y) override { *x = *y = 1.0f; }
+    void GetTextBoundsNoBlur(DTBounds& out) override { out = DTBounds(0, 0, 10, 5); }
+    void InvalidateCharacterBounds() override { ++invalidated; }
+    float ViewZoom() const override { return zoom; }
+    void GiveMasks() {
+        bodyMask = new CMask8();
+        shadowMask = new CMask8();
+    }
+    ~Placement() override {
+        DeleteBodyMask();
+        DeleteShadowMask();
+    }
+    int invalidated = 0;
+    float zoom = 1.0f;
+};
+
+TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
+    DTCurveTransformation curve;
+    Placement p(curve);
+    p.master.scale = 2.0;
+    p.MasterChanged();
+    p.SetPosition({10, 20});
+    EXPECT_EQ(p.invalidated, 1);
+    curve.MoveBezier({100, 0});
+    Vector2D out;
+    p.TransformPoint({3, 4}, out, {0, 0});
+    EXPECT_FLOAT_EQ(out.x, 116.0f) << "2 x 3 + 10, then the curve's start";
+    EXPECT_FLOAT_EQ(out.y, 28.0f);
+
+    TShapePoint in, mapped;
+    in.flags = 0x12345;
+    in.anchor = {1, 1};
+    in.c1 = {2, 2};
+    mapped.flags = 7;
+    p.TransformShape(in, mapped, {0, 0});
+    EXPECT_EQ(mapped.flags, 7u) << "the kind word is not written";
+    EXPECT_FLOAT_EQ(mapped.c1.x, 114.0f);
+
+    DTBounds box(0, 0, 3, 3), b;
+    p.TransformBounds(box, b, {0, 0});
+    EXPECT_FLOAT_EQ(b.left, 110.0f);
+    EXPECT_FLOAT_EQ(b.right, 116.0f);
+
+    Point centre;
+    curve.MoveBezier({12.9f, -3.7f});
+    p.GetCenter(centre);
+    EXPECT_EQ(centre.h, 12);
+    EXPECT_EQ(centre.v, -3);
+}
+
+TEST(ObjectPlacement, BlurMarginsFavourFocusAndLeaveEmptyBoundsAlone) {
+    DTCurveTransformation curve;
+    Placement p(curve);
+    p.SetFocus(18);
+    EXPECT_FLOAT_EQ(p.body.focus, 0.5f);
+    DTBounds b(0, 0, 10, 10);
+    p.DefocusOutsize(&b, false);
+    EXPECT_FLOAT_EQ(b.left, -23.0f) << "18 pixels of defocus need 23 on every side";
+    EXPECT_FLOAT_EQ(b.bottom, 33.0f);
+
+    p.SetMBAmount(72);
+    p.SetMBAngle(0.0f);
+    DTBounds both(0, 0, 10, 10);
+    p.DefocusOutsize(&both, false);
+    EXPECT_FLOAT_EQ(both.left, -23.0f) << "focus wins over motion blur";
+
+    p.SetFocus(0);
+    DTBounds motion(0, 0, 10, 10);
+    p.DefocusOutsize(&motion, false);
+    EXPECT_LT(motion.left, -30.0f) << "72 pixels of horizontal motion blur";
+    EXPECT_GE(motion.top, -1.0f) << "and hardly any upward";
+
+    DTBounds empty;
+    p.DefocusOutsize(&empty, false);
+    EXPECT_TRUE(empty.Null());
+
+    p.SetShadowFocus(36);
+    p.SetShadowOffset({5, 6});
+    DTBounds s(0, 0, 10, 10);
+    p.DefocusAndTranslate(s, true);
+    EXPECT_GT(s.right, 15.0f);
+    EXPECT_FLOAT_EQ(s.left - (-float(CMask8::DefocusSidebearing(36 * 65536))), 5.0f) << "moved by the offset";
+}
+
+TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
+    DTCurveTransformation curve;
+    Placement p(curve);
+    p.SetFocus(9);
+    p.bodyMaskRect = CRect(0, 0, 10, 10);
+    p.Translate({3, -2});
+    EXPECT_EQ(p.bodyMaskRect.left, 3);
+    EXPECT_EQ(p.bodyMaskRect.top, -2);
+    p.Translate({0.5f, 0});
+    EXPECT_EQ(p.bodyMaskRect.left, 3) << "a fractional move leaves the mask for the next render";
+    p.bodyMaskClipped = true;
+    p.Translate({1, 1});
+    EXPECT_EQ(p.bodyMaskRect.left, 3) << "a cut mask stays";
+    EXPECT_FLOAT_EQ(float(p.master.offset[0]), 4.5f);
+
+    p.shadowRequested = true;
+    p.shadowOutside = false;
+    p.ResetShadow();
+    EXPECT_TRUE(p.shadowOn);
+    EXPECT_TRUE(p.insideShadow);
+    p.shadowMaskRect = CRect(0, 0, 4, 4);
+    p.TranslateShadow({2, 2});
+    EXPECT_EQ(p.shadowMaskRect.right, 6) << "an inner shadow's mask follows its offset";
+    Vector2D offset;
+    p.GetShadowOffset(offset);
+    EXPECT_FLOAT_EQ(offset.x, 6.0f);
+
+    p.GiveMasks();
+    p.SetShadowFocus(0);
+    EXPECT_NE(p.shadowMask, nullptr) << "the inner shadow keeps its mask";
+    p.SetFocus(0);
+    EXPECT_EQ(p.bodyMask, nullptr);
+    p.shadowOutside = true;
+    p.ResetShadow();
+    EXPECT_FALSE(p.insideShadow);
+    p.SetShadowMBAmount(0);
+    EXPECT_EQ(p.shadowMask, nullptr);
+}
+
+TEST(ObjectPlacement, TheOriginMarkerIsSixScreenPixelsAtAnyZoom) {
+    DTCurveTransformation curve;
+    Placement p(curve);
+    for (float zoom : {1.0f, 4.0f, 0.25f}) {
+        p.zoom = zoom;
+        DTBounds b;
+        p.OriginBounds(&b);
+        EXPECT_FLOAT_EQ(b.Width() * zoom, 6.0f) << zoom;
+        EXPECT_FLOAT_EQ(b.Height() * zoom, 6.0f) << zoom;
+        EXPECT_FLOAT_EQ(b.left + b.right, 0.0f);
+    }
+    p.TransformUpdate();
+    EXPECT_FLOAT_EQ(p.textBounds.right, 10.0f);
+}
+
+} // namespace object_placement_cases

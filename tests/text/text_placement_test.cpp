@@ -1,0 +1,148 @@
+// Text layout: the empty text, advances with tracking, leading between
+// baselines, kerning (none at a line's start), left, centre and right
+// justification, carriage returns and the caret after them, and glyphs the
+// font cannot outline.
+#include "text/text_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/font/kvo_font.h"
+#include "shapekernel/font_cache.h"
+#include "shapekernel/outline_font_list.h"
+#include "shapekernel/scan_converter.h"
+
+namespace text_placement_cases {
+
+// Every glyph a 4 x 6 box advancing 5 units at size 10 (18 placement units);
+// the code '?' cannot be outlined.
+class BoxFont final : public TKvoFont {
+public:
+    BoxFont() { SetSize(10.0f); }
+    UInt32 BuildOutline(KvoOutlineMoveToProc moveTo, KvoOutlineLineToProc lineTo, KvoOutlineQuadToProc,
+                        KvoOutlineCubicToProc, KvoOutlineCloseProc closePath, unsigned short c,
+                        TKvoCharacterMetrics& metrics, void* data) override {
+        if (c == '?') return 1;
+        moveTo({0, 0}, false, data);
+        lineTo({4, 0}, data);
+        lineTo({4, 6}, data);
+        lineTo({0, 6}, data);
+        closePath(data);
+        metrics.advanceWidth = 5.0f;
+        return 0;
+    }
+};
+
+struct Layout {
+    explicit Layout(CFont* f) : font(f), placement(nullptr, f, CPixel(0u), curve) {}
+    void Type(const std::string& text) {
+        for (char ch : text) {
+            auto c = std::make_unique<CCharacter>(&placement);
+            c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            c->SetFont(font);
+            placement.characters.push_back(std::move(c));
+        }
+        placement.selectionStart = placement.selectionEnd = uint32_t(placement.characters.size());
+    }
+    float X(size_t i) const { return placement.characters[i]->charPoint.x; }
+    float Y(size_t i) const { return placement.characters[i]->charPoint.y; }
+    CFont* font;
+    DTCurveTransformation curve;
+    CTextPlacement placement;
+};
+
+class BoxLayout : public ::testing::Test {
+protected:
+    BoxFont face;
+    CFont font{&face, the_scan_converter(), nullptr};
+};
+
+TEST_F(BoxLayout, AnEmptyTextSitsAtTheBasePoint) {
+    Layout l(&font);
+    l.placement.basePoint = {7, 9};
+    ASSERT_TRUE(l.placement.UpdateProperties());
+    EXPECT_TRUE(l.placement.textBounds.Null());
+    EXPECT_EQ(l.placement.caretPoint.x, 7.0f);
+    EXPECT_EQ(l.placement.caretPoint.y, 9.0f);
+    EXPECT_EQ(l.placement.selectionStart, 0u);
+    EXPECT_TRUE(l.placement.Empty());
+}
+
+TEST_F(BoxLayout, TrackingAndLeading) {
+    Layout l(&font);
+    l.Type("ab\ncd");
+    l.placement.tracking = 0.1f;
+    ASSERT_TRUE(l.placement.UpdateProperties());
+    EXPECT_EQ(l.X(1) - l.X(0), 18.0f + 3.6002197265625f);
+    EXPECT_EQ(l.Y(3), 36.0f) << "leading 1 puts baselines 36 apart";
+    EXPECT_EQ(l.X(3), 0.0f) << "a new line starts at the base point";
+    EXPECT_EQ(l.placement.caretPoint.x, l.X(4) + 18.0f + 36.0f * 0.1f) << "the caret includes the last tracking";
+    ASSERT_TRUE(l.placement.SetLeading(2.0f));
+    EXPECT_EQ(l.Y(3), 72.0f);
+    const DTBounds& b = l.placement.characters[0]->BoundsAfterCurveTransform();
+    EXPECT_NEAR(b.right - b.left, 4 * 3.6f, 1e-4) << "the glyph at 36 units per em";
+    EXPECT_NEAR(b.top, -6 * 3.6f, 1e-4) << "font y up is placement y down";
+}
+
+TEST_F(BoxLayout, LinesJustifyAboutTheBasePoint) {
+    struct Case {
+        int8_t just;
+        float first, last_end; // of line one, relative to the base point
+    };
+    const float width = 18.0f * 3; // three glyphs, no tracking
+    const Case cases[] = {{0, 0.0f, width}, {1, -width / 2, width / 2}, {2, -width, 0.0f}};
+    for (const Case& c : cases) {
+        Layout l(&font);
+        l.placement.basePoint = {100, 0};
+        l.Type("abc\n\nde\n");
+        l.placement.hJust = c.just;
+        ASSERT_TRUE(l.placement.UpdateProperties());
+        EXPECT_EQ(l.X(0), 100 + c.first) << int(c.just);
+        EXPECT_EQ(l.X(2) + 18.0f, 100 + c.last_end) << int(c.just);
+        EXPECT_EQ(l.X(3), 100 + c.last_end) << "the carriage return moves with its line";
+        EXPECT_EQ(l.X(4), 100.0f) << "an empty line's carriage return stays";
+        EXPECT_EQ(l.placement.caretPoint.x, 100.0f) << "after a trailing return the caret is at the base point";
+        EXPECT_EQ(l.placement.caretPoint.y, 108.0f);
+    }
+    Layout again(&font);
+    again.Type("ab");
+    ASSERT_TRUE(again.placement.UpdateProperties());
+    DTBounds changed;
+    ASSERT_TRUE(again.placement.SetHJust(1));
+    EXPECT_EQ(again.X(0), -18.0f);
+    ASSERT_TRUE(again.placement.Rejustify(changed));
+    EXPECT_TRUE(changed.Null()) << "nothing moves a second time";
+}
+
+TEST_F(BoxLayout, AGlyphTheFontCannotOutlineHasNoAdvance) {
+    Layout l(&font);
+    l.Type("a?b");
+    ASSERT_TRUE(l.placement.UpdateProperties());
+    EXPECT_EQ(l.X(2) - l.X(1), 0.0f);
+    EXPECT_TRUE(l.placement.characters[1]->shapes.empty());
+    EXPECT_FALSE(l.placement.displayMessage) << "the alert showed once";
+    ASSERT_TRUE(l.placement.SetFont(&font));
+    EXPECT_FALSE(l.placement.displayMessage) << "and shows again after a new font";
+}
+
+TEST(DejaVuLayout, KerningBetweenCharactersButNotAtALineStart) {
+    CFontList list(TFontList::GetFontList(), the_scan_converter());
+    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    ASSERT_NE(font, nullptr);
+    Layout kerned(font);
+    kerned.Type("AV");
+    ASSERT_TRUE(kerned.placement.UpdateProperties());
+    Layout apart(font);
+    apart.Type("A\nV");
+    ASSERT_TRUE(apart.placement.UpdateProperties());
+    const float a_advance = kerned.placement.characters[0]->GetWidth();
+    EXPECT_LT(kerned.X(1), a_advance) << "A and V are drawn closer";
+    EXPECT_EQ(apart.X(2), 0.0f) << "no kerning after a carriage return";
+    kerned.placement.Dispose();
+    apart.placement.Dispose();
+    TFontList::ShutDown();
+}
+
+} // namespace text_placement_cases
