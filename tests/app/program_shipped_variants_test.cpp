@@ -15,6 +15,7 @@
 #include "shipped_variants.h"
 #include "utility/pixel.h"
 #include "wet/water_color_layer.h"
+#include "wet/wet_buffers.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,10 @@ TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsTheBytesItPaintedBefore)
     for (const Variant& v : shipped_variants::ShippedVariants()) {
         SCOPED_TRACE(v.Key());
         NewDocument();
+        // The watercolour diffusion reads its random table on from where
+        // the strokes before left it, whatever the document: each variant
+        // starts it at the same place.
+        RandomBuffer::instance().Reset(1);
         for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
             ChooseColour(g.colour);
             ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
