@@ -85,6 +85,7 @@ protected:
              {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
             register_color_proc(name, nullptr);
         register_location_proc("jitter_location", nullptr);
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_stroke_services();
@@ -609,7 +610,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     static std::vector<seen>* g_seen = nullptr;
     std::vector<seen> s;
     g_seen = &s;
-    glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
+    storeproc() = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
     ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth());

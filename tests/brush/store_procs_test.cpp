@@ -15,6 +15,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -47,6 +48,7 @@ protected:
         vectorproc() = coverage_kernel;
     }
     void TearDown() override {
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         main_drawing_buffer = nullptr;
         dispose_brush();
@@ -133,7 +135,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     omp_set_num_threads(4);
     canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    glbOrvella.storeproc = pen_store;
+    storeproc() = pen_store;
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 1;
     ASSERT_TRUE(DabBatch::brush_is_plain(c));

@@ -117,15 +117,16 @@ protected:
         context.bdef.advance = 0.25f;
         context.bdef.min_advance = 1.0f;
         context.BSR.cur_color = 0x00123456;
-        context.storeproc = stroke_recording_store;
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
         BEInit(context);
+        storeproc() = stroke_recording_store;
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         g_engine_stroke().plugin.first_point = nullptr;
@@ -973,7 +974,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
         host.document = c;
         SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
         set_pen_type();
-        EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+        EXPECT_EQ(storeproc(), store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
         done_with_undo();
@@ -1363,7 +1364,8 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
 
 // The dab spacing works on the stroke it is handed: a segment laid on a
 // stroke of its own starts from that stroke's copy record (last point, phase)
-// and moves it on, and the engine's stroke is left as it was.
+// and moves it on, and the engine's stroke is left as it was; its dabs are
+// stored with the handed stroke's method binding, not the engine's.
 TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     DabOutputSeams seams(doc);
     Build();
@@ -1376,6 +1378,8 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     engine_copy.phase = 7;
     const stroke_copy_state engine_before = engine_copy;
     auto own = std::make_unique<stroke_context>();
+    // The handed stroke stores its dabs with its own method binding.
+    own->binding = g_engine_stroke().binding;
     own->copies[0].last_point = stroke_point(150, 100);
     own->copies[0].phase_init = false;
     host.dabs.clear();
@@ -1391,6 +1395,15 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     // From the handed stroke's last point, one spacing apart.
     ASSERT_EQ(host.dabs.size(), 3u);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * s) << k;
+    // A handed stroke bound to no store procedure stores no dab, whatever
+    // the engine's stroke is bound to.
+    own->binding.store = nullptr;
+    host.dabs.clear();
+    remaining = 3 * s;
+    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(remaining, 0);
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge
@@ -1511,7 +1524,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 main_drawing_buffer = d;
                 host.document = d;
                 set_pen_type();
-                ASSERT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+                ASSERT_EQ(storeproc(), store_proc(pen_store));
                 ASSERT_NE(vectorproc(), nullptr);
                 glbOrvella.batch_dabs = batch;
                 glbOrvella.batch_dab_pixels = from;

@@ -218,7 +218,7 @@ void brush_color_change() {
 
 bool test_brush_buffers_allocated() {
     const brush_def_record& b = glbOrvella.bdef;
-    const store_proc current = glbOrvella.storeproc;
+    const store_proc current = storeproc();
     const bool classic = b.dab_type < 8 && b.stroke_type != 3;
     const bool grain_store = current == &dirgrain_store;
     const bool clone_stores = current == &clone_store || current == &clone_depth_store;

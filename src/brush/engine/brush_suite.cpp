@@ -29,7 +29,7 @@ int32_t bs_fixed(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)
 } // namespace
 
 int32_t set_vector_proc(vector_proc proc, int type) {
-    store_proc& store = glbOrvella.storeproc;
+    store_proc& store = storeproc();
     switch (type) {
     case kProcPenRegular: store = pen_store; tileproc() = regular_tile; break;
     case kProcPenGrain: store = pen_store; tileproc() = grain_tile; break;
@@ -274,11 +274,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     };
     s.set_vector_proc = set_vector_proc;
     s.get_store_proc = [](store_proc* out) -> int32_t {
-        if (out) *out = glbOrvella.storeproc;
+        if (out) *out = storeproc();
         return 0;
     };
     s.set_store_proc = [](store_proc proc) -> int32_t {
-        glbOrvella.storeproc = proc;
+        storeproc() = proc;
         return 0;
     };
     s.get_color_modify_proc = [](color_modify_proc* out) -> int32_t {

@@ -180,10 +180,11 @@ bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) 
     return true;
 }
 
-// Clips the dab at `at` to the picture and stores it: colour through
-// `storeproc`, depth through `impastostoreproc`. False when the dab misses
-// the picture.
-bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab, Rect* clipped) {
+// Clips the dab at `at` to the picture and stores it with the stroke's
+// method binding: colour through its store, depth through its depth store.
+// False when the dab misses the picture.
+bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* position, pen_header* dab,
+                  Rect* clipped) {
     if (target == nullptr || dab == nullptr) return false;
     const int top = at.v - dab->hot_spot_v, left = at.h - dab->hot_spot_h;
     const int bottom = top + dab->height, right = left + dab->width;
@@ -192,7 +193,8 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
                 int16_t(std::min<int>(bottom, target->height)),
                 int16_t(std::min<int>(right, target->width))};
     const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
-    const bool depth = impastovectorproc() != nullptr && target->depth_db.valid() && (z_mask & 2);
+    const method_binding& binding = stroke.binding;
+    const bool depth = binding.depth_span != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
     brush_state_record& s = glbOrvella.BSR;
     s.dab_x = position[0];
@@ -201,15 +203,15 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
     // a dab that loses any read or write counts once for the stroke.
     IPaintSurface& surface = PaintSurface::get();
     surface.begin_atomic();
-    if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
-    if (depth && impastostoreproc()) impastostoreproc()(dab, at, position, target, &s);
+    if (colour && binding.store) binding.store(dab, at, position, target, &s);
+    if (depth && binding.depth_store) binding.depth_store(dab, at, position, target, &s);
     surface.end_atomic();
     return true;
 }
 
-void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
+void sd_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped) || engine().dab_touched == nullptr) return;
+    if (!store_dab_at(stroke, target, at, position, dab, &clipped) || engine().dab_touched == nullptr) return;
     Rect& t = *engine().dab_touched;
     t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
          std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
@@ -328,9 +330,10 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
     *dab = h ? dab_header(h) : nullptr;
 }
 
-void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
+void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t flag,
+              pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped)) return;
+    if (!store_dab_at(stroke, target, at, position, dab, &clipped)) return;
     // A batched dab is shown once it is painted, after those before it.
     DabBatch* batch = DabBatch::current();
     if (batch != nullptr && batch->pending())
@@ -339,9 +342,9 @@ void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_he
         EngineStrokeHost::get().output_point_update(&clipped, flag, false);
 }
 
-void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
+void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
     picture* target = *glbOrvella.main_drawing_picture;
-    StrokeDynamics::get().enumerate_pattern_symmetries(target, pixel, position, flag, dab, sww_proc);
+    StrokeDynamics::get().enumerate_pattern_symmetries(stroke, target, pixel, position, flag, dab, sww_proc);
 }
 
 void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
@@ -430,7 +433,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
                                   stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well) dynamics.pixel_well_depth_preproc(copy, at, dab);
-        store_with_wrap(dab, P, at, 1);
+        store_with_wrap(stroke, dab, P, at, 1);
         if (pixel_well) {
             dynamics.pixel_well_postproc(copy, at, dab);
         } else {
@@ -504,7 +507,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             w.pixel_well_depth_preproc(0, at, dab);
         }
         engine().dab_touched = touched;
-        w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
+        w.enumerate_pattern_symmetries(engine().stroke, target, at, P, 1, dab, sd_proc);
         engine().dab_touched = nullptr;
         if (pixel_well) w.pixel_well_postproc(0, at, dab);
         if (depth_well) w.pixel_well_depth_postproc(0, at, dab);
