@@ -12,6 +12,7 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
@@ -60,6 +61,7 @@ protected:
         deallocate_brush_buffers();
         storeproc() = nullptr;
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
     }
 };
 
@@ -186,7 +188,7 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
         glbOrvella.bdef.dab_type = c.dab_type;
         glbOrvella.bdef.stroke_type = int16_t(c.stroke_type);
         glbOrvella.BSR.use_second_grain_buffer = c.second_grain_buffer;
-        glbOrvella.clone_buf_height = glbOrvella.clone_buf_width = 8;
+        pen_set().clone_buf_height = pen_set().clone_buf_width = 8;
         if (c.buffers)
             ASSERT_TRUE(allocate_brush_buffers());
         else

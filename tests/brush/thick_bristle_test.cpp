@@ -117,7 +117,7 @@ protected:
         if (b) {
             EXPECT_EQ(b->SetUp(), 0);
         }
-        EXPECT_NE(glbOrvella.pen_vector, nullptr);
+        EXPECT_NE(pen_set().pen_vector, nullptr);
         return b;
     }
     SmallStampHost host;

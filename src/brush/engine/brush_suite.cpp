@@ -14,6 +14,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pixel_wells.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -335,9 +336,9 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
                 valid && g_brush_buffers().clone_composite_buffers
                     ? reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[index])
                     : nullptr;
-        if (height) *height = glbOrvella.clone_buf_height;
-        if (width) *width = glbOrvella.clone_buf_width;
-        if (composite_width) *composite_width = glbOrvella.clone_buf_width;
+        if (height) *height = pen_set().clone_buf_height;
+        if (width) *width = pen_set().clone_buf_width;
+        if (composite_width) *composite_width = pen_set().clone_buf_width;
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {

@@ -17,6 +17,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
@@ -53,8 +54,8 @@ int step_of(int32_t f, int steps) {
 }
 
 bool pen_table_applies() {
-    return glbOrvella.bdef.stroke_type != 3 && glbOrvella.pen_vector != nullptr &&
-           glbOrvella.nvector > 0;
+    return glbOrvella.bdef.stroke_type != 3 && pen_set().pen_vector != nullptr &&
+           pen_set().nvector > 0;
 }
 
 // log2 of the sub-pixel steps per axis (1, 2, 4 or 8).
@@ -125,8 +126,8 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
     if (StrokeDynamics::get().use_pixel_well()) {
         // The stamp must fit the pixel well's buffers.
-        Ri = std::min(Ri, (glbOrvella.clone_buf_height / 2 - 1) * 65536);
-        Ri = std::min(Ri, (glbOrvella.clone_buf_width / 2 - 1) * 65536);
+        Ri = std::min(Ri, (pen_set().clone_buf_height / 2 - 1) * 65536);
+        Ri = std::min(Ri, (pen_set().clone_buf_width / 2 - 1) * 65536);
         if (Ri <= 0) return nullptr;
     }
     int32_t bytes = 0;
@@ -266,10 +267,10 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
                          int32_t(std::trunc(double(remaining - me.phase) /
                                             r0 * 65536.0)));
         int32_t next = s;
-        if (glbOrvella.n_ang_steps > 1) {
+        if (pen_set().n_ang_steps > 1) {
             a = advance_of(dir_x, dir_y);
             next = spacing_of_advance(a, dab);
-        } else if (glbOrvella.n_rad_steps > 1) {
+        } else if (pen_set().n_rad_steps > 1) {
             next = spacing_of_advance(a, dab);
         }
         remaining -= me.phase;
@@ -282,38 +283,38 @@ aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
     const brush_def_record& b = glbOrvella.bdef;
     const bool table = pen_table_applies();
     int size = 0, angle = 0, squeeze = 0;
-    if (!(table && glbOrvella.n_rad_steps == 1)) {
+    if (!(table && pen_set().n_rad_steps == 1)) {
         const int32_t f = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0,
                                       state, 2);
         if (table) {
-            size = step_of(f, glbOrvella.n_rad_steps);
+            size = step_of(f, pen_set().n_rad_steps);
         } else {
             *glbOrvella.cur_radius = dab_round(
                 (b.min_radius_fraction + f / 65536.0 * (1 - b.min_radius_fraction)) * b.radius);
         }
     }
-    if (table && glbOrvella.n_ang_steps > 1) {
+    if (table && pen_set().n_ang_steps > 1) {
         if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
         const int32_t f = fraction_of(b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3,
                                       state, 3);
-        angle = step_of(f, glbOrvella.n_ang_steps);
+        angle = step_of(f, pen_set().n_ang_steps);
     }
-    if (table && glbOrvella.n_squeeze_steps > 1) {
+    if (table && pen_set().n_squeeze_steps > 1) {
         const double tilt =
             copy.smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
         const double mapped = EngineToolHost::get().mapped_tilt(tilt);
-        squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
-                             glbOrvella.n_squeeze_steps - 1);
+        squeeze = std::clamp(int(std::trunc(mapped * (pen_set().n_squeeze_steps - 1))), 0,
+                             pen_set().n_squeeze_steps - 1);
     }
     if (!table) {
         std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
         return nullptr;
     }
     const int64_t index =
-        (int64_t(glbOrvella.n_ang_steps) * squeeze + angle) * glbOrvella.n_rad_steps + size;
-    if (index < 0 || index >= glbOrvella.nvector) return nullptr;
-    aa_pen* pen = glbOrvella.pen_vector[index];
-    if (pen && glbOrvella.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
+        (int64_t(pen_set().n_ang_steps) * squeeze + angle) * pen_set().n_rad_steps + size;
+    if (index < 0 || index >= pen_set().nvector) return nullptr;
+    aa_pen* pen = pen_set().pen_vector[index];
+    if (pen && pen_set().n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
     return pen;
 }
 
@@ -348,14 +349,14 @@ void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position,
 }
 
 void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
-    if (glbOrvella.bdef.stroke_type == 3 || glbOrvella.nvector < 1 || !glbOrvella.pen_vector) {
+    if (glbOrvella.bdef.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
         *r = {0, 0, bottom, right};
         return;
     }
     bool any = false;
     Rect u = {0, 0, 0, 0};
-    for (int i = 0; i < glbOrvella.nvector; ++i) {
-        const aa_pen* pen = glbOrvella.pen_vector[i];
+    for (int i = 0; i < pen_set().nvector; ++i) {
+        const aa_pen* pen = pen_set().pen_vector[i];
         if (!pen) continue;
         const int n = std::clamp<int>(pen->phases, 1, kMaxPhases);
         for (int k = 0; k < n * n; ++k) {
@@ -466,9 +467,9 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
 
     aa_pen* pen = nullptr;
     if (pen_table_applies()) {
-        const int s = step_of(size, glbOrvella.n_rad_steps), a = step_of(angle, glbOrvella.n_ang_steps);
-        const int64_t index = int64_t(s) + int64_t(glbOrvella.n_rad_steps) * a;
-        if (index < glbOrvella.nvector) pen = glbOrvella.pen_vector[index];
+        const int s = step_of(size, pen_set().n_rad_steps), a = step_of(angle, pen_set().n_ang_steps);
+        const int64_t index = int64_t(s) + int64_t(pen_set().n_rad_steps) * a;
+        if (index < pen_set().nvector) pen = pen_set().pen_vector[index];
         if (pen) *glbOrvella.cur_radius = pen->radius;
     } else {
         *glbOrvella.cur_radius =

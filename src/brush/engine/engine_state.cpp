@@ -43,6 +43,9 @@ pixel_well_state& g_pixel_wells() { return engine().pixel_wells; }
 depth_well_state& g_depth_wells() { return engine().depth_wells; }
 speckle_set& g_speckles() { return engine().speckles; }
 
+// ---- the pen set
+built_pen_set& pen_set() { return engine().pens; }
+
 // ---- the stroke
 stroke_context& g_engine_stroke() { return engine().stroke; }
 dab_matrix& dab_backwards() { return engine().backwards; }

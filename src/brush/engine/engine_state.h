@@ -23,6 +23,7 @@
 #include "brush/engine/dadu.h"
 #include "brush/engine/depth_wells.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
@@ -67,6 +68,9 @@ struct brush_engine {
     depth_resat_proc depth_resat = nullptr;
 
     speckle_set speckles;
+
+    // The pen set built for the current brush.
+    built_pen_set pens;
 
     // The stroke being drawn and the dab's pen matrices.
     stroke_context stroke;
