@@ -31,14 +31,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace DB = DataBinding;
-using BrushLibrary::build_current_variant;
-using BrushLibrary::goto_brush_by_key;
-namespace CurrentBrushSelection = BrushLibrary::CurrentBrushSelection;
 using Effects::copy_database;
 using Tools::BrushSubstitution;
 
@@ -68,6 +67,18 @@ void showPlayControl(bool playOffered) {
     update_bool_dispatcher(kCatScriptPlaying, playOffered, true);
     update_bool_dispatcher(kCatScriptStopping, !playOffered, true);
 }
+
+// Runs a step when the scope it is made in ends, on every path out.
+template <class Step> class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Step step) : step_(std::move(step)) {}
+    ~AtScopeEnd() { step_(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Step step_;
+};
 
 void enableCategory(short category, bool on) { enable_disable_objects_in_updt_cat(on, category, false); }
 
@@ -261,62 +272,62 @@ void AutoPainting::play() {
         return;
     }
 
-    // The brush before the run.
-    const float R0 = glbOrvella.bdef.radius;
-    bool C = glbOrvella.bdef.clone_sample != 0;
-    const std::wstring category0 = CurrentBrushSelection::getCategoryKey();
-    const std::wstring variant0 = CurrentBrushSelection::getVariantKey();
-    bool S = false;
-    const std::wstring category = utf8_to_w(textOf(settings().brushCategory));
-    const std::wstring variant = utf8_to_w(textOf(settings().brushVariant));
-    if (!category.empty() && !variant.empty()) {
-        (void)goto_brush_by_key(category, variant);
-        S = CurrentBrushSelection::getCategoryKey() == category && CurrentBrushSelection::getVariantKey() == variant;
-        if (!S) (void)goto_brush_by_key(category0, variant0);
-        C = glbOrvella.bdef.clone_sample != 0;
-    }
-    SetCloneMode();
-    if (S) RestoreBrushRadius(R0);
-    const bool D = currentBrush().is_deformable_brush();
-    if (D) deformable_brush_changeproc(0, false);
+    int P = 0;
+    {
+        // Every change the run makes for itself (the brush, the clone mode,
+        // the deformable brush's state, the stroke array) is put back when
+        // the block ends, whichever way it ends.
+        BrushLibrary::CurrentBrushScope brushBefore;
+        const float R0 = brushBefore.radiusBefore();
+        bool C = glbOrvella.bdef.clone_sample != 0;
+        bool S = false;
+        const std::wstring category = utf8_to_w(textOf(settings().brushCategory));
+        const std::wstring variant = utf8_to_w(textOf(settings().brushVariant));
+        if (!category.empty() && !variant.empty()) {
+            S = brushBefore.switchVariant(category, variant);
+            C = glbOrvella.bdef.clone_sample != 0;
+        }
+        SetCloneMode();
+        const AtScopeEnd cloneModeBack([this, C] {
+            showPlayControl(true);
+            RestoreCloneMode(C);
+        });
+        if (S) RestoreBrushRadius(R0);
+        const bool D = currentBrush().is_deformable_brush();
+        if (D) deformable_brush_changeproc(0, false);
+        const AtScopeEnd deformableBack([D] {
+            if (D) deformable_brush_changeproc(0, true);
+        });
 
-    showPlayControl(false);
-    AutoPaintingEvents::get().DispatchEvents();
+        showPlayControl(false);
+        AutoPaintingEvents::get().DispatchEvents();
 
-    // The stroke array becomes the run's working buffer; the recorded stroke
-    // is kept aside and put back afterwards.
-    recorded_stroke_state& stroke = recorded_stroke();
-    const int16_t recordedCount = stroke.nstroke;
-    std::vector<BrushSavePnt> recorded(stroke.stroke_array, stroke.stroke_array + kStrokeBufferPoints);
-    loadTemplate(recorded, recordedCount);
+        // The stroke array becomes the run's working buffer; the recorded
+        // stroke is kept aside and put back afterwards.
+        recorded_stroke_state& stroke = recorded_stroke();
+        const int16_t recordedCount = stroke.nstroke;
+        const std::vector<BrushSavePnt> recorded(stroke.stroke_array, stroke.stroke_array + kStrokeBufferPoints);
+        const AtScopeEnd strokeBack([this, &stroke, &recorded, recordedCount] {
+            std::copy(recorded.begin(), recorded.end(), stroke.stroke_array);
+            stroke.nstroke = recordedCount;
+            m_pTemplateStroke = nullptr;
+            mTemplate.clear();
+            mTemplate.shrink_to_fit();
+        });
+        loadTemplate(recorded, recordedCount);
 
-    const float R1 = glbOrvella.bdef.radius;
-    if (settings().randomStrokes) {
-        glbOrvella.bdef.radius = float(std::max(1.0, double(R1) * double(settings().brushSize) / 65536.0));
-        build_current_variant(false, false);
-    }
-    // The random stream is not reseeded here: a script's start_random (or
-    // the program's fixed start seed) decides the strokes, so a run is
-    // repeatable.
-    AutoPaintingEvents::get().DrawPicture(doc);
-    const int P = ApplyAutoPainting();
-
-    if (settings().randomStrokes) {
-        glbOrvella.bdef.radius = R1;
-        build_current_variant(false, false);
-    }
-    if (D) deformable_brush_changeproc(0, true);
-    std::copy(recorded.begin(), recorded.end(), stroke.stroke_array);
-    stroke.nstroke = recordedCount;
-    m_pTemplateStroke = nullptr;
-    mTemplate.clear();
-    mTemplate.shrink_to_fit();
-    showPlayControl(true);
-    RestoreCloneMode(C);
-    if (S) (void)goto_brush_by_key(category0, variant0);
-    if (glbOrvella.bdef.radius != R0) {
-        glbOrvella.bdef.radius = R0;
-        build_current_variant(false, false);
+        // Random strokes paint at the run's share of the brush's size.
+        std::optional<BrushLibrary::CurrentBrushScope> sizeBefore;
+        if (settings().randomStrokes) {
+            sizeBefore.emplace();
+            const double R1 = sizeBefore->radiusBefore();
+            sizeBefore->setRadius(float(std::max(1.0, R1 * double(settings().brushSize) / 65536.0)));
+        }
+        // The random stream is not reseeded here: a script's start_random (or
+        // the program's fixed start seed) decides the strokes, so a run is
+        // repeatable.
+        AutoPaintingEvents::get().DrawPicture(doc);
+        P = ApplyAutoPainting();
     }
     FinalizeUnderPainting();
     set_stop_state();

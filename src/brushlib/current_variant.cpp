@@ -251,6 +251,33 @@ bool select_variant(const std::wstring& category, const std::wstring& variant, b
 
 // ---- building ----
 
+CurrentBrushScope::CurrentBrushScope()
+    : category_(CurrentBrushSelection::getCategoryKey()), variant_(CurrentBrushSelection::getVariantKey()),
+      radius_(glbOrvella.bdef.radius) {}
+
+CurrentBrushScope::~CurrentBrushScope() {
+    if (switched_) (void)goto_brush_by_key(category_, variant_);
+    if (resized_ || glbOrvella.bdef.radius != radius_) {
+        glbOrvella.bdef.radius = radius_;
+        build_current_variant(false, false);
+    }
+}
+
+bool CurrentBrushScope::switchVariant(const std::wstring& category, const std::wstring& variant) {
+    (void)goto_brush_by_key(category, variant);
+    const bool now = CurrentBrushSelection::getCategoryKey() == category &&
+                     CurrentBrushSelection::getVariantKey() == variant;
+    if (now) switched_ = true;
+    else (void)goto_brush_by_key(category_, variant_);
+    return now;
+}
+
+void CurrentBrushScope::setRadius(float radius) {
+    glbOrvella.bdef.radius = radius;
+    resized_ = true;
+    build_current_variant(false, false);
+}
+
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors) {
     BrushDefinition& b = glbOrvella.bdef;
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);

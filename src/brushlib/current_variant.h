@@ -72,6 +72,33 @@ bool test_variant_exists(const std::wstring& library, const std::wstring& catego
 // the method procedures and the dab when it must be built, the controls
 // and the pressure response table.
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors = false);
+// A temporary change of the current brush (auto-painting, a preview): it
+// remembers the current variant and the brush's size when made, and puts
+// them back when it ends, on every path out of the code that made it. A
+// variant switched to is left by switching back; a size changed is set back
+// and the dab built at it again.
+class CurrentBrushScope {
+public:
+    CurrentBrushScope();
+    ~CurrentBrushScope();
+    CurrentBrushScope(const CurrentBrushScope&) = delete;
+    CurrentBrushScope& operator=(const CurrentBrushScope&) = delete;
+
+    // Makes the named variant current for the scope; false (the variant
+    // before made current again) when it could not be.
+    bool switchVariant(const std::wstring& category, const std::wstring& variant);
+    // The brush's size for the scope, its dab built at it.
+    void setRadius(float radius);
+    // The brush's size when the scope was made.
+    float radiusBefore() const { return radius_; }
+
+private:
+    std::wstring category_, variant_;
+    float radius_;
+    bool switched_ = false;
+    bool resized_ = false;
+};
+
 // The pressure response the current variant's build sets: the variant's
 // own brush-tracking scale and power (16.16) when it uses brush tracking,
 // else the user's global ones.

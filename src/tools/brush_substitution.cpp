@@ -20,7 +20,7 @@ void buildCurrent() {
         return;
     }
     const brush_def_record &b = glbOrvella.bdef, &built = glbOrvella.built_bdef;
-    if (glbOrvella.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
+    if (pen_set().pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
         b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
         return;
     build_brush(nullptr, nullptr);
@@ -97,30 +97,23 @@ BrushDefinition* BrushSubstitution::getCurrentBrush() const {
 BrushDefinition* BrushSubstitution::getMainBrush() const { return active_ ? mainCopy_ : &glbOrvella.bdef; }
 
 void BrushSubstitution::StoreMainPen() {
-    OrvellaGlobalContext& g = glbOrvella;
-    savedPen_ = SavedPen{g.pen_vector,      g.nvector,          g.n_rad_steps,     g.n_ang_steps,
-                         g.n_squeeze_steps, g.clone_buf_height, g.clone_buf_width, g.wellbuf_rect};
-    g.pen_vector = nullptr;
-    g.nvector = 0;
-    g.n_rad_steps = 0;
-    g.n_ang_steps = 0;
-    g.n_squeeze_steps = 0;
-    g.built_bdef.radius = 0;
+    built_pen_set& pens = pen_set();
+    savedPen_ = pens;
+    // The buffer sizes stay until the tool's brush is built.
+    pens.pen_vector = nullptr;
+    pens.nvector = 0;
+    pens.n_rad_steps = 0;
+    pens.n_ang_steps = 0;
+    pens.n_squeeze_steps = 0;
+    glbOrvella.built_bdef.radius = 0;
 }
 
 bool BrushSubstitution::SwitchPenToMain() {
-    OrvellaGlobalContext& g = glbOrvella;
-    if (g.pen_vector != nullptr) dispose_brush();
-    g.pen_vector = savedPen_.pen_vector;
-    g.nvector = savedPen_.nvector;
-    g.n_rad_steps = savedPen_.n_rad_steps;
-    g.n_ang_steps = savedPen_.n_ang_steps;
-    g.n_squeeze_steps = savedPen_.n_squeeze_steps;
-    g.clone_buf_height = savedPen_.clone_buf_height;
-    g.clone_buf_width = savedPen_.clone_buf_width;
-    g.wellbuf_rect = savedPen_.wellbuf_rect;
-    savedPen_ = SavedPen{};
-    return g.pen_vector != nullptr;
+    built_pen_set& pens = pen_set();
+    if (pens.pen_vector != nullptr) dispose_brush();
+    pens = savedPen_;
+    savedPen_ = built_pen_set{};
+    return pens.pen_vector != nullptr;
 }
 
 void BrushSubstitution::switchToSubstitution() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -48,19 +49,11 @@ private:
     ~BrushSubstitution();
     void swapOut();
 
-    struct SavedPen {
-        aa_pen** pen_vector = nullptr;
-        int32_t nvector = 0;
-        int16_t n_rad_steps = 0, n_ang_steps = 0, n_squeeze_steps = 0;
-        int16_t clone_buf_height = 0, clone_buf_width = 0;
-        Rect wellbuf_rect = {0, 0, 0, 0};
-    };
-
     BrushDefinition* substitution_ = nullptr;
     BrushDefinition* mainCopy_ = nullptr;
     bool active_ = false;
     bool allowed_ = true;
-    SavedPen savedPen_;
+    built_pen_set savedPen_; // the main brush's pen set while the tool's is in
 
     static inline BrushSubstitution* sInstance = nullptr;
 };

@@ -15,11 +15,17 @@
 #include "shipped_variants.h"
 #include "utility/pixel.h"
 #include "wet/water_color_layer.h"
+#include "wet/wet_buffers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,6 +147,71 @@ TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsAStrokeOnANewDocument) {
                 EXPECT_EQ(Differing(colour, Read(doc), 0x00FFFFFFu), 0) << "depth alone";
         }
     }
+}
+
+// What every shipped variant paints, as a hash of the composite, the
+// canvas's own colour and its depth after the stroke, against the hashes
+// kept in tests/data/media/shipped_variant_bytes.txt: a change to the engine
+// that changes a single byte a user's variant paints shows here. Setting
+// ORVELLA_UPDATE_GOLDEN=1 writes the file instead.
+uint64_t Fnv1a(uint64_t h, const std::vector<uint32_t>& words) {
+    for (uint32_t w : words)
+        for (int shift = 0; shift < 32; shift += 8) {
+            h ^= (w >> shift) & 0xFFu;
+            h *= 0x100000001B3ull;
+        }
+    return h;
+}
+
+TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsTheBytesItPaintedBefore) {
+    const std::string path = orvella_test::test_data_path("media/shipped_variant_bytes.txt");
+    std::map<std::string, std::string> kept;
+    {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.size() > 17 && line[16] == ' ') kept[line.substr(17)] = line.substr(0, 16);
+    }
+    std::map<std::string, std::string> painted;
+    for (const Variant& v : shipped_variants::ShippedVariants()) {
+        SCOPED_TRACE(v.Key());
+        NewDocument();
+        // The watercolour diffusion reads its random table on from where
+        // the strokes before left it, whatever the document: each variant
+        // starts it at the same place.
+        RandomBuffer::instance().Reset(1);
+        for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
+            ChooseColour(g.colour);
+            ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
+        }
+        ChooseColour(kStrokeColour);
+        ASSERT_EQ(Stroke(v.Key()), "") << Said();
+        uint64_t h = 0xCBF29CE484222325ull;
+        h = Fnv1a(h, Composite());
+        h = Fnv1a(h, Read(doc));
+        h = Fnv1a(h, Depth());
+        std::ostringstream hex;
+        hex << std::hex << std::setw(16) << std::setfill('0') << h;
+        painted[v.Key()] = hex.str();
+    }
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
+        std::ofstream out(path);
+        for (const auto& [key, hash] : painted)
+            out << hash << ' ' << key << '\n';
+        ASSERT_TRUE(out.good()) << "cannot write " << path;
+        return;
+    }
+    ASSERT_FALSE(kept.empty()) << "no hashes kept in " << path;
+    for (const auto& [key, hash] : painted) {
+        const auto found = kept.find(key);
+        if (found == kept.end()) {
+            ADD_FAILURE() << key << " has no kept hash";
+            continue;
+        }
+        EXPECT_EQ(hash, found->second) << key << " paints other bytes than before";
+    }
+    for (const auto& [key, hash] : kept)
+        EXPECT_TRUE(painted.count(key)) << key << " is kept but no longer ships";
 }
 
 // A wet-oil stroke paints on a temporary layer over the document; a

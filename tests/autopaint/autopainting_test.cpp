@@ -4,6 +4,7 @@
 // source copy as one undo step, the strokes list and the settings swap.
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct KeepingHost : Script::IAutoPlaybackHost {
         radii.push_back(glbOrvella.bdef.radius);
         playing.push_back(AP::AutopaintingPlaying().getValue());
         if (int(strokes.size()) == cancelAt) AP::AutoPainting::instance()->cancel();
+        if (int(strokes.size()) == failAt) throw std::bad_alloc();
         return true;
     }
     bool AutoPaintingApplying() override { return AP::AutoPainting::instance()->autoPlayback(); }
@@ -81,6 +83,7 @@ struct KeepingHost : Script::IAutoPlaybackHost {
     std::vector<float> radii;
     std::vector<bool> playing;
     int cancelAt = -1;
+    int failAt = -1; // the stroke whose painting runs out of memory
 };
 
 // A clock that moves one tick at every reading.
@@ -220,6 +223,28 @@ TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedStat
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
     EXPECT_TRUE(AP::AutopaintingEnabled().getValue());
     EXPECT_FALSE(AP::AutoPainting::isAutopaintingOrUnderpaintingPlaying());
+}
+
+// A run left by an exception (a stroke that runs out of memory) puts back
+// what it changed all the same: the brush's size and dab, the recorded
+// stroke and the template.
+TEST_F(AutoPaintingTest, ARunLeftByAFailingStrokePutsBackTheBrushAndTheRecordedStroke) {
+    recorded_stroke_state& r = recorded_stroke();
+    r.nstroke = 2;
+    r.stroke_array[0] = Point(5, 5, 0x1000);
+    r.stroke_array[1] = Point(6, 5, 0x2000);
+    AP::AutoPaintingSettings& s = engine()->settings();
+    s.randomStrokes = true;
+    s.brushSize = 0x8000; // half the size while the run paints
+    host.failAt = 3;
+    EXPECT_THROW(engine()->play(), std::bad_alloc);
+    ASSERT_EQ(host.radii.size(), 3u);
+    EXPECT_EQ(host.radii[0], 4.0f);
+    EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
+    EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
+    EXPECT_EQ(r.nstroke, 2);
+    EXPECT_EQ(r.stroke_array[1].x, 6 * 65536);
+    EXPECT_EQ(engine()->templateStroke(), nullptr);
 }
 
 TEST_F(AutoPaintingTest, WithoutASavedStrokeARunPaintsTheRecordedOneElseItsOwn) {

@@ -9,6 +9,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/mixer_brush_wells.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/digital_wet.h"
@@ -29,6 +30,7 @@ protected:
         BrushEngine_brush_terminate();
         CBrushDispose();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         clear_engine_hosts();
         Neighbour<ICanvasDisplay>::set(nullptr);
         PictureTest::TearDown();
@@ -78,18 +80,18 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
 }
 
 TEST_F(BrushEngineTest, BufferSizeFollowsTheDabDimensions) {
-    glbOrvella.clone_buf_height = 10;
-    glbOrvella.clone_buf_width = 20;
-    glbOrvella.wellbuf_rect = Rect{0, 0, 30, 40};
+    pen_set().clone_buf_height = 10;
+    pen_set().clone_buf_width = 20;
+    pen_set().wellbuf_rect = Rect{0, 0, 30, 40};
     EXPECT_EQ(compute_brush_buffers_size(), 384u * 1200 + 5u * 200 + 12u * 22 + 768);
-    glbOrvella = OrvellaGlobalContext{};
+    pen_set() = built_pen_set{};
     EXPECT_EQ(compute_brush_buffers_size(), 2u * 2 + 768);
 }
 
 TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
-    glbOrvella.clone_buf_height = 10;
-    glbOrvella.clone_buf_width = 20;
-    glbOrvella.wellbuf_rect = Rect{5, 5, 15, 25};
+    pen_set().clone_buf_height = 10;
+    pen_set().clone_buf_width = 20;
+    pen_set().wellbuf_rect = Rect{5, 5, 15, 25};
     ASSERT_TRUE(allocate_brush_buffers());
     ASSERT_NE(g_brush_buffers().clone_buf2, nullptr);
     EXPECT_EQ(MappedBlockSize(g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
@@ -107,8 +109,8 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
         g_brush_buffers().clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
         g_brush_buffers().grain_buffers[t][20 - 1] = 1;
     }
-    glbOrvella.clone_buf_height = 50;
-    glbOrvella.clone_buf_width = 60;
+    pen_set().clone_buf_height = 50;
+    pen_set().clone_buf_width = 60;
     ASSERT_TRUE(allocate_brush_buffers());
     EXPECT_EQ(MappedBlockSize(g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
     g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
@@ -122,15 +124,15 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
 }
 
 TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowing) {
-    glbOrvella.clone_buf_height = 4;
-    glbOrvella.clone_buf_width = 4;
-    glbOrvella.wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
+    pen_set().clone_buf_height = 4;
+    pen_set().clone_buf_width = 4;
+    pen_set().wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
     // 1.6e10 bytes per well do not fit a block size: no block, no wrap.
     EXPECT_TRUE(allocate_brush_buffers());
     EXPECT_EQ(g_brush_buffers().wellbuf[0], nullptr);
     EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);
     // An inverted rectangle has no area.
-    glbOrvella.wellbuf_rect = Rect{10, 10, 0, 0};
+    pen_set().wellbuf_rect = Rect{10, 10, 0, 0};
     EXPECT_TRUE(allocate_brush_buffers());
     ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
     EXPECT_EQ(MappedBlockSize(g_brush_buffers().wellbuf[0]), size_t(0));

@@ -11,6 +11,8 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
@@ -57,7 +59,9 @@ protected:
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         deallocate_brush_buffers();
+        storeproc() = nullptr;
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
     }
 };
 
@@ -180,11 +184,11 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
         {grain_store, 0, 0, true, true, true},
     };
     for (const Case& c : cases) {
-        glbOrvella.storeproc = c.store;
+        storeproc() = c.store;
         glbOrvella.bdef.dab_type = c.dab_type;
         glbOrvella.bdef.stroke_type = int16_t(c.stroke_type);
         glbOrvella.BSR.use_second_grain_buffer = c.second_grain_buffer;
-        glbOrvella.clone_buf_height = glbOrvella.clone_buf_width = 8;
+        pen_set().clone_buf_height = pen_set().clone_buf_width = 8;
         if (c.buffers)
             ASSERT_TRUE(allocate_brush_buffers());
         else
@@ -196,14 +200,14 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     ASSERT_TRUE(allocate_brush_buffers());
     DisposeMappedBlock(g_brush_buffers().clone_buf2);
     g_brush_buffers().clone_buf2 = nullptr;
-    glbOrvella.storeproc = grain_store;
+    storeproc() = grain_store;
     glbOrvella.bdef.dab_type = 0;
     glbOrvella.bdef.stroke_type = 0;
     glbOrvella.BSR.use_second_grain_buffer = 1;
     EXPECT_FALSE(test_brush_buffers_allocated());
     glbOrvella.BSR.use_second_grain_buffer = 0;
     EXPECT_TRUE(test_brush_buffers_allocated());
-    glbOrvella.storeproc = clone;
+    storeproc() = clone;
     EXPECT_TRUE(test_brush_buffers_allocated());
 }
 

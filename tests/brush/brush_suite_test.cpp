@@ -109,22 +109,22 @@ TEST_F(BrushSuiteTest, SetVectorProcSwitchesStoreAndTileByType) {
     for (const Case& c : cases) {
         vectorproc() = nullptr;
         EXPECT_EQ(set_vector_proc(kernel_a, c.type), 0) << c.type;
-        EXPECT_EQ(glbOrvella.storeproc, c.store) << c.type;
+        EXPECT_EQ(storeproc(), c.store) << c.type;
         EXPECT_EQ(tileproc(), c.tile) << c.type;
         EXPECT_EQ(vectorproc(), kernel_a) << c.type;
     }
     // Type 8 keeps the procedures and changes the kernel.
     EXPECT_EQ(set_vector_proc(kernel_b, kProcKeep), 0);
-    EXPECT_EQ(glbOrvella.storeproc, pen_mask_store);
+    EXPECT_EQ(storeproc(), pen_mask_store);
     EXPECT_EQ(vectorproc(), kernel_b);
     // An unknown type changes nothing.
     EXPECT_EQ(set_vector_proc(kernel_a, 9), kSuiteErrorParam);
-    EXPECT_EQ(glbOrvella.storeproc, pen_mask_store);
+    EXPECT_EQ(storeproc(), pen_mask_store);
     EXPECT_EQ(tileproc(), grain_mask_tile);
     EXPECT_EQ(vectorproc(), kernel_b);
     // A null kernel: the procedures switch, the kernel stays.
     EXPECT_EQ(set_vector_proc(nullptr, kProcCloneRegular), kSuiteErrorParam);
-    EXPECT_EQ(glbOrvella.storeproc, clone_store);
+    EXPECT_EQ(storeproc(), clone_store);
     EXPECT_EQ(tileproc(), regular_clone_tile);
     EXPECT_EQ(vectorproc(), kernel_b);
 }
@@ -483,7 +483,8 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
     g_points = &points;
     int32_t position[2] = {10 << 16, 20 << 16};
     StrokeDynamics::get().enumerate_pattern_symmetries(
-        &p, Point{20, 10}, position, 0, nullptr, [](picture*, Point at, int32_t* pos, int16_t, pen_header*) {
+        g_engine_stroke(), &p, Point{20, 10}, position, 0, nullptr,
+        [](stroke_context&, picture*, Point at, int32_t* pos, int16_t, pen_header*) {
             EXPECT_EQ(pos[0] >> 16, at.h);
             g_points->push_back(at);
         });

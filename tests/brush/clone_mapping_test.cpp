@@ -441,10 +441,11 @@ void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
 // lands in a real picture across tile borders.
 TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     glbOrvella = OrvellaGlobalContext{};
+    pen_set() = built_pen_set{};
     glbOrvella.bdef.profile = 3;
     glbOrvella.bdef.radius = 20.0f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     canvas* target = Document(720, 720, 0x00FFFFFFu);
     main_drawing_buffer = target;
     main_drawing_picture = target;
@@ -487,6 +488,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     dispose_brush();
     deallocate_brush_buffers();
     glbOrvella = OrvellaGlobalContext{};
+    pen_set() = built_pen_set{};
 }
 
 TEST_F(CloneWarpTest, RectangleTransfersOnlyWithinTheOwnerPicture) {

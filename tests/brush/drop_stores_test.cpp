@@ -71,11 +71,12 @@ protected:
         UndoTest::SetUp();
         reset_store_report();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         glbOrvella.bdef.profile = 3;
         glbOrvella.bdef.radius = 20.0f;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         allocate_store_contexts();
-        dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+        dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.grain = 32768;
         state.span_mode = 1;
         // No paint colour is mixed into the moved pixels unless a case asks.
@@ -97,6 +98,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }
     canvas* Target(unsigned int fill = 0x00FFFFFFu) {
@@ -248,7 +250,7 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
     dispose_brush();
     glbOrvella.bdef.radius = 60.0f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(dab->height, 100);
     motion.radius = 30 << 16;
     state.grain = 65536;
@@ -442,10 +444,10 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
          &store_report::no_clone_source},
         {"scratch buffer smaller than the dab", drop_store,
          [](DropStoreTest& t) {
-             t.saved_height = glbOrvella.clone_buf_height;
-             glbOrvella.clone_buf_height = int16_t(t.dab->height - 1);
+             t.saved_height = pen_set().clone_buf_height;
+             pen_set().clone_buf_height = int16_t(t.dab->height - 1);
          },
-         [](DropStoreTest& t) { glbOrvella.clone_buf_height = t.saved_height; },
+         [](DropStoreTest& t) { pen_set().clone_buf_height = t.saved_height; },
          &store_report::scratch_too_small},
         {"random without the paper grain", random_store,
          [](DropStoreTest&) { grain_testing::use_grain(nullptr); },
@@ -465,7 +467,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
         {"drop depth without a depth plane", drop_depth_store, [](DropStoreTest&) {}, [](DropStoreTest&) {},
          &store_report::no_depth},
     };
-    ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
+    ASSERT_GE(pen_set().clone_buf_height, dab->height);
     c->undo_suspended = true;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -66,6 +66,7 @@ protected:
         PictureTest::SetUp();
         stamp_test_alerts.clear();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         static StampAlerts alerts;
         EngineStrokeHost::set(&alerts);
         BrushToolHost::set(&host);
@@ -82,12 +83,13 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         clear_engine_hosts();
         bdef_extras() = built_bdef_extras() = brush_def_extras{};
         PictureTest::TearDown();
     }
     static aa_pen* Pen(int opacity_level, int size_level) {
-        return glbOrvella.pen_vector[opacity_level * glbOrvella.n_rad_steps + size_level];
+        return pen_set().pen_vector[opacity_level * pen_set().n_rad_steps + size_level];
     }
     // A stamp of `radius` for the speckles, as a square of bytes.
     std::vector<unsigned char> Stamp(double radius, double size_fraction = 1.0,
@@ -107,10 +109,10 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
     EXPECT_EQ(lo, 2.0f);
     EXPECT_EQ(hi, 5.0f);
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
-    EXPECT_EQ(glbOrvella.n_rad_steps, 64);
-    EXPECT_EQ(glbOrvella.n_ang_steps, 64);
-    EXPECT_EQ(glbOrvella.n_squeeze_steps, 1);
-    ASSERT_EQ(glbOrvella.nvector, 64 * 64);
+    EXPECT_EQ(pen_set().n_rad_steps, 64);
+    EXPECT_EQ(pen_set().n_ang_steps, 64);
+    EXPECT_EQ(pen_set().n_squeeze_steps, 1);
+    ASSERT_EQ(pen_set().nvector, 64 * 64);
     struct Case {
         int opacity_level, size_level;
         int32_t radius;
@@ -132,20 +134,20 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
             << c.opacity_level << "/" << c.size_level;
     }
     // The brush buffers fit the largest stamp, radius 8.
-    EXPECT_EQ(glbOrvella.clone_buf_height, 18);
-    EXPECT_EQ(glbOrvella.clone_buf_width, 18);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.top, -9);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.right, 9);
+    EXPECT_EQ(pen_set().clone_buf_height, 18);
+    EXPECT_EQ(pen_set().clone_buf_width, 18);
+    EXPECT_EQ(pen_set().wellbuf_rect.top, -9);
+    EXPECT_EQ(pen_set().wellbuf_rect.right, 9);
     EXPECT_NE(g_brush_buffers().clone_buffers, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
 }
 
 TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
-    aa_pen** table = glbOrvella.pen_vector;
+    aa_pen** table = pen_set().pen_vector;
     EXPECT_FALSE(dynamic_stamp_bdef_modified());
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
-    EXPECT_EQ(glbOrvella.pen_vector, table);
+    EXPECT_EQ(pen_set().pen_vector, table);
 
     using field = float*;
     brush_def_record& b = glbOrvella.bdef;
@@ -187,7 +189,7 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     glbOrvella.bdef.dab_type = 8;
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildNoMemory);
     EXPECT_EQ(stamp_test_alerts, std::vector<int>{11});
-    EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+    EXPECT_EQ(pen_set().pen_vector, nullptr);
     EXPECT_TRUE(dynamic_stamp_bdef_modified());
 
     // The user cancels through the progress display.
@@ -201,7 +203,7 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     EventClock::set(&cancelling);
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, L"Speckles"), kBuildCancelled);
     EXPECT_EQ(pg_bar_stack, 0);
-    EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+    EXPECT_EQ(pen_set().pen_vector, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
     EXPECT_TRUE(dynamic_stamp_bdef_modified());
     // A silent build is not cancelled.
@@ -213,15 +215,15 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
 
 TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
     ASSERT_TRUE(allocate_dynamic_stamp_brush_buffers(2.5));
-    EXPECT_EQ(glbOrvella.clone_buf_height, 8);
-    EXPECT_EQ(glbOrvella.clone_buf_width, 8);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.top, -4);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.left, -4);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.bottom, 4);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.right, 4);
+    EXPECT_EQ(pen_set().clone_buf_height, 8);
+    EXPECT_EQ(pen_set().clone_buf_width, 8);
+    EXPECT_EQ(pen_set().wellbuf_rect.top, -4);
+    EXPECT_EQ(pen_set().wellbuf_rect.left, -4);
+    EXPECT_EQ(pen_set().wellbuf_rect.bottom, 4);
+    EXPECT_EQ(pen_set().wellbuf_rect.right, 4);
     EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);
     ASSERT_TRUE(allocate_dynamic_stamp_brush_buffers(3.0));
-    EXPECT_EQ(glbOrvella.clone_buf_width, 8);
+    EXPECT_EQ(pen_set().clone_buf_width, 8);
     // Radii the 16-bit dimensions can't hold are refused, not wrapped.
     EXPECT_FALSE(allocate_dynamic_stamp_brush_buffers(40000.0));
     EXPECT_FALSE(allocate_dynamic_stamp_brush_buffers(-1.0));

@@ -139,7 +139,7 @@ protected:
         glbOrvella.bdef.z_drawing_type = 3;
         glbOrvella.bdef.dab_type = 0;
         set_pen_type();
-        ASSERT_EQ(glbOrvella.storeproc, store_proc(clone_store));
+        ASSERT_EQ(storeproc(), store_proc(clone_store));
         ASSERT_EQ(warpproc(), find_span_proc("bilinear_warpproc"));
         ASSERT_EQ(impastovectorproc(), find_span_proc("vp_pen_grain"));
     }
@@ -220,8 +220,8 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         set_pen_type();
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
-        EXPECT_EQ(glbOrvella.storeproc, c.store_name ? find_store_proc(c.store_name) : c.store) << label;
-        EXPECT_NE(glbOrvella.storeproc, nullptr) << label;
+        EXPECT_EQ(storeproc(), c.store_name ? find_store_proc(c.store_name) : c.store) << label;
+        EXPECT_NE(storeproc(), nullptr) << label;
         EXPECT_EQ(tileproc(), c.tile) << label;
         EXPECT_EQ(vectorproc(), c.span ? find_span_proc(c.span) : vector_proc(vector_nop)) << label;
         EXPECT_EQ(warpproc(), c.warp ? find_span_proc(c.warp) : nullptr) << label;
@@ -321,7 +321,7 @@ TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
         glbOrvella.bdef.pen_type = int16_t(method);
         glbOrvella.bdef.z_drawing_type = 1;
         set_pen_type();
-        EXPECT_EQ(glbOrvella.storeproc, find_store_proc("drop_store")) << method;
+        EXPECT_EQ(storeproc(), find_store_proc("drop_store")) << method;
         EXPECT_EQ(impastostoreproc(), find_store_proc("drop_depth_store")) << method;
         EXPECT_EQ(tileproc(), tile_before) << method;
         EXPECT_EQ(vectorproc(), span_before) << method;
@@ -406,7 +406,7 @@ TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
     register_span_proc("pen_opacity", nullptr);
     glbOrvella.bdef.pen_type = 2;
     set_pen_type();
-    EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+    EXPECT_EQ(storeproc(), store_proc(pen_store));
     EXPECT_EQ(vectorproc(), nullptr);
 }
 
@@ -420,7 +420,7 @@ TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
         EXPECT_EQ(vectorproc(), nullptr);
     }
     set_random_brush_type();
-    EXPECT_EQ(glbOrvella.storeproc, table_store<5>);
+    EXPECT_EQ(storeproc(), table_store<5>);
     register_store_proc("random_store", nullptr);
 }
 

@@ -29,6 +29,7 @@ protected:
         PictureTest::SetUp();
         g_alerts.clear();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         static PenSetAlerts alerts;
         EngineStrokeHost::set(&alerts);
     }
@@ -36,11 +37,12 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         clear_engine_hosts();
         PictureTest::TearDown();
     }
     static aa_pen* Pen(int s, int a, int r) {
-        return glbOrvella.pen_vector[(s * glbOrvella.n_ang_steps + a) * glbOrvella.n_rad_steps + r];
+        return pen_set().pen_vector[(s * pen_set().n_ang_steps + a) * pen_set().n_rad_steps + r];
     }
     static pen_header Head(aa_pen* p, int k = 0) { return *dab_header(p->dab[k]); }
 };
@@ -48,17 +50,17 @@ protected:
 TEST_F(PenSetTest, DefaultRoundBrushIsOnePenOfFourPhases) {
     glbOrvella.bdef.profile = 2;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    EXPECT_EQ(glbOrvella.nvector, 1);
-    EXPECT_EQ(glbOrvella.n_rad_steps, 1);
+    EXPECT_EQ(pen_set().nvector, 1);
+    EXPECT_EQ(pen_set().n_rad_steps, 1);
     aa_pen* p = Pen(0, 0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->radius, 4 * 65536);
     EXPECT_EQ(p->phases, 4);
     EXPECT_EQ(Head(p).width, 12);
-    EXPECT_EQ(glbOrvella.clone_buf_height, 12);
-    EXPECT_EQ(glbOrvella.clone_buf_width, 12);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.top, -6);
-    EXPECT_EQ(glbOrvella.wellbuf_rect.right, 6);
+    EXPECT_EQ(pen_set().clone_buf_height, 12);
+    EXPECT_EQ(pen_set().clone_buf_width, 12);
+    EXPECT_EQ(pen_set().wellbuf_rect.top, -6);
+    EXPECT_EQ(pen_set().wellbuf_rect.right, 6);
     EXPECT_EQ(glbOrvella.built_bdef.radius, 4.0f);
     EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);   // buffers made at the new size
     EXPECT_EQ(dab_bytes(p->dab[0])[6 * 12 + 6], 255); // the centre of phase (0, 0)
@@ -76,11 +78,11 @@ TEST_F(PenSetTest, SizeAngleAndSqueezeStepsMakeEveryPen) {
     b.min_x_squeeze = 0.5f;
     b.squeeze_log = 1.5f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    EXPECT_EQ(glbOrvella.n_rad_steps, 25);
-    EXPECT_EQ(glbOrvella.n_ang_steps, 7);
-    EXPECT_EQ(glbOrvella.n_squeeze_steps, 3);
-    EXPECT_EQ(glbOrvella.nvector, 25 * 7 * 3);
-    for (int k = 0; k < glbOrvella.nvector; ++k) ASSERT_NE(glbOrvella.pen_vector[k], nullptr) << k;
+    EXPECT_EQ(pen_set().n_rad_steps, 25);
+    EXPECT_EQ(pen_set().n_ang_steps, 7);
+    EXPECT_EQ(pen_set().n_squeeze_steps, 3);
+    EXPECT_EQ(pen_set().nvector, 25 * 7 * 3);
+    for (int k = 0; k < pen_set().nvector; ++k) ASSERT_NE(pen_set().pen_vector[k], nullptr) << k;
     // Smallest and largest sizes at the unsqueezed step.
     EXPECT_EQ(Pen(0, 0, 0)->radius, 131072);
     EXPECT_EQ(Pen(0, 0, 0)->phases, 2); // a squeezing brush: 2 to 10 pixels take 2
@@ -92,7 +94,7 @@ TEST_F(PenSetTest, SizeAngleAndSqueezeStepsMakeEveryPen) {
     // Angle steps keep the inverse matrix of their angle.
     EXPECT_EQ(Pen(0, 0, 5)->inverse[0], 65536);
     EXPECT_NE(Pen(0, 3, 5)->inverse[0], 65536);
-    EXPECT_EQ(glbOrvella.clone_buf_width, Head(Pen(0, 0, 24)).width);
+    EXPECT_EQ(pen_set().clone_buf_width, Head(Pen(0, 0, 24)).width);
 }
 
 TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
@@ -121,7 +123,7 @@ TEST_F(PenSetTest, MediaAndHoseVariantsOnlyRecordTheDefinition) {
         glbOrvella.bdef.stroke_type = int16_t(stroke);
         glbOrvella.bdef.radius = 9.0f;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-        EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+        EXPECT_EQ(pen_set().pen_vector, nullptr);
         EXPECT_EQ(glbOrvella.built_bdef.radius, 9.0f);
     }
 }
@@ -138,12 +140,12 @@ TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
     EXPECT_EQ(reused, 1);
     EXPECT_EQ(g_alerts, std::vector<int>{292});
     EXPECT_EQ(glbOrvella.bdef.dab_type, 0);
-    EXPECT_NE(glbOrvella.pen_vector, nullptr);
+    EXPECT_NE(pen_set().pen_vector, nullptr);
 }
 
 TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    aa_pen** old = glbOrvella.pen_vector;
+    aa_pen** old = pen_set().pen_vector;
     brush_def_record& b = glbOrvella.bdef;
     // Too many pens.
     b.min_radius_fraction = 0.01f;
@@ -152,16 +154,16 @@ TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
     b.delta_angle = 6.28f;
     b.min_angle = 0.0f;
     EXPECT_EQ(build_brush(nullptr, nullptr), kBuildNoMemory);
-    EXPECT_EQ(glbOrvella.pen_vector, old);
+    EXPECT_EQ(pen_set().pen_vector, old);
     // A variant whose sizes cannot be stepped.
     b = brush_def_record{};
     b.min_radius_fraction = 0.5f;
     b.radius_log = 1.0f;
     EXPECT_EQ(build_brush(nullptr, nullptr), kBuildNoMemory);
-    EXPECT_EQ(glbOrvella.pen_vector, old);
+    EXPECT_EQ(pen_set().pen_vector, old);
     EXPECT_EQ(g_alerts, (std::vector<int>{11, 11}));
     dispose_brush();
-    EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+    EXPECT_EQ(pen_set().pen_vector, nullptr);
     dispose_brush();
 }
 
@@ -203,7 +205,7 @@ TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
     EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
-    EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+    EXPECT_EQ(pen_set().pen_vector, nullptr);
     EXPECT_EQ(pg_bar_stack, 0);
     EXPECT_NE(glbOrvella.built_bdef.radius, glbOrvella.bdef.radius);
     EXPECT_TRUE(g_alerts.empty());

@@ -74,7 +74,7 @@ protected:
         g_pixel_wells().multicol_source_valid = false;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
-        wr = glbOrvella.wellbuf_rect;
+        wr = pen_set().wellbuf_rect;
         width = wr.right - wr.left;
     }
     void TearDown() override {
@@ -85,6 +85,7 @@ protected:
              {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
             register_color_proc(name, nullptr);
         register_location_proc("jitter_location", nullptr);
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_stroke_services();
@@ -92,6 +93,7 @@ protected:
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_processor_options().sse = 0;
@@ -117,7 +119,7 @@ protected:
         const auto* w = reinterpret_cast<const uint32_t*>(blocks[k]);
         return w[size_t(dy - wr.top) * size_t(width) + size_t(dx - wr.left)];
     }
-    pen_header* Dab() const { return dab_header(glbOrvella.pen_vector[0]->dab[0]); }
+    pen_header* Dab() const { return dab_header(pen_set().pen_vector[0]->dab[0]); }
 
     canvas* doc = nullptr;
     picture* drawing_picture = nullptr;
@@ -376,7 +378,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     glbOrvella.bdef.radius = 40.0f;
     dispose_brush();
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    wr = glbOrvella.wellbuf_rect;
+    wr = pen_set().wellbuf_rect;
     width = wr.right - wr.left;
     ASSERT_GE(Dab()->height, 64);
     std::vector<uint32_t> results[4];
@@ -609,7 +611,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     static std::vector<seen>* g_seen = nullptr;
     std::vector<seen> s;
     g_seen = &s;
-    glbOrvella.storeproc = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
+    storeproc() = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
     ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth());
@@ -695,6 +697,7 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     EXPECT_FLOAT_EQ(well_opacity, float(255 - 0x33) / 255.0f);
     glbDynamics = BrushDynamicsContext{};
     glbOrvella = OrvellaGlobalContext{};
+    pen_set() = built_pen_set{};
 }
 
 } // namespace

@@ -67,10 +67,10 @@ protected:
         context.bdef.grain = 1.0f;
         context.bdef.opacity = 1.0f;
         context.BSR.cur_color = 0x00204080;
-        context.storeproc = pen_store;
         static RakeStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
         BEInit(context);
+        storeproc() = pen_store;
         vectorproc() = rake_kernel;
         tileproc() = regular_tile;
         rake_bdef = rake_def_extras{};
@@ -80,6 +80,7 @@ protected:
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_stroke_services();

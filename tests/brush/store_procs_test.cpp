@@ -15,6 +15,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -39,19 +40,22 @@ protected:
         UndoTest::SetUp();
         reset_store_report();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         glbOrvella.bdef.profile = 3;
         glbOrvella.bdef.radius = 20.0f;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-        dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+        dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.cur_color = 0x00123456;
         vectorproc() = coverage_kernel;
     }
     void TearDown() override {
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         main_drawing_buffer = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }
     canvas* Target() {
@@ -98,7 +102,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     dispose_brush();
     glbOrvella.bdef.radius = 110.0f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
-    dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(int64_t(dab->height) * dab->width, 32768);
     const Point at = {120, 120}; // inside the first tile
     std::vector<uint64_t> pictures[2];
@@ -133,7 +137,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     omp_set_num_threads(4);
     canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    glbOrvella.storeproc = pen_store;
+    storeproc() = pen_store;
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 1;
     ASSERT_TRUE(DabBatch::brush_is_plain(c));
@@ -541,8 +545,8 @@ protected:
         g_clone_source().colour = nullptr;
         glbOrvella.bdef.resat = 1.0f;
         ASSERT_NE(g_brush_buffers().clone_buffers, nullptr);
-        ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
-        ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
+        ASSERT_GE(pen_set().clone_buf_width, dab->width);
+        ASSERT_GE(pen_set().clone_buf_height, dab->height);
     }
     void TearDown() override {
         tileproc() = nullptr;
@@ -627,10 +631,10 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     EXPECT_EQ(g_store_report().no_clone_source, 1u);
     host.clone = clone_source_info{source, 0, 0};
     // A source rectangle larger than the clone buffer: alert 24.
-    const int16_t width = glbOrvella.clone_buf_width;
-    glbOrvella.clone_buf_width = int16_t(dab->width - 1);
+    const int16_t width = pen_set().clone_buf_width;
+    pen_set().clone_buf_width = int16_t(dab->width - 1);
     clone_store(dab, Point{200, 200}, nullptr, target, &state);
-    glbOrvella.clone_buf_width = width;
+    pen_set().clone_buf_width = width;
     EXPECT_EQ(g_store_report().clone_too_large, 1u);
     EXPECT_EQ(alerts, (std::vector<short>{24}));
     vectorproc() = nullptr;
@@ -652,7 +656,7 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     target->undo_suspended = true;
     clone_store(dab, Point{100, 100}, nullptr, target, &state);
     ASSERT_EQ(g_clone_source().colour, g_brush_buffers().clone_buffers[0]);
-    const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
+    const size_t cells = size_t(pen_set().clone_buf_height) * size_t(pen_set().clone_buf_width);
     const std::vector<uint32_t> kept(g_brush_buffers().clone_buffers[0],
                                      g_brush_buffers().clone_buffers[0] + cells);
     glbOrvella.bdef.resat = 0.5f;

@@ -117,15 +117,16 @@ protected:
         context.bdef.advance = 0.25f;
         context.bdef.min_advance = 1.0f;
         context.BSR.cur_color = 0x00123456;
-        context.storeproc = stroke_recording_store;
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
         BEInit(context);
+        storeproc() = stroke_recording_store;
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) done_with_undo();
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         g_engine_stroke().plugin.first_point = nullptr;
@@ -136,6 +137,7 @@ protected:
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
         g_stroke_host = nullptr;
@@ -185,14 +187,14 @@ TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
     const std::vector<double> expected = {100, 102.5, 105, 107.5, 110, 112.5, 115, 117.5, 120};
     EXPECT_EQ(Xs(), expected);
     // The pixel point rounds to the pen's nearest sub-pixel phase.
-    const int phases = glbOrvella.pen_vector[0]->phases;
+    const int phases = pen_set().pen_vector[0]->phases;
     ASSERT_EQ(phases, 2);
     for (const stroke_dab& d : host.dabs) {
         EXPECT_EQ(d.y, 100 << 16);
         EXPECT_EQ(d.at.v, 100);
         const int X = int(std::floor(d.x / 65536.0 * phases + 0.5));
         EXPECT_EQ(d.at.h, X >> 1) << d.x;
-        EXPECT_EQ(d.dab, dab_header(glbOrvella.pen_vector[0]->dab[X % phases])) << d.x;
+        EXPECT_EQ(d.dab, dab_header(pen_set().pen_vector[0]->dab[X % phases])) << d.x;
     }
     EXPECT_EQ(host.undo_opened, 1);
     EXPECT_EQ(g_store_report().stored, expected.size());
@@ -692,14 +694,14 @@ TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
     glbOrvella.bdef.min_angle = float(std::numbers::pi / 7);
     glbOrvella.bdef.angle_animator = 3;
     Build();
-    ASSERT_EQ(glbOrvella.n_ang_steps, 8);
+    ASSERT_EQ(pen_set().n_ang_steps, 8);
     Stroke({stroke_point(100, 100), stroke_point(110, 100)});
     // No dab at the first point; then the spacing along the path.
     ASSERT_FALSE(host.dabs.empty());
     EXPECT_GT(host.dabs.front().x, 100 << 16);
     EXPECT_EQ(host.dabs.back().y, 100 << 16);
     // The dab's matrix is the chosen pen's.
-    const aa_pen* last = glbOrvella.pen_vector[7 * glbOrvella.n_rad_steps];
+    const aa_pen* last = pen_set().pen_vector[7 * pen_set().n_rad_steps];
     EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, last->inverse));
     done_with_undo();
 }
@@ -853,8 +855,8 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
     glbOrvella.bdef.radius_log = 1.1f;
     glbOrvella.bdef.min_grain = 0.5f; // a single dab's grain is not mapped into the range
     Build();
-    ASSERT_GT(glbOrvella.n_rad_steps, 2);
-    const int last = glbOrvella.n_rad_steps - 1;
+    ASSERT_GT(pen_set().n_rad_steps, 2);
+    const int last = pen_set().n_rad_steps - 1;
     StructuredCloneParams clone_params;
     struct Case {
         int size;
@@ -869,7 +871,7 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
         doc->undo_suspended = true;
         dab_of_paint(position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
         doc->undo_suspended = false;
-        EXPECT_EQ(cur_radius, glbOrvella.pen_vector[c.step]->radius) << c.size;
+        EXPECT_EQ(cur_radius, pen_set().pen_vector[c.step]->radius) << c.size;
         ASSERT_EQ(host.dabs.size(), 1u);
         EXPECT_TRUE(host.replaying[0]);
         EXPECT_FALSE(*glbOrvella.replaying_stroke);
@@ -973,7 +975,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
         host.document = c;
         SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
         set_pen_type();
-        EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+        EXPECT_EQ(storeproc(), store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
         done_with_undo();
@@ -1056,7 +1058,7 @@ namespace {
 TEST_F(StrokeTest, DabLeftOfTheOriginPicksAValidPhase) {
     glbOrvella.bdef.radius = 2.0f;
     Build();
-    aa_pen* pen = glbOrvella.pen_vector[0];
+    aa_pen* pen = pen_set().pen_vector[0];
     ASSERT_GT(pen->phases, 1);
     const int s = pen->phases;
     for (double x : {-0.6, -1.3, -0.1}) {
@@ -1209,9 +1211,9 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
     b.min_x_squeeze = 0.5f;
     b.squeeze_log = 1.25f;
     Build();
-    ASSERT_EQ(glbOrvella.n_rad_steps, 8);
-    ASSERT_EQ(glbOrvella.n_ang_steps, 8);
-    ASSERT_EQ(glbOrvella.n_squeeze_steps, 4);
+    ASSERT_EQ(pen_set().n_rad_steps, 8);
+    ASSERT_EQ(pen_set().n_ang_steps, 8);
+    ASSERT_EQ(pen_set().n_squeeze_steps, 4);
     pen_steps steps;
     ASSERT_TRUE(compute_pen_steps(b, steps));
 
@@ -1248,8 +1250,8 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
             do_squeeze_step(steps, squeeze_step, x, y);
             do_angular_step(steps, b.base_angle, angle_step, x, y, angle, forward, inverse);
             std::vector<int32_t> found;
-            for (int i = 0; i < glbOrvella.nvector; ++i) {
-                const aa_pen* other = glbOrvella.pen_vector[i];
+            for (int i = 0; i < pen_set().nvector; ++i) {
+                const aa_pen* other = pen_set().pen_vector[i];
                 if (std::equal(inverse, inverse + 4, other->inverse)) found.push_back(other->radius);
             }
             std::sort(found.begin(), found.end());
@@ -1334,7 +1336,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
 TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
     DabOutputSeams seams(doc);
     Build();
-    cur_radius = glbOrvella.pen_vector[0]->radius; // as the stroke's first dab leaves it
+    cur_radius = pen_set().pen_vector[0]->radius; // as the stroke's first dab leaves it
     struct Direction {
         int32_t x, y;
     };
@@ -1363,11 +1365,12 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
 
 // The dab spacing works on the stroke it is handed: a segment laid on a
 // stroke of its own starts from that stroke's copy record (last point, phase)
-// and moves it on, and the engine's stroke is left as it was.
+// and moves it on, and the engine's stroke is left as it was; its dabs are
+// stored with the handed stroke's method binding, not the engine's.
 TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     DabOutputSeams seams(doc);
     Build();
-    cur_radius = glbOrvella.pen_vector[0]->radius;
+    cur_radius = pen_set().pen_vector[0]->radius;
     const int32_t s = dab_spacing(0x10000, 0);
     ASSERT_GT(s, 0x20000);
     stroke_copy_state& engine_copy = g_engine_stroke().copies[0];
@@ -1376,6 +1379,8 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     engine_copy.phase = 7;
     const stroke_copy_state engine_before = engine_copy;
     auto own = std::make_unique<stroke_context>();
+    // The handed stroke stores its dabs with its own method binding.
+    own->binding = g_engine_stroke().binding;
     own->copies[0].last_point = stroke_point(150, 100);
     own->copies[0].phase_init = false;
     host.dabs.clear();
@@ -1391,6 +1396,15 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     // From the handed stroke's last point, one spacing apart.
     ASSERT_EQ(host.dabs.size(), 3u);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * s) << k;
+    // A handed stroke bound to no store procedure stores no dab, whatever
+    // the engine's stroke is bound to.
+    own->binding.store = nullptr;
+    host.dabs.clear();
+    remaining = 3 * s;
+    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(remaining, 0);
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge
@@ -1400,7 +1414,7 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
 TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
     DabOutputSeams seams(doc);
     Build();
-    const aa_pen* pen = glbOrvella.pen_vector[0];
+    const aa_pen* pen = pen_set().pen_vector[0];
     const pen_header& head = *dab_header(pen->dab[0]);
     // A whole-pixel position picks the first phase, whose dab this is.
     const int above = head.hot_spot_v - head.height;         // bottom row at -1
@@ -1511,7 +1525,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 main_drawing_buffer = d;
                 host.document = d;
                 set_pen_type();
-                ASSERT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+                ASSERT_EQ(storeproc(), store_proc(pen_store));
                 ASSERT_NE(vectorproc(), nullptr);
                 glbOrvella.batch_dabs = batch;
                 glbOrvella.batch_dab_pixels = from;

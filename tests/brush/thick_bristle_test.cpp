@@ -55,7 +55,7 @@ protected:
         glbOrvella.bdef.min_advance = 1.0f;
         glbOrvella.BSR.cur_color = 0x00C03010u;
         set_brush_state_opacity(0x10000);
-        glbOrvella.storeproc = pen_store;
+        storeproc() = pen_store;
         vectorproc() = pen_opacity;
         tileproc() = regular_tile;
         static ThickStrokeHost stroke_host;
@@ -69,6 +69,7 @@ protected:
         g_thick_document = nullptr;
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
+        storeproc() = nullptr;
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_engine_hosts();
@@ -116,7 +117,7 @@ protected:
         if (b) {
             EXPECT_EQ(b->SetUp(), 0);
         }
-        EXPECT_NE(glbOrvella.pen_vector, nullptr);
+        EXPECT_NE(pen_set().pen_vector, nullptr);
         return b;
     }
     SmallStampHost host;

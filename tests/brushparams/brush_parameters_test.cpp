@@ -255,6 +255,7 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         glbOrvella.bdef.profile = 2;
         update_brush_globals();
     }
@@ -262,9 +263,10 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         glbOrvella = OrvellaGlobalContext{};
+        pen_set() = built_pen_set{};
         PictureTest::TearDown();
     }
-    static int DabWidth() { return dab_header(glbOrvella.pen_vector[0]->dab[0])->width; }
+    static int DabWidth() { return dab_header(pen_set().pen_vector[0]->dab[0])->width; }
 };
 
 TEST_F(BrushParamDab, ASizeChangeRebuildsTheDabOnce) {

@@ -2,6 +2,7 @@
 // definition with the main brush's built dab kept aside and given back; and
 // the adjuster base's choice of layer transform, its modifier handling and
 // its overlay invalidation.
+#include "brush/engine/pen_set.h"
 #include "tools_fixture.h"
 
 namespace tools_test {
@@ -33,9 +34,9 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     s.switchToSubstitution(); // nothing to switch to
     EXPECT_FALSE(s.active());
 
-    aa_pen** mainPen = glbOrvella.pen_vector;
+    aa_pen** mainPen = pen_set().pen_vector;
     ASSERT_NE(mainPen, nullptr);
-    const int32_t mainCount = glbOrvella.nvector;
+    const int32_t mainCount = pen_set().nvector;
     s.setSubstitution(&eraser);
     EXPECT_TRUE(s.hasSubstitution());
     EXPECT_EQ(s.getCurrentBrush(), &eraser);
@@ -48,15 +49,15 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
     EXPECT_FLOAT_EQ(s.getMainBrush()->radius, 4.0f);
     EXPECT_EQ(s.getSubstitution(), &glbOrvella.bdef);
-    EXPECT_NE(glbOrvella.pen_vector, mainPen) << "the tool's brush has a dab of its own";
+    EXPECT_NE(pen_set().pen_vector, mainPen) << "the tool's brush has a dab of its own";
     // A change made while the tool's brush is in stays with the tool's brush.
     glbOrvella.bdef.radius = 12.0f;
     s.switchToMain();
     EXPECT_FALSE(s.active());
     EXPECT_FLOAT_EQ(eraser.radius, 12.0f);
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
-    EXPECT_EQ(glbOrvella.pen_vector, mainPen);
-    EXPECT_EQ(glbOrvella.nvector, mainCount);
+    EXPECT_EQ(pen_set().pen_vector, mainPen);
+    EXPECT_EQ(pen_set().nvector, mainCount);
     EXPECT_FLOAT_EQ(glbOrvella.built_bdef.radius, 4.0f);
 
     // Switching is frozen while not allowed, in both directions.
@@ -74,7 +75,7 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     s.stopSubstitution();
     EXPECT_FALSE(s.active());
     EXPECT_FALSE(s.hasSubstitution());
-    EXPECT_EQ(glbOrvella.pen_vector, mainPen);
+    EXPECT_EQ(pen_set().pen_vector, mainPen);
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
     EXPECT_EQ(g_sizes.back(), brush_size_log(4.0f));
 }

@@ -6,6 +6,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_geometry.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/speckles.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
@@ -153,7 +154,7 @@ pen_fill_inputs current_pen_fill_inputs() {
     pen_fill_inputs in;
     in.variant = &glbOrvella.bdef;
     in.speckles = &g_speckles();
-    in.angle_steps = glbOrvella.n_ang_steps;
+    in.angle_steps = pen_set().n_ang_steps;
     in.picture_width = *glbOrvella.pen_picture_width;
     in.picture_height = *glbOrvella.pen_picture_height;
     return in;

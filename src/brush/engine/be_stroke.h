@@ -7,6 +7,7 @@
 // that delivers the stroke's points.
 #pragma once
 
+#include "brush/engine/method_table.h"
 #include "brush/engine/structured_clone.h"
 
 #include <cstdint>
@@ -92,6 +93,11 @@ struct stroke_context {
     // The paper grain the stroke paints with, taken at its start (and when
     // the paper is rebuilt between strokes); null: no grain.
     std::shared_ptr<const IGrainRows> grain;
+    // The procedures the stroke's dabs are stored with: the method binding
+    // set_pen_type installs for the variant and the target (the store, tile,
+    // span and warp procedures and the depth triple), handed from the stroke
+    // entry through dab output to the store.
+    method_binding binding;
 };
 stroke_context& g_engine_stroke();
 

@@ -17,6 +17,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/mixer_brush_wells.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
@@ -38,7 +39,7 @@ Ptr new_block(int bytes) { return static_cast<Ptr>(FullNewMappedBlock(bytes)); }
 
 // The area of the well rectangle; an inverted rectangle has none.
 int64_t well_area() {
-    const Rect& r = glbOrvella.wellbuf_rect;
+    const Rect& r = pen_set().wellbuf_rect;
     const int64_t h = int64_t(r.bottom) - r.top, w = int64_t(r.right) - r.left;
     return h > 0 && w > 0 ? h * w : 0;
 }
@@ -125,8 +126,8 @@ void BrushEngine_brush_terminate() {
 
 uint64_t compute_brush_buffers_size() {
     const uint64_t area = uint64_t(well_area());
-    const uint64_t h = uint64_t(glbOrvella.clone_buf_height > 0 ? glbOrvella.clone_buf_height : 0);
-    const uint64_t cw = uint64_t(glbOrvella.clone_buf_width > 0 ? glbOrvella.clone_buf_width : 0);
+    const uint64_t h = uint64_t(pen_set().clone_buf_height > 0 ? pen_set().clone_buf_height : 0);
+    const uint64_t cw = uint64_t(pen_set().clone_buf_width > 0 ? pen_set().clone_buf_width : 0);
     return 384 * area + 5 * h * cw + (h + 2) * (cw + 2) + 768;
 }
 
@@ -149,8 +150,8 @@ void deallocate_brush_buffers() {
 bool allocate_brush_buffers() {
     deallocate_brush_buffers();
     // Negative dimensions are taken as empty.
-    const int h = glbOrvella.clone_buf_height > 0 ? glbOrvella.clone_buf_height : 0;
-    const int w = glbOrvella.clone_buf_width > 0 ? glbOrvella.clone_buf_width : 0;
+    const int h = pen_set().clone_buf_height > 0 ? pen_set().clone_buf_height : 0;
+    const int w = pen_set().clone_buf_width > 0 ? pen_set().clone_buf_width : 0;
     const int well_bytes = block_bytes(well_area() * 4);
     const int64_t cells = int64_t(h) * w;
     g_brush_buffers().clone_buf2 = new_block(block_bytes(cells * 4));
@@ -218,7 +219,7 @@ void brush_color_change() {
 
 bool test_brush_buffers_allocated() {
     const brush_def_record& b = glbOrvella.bdef;
-    const store_proc current = glbOrvella.storeproc;
+    const store_proc current = storeproc();
     const bool classic = b.dab_type < 8 && b.stroke_type != 3;
     const bool grain_store = current == &dirgrain_store;
     const bool clone_stores = current == &clone_store || current == &clone_depth_store;

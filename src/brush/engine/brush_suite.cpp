@@ -14,6 +14,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pixel_wells.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -29,7 +30,7 @@ int32_t bs_fixed(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)
 } // namespace
 
 int32_t set_vector_proc(vector_proc proc, int type) {
-    store_proc& store = glbOrvella.storeproc;
+    store_proc& store = storeproc();
     switch (type) {
     case kProcPenRegular: store = pen_store; tileproc() = regular_tile; break;
     case kProcPenGrain: store = pen_store; tileproc() = grain_tile; break;
@@ -274,11 +275,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     };
     s.set_vector_proc = set_vector_proc;
     s.get_store_proc = [](store_proc* out) -> int32_t {
-        if (out) *out = glbOrvella.storeproc;
+        if (out) *out = storeproc();
         return 0;
     };
     s.set_store_proc = [](store_proc proc) -> int32_t {
-        glbOrvella.storeproc = proc;
+        storeproc() = proc;
         return 0;
     };
     s.get_color_modify_proc = [](color_modify_proc* out) -> int32_t {
@@ -335,9 +336,9 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
                 valid && g_brush_buffers().clone_composite_buffers
                     ? reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[index])
                     : nullptr;
-        if (height) *height = glbOrvella.clone_buf_height;
-        if (width) *width = glbOrvella.clone_buf_width;
-        if (composite_width) *composite_width = glbOrvella.clone_buf_width;
+        if (height) *height = pen_set().clone_buf_height;
+        if (width) *width = pen_set().clone_buf_width;
+        if (composite_width) *composite_width = pen_set().clone_buf_width;
         return 0;
     };
     s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {

@@ -54,7 +54,7 @@ bool DabBatch::brush_is_plain(const picture* target) {
     if (!glbOrvella.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
-    if (glbOrvella.storeproc != store_proc(pen_store) || vectorproc() == nullptr || warpproc() != nullptr)
+    if (storeproc() != store_proc(pen_store) || vectorproc() == nullptr || warpproc() != nullptr)
         return false;
     if (tileproc() != nullptr && tileproc() != regular_tile && tileproc() != grain_tile) return false;
     // The alpha blend draws its noise from a running position per thread: its

@@ -17,6 +17,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
@@ -53,8 +54,8 @@ int step_of(int32_t f, int steps) {
 }
 
 bool pen_table_applies() {
-    return glbOrvella.bdef.stroke_type != 3 && glbOrvella.pen_vector != nullptr &&
-           glbOrvella.nvector > 0;
+    return glbOrvella.bdef.stroke_type != 3 && pen_set().pen_vector != nullptr &&
+           pen_set().nvector > 0;
 }
 
 // log2 of the sub-pixel steps per axis (1, 2, 4 or 8).
@@ -125,8 +126,8 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
     if (StrokeDynamics::get().use_pixel_well()) {
         // The stamp must fit the pixel well's buffers.
-        Ri = std::min(Ri, (glbOrvella.clone_buf_height / 2 - 1) * 65536);
-        Ri = std::min(Ri, (glbOrvella.clone_buf_width / 2 - 1) * 65536);
+        Ri = std::min(Ri, (pen_set().clone_buf_height / 2 - 1) * 65536);
+        Ri = std::min(Ri, (pen_set().clone_buf_width / 2 - 1) * 65536);
         if (Ri <= 0) return nullptr;
     }
     int32_t bytes = 0;
@@ -180,10 +181,11 @@ bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) 
     return true;
 }
 
-// Clips the dab at `at` to the picture and stores it: colour through
-// `storeproc`, depth through `impastostoreproc`. False when the dab misses
-// the picture.
-bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab, Rect* clipped) {
+// Clips the dab at `at` to the picture and stores it with the stroke's
+// method binding: colour through its store, depth through its depth store.
+// False when the dab misses the picture.
+bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* position, pen_header* dab,
+                  Rect* clipped) {
     if (target == nullptr || dab == nullptr) return false;
     const int top = at.v - dab->hot_spot_v, left = at.h - dab->hot_spot_h;
     const int bottom = top + dab->height, right = left + dab->width;
@@ -192,7 +194,8 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
                 int16_t(std::min<int>(bottom, target->height)),
                 int16_t(std::min<int>(right, target->width))};
     const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
-    const bool depth = impastovectorproc() != nullptr && target->depth_db.valid() && (z_mask & 2);
+    const method_binding& binding = stroke.binding;
+    const bool depth = binding.depth_span != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
     brush_state_record& s = glbOrvella.BSR;
     s.dab_x = position[0];
@@ -201,15 +204,15 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
     // a dab that loses any read or write counts once for the stroke.
     IPaintSurface& surface = PaintSurface::get();
     surface.begin_atomic();
-    if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
-    if (depth && impastostoreproc()) impastostoreproc()(dab, at, position, target, &s);
+    if (colour && binding.store) binding.store(dab, at, position, target, &s);
+    if (depth && binding.depth_store) binding.depth_store(dab, at, position, target, &s);
     surface.end_atomic();
     return true;
 }
 
-void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
+void sd_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped) || engine().dab_touched == nullptr) return;
+    if (!store_dab_at(stroke, target, at, position, dab, &clipped) || engine().dab_touched == nullptr) return;
     Rect& t = *engine().dab_touched;
     t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
          std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
@@ -264,10 +267,10 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
                          int32_t(std::trunc(double(remaining - me.phase) /
                                             r0 * 65536.0)));
         int32_t next = s;
-        if (glbOrvella.n_ang_steps > 1) {
+        if (pen_set().n_ang_steps > 1) {
             a = advance_of(dir_x, dir_y);
             next = spacing_of_advance(a, dab);
-        } else if (glbOrvella.n_rad_steps > 1) {
+        } else if (pen_set().n_rad_steps > 1) {
             next = spacing_of_advance(a, dab);
         }
         remaining -= me.phase;
@@ -280,38 +283,38 @@ aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
     const brush_def_record& b = glbOrvella.bdef;
     const bool table = pen_table_applies();
     int size = 0, angle = 0, squeeze = 0;
-    if (!(table && glbOrvella.n_rad_steps == 1)) {
+    if (!(table && pen_set().n_rad_steps == 1)) {
         const int32_t f = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0,
                                       state, 2);
         if (table) {
-            size = step_of(f, glbOrvella.n_rad_steps);
+            size = step_of(f, pen_set().n_rad_steps);
         } else {
             *glbOrvella.cur_radius = dab_round(
                 (b.min_radius_fraction + f / 65536.0 * (1 - b.min_radius_fraction)) * b.radius);
         }
     }
-    if (table && glbOrvella.n_ang_steps > 1) {
+    if (table && pen_set().n_ang_steps > 1) {
         if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
         const int32_t f = fraction_of(b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3,
                                       state, 3);
-        angle = step_of(f, glbOrvella.n_ang_steps);
+        angle = step_of(f, pen_set().n_ang_steps);
     }
-    if (table && glbOrvella.n_squeeze_steps > 1) {
+    if (table && pen_set().n_squeeze_steps > 1) {
         const double tilt =
             copy.smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
         const double mapped = EngineToolHost::get().mapped_tilt(tilt);
-        squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
-                             glbOrvella.n_squeeze_steps - 1);
+        squeeze = std::clamp(int(std::trunc(mapped * (pen_set().n_squeeze_steps - 1))), 0,
+                             pen_set().n_squeeze_steps - 1);
     }
     if (!table) {
         std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
         return nullptr;
     }
     const int64_t index =
-        (int64_t(glbOrvella.n_ang_steps) * squeeze + angle) * glbOrvella.n_rad_steps + size;
-    if (index < 0 || index >= glbOrvella.nvector) return nullptr;
-    aa_pen* pen = glbOrvella.pen_vector[index];
-    if (pen && glbOrvella.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
+        (int64_t(pen_set().n_ang_steps) * squeeze + angle) * pen_set().n_rad_steps + size;
+    if (index < 0 || index >= pen_set().nvector) return nullptr;
+    aa_pen* pen = pen_set().pen_vector[index];
+    if (pen && pen_set().n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
     return pen;
 }
 
@@ -328,9 +331,10 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
     *dab = h ? dab_header(h) : nullptr;
 }
 
-void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
+void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t flag,
+              pen_header* dab) {
     Rect clipped;
-    if (!store_dab_at(target, at, position, dab, &clipped)) return;
+    if (!store_dab_at(stroke, target, at, position, dab, &clipped)) return;
     // A batched dab is shown once it is painted, after those before it.
     DabBatch* batch = DabBatch::current();
     if (batch != nullptr && batch->pending())
@@ -339,20 +343,20 @@ void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_he
         EngineStrokeHost::get().output_point_update(&clipped, flag, false);
 }
 
-void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
+void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
     picture* target = *glbOrvella.main_drawing_picture;
-    StrokeDynamics::get().enumerate_pattern_symmetries(target, pixel, position, flag, dab, sww_proc);
+    StrokeDynamics::get().enumerate_pattern_symmetries(stroke, target, pixel, position, flag, dab, sww_proc);
 }
 
 void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
-    if (glbOrvella.bdef.stroke_type == 3 || glbOrvella.nvector < 1 || !glbOrvella.pen_vector) {
+    if (glbOrvella.bdef.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
         *r = {0, 0, bottom, right};
         return;
     }
     bool any = false;
     Rect u = {0, 0, 0, 0};
-    for (int i = 0; i < glbOrvella.nvector; ++i) {
-        const aa_pen* pen = glbOrvella.pen_vector[i];
+    for (int i = 0; i < pen_set().nvector; ++i) {
+        const aa_pen* pen = pen_set().pen_vector[i];
         if (!pen) continue;
         const int n = std::clamp<int>(pen->phases, 1, kMaxPhases);
         for (int k = 0; k < n * n; ++k) {
@@ -430,7 +434,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
                                   stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well) dynamics.pixel_well_depth_preproc(copy, at, dab);
-        store_with_wrap(dab, P, at, 1);
+        store_with_wrap(stroke, dab, P, at, 1);
         if (pixel_well) {
             dynamics.pixel_well_postproc(copy, at, dab);
         } else {
@@ -463,9 +467,9 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
 
     aa_pen* pen = nullptr;
     if (pen_table_applies()) {
-        const int s = step_of(size, glbOrvella.n_rad_steps), a = step_of(angle, glbOrvella.n_ang_steps);
-        const int64_t index = int64_t(s) + int64_t(glbOrvella.n_rad_steps) * a;
-        if (index < glbOrvella.nvector) pen = glbOrvella.pen_vector[index];
+        const int s = step_of(size, pen_set().n_rad_steps), a = step_of(angle, pen_set().n_ang_steps);
+        const int64_t index = int64_t(s) + int64_t(pen_set().n_rad_steps) * a;
+        if (index < pen_set().nvector) pen = pen_set().pen_vector[index];
         if (pen) *glbOrvella.cur_radius = pen->radius;
     } else {
         *glbOrvella.cur_radius =
@@ -504,7 +508,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             w.pixel_well_depth_preproc(0, at, dab);
         }
         engine().dab_touched = touched;
-        w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
+        w.enumerate_pattern_symmetries(engine().stroke, target, at, P, 1, dab, sd_proc);
         engine().dab_touched = nullptr;
         if (pixel_well) w.pixel_well_postproc(0, at, dab);
         if (depth_well) w.pixel_well_depth_postproc(0, at, dab);

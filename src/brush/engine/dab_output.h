@@ -23,10 +23,10 @@ class IDynamicDab;
 struct aa_pen;
 struct pen_header;
 
-// Stores one dab at one pattern-symmetric position: the pixel point, the
-// 16.16 position, a redraw flag and the dab.
-using symmetric_store_proc = void (*)(picture* target, Point at, int32_t* position, int16_t flag,
-                                      pen_header* dab);
+// Stores one dab of the stroke at one pattern-symmetric position: the pixel
+// point, the 16.16 position, a redraw flag and the dab.
+using symmetric_store_proc = void (*)(stroke_context& stroke, picture* target, Point at,
+                                      int32_t* position, int16_t flag, pen_header* dab);
 
 // The per-dab dynamics the stroke road asks for: animation fractions, the
 // clone colour, the paint wells and the pattern-symmetric positions. The
@@ -67,10 +67,10 @@ public:
     virtual void pixel_well_depth_init(Point /*at*/, int /*a*/, int /*b*/) {}
     // Calls `store` once for each pattern-symmetric position of the dab; the
     // default once, at the dab's own position.
-    virtual void enumerate_pattern_symmetries(picture* target, Point at, int32_t* position,
-                                              int16_t flag, pen_header* dab,
+    virtual void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at,
+                                              int32_t* position, int16_t flag, pen_header* dab,
                                               symmetric_store_proc store) {
-        store(target, at, position, flag, dab);
+        store(stroke, target, at, position, flag, dab);
     }
 };
 using StrokeDynamics = Registered<IStrokeDynamics>;
@@ -131,14 +131,16 @@ void output_point(stroke_context& stroke, const IDynamicDab* dab, int copy, Brus
 aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state);
 // The pixel point and sub-pixel dab of a 16.16 position for a pen.
 void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab);
-// Stores a dab at a pixel point through every pattern symmetry.
-void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag);
+// Stores a dab of the stroke at a pixel point through every pattern symmetry.
+void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel,
+                     int16_t flag);
 // The largest rectangle, relative to the dab centre, any pen of the set covers.
 void dab_max_rect(Rect* r, int16_t right, int16_t bottom);
 // The store at one symmetric position: clipped to the picture, colour through
-// `storeproc` and depth through `impastostoreproc`, then the touched
-// rectangle queued for redraw.
-void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab);
+// the stroke's store procedure and depth through its depth store, then the
+// touched rectangle queued for redraw.
+void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* position, int16_t flag,
+              pen_header* dab);
 
 // Stamps one dab outside a stroke at a 16.16 position, with size, angle,
 // grain and opacity as 16.16 fractions; `touched` receives the rectangle

@@ -6,6 +6,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/store_procs.h"
 #include "picture/cruiser.h"
@@ -45,7 +46,7 @@ void dw_load_well(int k, Point q) {
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return;
     const int H = P->height;
-    const Rect& wr = glbOrvella.wellbuf_rect;
+    const Rect& wr = pen_set().wellbuf_rect;
     g_pixel_wells().last_rect[k] = wr;
     uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
     if (well == nullptr) return;
@@ -77,7 +78,7 @@ void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
 }
 
 void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
-    const Rect& wr = glbOrvella.wellbuf_rect;
+    const Rect& wr = pen_set().wellbuf_rect;
     const int width = wr.right - wr.left;
     g_clone_source().depth_width = width;
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
@@ -135,7 +136,7 @@ void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = dw_dab_at_origin(dab);
     g_pixel_wells().last_rect[k] = D0;
-    const Rect& wr = glbOrvella.wellbuf_rect;
+    const Rect& wr = pen_set().wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.
     const double plow = glbOrvella.bdef.plow;

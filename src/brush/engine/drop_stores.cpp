@@ -14,6 +14,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/rect_transfer.h"
 #include "brush/engine/store_procs.h"
@@ -530,7 +531,7 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
     // Each thread's scratch buffer holds the whole clipped dab.
     const int rows = std::min<int>(rect.bottom, p->height) - std::max<int>(rect.top, 0);
     const int cols = std::min<int>(rect.right, p->width) - std::max<int>(rect.left, 0);
-    if (rows > glbOrvella.clone_buf_height || cols > glbOrvella.clone_buf_width) {
+    if (rows > pen_set().clone_buf_height || cols > pen_set().clone_buf_width) {
         ++g_store_report().scratch_too_small;
         return;
     }
@@ -733,7 +734,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         ++g_store_report().outside;
         return;
     }
-    if (H > glbOrvella.clone_buf_height || W > glbOrvella.clone_buf_width) {
+    if (H > pen_set().clone_buf_height || W > pen_set().clone_buf_width) {
         ++g_store_report().scratch_too_small;
         return;
     }
@@ -755,7 +756,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
     // than a grain row.
     auto* g1 = reinterpret_cast<unsigned char*>(g_brush_buffers().grain_buf_1);
     auto* g2 = reinterpret_cast<unsigned char*>(g_brush_buffers().grain_buf_2);
-    const int gw = W + 2, piece = std::max(1, int(glbOrvella.clone_buf_width));
+    const int gw = W + 2, piece = std::max(1, int(pen_set().clone_buf_width));
     for (int y = 0; y < H + 2; ++y)
         for (int x = 0; x < gw; x += piece) {
             const int n = std::min(piece, gw - x);

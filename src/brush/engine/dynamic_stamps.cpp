@@ -47,8 +47,8 @@ int stamp_side(double r) { return int(std::ceil(r)) - int(std::floor(-r)) + 2; }
 bool set_stamp_buffer_dims(double radius) {
     if (!(radius >= 0.0) || radius > kLargestStampRadius) return false;
     const int lo = truefloor(-radius), hi = trueceiling(radius);
-    glbOrvella.clone_buf_height = glbOrvella.clone_buf_width = int16_t(hi - lo + 2);
-    glbOrvella.wellbuf_rect = Rect{int16_t(lo - 1), int16_t(lo - 1), int16_t(hi + 1), int16_t(hi + 1)};
+    pen_set().clone_buf_height = pen_set().clone_buf_width = int16_t(hi - lo + 2);
+    pen_set().wellbuf_rect = Rect{int16_t(lo - 1), int16_t(lo - 1), int16_t(hi + 1), int16_t(hi + 1)};
     return true;
 }
 
@@ -81,7 +81,7 @@ bool differs(float a, float b) { return std::fabs(double(a) - double(b)) > 0.001
 
 void dispose_speckle_table() {
     dispose_brush();
-    glbOrvella.nvector = 0;
+    pen_set().nvector = 0;
 }
 
 } // namespace
@@ -97,7 +97,7 @@ void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
 }
 
 bool dynamic_stamp_bdef_modified() {
-    if (glbOrvella.pen_vector == nullptr) return true;
+    if (pen_set().pen_vector == nullptr) return true;
     const brush_def_record &b = glbOrvella.bdef, &o = glbOrvella.built_bdef;
     const brush_def_extras &e = bdef_extras(), &oe = built_bdef_extras();
     return differs(b.radius, o.radius) || differs(b.feature_size, o.feature_size) ||
@@ -161,11 +161,11 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         return kBuildNoMemory;
     }
     std::memset(pens, 0, size_t(count) * sizeof(aa_pen*));
-    glbOrvella.pen_vector = pens;
-    glbOrvella.nvector = count;
-    glbOrvella.n_rad_steps = int16_t(n_size);
-    glbOrvella.n_ang_steps = int16_t(n_opacity);
-    glbOrvella.n_squeeze_steps = 1;
+    pen_set().pen_vector = pens;
+    pen_set().nvector = count;
+    pen_set().n_rad_steps = int16_t(n_size);
+    pen_set().n_ang_steps = int16_t(n_opacity);
+    pen_set().n_squeeze_steps = 1;
 
     const ResFileRefNum resources = CurResFile();
     if (shown) wk_start(std::wstring(progress_title));
@@ -249,8 +249,8 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
 
 void render_dynamic_stamp(const IDynamicDab& dab, unsigned char* out, double radius,
                           double size_fraction, double thickness_fraction, int32_t t) {
-    const int n_rad = glbOrvella.n_rad_steps, n_ang = glbOrvella.n_ang_steps;
-    if (glbOrvella.pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
+    const int n_rad = pen_set().n_rad_steps, n_ang = pen_set().n_ang_steps;
+    if (pen_set().pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
         n_ang <= 0 || radius > kLargestStampRadius)
         return;
     const brush_def_record& b = glbOrvella.bdef;
@@ -318,8 +318,8 @@ void render_dynamic_stamp(const IDynamicDab& dab, unsigned char* out, double rad
         const double opacity_level_f = std::trunc((o255 - 1) / opacity_step);
         if (!(opacity_level_f >= 0 && opacity_level_f < n_ang)) continue;
         const int index = n_rad * int(opacity_level_f) + size_level;
-        if (index < 0 || index >= glbOrvella.nvector) continue;
-        const aa_pen* pen = glbOrvella.pen_vector[index];
+        if (index < 0 || index >= pen_set().nvector) continue;
+        const aa_pen* pen = pen_set().pen_vector[index];
         if (pen == nullptr || pen->dab[0] == nullptr) continue;
         const pen_header& h = *dab_header(pen->dab[0]);
         const unsigned char* bytes = dab_bytes(pen->dab[0]);

@@ -4,8 +4,8 @@
 // through the host interfaces of engine_host.h.
 //
 // The context holds two kinds of fields. The first block is state the engine
-// keeps itself (the brush variant, the brush state, the store procedure, the
-// pen set and buffer sizes); the program reads and writes it through
+// keeps itself (the brush variant and the brush state; the pen set is the
+// engine's own, pen_set.h); the program reads and writes it through
 // glbOrvella. The second block is the addresses of the program's own
 // variables, in the order the program lays them out; until the program fills
 // them they point at the picture code's globals where those exist and at
@@ -119,7 +119,6 @@ struct OrvellaGlobalContext {
     brush_def_record bdef = engine_start_brush();
     brush_def_record built_bdef = engine_start_brush();
     brush_state_record BSR;
-    store_proc storeproc = nullptr;
     // Dabs of a segment are batched per tile when the brush allows it (off:
     // every dab is painted as it is stored); the open batch, if any.
     bool batch_dabs = true;
@@ -128,14 +127,6 @@ struct OrvellaGlobalContext {
     // behind one.
     int32_t batch_dab_pixels = 32768;
     DabBatch* dab_batch = nullptr;
-    aa_pen** pen_vector = nullptr; // nvector pens, (squeeze x n_ang + angle) x n_rad + size
-    int32_t nvector = 0;
-    int16_t n_rad_steps = 0;
-    int16_t n_ang_steps = 0;
-    int16_t n_squeeze_steps = 0;
-    int16_t clone_buf_height = 0;
-    int16_t clone_buf_width = 0;
-    Rect wellbuf_rect = {0, 0, 0, 0};
     int16_t main_rsrcid = 0; // the application's open resource file; 0 none
     uint32_t foreground_color = 0;
     uint32_t background_color = 0;

@@ -11,13 +11,14 @@ brush_engine& engine() {
 }
 
 // ---- procedure slots
-vector_proc& vectorproc() { return engine().slots.vectorproc; }
-vector_proc& impastovectorproc() { return engine().slots.impastovectorproc; }
-tile_proc& tileproc() { return engine().slots.tileproc; }
-tile_proc& impastotileproc() { return engine().slots.impastotileproc; }
-vector_proc& warpproc() { return engine().slots.warpproc; }
-store_proc& impastostoreproc() { return engine().slots.impastostoreproc; }
-wc_line_proc& wc_aalineproc() { return engine().slots.wc_aalineproc; }
+store_proc& storeproc() { return engine().stroke.binding.store; }
+vector_proc& vectorproc() { return engine().stroke.binding.span; }
+vector_proc& impastovectorproc() { return engine().stroke.binding.depth_span; }
+tile_proc& tileproc() { return engine().stroke.binding.tile; }
+tile_proc& impastotileproc() { return engine().stroke.binding.depth_tile; }
+vector_proc& warpproc() { return engine().stroke.binding.warp; }
+store_proc& impastostoreproc() { return engine().stroke.binding.depth_store; }
+wc_line_proc& wc_aalineproc() { return engine().stroke.binding.line; }
 depth_smoothing_proc& processDepthWellSmoothing() { return engine().slots.depth_smoothing; }
 buffer_kernel_proc& openclproc() { return engine().slots.openclproc; }
 update_proc& updateproc() { return engine().slots.updateproc; }
@@ -41,6 +42,9 @@ CloneJitterClock& cloneJitterClock() { return engine().clone_jitter_clock; }
 pixel_well_state& g_pixel_wells() { return engine().pixel_wells; }
 depth_well_state& g_depth_wells() { return engine().depth_wells; }
 speckle_set& g_speckles() { return engine().speckles; }
+
+// ---- the pen set
+built_pen_set& pen_set() { return engine().pens; }
 
 // ---- the stroke
 stroke_context& g_engine_stroke() { return engine().stroke; }

@@ -23,6 +23,7 @@
 #include "brush/engine/dadu.h"
 #include "brush/engine/depth_wells.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
@@ -32,17 +33,11 @@
 class canvas;
 
 struct brush_engine {
-    // The procedures the pen store paints with: the method binding in use
-    // (set_pen_type) and the eraser's kernels. Stores copy
-    // what their walk needs into a dab_procs before they walk a dab.
+    // The procedures besides the method binding (which the stroke holds):
+    // the depth-well smoothing, the buffer kernel, the redraw and the
+    // eraser's kernels. Stores copy what their walk needs into a dab_procs
+    // before they walk a dab.
     struct procedure_slots {
-        vector_proc vectorproc = nullptr;
-        vector_proc impastovectorproc = nullptr;
-        tile_proc tileproc = nullptr;
-        tile_proc impastotileproc = nullptr;
-        vector_proc warpproc = nullptr;
-        store_proc impastostoreproc = nullptr;
-        wc_line_proc wc_aalineproc = nullptr;
         depth_smoothing_proc depth_smoothing = nullptr;
         buffer_kernel_proc openclproc = nullptr;
         void (*updateproc)(canvas* target, const Rect* r) = nullptr;
@@ -73,6 +68,9 @@ struct brush_engine {
     depth_resat_proc depth_resat = nullptr;
 
     speckle_set speckles;
+
+    // The pen set built for the current brush.
+    built_pen_set pens;
 
     // The stroke being drawn and the dab's pen matrices.
     stroke_context stroke;

@@ -108,46 +108,30 @@ vector_proc XLatVectorProc(vector_proc proc) {
 }
 
 void set_random_brush_type() {
-    glbOrvella.storeproc = find_store_proc("random_store");
+    storeproc() = find_store_proc("random_store");
     tileproc() = nullptr;
     vectorproc() = nullptr;
 }
 
 void set_comb_brush_type() {
-    glbOrvella.storeproc = find_store_proc("comb_store");
+    storeproc() = find_store_proc("comb_store");
     tileproc() = nullptr;
     vectorproc() = nullptr;
 }
 
 void set_clone_comb_brush_type() {
-    glbOrvella.storeproc = find_store_proc("clone_comb_store");
+    storeproc() = find_store_proc("clone_comb_store");
     tileproc() = nullptr;
     vectorproc() = nullptr;
 }
 
 method_binding installed_method_binding() {
-    method_binding m;
-    m.store = glbOrvella.storeproc;
-    m.tile = tileproc();
-    m.span = vectorproc();
-    m.warp = warpproc();
-    m.depth_store = impastostoreproc();
-    m.depth_tile = impastotileproc();
-    m.depth_span = impastovectorproc();
-    m.line = wc_aalineproc();
+    method_binding m = g_engine_stroke().binding;
+    m.builds_color_ramp = false;
     return m;
 }
 
-void install_method_binding(const method_binding& m) {
-    glbOrvella.storeproc = m.store;
-    tileproc() = m.tile;
-    vectorproc() = m.span;
-    warpproc() = m.warp;
-    impastostoreproc() = m.depth_store;
-    impastotileproc() = m.depth_tile;
-    impastovectorproc() = m.depth_span;
-    wc_aalineproc() = m.line;
-}
+void install_method_binding(const method_binding& m) { g_engine_stroke().binding = m; }
 
 namespace {
 

@@ -34,7 +34,9 @@ wc_line_proc find_line_proc(std::string_view name);
 void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc);
 depth_smoothing_proc find_depth_smoothing_proc(std::string_view name);
 
-// ---- procedure slots besides the pen store's own
+// ---- procedure slots besides the pen store's own: views of the stroke's
+// method binding (be_stroke.h)
+store_proc& storeproc();
 store_proc& impastostoreproc();
 wc_line_proc& wc_aalineproc();
 depth_smoothing_proc& processDepthWellSmoothing();

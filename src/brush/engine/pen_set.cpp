@@ -77,12 +77,12 @@ uint64_t compute_brush_size(int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, 
 }
 
 void dispose_brush() {
-    if (glbOrvella.pen_vector) {
-        for (int k = 0; k < glbOrvella.nvector; ++k)
-            dispose_aa_pen(glbOrvella.pen_vector[k]);
-        DisposePtr(reinterpret_cast<Ptr>(glbOrvella.pen_vector));
+    if (pen_set().pen_vector) {
+        for (int k = 0; k < pen_set().nvector; ++k)
+            dispose_aa_pen(pen_set().pen_vector[k]);
+        DisposePtr(reinterpret_cast<Ptr>(pen_set().pen_vector));
     }
-    glbOrvella.pen_vector = nullptr;
+    pen_set().pen_vector = nullptr;
 }
 
 int build_brush(Handle* captured, const wchar_t* progress_title) {
@@ -106,9 +106,9 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     int16_t n_rad, n_ang, n_sq, width, height;
     Rect well = {0, 0, 0, 0};
     const uint64_t bytes = compute_brush_size(n_rad, n_ang, n_sq, width, height, well);
-    glbOrvella.clone_buf_height = height;
-    glbOrvella.clone_buf_width = width;
-    glbOrvella.wellbuf_rect = well;
+    pen_set().clone_buf_height = height;
+    pen_set().clone_buf_width = width;
+    pen_set().wellbuf_rect = well;
     const uint64_t total = bytes + compute_brush_buffers_size();
     const int64_t count = int64_t(n_rad) * n_ang * n_sq;
     if (total > memory_budget() / 10 * 8 || count > 32767 ||
@@ -125,11 +125,11 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
         return kBuildNoMemory;
     }
     std::memset(pens, 0, size_t(count) * sizeof(aa_pen*));
-    glbOrvella.pen_vector = pens;
-    glbOrvella.nvector = int32_t(count);
-    glbOrvella.n_rad_steps = n_rad;
-    glbOrvella.n_ang_steps = n_ang;
-    glbOrvella.n_squeeze_steps = n_sq;
+    pen_set().pen_vector = pens;
+    pen_set().nvector = int32_t(count);
+    pen_set().n_rad_steps = n_rad;
+    pen_set().n_ang_steps = n_ang;
+    pen_set().n_squeeze_steps = n_sq;
 
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;

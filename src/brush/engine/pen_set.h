@@ -7,6 +7,25 @@
 
 #include "platform/classic/mac_types.h"
 
+struct aa_pen;
+
+// The built pen set of the current brush: nvector pens, indexed
+// (squeeze x n_ang + angle) x n_rad + size, and the clone buffer and well
+// rectangle its largest dabs need. The engine owns it; a substitute brush
+// puts the main brush's set aside whole and gives it back.
+struct built_pen_set {
+    aa_pen** pen_vector = nullptr;
+    int32_t nvector = 0;
+    int16_t n_rad_steps = 0;
+    int16_t n_ang_steps = 0;
+    int16_t n_squeeze_steps = 0;
+    int16_t clone_buf_height = 0;
+    int16_t clone_buf_width = 0;
+    Rect wellbuf_rect = {0, 0, 0, 0};
+};
+// The engine's pen set (brush_engine).
+built_pen_set& pen_set();
+
 // Results of build_brush.
 enum : int {
     kBuildDone = 0,      // built, or nothing to build
@@ -14,8 +33,7 @@ enum : int {
     kBuildNoMemory = 11, // not enough memory (alert 11 shown); also a variant that cannot be stepped
 };
 
-// Builds the set for the current variant into the host context's
-// pen_vector; `captured` is the captured dab of a "Captured" variant or null.
+// Builds the set for the current variant into pen_set(); `captured` is the captured dab of a "Captured" variant or null.
 int build_brush(Handle* captured, const wchar_t* progress_title);
 // The set's geometry and byte count without building it; `well` grows by
 // the union of all dab rectangles.

@@ -16,6 +16,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -123,7 +124,7 @@ void pw_load_well(int k, Point q) {
     picture* P = pw_drawing_picture();
     if (P == nullptr) return;
     const int H = P->height, W = P->width;
-    const Rect& wr = glbOrvella.wellbuf_rect;
+    const Rect& wr = pen_set().wellbuf_rect;
     g_pixel_wells().last_rect[k] = wr;
     Rect R = wr;
     OffsetRect(&R, q.h, q.v);
@@ -203,7 +204,7 @@ void multi_color_loading_setup(Point p) {
     g_pixel_wells().multicol_source_valid = true;
 }
 
-Rect* GetWellBuffRect() { return &glbOrvella.wellbuf_rect; }
+Rect* GetWellBuffRect() { return &pen_set().wellbuf_rect; }
 
 bool well_multicore_allowed() {
     return glbOrvella.bdef.use_multicore && glbOrvella.bdef.dab_type != 2 &&
@@ -427,7 +428,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     if (!(D.top < H && D.bottom >= 0 && D.left < W && D.right >= 0)) return;
     Rect R = D;
     OffsetRect(&R, int16_t(dh), int16_t(dv));
-    if (pw_rect_height(R) > glbOrvella.clone_buf_height || pw_rect_width(R) > glbOrvella.clone_buf_width) {
+    if (pw_rect_height(R) > pen_set().clone_buf_height || pw_rect_width(R) > pen_set().clone_buf_width) {
         EngineStrokeHost::get().stop_alert(24);
         return;
     }
@@ -476,7 +477,7 @@ void pixel_well_preproc(int k, Point p, pen_header* dab) {
     uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
     uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
-    const Rect& wr = glbOrvella.wellbuf_rect;
+    const Rect& wr = pen_set().wellbuf_rect;
     g_clone_source().colour_width = pw_rect_width(wr);
     if (check_expand_2d_well(dab, well, &wr, &g_pixel_wells().last_rect[k]) && !pw_previewing())
         g_pixel_wells().multicol_source_valid = false;
@@ -492,7 +493,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     g_pixel_wells().last_rect[k] = D0;
     const float b = glbOrvella.bdef.bleed;
     if (!(b > pw_kWellEpsilon)) return;
-    const Rect& wr = glbOrvella.wellbuf_rect;
+    const Rect& wr = pen_set().wellbuf_rect;
     if (!pw_rect_inside(D0, wr)) return;
     const int width = pw_rect_width(wr);
     const int r0 = D0.top - wr.top, c0 = D0.left - wr.left;

@@ -9,7 +9,7 @@
 // dab the well takes up the sampled picture by the brush's bleed.
 //
 // Wells are rows of 32-bit pixels (0xTTRRGGBB), each row as long as the
-// well rectangle (glbOrvella.wellbuf_rect, relative to the dab centre) is
+// well rectangle (pen_set().wellbuf_rect, relative to the dab centre) is
 // wide. The blocks are allocated with the brush buffers (wellbuf,
 // wellbuf2); a null block means the slot has no well and is left alone.
 //

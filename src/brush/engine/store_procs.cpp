@@ -11,6 +11,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -263,7 +264,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         return false;
     }
     picture* source = info.source;
-    const int buf_height = glbOrvella.clone_buf_height, buf_width = glbOrvella.clone_buf_width;
+    const int buf_height = pen_set().clone_buf_height, buf_width = pen_set().clone_buf_width;
     int top = dab.top, left = dab.left;
     if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
         top += main_drawing_picture->v;
@@ -290,7 +291,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
     uint32_t* buffer = g_brush_buffers().clone_buffers[0];
     (depth ? g_clone_source().depth : g_clone_source().colour) = buffer;
-    (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = glbOrvella.clone_buf_width;
+    (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = pen_set().clone_buf_width;
     if (warpproc() != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {

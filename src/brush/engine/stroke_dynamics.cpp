@@ -65,8 +65,8 @@ void EngineStrokeDynamics::pixel_well_depth_init(Point at, int offset_h, int off
 
 // A dab on a wrap-around pattern is stored at each of its copies in the
 // neighbouring pattern tiles too.
-void EngineStrokeDynamics::enumerate_pattern_symmetries(picture* target, Point at, int32_t* position,
-                                                        int16_t flag, pen_header* dab,
+void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at,
+                                                        int32_t* position, int16_t flag, pen_header* dab,
                                                         symmetric_store_proc store) {
     Point offsets[9];
     const int n = wrap_around_visits(target, offsets);
@@ -74,7 +74,7 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(picture* target, Point a
     for (int i = 0; i < n; ++i) {
         position[0] = saved[0] + offsets[i].h * 65536;
         position[1] = saved[1] + offsets[i].v * 65536;
-        store(target, Point{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)}, position, flag, dab);
+        store(stroke, target, Point{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)}, position, flag, dab);
     }
     position[0] = saved[0];
     position[1] = saved[1];

@@ -24,8 +24,8 @@ public:
     uint32_t well_postproc(BrushTrackingState* state, float& resat_alpha, uint32_t last_color) override;
     void pixel_well_init(Point at, int offset_h, int offset_v) override;
     void pixel_well_depth_init(Point at, int offset_h, int offset_v) override;
-    void enumerate_pattern_symmetries(picture* target, Point at, int32_t* position, int16_t flag,
-                                      pen_header* dab, symmetric_store_proc store) override;
+    void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at, int32_t* position,
+                                      int16_t flag, pen_header* dab, symmetric_store_proc store) override;
 };
 
 // Registers the engine's stroke dynamics and the colour and location

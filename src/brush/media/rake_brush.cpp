@@ -80,7 +80,7 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
         dynamics.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
     else
         set_brush_state_cur_color(q.wellColour);
-    if (dab) store_with_wrap(dab, position, pixel, int16_t(teeth_count()));
+    if (dab) store_with_wrap(g_engine_stroke(), dab, position, pixel, int16_t(teeth_count()));
     q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : glbOrvella.BSR.cur_color;
     set_brush_state_grain(grain);
     set_brush_state_opacity(opacity);
