@@ -3,10 +3,17 @@
 // combination and the write-back included); the soften beside pixman's
 // separable Gaussian convolution of the same pixels with the same spread
 // (a band of rows, its time scaled to the picture). Milliseconds per
-// megapixel, with the soften's ratio (ours / pixman).
+// megapixel, with the soften's ratio (ours / pixman). Each operation also
+// beside libvips' Gaussian blur of the same colour channels (the picture's
+// red, green and blue as three 8-bit bands: the bytes our passes change) with
+// the cascade's spread and the kernel cut at 1 % of its peak, on one thread:
+// vips_ratio is libvips' time over ours (above 1, ours is faster). For
+// Sharpen and Highpass libvips does the blur alone, without the combination
+// with the saved pixels that ours adds.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
+#include "vips_beside.h"
 
 #include <omp.h>
 
@@ -86,6 +93,16 @@ void Process(benchmark::State& state, int16_t operation, float radius) {
     }
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
+    {
+        static const std::vector<uint8_t> bands = vips_beside::interleaved_bands(p.pixels, 3);
+        const double sigma = cascade_sigma(kWidth, kHeight, radius);
+        const double vips = vips_beside::gaussian_milliseconds(bands, kWidth, kHeight, 3, sigma, 0.01, 2);
+        if (vips > 0) {
+            state.counters["vips_ms_per_mp"] = vips / kMegapixels;
+            state.counters["vips_ratio"] = ours > 0 ? (vips / kMegapixels) / (ours / n) : 0;
+            state.counters["vips_taps"] = vips_beside::gaussian_taps(sigma, 0.01);
+        }
+    }
     if (operation == Imaging::kImageSoften) {
         double taps = 0;
         const double theirs = PixmanMilliseconds(p.pixels, radius, &taps) / kMegapixels;
