@@ -182,6 +182,11 @@ private:
     // The passes of a cascade with the progress scale and offset as set,
     // each pass advancing the offset by one step.
     FilterStatus RunPasses(SoftenForm form, const SoftenSteps& steps, bool mask);
+    // The plain passes of a cascade on planes in memory, with the same words
+    // and progress as the passes over the databases; the scratch database is
+    // only read. `taken` is false when the planes cannot be had, and the
+    // passes over the databases are then to run instead.
+    FilterStatus PlainPassesInMemory(const SoftenSteps& steps, bool mask, bool& taken);
     struct Combination;
     FilterStatus Difference(const Combination& how, const FilterPicture& picture, IPictureDatabase* target,
                             IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect, float radius,
