@@ -6,7 +6,7 @@
 #include <vips/vips.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 namespace vips_beside {
 
@@ -20,6 +20,15 @@ bool Started() {
         return true;
     }();
     return started;
+}
+
+// The process's processor time in milliseconds: the blur runs on a worker
+// thread while the calling one waits, and on a shared machine the wall clock
+// also counts the time other work held the core.
+double ProcessMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
 } // namespace
@@ -40,13 +49,13 @@ double gaussian_milliseconds(const std::vector<uint8_t>& bytes, int width, int h
         VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
                                                    VIPS_FORMAT_UCHAR);
         if (in == nullptr) return -1.0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessMilliseconds();
         VipsImage* out = nullptr;
         size_t size = 0;
         void* result = nullptr;
         if (vips_gaussblur(in, &out, sigma, "min_ampl", min_ampl, nullptr) == 0)
             result = vips_image_write_to_memory(out, &size);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = ProcessMilliseconds() - start;
         if (out != nullptr) g_object_unref(out);
         g_object_unref(in);
         if (result == nullptr) return -1.0;

@@ -15,7 +15,7 @@ namespace vips_beside {
 // lays out an RGB(A) picture.
 std::vector<uint8_t> interleaved_bands(const std::vector<uint32_t>& words, int bands);
 
-// The milliseconds of vips_gaussblur over `bytes` (width x height x bands,
+// The processor milliseconds (the process's, all its threads) of vips_gaussblur over `bytes` (width x height x bands,
 // interleaved), best of `runs` runs on one thread; negative when libvips
 // could not start or the blur failed. `min_ampl` is the share of the
 // kernel's peak below which it is cut (libvips' own default is 0.2).

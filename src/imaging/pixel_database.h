@@ -187,6 +187,9 @@ private:
     // only read. `taken` is false when the planes cannot be had, and the
     // passes over the databases are then to run instead.
     FilterStatus PlainPassesInMemory(const SoftenSteps& steps, bool mask, bool& taken);
+    // The same passes streamed down the rectangle on the calling thread,
+    // holding only the rows their taps reach; not for a pattern.
+    FilterStatus PlainPassesStreamed(const SoftenSteps& steps, bool mask, bool& taken);
     struct Combination;
     FilterStatus Difference(const Combination& how, const FilterPicture& picture, IPictureDatabase* target,
                             IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect, float radius,
