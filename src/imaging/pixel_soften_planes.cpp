@@ -91,7 +91,6 @@ FilterStatus CPixelDatabase::PlainPassesInMemory(const SoftenSteps& steps, bool 
 
     const auto fold = [pattern](int v, int n) { return pattern ? FloorMod(v, n) : std::clamp(v, 0, n - 1); };
     const FilterProgress frac = [this](float f) { FracProc(f); };
-    const uint32_t bytes = mask ? 0xFFFFFFFFu : 0x00FFFFFFu;
     const auto pass = [&](int s, bool partial, int32_t weight) {
         const float step = partial ? 1.0f / float(w + h) : 1.0f / float(h + w + 2 * s);
         float running = 0.0f;
@@ -136,11 +135,8 @@ FilterStatus CPixelDatabase::PlainPassesInMemory(const SoftenSteps& steps, bool 
             for (int x = inside1; x < first + n; ++x) run[x - first] = line[fold(x, W) - tx0];
             Kernels::plain_line(run, filtered, w, s, mask);
             uint32_t* out = source.at(left, y);
-            if (partial) {
-                for (int j = 0; j < w; ++j) out[j] = Kernels::blend_words(out[j], filtered[j], weight, bytes);
-            } else {
-                CopyWords(out, filtered, w);
-            }
+            if (partial) Kernels::blend_line(out, filtered, w, weight, mask);
+            CopyWords(out, filtered, w);
             return true;
         };
         (void)run_line_batches(h, across, [&](int) { report(); });
@@ -249,7 +245,6 @@ FilterStatus CPixelDatabase::PlainPassesStreamed(const SoftenSteps& steps, bool 
         if (r >= bottom) return below.row(r);
         return slot(p, r);
     };
-    const uint32_t bytes = mask ? 0xFFFFFFFFu : 0x00FFFFFFu;
     const auto produce = [&](int p, int y) {
         const Step& pass = passes[size_t(p)];
         const int s = pass.s;
@@ -281,16 +276,17 @@ FilterStatus CPixelDatabase::PlainPassesStreamed(const SoftenSteps& steps, bool 
         if (first >= 0 && right + s <= W) {
             line = trow.data() + (first - sx0);
         } else {
-            for (int j = 0; j < w + 2 * s; ++j) run[size_t(j)] = trow[size_t(std::clamp(first + j, 0, W - 1) - sx0)];
+            // Past an end of the picture the end entry repeats.
+            const int n = w + 2 * s, in0 = std::max(first, 0), in1 = std::min(first + n, W);
+            if (in0 > first) std::fill(run.begin(), run.begin() + (in0 - first), trow[size_t(-sx0)]);
+            CopyWords(run.data() + (in0 - first), trow.data() + (in0 - sx0), in1 - in0);
+            if (in1 < first + n) std::fill(run.begin() + (in1 - first), run.begin() + n, trow[size_t(W - 1 - sx0)]);
             line = run.data();
         }
         const bool last = p == P - 1;
         uint32_t* dst = last ? out.data() : slot(p + 1, y) + leftSide;
         Kernels::plain_line(line, dst, w, s, mask);
-        if (pass.partial) {
-            const uint32_t* in = c + leftSide;
-            for (int j = 0; j < w; ++j) dst[j] = Kernels::blend_words(in[j], dst[j], pass.weight, bytes);
-        }
+        if (pass.partial) Kernels::blend_line(c + leftSide, dst, w, pass.weight, mask);
         if (last) return fSource->pb_put(short(y), short(left), short(w), dst) == PixelStatus::done;
         // The next pass's input row keeps the source's columns beside the rectangle.
         uint32_t* next = slot(p + 1, y);
