@@ -221,6 +221,9 @@ private:
     float fThirdScale = 0.0f;
     float fThirdOffset = 0.0f;
     size_t fMostRowWords = size_t(-1);
+    // Set by the processor while its saved copy already holds the work
+    // rectangle: the unsharp mask and highpass then take it as it is.
+    bool fSavedHoldsRect = false;
 };
 
 } // namespace Zantiq::Orvella::Imaging

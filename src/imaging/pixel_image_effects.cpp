@@ -59,6 +59,26 @@ bool PutRow(IPictureDatabase* db, bool values, int row, int column, int count, c
 }
 
 // Copies `rect` row by row through `buffer` (at least the rectangle's width).
+// Copies the part of `rect` outside `inner` (which lies inside it) row by
+// row, with progress per row of `rect`.
+template <class Progress>
+bool CopyMargin(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, const Rect& inner, bool values,
+                uint32_t* buffer, Progress&& progress) {
+    const auto copy = [&](int y, int left, int right) {
+        return right <= left ||
+               (GetRow(from, values, y, left, right - left, buffer) && PutRow(to, values, y, left, right - left, buffer));
+    };
+    const int h = Height(rect);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const bool within = y >= inner.top && y < inner.bottom && inner.right > inner.left;
+        const bool copied = within ? copy(y, rect.left, inner.left) && copy(y, inner.right, rect.right)
+                                   : copy(y, rect.left, rect.right);
+        if (!copied) return false;
+        progress(float(y - rect.top) / float(h));
+    }
+    return true;
+}
+
 template <class Progress>
 bool CopyRect(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
               Progress&& progress) {
@@ -129,7 +149,8 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
     uint32_t* o = fBuffers[0].filter.data();
     for (int i = 0; i < h; ++i) {
         const int y = fRect.top + i;
-        if (!GetRow(target, values, y, fRect.left, w, o) || !PutRow(saved, values, y, fRect.left, w, o))
+        if (!fSavedHoldsRect &&
+            (!GetRow(target, values, y, fRect.left, w, o) || !PutRow(saved, values, y, fRect.left, w, o)))
             return FilterStatus::store_failed;
         report(i);
     }
@@ -277,10 +298,10 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         stop_alert(kOutOfMemoryAlert);
         return FilterStatus::no_memory;
     }
+    // The first copy is the passes' scratch, which they write before they
+    // read it, so it needs none of the target's pixels.
     const auto none = [](float) {};
-    if (!CopyRect(args.target, first.get(), er, u, result.data(), none) ||
-        !CopyRect(args.target, second.get(), er, u, result.data(), none))
-        return FilterStatus::store_failed;
+    if (!CopyRect(args.target, second.get(), er, u, result.data(), none)) return FilterStatus::store_failed;
 
     Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
     std::wstring title;
@@ -299,14 +320,20 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         return s;
     };
 
-    // First third: the saved copy of the work rectangle.
-    if (!CopyRect(args.target, second.get(), R, u, result.data(), [this](float f) { ReportThird(f); }))
+    // First third: the saved copy of the work rectangle, of which it holds
+    // the effect rectangle already.
+    if (!CopyMargin(args.target, second.get(), R, er, u, result.data(), [this](float f) { ReportThird(f); }))
         return giveBack(FilterStatus::store_failed);
     fThirdOffset += fThirdScale;
 
     // Second third: the filter.
     FilterStatus status = FilterStatus::done;
     FrisketBlendMode mode = kFrisketColourBlend;
+    struct SavedHoldsRect {
+        bool& flag;
+        explicit SavedHoldsRect(bool& f) : flag(f) { flag = true; }
+        ~SavedHoldsRect() { flag = false; }
+    } savedHoldsRect(fSavedHoldsRect);
     switch (operation) {
     case kImageHighpass:
         status = u ? HighpassUserMask(picture, args.target, first.get(), second.get(), R, args.amount, third)
@@ -354,8 +381,13 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         return GetRow(db, true, y, rows.left, n, run);
     };
     for (int y = rows.top; y < rows.bottom; ++y) {
+        // Without a blend the filtered rows are in the target already.
+        if (!blend) {
+            ReportThird(float(y - rows.top) / float(Height(rows)));
+            continue;
+        }
         if (!read(args.target, y, result.data())) return giveBack(FilterStatus::store_failed);
-        if (blend) {
+        {
             if (!read(second.get(), y, saved.data())) return giveBack(FilterStatus::store_failed);
             if (args.blend)
                 args.blend(y, rows.left, n, result.data(), saved.data(), int(mode));
