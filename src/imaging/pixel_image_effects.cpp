@@ -105,6 +105,21 @@ uint32_t HighpassByte(uint32_t o, uint32_t q) {
     return uint32_t(std::clamp(int32_t(o) - int32_t(q) + 128, 0, 255));
 }
 
+// One row of a combination into q: the bytes of `combined` by `rule`, the
+// others from o or q. Written per byte without branches, so the loop runs on
+// the vector unit.
+template <class Rule>
+void CombineRow(const uint32_t* o, uint32_t* q, int w, uint32_t combined, bool others_from_saved, Rule rule) {
+    const uint32_t fromSaved = others_from_saved ? ~combined : 0u;
+    const uint32_t fromSoftened = others_from_saved ? 0u : ~combined;
+    for (int j = 0; j < w; ++j) {
+        const uint32_t ow = o[j], qw = q[j];
+        uint32_t out = (ow & fromSaved) | (qw & fromSoftened);
+        for (int b = 0; b < 4; ++b) out |= (rule(ByteOf(ow, b), ByteOf(qw, b)) << (8 * b)) & combined & (0xFFu << (8 * b));
+        q[j] = out;
+    }
+}
+
 } // namespace
 
 // How the softened row Q and the saved row O make the result: which bytes
@@ -158,22 +173,20 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
 
     if (const FilterStatus s = RunPasses(how.form, steps, how.mask); s != FilterStatus::done) return s;
 
+    uint32_t combined = 0; // the bytes combined, as a word mask
+    for (int b = 0; b < 4; ++b)
+        if (how.bytes & (1u << b)) combined |= 0xFFu << (8 * b);
     q = fBuffers[0].line.data();
     o = fBuffers[0].filter.data();
     for (int i = 0; i < h; ++i) {
         const int y = fRect.top + i;
         if (!GetRow(target, values, y, fRect.left, w, q) || !GetRow(saved, values, y, fRect.left, w, o))
             return FilterStatus::store_failed;
-        for (int j = 0; j < w; ++j) {
-            uint32_t out = how.others_from_saved ? o[j] : q[j];
-            for (int b = 0; b < 4; ++b) {
-                if ((how.bytes & (1u << b)) == 0) continue;
-                const uint32_t ob = ByteOf(o[j], b), qb = ByteOf(q[j], b);
-                const uint32_t v = how.sharpen ? SharpenByte(ob, qb, how.hi, how.sh) : HighpassByte(ob, qb);
-                out = (out & ~(0xFFu << (8 * b))) | (v << (8 * b));
-            }
-            q[j] = out;
-        }
+        if (how.sharpen)
+            CombineRow(o, q, w, combined, how.others_from_saved,
+                       [&how](uint32_t ob, uint32_t qb) { return SharpenByte(ob, qb, how.hi, how.sh); });
+        else
+            CombineRow(o, q, w, combined, how.others_from_saved, HighpassByte);
         if (!PutRow(target, values, y, fRect.left, w, q)) return FilterStatus::store_failed;
         report(i);
     }
