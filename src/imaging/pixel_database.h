@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/filter_types.h"
@@ -224,6 +225,11 @@ private:
     // Set by the processor while its saved copy already holds the work
     // rectangle: the unsharp mask and highpass then take it as it is.
     bool fSavedHoldsRect = false;
+    // Where the passes in memory hand the rows of the last pass instead of
+    // storing them (the unsharp mask and highpass combine them on the way),
+    // and whether they did.
+    std::function<bool(int row, const uint32_t* words)> fRowSink;
+    bool fRowsSunk = false;
 };
 
 } // namespace Zantiq::Orvella::Imaging

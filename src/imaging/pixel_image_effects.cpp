@@ -171,23 +171,43 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
     }
     fWkOffset += fWkStepFactor;
 
-    if (const FilterStatus s = RunPasses(how.form, steps, how.mask); s != FilterStatus::done) return s;
-
     uint32_t combined = 0; // the bytes combined, as a word mask
     for (int b = 0; b < 4; ++b)
         if (how.bytes & (1u << b)) combined |= 0xFFu << (8 * b);
-    q = fBuffers[0].line.data();
-    o = fBuffers[0].filter.data();
-    for (int i = 0; i < h; ++i) {
-        const int y = fRect.top + i;
-        if (!GetRow(target, values, y, fRect.left, w, q) || !GetRow(saved, values, y, fRect.left, w, o))
-            return FilterStatus::store_failed;
+    // Row y of the softened Q into the target, combined with the saved row.
+    const auto combine = [&](int y, const uint32_t* softened) {
+        q = fBuffers[0].line.data();
+        o = fBuffers[0].filter.data();
+        if (softened != q) std::copy(softened, softened + w, q);
+        if (!GetRow(saved, values, y, fRect.left, w, o)) return false;
         if (how.sharpen)
             CombineRow(o, q, w, combined, how.others_from_saved,
                        [&how](uint32_t ob, uint32_t qb) { return SharpenByte(ob, qb, how.hi, how.sh); });
         else
             CombineRow(o, q, w, combined, how.others_from_saved, HighpassByte);
-        if (!PutRow(target, values, y, fRect.left, w, q)) return FilterStatus::store_failed;
+        return PutRow(target, values, y, fRect.left, w, q);
+    };
+
+    // The plain passes in memory hand their last rows straight to the
+    // combination; its progress follows theirs as before.
+    struct Sink {
+        CPixelDatabase& engine;
+        ~Sink() {
+            engine.fRowSink = nullptr;
+            engine.fRowsSunk = false;
+        }
+    } sink{*this};
+    fRowsSunk = false;
+    if (how.form == SoftenForm::plain) fRowSink = combine;
+    if (const FilterStatus s = RunPasses(how.form, steps, how.mask); s != FilterStatus::done) return s;
+    const bool sunk = fRowsSunk;
+
+    for (int i = 0; i < h; ++i) {
+        const int y = fRect.top + i;
+        if (!sunk) {
+            q = fBuffers[0].line.data();
+            if (!GetRow(target, values, y, fRect.left, w, q) || !combine(y, q)) return FilterStatus::store_failed;
+        }
         report(i);
     }
     return FilterStatus::done;

@@ -149,9 +149,13 @@ FilterStatus CPixelDatabase::PlainPassesInMemory(const SoftenSteps& steps, bool 
     pass(steps.partial_spacing(), true, Kernels::blend_weight(std::clamp(steps.fraction, 0.0f, 1.0f)));
     fWkOffset += fWkStepFactor;
 
-    for (int y = top; y < bottom; ++y)
-        if (fSource->pb_put(short(y), short(left), short(w), source.at(left, y)) != PixelStatus::done)
-            return FilterStatus::store_failed;
+    fRowsSunk = bool(fRowSink);
+    for (int y = top; y < bottom; ++y) {
+        const bool stored = fRowSink ? fRowSink(y, source.at(left, y))
+                                     : fSource->pb_put(short(y), short(left), short(w), source.at(left, y)) ==
+                                           PixelStatus::done;
+        if (!stored) return FilterStatus::store_failed;
+    }
     return FilterStatus::done;
 }
 
@@ -202,6 +206,7 @@ FilterStatus CPixelDatabase::PlainPassesStreamed(const SoftenSteps& steps, bool 
         return FilterStatus::done;
     }
     taken = true;
+    fRowsSunk = bool(fRowSink);
 
     for (int y = sy0; y < top; ++y)
         if (!GetRun(fSource, y, sx0, sw, above.row(y))) return FilterStatus::store_failed;
@@ -287,7 +292,7 @@ FilterStatus CPixelDatabase::PlainPassesStreamed(const SoftenSteps& steps, bool 
         uint32_t* dst = last ? out.data() : slot(p + 1, y) + leftSide;
         Kernels::plain_line(line, dst, w, s, mask);
         if (pass.partial) Kernels::blend_line(c + leftSide, dst, w, pass.weight, mask);
-        if (last) return fSource->pb_put(short(y), short(left), short(w), dst) == PixelStatus::done;
+        if (last) return fRowSink ? fRowSink(y, dst) : fSource->pb_put(short(y), short(left), short(w), dst) == PixelStatus::done;
         // The next pass's input row keeps the source's columns beside the rectangle.
         uint32_t* next = slot(p + 1, y);
         const uint32_t* original = sourceSides.row(y);
