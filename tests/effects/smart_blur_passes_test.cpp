@@ -477,9 +477,8 @@ TEST_F(SmartBlurTest, RowsThatCannotBeHadEndTheRunWithThePictureUnchanged) {
         ASSERT_EQ(Blur(c, r, amount), SmartBlurResult::done);
         requests = counting.requests;
     }
-    // The run's own three rows, then every pass asks for its rows (and the
-    // result its two).
-    EXPECT_EQ(requests, 3 + 1 + 5 * 10 + 2 + 1);
+    // The planes of the run held in memory, then the result's two rows.
+    EXPECT_EQ(requests, 1 + 1);
     const Image blurred = Read(c);
     ASSERT_NE(blurred, start);
     for (int refused = 1; refused <= requests; ++refused) {
@@ -497,6 +496,43 @@ TEST_F(SmartBlurTest, RowsThatCannotBeHadEndTheRunWithThePictureUnchanged) {
     Write(c, start);
     ASSERT_EQ(Blur(c, r, amount), SmartBlurResult::done);
     EXPECT_TRUE(Read(c) == blurred);
+}
+// ---------------------------------------------------------------- the words of whole runs
+
+// FNV-1a over a picture's words.
+uint64_t PictureHash(const Image& words) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t w : words)
+        for (int b = 0; b < 4; ++b) h = (h ^ ((w >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// Runs of four to thirty-two steps over pictures of several tiles, whole and
+// in part, give the words the passes over the tile store gave.
+TEST_F(SmartBlurTest, RunsOfEveryLengthKeepTheirWords) {
+    const int width = 517, height = 263;
+    const Image shapes = Shapes(width, height), noise = Noise(width, height, 21);
+    const struct {
+        bool noisy;
+        Rect rect;
+        float amount;
+        uint64_t hash;
+    } cases[] = {
+        {false, {0, 0, 263, 517}, 0.1f, 0x9879d8e8a3cdddc3ull},    {false, {0, 0, 263, 517}, 30.0f / 32.0f, 0x4590934991504304ull},
+        {true, {0, 0, 263, 517}, 5.0f / 32.0f, 0x8a12ba2bef670f53ull}, {true, {17, 250, 241, 500}, 1.0f, 0x5344b7242743049aull},
+        {false, {100, 3, 101, 400}, 0.5f, 0x571bb6516f9d53fbull},  {true, {30, 200, 200, 201}, 0.7f, 0x4ec3bd46f75a60a2ull},
+    };
+    canvas* c = Canvas(width, height, shapes);
+    for (const auto& k : cases) {
+        for (int threads : {1, 3}) {
+            const ScopedThreads team(threads);
+            Write(c, k.noisy ? noise : shapes);
+            ASSERT_EQ(Blur(c, k.rect, k.amount), SmartBlurResult::done);
+            const uint64_t got = PictureHash(Read(c));
+            EXPECT_EQ(got, k.hash) << "0x" << std::hex << got << std::dec << " rect " << k.rect.top << ","
+                                   << k.rect.left << " amount " << k.amount << " threads " << threads;
+        }
+    }
 }
 
 } // namespace
