@@ -22,6 +22,7 @@
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 #include "utility/parallel_rows.h"
+#include "utility/simd_forms.h"
 #include "utility/tile_memory.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -343,10 +344,15 @@ private:
             const float* lower = luminance.data() + size_t(below) * size_t(mW);
             for (int j = 0; j < mW; ++j) ys[j] = (lower[j] - upper[j]) * factor;
         }
+        // The factor NormalizeRow takes, worked out for every entry and chosen
+        // after (the division never traps: its divisor is at least 0.000001
+        // or not a number), so that the loop runs on the vector unit.
+        ORVELLA_VECTOR_LOOP
         for (int j = 0; j < mW; ++j) {
             const float gx = xs[j], gy = ys[j];
             const float s = gx * gx + gy * gy;
-            const float f = s > 0.0f ? 1.0f / (std::sqrt(s) + 0.000001f) : 1.0f;
+            const float q = 1.0f / (std::sqrt(s) + 0.000001f);
+            const float f = s > 0.0f ? q : 1.0f;
             xs[j] = gx * f;
             ys[j] = gy * f;
         }
