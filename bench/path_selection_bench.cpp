@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "masks/feather.h"
+#include "thread_clock.h"
 #include "vips_beside.h"
 #include "masks/frisket.h"
 #include "masks/frisket_ops.h"
@@ -230,7 +231,7 @@ BENCHMARK(BM_FeatherVsPixmanGaussian)->Arg(8)->Arg(64)->UseManualTime()->Unit(be
 // the same one-band 8-bit plane on one thread, with the spread of our passes
 // (along each axis a box of 2 r1 + 1 and one of 2 r2 + 1 values, whose
 // variances (d^2 - 1) / 12 add up) and the kernel cut at 1 % of its peak.
-// vips_ratio is libvips' time over ours (above 1, ours is faster).
+// vips_ratio is libvips' processor time over ours (above 1, ours is faster).
 void BM_FeatherVsVipsGaussian(benchmark::State& state) {
     const int radius = int(state.range(0));
     const std::vector<uint8_t> content = feather_content();
@@ -242,13 +243,14 @@ void BM_FeatherVsVipsGaussian(benchmark::State& state) {
     for (auto _ : state) {
         plane.values = content;
         const auto t0 = PathClock::now();
+        const double cpu = thread_clock::ThreadSeconds();
         Rect r{0, 0, kFeatherSide, kFeatherSide};
         if (masks::feather_mask_plane(plane, r, radius << 16) != masks::FeatherResult::done) {
             state.SkipWithError("feather failed");
             break;
         }
+        ours += thread_clock::ThreadSeconds() - cpu;
         const auto t1 = PathClock::now();
-        ours += path_seconds(t0, t1);
         state.SetIterationTime(path_seconds(t0, t1));
     }
     const double theirs = vips_beside::gaussian_milliseconds(content, kFeatherSide, kFeatherSide, 1, sigma, 0.01, 3);
