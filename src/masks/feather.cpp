@@ -171,21 +171,24 @@ public:
             std::copy(src, src + cols, slot);
             for (int i = 0; i < cols; ++i) sums[size_t(i)] += src[i];
         }
+        // Plain pointers, the copy and the sums in loops of their own: the
+        // byte stores may not be taken to touch the sums, so the loops run on
+        // the vector unit.
+        const uint8_t* table = mTable.data();
+        unsigned* sum = sums.data();
         for (int k = r; k < n - r; ++k) {
             const int y = t + k;
             if (y >= 0 && y < height) {
                 uint8_t* dst = row(y) + off;
-                for (int i = 0; i < cols; ++i) dst[i] = mTable[sums[size_t(i)]];
+                for (int i = 0; i < cols; ++i) dst[i] = table[sum[i]];
             }
             if (k + r + 1 >= n) continue;
             const int j = k + r + 1;
             const uint8_t* src = source(j);
             uint8_t* in = ring.data() + size_t(j % ringRows) * size_t(cols);
             const uint8_t* out = ring.data() + size_t((k - r) % ringRows) * size_t(cols);
-            for (int i = 0; i < cols; ++i) {
-                in[i] = src[i];
-                sums[size_t(i)] += unsigned(src[i]) - out[i];
-            }
+            for (int i = 0; i < cols; ++i) sum[i] += unsigned(src[i]) - out[i];
+            std::copy(src, src + cols, in);
         }
     }
 
