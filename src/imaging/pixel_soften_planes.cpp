@@ -1,7 +1,7 @@
-// The plain soften cascade on planes held in memory: the part of the source
-// the passes read and the part of the scratch they write are loaded once, every
-// pass runs on them with the same taps and edge rule as the passes over the
-// databases, and the rectangle is stored back once at the end.
+// The plain soften cascade on planes held in memory, with the same taps, edge
+// rule and progress as the passes over the databases: for a thread team the
+// whole reach of the passes loaded once and stored back once, on one thread
+// the rows streamed through the passes holding only the rows their taps reach.
 #include <algorithm>
 #include <cstring>
 #include <new>
