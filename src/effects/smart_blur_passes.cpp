@@ -256,17 +256,26 @@ struct SpareRows {
 // its divergence added to the luminance), each sweep shared out over the team.
 class FlowInMemory {
 public:
-    // Has the planes; `had` is false when the memory could not be had (the
-    // passes over the tile store may still run), and no_memory when the tile
-    // manager refused the room.
+    // Larger rectangles run over the tile store's planes, which can leave memory.
+    static constexpr size_t kMostMemoryPixels = size_t(1) << 26;
+
+    // Has the planes; `had` is false when they are too large or the memory
+    // could not be had (the passes over the tile store may still run), and
+    // no_memory when the tile manager refused the room.
     SmartBlurResult make(const Rect& r, bool& had) {
         had = false;
         mW = r.right - r.left;
         mH = r.bottom - r.top;
         mThreads = std::max(omp_get_max_threads(), 1);
         const size_t n = size_t(mW) * size_t(mH);
+        if (n > kMostMemoryPixels) return SmartBlurResult::done;
         const unsigned long long bytes =
             (5ull * n + (unsigned long long)(mW) * unsigned(mThreads)) * sizeof(uint32_t);
+        // The tile manager is asked for the room before it is taken.
+        if (!Utility::TileMemoryPrep(bytes)) {
+            had = true;
+            return SmartBlurResult::no_memory;
+        }
         try {
             colour.resize(n);
             luminance.resize(n);
@@ -278,7 +287,7 @@ public:
             return SmartBlurResult::done;
         }
         had = true;
-        return Utility::TileMemoryPrep(bytes) ? SmartBlurResult::done : SmartBlurResult::no_memory;
+        return SmartBlurResult::done;
     }
 
     SmartBlurResult run(IPictureDatabase* db, const Rect& r, const SmartBlurPlan& plan, SmartBlurProgress& bar,
