@@ -256,19 +256,16 @@ struct SpareRows {
 // its divergence added to the luminance), each sweep shared out over the team.
 class FlowInMemory {
 public:
-    // Larger rectangles run over the tile store's planes, which can leave memory.
-    static constexpr size_t kMostMemoryPixels = size_t(1) << 26;
-
     // Has the planes; `had` is false when they are too large or the memory
     // could not be had (the passes over the tile store may still run), and
     // no_memory when the tile manager refused the room.
-    SmartBlurResult make(const Rect& r, bool& had) {
+    SmartBlurResult make(const Rect& r, size_t mostPixels, bool& had) {
         had = false;
         mW = r.right - r.left;
         mH = r.bottom - r.top;
         mThreads = std::max(omp_get_max_threads(), 1);
         const size_t n = size_t(mW) * size_t(mH);
-        if (n > kMostMemoryPixels) return SmartBlurResult::done;
+        if (n > mostPixels) return SmartBlurResult::done;
         const unsigned long long bytes =
             (5ull * n + (unsigned long long)(mW) * unsigned(mThreads)) * sizeof(uint32_t);
         // The tile manager is asked for the room before it is taken.
@@ -578,6 +575,13 @@ SmartBlurResult convertYCbCr2RGB(IPictureDatabase* colour, IPictureDatabase* lum
 
 SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
                           bool showProgress, float amount) {
+    // Larger rectangles run over the tile store's planes, which can leave memory.
+    constexpr size_t kMostMemoryPixels = size_t(1) << 26;
+    return smartBlur(target, rect, maskBySelection, showProgress, amount, kMostMemoryPixels);
+}
+
+SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
+                          bool showProgress, float amount, size_t mostMemoryPixels) {
     ORVELLA_ASSERT_MAIN_THREAD();
     IPictureDatabase* db = target.pixels.database;
     if (!tile_store::live(db) || rect == nullptr) return SmartBlurResult::no_target;
@@ -596,7 +600,7 @@ SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool 
         // The planes in memory when they can be had; else those of the tile store.
         FlowInMemory flow;
         bool had = false;
-        if (const SmartBlurResult made = flow.make(r, had); made != SmartBlurResult::done) {
+        if (const SmartBlurResult made = flow.make(r, mostMemoryPixels, had); made != SmartBlurResult::done) {
             stop_alert(kNoMemoryAlert);
             return made;
         }
