@@ -3,10 +3,20 @@
 // combination and the write-back included); the soften beside pixman's
 // separable Gaussian convolution of the same pixels with the same spread
 // (a band of rows, its time scaled to the picture). Milliseconds per
-// megapixel, with the soften's ratio (ours / pixman).
+// megapixel, with the soften's ratio (ours / pixman). Each operation also
+// beside libvips' Gaussian blur of the same colour channels (the picture's
+// red, green and blue as three 8-bit bands: the bytes our passes change) with
+// the cascade's spread and the kernel cut at 1 % of its peak, on one thread:
+// vips_ratio is libvips' processor time over ours (above 1, ours is faster;
+// processor time, since on a shared machine the wall clock also counts the
+// time other work held the core). For
+// Sharpen and Highpass libvips does the blur alone, without the combination
+// with the saved pixels that ours adds.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
+#include "thread_clock.h"
+#include "vips_beside.h"
 
 #include <omp.h>
 
@@ -68,7 +78,7 @@ void Process(benchmark::State& state, int16_t operation, float radius) {
     args.shadow = 0.5f;
     args.red = args.green = args.blue = 1;
     const Rect whole{0, 0, kHeight, kWidth};
-    double ours = 0;
+    double ours = 0, ours_cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!p.reset()) {
@@ -77,15 +87,28 @@ void Process(benchmark::State& state, int16_t operation, float radius) {
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = thread_clock::ThreadSeconds();
         Imaging::CPixelDatabase processor;
         if (processor.imageEffectProcessor(operation, args, whole, false) != Imaging::FilterStatus::done) {
             state.SkipWithError("the run did not finish");
             break;
         }
         ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ours_cpu += (thread_clock::ThreadSeconds() - cpu) * 1e3;
     }
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
+    {
+        static const std::vector<uint8_t> bands = vips_beside::interleaved_bands(p.pixels, 3);
+        const double sigma = cascade_sigma(kWidth, kHeight, radius);
+        const double vips = vips_beside::gaussian_milliseconds(bands, kWidth, kHeight, 3, sigma, 0.01, 2);
+        if (vips > 0) {
+            state.counters["vips_ms_per_mp"] = vips / kMegapixels;
+            state.counters["ours_cpu_ms_per_mp"] = ours_cpu / n;
+            state.counters["vips_ratio"] = ours_cpu > 0 ? (vips / kMegapixels) / (ours_cpu / n) : 0;
+            state.counters["vips_taps"] = vips_beside::gaussian_taps(sigma, 0.01);
+        }
+    }
     if (operation == Imaging::kImageSoften) {
         double taps = 0;
         const double theirs = PixmanMilliseconds(p.pixels, radius, &taps) / kMegapixels;

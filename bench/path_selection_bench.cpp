@@ -2,7 +2,8 @@
 // points) rendered anti-aliased into a 4000 x 3000 selection mask beside
 // Cairo filling the same outlines into an A8 surface; feathering a megapixel
 // mask by 8 and by 64 pixels beside pixman's separable Gaussian convolution
-// of the same A8 plane; and tracing a dithered 2048 x 2048 mask into path
+// of the same A8 plane, and by 5, 8 and 30 pixels beside libvips' Gaussian
+// blur of that plane; and tracing a dithered 2048 x 2048 mask into path
 // selections. Ours and theirs run back to back in each iteration; the ratio
 // is their time over ours.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "masks/feather.h"
+#include "thread_clock.h"
+#include "vips_beside.h"
 #include "masks/frisket.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_render.h"
@@ -223,6 +226,43 @@ void BM_FeatherVsPixmanGaussian(benchmark::State& state) {
     free(params);
 }
 BENCHMARK(BM_FeatherVsPixmanGaussian)->Arg(8)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Feather radius in pixels as the argument, beside libvips' Gaussian blur of
+// the same one-band 8-bit plane on one thread, with the spread of our passes
+// (along each axis a box of 2 r1 + 1 and one of 2 r2 + 1 values, whose
+// variances (d^2 - 1) / 12 add up) and the kernel cut at 1 % of its peak.
+// vips_ratio is libvips' processor time over ours (above 1, ours is faster).
+void BM_FeatherVsVipsGaussian(benchmark::State& state) {
+    const int radius = int(state.range(0));
+    const std::vector<uint8_t> content = feather_content();
+    const masks::FeatherRadii radii = masks::feather_radii(radius << 16);
+    const auto box_variance = [](int r) { return r > 0 ? ((2.0 * r + 1) * (2.0 * r + 1) - 1) / 12.0 : 0.0; };
+    const double sigma = std::sqrt(box_variance(radii.r1) + box_variance(radii.r2));
+    BenchPlane plane;
+    double ours = 0;
+    for (auto _ : state) {
+        plane.values = content;
+        const auto t0 = PathClock::now();
+        const double cpu = thread_clock::ThreadSeconds();
+        Rect r{0, 0, kFeatherSide, kFeatherSide};
+        if (masks::feather_mask_plane(plane, r, radius << 16) != masks::FeatherResult::done) {
+            state.SkipWithError("feather failed");
+            break;
+        }
+        ours += thread_clock::ThreadSeconds() - cpu;
+        const auto t1 = PathClock::now();
+        state.SetIterationTime(path_seconds(t0, t1));
+    }
+    const double theirs = vips_beside::gaussian_milliseconds(content, kFeatherSide, kFeatherSide, 1, sigma, 0.01, 3);
+    const double mp = double(kFeatherSide) * kFeatherSide / 1e6;
+    const double n = double(state.iterations());
+    state.counters["ours_ms_per_Mpix"] = 1000 * ours / n / mp;
+    state.counters["vips_ms_per_Mpix"] = theirs / mp;
+    state.counters["vips_ratio"] = ours > 0 && theirs > 0 ? (theirs / mp) / (1000 * ours / n / mp) : 0;
+    state.counters["sigma"] = sigma;
+    state.counters["vips_taps"] = vips_beside::gaussian_taps(sigma, 0.01);
+}
+BENCHMARK(BM_FeatherVsVipsGaussian)->Arg(5)->Arg(8)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A dithered radial ramp (8 x 8 ordered dither): many small outlines and
 // holes, and saddle cells everywhere.

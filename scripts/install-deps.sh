@@ -28,6 +28,8 @@ PACKAGES=(
   libpixman-1-dev
   # benchmark only: the brush library our strokes are measured beside
   libmypaint-dev
+  # benchmark only: the image library the effects are measured beside
+  libvips-dev
   # benchmark only: the converter a headless open-and-save is measured beside
   imagemagick
   # tests only: EPS files written are drawn by an independent PostScript reader

@@ -21,6 +21,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 #include "rip/tile.h"
+#include "utility/parallel_rows.h"
+#include "utility/simd_forms.h"
 #include "utility/tile_memory.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -184,12 +186,14 @@ private:
     bool mShown;
 };
 
-// Writes the result rows of `r` into the target, blended through the selection
-// when `restoreMask`, reporting the running total of `step` after each row. The
-// target's untouched rows go into `spare` first, so that a row that cannot be
-// written lets the rows already written be put back.
-SmartBlurResult CopyResult(IPictureDatabase* result, const SmartBlurTarget& target, const Rect& r,
-                           bool restoreMask, IPictureDatabase* spare,
+// Writes the result rows of `r` (`resultRow(y, row)`) into the target, blended
+// through the selection when `restoreMask`, reporting the running total of
+// `step` after each row. The target's untouched rows go into `spare` first
+// (its put(y, row) and get(y, row)), so that a row that cannot be written lets
+// the rows already written be put back.
+template <class ResultRow, class Spare>
+SmartBlurResult CopyResult(ResultRow&& resultRow, const SmartBlurTarget& target, const Rect& r,
+                           bool restoreMask, Spare&& spare,
                            const SmartBlurProgress* progress, float step) {
     IPictureDatabase* db = target.pixels.database;
     const int w = r.right - r.left;
@@ -205,8 +209,7 @@ SmartBlurResult CopyResult(IPictureDatabase* result, const SmartBlurTarget& targ
     int saved = r.top; // rows [top, saved) of the target are in `spare`
     bool written = true;
     for (int y = r.top; y < r.bottom && written; ++y) {
-        written = Get(result, y, r, row.data()) && Get(db, y, r, untouched.data()) &&
-                  Put(spare, y, r, untouched.data());
+        written = resultRow(y, row.data()) && Get(db, y, r, untouched.data()) && spare.put(y, untouched.data());
         if (!written) break;
         saved = y + 1;
         if (restoreMask)
@@ -220,9 +223,179 @@ SmartBlurResult CopyResult(IPictureDatabase* result, const SmartBlurTarget& targ
     }
     if (written) return SmartBlurResult::done;
     for (int y = r.top; y < saved; ++y)
-        if (Get(spare, y, r, untouched.data())) (void)Put(db, y, r, untouched.data());
+        if (spare.get(y, untouched.data())) (void)Put(db, y, r, untouched.data());
     return SmartBlurResult::store_failed;
 }
+
+// The spare rows of a result in a database plane.
+struct SparePlane {
+    IPictureDatabase* db;
+    const Rect& r;
+    bool put(int y, const uint32_t* row) const { return Put(db, y, r, row); }
+    bool get(int y, uint32_t* row) const { return Get(db, y, r, row); }
+};
+
+// The spare rows of a result in memory.
+struct SpareRows {
+    std::vector<uint32_t>& words;
+    const Rect& r;
+    uint32_t* at(int y) const { return words.data() + size_t(y - r.top) * size_t(r.right - r.left); }
+    bool put(int y, const uint32_t* row) const {
+        std::copy(row, row + (r.right - r.left), at(y));
+        return true;
+    }
+    bool get(int y, uint32_t* row) const {
+        std::copy(at(y), at(y) + (r.right - r.left), row);
+        return true;
+    }
+};
+
+// A run's luminance, flow and recombination on planes held in memory: the same
+// single-precision operations in the same order as the passes over the tile
+// store, each step in two sweeps over the rows (the normalised gradient, then
+// its divergence added to the luminance), each sweep shared out over the team.
+class FlowInMemory {
+public:
+    // Has the planes; `had` is false when they are too large or the memory
+    // could not be had (the passes over the tile store may still run), and
+    // no_memory when the tile manager refused the room.
+    SmartBlurResult make(const Rect& r, size_t mostPixels, bool& had) {
+        had = false;
+        mW = r.right - r.left;
+        mH = r.bottom - r.top;
+        mThreads = std::max(omp_get_max_threads(), 1);
+        const size_t n = size_t(mW) * size_t(mH);
+        if (n > mostPixels) return SmartBlurResult::done;
+        const unsigned long long bytes =
+            (5ull * n + (unsigned long long)(mW) * unsigned(mThreads)) * sizeof(uint32_t);
+        // The tile manager is asked for the room before it is taken.
+        if (!Utility::TileMemoryPrep(bytes)) {
+            had = true;
+            return SmartBlurResult::no_memory;
+        }
+        try {
+            colour.resize(n);
+            luminance.resize(n);
+            x.resize(n);
+            y.resize(n);
+            spare.resize(n);
+            mRows.resize(size_t(mW) * size_t(mThreads));
+        } catch (const std::bad_alloc&) {
+            return SmartBlurResult::done;
+        }
+        had = true;
+        return SmartBlurResult::done;
+    }
+
+    SmartBlurResult run(IPictureDatabase* db, const Rect& r, const SmartBlurPlan& plan, SmartBlurProgress& bar,
+                        const SmartBlurProgress* progress, float step) {
+        for (int row = r.top; row < r.bottom; ++row)
+            if (!Get(db, row, r, colour.data() + size_t(row - r.top) * size_t(mW))) return SmartBlurResult::store_failed;
+        const bool team = mThreads > 1 && mH > 1;
+        parallel_rows::for_each(0, mH, team, [&](int i) {
+            const uint32_t* in = colour.data() + size_t(i) * size_t(mW);
+            float* out = luminance.data() + size_t(i) * size_t(mW);
+            for (int j = 0; j < mW; ++j) out[j] = smart_blur_luminance(in[j]);
+        });
+        passes(1, bar, progress, step);
+        for (int s = 0; s < plan.iterations; ++s) {
+            parallel_rows::for_each(0, mH, team, [&](int i) { gradient(i); });
+            passes(3, bar, progress, step);
+            parallel_rows::for_each(0, mH, team, [&](int i) { flow(i, plan.dt); });
+            passes(3, bar, progress, step);
+        }
+        parallel_rows::for_each(0, mH, team, [&](int i) {
+            uint32_t* pixels = colour.data() + size_t(i) * size_t(mW);
+            const float* levels = luminance.data() + size_t(i) * size_t(mW);
+            for (int j = 0; j < mW; ++j) pixels[j] = smart_blur_recombine(pixels[j], levels[j]);
+        });
+        passes(1, bar, progress, step);
+        return SmartBlurResult::done;
+    }
+
+    std::vector<uint32_t> colour; // the target's pixels, then the finished ones
+    std::vector<float> luminance, x, y;
+    std::vector<uint32_t> spare;
+
+private:
+    // The rows above and below row i for a derivative down the rectangle, and
+    // its factor: one-sided at the first and last rows, central between.
+    void vertical(int i, int& above, int& below, float& factor) const {
+        above = i == 0 ? i : i - 1;
+        below = i == mH - 1 ? i : i + 1;
+        factor = below - above == 2 ? 0.5f : 1.0f;
+    }
+    static void derivativeX(const float* in, float* out, int w) {
+        if (w == 1) {
+            out[0] = 0.0f;
+            return;
+        }
+        out[0] = in[1] - in[0];
+        for (int j = 1; j < w - 1; ++j) out[j] = (in[j + 1] - in[j - 1]) * 0.5f;
+        out[w - 1] = in[w - 1] - in[w - 2];
+    }
+    // Row i of the normalised gradient of the luminance.
+    void gradient(int i) {
+        const size_t at = size_t(i) * size_t(mW);
+        float* xs = x.data() + at;
+        float* ys = y.data() + at;
+        derivativeX(luminance.data() + at, xs, mW);
+        if (mH == 1) {
+            std::fill(ys, ys + mW, 0.0f);
+        } else {
+            int above, below;
+            float factor;
+            vertical(i, above, below, factor);
+            const float* upper = luminance.data() + size_t(above) * size_t(mW);
+            const float* lower = luminance.data() + size_t(below) * size_t(mW);
+            for (int j = 0; j < mW; ++j) ys[j] = (lower[j] - upper[j]) * factor;
+        }
+        // The factor NormalizeRow takes, worked out for every entry and chosen
+        // after (the division never traps: its divisor is at least 0.000001
+        // or not a number), so that the loop runs on the vector unit.
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < mW; ++j) {
+            const float gx = xs[j], gy = ys[j];
+            const float s = gx * gx + gy * gy;
+            const float q = 1.0f / (std::sqrt(s) + 0.000001f);
+            const float f = s > 0.0f ? q : 1.0f;
+            xs[j] = gx * f;
+            ys[j] = gy * f;
+        }
+    }
+    // Row i of the luminance moved by dt along the divergence of the gradient.
+    void flow(int i, float dt) {
+        float* dx = mRows.data() + size_t(omp_get_thread_num()) * size_t(mW);
+        const size_t at = size_t(i) * size_t(mW);
+        derivativeX(x.data() + at, dx, mW);
+        float* ls = luminance.data() + at;
+        if (mH == 1) {
+            for (int j = 0; j < mW; ++j) ls[j] = (dx[j] + 0.0f) * dt + ls[j];
+            return;
+        }
+        int above, below;
+        float factor;
+        vertical(i, above, below, factor);
+        const float* upper = y.data() + size_t(above) * size_t(mW);
+        const float* lower = y.data() + size_t(below) * size_t(mW);
+        for (int j = 0; j < mW; ++j) ls[j] = (dx[j] + (lower[j] - upper[j]) * factor) * dt + ls[j];
+    }
+    // The progress of `count` passes, each a row at a time as the passes over
+    // the tile store report it on one thread.
+    void passes(int count, SmartBlurProgress& bar, const SmartBlurProgress* progress, float step) const {
+        for (int p = 0; p < count; ++p) {
+            float total = 0.0f;
+            for (int i = 0; progress != nullptr && i < mH; ++i) {
+                total += step;
+                progress->report(total);
+            }
+            bar.next_pass();
+        }
+    }
+
+    int mW = 0, mH = 0, mThreads = 1;
+    std::vector<float> mRows; // one row of the x derivative per thread
+};
 
 } // namespace
 
@@ -402,6 +575,13 @@ SmartBlurResult convertYCbCr2RGB(IPictureDatabase* colour, IPictureDatabase* lum
 
 SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
                           bool showProgress, float amount) {
+    // Larger rectangles run over the tile store's planes, which can leave memory.
+    constexpr size_t kMostMemoryPixels = size_t(1) << 26;
+    return smartBlur(target, rect, maskBySelection, showProgress, amount, kMostMemoryPixels);
+}
+
+SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
+                          bool showProgress, float amount, size_t mostMemoryPixels) {
     ORVELLA_ASSERT_MAIN_THREAD();
     IPictureDatabase* db = target.pixels.database;
     if (!tile_store::live(db) || rect == nullptr) return SmartBlurResult::no_target;
@@ -416,6 +596,28 @@ SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool 
     const SmartBlurProgress* progress = showProgress ? &bar : nullptr;
     const float step = 1.0f / float(r.bottom - r.top);
 
+    {
+        // The planes in memory when they can be had; else those of the tile store.
+        FlowInMemory flow;
+        bool had = false;
+        if (const SmartBlurResult made = flow.make(r, mostMemoryPixels, had); made != SmartBlurResult::done) {
+            stop_alert(kNoMemoryAlert);
+            return made;
+        }
+        if (had) {
+            SmartBlurResult result = flow.run(db, r, plan, bar, progress, step);
+            const int width = r.right - r.left;
+            const auto resultRow = [&](int row, uint32_t* out) {
+                const uint32_t* from = flow.colour.data() + size_t(row - r.top) * size_t(width);
+                std::copy(from, from + width, out);
+                return true;
+            };
+            if (result == SmartBlurResult::done)
+                result = CopyResult(resultRow, target, r, maskBySelection, SpareRows{flow.spare, r}, progress, step);
+            if (result != SmartBlurResult::done) stop_alert(kNoMemoryAlert);
+            return result;
+        }
+    }
     SmartBlurPlanes planes;
     if (!planes.create(target.width, target.height, r)) return SmartBlurResult::no_memory;
     const int w = r.right - r.left;
@@ -447,7 +649,9 @@ SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool 
     // The target still holds the input pixels: their chroma goes back in.
     ok = ok && passed(convertYCbCr2RGB(db, planes.luminance, r, progress, step));
     // The x plane is free now; it keeps the untouched rows while they are replaced.
-    if (ok) (void)passed(CopyResult(planes.luminance, target, r, maskBySelection, planes.x, progress, step));
+    const auto resultRow = [&](int row, uint32_t* out) { return Get(planes.luminance, row, r, out); };
+    if (ok)
+        (void)passed(CopyResult(resultRow, target, r, maskBySelection, SparePlane{planes.x, r}, progress, step));
     if (result != SmartBlurResult::done) stop_alert(kNoMemoryAlert);
     return result;
 }

@@ -4,6 +4,7 @@
 // of its own, and give the same pixels at any thread count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -134,5 +135,10 @@ SmartBlurResult convertYCbCr2RGB(IPictureDatabase* colour, IPictureDatabase* lum
 // written has the rows already written put back). Main thread.
 SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
                           bool showProgress, float amount);
+// The same with the most pixels of a rectangle whose planes are held in memory
+// (the first form's is 64 megapixels); a larger one runs over float planes of
+// the tile store. Both give the same pixels.
+SmartBlurResult smartBlur(const SmartBlurTarget& target, const Rect* rect, bool maskBySelection,
+                          bool showProgress, float amount, size_t mostMemoryPixels);
 
 } // namespace Zantiq::Orvella::Effects

@@ -193,6 +193,15 @@ FilterStatus CPixelDatabase::RunCascade(SoftenForm form, float radius, FilterPro
 }
 
 FilterStatus CPixelDatabase::RunPasses(SoftenForm form, const SoftenSteps& steps, bool mask) {
+    if (form == SoftenForm::plain) {
+        bool taken = false;
+        // One thread streams the rows through the passes; a team shares out
+        // each pass's lines over planes of the whole rectangle.
+        FilterStatus status = FilterStatus::done;
+        if (filter_threads() == 1 && !fPicture.pattern) status = PlainPassesStreamed(steps, mask, taken);
+        if (!taken) status = PlainPassesInMemory(steps, mask, taken);
+        if (taken) return status;
+    }
     const FilterProgress frac = [this](float f) { FracProc(f); };
     for (int i = 0; i < steps.k; ++i) {
         if (const FilterStatus s = WholePass(form, 1 << i, frac, mask); s != FilterStatus::done) return s;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/filter_types.h"
@@ -182,6 +183,14 @@ private:
     // The passes of a cascade with the progress scale and offset as set,
     // each pass advancing the offset by one step.
     FilterStatus RunPasses(SoftenForm form, const SoftenSteps& steps, bool mask);
+    // The plain passes of a cascade on planes in memory, with the same words
+    // and progress as the passes over the databases; the scratch database is
+    // only read. `taken` is false when the planes cannot be had, and the
+    // passes over the databases are then to run instead.
+    FilterStatus PlainPassesInMemory(const SoftenSteps& steps, bool mask, bool& taken);
+    // The same passes streamed down the rectangle on the calling thread,
+    // holding only the rows their taps reach; not for a pattern.
+    FilterStatus PlainPassesStreamed(const SoftenSteps& steps, bool mask, bool& taken);
     struct Combination;
     FilterStatus Difference(const Combination& how, const FilterPicture& picture, IPictureDatabase* target,
                             IPictureDatabase* scratch, IPictureDatabase* saved, const Rect& rect, float radius,
@@ -213,6 +222,14 @@ private:
     float fThirdScale = 0.0f;
     float fThirdOffset = 0.0f;
     size_t fMostRowWords = size_t(-1);
+    // Set by the processor while its saved copy already holds the work
+    // rectangle: the unsharp mask and highpass then take it as it is.
+    bool fSavedHoldsRect = false;
+    // Where the passes in memory hand the rows of the last pass instead of
+    // storing them (the unsharp mask and highpass combine them on the way),
+    // and whether they did.
+    std::function<bool(int row, const uint32_t* words)> fRowSink;
+    bool fRowsSunk = false;
 };
 
 } // namespace Zantiq::Orvella::Imaging

@@ -59,6 +59,26 @@ bool PutRow(IPictureDatabase* db, bool values, int row, int column, int count, c
 }
 
 // Copies `rect` row by row through `buffer` (at least the rectangle's width).
+// Copies the part of `rect` outside `inner` (which lies inside it) row by
+// row, with progress per row of `rect`.
+template <class Progress>
+bool CopyMargin(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, const Rect& inner, bool values,
+                uint32_t* buffer, Progress&& progress) {
+    const auto copy = [&](int y, int left, int right) {
+        return right <= left ||
+               (GetRow(from, values, y, left, right - left, buffer) && PutRow(to, values, y, left, right - left, buffer));
+    };
+    const int h = Height(rect);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const bool within = y >= inner.top && y < inner.bottom && inner.right > inner.left;
+        const bool copied = within ? copy(y, rect.left, inner.left) && copy(y, inner.right, rect.right)
+                                   : copy(y, rect.left, rect.right);
+        if (!copied) return false;
+        progress(float(y - rect.top) / float(h));
+    }
+    return true;
+}
+
 template <class Progress>
 bool CopyRect(IPictureDatabase* from, IPictureDatabase* to, const Rect& rect, bool values, uint32_t* buffer,
               Progress&& progress) {
@@ -83,6 +103,21 @@ uint32_t SharpenByte(uint32_t o, uint32_t q, int32_t hi, int32_t sh) {
 
 uint32_t HighpassByte(uint32_t o, uint32_t q) {
     return uint32_t(std::clamp(int32_t(o) - int32_t(q) + 128, 0, 255));
+}
+
+// One row of a combination into q: the bytes of `combined` by `rule`, the
+// others from o or q. Written per byte without branches, so the loop runs on
+// the vector unit.
+template <class Rule>
+void CombineRow(const uint32_t* o, uint32_t* q, int w, uint32_t combined, bool others_from_saved, Rule rule) {
+    const uint32_t fromSaved = others_from_saved ? ~combined : 0u;
+    const uint32_t fromSoftened = others_from_saved ? 0u : ~combined;
+    for (int j = 0; j < w; ++j) {
+        const uint32_t ow = o[j], qw = q[j];
+        uint32_t out = (ow & fromSaved) | (qw & fromSoftened);
+        for (int b = 0; b < 4; ++b) out |= (rule(ByteOf(ow, b), ByteOf(qw, b)) << (8 * b)) & combined & (0xFFu << (8 * b));
+        q[j] = out;
+    }
 }
 
 } // namespace
@@ -129,31 +164,50 @@ FilterStatus CPixelDatabase::Difference(const Combination& how, const FilterPict
     uint32_t* o = fBuffers[0].filter.data();
     for (int i = 0; i < h; ++i) {
         const int y = fRect.top + i;
-        if (!GetRow(target, values, y, fRect.left, w, o) || !PutRow(saved, values, y, fRect.left, w, o))
+        if (!fSavedHoldsRect &&
+            (!GetRow(target, values, y, fRect.left, w, o) || !PutRow(saved, values, y, fRect.left, w, o)))
             return FilterStatus::store_failed;
         report(i);
     }
     fWkOffset += fWkStepFactor;
 
-    if (const FilterStatus s = RunPasses(how.form, steps, how.mask); s != FilterStatus::done) return s;
+    uint32_t combined = 0; // the bytes combined, as a word mask
+    for (int b = 0; b < 4; ++b)
+        if (how.bytes & (1u << b)) combined |= 0xFFu << (8 * b);
+    // Row y of the softened Q into the target, combined with the saved row.
+    const auto combine = [&](int y, const uint32_t* softened) {
+        q = fBuffers[0].line.data();
+        o = fBuffers[0].filter.data();
+        if (softened != q) std::copy(softened, softened + w, q);
+        if (!GetRow(saved, values, y, fRect.left, w, o)) return false;
+        if (how.sharpen)
+            CombineRow(o, q, w, combined, how.others_from_saved,
+                       [&how](uint32_t ob, uint32_t qb) { return SharpenByte(ob, qb, how.hi, how.sh); });
+        else
+            CombineRow(o, q, w, combined, how.others_from_saved, HighpassByte);
+        return PutRow(target, values, y, fRect.left, w, q);
+    };
 
-    q = fBuffers[0].line.data();
-    o = fBuffers[0].filter.data();
+    // The plain passes in memory hand their last rows straight to the
+    // combination; its progress follows theirs as before.
+    struct Sink {
+        CPixelDatabase& engine;
+        ~Sink() {
+            engine.fRowSink = nullptr;
+            engine.fRowsSunk = false;
+        }
+    } sink{*this};
+    fRowsSunk = false;
+    if (how.form == SoftenForm::plain) fRowSink = combine;
+    if (const FilterStatus s = RunPasses(how.form, steps, how.mask); s != FilterStatus::done) return s;
+    const bool sunk = fRowsSunk;
+
     for (int i = 0; i < h; ++i) {
         const int y = fRect.top + i;
-        if (!GetRow(target, values, y, fRect.left, w, q) || !GetRow(saved, values, y, fRect.left, w, o))
-            return FilterStatus::store_failed;
-        for (int j = 0; j < w; ++j) {
-            uint32_t out = how.others_from_saved ? o[j] : q[j];
-            for (int b = 0; b < 4; ++b) {
-                if ((how.bytes & (1u << b)) == 0) continue;
-                const uint32_t ob = ByteOf(o[j], b), qb = ByteOf(q[j], b);
-                const uint32_t v = how.sharpen ? SharpenByte(ob, qb, how.hi, how.sh) : HighpassByte(ob, qb);
-                out = (out & ~(0xFFu << (8 * b))) | (v << (8 * b));
-            }
-            q[j] = out;
+        if (!sunk) {
+            q = fBuffers[0].line.data();
+            if (!GetRow(target, values, y, fRect.left, w, q) || !combine(y, q)) return FilterStatus::store_failed;
         }
-        if (!PutRow(target, values, y, fRect.left, w, q)) return FilterStatus::store_failed;
         report(i);
     }
     return FilterStatus::done;
@@ -277,10 +331,10 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         stop_alert(kOutOfMemoryAlert);
         return FilterStatus::no_memory;
     }
+    // The first copy is the passes' scratch, which they write before they
+    // read it, so it needs none of the target's pixels.
     const auto none = [](float) {};
-    if (!CopyRect(args.target, first.get(), er, u, result.data(), none) ||
-        !CopyRect(args.target, second.get(), er, u, result.data(), none))
-        return FilterStatus::store_failed;
+    if (!CopyRect(args.target, second.get(), er, u, result.data(), none)) return FilterStatus::store_failed;
 
     Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
     std::wstring title;
@@ -299,14 +353,20 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         return s;
     };
 
-    // First third: the saved copy of the work rectangle.
-    if (!CopyRect(args.target, second.get(), R, u, result.data(), [this](float f) { ReportThird(f); }))
+    // First third: the saved copy of the work rectangle, of which it holds
+    // the effect rectangle already.
+    if (!CopyMargin(args.target, second.get(), R, er, u, result.data(), [this](float f) { ReportThird(f); }))
         return giveBack(FilterStatus::store_failed);
     fThirdOffset += fThirdScale;
 
     // Second third: the filter.
     FilterStatus status = FilterStatus::done;
     FrisketBlendMode mode = kFrisketColourBlend;
+    struct SavedHoldsRect {
+        bool& flag;
+        explicit SavedHoldsRect(bool& f) : flag(f) { flag = true; }
+        ~SavedHoldsRect() { flag = false; }
+    } savedHoldsRect(fSavedHoldsRect);
     switch (operation) {
     case kImageHighpass:
         status = u ? HighpassUserMask(picture, args.target, first.get(), second.get(), R, args.amount, third)
@@ -354,8 +414,13 @@ FilterStatus CPixelDatabase::imageEffectProcessor(int16_t operation, const BaseI
         return GetRow(db, true, y, rows.left, n, run);
     };
     for (int y = rows.top; y < rows.bottom; ++y) {
+        // Without a blend the filtered rows are in the target already.
+        if (!blend) {
+            ReportThird(float(y - rows.top) / float(Height(rows)));
+            continue;
+        }
         if (!read(args.target, y, result.data())) return giveBack(FilterStatus::store_failed);
-        if (blend) {
+        {
             if (!read(second.get(), y, saved.data())) return giveBack(FilterStatus::store_failed);
             if (args.blend)
                 args.blend(y, rows.left, n, result.data(), saved.data(), int(mode));

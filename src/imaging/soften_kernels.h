@@ -100,6 +100,22 @@ inline uint32_t blend_words(uint32_t s, uint32_t f, int32_t m, uint32_t bytes) {
     return out;
 }
 
+// blend_words over a line of the plain passes, into f: every byte when
+// `mask`, else the colour bytes with the mask byte kept from s. In 32-bit
+// arithmetic, which gives the same bytes: |f - s| x m stays below 2^24.
+inline void blend_line(const uint32_t* s, uint32_t* f, int n, int32_t m, bool mask) {
+    const uint32_t keep = mask ? 0u : 0xFF000000u;
+    for (int j = 0; j < n; ++j) {
+        const uint32_t a = s[j], b = f[j];
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int32_t sa = int32_t((a >> shift) & 0xFF), fb = int32_t((b >> shift) & 0xFF);
+            out |= (uint32_t(sa + (((fb - sa) * m + 32768) >> 16)) & 0xFF) << shift;
+        }
+        f[j] = (out & ~keep) | (a & keep);
+    }
+}
+
 // The masked partial-pass blend of the pass's input s with its filtered f.
 inline uint32_t masked_blend(uint32_t s, uint32_t f, int32_t m) {
     const uint32_t mask = blend_byte(s >> 24, f >> 24, m);

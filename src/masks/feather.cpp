@@ -114,17 +114,30 @@ public:
         if (n < 2 * r + 1) return;
         const int width = mPlane.width(), height = mPlane.height();
         line.resize(size_t(n));
+        // The line's entries inside the plane are [in0, in1); past its ends
+        // the end values repeat. Results are written for k in [k0, k1), and
+        // the window moves on after every k below n - r - 1.
+        const int in0 = std::clamp(-l, 0, n), in1 = std::clamp(width - l, in0, n);
+        const int k0 = std::max(r, -l), k1 = std::min(n - r, width - l), moves = n - r - 1;
+        const int off = l - mArea.left;
+        const uint8_t* table = mTable.data();
+        uint8_t* ln = line.data();
         for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
-            const uint8_t* src = row(y);
-            for (int j = 0; j < n; ++j) line[size_t(j)] = src[std::clamp(l + j, 0, width - 1) - mArea.left];
             uint8_t* dst = row(y);
+            if (in0 > 0) std::fill(ln, ln + in0, dst[-mArea.left]);
+            std::copy(dst + (in0 + off), dst + (in1 + off), ln + in0);
+            if (in1 < n) std::fill(ln + in1, ln + n, dst[width - 1 - mArea.left]);
             unsigned s = 0;
-            for (int j = 0; j <= 2 * r; ++j) s += line[size_t(j)];
-            const int k0 = std::max(r, -l), k1 = std::min(n - r, width - l);
-            for (int k = r; k < n - r; ++k) {
-                if (k >= k0 && k < k1) dst[l + k - mArea.left] = mTable[s];
-                if (k + r + 1 < n) s += unsigned(line[size_t(k + r + 1)]) - line[size_t(k - r)];
+            for (int j = 0; j <= 2 * r; ++j) s += ln[j];
+            int k = r;
+            for (; k < std::min(k0, k1); ++k)
+                if (k < moves) s += unsigned(ln[k + r + 1]) - ln[k - r];
+            const int steady = std::min(k1, moves);
+            for (; k < steady; ++k) {
+                dst[k + off] = table[s];
+                s += unsigned(ln[k + r + 1]) - ln[k - r];
             }
+            for (; k < k1; ++k) dst[k + off] = table[s];
         }
     }
 
@@ -158,21 +171,24 @@ public:
             std::copy(src, src + cols, slot);
             for (int i = 0; i < cols; ++i) sums[size_t(i)] += src[i];
         }
+        // Plain pointers, the copy and the sums in loops of their own: the
+        // byte stores may not be taken to touch the sums, so the loops run on
+        // the vector unit.
+        const uint8_t* table = mTable.data();
+        unsigned* sum = sums.data();
         for (int k = r; k < n - r; ++k) {
             const int y = t + k;
             if (y >= 0 && y < height) {
                 uint8_t* dst = row(y) + off;
-                for (int i = 0; i < cols; ++i) dst[i] = mTable[sums[size_t(i)]];
+                for (int i = 0; i < cols; ++i) dst[i] = table[sum[i]];
             }
             if (k + r + 1 >= n) continue;
             const int j = k + r + 1;
             const uint8_t* src = source(j);
             uint8_t* in = ring.data() + size_t(j % ringRows) * size_t(cols);
             const uint8_t* out = ring.data() + size_t((k - r) % ringRows) * size_t(cols);
-            for (int i = 0; i < cols; ++i) {
-                in[i] = src[i];
-                sums[size_t(i)] += unsigned(src[i]) - out[i];
-            }
+            for (int i = 0; i < cols; ++i) sum[i] += unsigned(src[i]) - out[i];
+            std::copy(src, src + cols, in);
         }
     }
 

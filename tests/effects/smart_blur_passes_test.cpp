@@ -171,6 +171,10 @@ protected:
     static SmartBlurResult Blur(picture* p, Rect r, float amount, bool masked = false, bool shown = false) {
         return Fx::smartBlur(Fx::smart_blur_target(p), &r, masked, shown, amount);
     }
+    // The same over the float planes of the tile store.
+    static SmartBlurResult StoreBlur(picture* p, Rect r, float amount, bool masked = false, bool shown = false) {
+        return Fx::smartBlur(Fx::smart_blur_target(p), &r, masked, shown, amount, 0);
+    }
     std::vector<picture*> mPictures;
 };
 
@@ -346,6 +350,10 @@ TEST_F(SmartBlurTest, RunsMatchThePlainReferenceAtOneAndFourThreads) {
             EXPECT_EQ(Blur(c, k.rect, k.amount), SmartBlurResult::done);
             EXPECT_TRUE(Read(c) == expected) << "rect " << k.rect.top << "," << k.rect.left << " amount "
                                              << k.amount << " threads " << threads;
+            Write(c, start);
+            EXPECT_EQ(StoreBlur(c, k.rect, k.amount), SmartBlurResult::done);
+            EXPECT_TRUE(Read(c) == expected) << "over the tile store: rect " << k.rect.top << "," << k.rect.left
+                                             << " amount " << k.amount << " threads " << threads;
         }
         EXPECT_NE(expected, start) << "the case must change something";
     }
@@ -470,33 +478,88 @@ TEST_F(SmartBlurTest, RowsThatCannotBeHadEndTheRunWithThePictureUnchanged) {
     canvas* c = Canvas(width, height, start);
     const Rect r{2, 3, 28, 37};
     const float amount = 0.13f; // five steps
-    int requests = 0;
-    {
-        RefusingPreparer counting(0);
-        const ScopedPreparer scoped(&counting);
-        ASSERT_EQ(Blur(c, r, amount), SmartBlurResult::done);
-        requests = counting.requests;
-    }
-    // The run's own three rows, then every pass asks for its rows (and the
-    // result its two).
-    EXPECT_EQ(requests, 3 + 1 + 5 * 10 + 2 + 1);
-    const Image blurred = Read(c);
-    ASSERT_NE(blurred, start);
-    for (int refused = 1; refused <= requests; ++refused) {
+    const struct {
+        bool store;
+        int requests;
+    } forms[] = {
+        // The planes held in memory, then the result's two rows.
+        {false, 1 + 1},
+        // Over the tile store: the run's own three rows, then every pass asks
+        // for its rows (and the result its two).
+        {true, 3 + 1 + 5 * 10 + 2 + 1},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.store ? "over the tile store" : "in memory");
+        const auto blur = [&](bool masked, bool shown) {
+            return form.store ? StoreBlur(c, r, amount, masked, shown) : Blur(c, r, amount, masked, shown);
+        };
         Write(c, start);
-        alerts.styles.clear();
-        windows.cursors.clear();
-        RefusingPreparer refusing(refused);
-        const ScopedPreparer scoped(&refusing);
-        EXPECT_EQ(Blur(c, r, amount, true, true), SmartBlurResult::no_memory) << "request " << refused;
-        EXPECT_TRUE(Read(c) == start) << "request " << refused;
-        EXPECT_EQ(alerts.styles.size(), 1u) << "request " << refused;
-        EXPECT_EQ(windows.cursors, (std::vector<int>{4, -1})) << "request " << refused;
+        int requests = 0;
+        {
+            RefusingPreparer counting(0);
+            const ScopedPreparer scoped(&counting);
+            ASSERT_EQ(blur(false, false), SmartBlurResult::done);
+            requests = counting.requests;
+        }
+        EXPECT_EQ(requests, form.requests);
+        const Image blurred = Read(c);
+        ASSERT_NE(blurred, start);
+        for (int refused = 1; refused <= requests; ++refused) {
+            Write(c, start);
+            alerts.styles.clear();
+            windows.cursors.clear();
+            RefusingPreparer refusing(refused);
+            const ScopedPreparer scoped(&refusing);
+            EXPECT_EQ(blur(true, true), SmartBlurResult::no_memory) << "request " << refused;
+            EXPECT_TRUE(Read(c) == start) << "request " << refused;
+            EXPECT_EQ(alerts.styles.size(), 1u) << "request " << refused;
+            EXPECT_EQ(windows.cursors, (std::vector<int>{4, -1})) << "request " << refused;
+        }
+        // Room again: the same run gives the same pixels.
+        Write(c, start);
+        ASSERT_EQ(blur(false, false), SmartBlurResult::done);
+        EXPECT_TRUE(Read(c) == blurred);
     }
-    // Room again: the same run gives the same pixels.
-    Write(c, start);
-    ASSERT_EQ(Blur(c, r, amount), SmartBlurResult::done);
-    EXPECT_TRUE(Read(c) == blurred);
+}
+// ---------------------------------------------------------------- the words of whole runs
+
+// FNV-1a over a picture's words.
+uint64_t PictureHash(const Image& words) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t w : words)
+        for (int b = 0; b < 4; ++b) h = (h ^ ((w >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// Runs of four to thirty-two steps over pictures of several tiles, whole and
+// in part, in memory and over the tile store, give the words the passes over
+// the tile store gave.
+TEST_F(SmartBlurTest, RunsOfEveryLengthKeepTheirWords) {
+    const int width = 517, height = 263;
+    const Image shapes = Shapes(width, height), noise = Noise(width, height, 21);
+    const struct {
+        bool noisy;
+        Rect rect;
+        float amount;
+        uint64_t hash;
+    } cases[] = {
+        {false, {0, 0, 263, 517}, 0.1f, 0x9879d8e8a3cdddc3ull},    {false, {0, 0, 263, 517}, 30.0f / 32.0f, 0x4590934991504304ull},
+        {true, {0, 0, 263, 517}, 5.0f / 32.0f, 0x8a12ba2bef670f53ull}, {true, {17, 250, 241, 500}, 1.0f, 0x5344b7242743049aull},
+        {false, {100, 3, 101, 400}, 0.5f, 0x571bb6516f9d53fbull},  {true, {30, 200, 200, 201}, 0.7f, 0x4ec3bd46f75a60a2ull},
+    };
+    canvas* c = Canvas(width, height, shapes);
+    for (const auto& k : cases) {
+        for (int threads : {1, 3})
+            for (bool store : {false, true}) {
+                const ScopedThreads team(threads);
+                Write(c, k.noisy ? noise : shapes);
+                ASSERT_EQ(store ? StoreBlur(c, k.rect, k.amount) : Blur(c, k.rect, k.amount), SmartBlurResult::done);
+                const uint64_t got = PictureHash(Read(c));
+                EXPECT_EQ(got, k.hash) << "0x" << std::hex << got << std::dec << " rect " << k.rect.top << ","
+                                       << k.rect.left << " amount " << k.amount << " threads " << threads
+                                       << (store ? " over the tile store" : "");
+            }
+    }
 }
 
 } // namespace

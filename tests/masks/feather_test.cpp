@@ -145,6 +145,39 @@ TEST(FeatherMaskPlane, MatchesTheLinePassesAndReportsTheTouchedRectangle) {
     }
 }
 
+// Feathers of a large plane of discs at radii from one pair of passes to
+// wide ones, over the whole plane and over rectangles that reach past its
+// edges, give the values the line passes gave (their hashes).
+TEST(FeatherMaskPlane, LargePlanesKeepTheirValuesAtEveryRadius) {
+    const int w = 701, h = 433;
+    MemoryPlane start(w, h);
+    std::mt19937 random(77);
+    for (int k = 0; k < 60; ++k) {
+        const int cx = int(random() % w), cy = int(random() % h), r = 5 + int(random() % 60);
+        const uint8_t value = uint8_t(random() % 4 == 0 ? random() % 256 : 0);
+        for (int y = std::max(0, cy - r); y < std::min(h, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x < std::min(w, cx + r); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) start.at(x, y) = value;
+    }
+    const struct {
+        Rect rect;
+        double radius;
+        uint64_t hash;
+    } cases[] = {
+        {{0, 0, 433, 701}, 1.0, 0xee9744a75a2d7c93ull},   {{0, 0, 433, 701}, 2.0, 0x788bdd7201d8e28dull},   {{0, 0, 433, 701}, 5.0, 0xe1b4fc071ace7487ull},
+        {{0, 0, 433, 701}, 8.0, 0xc8dd927692668282ull},   {{0, 0, 433, 701}, 30.0, 0x4535f28c3745df59ull},  {{50, 60, 300, 400}, 64.0, 0xafb2a9a266610fc8ull},
+        {{-20, 650, 100, 760}, 13.5, 0x1aba38afc6669c14ull}, {{400, -9, 450, 30}, 5.0, 0xb270fc31f2e50d44ull},
+    };
+    for (const auto& c : cases) {
+        MemoryPlane plane = start;
+        Rect r = c.rect;
+        ASSERT_EQ(masks::feather_mask_plane(plane, r, int32_t(c.radius * 65536)), FeatherResult::done);
+        uint64_t hash = 1469598103934665603ull;
+        for (uint8_t v : plane.v) hash = (hash ^ v) * 1099511628211ull;
+        EXPECT_EQ(hash, c.hash) << "0x" << std::hex << hash << std::dec << " radius " << c.radius;
+    }
+}
+
 TEST(FeatherMaskPlane, UniformMasksAndRadiusZeroStayAsTheyAre) {
     for (uint8_t fill : {uint8_t(0), uint8_t(255)})
         for (double radius : {0.0, 2.0, 9.0}) {

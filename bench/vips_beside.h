@@ -1,0 +1,28 @@
+// libvips' Gaussian blur, as the effect benchmarks set it beside our filters:
+// a picture of 8-bit channels held in memory, blurred with a given spread and
+// its kernel cut where it falls below a given share of its peak, on one
+// worker thread, the result written to memory. The libvips headers stay in
+// vips_beside.cpp, away from the other benchmarks' sources.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vips_beside {
+
+// Channel bytes of a picture of 32-bit words (blue in the low byte): the
+// first `bands` of blue, green, red and the top byte, red first, as libvips
+// lays out an RGB(A) picture.
+std::vector<uint8_t> interleaved_bands(const std::vector<uint32_t>& words, int bands);
+
+// The processor milliseconds (the process's, all its threads) of vips_gaussblur over `bytes` (width x height x bands,
+// interleaved), best of `runs` runs on one thread; negative when libvips
+// could not start or the blur failed. `min_ampl` is the share of the
+// kernel's peak below which it is cut (libvips' own default is 0.2).
+double gaussian_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double sigma,
+                             double min_ampl, int runs);
+
+// The kernel width libvips chose for that blur (its taps along one axis).
+int gaussian_taps(double sigma, double min_ampl);
+
+} // namespace vips_beside
