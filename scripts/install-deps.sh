@@ -32,6 +32,8 @@ PACKAGES=(
   libvips-dev
   # benchmark only: the converter a headless open-and-save is measured beside
   imagemagick
+  # benchmark only: the shaper and the text layout the text engine is measured beside
+  libharfbuzz-dev libpango1.0-dev
   # tests only: EPS files written are drawn by an independent PostScript reader
   ghostscript
   # tests only: the installed desktop entry and MIME type are checked by the

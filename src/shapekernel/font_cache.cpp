@@ -140,7 +140,7 @@ void DeleteContours(CQueue& queue) {
 
 // Frees the bitmaps of one scale cache through the font that lists them.
 void FreeCacheBitmaps(CFont* font, CScaledBitmapCache* cache) {
-    for (CachedGlyphBitmap*& slot : cache->slots)
+    for (CachedGlyphBitmap*& slot : cache->phase_slots)
         if (slot != nullptr && font != nullptr) font->FreeBitmap(slot); // clears the slot
 }
 
@@ -248,7 +248,7 @@ void CCharCacheElement::Status(int& characters, int& caches, int& bitmaps, int& 
     ++characters;
     for (CQueue* q = scale_caches.Next(); q != &scale_caches; q = q->Next()) {
         ++caches;
-        for (CachedGlyphBitmap* b : static_cast<CScaledBitmapCache*>(q)->slots)
+        for (CachedGlyphBitmap* b : static_cast<CScaledBitmapCache*>(q)->phase_slots)
             if (b) ++bitmaps, bytes += b->capacity + 56;
     }
 }
@@ -345,7 +345,7 @@ int32_t CFont::GetKerningOffset(unsigned short a, unsigned short b) {
 }
 
 void CFont::FreeBitmap(CachedGlyphBitmap* bitmap) {
-    if (bitmap->owner) bitmap->owner->slots[bitmap->phase & 7] = nullptr;
+    if (bitmap->owner) bitmap->owner->phase_slots[bitmap->phase & 7] = nullptr;
     bitmap->Unlink();
     bitmap->~CachedGlyphBitmap();
     SMmfree(reinterpret_cast<char*>(bitmap));
@@ -379,7 +379,7 @@ CachedGlyphBitmap* CFont::BuildCachedBitmap(unsigned short c, int32_t scale, sho
             }
         }
         if (bitmap) {
-            if (bitmap->owner) bitmap->owner->slots[bitmap->phase & 7] = nullptr;
+            if (bitmap->owner) bitmap->owner->phase_slots[bitmap->phase & 7] = nullptr;
             bitmap->Unlink();
             bitmaps_.Append(bitmap);
         } else if (!bitmaps_.IsEmptyQueue()) {
@@ -429,7 +429,7 @@ CachedGlyphBitmap* CFont::GetCharacterBitmap(unsigned short c, int32_t scale, CF
         if (cache == nullptr) return nullptr;
         e->scale_caches.Prepend(cache); // the newest scale is found first
     }
-    CachedGlyphBitmap*& slot = cache->slots[phase];
+    CachedGlyphBitmap*& slot = cache->phase_slots[phase];
     if (slot == nullptr) {
         CachedGlyphBitmap* made = BuildCachedBitmap(c, scale, phase, shift);
         if (made == nullptr) return nullptr;

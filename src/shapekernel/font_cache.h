@@ -31,7 +31,7 @@ class CScaledBitmapCache : public CQueue {
 public:
     explicit CScaledBitmapCache(int32_t scale_) : scale(scale_) {}
     int32_t scale;
-    CachedGlyphBitmap* slots[8] = {};
+    CachedGlyphBitmap* phase_slots[8] = {};
 };
 
 // One character of a font: its outline and measures once loaded, and its bitmap caches.

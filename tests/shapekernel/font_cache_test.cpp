@@ -130,13 +130,13 @@ TEST_F(FontCache, AtTheLimitTheOldestTooSmallBitmapMakesRoom) {
     ASSERT_EQ(font->BitmapCount(), CFont::kBitmapLimit);
     CCharCacheElement* dot = font->CharCacheElementPointer('.');
     auto* oldest_cache = static_cast<CScaledBitmapCache*>(dot->scale_caches.Prev()); // the first scale made
-    ASSERT_NE(oldest_cache->slots[0], nullptr);
+    ASSERT_NE(oldest_cache->phase_slots[0], nullptr);
 
     CFixedPoint2 pen;
     short x = 0;
     ASSERT_NE(font->GetCharacterBitmap('W', 0x400000, pen, x), nullptr);
     EXPECT_EQ(font->BitmapCount(), CFont::kBitmapLimit) << "the oldest was freed for the new one";
-    EXPECT_EQ(oldest_cache->slots[0], nullptr) << "and its slot is empty";
+    EXPECT_EQ(oldest_cache->phase_slots[0], nullptr) << "and its slot is empty";
 }
 
 TEST_F(FontCache, DrawingCompositesTheGlyphAndAlwaysAdvances) {

@@ -1,0 +1,235 @@
+// Text layout and glyph rendering beside the libraries that do the same work.
+// Layout: a 2,000-character paragraph at 24 pixels per em laid out by the text
+// placement (which traces every glyph through FreeType into float outlines)
+// beside HarfBuzz shaping the same string in the same font file with FreeType
+// decomposing each glyph's outline. Rendering at 24 and 200 pixels per em: the
+// laid-out glyphs drawn into a picture beside FreeType rendering the same
+// glyphs to bitmaps and Pango with Cairo drawing the string into an A8
+// surface. Times are the thread's processor time per 1,000 glyphs; a ratio
+// above 1 means ours is faster.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <hb-ft.h>
+#include <hb.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font/kvo_font.h"
+#include "platform/strings/kvo_string.h"
+#include "shapekernel/font_cache.h"
+#include "shapekernel/outline_font_list.h"
+#include "shapekernel/scan_converter.h"
+#include "text/text_placement.h"
+#include "thread_clock.h"
+
+namespace text_layout_bench {
+
+using thread_clock::ThreadSeconds;
+
+// 2,000 characters of prose in lines of 80 (a carriage return ends each line).
+std::string Paragraph(size_t length) {
+    static const char* const words[] = {"painting", "brush", "canvas", "the", "of", "watercolour", "grain",
+                                        "layer", "light", "a", "stroke", "colour", "soft", "edge", "ink"};
+    std::string text;
+    size_t line = 0;
+    for (size_t w = 0; text.size() < length; ++w) {
+        std::string word = words[(w * 7 + w / 3) % 15];
+        if (line + word.size() + 1 > 80) {
+            text += '\n';
+            line = 0;
+        }
+        text += word + ' ';
+        line += word.size() + 1;
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string FontFile(const char* family) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+size_t Glyphs(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c != '\n';
+    return n;
+}
+
+// The text placement over the paragraph, its em scaled to `pixels`.
+struct OurText {
+    DTCurveTransformation curve;
+    std::unique_ptr<CTextPlacement> placement;
+    OurText(CFont* font, const std::string& text, float pixels) {
+        placement = std::make_unique<CTextPlacement>(nullptr, font, CPixel(0u), curve);
+        placement->master.scale = pixels / CTextPlacement::kEm;
+        placement->master.offset[0] = 4;
+        placement->master.offset[1] = pixels;
+        placement->MasterChanged();
+        for (char ch : text) {
+            auto c = std::make_unique<CCharacter>(placement.get());
+            c->code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            c->SetFont(font);
+            placement->characters.push_back(std::move(c));
+        }
+    }
+};
+
+struct Fonts {
+    CFontList list{TFontList::GetFontList(), the_scan_converter()};
+    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    std::string file = FontFile("DejaVu Sans");
+    FT_Library ft = nullptr;
+    FT_Face face = nullptr;
+    Fonts() {
+        FT_Init_FreeType(&ft);
+        if (!file.empty()) FT_New_Face(ft, file.c_str(), 0, &face);
+    }
+    ~Fonts() {
+        if (face) FT_Done_Face(face);
+        FT_Done_FreeType(ft);
+    }
+};
+
+int MoveTo(const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
+int LineTo(const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
+int ConicTo(const FT_Vector*, const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
+int CubicTo(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
+
+// HarfBuzz shaping with FreeType decomposing each shaped glyph's outline.
+int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels) {
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    hb_font_t* font = hb_ft_font_create_referenced(f.face);
+    int segments = 0;
+    const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, text.data() + start, int(end - start), 0, int(end - start));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned n = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            if (FT_Load_Glyph(f.face, info[i].codepoint, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+            FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &segments);
+        }
+        hb_buffer_destroy(buffer);
+        start = end + 1;
+    }
+    hb_font_destroy(font);
+    return segments;
+}
+
+void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
+    Fonts f;
+    if (f.font == nullptr || f.face == nullptr) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    const std::string text = Paragraph(2000);
+    const double per = 1000.0 / double(Glyphs(text));
+    OurText ours(f.font, text, 24);
+    double our_time = 0, peer_time = 0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        benchmark::DoNotOptimize(ours.placement->UpdateProperties());
+        double t1 = ThreadSeconds();
+        benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
+        double t2 = ThreadSeconds();
+        our_time += t1 - t0;
+        peer_time += t2 - t1;
+        state.SetIterationTime(t1 - t0);
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
+    state.counters["harfbuzz_ms_per_1000"] = peer_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz"] = peer_time / our_time;
+}
+BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
+    const int pixels = int(state.range(0));
+    Fonts f;
+    if (f.font == nullptr || f.face == nullptr) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    // Enough glyphs for a steady figure within a picture of reasonable size.
+    const std::string text = Paragraph(pixels > 100 ? 240 : 2000);
+    const double per = 1000.0 / double(Glyphs(text));
+    OurText ours(f.font, text, float(pixels));
+    ours.placement->UpdateProperties();
+    DTBounds b;
+    ours.placement->GetTextBoundsNoBlur(b);
+    CRect r(0, 0, int(b.bottom) + pixels, int(b.right) + pixels);
+    CPicture picture(&r);
+    DTAffine2D view;
+    view.InitIdent();
+
+    cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, r.right, r.bottom);
+    cairo_t* cr = cairo_create(a8);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(desc, pixels * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+
+    double our_time = 0, ft_time = 0, pango_time = 0;
+    for (auto _ : state) {
+        picture.Fill(CPixel(0x00FFFFFFu));
+        double t0 = ThreadSeconds();
+        ours.placement->RenderBody(&picture, r, view, false, false);
+        double t1 = ThreadSeconds();
+        for (char ch : text) {
+            if (ch == '\n') continue;
+            if (FT_Load_Char(f.face, FT_ULong(static_cast<unsigned char>(ch)), FT_LOAD_NO_HINTING) == 0)
+                FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL);
+        }
+        double t2 = ThreadSeconds();
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_move_to(cr, 4, 0);
+        pango_cairo_show_layout(cr, layout);
+        cairo_surface_flush(a8);
+        double t3 = ThreadSeconds();
+        our_time += t1 - t0;
+        ft_time += t2 - t1;
+        pango_time += t3 - t2;
+        state.SetIterationTime(t1 - t0);
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
+    state.counters["freetype_ms_per_1000"] = ft_time / n * 1000.0 * per;
+    state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
+    state.counters["ratio_freetype"] = ft_time / our_time;
+    state.counters["ratio_pango_cairo"] = pango_time / our_time;
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(a8);
+}
+BENCHMARK(BM_RenderBesideFreeTypeAndPango)->Arg(24)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace text_layout_bench

@@ -1,0 +1,72 @@
+// Converting float outlines into document shapes.
+#include "text/text_shapes.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "picture/picture.h"
+#include "shapekernel/float_affine.h"
+#include "shapekernel/float_shape.h"
+#include "shapes/shape_create.h"
+#include "shapes/shape_paths.h"
+#include "shapes/shape_walk.h"
+#include "utility/queues.h"
+
+namespace {
+
+int32_t TextFixed(float v) {
+    const double r = std::trunc(double(v) * 65536.0 + 0.5);
+    if (!(r == r)) return 0;
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return int32_t(r);
+}
+
+int16_t OpacityWord(float v) { return v == 1.0f ? int16_t(-1) : int16_t(uint16_t(uint32_t(TextFixed(v)) & 0xFFFF)); }
+
+shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full) {
+    shape* s = shapes::allocate_shape(shapes::kShapeFromText);
+    if (s == nullptr) return nullptr;
+    s->kind = kCruiserShape;
+    s->depth = 2;
+    s->shape_kind = shapes::kShapeFromText;
+    if (shapes::allocate_shape_points(s, src.count) != 0) {
+        delete s;
+        return nullptr;
+    }
+    s->flags = src.flags;
+    s->cap_join = src.style;
+    s->fill_color = src.fill_colour.value;
+    s->stroke_color = src.stroke_colour.value;
+    s->stroke_width = TextFixed(src.stroke_width);
+    s->shape_value = TextFixed(src.miter_limit);
+    s->fill_opacity = OpacityWord(src.fill_opacity);
+    s->stroke_opacity = OpacityWord(src.stroke_opacity);
+    const bool locked = shapes::lock_shape(s);
+    auto* records = reinterpret_cast<shapes::control_point*>(*s->points);
+    for (int i = 0; i <= src.count; ++i) {
+        TShapePoint mapped;
+        if (src.points != nullptr)
+            full.TransformShape(src.points[i], mapped);
+        shapes::control_point& r = records[i];
+        std::memset(&r, 0, sizeof r);
+        r.flags = src.points ? src.points[i].flags : 0;
+        r.point = CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
+        r.wing = CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
+        r.handle = CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
+    }
+    shapes::unlock_shape(s, locked);
+    for (const auto& child : src.subshapes) {
+        shape* sub = ConvertContour(*child, c, full);
+        if (sub != nullptr) insqueue(s->children.prev, &sub->link);
+    }
+    shapes::orient_shape(s, 1);
+    shapes::shape_bounds(s);
+    return s;
+}
+
+} // namespace
+
+shape* ConvertToShape(const DTShape& outline, canvas* c, const DTFullTransform& full) {
+    return ConvertContour(outline, c, full);
+}

@@ -1,0 +1,14 @@
+// Text turned into document shapes: a float outline tree becomes a vector
+// shape layer object with its sub-shapes, every point mapped through the
+// placed text's full transform into 16.16 picture coordinates.
+#pragma once
+
+class DTShape;
+class canvas;
+class shape;
+struct DTFullTransform;
+
+// A new shape (kind "from text") holding the outline and its nested
+// contours as sub-shapes, oriented and measured; null when memory runs out.
+// A contour that cannot be converted is left out.
+shape* ConvertToShape(const DTShape& outline, canvas* c, const DTFullTransform& full);
