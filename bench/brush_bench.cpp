@@ -92,7 +92,7 @@ void StampDabsAlongALine(benchmark::State& state) {
         state.SkipWithError("pen set not built");
         return;
     }
-    pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     vectorproc() = bench_coverage_kernel;
     brush_state_record bsr;
     bsr.cur_color = 0x204060;
@@ -137,7 +137,7 @@ void RoundPenSet(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = glbOrvella.nvector;
+    state.counters["pens"] = pen_set().nvector;
     dispose_brush();
     deallocate_brush_buffers();
 }

@@ -69,7 +69,7 @@ void DynamicStampSpeckleTable(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = glbOrvella.nvector;
+    state.counters["pens"] = pen_set().nvector;
     dispose_brush();
     deallocate_brush_buffers();
 }

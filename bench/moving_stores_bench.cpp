@@ -54,7 +54,7 @@ void DropDabsAlongALine(benchmark::State& state) {
     BenchMotion motion;
     motion.radius = int32_t(state.range(0)) << 16;
     StrokeMotionHost::set(&motion);
-    pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     brush_state_record bsr;
     bsr.grain = 0x8000;
     bsr.span_mode = 1;
