@@ -1,0 +1,293 @@
+// A script line declared once: its token type, keyword and fields (the
+// record member each fills, its stream form, text name and number format, the
+// ranges a line and a stored token may give, and the script list's control),
+// from which reading text, writing tokens and text, listing and replay are all
+// made. A handler built from a descriptor answers every request of the
+// handler protocol; the area only supplies what a played token does.
+#pragma once
+
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/vocabulary.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace Zantiq::Orvella::Script {
+
+// The values a field may hold; a value outside it (or not a number) is taken
+// to the nearer end when a line gives it and refuses the token when a stored
+// token holds it. kAnyValue checks nothing.
+struct FieldRange {
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
+
+    bool any() const { return least == -std::numeric_limits<double>::infinity() && most == -least; }
+    bool holds(double v) const { return any() || (v >= least && v <= most); }
+};
+inline constexpr FieldRange kAnyValue{};
+
+// How the script list shows a field's value.
+enum class ListControl : uint8_t {
+    kNone,
+    kRadioButtons,
+    kSliderShort,
+    kSliderFloat,
+    kSliderDouble,
+    kCheckBox,
+    kPixel,
+};
+
+struct FieldListing {
+    ListControl control = ListControl::kNone;
+    short label = 0; // number in the script list's string list
+    double least = 0, most = 0, step = 0;
+    short extra = 0; // the slider's digits or scale; the radio buttons' count
+};
+
+inline FieldListing RadioButtons(short label, short count) { return {ListControl::kRadioButtons, label, 0, 0, 0, count}; }
+inline FieldListing SliderShort(short label, short least, short most, short extra) {
+    return {ListControl::kSliderShort, label, double(least), double(most), 0, extra};
+}
+inline FieldListing SliderFloat(short label, double least, double most, double step, short extra) {
+    return {ListControl::kSliderFloat, label, least, most, step, extra};
+}
+inline FieldListing SliderDouble(short label, double least, double most, double step, short extra) {
+    return {ListControl::kSliderDouble, label, least, most, step, extra};
+}
+inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
+inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
+
+// A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
+// three keywords of its red, green and blue values (0 to 255), split by blanks.
+template <class Record> struct TokenField {
+    using Member =
+        std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*, uint32_t Record::*>;
+
+    const char* name;             // the value's keyword in the line
+    Member member;                // where the record keeps it (its default there too)
+    FieldRange text;              // what a line may give
+    FieldRange stored = kAnyValue; // what a stored token may hold
+    const char* format = "%d";    // the number's text form
+    FieldListing list = {};
+    // The line may leave the keyword and its value out; the default stays.
+    bool optional = false;
+};
+
+template <class Record> struct TokenDescriptor {
+    short token;
+    const char* keyword;
+    std::vector<TokenField<Record>> fields;
+    // A token of only its header (an older recording) holds every field's
+    // default; it lists no values.
+    bool header_only_defaults = false;
+    // A parsed line's check beyond the ranges; false refuses the line (it
+    // sets the failure code itself).
+    bool (*accept)(const Record&) = nullptr;
+};
+
+namespace descriptor_detail {
+
+template <class T> constexpr short StreamKind() {
+    if constexpr (std::is_same_v<T, int16_t>) return 1;
+    else if constexpr (std::is_same_v<T, uint32_t>) return 2;
+    else if constexpr (std::is_same_v<T, int32_t>) return 3;
+    else if constexpr (std::is_same_v<T, float>) return 4;
+    else return 5;
+}
+
+template <class T> constexpr uint32_t StreamSize() { return std::is_same_v<T, double> ? 12 : uint32_t(sizeof(T)); }
+
+template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            T v{};
+            if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
+                return false;
+            if (check && !f.stored.holds(double(v))) return false;
+            r.*member = v;
+            return true;
+        },
+        f.member);
+}
+
+// The three keywords of a colour field's name.
+inline std::vector<std::string> ColourNames(const char* names) {
+    std::vector<std::string> out(1);
+    for (const char* c = names; *c; ++c) {
+        if (*c == ' ')
+            out.emplace_back();
+        else
+            out.back() += *c;
+    }
+    out.resize(3);
+    return out;
+}
+
+template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
+    if (f.optional && !kw_optional(text, f.name)) return true;
+    const char* name = f.optional ? nullptr : f.name;
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            if constexpr (std::is_same_v<T, int16_t>)
+                return kw_short(text, name, &(r.*member), short(f.text.least), short(f.text.most));
+            else if constexpr (std::is_same_v<T, int32_t>)
+                return kw_long(text, name, &(r.*member), int(f.text.least), int(f.text.most));
+            else if constexpr (std::is_same_v<T, float>)
+                return kw_float(text, name, &(r.*member), float(f.text.least), float(f.text.most));
+            else if constexpr (std::is_same_v<T, uint32_t>) {
+                short rgb[3] = {0, 0, 0};
+                const std::vector<std::string> names = ColourNames(f.name);
+                for (int i = 0; i < 3; ++i)
+                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], 0, 255)) return false;
+                r.*member = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+                return true;
+            }
+            else
+                return kw_double(text, name, &(r.*member), f.text.least, f.text.most);
+        },
+        f.member);
+}
+
+template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
+    char number[512];
+    bool named = true;
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            if constexpr (std::is_same_v<T, uint32_t>) {
+                const std::vector<std::string> names = ColourNames(f.name);
+                const uint32_t c = r.*member;
+                std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
+                              names[1].c_str(), int((c >> 8) & 0xFF), names[2].c_str(), int(c & 0xFF));
+                named = false;
+            } else if constexpr (std::is_integral_v<T>)
+                std::snprintf(number, sizeof number, f.format, int(r.*member));
+            else
+                std::snprintf(number, sizeof number, f.format, double(r.*member));
+        },
+        f.member);
+    line += ' ';
+    if (named) {
+        line += f.name;
+        line += ' ';
+    }
+    line += number;
+}
+
+template <class Record> void ListField(const TokenField<Record>& f, int offset) {
+    const FieldListing& l = f.list;
+    switch (l.control) {
+    case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
+    case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
+    case ListControl::kSliderFloat:
+        add_sl_slider_float(l.label, offset, float(l.least), float(l.most), float(l.step), l.extra);
+        break;
+    case ListControl::kSliderDouble: add_sl_slider_double(l.label, offset, l.least, l.most, l.step, l.extra); break;
+    case ListControl::kCheckBox: add_sl_check_box(l.label, offset); break;
+    case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
+    case ListControl::kNone: break;
+    }
+}
+
+} // namespace descriptor_detail
+
+// The token's whole length in the stream, its header included.
+template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
+    uint32_t n = 8;
+    for (const auto& f : d.fields)
+        n += std::visit(
+            [](auto member) {
+                using T = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
+                return descriptor_detail::StreamSize<T>();
+            },
+            f.member);
+    return n;
+}
+
+// Writes the record as the token into `channel`, or into every running
+// recording when it is null (the recorder's form).
+template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
+    token_put_header(channel, d.token, TokenLength(d));
+    for (const auto& f : d.fields)
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(r.*member)>;
+                token_put_to(channel, &(r.*member), short(sizeof(T)), descriptor_detail::StreamKind<T>());
+            },
+            f.member);
+}
+
+// Reads the token's fields after its header into `r`; false when one is
+// missing or outside its stored range.
+template <class Record>
+bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
+    if (d.header_only_defaults && header && header->length == 8) return true;
+    for (const auto& f : d.fields)
+        if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
+    return true;
+}
+
+// Reads a line's values after its keyword into `r`: each field's keyword and
+// number in order, then the line's end and the descriptor's own check.
+template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+    for (const auto& f : d.fields)
+        if (!descriptor_detail::ParseField(f, text, r)) return false;
+    if (!assure_eol(text)) return false;
+    return !d.accept || d.accept(r);
+}
+
+// The line's text form, its line end included.
+template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
+    std::string line = d.keyword;
+    for (const auto& f : d.fields) descriptor_detail::AppendField(f, r, line);
+    line += '\n';
+    return line;
+}
+
+// The script list's elements of the token's values.
+template <class Record>
+bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+    if (d.header_only_defaults && header && header->length == 8) return true;
+    Record r{};
+    for (const auto& f : d.fields) {
+        descriptor_detail::ListField(f, get_session_offset(channel));
+        if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
+    }
+    return true;
+}
+
+// What a played token does with its record; false stops the playback.
+template <class Record> using ReplayAction = bool (*)(const Record&);
+
+// The whole handler protocol of a descriptor's line.
+template <class Record>
+bool HandleToken(const TokenDescriptor<Record>& d, ReplayAction<Record> replay, short request,
+                 session_channel* channel, const token_header* header, char** text) {
+    Record r{};
+    switch (request) {
+    case kRequestParse:
+        if (!ParseLine(d, text, r)) return false;
+        if (channel) PutToken(d, channel, r);
+        return true;
+    case kRequestWrite:
+        if (!ReadToken(d, channel, header, r)) return false;
+        script_output(TextLine(d, r).c_str());
+        return true;
+    case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
+    case kRequestList: return ListToken(d, channel, header);
+    default: return true;
+    }
+}
+
+} // namespace Zantiq::Orvella::Script
