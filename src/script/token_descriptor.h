@@ -233,6 +233,7 @@ template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_
 template <class Record>
 bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
     if (d.header_only_defaults && header && header->length == 8) return true;
+    if (!channel) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
     return true;
@@ -259,6 +260,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
 template <class Record>
 bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
     if (d.header_only_defaults && header && header->length == 8) return true;
+    if (!channel) return false;
     Record r{};
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
