@@ -94,6 +94,10 @@ template <class Record> struct TokenDescriptor {
     bool (*accept)(const Record&) = nullptr;
 };
 
+// The record of a line of no values: the keyword alone on its line.
+struct NoValues {};
+inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword) { return {token, keyword, {}}; }
+
 namespace descriptor_detail {
 
 template <class T> constexpr short StreamKind() {
@@ -274,7 +278,7 @@ template <class Record> using ReplayAction = bool (*)(const Record&);
 
 // The whole handler protocol of a descriptor's line.
 template <class Record>
-bool HandleToken(const TokenDescriptor<Record>& d, ReplayAction<Record> replay, short request,
+bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
                  session_channel* channel, const token_header* header, char** text) {
     Record r{};
     switch (request) {
