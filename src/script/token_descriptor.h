@@ -44,6 +44,7 @@ enum class ListControl : uint8_t {
     kSliderDouble,
     kCheckBox,
     kPixel,
+    kShort,
 };
 
 struct FieldListing {
@@ -65,6 +66,9 @@ inline FieldListing SliderDouble(short label, double least, double most, double 
 }
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
+inline FieldListing ShortValue(short label, short least, short most) {
+    return {ListControl::kShort, label, double(least), double(most), 0, 0};
+}
 
 // A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
 // three keywords of its red, green and blue values (0 to 255), split by blanks.
@@ -200,6 +204,7 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
     case ListControl::kSliderDouble: add_sl_slider_double(l.label, offset, l.least, l.most, l.step, l.extra); break;
     case ListControl::kCheckBox: add_sl_check_box(l.label, offset); break;
     case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
+    case ListControl::kShort: add_sl_short(l.label, offset, short(l.least), short(l.most)); break;
     case ListControl::kNone: break;
     }
 }
