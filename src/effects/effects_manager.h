@@ -27,6 +27,11 @@ public:
     IEffectArguments& operator=(const IEffectArguments&) = default;
     virtual ~IEffectArguments() = default;
 
+    // The kind of the whole record (TypedEffectArguments), null for a bare
+    // header: an effect takes its own record by it, without a cast that asks
+    // the type system.
+    const void* recordKind() const { return mRecordKind; }
+
     // From a picture (the canvas or a layer); nothing for null.
     virtual void init(picture* p);
     // For the mask or channel `m` of canvas `c` being edited; nothing unless both.
@@ -48,6 +53,29 @@ public:
     IPictureDatabase* database = nullptr;
     // The picture the effect changes (null for a mask target).
     picture* targetPicture = nullptr;
+
+protected:
+    void setRecordKind(const void* kind) { mRecordKind = kind; }
+
+private:
+    const void* mRecordKind = nullptr;
+};
+
+// An effect's own argument record `Record`, derived from `Base` (the header or
+// a shared record over it): `of` hands an effect the record when the header
+// given is one, else null.
+template <class Record, class Base = IEffectArguments> struct TypedEffectArguments : Base {
+    TypedEffectArguments() { this->setRecordKind(&kKind); }
+
+    static Record* of(IEffectArguments* a) {
+        return a != nullptr && a->recordKind() == &kKind ? static_cast<Record*>(a) : nullptr;
+    }
+    static const Record* of(const IEffectArguments* a) {
+        return a != nullptr && a->recordKind() == &kKind ? static_cast<const Record*>(a) : nullptr;
+    }
+
+private:
+    static constexpr char kKind = 0;
 };
 
 // One effect kind. Stateless or nearly so; one object per registry.

@@ -20,12 +20,12 @@
 namespace Zantiq::Orvella::Effects {
 
 bool GradientExpressEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const GradientExpressArguments*>(args);
+    const auto* a = GradientExpressArguments::of(args);
     return a != nullptr && !a->isMask;
 }
 
 bool GradientExpressEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
-    auto* a = dynamic_cast<GradientExpressArguments*>(args);
+    auto* a = GradientExpressArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
     IPictureDatabase* db = a->database != nullptr ? a->database : target->pixel_db.get();

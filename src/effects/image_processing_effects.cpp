@@ -141,49 +141,49 @@ bool ImageProcessingEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
 }
 
 bool SoftenEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SoftenArguments*>(args);
+    const auto* a = SoftenArguments::of(args);
     return a != nullptr && BaseValid(a->image);
 }
 
 BaseImageProcessingArguments* SoftenEffect::own(IEffectArguments* args) const {
-    return dynamic_cast<SoftenArguments*>(args);
+    return SoftenArguments::of(args);
 }
 
 bool SoftenEffect::record(IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SoftenArguments*>(args);
+    const auto* a = SoftenArguments::of(args);
     if (a == nullptr || !BaseValid(a->image)) return false;
     CanvasEdit::rec_soften(Recorded(a->image));
     return true;
 }
 
 bool HighpassEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const HighpassArguments*>(args);
+    const auto* a = HighpassArguments::of(args);
     return a != nullptr && BaseValid(a->image);
 }
 
 BaseImageProcessingArguments* HighpassEffect::own(IEffectArguments* args) const {
-    return dynamic_cast<HighpassArguments*>(args);
+    return HighpassArguments::of(args);
 }
 
 bool HighpassEffect::record(IEffectArguments* args) {
-    const auto* a = dynamic_cast<const HighpassArguments*>(args);
+    const auto* a = HighpassArguments::of(args);
     if (a == nullptr || !BaseValid(a->image)) return false;
     CanvasEdit::rec_highpass(Recorded(a->image));
     return true;
 }
 
 bool SharpenEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SharpenArguments*>(args);
+    const auto* a = SharpenArguments::of(args);
     return a != nullptr && BaseValid(a->image) && InRange(a->image.highlight, 0.0f, 1.0f) &&
            InRange(a->image.shadow, 0.0f, 1.0f);
 }
 
 BaseImageProcessingArguments* SharpenEffect::own(IEffectArguments* args) const {
-    return dynamic_cast<SharpenArguments*>(args);
+    return SharpenArguments::of(args);
 }
 
 bool SharpenEffect::record(IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SharpenArguments*>(args);
+    const auto* a = SharpenArguments::of(args);
     if (a == nullptr) return false;
     CanvasEdit::rec_sharpen(Recorded(a->image));
     return true;
