@@ -29,6 +29,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "tools/cloner_tool.h"
 #include "tools/tool_numbers.h"
@@ -259,23 +260,16 @@ void create_clone_filename(canvas* doc, const TKvoStringUTF8& name, TKvoStringUT
 
 // ---- script lines
 
-bool proc_clone(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, kCloneToken);
-        return true;
-    case kRequestWrite:
-        script_output("clone\n");
-        return true;
-    case kRequestReplay:
-        if (canvas::GetCanvasMainBuffer() == nullptr) return true;
-        quick_clone(false, false, false, false, false, false, nullptr, nullptr);
-        rec_token(kCloneToken);
-        return true;
-    default:
-        return true;
-    }
+bool proc_clone(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleBareToken(
+        Script::BareLine(kCloneToken, "clone"),
+        [] {
+            if (canvas::GetCanvasMainBuffer() == nullptr) return true;
+            quick_clone(false, false, false, false, false, false, nullptr, nullptr);
+            rec_token(kCloneToken);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 bool proc_clone_open(short request, session_channel* channel, token_header* header, char** text, bool) {

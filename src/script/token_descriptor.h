@@ -96,11 +96,16 @@ template <class Record> struct TokenDescriptor {
     // A parsed line's check beyond the ranges; false refuses the line (it
     // sets the failure code itself).
     bool (*accept)(const Record&) = nullptr;
+    // Playback refuses a token of any other length than the line's: it is
+    // not this command's.
+    bool replays_exact_length = false;
 };
 
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
-inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword) { return {token, keyword, {}}; }
+inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword, bool replays_exact_length = false) {
+    return {token, keyword, {}, false, nullptr, replays_exact_length};
+}
 
 namespace descriptor_detail {
 
@@ -251,6 +256,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
 // Reads a line's values after its keyword into `r`: each field's keyword and
 // number in order, then the line's end and the descriptor's own check.
 template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+    if (!text) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     if (!assure_eol(text)) return false;
@@ -295,10 +301,23 @@ bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAc
         if (!ReadToken(d, channel, header, r)) return false;
         script_output(TextLine(d, r).c_str());
         return true;
-    case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
+    case kRequestReplay:
+        if (d.replays_exact_length && header && header->length != TokenLength(d)) return false;
+        return ReadToken(d, channel, header, r) && replay(r);
     case kRequestList: return ListToken(d, channel, header);
     default: return true;
     }
+}
+
+// The handler protocol of a line of no values whose playback runs `play`
+// (its answer: whether the playback goes on).
+inline bool HandleBareToken(const TokenDescriptor<NoValues>& d, bool (*play)(), short request,
+                            session_channel* channel, const token_header* header, char** text) {
+    if (request == kRequestReplay) {
+        if (d.replays_exact_length && header && header->length != TokenLength(d)) return false;
+        return play();
+    }
+    return HandleToken<NoValues>(d, nullptr, request, channel, header, text);
 }
 
 } // namespace Zantiq::Orvella::Script
