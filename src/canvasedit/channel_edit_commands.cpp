@@ -104,7 +104,7 @@ template <bool (*Run)()> bool PlayBare(const Script::NoValues&) {
 template <bool (*Run)()>
 bool BareProc(short request, session_channel* channel, token_header* header, char** text, short token,
               const char* keyword) {
-    return Script::HandleToken(Script::BareLine(token, keyword, true), PlayBare<Run>, request, channel, header, text);
+    return Script::HandleToken(Script::BareLine(token, keyword, Script::LengthCheck::kReplayExact), PlayBare<Run>, request, channel, header, text);
 }
 
 bool proc_clear_mask(short request, session_channel* channel, token_header* header, char** text, bool) {

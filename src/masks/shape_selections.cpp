@@ -249,7 +249,7 @@ void convert_shapes_to_selections() {
 bool proc_convert_sel(short request, session_channel* channel, token_header* header, char** text, bool) {
     // The token carries nothing: any other length is not ours.
     return Zantiq::Orvella::Script::HandleBareToken(
-        Zantiq::Orvella::Script::BareLine(kConvertToken, "convert_to_selection", true),
+        Zantiq::Orvella::Script::BareLine(kConvertToken, "convert_to_selection", Zantiq::Orvella::Script::LengthCheck::kReplayExact),
         [] {
             convert_shapes_to_selections();
             return true;

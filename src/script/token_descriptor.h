@@ -84,6 +84,17 @@ template <class Record> struct TokenField {
     FieldListing list = {};
     // The line may leave the keyword and its value out; the default stays.
     bool optional = false;
+    // A line's value outside `text` is refused (out of range) instead of
+    // being held to it.
+    bool refuses_outside = false;
+};
+
+// How a stored token's length is checked against the line's.
+enum class LengthCheck : uint8_t {
+    kNone,
+    kReplayExact, // playback refuses any other length: the token is not this command's
+    kExact,       // writing and playback refuse any other length
+    kAtLeast,     // writing, playback and listing refuse a shorter token
 };
 
 template <class Record> struct TokenDescriptor {
@@ -96,15 +107,17 @@ template <class Record> struct TokenDescriptor {
     // A parsed line's check beyond the ranges; false refuses the line (it
     // sets the failure code itself).
     bool (*accept)(const Record&) = nullptr;
-    // Playback refuses a token of any other length than the line's: it is
-    // not this command's.
-    bool replays_exact_length = false;
+    LengthCheck length_check = LengthCheck::kNone;
+    // The script list shows the fields' controls at their places without
+    // checking that the token holds them.
+    bool lists_unread = false;
 };
 
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
-inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword, bool replays_exact_length = false) {
-    return {token, keyword, {}, false, nullptr, replays_exact_length};
+inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword,
+                                          LengthCheck length_check = LengthCheck::kNone) {
+    return {token, keyword, {}, false, nullptr, length_check};
 }
 
 namespace descriptor_detail {
@@ -148,16 +161,20 @@ inline std::vector<std::string> ColourNames(const char* names) {
 
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
     if (f.optional && !kw_optional(text, f.name)) return true;
-    const char* name = f.optional ? nullptr : f.name;
-    return std::visit(
+    // An optional field's keyword is taken already; a nameless one has none.
+    const char* name = f.optional || !*f.name ? nullptr : f.name;
+    // A refusing field reads the number whole (the least above the most
+    // holds nothing) and checks it after.
+    const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
+    const bool read = std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(r.*member)>;
             if constexpr (std::is_same_v<T, int16_t>)
-                return kw_short(text, name, &(r.*member), short(f.text.least), short(f.text.most));
+                return kw_short(text, name, &(r.*member), short(limit.least), short(limit.most));
             else if constexpr (std::is_same_v<T, int32_t>)
-                return kw_long(text, name, &(r.*member), int(f.text.least), int(f.text.most));
+                return kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
             else if constexpr (std::is_same_v<T, float>)
-                return kw_float(text, name, &(r.*member), float(f.text.least), float(f.text.most));
+                return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
             else if constexpr (std::is_same_v<T, uint32_t>) {
                 short rgb[3] = {0, 0, 0};
                 const std::vector<std::string> names = ColourNames(f.name);
@@ -167,9 +184,12 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
                 return true;
             }
             else
-                return kw_double(text, name, &(r.*member), f.text.least, f.text.most);
+                return kw_double(text, name, &(r.*member), limit.least, limit.most);
         },
         f.member);
+    if (!read || !f.refuses_outside) return read;
+    const bool inside = std::visit([&](auto member) { return f.text.holds(double(r.*member)); }, f.member);
+    return inside || script_parse_fail(kErrOutOfRange);
 }
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
@@ -191,11 +211,20 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
         },
         f.member);
     line += ' ';
-    if (named) {
+    if (named && *f.name) {
         line += f.name;
         line += ' ';
     }
     line += number;
+}
+
+template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {
+    return std::visit(
+        [](auto member) {
+            using T = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
+            return StreamSize<T>();
+        },
+        f.member);
 }
 
 template <class Record> void ListField(const TokenField<Record>& f, int offset) {
@@ -219,14 +248,23 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
 // The token's whole length in the stream, its header included.
 template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     uint32_t n = 8;
-    for (const auto& f : d.fields)
-        n += std::visit(
-            [](auto member) {
-                using T = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
-                return descriptor_detail::StreamSize<T>();
-            },
-            f.member);
+    for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
     return n;
+}
+
+// Whether the length check lets request `request` take a token of the
+// header's length.
+template <class Record>
+bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token_header* header) {
+    if (!header) return true;
+    switch (d.length_check) {
+    case LengthCheck::kReplayExact: return request != kRequestReplay || header->length == TokenLength(d);
+    case LengthCheck::kExact:
+        return (request != kRequestReplay && request != kRequestWrite) || header->length == TokenLength(d);
+    case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
+    case LengthCheck::kNone: break;
+    }
+    return true;
 }
 
 // Writes the record as the token into `channel`, or into every running
@@ -276,6 +314,14 @@ template <class Record>
 bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (!channel) return false;
+    if (d.lists_unread) {
+        int offset = get_session_offset(channel);
+        for (const auto& f : d.fields) {
+            descriptor_detail::ListField(f, offset);
+            offset += int(descriptor_detail::FieldSize(f));
+        }
+        return true;
+    }
     Record r{};
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
@@ -292,6 +338,7 @@ template <class Record>
 bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
                  session_channel* channel, const token_header* header, char** text) {
     Record r{};
+    if (request != kRequestParse && !LengthAccepted(d, request, header)) return false;
     switch (request) {
     case kRequestParse:
         if (!ParseLine(d, text, r)) return false;
@@ -301,9 +348,7 @@ bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAc
         if (!ReadToken(d, channel, header, r)) return false;
         script_output(TextLine(d, r).c_str());
         return true;
-    case kRequestReplay:
-        if (d.replays_exact_length && header && header->length != TokenLength(d)) return false;
-        return ReadToken(d, channel, header, r) && replay(r);
+    case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
     case kRequestList: return ListToken(d, channel, header);
     default: return true;
     }
@@ -313,10 +358,7 @@ bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAc
 // (its answer: whether the playback goes on).
 inline bool HandleBareToken(const TokenDescriptor<NoValues>& d, bool (*play)(), short request,
                             session_channel* channel, const token_header* header, char** text) {
-    if (request == kRequestReplay) {
-        if (d.replays_exact_length && header && header->length != TokenLength(d)) return false;
-        return play();
-    }
+    if (request == kRequestReplay) return LengthAccepted(d, request, header) && play();
     return HandleToken<NoValues>(d, nullptr, request, channel, header, text);
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace token_descriptor_test {
@@ -159,6 +161,79 @@ TEST_F(TokenDescriptorTest, TheRecorderWritesTheSameTokenIntoEveryRecording) {
     session_channel* recording = recordingMemoryChannel();
     PutToken(kSample, nullptr, Sample{4, 2.0f, 0x0A0B0C});
     EXPECT_EQ(written(recording), Token(4, 2.0f, 0x0A0B0C));
+}
+
+struct Mode {
+    int16_t mode = 0;
+};
+
+// A nameless value that is refused outside its range; its token is checked
+// against its length as the descriptor says.
+TokenDescriptor<Mode> ModeLine(LengthCheck check, bool unread) {
+    return {301, "mode", {{"", &Mode::mode, {0, 2}, kAnyValue, "%d", RadioButtons(7, 3), false, true}}, false,
+            nullptr, check, unread};
+}
+
+TEST_F(TokenDescriptorTest, ANamelessValueIsRefusedOutsideItsRangeAndWrittenWithoutAName) {
+    const auto line = ModeLine(LengthCheck::kNone, false);
+    for (const auto& [text, taken, mode] : std::vector<std::tuple<const char*, bool, int16_t>>{
+             {" 2\n", true, 2}, {" 3\n", false, 0}, {" -1\n", false, 0}, {" mode 1\n", false, 0}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Mode m;
+        EXPECT_EQ(ParseLine(line, &cursor, m), taken);
+        if (taken) EXPECT_EQ(m.mode, mode);
+        if (!taken && std::string(text) != " mode 1\n") EXPECT_EQ(err_code, kErrOutOfRange);
+    }
+    EXPECT_EQ(TextLine(line, Mode{1}), "mode 1\n");
+}
+
+TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequestsItNames) {
+    // A 12-byte token (two bytes past the line's 10) and a header alone.
+    const std::vector<unsigned char> longer = {0x01, 0x2D, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0};
+    const std::vector<unsigned char> shorter = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
+    struct Case {
+        LengthCheck check;
+        const std::vector<unsigned char>* token;
+        bool write, replay, list;
+    } cases[] = {
+        {LengthCheck::kNone, &longer, true, true, true},
+        {LengthCheck::kReplayExact, &longer, true, false, true},
+        {LengthCheck::kExact, &longer, false, false, true},
+        {LengthCheck::kAtLeast, &longer, true, true, true},
+        {LengthCheck::kAtLeast, &shorter, false, false, false},
+    };
+    static int plays;
+    for (const Case& c : cases) {
+        const auto line = ModeLine(c.check, false);
+        for (const auto& [request, expected] :
+             {std::pair{kRequestWrite, c.write}, std::pair{kRequestReplay, c.replay}, std::pair{kRequestList, c.list}}) {
+            session_channel* channel = session_init(1, c.token->data(), c.token->size());
+            token_header header{};
+            EXPECT_EQ(session_get_header(channel, &header), 0);
+            script_writer().ochan = std::tmpfile();
+            plays = 0;
+            const bool answered = HandleToken<Mode>(line, [](const Mode&) { return ++plays > 0; }, request, channel,
+                                                    &header, nullptr);
+            std::fclose(script_writer().ochan);
+            script_writer().ochan = nullptr;
+            EXPECT_EQ(answered, expected) << int(c.check) << " request " << request;
+            session_dispose(channel);
+        }
+    }
+    // An unread listing shows the control without reading the value.
+    std::vector<int32_t> offsets;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) { offsets.push_back(e.value_offset); };
+    const std::vector<unsigned char> bare = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
+    session_channel* channel = session_init(1, bare.data(), bare.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(ListToken(ModeLine(LengthCheck::kNone, true), channel, &header));
+    session_dispose(channel);
+    script_list().sl_elt_proc = nullptr;
+    EXPECT_EQ(offsets, std::vector<int32_t>{8});
 }
 
 } // namespace
