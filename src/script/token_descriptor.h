@@ -111,6 +111,10 @@ template <class Record> struct TokenDescriptor {
     // The script list shows the fields' controls at their places without
     // checking that the token holds them.
     bool lists_unread = false;
+    // A line of two keywords: the second sets bit 0 of the token's header
+    // argument, which the record keeps in `alternate`.
+    const char* alternate_keyword = nullptr;
+    bool Record::*alternate = nullptr;
 };
 
 // The record of a line of no values: the keyword alone on its line.
@@ -270,7 +274,8 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record as the token into `channel`, or into every running
 // recording when it is null (the recorder's form).
 template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
-    token_put_header(channel, d.token, TokenLength(d));
+    const token_header header{uint16_t(d.token), uint16_t(d.alternate && r.*d.alternate ? 1 : 0), TokenLength(d)};
+    token_put_to(channel, &header, 8, 6);
     for (const auto& f : d.fields)
         std::visit(
             [&](auto member) {
@@ -284,6 +289,7 @@ template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_
 // missing or outside its stored range.
 template <class Record>
 bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
+    if (d.alternate) r.*d.alternate = header && (header->flags & 1);
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (!channel) return false;
     for (const auto& f : d.fields)
@@ -303,7 +309,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
 
 // The line's text form, its line end included.
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
-    std::string line = d.keyword;
+    std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
     for (const auto& f : d.fields) descriptor_detail::AppendField(f, r, line);
     line += '\n';
     return line;
@@ -336,11 +342,12 @@ template <class Record> using ReplayAction = bool (*)(const Record&);
 // The whole handler protocol of a descriptor's line.
 template <class Record>
 bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
-                 session_channel* channel, const token_header* header, char** text) {
+                 session_channel* channel, const token_header* header, char** text, bool alternate = false) {
     Record r{};
     if (request != kRequestParse && !LengthAccepted(d, request, header)) return false;
     switch (request) {
     case kRequestParse:
+        if (d.alternate) r.*d.alternate = alternate;
         if (!ParseLine(d, text, r)) return false;
         if (channel) PutToken(d, channel, r);
         return true;

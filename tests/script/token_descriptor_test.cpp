@@ -236,5 +236,35 @@ TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequ
     EXPECT_EQ(offsets, std::vector<int32_t>{8});
 }
 
+struct Toggle {
+    bool on = false;
+};
+
+// A line of two keywords keeps which one in bit 0 of the header argument.
+TEST_F(TokenDescriptorTest, TheSecondKeywordOfALineIsBitZeroOfItsHeader) {
+    TokenDescriptor<Toggle> line{302, "switch_off", {}};
+    line.alternate_keyword = "switch_on";
+    line.alternate = &Toggle::on;
+    for (bool on : {false, true}) {
+        session_channel* channel = token_start(1, 2);
+        char text[] = "\n";
+        char* cursor = text;
+        ASSERT_TRUE(HandleToken<Toggle>(line, nullptr, kRequestParse, channel, nullptr, &cursor, on));
+        const std::vector<unsigned char> expected = {0x01, 0x2E, 0, uint8_t(on ? 1 : 0), 0, 0, 0, 8};
+        EXPECT_EQ(Bytes(channel), expected);
+        token_end(channel);
+        session_dispose(channel);
+        // Other bits of the argument (the script list's marks) do not count.
+        const std::vector<unsigned char> marked = {0x01, 0x2E, 0x80, uint8_t(on ? 1 : 0), 0, 0, 0, 8};
+        channel = session_init(1, marked.data(), marked.size());
+        token_header header{};
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        Toggle t;
+        EXPECT_TRUE(ReadToken(line, channel, &header, t));
+        EXPECT_EQ(TextLine(line, t), on ? "switch_on\n" : "switch_off\n");
+        session_dispose(channel);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
