@@ -45,6 +45,7 @@ enum class ListControl : uint8_t {
     kCheckBox,
     kPixel,
     kShort,
+    kFixed,
 };
 
 struct FieldListing {
@@ -66,6 +67,9 @@ inline FieldListing SliderDouble(short label, double least, double most, double 
 }
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
+inline FieldListing FixedValue(short label, int least, int most) {
+    return {ListControl::kFixed, label, double(least), double(most), 0, 0};
+}
 inline FieldListing ShortValue(short label, short least, short most) {
     return {ListControl::kShort, label, double(least), double(most), 0, 0};
 }
@@ -87,6 +91,9 @@ template <class Record> struct TokenField {
     // A line's value outside `text` is refused (out of range) instead of
     // being held to it.
     bool refuses_outside = false;
+    // A 32-bit member holds a 16.16 fixed-point number: the line's real,
+    // rounded half away from zero (`text` in the line's units).
+    bool fixed_point = false;
 };
 
 // How a stored token's length is checked against the line's.
@@ -108,8 +115,8 @@ template <class Record> struct TokenDescriptor {
     // sets the failure code itself).
     bool (*accept)(const Record&) = nullptr;
     LengthCheck length_check = LengthCheck::kNone;
-    // The script list shows the fields' controls at their places without
-    // checking that the token holds them.
+    // The script list shows each field's control where the reader stands and
+    // goes on past values the token lacks.
     bool lists_unread = false;
     // A line of two keywords: the second sets bit 0 of the token's header
     // argument, which the record keeps in `alternate`.
@@ -176,7 +183,8 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
             if constexpr (std::is_same_v<T, int16_t>)
                 return kw_short(text, name, &(r.*member), short(limit.least), short(limit.most));
             else if constexpr (std::is_same_v<T, int32_t>)
-                return kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
+                return f.fixed_point ? kw_fixed(text, name, &(r.*member), limit.least, limit.most)
+                                     : kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
             else if constexpr (std::is_same_v<T, float>)
                 return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
             else if constexpr (std::is_same_v<T, uint32_t>) {
@@ -208,6 +216,11 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
                 std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
                               names[1].c_str(), int((c >> 8) & 0xFF), names[2].c_str(), int(c & 0xFF));
                 named = false;
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                if (f.fixed_point)
+                    std::snprintf(number, sizeof number, f.format, double(r.*member) / 65536.0);
+                else
+                    std::snprintf(number, sizeof number, f.format, int(r.*member));
             } else if constexpr (std::is_integral_v<T>)
                 std::snprintf(number, sizeof number, f.format, int(r.*member));
             else
@@ -222,7 +235,7 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
     line += number;
 }
 
-template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {
+template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream
     return std::visit(
         [](auto member) {
             using T = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
@@ -243,6 +256,7 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
     case ListControl::kCheckBox: add_sl_check_box(l.label, offset); break;
     case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
     case ListControl::kShort: add_sl_short(l.label, offset, short(l.least), short(l.most)); break;
+    case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kNone: break;
     }
 }
@@ -320,18 +334,10 @@ template <class Record>
 bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (!channel) return false;
-    if (d.lists_unread) {
-        int offset = get_session_offset(channel);
-        for (const auto& f : d.fields) {
-            descriptor_detail::ListField(f, offset);
-            offset += int(descriptor_detail::FieldSize(f));
-        }
-        return true;
-    }
     Record r{};
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
-        if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
+        if (!descriptor_detail::ReadField(f, channel, r, false) && !d.lists_unread) return false;
     }
     return true;
 }

@@ -223,7 +223,8 @@ TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequ
             session_dispose(channel);
         }
     }
-    // An unread listing shows the control without reading the value.
+    // An unread listing shows the control where the reader stands and goes on
+    // past the value the token lacks.
     std::vector<int32_t> offsets;
     script_list().sl_elt_proc = [&](const script_list_element& e, short, short) { offsets.push_back(e.value_offset); };
     const std::vector<unsigned char> bare = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
