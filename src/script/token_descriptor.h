@@ -46,6 +46,7 @@ enum class ListControl : uint8_t {
     kPixel,
     kShort,
     kFixed,
+    kDouble,
 };
 
 struct FieldListing {
@@ -67,6 +68,9 @@ inline FieldListing SliderDouble(short label, double least, double most, double 
 }
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
+inline FieldListing DoubleValue(short label, double least, double most) {
+    return {ListControl::kDouble, label, least, most, 0, 0};
+}
 inline FieldListing FixedValue(short label, int least, int most) {
     return {ListControl::kFixed, label, double(least), double(most), 0, 0};
 }
@@ -118,6 +122,9 @@ template <class Record> struct TokenDescriptor {
     // The script list shows each field's control where the reader stands and
     // goes on past values the token lacks.
     bool lists_unread = false;
+    // The script list checks a token as playback does (its length, then its
+    // values' stored ranges) once it has shown the first value's control.
+    bool lists_checked = false;
     // A line of two keywords: the second sets bit 0 of the token's header
     // argument, which the record keeps in `alternate`.
     const char* alternate_keyword = nullptr;
@@ -257,6 +264,7 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
     case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
     case ListControl::kShort: add_sl_short(l.label, offset, short(l.least), short(l.most)); break;
     case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
+    case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
     case ListControl::kNone: break;
     }
 }
@@ -337,7 +345,8 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     Record r{};
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
-        if (!descriptor_detail::ReadField(f, channel, r, false) && !d.lists_unread) return false;
+        if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
+        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
     return true;
 }
@@ -350,7 +359,8 @@ template <class Record>
 bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
                  session_channel* channel, const token_header* header, char** text, bool alternate = false) {
     Record r{};
-    if (request != kRequestParse && !LengthAccepted(d, request, header)) return false;
+    const bool checked_later = request == kRequestList && d.lists_checked;
+    if (request != kRequestParse && !checked_later && !LengthAccepted(d, request, header)) return false;
     switch (request) {
     case kRequestParse:
         if (d.alternate) r.*d.alternate = alternate;
