@@ -19,6 +19,19 @@ struct user_mask;
 
 namespace Zantiq::Orvella::Effects {
 
+// The cancel of one pass of an effect: set once the user presses the cancel
+// keys during the pass, and for that pass only (a stop asked for earlier or
+// elsewhere does not carry in, and this one does not carry out).
+class EffectRunCancel {
+public:
+    // True once the user has asked to cancel since the pass began.
+    bool requested();
+    void reset() { mRequested = false; }
+
+private:
+    bool mRequested = false;
+};
+
 // The header of every effect's argument record: what the target picture is.
 class IEffectArguments {
 public:
@@ -53,6 +66,9 @@ public:
     IPictureDatabase* database = nullptr;
     // The picture the effect changes (null for a mask target).
     picture* targetPicture = nullptr;
+    // The cancel of the pass running (set by the manager for each pass; null
+    // outside one).
+    EffectRunCancel* cancel = nullptr;
 
 protected:
     void setRecordKind(const void* kind) { mRecordKind = kind; }
@@ -175,6 +191,7 @@ protected:
     ::canvas* canvas = nullptr;
     user_mask* maskTarget = nullptr;
     IPictureDatabase* sourceCopy = nullptr;
+    EffectRunCancel passCancel;
     std::map<std::string, std::unique_ptr<Effect>> registry;
 };
 
