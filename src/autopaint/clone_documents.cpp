@@ -29,6 +29,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "tools/cloner_tool.h"
 #include "tools/tool_numbers.h"
@@ -39,12 +40,23 @@ namespace Zantiq::Orvella::AutoPaint {
 namespace {
 
 constexpr short kNoPictureAlert = 73;
-constexpr uint32_t kQuickCloneLength = 16;
 constexpr short kNameLabel = 93, kClearLabel = 507, kTracingLabel = 508, kSwitchLabel = 509, kColourLabel = 15;
 
-bool ReadCloneDocShort(session_channel* channel, int16_t* value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
+struct QuickCloneLine {
+    int16_t clear_image = 0, tracing_paper = 0, switch_brush = 0, clone_color = 0;
+};
+
+Script::TokenField<QuickCloneLine> Option(const char* name, int16_t QuickCloneLine::*member, short label) {
+    return {name, member, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(label, 0, 1)};
 }
+
+const Script::TokenDescriptor<QuickCloneLine> kQuickCloneLine{
+    kQuickCloneToken,
+    "quick_clone",
+    {Option("clear_image", &QuickCloneLine::clear_image, kClearLabel),
+     Option("tracing_paper", &QuickCloneLine::tracing_paper, kTracingLabel),
+     Option("switch_brush", &QuickCloneLine::switch_brush, kSwitchLabel),
+     Option("clone_color", &QuickCloneLine::clone_color, kColourLabel)}};
 
 // One block of the composite, read row by row.
 bool CompositeBlock(canvas* source, int top, int left, int rows, int columns, uint32_t* out) {
@@ -73,17 +85,13 @@ void CopyAttributes(const canvas& from, canvas& to) {
     to.frisket_shown = false;
 }
 
-void PutQuickClone(session_channel* channel, const int16_t values[4]) {
-    token_put_header(channel, kQuickCloneToken, kQuickCloneLength);
-    for (int i = 0; i < 4; ++i) token_put_to(channel, &values[i], 2, 1);
-}
 
 void RecordQuickClone(uint8_t options) {
-    const int16_t values[4] = {int16_t((options & kQuickCloneClear) != 0),
-                               int16_t((options & kQuickCloneTracingPaper) != 0),
-                               int16_t((options & kQuickCloneSwitchBrush) != 0),
-                               int16_t((options & kQuickCloneColor) != 0)};
-    PutQuickClone(nullptr, values);
+    Script::PutToken(kQuickCloneLine, nullptr,
+                     QuickCloneLine{int16_t((options & kQuickCloneClear) != 0),
+                                    int16_t((options & kQuickCloneTracingPaper) != 0),
+                                    int16_t((options & kQuickCloneSwitchBrush) != 0),
+                                    int16_t((options & kQuickCloneColor) != 0)});
 }
 
 void RecordCloneOpen(const canvas* opened) {
@@ -259,23 +267,16 @@ void create_clone_filename(canvas* doc, const TKvoStringUTF8& name, TKvoStringUT
 
 // ---- script lines
 
-bool proc_clone(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, kCloneToken);
-        return true;
-    case kRequestWrite:
-        script_output("clone\n");
-        return true;
-    case kRequestReplay:
-        if (canvas::GetCanvasMainBuffer() == nullptr) return true;
-        quick_clone(false, false, false, false, false, false, nullptr, nullptr);
-        rec_token(kCloneToken);
-        return true;
-    default:
-        return true;
-    }
+bool proc_clone(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleBareToken(
+        Script::BareLine(kCloneToken, "clone"),
+        [] {
+            if (canvas::GetCanvasMainBuffer() == nullptr) return true;
+            quick_clone(false, false, false, false, false, false, nullptr, nullptr);
+            rec_token(kCloneToken);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 bool proc_clone_open(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -318,44 +319,15 @@ bool proc_clone_open(short request, session_channel* channel, token_header* head
     }
 }
 
-bool proc_quick_clone(short request, session_channel* channel, token_header*, char** text, bool) {
-    static constexpr const char* kNames[4] = {"clear_image", "tracing_paper", "switch_brush", "clone_color"};
-    static constexpr short kLabels[4] = {kClearLabel, kTracingLabel, kSwitchLabel, kColourLabel};
-    int16_t values[4] = {0, 0, 0, 0};
-    const auto read = [&] {
-        for (int16_t& v : values)
-            if (!ReadCloneDocShort(channel, &v)) return false;
-        return true;
-    };
-    switch (request) {
-    case kRequestParse:
-        for (int i = 0; i < 4; ++i)
-            if (!kw_short(text, kNames[i], &values[i], 0, 1)) return false;
-        if (!assure_eol(text)) return false;
-        PutQuickClone(channel, values);
-        return true;
-    case kRequestWrite: {
-        if (!read()) return false;
-        char line[128];
-        std::snprintf(line, sizeof line, "quick_clone clear_image %d tracing_paper %d switch_brush %d clone_color %d\n",
-                      values[0], values[1], values[2], values[3]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        // The values are read, not applied: the clone is made as "clone" makes it.
-        if (!read()) return false;
-        if (canvas::GetCanvasMainBuffer() != nullptr) (void)clone_copy(nullptr, nullptr, false);
-        return true;
-    case kRequestList:
-        for (int i = 0; i < 4; ++i) {
-            add_sl_short(kLabels[i], get_session_offset(channel), 0, 1);
-            if (!ReadCloneDocShort(channel, &values[i])) return false;
-        }
-        return true;
-    default:
-        return true;
-    }
+bool proc_quick_clone(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // The values are read, not applied: the clone is made as "clone" makes it.
+    return Script::HandleToken(
+        kQuickCloneLine,
+        [](const QuickCloneLine&) {
+            if (canvas::GetCanvasMainBuffer() != nullptr) (void)clone_copy(nullptr, nullptr, false);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 void AttachCloneDocuments() {

@@ -15,6 +15,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "wet/impasto_commands.h"
 
@@ -68,34 +69,21 @@ void PlayDestPoint(int16_t x, int16_t y) {
     PutPoint(nullptr, kCloneDestAddToken, x, y);
 }
 
-template <class Play>
-bool PointLine(short token, const char* keyword, short request, session_channel* channel, char** text, Play play) {
+struct PointValues {
     int16_t x = 0, y = 0;
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "X", &x, 1, 0) || !kw_short(text, "Y", &y, 1, 0) || !assure_eol(text)) return false;
-        PutPoint(channel, token, x, y);
-        return true;
-    case kRequestWrite: {
-        if (!ReadShort(channel, &x) || !ReadShort(channel, &y)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "%s X %d Y %d\n", keyword, x, y);
-        Print(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!ReadShort(channel, &x) || !ReadShort(channel, &y)) return false;
-        play(x, y);
-        return true;
-    case kRequestList:
-        add_sl_short(kXLabel, get_session_offset(channel), 1, 0);
-        if (!ReadShort(channel, &x)) return false;
-        add_sl_short(kYLabel, get_session_offset(channel), 1, 0);
-        return ReadShort(channel, &y);
-    default:
-        return true;
-    }
+};
+
+// A point line's values are taken whole (the least above the most holds nothing).
+Script::TokenDescriptor<PointValues> PointDescriptor(short token, const char* keyword) {
+    return {token,
+            keyword,
+            {{"X", &PointValues::x, {1, 0}, Script::kAnyValue, "%d", Script::ShortValue(kXLabel, 1, 0)},
+             {"Y", &PointValues::y, {1, 0}, Script::kAnyValue, "%d", Script::ShortValue(kYLabel, 1, 0)}}};
 }
+
+const Script::TokenDescriptor<PointValues> kCloneClickLine = PointDescriptor(kCloneClickToken, "clone_click"),
+                                           kSourceAddLine = PointDescriptor(kCloneSourceAddToken, "clone_src_add"),
+                                           kDestAddLine = PointDescriptor(kCloneDestAddToken, "clone_dest_add");
 
 // A clone option as a recorded brush parameter.
 template <class Set>
@@ -217,16 +205,32 @@ bool proc_4_pt_tiling(short request, session_channel* channel, token_header*, ch
                       toggle_4_pt_tiling);
 }
 
-bool proc_clone_click(short request, session_channel* channel, token_header*, char** text, bool) {
-    return PointLine(kCloneClickToken, "clone_click", request, channel, text,
-                                        [](int16_t x, int16_t y) { PlaySourcePoint(x, y, true); });
+bool proc_clone_click(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(
+        kCloneClickLine,
+        [](const PointValues& p) {
+            PlaySourcePoint(p.x, p.y, true);
+            return true;
+        },
+        request, channel, header, text);
 }
-bool proc_clone_src_add(short request, session_channel* channel, token_header*, char** text, bool) {
-    return PointLine(kCloneSourceAddToken, "clone_src_add", request, channel, text,
-                                            [](int16_t x, int16_t y) { PlaySourcePoint(x, y, false); });
+bool proc_clone_src_add(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(
+        kSourceAddLine,
+        [](const PointValues& p) {
+            PlaySourcePoint(p.x, p.y, false);
+            return true;
+        },
+        request, channel, header, text);
 }
-bool proc_clone_dest_add(short request, session_channel* channel, token_header*, char** text, bool) {
-    return PointLine(kCloneDestAddToken, "clone_dest_add", request, channel, text, PlayDestPoint);
+bool proc_clone_dest_add(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(
+        kDestAddLine,
+        [](const PointValues& p) {
+            PlayDestPoint(p.x, p.y);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -413,23 +414,18 @@ bool proc_plugin_method(short request, session_channel* channel, token_header* h
 
 // ---- "restore_current_variant"
 
-bool proc_restore_current_variant(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, kTokenRestoreVariant);
-        return true;
-    case kRequestWrite: script_output("restore_current_variant\n"); return true;
-    case kRequestReplay: {
-        BrushLibraryState& state = State();
-        BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
-        if (!variants || variants->ItemCount() == 0) return true;
-        SyncVariantSelection(state, variants);
-        restore_current_variant(false, false);
-        return true;
-    }
-    default: return true;
-    }
+bool proc_restore_current_variant(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleBareToken(
+        Script::BareLine(kTokenRestoreVariant, "restore_current_variant"),
+        [] {
+            BrushLibraryState& state = State();
+            BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+            if (!variants || variants->ItemCount() == 0) return true;
+            SyncVariantSelection(state, variants);
+            restore_current_variant(false, false);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 struct Face {

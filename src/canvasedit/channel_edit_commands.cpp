@@ -22,6 +22,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
 
@@ -93,32 +94,25 @@ bool proc_feather_mask(short request, session_channel* channel, token_header* he
     }
 }
 
-template <bool (*Run)(), const char* Line>
-bool BareProc(short request, session_channel* channel, token_header* header, char** text, short token) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, token);
-        return true;
-    case kRequestWrite: script_output(Line); return true;
-    case kRequestReplay:
-        // A bare token that claims a payload is not this command's.
-        if (header != nullptr && header->length != 8) return false;
-        if (canvas::GetCanvasMainBuffer() != nullptr) (void)Run();
-        return true;
-    default: return true;
-    }
+// A bare token that claims a payload is not this command's. Without a
+// document nothing changes and the playback goes on.
+template <bool (*Run)()> bool PlayBare(const Script::NoValues&) {
+    if (canvas::GetCanvasMainBuffer() != nullptr) (void)Run();
+    return true;
 }
 
-constexpr char kClearLine[] = "clear_the_mask\n";
-constexpr char kInvertLine[] = "invert_the_mask\n";
+template <bool (*Run)()>
+bool BareProc(short request, session_channel* channel, token_header* header, char** text, short token,
+              const char* keyword) {
+    return Script::HandleToken(Script::BareLine(token, keyword, Script::LengthCheck::kReplayExact), PlayBare<Run>, request, channel, header, text);
+}
 
 bool proc_clear_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return BareProc<&clear_the_mask, kClearLine>(request, channel, header, text, kClearMaskToken);
+    return BareProc<&clear_the_mask>(request, channel, header, text, kClearMaskToken, "clear_the_mask");
 }
 
 bool proc_invert_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return BareProc<&invert_the_mask, kInvertLine>(request, channel, header, text, kInvertMaskToken);
+    return BareProc<&invert_the_mask>(request, channel, header, text, kInvertMaskToken, "invert_the_mask");
 }
 
 bool proc_generate_mask(short request, session_channel* channel, token_header* header, char** text,

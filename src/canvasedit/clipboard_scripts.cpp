@@ -10,6 +10,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -19,20 +20,6 @@ namespace {
 constexpr short kLeastPlace = -32000, kMostPlace = 32000;
 constexpr short kLeftLabel = 83, kTopLabel = 82;
 
-// A command of no values: the keyword alone on its line.
-template <void (*Perform)()>
-bool Bare(short token, const char* line, short request, session_channel* channel, char** text) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, token);
-        return true;
-    case kRequestWrite: script_output(line); return true;
-    case kRequestReplay: Perform(); return true;
-    default: return true;
-    }
-}
-
 void DoCut() { (void)cut(); }
 void DoCopy() { (void)copy(); }
 void DoCopyMerged() { (void)copy_merged(); }
@@ -40,26 +27,38 @@ void DoClear() { clear(nullptr, true); }
 // Success also when no document could be made (the alert was shown).
 void DoPasteNew() { (void)paste_into_new_picture(); }
 
+// A command of no values: the keyword alone on its line.
+template <void (*Perform)()> bool Play(const Script::NoValues&) {
+    Perform();
+    return true;
+}
+
+const Script::TokenDescriptor<Script::NoValues> kCut = Script::BareLine(kCutToken, "cut"),
+                                                kCopy = Script::BareLine(kCopyToken, "copy"),
+                                                kCopyMerged = Script::BareLine(kCopyMergedToken, "copy_merged"),
+                                                kClear = Script::BareLine(kClearToken, "clear"),
+                                                kPasteNew = Script::BareLine(kPasteNewToken, "paste_into_new_picture");
+
 bool ReadPlace(session_channel* channel, int16_t place[2]) {
     return session_get_bytes(channel, reinterpret_cast<char*>(place), 4, 1) == 0;
 }
 
 } // namespace
 
-bool proc_cut(short request, session_channel* channel, token_header*, char** text, bool) {
-    return Bare<DoCut>(kCutToken, "cut\n", request, channel, text);
+bool proc_cut(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kCut, Play<&DoCut>, request, channel, header, text);
 }
-bool proc_copy(short request, session_channel* channel, token_header*, char** text, bool) {
-    return Bare<DoCopy>(kCopyToken, "copy\n", request, channel, text);
+bool proc_copy(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kCopy, Play<&DoCopy>, request, channel, header, text);
 }
-bool proc_copy_merged(short request, session_channel* channel, token_header*, char** text, bool) {
-    return Bare<DoCopyMerged>(kCopyMergedToken, "copy_merged\n", request, channel, text);
+bool proc_copy_merged(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kCopyMerged, Play<&DoCopyMerged>, request, channel, header, text);
 }
-bool proc_clear(short request, session_channel* channel, token_header*, char** text, bool) {
-    return Bare<DoClear>(kClearToken, "clear\n", request, channel, text);
+bool proc_clear(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kClear, Play<&DoClear>, request, channel, header, text);
 }
-bool proc_paste_into_picture(short request, session_channel* channel, token_header*, char** text, bool) {
-    return Bare<DoPasteNew>(kPasteNewToken, "paste_into_new_picture\n", request, channel, text);
+bool proc_paste_into_picture(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kPasteNew, Play<&DoPasteNew>, request, channel, header, text);
 }
 
 bool proc_paste(short request, session_channel* channel, token_header* header, char** text, bool) {

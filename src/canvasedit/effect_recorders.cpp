@@ -10,6 +10,7 @@
 #include "platform/strings/string_conversions.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -36,13 +37,52 @@ int16_t TruncatedShort(float v) {
     return int16_t(t);
 }
 
-void Aperture(short token, const ApertureArguments& a) {
-    Header(token, 14);
-    Short(a.aperture_type);
-    Float(a.amount);
+using Script::SliderFloat;
+using Script::SliderShort;
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+// Labels of the script list's lines.
+constexpr short kApertureLabel = 472, kApertureRadiusLabel = 183, kSharpenAmountLabel = 459;
+constexpr short kHighlightLabel = 466, kShadowLabel = 467, kRedLabel = 473, kGreenLabel = 474, kBlueLabel = 475;
+// A line asks for at least these (less is held here); a stored token may hold
+// down to 0.
+constexpr double kLeastLineAmount = double(0.0999f), kMostAmount = 100.0;
+
+template <class Record>
+TokenField<Record> ApertureField() {
+    return {"aperture_type", &Record::aperture_type, {1, 2}, {1, 2}, "%d", SliderShort(kApertureLabel, 1, 2, 0)};
 }
 
+TokenDescriptor<ApertureArguments> ApertureLine(short token, const char* keyword) {
+    return {token,
+            keyword,
+            {ApertureField<ApertureArguments>(),
+             {"amount", &ApertureArguments::amount, {kLeastLineAmount, kMostAmount}, {0.0, kMostAmount}, "%10.5f",
+              SliderFloat(kApertureRadiusLabel, 1.0, kMostAmount, 0.5, 3)}}};
+}
+
+const TokenDescriptor<SharpenArguments> kSharpenLine{
+    kSharpenToken,
+    "sharpen",
+    {ApertureField<SharpenArguments>(),
+     {"amount", &SharpenArguments::amount, {kLeastLineAmount, kMostAmount}, {0.0, kMostAmount}, "%10.5f",
+      SliderFloat(kSharpenAmountLabel, double(0.0099f), kMostAmount, double(0.1f), 3)},
+     {"highlight", &SharpenArguments::highlight, {kLeastLineAmount, 1.0}, {0.0, 1.0}, "%10.5f",
+      SliderFloat(kHighlightLabel, double(0.0099f), 1.0, double(0.01f), 0)},
+     {"shadow", &SharpenArguments::shadow, {kLeastLineAmount, 1.0}, {0.0, 1.0}, "%10.5f",
+      SliderFloat(kShadowLabel, double(0.0099f), 1.0, double(0.01f), 0)},
+     {"red", &SharpenArguments::red, {0, 1}, {INT16_MIN, INT16_MAX}, "%d", Script::CheckBox(kRedLabel)},
+     {"green", &SharpenArguments::green, {0, 1}, {INT16_MIN, INT16_MAX}, "%d", Script::CheckBox(kGreenLabel)},
+     {"blue", &SharpenArguments::blue, {0, 1}, {INT16_MIN, INT16_MAX}, "%d", Script::CheckBox(kBlueLabel)}}};
+const TokenDescriptor<ApertureArguments> kSoftenLine = ApertureLine(kSoftenToken, "soften");
+const TokenDescriptor<ApertureArguments> kHighpassLine = ApertureLine(kHighpassToken, "highpass");
+
 } // namespace
+
+const TokenDescriptor<SharpenArguments>& sharpen_line() { return kSharpenLine; }
+const TokenDescriptor<ApertureArguments>& soften_line() { return kSoftenLine; }
+const TokenDescriptor<ApertureArguments>& highpass_line() { return kHighpassLine; }
 
 int32_t blob_seed_number(const std::wstring& seed) {
     const std::string text = w_to_utf8(seed);
@@ -69,20 +109,11 @@ void rec_motion_blur(const MotionBlurArguments& a) {
     Float(a.thinness);
 }
 
-void rec_sharpen(const SharpenArguments& a) {
-    Header(kSharpenToken, 28);
-    Short(a.aperture_type);
-    Float(a.amount);
-    Float(a.highlight);
-    Float(a.shadow);
-    Short(a.red);
-    Short(a.green);
-    Short(a.blue);
-}
+void rec_sharpen(const SharpenArguments& a) { Script::PutToken(kSharpenLine, nullptr, a); }
 
-void rec_soften(const SoftenArguments& a) { Aperture(kSoftenToken, a); }
+void rec_soften(const SoftenArguments& a) { Script::PutToken(kSoftenLine, nullptr, a); }
 
-void rec_highpass(const HighpassArguments& a) { Aperture(kHighpassToken, a); }
+void rec_highpass(const HighpassArguments& a) { Script::PutToken(kHighpassLine, nullptr, a); }
 
 void rec_blobs(const BlobsArguments& a) {
     Header(kBlobsToken, 32);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Zantiq::Orvella::Script {
+template <class Record> struct TokenDescriptor;
+} // namespace Zantiq::Orvella::Script
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Token numbers of the effect recorders.
@@ -84,6 +88,12 @@ struct WoodcutArguments {
     uint32_t match_colors[kWoodcutTableSize] = {};
     uint32_t fill_colors[kWoodcutTableSize] = {};
 };
+
+// The script lines "sharpen", "soften" and "highpass", declared once: the
+// recorders here and the effects' script commands are made from them.
+const Script::TokenDescriptor<SharpenArguments>& sharpen_line();
+const Script::TokenDescriptor<ApertureArguments>& soften_line();
+const Script::TokenDescriptor<ApertureArguments>& highpass_line();
 
 void rec_motion_blur(const MotionBlurArguments& a);
 void rec_sharpen(const SharpenArguments& a);

@@ -21,11 +21,8 @@
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
-#include "script/script_list.h"
-#include "script/script_out.h"
-#include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/vocabulary.h"
+#include "script/token_descriptor.h"
 #include "tools/tool.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -34,6 +31,22 @@ namespace {
 
 constexpr short kShiftOutOfMemory = 11;
 constexpr short kDxLabel = 106, kDyLabel = 107;
+
+struct ShiftLine {
+    int16_t dx = 0, dy = 0;
+};
+
+const Script::TokenDescriptor<ShiftLine> kShiftLine{
+    kShiftPatternToken,
+    "shift_pattern",
+    {{"dx", &ShiftLine::dx, {-32767, 32767}, Script::kAnyValue, "%d", Script::ShortValue(kDxLabel, -32767, 32767)},
+     {"dy", &ShiftLine::dy, {-32767, 32767}, Script::kAnyValue, "%d", Script::ShortValue(kDyLabel, -32767, 32767)}}};
+
+// Without a document nothing changes and the playback goes on.
+bool PlayShift(const ShiftLine& l) {
+    (void)shift_document_pattern(canvas::GetCanvasMainBuffer(), l.dx, l.dy);
+    return true;
+}
 
 IPictureDatabase* PlaneOf(picture* p, int layer) {
     picture_database& plane = layer == kShiftDepthPlane ? p->depth_db : p->pixel_db;
@@ -70,11 +83,6 @@ bool RotateLine(IPictureDatabase* db, bool column, int index, int n, int s, std:
     RotateInPlace(buffer, n, s);
     return column ? tile_store::put_column(db, 0, index, n, buffer.data())
                   : tile_store::put_row(db, index, 0, n, buffer.data());
-}
-
-void PutShiftAmounts(session_channel* channel, int16_t dx, int16_t dy) {
-    const int16_t values[2] = {dx, dy};
-    token_put_inner(channel, reinterpret_cast<const char*>(values), 4, 1);
 }
 
 } // namespace
@@ -180,12 +188,7 @@ bool shift_pattern(picture* p, int layer, int dx, int dy) {
     return p->pattern_shift != 0 ? shiftPatternCompat(p, layer, dx, dy) : shiftPatternFast(p, layer, dx, dy);
 }
 
-void rec_shift_pattern(int16_t dx, int16_t dy) {
-    const token_header h{uint16_t(kShiftPatternToken), 0, 12};
-    const int16_t values[2] = {dx, dy};
-    token_put(reinterpret_cast<const char*>(&h), 8, 6);
-    token_put(reinterpret_cast<const char*>(values), 4, 1);
-}
+void rec_shift_pattern(int16_t dx, int16_t dy) { Script::PutToken(kShiftLine, nullptr, ShiftLine{dx, dy}); }
 
 namespace {
 
@@ -244,41 +247,8 @@ bool shift_document_pattern(canvas* c, int dx, int dy) {
     return true;
 }
 
-bool proc_shift_pattern(short request, session_channel* channel, token_header*, char** text, bool) {
-    int16_t values[2] = {0, 0};
-    const auto readValues = [&] {
-        return session_get_bytes(channel, reinterpret_cast<char*>(values), 4, 1) == 0;
-    };
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "dx", &values[0], -32767, 32767)) return false;
-        if (!kw_short(text, "dy", &values[1], -32767, 32767)) return false;
-        if (!assure_eol(text)) return false;
-        if (channel) {
-            const token_header h{uint16_t(kShiftPatternToken), 0, 12};
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-            PutShiftAmounts(channel, values[0], values[1]);
-        }
-        return true;
-    case kRequestWrite: {
-        if (!readValues()) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "shift_pattern dx %d dy %d\n", int(values[0]), int(values[1]));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!readValues()) return false;
-        // Without a document nothing changes and the playback goes on.
-        (void)shift_document_pattern(canvas::GetCanvasMainBuffer(), values[0], values[1]);
-        return true;
-    case kRequestList:
-        add_sl_short(kDxLabel, get_session_offset(channel), -32767, 32767);
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&values[0]), 2, 1) != 0) return false;
-        add_sl_short(kDyLabel, get_session_offset(channel), -32767, 32767);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&values[1]), 2, 1) == 0;
-    default: return true;
-    }
+bool proc_shift_pattern(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kShiftLine, PlayShift, request, channel, header, text);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "picture/undo.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "rip/orvella_rip.h"
 #include "selection/selection_state.h"
 
@@ -308,6 +309,11 @@ void EffectsManager::redraw() {
     inval_picture_rect(c, &area);
 }
 
+bool EffectRunCancel::requested() {
+    if (!mRequested) mRequested = CheckEventQueueForUserCancel();
+    return mRequested;
+}
+
 bool EffectsManager::executeEffect(IEffectArguments* args) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Effect* effect = findEffect(effectName);
@@ -325,7 +331,10 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
     bool applied = effect->acceptsArguments(args);
     if (applied) {
         Rect rect = effectRect;
+        passCancel.reset();
+        args->cancel = &passCancel;
         applied = effect->execute(args, &rect, plainArea, maskBySelection, dialogFlag);
+        args->cancel = nullptr;
         // Whatever a failed pass wrote goes back.
         if (!applied) (void)restoreSource();
     }

@@ -19,6 +19,19 @@ struct user_mask;
 
 namespace Zantiq::Orvella::Effects {
 
+// The cancel of one pass of an effect: set once the user presses the cancel
+// keys during the pass, and for that pass only (a stop asked for earlier or
+// elsewhere does not carry in, and this one does not carry out).
+class EffectRunCancel {
+public:
+    // True once the user has asked to cancel since the pass began.
+    bool requested();
+    void reset() { mRequested = false; }
+
+private:
+    bool mRequested = false;
+};
+
 // The header of every effect's argument record: what the target picture is.
 class IEffectArguments {
 public:
@@ -26,6 +39,11 @@ public:
     IEffectArguments(const IEffectArguments&) = default;
     IEffectArguments& operator=(const IEffectArguments&) = default;
     virtual ~IEffectArguments() = default;
+
+    // The kind of the whole record (TypedEffectArguments), null for a bare
+    // header: an effect takes its own record by it, without a cast that asks
+    // the type system.
+    const void* recordKind() const { return mRecordKind; }
 
     // From a picture (the canvas or a layer); nothing for null.
     virtual void init(picture* p);
@@ -48,6 +66,32 @@ public:
     IPictureDatabase* database = nullptr;
     // The picture the effect changes (null for a mask target).
     picture* targetPicture = nullptr;
+    // The cancel of the pass running (set by the manager for each pass; null
+    // outside one).
+    EffectRunCancel* cancel = nullptr;
+
+protected:
+    void setRecordKind(const void* kind) { mRecordKind = kind; }
+
+private:
+    const void* mRecordKind = nullptr;
+};
+
+// An effect's own argument record `Record`, derived from `Base` (the header or
+// a shared record over it): `of` hands an effect the record when the header
+// given is one, else null.
+template <class Record, class Base = IEffectArguments> struct TypedEffectArguments : Base {
+    TypedEffectArguments() { this->setRecordKind(&kKind); }
+
+    static Record* of(IEffectArguments* a) {
+        return a != nullptr && a->recordKind() == &kKind ? static_cast<Record*>(a) : nullptr;
+    }
+    static const Record* of(const IEffectArguments* a) {
+        return a != nullptr && a->recordKind() == &kKind ? static_cast<const Record*>(a) : nullptr;
+    }
+
+private:
+    static constexpr char kKind = 0;
 };
 
 // One effect kind. Stateless or nearly so; one object per registry.
@@ -147,6 +191,7 @@ protected:
     ::canvas* canvas = nullptr;
     user_mask* maskTarget = nullptr;
     IPictureDatabase* sourceCopy = nullptr;
+    EffectRunCancel passCancel;
     std::map<std::string, std::unique_ptr<Effect>> registry;
 };
 

@@ -12,7 +12,6 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
-#include "resources/common_routines.h"
 #include "script/gradient_tokens.h"
 
 #include <vector>
@@ -20,12 +19,12 @@
 namespace Zantiq::Orvella::Effects {
 
 bool GradientExpressEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const GradientExpressArguments*>(args);
+    const auto* a = GradientExpressArguments::of(args);
     return a != nullptr && !a->isMask;
 }
 
 bool GradientExpressEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
-    auto* a = dynamic_cast<GradientExpressArguments*>(args);
+    auto* a = GradientExpressArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
     IPictureDatabase* db = a->database != nullptr ? a->database : target->pixel_db.get();
@@ -35,7 +34,6 @@ bool GradientExpressEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
     if (ramp == nullptr || db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     std::vector<unsigned int> row(static_cast<std::size_t>(width)), prior;
     if (maskBySelection) prior.resize(row.size());
-    aborted = false;
     for (int y = rect->top; y < rect->bottom; ++y) {
         if (!tile_store::get_row(db, y, rect->left, width, row.data())) return false;
         if (maskBySelection) prior = row;
@@ -44,11 +42,8 @@ bool GradientExpressEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
             restore_frisket_mask(target, short(y), rect->left, short(width), row.data(), prior.data(),
                                  kFrisketColourBlend);
         if (!tile_store::put_row(db, y, rect->left, width, row.data())) return false;
-        // A stop asked for by the user takes the whole pass back.
-        if (test_abort()) {
-            aborted = false;
-            return false;
-        }
+        // A stop asked for by the user during the pass takes it back whole.
+        if (a->cancel != nullptr && a->cancel->requested()) return false;
     }
     return true;
 }

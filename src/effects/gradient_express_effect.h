@@ -12,7 +12,7 @@ inline constexpr const char* kGradientExpressName = "GradientExpress";
 inline constexpr short kGradientExpressUndoCode = 125;
 
 // The record the manager runs the effect with: the header alone.
-struct GradientExpressArguments : IEffectArguments {};
+struct GradientExpressArguments : TypedEffectArguments<GradientExpressArguments> {};
 
 class GradientExpressEffect : public Effect {
 public:

@@ -2,11 +2,8 @@
 // their tokens' readers and the script commands.
 #include "effects/image_processing_effects.h"
 
-#include <cstdio>
-
 #include "canvasedit/edit_shared.h"
 #include "canvasedit/effect_recorders.h"
-#include "effects/effect_argument_reader.h"
 #include "imaging/pixel_database.h"
 #include "layerops/layer_picking.h"
 #include "picture/canvas.h"
@@ -14,11 +11,7 @@
 #include "picture/picture.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
-#include "script/script_list.h"
-#include "script/script_out.h"
-#include "script/script_parsers.h"
-#include "script/session.h"
-#include "script/vocabulary.h"
+#include "script/token_descriptor.h"
 #include "selection/selection_state.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -33,12 +26,6 @@ using Imaging::FilterStatus;
 constexpr short kImageStoreFailedAlert = 11;
 constexpr int kArrowCursor = -1;
 constexpr float kMostAmount = 100.0f;
-// The least values a script line gives (a line asking for less is held here).
-constexpr float kLeastLineAmount = 0.0999f;
-constexpr float kLeastLineStrength = 0.0999f;
-// Labels of the script editor's lines.
-constexpr short kApertureLabel = 472, kApertureRadiusLabel = 183, kSharpenAmountLabel = 459;
-constexpr short kHighlightLabel = 466, kShadowLabel = 467, kRedLabel = 473, kGreenLabel = 474, kBlueLabel = 475;
 
 bool InRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
 
@@ -68,46 +55,6 @@ void FillTarget(const IEffectArguments& a, Imaging::BaseImageProcessingArguments
     v.blend = nullptr;
 }
 
-void PutTokenShort(session_channel* channel, int16_t v) {
-    token_put_inner(channel, reinterpret_cast<const char*>(&v), 2, CanvasEdit::kShortKind);
-}
-void PutTokenFloat(session_channel* channel, float v) {
-    token_put_inner(channel, reinterpret_cast<const char*>(&v), 4, CanvasEdit::kFloatKind);
-}
-void PutTokenHeader(session_channel* channel, short token, uint32_t length) {
-    const token_header h{uint16_t(token), 0, length};
-    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, CanvasEdit::kHeaderKind);
-}
-
-// Token 21 or 22's fields after the header; false when one is missing or
-// out of the range the effect accepts.
-bool ReadAperture(session_channel* channel, Imaging::BaseImageProcessingArguments& v) {
-    int16_t aperture = 0;
-    float amount = 0.0f;
-    EffectArgumentReader reader(channel);
-    if (!reader.int16(aperture, 1, 2).real(amount, 0.0f, kMostAmount).ok()) return false;
-    v.aperture_type = aperture;
-    v.amount = amount;
-    return true;
-}
-
-bool ReadSharpen(session_channel* channel, Imaging::SharpenArguments& v) {
-    int16_t aperture = 0, red = 0, green = 0, blue = 0;
-    float amount = 0.0f, highlight = 0.0f, shadow = 0.0f;
-    EffectArgumentReader reader(channel);
-    reader.int16(aperture, 1, 2).real(amount, 0.0f, kMostAmount).real(highlight, 0.0f, 1.0f).real(shadow, 0.0f, 1.0f);
-    reader.int16(red, INT16_MIN, INT16_MAX).int16(green, INT16_MIN, INT16_MAX).int16(blue, INT16_MIN, INT16_MAX);
-    if (!reader.ok()) return false;
-    v.aperture_type = aperture;
-    v.amount = amount;
-    v.highlight = highlight;
-    v.shadow = shadow;
-    v.red = red;
-    v.green = green;
-    v.blue = blue;
-    return true;
-}
-
 CanvasEdit::ApertureArguments Recorded(const Imaging::BaseImageProcessingArguments& v) {
     CanvasEdit::ApertureArguments r;
     r.aperture_type = v.aperture_type;
@@ -127,51 +74,39 @@ CanvasEdit::SharpenArguments Recorded(const Imaging::SharpenArguments& v) {
     return r;
 }
 
-// "soften" and "highpass": one handler over their shared layout.
+// The effect of a played "soften" or "highpass" token, recorded again when
+// it was applied. Without a document nothing changes and the playback goes on.
 template <class Arguments>
-bool ApertureCommand(short request, session_channel* channel, char** text, const char* keyword, short token,
-                     const char* effect, void (*recorder)(const CanvasEdit::ApertureArguments&)) {
-    switch (request) {
-    case kRequestParse: {
-        short aperture = 0;
-        float amount = 0.0f;
-        if (!kw_short(text, "aperture_type", &aperture, 1, 2)) return false;
-        if (!kw_float(text, "amount", &amount, kLeastLineAmount, kMostAmount)) return false;
-        if (!assure_eol(text)) return false;
-        if (channel) {
-            PutTokenHeader(channel, token, 14);
-            PutTokenShort(channel, aperture);
-            PutTokenFloat(channel, amount);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        Imaging::BaseImageProcessingArguments v;
-        if (!ReadAperture(channel, v)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "%s aperture_type %d amount %10.5f\n", keyword, int(v.aperture_type),
-                      double(v.amount));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        Arguments args;
-        if (!ReadAperture(channel, args.image)) return false;
-        // Without a document nothing changes and the playback goes on.
-        if (EffectsManager::getInstance()->scriptEffect(effect, &args, token)) recorder(Recorded(args.image));
-        return true;
-    }
-    case kRequestList: {
-        int16_t aperture = 0;
-        float amount = 0.0f;
-        add_sl_slider_short(kApertureLabel, get_session_offset(channel), 1, 2, 0);
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&aperture), 2, CanvasEdit::kShortKind) != 0)
-            return false;
-        add_sl_slider_float(kApertureRadiusLabel, get_session_offset(channel), 1.0f, kMostAmount, 0.5f, 3);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&amount), 4, CanvasEdit::kFloatKind) == 0;
-    }
-    default: return true;
-    }
+bool PlayAperture(const CanvasEdit::ApertureArguments& line, const char* effect, short token,
+                  void (*recorder)(const CanvasEdit::ApertureArguments&)) {
+    Arguments args;
+    args.image.aperture_type = line.aperture_type;
+    args.image.amount = line.amount;
+    if (EffectsManager::getInstance()->scriptEffect(effect, &args, token)) recorder(Recorded(args.image));
+    return true;
+}
+
+bool PlaySoften(const CanvasEdit::ApertureArguments& line) {
+    return PlayAperture<SoftenArguments>(line, kSoftenName, kSoftenToken, &CanvasEdit::rec_soften);
+}
+
+bool PlayHighpass(const CanvasEdit::ApertureArguments& line) {
+    return PlayAperture<HighpassArguments>(line, kHighpassName, kHighpassToken, &CanvasEdit::rec_highpass);
+}
+
+bool PlaySharpen(const CanvasEdit::SharpenArguments& line) {
+    SharpenArguments args;
+    Imaging::SharpenArguments& v = args.image;
+    v.aperture_type = line.aperture_type;
+    v.amount = line.amount;
+    v.highlight = line.highlight;
+    v.shadow = line.shadow;
+    v.red = line.red;
+    v.green = line.green;
+    v.blue = line.blue;
+    if (EffectsManager::getInstance()->scriptEffect(kSharpenName, &args, kSharpenToken))
+        CanvasEdit::rec_sharpen(Recorded(args.image));
+    return true;
 }
 
 } // namespace
@@ -206,49 +141,49 @@ bool ImageProcessingEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
 }
 
 bool SoftenEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SoftenArguments*>(args);
+    const auto* a = SoftenArguments::of(args);
     return a != nullptr && BaseValid(a->image);
 }
 
 BaseImageProcessingArguments* SoftenEffect::own(IEffectArguments* args) const {
-    return dynamic_cast<SoftenArguments*>(args);
+    return SoftenArguments::of(args);
 }
 
 bool SoftenEffect::record(IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SoftenArguments*>(args);
+    const auto* a = SoftenArguments::of(args);
     if (a == nullptr || !BaseValid(a->image)) return false;
     CanvasEdit::rec_soften(Recorded(a->image));
     return true;
 }
 
 bool HighpassEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const HighpassArguments*>(args);
+    const auto* a = HighpassArguments::of(args);
     return a != nullptr && BaseValid(a->image);
 }
 
 BaseImageProcessingArguments* HighpassEffect::own(IEffectArguments* args) const {
-    return dynamic_cast<HighpassArguments*>(args);
+    return HighpassArguments::of(args);
 }
 
 bool HighpassEffect::record(IEffectArguments* args) {
-    const auto* a = dynamic_cast<const HighpassArguments*>(args);
+    const auto* a = HighpassArguments::of(args);
     if (a == nullptr || !BaseValid(a->image)) return false;
     CanvasEdit::rec_highpass(Recorded(a->image));
     return true;
 }
 
 bool SharpenEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SharpenArguments*>(args);
+    const auto* a = SharpenArguments::of(args);
     return a != nullptr && BaseValid(a->image) && InRange(a->image.highlight, 0.0f, 1.0f) &&
            InRange(a->image.shadow, 0.0f, 1.0f);
 }
 
 BaseImageProcessingArguments* SharpenEffect::own(IEffectArguments* args) const {
-    return dynamic_cast<SharpenArguments*>(args);
+    return SharpenArguments::of(args);
 }
 
 bool SharpenEffect::record(IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SharpenArguments*>(args);
+    const auto* a = SharpenArguments::of(args);
     if (a == nullptr) return false;
     CanvasEdit::rec_sharpen(Recorded(a->image));
     return true;
@@ -256,81 +191,16 @@ bool SharpenEffect::record(IEffectArguments* args) {
 
 // ---------------------------------------------------------------- script commands
 
-bool proc_soften(short request, session_channel* channel, token_header*, char** text, bool) {
-    return ApertureCommand<SoftenArguments>(request, channel, text, "soften", kSoftenToken, kSoftenName,
-                                            &CanvasEdit::rec_soften);
+bool proc_soften(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(CanvasEdit::soften_line(), PlaySoften, request, channel, header, text);
 }
 
-bool proc_highpass(short request, session_channel* channel, token_header*, char** text, bool) {
-    return ApertureCommand<HighpassArguments>(request, channel, text, "highpass", kHighpassToken, kHighpassName,
-                                              &CanvasEdit::rec_highpass);
+bool proc_highpass(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(CanvasEdit::highpass_line(), PlayHighpass, request, channel, header, text);
 }
 
-bool proc_sharpen(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short aperture = 0, red = 0, green = 0, blue = 0;
-        float amount = 0.0f, highlight = 0.0f, shadow = 0.0f;
-        if (!kw_short(text, "aperture_type", &aperture, 1, 2)) return false;
-        if (!kw_float(text, "amount", &amount, kLeastLineAmount, kMostAmount)) return false;
-        if (!kw_float(text, "highlight", &highlight, kLeastLineStrength, 1.0f)) return false;
-        if (!kw_float(text, "shadow", &shadow, kLeastLineStrength, 1.0f)) return false;
-        if (!kw_short(text, "red", &red, 0, 1)) return false;
-        if (!kw_short(text, "green", &green, 0, 1)) return false;
-        if (!kw_short(text, "blue", &blue, 0, 1)) return false;
-        if (!assure_eol(text)) return false;
-        if (channel) {
-            PutTokenHeader(channel, kSharpenToken, 28);
-            PutTokenShort(channel, aperture);
-            PutTokenFloat(channel, amount);
-            PutTokenFloat(channel, highlight);
-            PutTokenFloat(channel, shadow);
-            PutTokenShort(channel, red);
-            PutTokenShort(channel, green);
-            PutTokenShort(channel, blue);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        Imaging::SharpenArguments v;
-        if (!ReadSharpen(channel, v)) return false;
-        char line[192];
-        std::snprintf(line, sizeof line,
-                      "sharpen aperture_type %d amount %10.5f highlight %10.5f shadow %10.5f red %d green %d blue %d\n",
-                      int(v.aperture_type), double(v.amount), double(v.highlight), double(v.shadow), int(v.red),
-                      int(v.green), int(v.blue));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        SharpenArguments args;
-        if (!ReadSharpen(channel, args.image)) return false;
-        if (EffectsManager::getInstance()->scriptEffect(kSharpenName, &args, kSharpenToken))
-            CanvasEdit::rec_sharpen(Recorded(args.image));
-        return true;
-    }
-    case kRequestList: {
-        int16_t s = 0;
-        float f = 0.0f;
-        const auto get = [channel](void* out, short n, short kind) {
-            return session_get_bytes(channel, static_cast<char*>(out), n, kind) == 0;
-        };
-        add_sl_slider_short(kApertureLabel, get_session_offset(channel), 1, 2, 0);
-        if (!get(&s, 2, CanvasEdit::kShortKind)) return false;
-        add_sl_slider_float(kSharpenAmountLabel, get_session_offset(channel), 0.0099f, kMostAmount, 0.1f, 3);
-        if (!get(&f, 4, CanvasEdit::kFloatKind)) return false;
-        for (short label : {kHighlightLabel, kShadowLabel}) {
-            add_sl_slider_float(label, get_session_offset(channel), 0.0099f, 1.0f, 0.01f, 0);
-            if (!get(&f, 4, CanvasEdit::kFloatKind)) return false;
-        }
-        for (short label : {kRedLabel, kGreenLabel, kBlueLabel}) {
-            add_sl_check_box(label, get_session_offset(channel));
-            if (!get(&s, 2, CanvasEdit::kShortKind)) return false;
-        }
-        return true;
-    }
-    default: return true;
-    }
+bool proc_sharpen(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(CanvasEdit::sharpen_line(), PlaySharpen, request, channel, header, text);
 }
 
 void attach_image_processing_effects() {

@@ -29,17 +29,17 @@ struct BaseImageProcessingArguments : IEffectArguments {
     }
 };
 
-struct SoftenArguments : BaseImageProcessingArguments {
+struct SoftenArguments : TypedEffectArguments<SoftenArguments, BaseImageProcessingArguments> {
     Imaging::BaseImageProcessingArguments image;
     Imaging::BaseImageProcessingArguments& values() override { return image; }
 };
 
-struct HighpassArguments : BaseImageProcessingArguments {
+struct HighpassArguments : TypedEffectArguments<HighpassArguments, BaseImageProcessingArguments> {
     Imaging::BaseImageProcessingArguments image;
     Imaging::BaseImageProcessingArguments& values() override { return image; }
 };
 
-struct SharpenArguments : BaseImageProcessingArguments {
+struct SharpenArguments : TypedEffectArguments<SharpenArguments, BaseImageProcessingArguments> {
     Imaging::SharpenArguments image;
     Imaging::BaseImageProcessingArguments& values() override { return image; }
 };

@@ -4,12 +4,12 @@
 namespace Zantiq::Orvella::Effects {
 
 bool SmartBlurEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SmartBlurArguments*>(args);
+    const auto* a = SmartBlurArguments::of(args);
     return a != nullptr && !a->isMask && smart_blur_amount_valid(a->amount);
 }
 
 bool SmartBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool dialogFlag) {
-    const auto* a = dynamic_cast<const SmartBlurArguments*>(args);
+    const auto* a = SmartBlurArguments::of(args);
     if (a == nullptr || a->isMask || !smart_blur_amount_valid(a->amount)) return false;
     // The target as the header describes it; the run writes its database only.
     SmartBlurTarget target;

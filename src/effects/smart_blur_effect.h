@@ -13,7 +13,7 @@ inline constexpr const char* kSmartBlurName = "SmartBlur";
 inline constexpr short kSmartBlurUndoCode = 340;
 
 // The record the manager runs Smart Blur with: the target header and the amount.
-struct SmartBlurArguments : IEffectArguments, SmartBlurValues {};
+struct SmartBlurArguments : TypedEffectArguments<SmartBlurArguments>, SmartBlurValues {};
 
 class SmartBlurEffect : public Effect {
 public:

@@ -32,7 +32,7 @@ constexpr short kRadiusLabel = 104, kWrapsLabel = 105;
 constexpr double kMostScriptPixels = 10000.0;
 constexpr int32_t kMostListRadius = 0x7f0000;
 
-SuperSoftenArguments* AsSoften(IEffectArguments* args) { return dynamic_cast<SuperSoftenArguments*>(args); }
+SuperSoftenArguments* AsSoften(IEffectArguments* args) { return SuperSoftenArguments::of(args); }
 
 void PutShort(session_channel* channel, int16_t v) {
     token_put_inner(channel, reinterpret_cast<const char*>(&v), 2, CanvasEdit::kShortKind);
@@ -53,7 +53,7 @@ bool SuperSoftenMenuUpdate(CMDUpdateParams& params) {
 } // namespace
 
 bool SuperSoftenEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = dynamic_cast<const SuperSoftenArguments*>(args);
+    const auto* a = SuperSoftenArguments::of(args);
     return a != nullptr && a->radius >= 0 && a->radius <= kMostSuperSoftenRadius && !a->isMask;
 }
 

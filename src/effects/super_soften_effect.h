@@ -20,7 +20,7 @@ inline constexpr int32_t kMostSuperSoftenRadius = 10000 * 65536;
 
 // The record the manager runs Super Soften with: the header and canvasedit's
 // plain values (radius 16.16, wraps; its target is set from the header).
-struct SuperSoftenArguments : IEffectArguments, CanvasEdit::SuperSoftenArguments {};
+struct SuperSoftenArguments : TypedEffectArguments<SuperSoftenArguments>, CanvasEdit::SuperSoftenArguments {};
 
 class SuperSoftenEffect : public Effect {
 public:

@@ -15,6 +15,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -116,37 +117,33 @@ bool align_layers(canvas* c, short h_just, short v_just) {
 bool align_horizontal(short h_just) { return align_layers(canvas::GetCanvasMainBuffer(), h_just, kAlignNone); }
 bool align_vertical(short v_just) { return align_layers(canvas::GetCanvasMainBuffer(), kAlignNone, v_just); }
 
-bool proc_align(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short h = 0, v = 0;
-        // A justification outside 0 to 3 is refused, not clamped.
-        if (!kw_short(text, "h_just", &h, -32768, 32767)) return false;
-        if (h < 0 || h > 3) return script_parse_fail(kErrOutOfRange);
-        if (!kw_short(text, "v_just", &v, -32768, 32767)) return false;
-        if (v < 0 || v > 3) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        PutAlign(channel, h, v);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t values[2] = {};
-        if (session_get_bytes(channel, reinterpret_cast<char*>(values), 4, 1) != 0) return false;
-        if (values[0] < 0 || values[0] > 3 || values[1] < 0 || values[1] > 3) return false;
-        if (request == kRequestWrite) {
-            char line[64];
-            std::snprintf(line, sizeof line, "align h_just %d v_just %d\n", values[0], values[1]);
-            script_output(line);
-            return true;
-        }
-        // With nothing selected the step does nothing, and playback goes on.
-        align_layers(canvas::GetCanvasMainBuffer(), values[0], values[1]);
-        return true;
-    }
-    default:
-        return true;
-    }
+namespace {
+
+struct AlignLine {
+    int16_t h_just = 0, v_just = 0;
+};
+
+// A justification outside 0 to 3 is refused, not clamped.
+const Script::TokenDescriptor<AlignLine> kAlignLine{
+    kAlignToken,
+    "align",
+    {{"h_just", &AlignLine::h_just, {0, 3}, {0, 3}, "%d", {}, false, true},
+     {"v_just", &AlignLine::v_just, {0, 3}, {0, 3}, "%d", {}, false, true}},
+    false,
+    nullptr,
+    Script::LengthCheck::kNone,
+    true};
+
+// With nothing selected the step does nothing, and playback goes on.
+bool PlayAlign(const AlignLine& l) {
+    align_layers(canvas::GetCanvasMainBuffer(), l.h_just, l.v_just);
+    return true;
+}
+
+} // namespace
+
+bool proc_align(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kAlignLine, PlayAlign, request, channel, header, text);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

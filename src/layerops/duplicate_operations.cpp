@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -147,20 +148,10 @@ int copy_all_selected_floaters(cruiser_group* source, canvas* target) {
     return made;
 }
 
-bool proc_float_duplicate(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        PutDuplicate(channel);
-        return true;
-    case kRequestWrite:
-        script_output("floating_duplicate_selection\n");
-        return true;
-    case kRequestReplay:
-        return duplicate_selected_floater();
-    default:
-        return true;
-    }
+const Script::TokenDescriptor<Script::NoValues> kDuplicateLine = Script::BareLine(kDuplicateToken, "floating_duplicate_selection");
+
+bool proc_float_duplicate(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kDuplicateLine, [](const Script::NoValues&) { return duplicate_selected_floater(); }, request, channel, header, text);
 }
 
 int save_cruiser_to_portfolio(canvas* c, cruiser* item) {

@@ -28,6 +28,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/drop_layers.h"
 
@@ -50,32 +51,25 @@ constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
     return dynamic_cast<::layer*>(current);
 }
 
-bool NoArgumentToken(short request, session_channel* channel, char** text, short token, const char* line,
-                     bool (*replay)()) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        if (channel) put_token(channel, token, 0);
-        return true;
-    case kRequestWrite:
-        script_output(line);
-        return true;
-    case kRequestReplay:
-        // A command that refuses stops the script as failed: what follows
-        // may rely on its effect.
-        if (replay()) return true;
-        aborted = true;
-        return false;
-    default:
-        return true;
-    }
+// A command of no values. One that refuses stops the script as failed: what
+// follows may rely on its effect.
+template <bool (*Replay)()> bool PlayOrStop(const Script::NoValues&) {
+    if (Replay()) return true;
+    aborted = true;
+    return false;
 }
 
-bool proc_drop(short r, session_channel* c, token_header*, char** t, bool) {
-    return NoArgumentToken(r, c, t, kDropToken, "drop_command\n", drop_btn_proc);
+const Script::TokenDescriptor<Script::NoValues> kDropLine = Script::BareLine(kDropToken, "drop_command"),
+                                                kDropAllLine = Script::BareLine(kDropAllToken, "drop_all"),
+                                                kCollapseLine = Script::BareLine(kCollapseToken, "collapse"),
+                                                kRestorePathsLine =
+                                                    Script::BareLine(kRestorePathsToken, "floating_restore_frisket");
+
+bool proc_drop(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kDropLine, PlayOrStop<&drop_btn_proc>, r, c, h, t);
 }
-bool proc_floatwin_dropall(short r, session_channel* c, token_header*, char** t, bool) {
-    return NoArgumentToken(r, c, t, kDropAllToken, "drop_all\n", drop_all_btn_proc);
+bool proc_floatwin_dropall(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kDropAllLine, PlayOrStop<&drop_all_btn_proc>, r, c, h, t);
 }
 
 bool proc_floatwin_masking(short request, session_channel* channel, token_header* header, char** text,
@@ -113,8 +107,8 @@ bool proc_floatwin_masking(short request, session_channel* channel, token_header
 }
 
 bool ReplayCollapse() { return collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true); }
-bool proc_collapse(short r, session_channel* c, token_header*, char** t, bool) {
-    return NoArgumentToken(r, c, t, kCollapseToken, "collapse\n", ReplayCollapse);
+bool proc_collapse(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kCollapseLine, PlayOrStop<&ReplayCollapse>, r, c, h, t);
 }
 
 bool proc_show_selection_marquee(short r, session_channel* c, token_header*, char** t, bool) {
@@ -263,10 +257,10 @@ void attach_layer_command_handlers() {
     attach_script_handler("proc_trim", proc_trim);
 }
 
-bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header*, char** text, bool) {
-    if (request != kRequestReplay)
-        return NoArgumentToken(request, channel, text, kRestorePathsToken, "floating_restore_frisket\n", nullptr);
-    return restore_layer_path_selections();
+bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(
+        kRestorePathsLine, [](const Script::NoValues&) { return restore_layer_path_selections(); }, request, channel,
+        header, text);
 }
 
 bool delete_empty_text_floater(canvas* c) {

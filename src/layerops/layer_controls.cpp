@@ -23,6 +23,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -308,29 +309,23 @@ bool apply_shape_fill(bool on) {
     return true;
 }
 
-bool proc_shape_fill(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short on = 0;
-        if (!kw_short(text, "is_on", &on, 1, 0)) return false;
-        if (on < 0 || on > 1) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        put_token(channel, kShapeFillToken, 0, &on, 2, 1);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t on = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&on), 2, 1) != 0 || on < 0 || on > 1) return false;
-        if (request == kRequestReplay) return apply_shape_fill(on != 0);
-        char line[32];
-        std::snprintf(line, sizeof line, "shape_fill is_on %d\n", on);
-        script_output(line);
-        return true;
-    }
-    default:
-        return true;
-    }
+namespace {
+
+struct ShapeFillLine {
+    int16_t is_on = 0;
+};
+
+// The switch is 0 or 1; any other value is refused, not clamped.
+const Script::TokenDescriptor<ShapeFillLine> kShapeFillLine{
+    kShapeFillToken, "shape_fill", {{"is_on", &ShapeFillLine::is_on, {0, 1}, {0, 1}, "%d", {}, false, true}}, false,
+    nullptr,         Script::LengthCheck::kNone, true};
+
+} // namespace
+
+bool proc_shape_fill(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(
+        kShapeFillLine, [](const ShapeFillLine& l) { return apply_shape_fill(l.is_on != 0); }, request, channel,
+        header, text);
 }
 
 void LayerControls::onSourceChanged(const DataBinding::IDataSource* source) {

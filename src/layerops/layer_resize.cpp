@@ -26,6 +26,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -159,22 +160,14 @@ bool trim_btn_proc() {
     return true;
 }
 
-bool proc_trim(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        if (channel) put_token(channel, kTrimToken, 0);
-        return true;
-    case kRequestWrite:
-        script_output("trim\n");
-        return true;
-    case kRequestReplay:
+const Script::TokenDescriptor<Script::NoValues> kTrimLine = Script::BareLine(kTrimToken, "trim");
+
+bool proc_trim(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kTrimLine, [](const Script::NoValues&) {
         // A trim that does not apply changes nothing; the playback goes on.
         trim_btn_proc();
         return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool resized_size(int width, int height, const LayerMargins& m, int& newWidth, int& newHeight) {

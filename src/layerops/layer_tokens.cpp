@@ -25,6 +25,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -372,26 +373,33 @@ bool proc_float_open_close_group(short request, session_channel* channel, token_
 
 // ---------------------------------------------------------------- group and ungroup (93)
 
-bool proc_float_group(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        PutHeader(channel, kGroupToken, alternate ? 1 : 0, 8);
-        return true;
-    case kRequestWrite:
-        script_output(header && (header->flags & 1) ? "floating_group_items\n" : "floating_ungroup_items\n");
-        return true;
-    case kRequestReplay:
-        if (header && (header->flags & 1)) {
-            if (group_items(false, TKvoStringUTF8())) rec_token_and_flags(kGroupToken, 1);
-        } else {
-            ungroup_items();
-            rec_token_and_flags(kGroupToken, 0);
-        }
-        return true;
-    default:
-        return true;
+namespace {
+
+struct GroupLine {
+    bool group = false;
+};
+
+const Script::TokenDescriptor<GroupLine> kGroupLine = [] {
+    Script::TokenDescriptor<GroupLine> d{kGroupToken, "floating_ungroup_items", {}};
+    d.alternate_keyword = "floating_group_items";
+    d.alternate = &GroupLine::group;
+    return d;
+}();
+
+bool PlayGroup(const GroupLine& l) {
+    if (l.group) {
+        if (group_items(false, TKvoStringUTF8())) rec_token_and_flags(kGroupToken, 1);
+    } else {
+        ungroup_items();
+        rec_token_and_flags(kGroupToken, 0);
     }
+    return true;
+}
+
+} // namespace
+
+bool proc_float_group(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Script::HandleToken(kGroupLine, PlayGroup, request, channel, header, text, alternate);
 }
 
 // ---------------------------------------------------------------- floater_move (150)

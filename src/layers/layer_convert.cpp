@@ -18,6 +18,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace layers {
@@ -213,25 +214,15 @@ bool proc_create_floater(short request, session_channel* channel, token_header* 
     }
 }
 
-bool proc_convert_to_floater(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kConvertToken), 0, 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output("convert_to_floater\n");
-        return true;
-    case kRequestReplay: {
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kConvertLine =
+    Zantiq::Orvella::Script::BareLine(kConvertToken, "convert_to_floater");
+
+bool proc_convert_to_floater(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kConvertLine, [](const Zantiq::Orvella::Script::NoValues&) {
         LayersModel* model = installed_model();
         if (model != nullptr) convert_to_floater(*model);
         return true;
-    }
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 void attach_layer_create_tokens() {

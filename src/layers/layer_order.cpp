@@ -10,6 +10,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace layers {
@@ -43,34 +44,32 @@ queue* Destination(queue* head, cruiser* item, StackMove move) {
     return nullptr;
 }
 
-bool Replay(token_header* header, bool two_ends) {
+// The two moves of one token: bit 0 of its header argument is the first
+// (to the front, forward one).
+struct OrderLine {
+    bool first = false;
+};
+
+Zantiq::Orvella::Script::TokenDescriptor<OrderLine> OrderDescriptor(short token, const char* first, const char* second) {
+    Zantiq::Orvella::Script::TokenDescriptor<OrderLine> d{token, second, {}};
+    d.alternate_keyword = first;
+    d.alternate = &OrderLine::first;
+    return d;
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<OrderLine> kFrontBackLine =
+    OrderDescriptor(kFrontBackToken, "floating_bring_to_front", "floating_send_to_back");
+const Zantiq::Orvella::Script::TokenDescriptor<OrderLine> kForwardBackwardLine =
+    OrderDescriptor(kForwardBackwardToken, "floating_forward_one", "floating_backward_one");
+
+bool Replay(bool first, bool two_ends) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    const bool first = header && (header->flags & 1);
     const StackMove move = two_ends ? (first ? StackMove::front : StackMove::back)
                                     : (first ? StackMove::forward : StackMove::backward);
     // A layer already at that end stays: the script goes on.
     move_in_stack(c, move);
     return true;
-}
-
-bool OrderToken(short token, short request, session_channel* channel, token_header* header, char** text,
-                bool alternate, const char* first, const char* second) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(token), uint16_t(alternate ? 1 : 0), 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output(header && (header->flags & 1) ? first : second);
-        return true;
-    case kRequestReplay:
-        return Replay(header, token == kFrontBackToken);
-    default:
-        return true;
-    }
 }
 
 } // namespace
@@ -112,14 +111,16 @@ bool move_in_stack(canvas* c, StackMove move) {
 
 bool proc_float_front_back(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate) {
-    return OrderToken(kFrontBackToken, request, channel, header, text, alternate, "floating_bring_to_front\n",
-                      "floating_send_to_back\n");
+    return Zantiq::Orvella::Script::HandleToken(
+        kFrontBackLine, [](const OrderLine& l) { return Replay(l.first, true); }, request, channel, header, text,
+        alternate);
 }
 
 bool proc_float_forward_backward(short request, session_channel* channel, token_header* header, char** text,
                                  bool alternate) {
-    return OrderToken(kForwardBackwardToken, request, channel, header, text, alternate, "floating_forward_one\n",
-                      "floating_backward_one\n");
+    return Zantiq::Orvella::Script::HandleToken(
+        kForwardBackwardLine, [](const OrderLine& l) { return Replay(l.first, false); }, request, channel, header,
+        text, alternate);
 }
 
 void attach_layer_order_script_handlers() {

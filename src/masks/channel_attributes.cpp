@@ -28,6 +28,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
@@ -259,56 +260,36 @@ void rec_mask_attributes(mask_entry* entry) {
 
 // ---------------------------------------------------------------- script handlers
 
-bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text,
-                      bool) {
-    int16_t v[2] = {};
-    auto read = [&](int* offsets) {
-        if (header != nullptr && header->length < 12) return false;
-        for (int i = 0; i < 2; ++i) {
-            if (offsets != nullptr) offsets[i] = get_session_offset(channel);
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&v[i]), 2, 1) != 0) return false;
-        }
-        return true;
-    };
-    switch (request) {
-    case kRequestParse: {
-        if (!kw_short(text, "mask_type", &v[0], 0, 3) || !kw_short(text, "index", &v[1], 0, 32) ||
-            !assure_eol(text))
-            return false;
-        const token_header h{uint16_t(kSelectMaskToken), 0, 12};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(v), 2, 1);
-        token_put_inner(channel, reinterpret_cast<const char*>(v + 1), 2, 1);
-        return true;
-    }
-    case kRequestWrite: {
-        if (!read(nullptr)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "select_mask mask_type %d index %d\n", v[0], v[1]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read(nullptr)) return false;
-        canvas* c = ListCanvas();
-        mask_entry* e = get_scripted_mask(v[0], v[1]);
-        if (c == nullptr || e == nullptr) return true;
-        handle_item_click(e, false);
-        // The click may have rebuilt nothing: the entry is still in the list.
-        rec_select_mask(c, e);
-        RefreshList(c);
-        return true;
-    }
-    case kRequestList: {
-        int offsets[2] = {};
-        if (!read(offsets)) return false;
-        add_sl_short(kEntryKindLabel, offsets[0], 0, 3);
-        add_sl_short(kEntryIndexLabel, offsets[1], 0, 32);
-        return true;
-    }
-    default:
-        return true;
-    }
+namespace {
+
+struct SelectMaskLine {
+    int16_t mask_type = 0, index = 0;
+};
+
+const Zantiq::Orvella::Script::TokenDescriptor<SelectMaskLine> kSelectMaskLine{
+    kSelectMaskToken,
+    "select_mask",
+    {{"mask_type", &SelectMaskLine::mask_type, {0, 3}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kEntryKindLabel, 0, 3)},
+     {"index", &SelectMaskLine::index, {0, 32}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kEntryIndexLabel, 0, 32)}},
+    false,
+    nullptr,
+    Zantiq::Orvella::Script::LengthCheck::kAtLeast};
+
+bool PlaySelectMask(const SelectMaskLine& l) {
+    canvas* c = ListCanvas();
+    mask_entry* e = get_scripted_mask(l.mask_type, l.index);
+    if (c == nullptr || e == nullptr) return true;
+    handle_item_click(e, false);
+    // The click may have rebuilt nothing: the entry is still in the list.
+    rec_select_mask(c, e);
+    RefreshList(c);
+    return true;
+}
+
+} // namespace
+
+bool proc_select_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kSelectMaskLine, PlaySelectMask, request, channel, header, text);
 }
 
 bool proc_mask_attributes(short request, session_channel* channel, token_header* header,

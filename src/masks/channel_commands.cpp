@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "commands/control_procs.h"
@@ -27,6 +28,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
@@ -95,80 +97,41 @@ template <class Put> void PutShorts(Put put, short token, const int16_t* values,
         put(reinterpret_cast<const char*>(&values[i]), 2, 1);
 }
 
-// Reads the token's 16-bit fields; false for a token too short to hold them.
-bool ReadShorts(session_channel* channel, token_header* header, int16_t* values, int count,
-                int* offsets = nullptr) {
-    if (header != nullptr && header->length < uint32_t(8 + 2 * count)) return false;
-    for (int i = 0; i < count; ++i) {
-        if (offsets != nullptr) offsets[i] = get_session_offset(channel);
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&values[i]), 2, 1) != 0)
-            return false;
-    }
-    return true;
-}
+namespace Script = Zantiq::Orvella::Script;
 
-struct FieldForm {
-    const char* keyword;
-    short low, high;
+struct MaskLine {
+    int16_t mask_type = 0, index = 0;
+};
+struct CopyMaskLine {
+    int16_t src_mask_type = 0, src_index = 0, dest_mask_type = 0, dest_index = 0;
 };
 
-// Parses "keyword value" pairs clamped into their ranges, then the line end,
-// and writes the token.
-bool ParseShorts(session_channel* channel, char** text, short token, const FieldForm* forms,
-                 int count) {
-    int16_t values[4] = {};
-    for (int i = 0; i < count; ++i)
-        if (!kw_short(text, forms[i].keyword, &values[i], forms[i].low, forms[i].high))
-            return false;
-    if (!assure_eol(text)) return false;
-    PutShorts([channel](const char* d, short n, short k) { token_put_inner(channel, d, n, k); },
-              token, values, count);
-    return true;
+template <class Record>
+Script::TokenField<Record> MaskField(const char* name, int16_t Record::*member, short low, short high, short label) {
+    return {name, member, {double(low), double(high)}, Script::kAnyValue, "%d", Script::ShortValue(label, low, high)};
 }
 
-void ListShorts(const int* offsets, const FieldForm* forms, int count) {
-    for (int i = 0; i < count; ++i)
-        add_sl_short(i % 2 == 0 ? kKindLabel : kIndexLabel, offsets[i], forms[i].low,
-                     forms[i].high);
+// A token too short to hold its values is refused.
+template <class Record>
+Script::TokenDescriptor<Record> MaskDescriptor(short token, const char* keyword,
+                                               std::vector<Script::TokenField<Record>> fields) {
+    return {token, keyword, std::move(fields), false, nullptr, Script::LengthCheck::kAtLeast};
 }
 
-constexpr FieldForm kNewMaskForms[] = {{"mask_type", 2, 3}, {"index", 0, kMostScriptIndex}};
-constexpr FieldForm kCopyMaskForms[] = {{"src_mask_type", 1, 3},
-                                        {"index", 0, kMostScriptIndex},
-                                        {"dest_mask_type", 1, 3},
-                                        {"index", 0, kMostScriptIndex}};
-
-// The common faces of the three handlers: parse, write, list. Playback is
-// each handler's own.
-bool ShortsFace(short request, session_channel* channel, token_header* header, char** text,
-                short token, const char* keyword, const FieldForm* forms, int count) {
-    switch (request) {
-    case kRequestParse:
-        return ParseShorts(channel, text, token, forms, count);
-    case kRequestWrite: {
-        int16_t v[4] = {};
-        if (!ReadShorts(channel, header, v, count)) return false;
-        char line[160];
-        if (count == 2)
-            std::snprintf(line, sizeof line, "%s mask_type %d index %d\n", keyword, v[0], v[1]);
-        else
-            std::snprintf(line, sizeof line,
-                          "%s src_mask_type %d index %d dest_mask_type %d index %d\n", keyword,
-                          v[0], v[1], v[2], v[3]);
-        script_output(line);
-        return true;
-    }
-    case kRequestList: {
-        int16_t v[4] = {};
-        int offsets[4] = {};
-        if (!ReadShorts(channel, header, v, count, offsets)) return false;
-        ListShorts(offsets, forms, count);
-        return true;
-    }
-    default:
-        return true;
-    }
+Script::TokenDescriptor<MaskLine> MaskTypeAndIndex(short token, const char* keyword) {
+    return MaskDescriptor<MaskLine>(token, keyword,
+                                    {MaskField("mask_type", &MaskLine::mask_type, 2, 3, kKindLabel),
+                                     MaskField("index", &MaskLine::index, 0, kMostScriptIndex, kIndexLabel)});
 }
+
+const Script::TokenDescriptor<MaskLine> kNewMaskLine = MaskTypeAndIndex(kNewMaskToken, "new_mask"),
+                                        kDeleteMaskLine = MaskTypeAndIndex(kDeleteMaskToken, "delete_mask");
+const Script::TokenDescriptor<CopyMaskLine> kCopyMaskLine = MaskDescriptor<CopyMaskLine>(
+    kCopyMaskToken, "copy_mask",
+    {MaskField("src_mask_type", &CopyMaskLine::src_mask_type, 1, 3, kKindLabel),
+     MaskField("index", &CopyMaskLine::src_index, 0, kMostScriptIndex, kIndexLabel),
+     MaskField("dest_mask_type", &CopyMaskLine::dest_mask_type, 1, 3, kKindLabel),
+     MaskField("index", &CopyMaskLine::dest_index, 0, kMostScriptIndex, kIndexLabel)});
 
 // A line that cannot do what it did when it was recorded stops the script,
 // which then reports that it ended early.
@@ -434,55 +397,55 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
 
 bool proc_new_mask(short request, session_channel* channel, token_header* header, char** text,
                    bool) {
-    if (request != kRequestReplay)
-        return ShortsFace(request, channel, header, text, kNewMaskToken, "new_mask", kNewMaskForms,
-                          2);
-    int16_t v[2] = {};
-    if (!ReadShorts(channel, header, v, 2)) return false;
-    do_new_mask();
-    canvas* c = MainCanvas();
-    mask_entry* now = c != nullptr ? c->current_mask : nullptr;
-    // The new channel must be the one the script made when it was recorded.
-    if (now == nullptr || now->type != v[0] || get_mask_script_index(now) != v[1])
-        return StopScript();
-    return true;
+    return Script::HandleToken(
+        kNewMaskLine,
+        [](const MaskLine& l) {
+            do_new_mask();
+            canvas* c = MainCanvas();
+            mask_entry* now = c != nullptr ? c->current_mask : nullptr;
+            // The new channel must be the one the script made when it was recorded.
+            if (now == nullptr || now->type != l.mask_type || get_mask_script_index(now) != l.index)
+                return StopScript();
+            return true;
+        },
+        request, channel, header, text);
 }
 
 bool proc_delete_mask(short request, session_channel* channel, token_header* header, char** text,
                       bool) {
-    if (request != kRequestReplay)
-        return ShortsFace(request, channel, header, text, kDeleteMaskToken, "delete_mask",
-                          kNewMaskForms, 2);
-    int16_t v[2] = {};
-    if (!ReadShorts(channel, header, v, 2)) return false;
-    canvas* c = MainCanvas();
-    mask_entry* e = get_scripted_mask(v[0], v[1]);
-    if (c == nullptr || e == nullptr) return true;
-    MakeCurrent(c, e);
-    do_delete_this_mask(c->current_mask);
-    return true;
+    return Script::HandleToken(
+        kDeleteMaskLine,
+        [](const MaskLine& l) {
+            canvas* c = MainCanvas();
+            mask_entry* e = get_scripted_mask(l.mask_type, l.index);
+            if (c == nullptr || e == nullptr) return true;
+            MakeCurrent(c, e);
+            do_delete_this_mask(c->current_mask);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 bool proc_copy_mask(short request, session_channel* channel, token_header* header, char** text,
                     bool) {
-    if (request != kRequestReplay)
-        return ShortsFace(request, channel, header, text, kCopyMaskToken, "copy_mask",
-                          kCopyMaskForms, 4);
-    int16_t v[4] = {};
-    if (!ReadShorts(channel, header, v, 4)) return false;
-    canvas* c = MainCanvas();
-    mask_entry* from = get_scripted_mask(v[0], v[1]);
-    // A token naming a channel the document does not have fails its line.
-    if (c == nullptr || from == nullptr) return StopScript();
-    MakeCurrent(c, from);
-    if (v[3] == 0) {
-        do_duplicate_mask(true, nullptr);
-        return true;
-    }
-    mask_entry* to = get_scripted_mask(v[2], v[3]);
-    if (to == nullptr) return StopScript();
-    do_duplicate_mask(false, to);
-    return true;
+    return Script::HandleToken(
+        kCopyMaskLine,
+        [](const CopyMaskLine& l) {
+            canvas* c = MainCanvas();
+            mask_entry* from = get_scripted_mask(l.src_mask_type, l.src_index);
+            // A token naming a channel the document does not have fails its line.
+            if (c == nullptr || from == nullptr) return StopScript();
+            MakeCurrent(c, from);
+            if (l.dest_index == 0) {
+                do_duplicate_mask(true, nullptr);
+                return true;
+            }
+            mask_entry* to = get_scripted_mask(l.dest_mask_type, l.dest_index);
+            if (to == nullptr) return StopScript();
+            do_duplicate_mask(false, to);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 namespace masks {

@@ -23,6 +23,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
@@ -213,43 +214,33 @@ void compute_mask_color(uint32_t* pixels, int count) {
     std::fill(pixels, pixels + std::max(count, 0), g_frisket_color);
 }
 
+namespace {
+
+struct DrawModeLine {
+    int16_t mode = 0;
+};
+
+// The token's value follows its header; a shorter token is refused.
+const Zantiq::Orvella::Script::TokenDescriptor<DrawModeLine> kDrawModeLine{
+    kDrawModeToken,
+    "frisket_draw_mode",
+    {{"", &DrawModeLine::mode, {0, 2}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::RadioButtons(kDrawModeLabel, 3)}},
+    false,
+    nullptr,
+    Zantiq::Orvella::Script::LengthCheck::kAtLeast};
+
+bool PlayDrawMode(const DrawModeLine& l) {
+    const FrisketMode mode = Frisket(l.mode);
+    apply_drawing_mode(current_canvas(), mode);
+    show_mode();
+    put_draw_mode(nullptr, mode);
+    return true;
+}
+
+} // namespace
+
 bool proc_frisket_draw_mode(short request, session_channel* channel, token_header* header, char** text, bool) {
-    // The token's value follows its header; a shorter token is refused.
-    if (request != kRequestParse && request != kRequestRegister && header != nullptr &&
-        header->length < kDrawModeLength)
-        return false;
-    switch (request) {
-    case kRequestParse: {
-        short mode = 0;
-        if (!kw_short(text, nullptr, &mode, 0, 2) || !assure_eol(text)) return false;
-        put_draw_mode(channel, mode);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t mode = 0;
-        if (!read_short(channel, mode)) return false;
-        char line[48];
-        std::snprintf(line, sizeof line, "frisket_draw_mode %d\n", int(mode));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t value = 0;
-        if (!read_short(channel, value)) return false;
-        const FrisketMode mode = Frisket(value);
-        apply_drawing_mode(current_canvas(), mode);
-        show_mode();
-        put_draw_mode(nullptr, mode);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_radio_buttons(kDrawModeLabel, get_session_offset(channel), 3);
-        int16_t value = 0;
-        return read_short(channel, value);
-    }
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kDrawModeLine, PlayDrawMode, request, channel, header, text);
 }
 
 bool proc_frisket_clear(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -28,6 +28,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace {
@@ -115,23 +116,17 @@ public:
     bool delete_layer_mask(canvas* c, cruiser* l) override { return DeleteLayerMask(c, l); }
 };
 
-// The five lines are the keyword alone.
+// The five lines are the keyword alone; playback goes on whatever the
+// command did.
+template <void (*Command)()> bool PlayBare(const Zantiq::Orvella::Script::NoValues&) {
+    Command();
+    return true;
+}
+
 template <void (*Command)()>
 bool BareLayerMaskLine(short request, session_channel* channel, char** text, short token, const char* keyword) {
-    switch (request) {
-    case kRequestParse:
-        if (text == nullptr || !assure_eol(text)) return false;
-        rec_token_direct(channel, token);
-        return true;
-    case kRequestWrite:
-        script_output((std::string(keyword) + "\n").c_str());
-        return true;
-    case kRequestReplay:
-        Command();
-        return true;
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(Zantiq::Orvella::Script::BareLine(token, keyword), PlayBare<Command>,
+                                                request, channel, nullptr, text);
 }
 
 void NewFromTransparencyOfCurrent() { new_layer_mask_from_trans(nullptr); }

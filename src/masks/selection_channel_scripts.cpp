@@ -12,6 +12,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
@@ -265,40 +266,36 @@ bool proc_save_selection(short request, session_channel* channel, token_header* 
     }
 }
 
+namespace {
+
+struct FromLayerLine {
+    int16_t op = 0;
+};
+
+const Zantiq::Orvella::Script::TokenDescriptor<FromLayerLine> kFromLayerLine{
+    kFromLayerToken,
+    "load_selection_from_layer",
+    {{"op", &FromLayerLine::op, {0, 3}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::RadioButtons(kOperationLabel, 4)}},
+    false,
+    nullptr,
+    Zantiq::Orvella::Script::LengthCheck::kExact,
+    true};
+
+bool PlayFromLayer(const FromLayerLine& l) {
+    if (l.op < 0 || l.op > 3) return false;
+    canvas* main = canvas::GetCanvasMainBuffer();
+    picture* layer = main != nullptr ? dynamic_cast<picture*>(main->selected_cruiser) : nullptr;
+    // Without a current layer there is nothing to load.
+    if (main == nullptr || layer == nullptr) return true;
+    (void)load_layer_to_selection(main, layer, l.op);
+    return true;
+}
+
+} // namespace
+
 bool proc_load_selection_from_layer(short request, session_channel* channel, token_header* header, char** text,
                                     bool) {
-    switch (request) {
-    case kRequestParse: {
-        int16_t op = 0;
-        if (!kw_short(text, "op", &op, 0, 3) || !assure_eol(text)) return false;
-        PutFromLayer(channel, op);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t op = 0;
-        if ((header != nullptr && header->length != kFromLayerLength) || !ReadShort(channel, op)) return false;
-        char line[48];
-        std::snprintf(line, sizeof line, "load_selection_from_layer op %d\n", op);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t op = 0;
-        if ((header != nullptr && header->length != kFromLayerLength) || !ReadShort(channel, op)) return false;
-        if (op < 0 || op > 3) return false;
-        canvas* main = canvas::GetCanvasMainBuffer();
-        picture* layer = main != nullptr ? dynamic_cast<picture*>(main->selected_cruiser) : nullptr;
-        // Without a current layer there is nothing to load.
-        if (main == nullptr || layer == nullptr) return true;
-        (void)load_layer_to_selection(main, layer, op);
-        return true;
-    }
-    case kRequestList:
-        add_sl_radio_buttons(kOperationLabel, get_session_offset(channel), 4);
-        return true;
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kFromLayerLine, PlayFromLayer, request, channel, header, text);
 }
 
 void attach_selection_channel_scripts(bool attach) {

@@ -30,6 +30,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
@@ -246,22 +247,14 @@ void convert_shapes_to_selections() {
 }
 
 bool proc_convert_sel(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (text == nullptr || !assure_eol(text)) return false;
-        rec_token_direct(channel, kConvertToken);
-        return true;
-    case kRequestWrite:
-        script_output("convert_to_selection\n");
-        return true;
-    case kRequestReplay:
-        // The token carries nothing: any other length is not ours.
-        if (header != nullptr && header->length != kBareTokenLength) return false;
-        convert_shapes_to_selections();
-        return true;
-    default:
-        return true;
-    }
+    // The token carries nothing: any other length is not ours.
+    return Zantiq::Orvella::Script::HandleBareToken(
+        Zantiq::Orvella::Script::BareLine(kConvertToken, "convert_to_selection", Zantiq::Orvella::Script::LengthCheck::kReplayExact),
+        [] {
+            convert_shapes_to_selections();
+            return true;
+        },
+        request, channel, header, text);
 }
 
 void attach_shape_selection_script(bool attach) {

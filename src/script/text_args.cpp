@@ -4,28 +4,26 @@
 #include "platform/strings/kvo_string.h"
 #include "script/script_in.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
 
-// Powers of ten 10^0 to 10^36, made on first use.
-const double* tenToThe() {
-    static double table[38];
-    static bool filled = false;
-    if (!filled) {
-        double v = 1.0;
-        for (int i = 0; i < 38; ++i) {
-            table[i] = v;
-            v *= 10.0;
-        }
-        filled = true;
+// Powers of ten 10^0 to 10^37, each the product of the one before and ten.
+constexpr std::array<double, 38> kTenToThe = [] {
+    std::array<double, 38> table{};
+    double v = 1.0;
+    for (double& t : table) {
+        t = v;
+        v *= 10.0;
     }
     return table;
-}
+}();
 
 double powerOfTen(int e) {
-    if (e <= 36) return tenToThe()[e];
+    if (e <= 36) return kTenToThe[size_t(e)];
     return std::pow(10.0, e);
 }
 

@@ -16,6 +16,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace selection {
@@ -223,24 +224,14 @@ bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
     return true;
 }
 
-bool proc_float_kill(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kKillToken), 0, 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output("delete_floating_selection\n");
-        return true;
-    case kRequestReplay: {
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kKillLine =
+    Zantiq::Orvella::Script::BareLine(kKillToken, "delete_floating_selection");
+
+bool proc_float_kill(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kKillLine, [](const Zantiq::Orvella::Script::NoValues&) {
         canvas* c = canvas::GetCanvasMainBuffer();
         return c != nullptr && kill_floating_selection(c, c->selected_cruiser, true);
-    }
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool proc_drop_selection(short request, session_channel* channel, token_header*, char** text, bool) {

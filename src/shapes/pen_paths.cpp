@@ -28,6 +28,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
@@ -622,47 +623,41 @@ bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release) {
     return finish();
 }
 
+namespace {
+
+namespace Script = Zantiq::Orvella::Script;
+
+struct PenPointLine {
+    int32_t p1x = 0, p1y = 0, p2x = 0, p2y = 0;
+};
+
+// No range: any value the fixed-point reader takes.
+Script::TokenField<PenPointLine> PenCoordinate(const char* name, int32_t PenPointLine::*member, short label) {
+    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
+}
+
+const Script::TokenDescriptor<PenPointLine> kPenPointLine{
+    kPenPointToken,
+    "pen_point",
+    {PenCoordinate("p1x", &PenPointLine::p1x, kPenPointLabels[0]),
+     PenCoordinate("p1y", &PenPointLine::p1y, kPenPointLabels[1]),
+     PenCoordinate("p2x", &PenPointLine::p2x, kPenPointLabels[2]),
+     PenCoordinate("p2y", &PenPointLine::p2y, kPenPointLabels[3])},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
+
+} // namespace
+
 bool proc_shape_dig(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int32_t v[4] = {0, 0, 0, 0};
-    auto read = [&]() {
-        if (header == nullptr || header->length != kTwoPointTokenBytes) return false;
-        for (int i = 0; i < 4; ++i)
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&v[i]), 4, 3) != 0) return false;
-        return true;
-    };
-    switch (request) {
-    case kRequestParse: {
-        if (!kw_fixed(text, "p1x", &v[0], 1, 0) || !kw_fixed(text, "p1y", &v[1], 1, 0) ||
-            !kw_fixed(text, "p2x", &v[2], 1, 0) || !kw_fixed(text, "p2y", &v[3], 1, 0) || !assure_eol(text))
-            return false;
-        if (channel != nullptr) {
-            const token_header h{uint16_t(kPenPointToken), 0, kTwoPointTokenBytes};
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-            for (int32_t value : v) token_put_inner(channel, reinterpret_cast<const char*>(&value), 4, 3);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        if (!read()) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "pen_point p1x %8.5f p1y %8.5f p2x %8.5f p2y %8.5f\n", v[0] / 65536.0,
-                      v[1] / 65536.0, v[2] / 65536.0, v[3] / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!read()) return false;
-        return Tools::CShapesPenTool::ScriptPenTool(CFixedPoint2(v[0], v[1]), CFixedPoint2(v[2], v[3]));
-    case kRequestList:
-        for (short label : kPenPointLabels) {
-            add_sl_Fixed(label, get_session_offset(channel), 1, 0);
-            int32_t skipped = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&skipped), 4, 3) != 0) return false;
-        }
-        return true;
-    default:
-        return true;
-    }
+    // Writing and playback need the token's header.
+    if ((request == kRequestWrite || request == kRequestReplay) && header == nullptr) return false;
+    return Script::HandleToken(
+        kPenPointLine,
+        [](const PenPointLine& l) {
+            return Tools::CShapesPenTool::ScriptPenTool(CFixedPoint2(l.p1x, l.p1y), CFixedPoint2(l.p2x, l.p2y));
+        },
+        request, channel, header, text);
 }
 
 void install_pen_paths() {

@@ -28,6 +28,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_marquee.h"
@@ -52,7 +53,7 @@ constexpr int kMaxPoints = 32766; // point_count is 16-bit and holds n; the arra
 
 // The six values of token 176, in their order in the token.
 struct MakeShapeValues {
-    int16_t kind, top, left, bottom, right, flags;
+    int16_t kind = 0, top = 0, left = 0, bottom = 0, right = 0, flags = 0;
 };
 static_assert(sizeof(MakeShapeValues) == 12, "six 16-bit values");
 
@@ -155,10 +156,6 @@ void RecordMakeShape(const MakeShapeValues& v) {
     const token_header h{uint16_t(kMakeShapeToken), 0, 20};
     token_put(reinterpret_cast<const char*>(&h), 8, 6);
     token_put(reinterpret_cast<const char*>(&v), short(sizeof v), 1);
-}
-
-bool ReadValues(session_channel* channel, MakeShapeValues& v) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof v), 1) == 0;
 }
 
 // The shape maker the layer operations call, and the shape tools' creation.
@@ -293,56 +290,36 @@ shape* create_shape(canvas* c, const Rect* rect, int16_t kind) {
 
 // ---------------------------------------------------------------- the script line
 
-bool proc_make_shape(short request, session_channel* channel, token_header*, char** text, bool) {
-    MakeShapeValues v{};
-    switch (request) {
-    case kRequestParse: {
-        // The kind is held to the two kinds a line can make; the rest are
-        // taken as written (kw_short keeps them in 16 bits).
-        if (!kw_short(text, "type", &v.kind, kShapeRectangle, kShapeOval) ||
-            !kw_short(text, "top", &v.top, INT16_MIN, INT16_MAX) ||
-            !kw_short(text, "left", &v.left, INT16_MIN, INT16_MAX) ||
-            !kw_short(text, "bottom", &v.bottom, INT16_MIN, INT16_MAX) ||
-            !kw_short(text, "right", &v.right, INT16_MIN, INT16_MAX) ||
-            !kw_short(text, "flags", &v.flags, INT16_MIN, INT16_MAX) || !assure_eol(text))
-            return false;
-        const token_header h{uint16_t(kMakeShapeToken), 0, 20};
-        if (channel) {
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-            token_put_inner(channel, reinterpret_cast<const char*>(&v), short(sizeof v), 1);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        if (!ReadValues(channel, v)) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "make_shape type %d top %d left %d bottom %d right %d flags %d\n", v.kind,
-                      v.top, v.left, v.bottom, v.right, v.flags);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!ReadValues(channel, v)) return false;
-        const Rect r{v.top, v.left, v.bottom, v.right};
-        CreateShape operation(canvas::GetCanvasMainBuffer(), &r, v.kind, v.flags);
-        Ops::OrvellaLayersDataSource()->PerformOperation(operation);
-        return true;
-    }
-    case kRequestList: {
-        static constexpr short kLabels[6] = {351, 82, 83, 84, 85, 95};
-        for (int i = 0; i < 6; ++i) {
-            if (i == 0)
-                add_sl_short(kLabels[i], get_session_offset(channel), kShapeRectangle, kShapeOval);
-            else
-                add_sl_short(kLabels[i], get_session_offset(channel), 1, 0);
-            int16_t value = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+namespace {
+
+namespace Script = Zantiq::Orvella::Script;
+
+// The kind is held to the two kinds a line can make; the rest are taken as
+// written (kept in 16 bits).
+Script::TokenField<MakeShapeValues> Side(const char* name, int16_t MakeShapeValues::*member, short label) {
+    return {name, member, {INT16_MIN, INT16_MAX}, Script::kAnyValue, "%d", Script::ShortValue(label, 1, 0)};
+}
+
+const Script::TokenDescriptor<MakeShapeValues> kMakeShapeLine{
+    kMakeShapeToken,
+    "make_shape",
+    {{"type", &MakeShapeValues::kind, {kShapeRectangle, kShapeOval}, Script::kAnyValue, "%d",
+      Script::ShortValue(351, kShapeRectangle, kShapeOval)},
+     Side("top", &MakeShapeValues::top, 82), Side("left", &MakeShapeValues::left, 83),
+     Side("bottom", &MakeShapeValues::bottom, 84), Side("right", &MakeShapeValues::right, 85),
+     Side("flags", &MakeShapeValues::flags, 95)}};
+
+bool PlayMakeShape(const MakeShapeValues& v) {
+    const Rect r{v.top, v.left, v.bottom, v.right};
+    CreateShape operation(canvas::GetCanvasMainBuffer(), &r, v.kind, v.flags);
+    Ops::OrvellaLayersDataSource()->PerformOperation(operation);
+    return true;
+}
+
+} // namespace
+
+bool proc_make_shape(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kMakeShapeLine, PlayMakeShape, request, channel, header, text);
 }
 
 void install_shape_create() {

@@ -14,6 +14,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
@@ -50,12 +51,6 @@ void put_two_points(session_channel* channel, short token, const CFixedPoint2& a
 void put_matrix(short token, const int32_t matrix[4], const CFixedPoint2& anchor) {
     token_put_header(nullptr, token, kMatrixTokenBytes);
     put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y});
-}
-
-bool read_ints(session_channel* channel, int32_t* out, int count) {
-    for (int i = 0; i < count; ++i)
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&out[i]), 4, kInts) != 0) return false;
-    return true;
 }
 
 } // namespace
@@ -136,67 +131,64 @@ void rec_curve_move(const CFixedPoint2& from, const CFixedPoint2& to) {
 
 void rec_control_point_scan() { put_plain(kControlPointScanToken); }
 
+namespace {
+
+namespace Script = Zantiq::Orvella::Script;
+
+struct CurveMoveLine {
+    int32_t fromx = 0, fromy = 0, tox = 0, toy = 0;
+};
+
+// No range: any value the fixed-point reader takes.
+Script::TokenField<CurveMoveLine> Coordinate(const char* name, int32_t CurveMoveLine::*member) {
+    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(kCurveMoveLabel, 1, 0), false, false,
+            true};
+}
+
+const Script::TokenDescriptor<CurveMoveLine> kCurveMoveLine{
+    kCurveMoveToken,
+    "curve_move",
+    {Coordinate("fromx", &CurveMoveLine::fromx), Coordinate("fromy", &CurveMoveLine::fromy),
+     Coordinate("tox", &CurveMoveLine::tox), Coordinate("toy", &CurveMoveLine::toy)},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact,
+    true};
+
+bool PlayCurveMove(const CurveMoveLine& l) {
+    // A document without a window (the program without a display) is picked
+    // in the stand-in view, as the control point lines are.
+    const playback_view view;
+    const curve_move_result result = curve_move_between(CFixedPoint2(l.fromx, l.fromy), CFixedPoint2(l.tox, l.toy));
+    if (result == curve_move_result::kNoEditArea) {
+        // Nothing to pick the path in: the script stops rather than go on as
+        // if the curve had moved.
+        error("curve_move needs a document window to pick the path in; the script stops.");
+        return false;
+    }
+    return result != curve_move_result::kNoUndo;
+}
+
+const Script::TokenDescriptor<Script::NoValues> kControlPointScanLine =
+    Script::BareLine(kControlPointScanToken, "control_point_scan", Script::LengthCheck::kExact);
+
+} // namespace
+
 bool proc_curve_move(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int32_t v[4] = {};
-    switch (request) {
-    case kRequestParse:
-        // No range: any value the fixed-point reader takes.
-        if (!kw_fixed(text, "fromx", &v[0], 1, 0) || !kw_fixed(text, "fromy", &v[1], 1, 0) ||
-            !kw_fixed(text, "tox", &v[2], 1, 0) || !kw_fixed(text, "toy", &v[3], 1, 0) || !assure_eol(text))
-            return false;
-        put_two_points(channel, kCurveMoveToken, CFixedPoint2(v[0], v[1]), CFixedPoint2(v[2], v[3]));
-        return true;
-    case kRequestWrite: {
-        if (header == nullptr || header->length != kTwoPointTokenBytes || !read_ints(channel, v, 4)) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "curve_move fromx %8.5f fromy %8.5f tox %8.5f toy %8.5f\n", v[0] / 65536.0,
-                      v[1] / 65536.0, v[2] / 65536.0, v[3] / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (header == nullptr || header->length != kTwoPointTokenBytes || !read_ints(channel, v, 4)) return false;
-        // A document without a window (the program without a display) is
-        // picked in the stand-in view, as the control point lines are.
-        const playback_view view;
-        const curve_move_result result = curve_move_between(CFixedPoint2(v[0], v[1]), CFixedPoint2(v[2], v[3]));
-        if (result == curve_move_result::kNoEditArea) {
-            // Nothing to pick the path in: the script stops rather than go on
-            // as if the curve had moved.
-            error("curve_move needs a document window to pick the path in; the script stops.");
-            return false;
-        }
-        return result != curve_move_result::kNoUndo;
-    }
-    case kRequestList:
-        for (int i = 0; i < 4; ++i) {
-            add_sl_Fixed(kCurveMoveLabel, get_session_offset(channel), 1, 0);
-            int32_t skipped = 0;
-            (void)read_ints(channel, &skipped, 1);
-        }
-        return true;
-    default:
-        return true;
-    }
+    // Writing and playback need the token's header.
+    if ((request == kRequestWrite || request == kRequestReplay) && header == nullptr) return false;
+    return Script::HandleToken(kCurveMoveLine, PlayCurveMove, request, channel, header, text);
 }
 
 bool proc_control_point_scan(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        token_put_header(channel, kControlPointScanToken, kTokenHeaderBytes);
-        return true;
-    case kRequestWrite:
-        if (header == nullptr || header->length != kTokenHeaderBytes) return false;
-        script_output("control_point_scan\n");
-        return true;
-    case kRequestReplay:
-        if (header == nullptr || header->length != kTokenHeaderBytes) return false;
-        control_point_shape_selection_scan();
-        return true;
-    default:
-        return true;
-    }
+    if ((request == kRequestWrite || request == kRequestReplay) && header == nullptr) return false;
+    return Script::HandleToken(
+        kControlPointScanLine,
+        [](const Script::NoValues&) {
+            control_point_shape_selection_scan();
+            return true;
+        },
+        request, channel, header, text);
 }
 
 void attach_shape_point_scripts(bool attach) {

@@ -115,11 +115,11 @@ bool DiffuseTarget(bool report) {
 bool PlayDigitalDiffuse() { return DiffuseTarget(true); }
 
 bool proc_dry(short request, session_channel* channel, token_header*, char** text, bool) {
-    return keyword_command_request(request, channel, text, kDryToken, "dry\n", PlayDigitalDry);
+    return keyword_command_request(request, channel, text, kDryToken, "dry", PlayDigitalDry);
 }
 
 bool proc_diffuse_wet_layer(short request, session_channel* channel, token_header*, char** text, bool) {
-    return keyword_command_request(request, channel, text, kDiffuseToken, "diffuse\n", PlayDigitalDiffuse);
+    return keyword_command_request(request, channel, text, kDiffuseToken, "diffuse", PlayDigitalDiffuse);
 }
 
 void MenuDryDigitalWatercolor(const CMDParams&) {

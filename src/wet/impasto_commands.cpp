@@ -19,6 +19,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "wet/impasto_lighting.h"
 
@@ -33,6 +34,14 @@ constexpr short kDirectionLabels[3] = {310, 311, 312};
 constexpr short kColourLabels[3] = {313, 314, 315};
 // The text carries shine, picture and reflection as stored: 1/4096 units.
 constexpr short kSurfaceMax = 32767;
+
+struct ImpastoToggle {
+    int16_t visible = 0;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<ImpastoToggle> kImpastoToggleLine{
+    kImpastoToggleToken,
+    "impasto_toggle",
+    {{"visible", &ImpastoToggle::visible, {0, 1}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::CheckBox(kVisibleLabel)}}};
 
 bool Get16(session_channel* channel, int16_t* v) {
     return session_get_bytes(channel, reinterpret_cast<char*>(v), 2, 1) == 0;
@@ -289,53 +298,22 @@ void impasto_new_clone() {
 }
 
 void rec_impasto_toggle(bool visible) {
-    token_put_header(nullptr, kImpastoToggleToken, 10);
-    const int16_t v = visible ? 1 : 0;
-    token_put_to(nullptr, &v, 2, 1);
+    Zantiq::Orvella::Script::PutToken(kImpastoToggleLine, nullptr, ImpastoToggle{int16_t(visible ? 1 : 0)});
 }
 
-bool proc_impasto_clear(short what, session_channel* channel, token_header*, char** text, bool) {
-    switch (what) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        token_put_header(channel, kClearImpastoToken, 8);
-        return true;
-    case kRequestWrite:
-        script_output("clear_impasto\n");
-        return true;
-    case kRequestReplay:
-        (void)clear_impasto(canvas::GetCanvasMainBuffer(), true);
-        return true;
-    default:
-        return true;
-    }
+bool proc_impasto_clear(short what, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleBareToken(
+        Zantiq::Orvella::Script::BareLine(kClearImpastoToken, "clear_impasto"),
+        [] {
+            (void)clear_impasto(canvas::GetCanvasMainBuffer(), true);
+            return true;
+        },
+        what, channel, header, text);
 }
 
-bool proc_impasto_toggle(short what, session_channel* channel, token_header*, char** text, bool) {
-    int16_t visible = 0;
-    switch (what) {
-    case kRequestParse: {
-        short v;
-        if (!kw_short(text, "visible", &v, 0, 1) || !assure_eol(text)) return false;
-        token_put_header(channel, kImpastoToggleToken, 10);
-        Put16(channel, v);
-        return true;
-    }
-    case kRequestWrite: {
-        if (!Get16(channel, &visible)) return false;
-        char out[40];
-        std::snprintf(out, sizeof out, "impasto_toggle visible %d\n", visible);
-        script_output(out);
-        return true;
-    }
-    case kRequestReplay:
-        return Get16(channel, &visible) && PlayToggle(visible);
-    case kRequestList:
-        add_sl_check_box(kVisibleLabel, get_session_offset(channel));
-        return Get16(channel, &visible);
-    default:
-        return true;
-    }
+bool proc_impasto_toggle(short what, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kImpastoToggleLine, [](const ImpastoToggle& t) { return PlayToggle(t.visible); }, what,
+                                                channel, header, text);
 }
 
 bool proc_impasto_lighting(short what, session_channel* channel, token_header*, char** text, bool) {

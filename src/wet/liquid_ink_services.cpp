@@ -12,6 +12,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "wet/lattice_engine.h"
 #include "wet/liquid_ink_layer.h"
@@ -80,22 +81,9 @@ bool PlayCreateLiquidInkLayer() {
     return true;
 }
 
-bool proc_create_new_liquid_ink_layer(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kCreateLiquidInkLayerToken), 0, 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output("create_new_liquid_ink_layer\n");
-        return true;
-    case kRequestReplay:
-        return PlayCreateLiquidInkLayer();
-    default:
-        return true;
-    }
+bool proc_create_new_liquid_ink_layer(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleBareToken(Zantiq::Orvella::Script::BareLine(kCreateLiquidInkLayerToken, "create_new_liquid_ink_layer"),
+                                                    PlayCreateLiquidInkLayer, request, channel, header, text);
 }
 
 } // namespace

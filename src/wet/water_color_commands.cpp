@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"
@@ -118,7 +119,7 @@ bool PlayDiffuseLayer() {
 
 #define ORVELLA_KEYWORD_COMMAND(name, token, keyword, play)                                         \
     bool name(short request, session_channel* channel, token_header*, char** text, bool) {         \
-        return keyword_command_request(request, channel, text, token, keyword "\n", play);         \
+        return keyword_command_request(request, channel, text, token, keyword, play);                \
     }
 ORVELLA_KEYWORD_COMMAND(proc_create_new_water_color_layer, kCreateWaterColorLayerToken,
                         "create_new_water_color_layer", PlayCreateLayer)
@@ -174,21 +175,10 @@ void AddDensities(const uint32_t* colours, uint32_t* paper, int count, const int
 
 } // namespace
 
-bool keyword_command_request(short request, session_channel* channel, char** text, short token,
-                             const char* line, bool (*play)()) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, token);
-        return true;
-    case kRequestWrite:
-        script_output(line);
-        return true;
-    case kRequestReplay:
-        return play();
-    default:
-        return true;
-    }
+bool keyword_command_request(short request, session_channel* channel, char** text, short token, const char* keyword,
+                             bool (*play)()) {
+    namespace Script = Zantiq::Orvella::Script;
+    return Script::HandleBareToken(Script::BareLine(token, keyword), play, request, channel, nullptr, text);
 }
 
 water_color_layer* do_new_water_color_layer(bool in_layer_order) {

@@ -16,10 +16,10 @@ namespace wet {
 bool load_background_into_water_color_layer(bool record);
 
 // The request protocol of a script command that is its keyword alone on its
-// line: parsing checks the rest of the line is empty and records `token`,
-// writing prints `line` (the keyword and a line end), replay runs `play`.
+// line (a bare token descriptor): parsing checks the rest of the line is
+// empty and records `token`, writing prints the keyword, replay runs `play`.
 bool keyword_command_request(short request, session_channel* channel, char** text, short token,
-                             const char* line, bool (*play)());
+                             const char* keyword, bool (*play)());
 
 // Attaches the watercolour layer's menu items and script commands.
 void attach_water_color_commands();

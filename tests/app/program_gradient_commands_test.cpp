@@ -11,6 +11,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
+#include "resources/common_routines.h"
+#include "resources/event_clock.h"
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -132,6 +134,33 @@ TEST_F(ProgramGradientCommands, ScriptLinesChooseCaptureAndExpress) {
     EXPECT_EQ(Item(L"Column")->Samples, 30);
     EXPECT_EQ(Samples(Item(L"Column"))[0] & 0xFFFFFFu, column & 0xFFFFFFu);
     EXPECT_EQ(Samples(Item(L"Column"))[29] & 0xFFFFFFu, Pixel(40, 34) & 0xFFFFFFu);
+}
+
+// Express in Image asks for a cancel of its own pass: a stop left over from
+// elsewhere neither stops it nor is cleared by it, and a cancel during the
+// pass takes the pass back whole.
+TEST_F(ProgramGradientCommands, ExpressTakesItsCancelFromItsOwnPass) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const int steps = Steps();
+    const uint32_t before = Pixel(60, 3);
+    aborted = true;
+    ASSERT_EQ(shell->handle({"command", "MenuGradientsPal|Express_in_Image"}), "");
+    EXPECT_EQ(Pixel(60, 3), Expressed(Colour(60)));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(aborted) << "the program-wide stop is not the effect's to clear";
+    aborted = false;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Pixel(60, 3), before);
+
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
+    (void)shell->handle({"command", "MenuGradientsPal|Express_in_Image"});
+    EventClock::set(nullptr);
+    EXPECT_EQ(Pixel(60, 3), before) << "the cancelled pass is taken back";
+    EXPECT_EQ(Steps(), steps) << "and leaves no step";
+    EXPECT_FALSE(aborted);
 }
 
 TEST_F(ProgramGradientCommands, ExpressObeysTheSelection) {

@@ -316,5 +316,41 @@ TEST_F(ImageProcessingEffectsTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
     EXPECT_EQ(Read(c), before);
 }
 
+// Each effect takes only a record of its own kind: a sibling record, a bare
+// header or a record of another effect is refused before any work, however
+// valid its values.
+TEST_F(ImageProcessingEffectsTest, EachEffectTakesOnlyItsOwnRecordKind) {
+    Fx::SoftenArguments soften;
+    Fx::HighpassArguments highpass;
+    Fx::SharpenArguments sharpen;
+    for (Im::BaseImageProcessingArguments* v : {&soften.image, &highpass.image,
+                                                 static_cast<Im::BaseImageProcessingArguments*>(&sharpen.image)}) {
+        v->aperture_type = Im::kGaussianAperture;
+        v->amount = 5.0f;
+    }
+    sharpen.image.highlight = sharpen.image.shadow = 0.5f;
+    Fx::IEffectArguments bare;
+    Fx::SoftenEffect softenEffect;
+    Fx::HighpassEffect highpassEffect;
+    Fx::SharpenEffect sharpenEffect;
+    struct Case {
+        Fx::Effect* effect;
+        Fx::IEffectArguments* args;
+        bool taken;
+    } cases[] = {
+        {&softenEffect, &soften, true},      {&softenEffect, &highpass, false},   {&softenEffect, &sharpen, false},
+        {&highpassEffect, &highpass, true},  {&highpassEffect, &soften, false},   {&highpassEffect, &bare, false},
+        {&sharpenEffect, &sharpen, true},    {&sharpenEffect, &soften, false},    {&sharpenEffect, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.effect->acceptsArguments(c.args), c.taken);
+        EXPECT_EQ(c.effect->record(c.args), c.taken);
+    }
+    // A copy is a record of the same kind.
+    Fx::SoftenArguments copy = soften;
+    EXPECT_EQ(Fx::SoftenArguments::of(&copy), &copy);
+    EXPECT_EQ(Fx::SharpenArguments::of(&copy), nullptr);
+}
+
 } // namespace
 } // namespace effects_test

@@ -1,0 +1,388 @@
+// A script line declared once: its token type, keyword and fields (the
+// record member each fills, its stream form, text name and number format, the
+// ranges a line and a stored token may give, and the script list's control),
+// from which reading text, writing tokens and text, listing and replay are all
+// made. A handler built from a descriptor answers every request of the
+// handler protocol; the area only supplies what a played token does.
+#pragma once
+
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/vocabulary.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace Zantiq::Orvella::Script {
+
+// The values a field may hold; a value outside it (or not a number) is taken
+// to the nearer end when a line gives it and refuses the token when a stored
+// token holds it. kAnyValue checks nothing.
+struct FieldRange {
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
+
+    bool any() const { return least == -std::numeric_limits<double>::infinity() && most == -least; }
+    bool holds(double v) const { return any() || (v >= least && v <= most); }
+};
+inline constexpr FieldRange kAnyValue{};
+
+// How the script list shows a field's value.
+enum class ListControl : uint8_t {
+    kNone,
+    kRadioButtons,
+    kSliderShort,
+    kSliderFloat,
+    kSliderDouble,
+    kCheckBox,
+    kPixel,
+    kShort,
+    kFixed,
+    kDouble,
+};
+
+struct FieldListing {
+    ListControl control = ListControl::kNone;
+    short label = 0; // number in the script list's string list
+    double least = 0, most = 0, step = 0;
+    short extra = 0; // the slider's digits or scale; the radio buttons' count
+};
+
+inline FieldListing RadioButtons(short label, short count) { return {ListControl::kRadioButtons, label, 0, 0, 0, count}; }
+inline FieldListing SliderShort(short label, short least, short most, short extra) {
+    return {ListControl::kSliderShort, label, double(least), double(most), 0, extra};
+}
+inline FieldListing SliderFloat(short label, double least, double most, double step, short extra) {
+    return {ListControl::kSliderFloat, label, least, most, step, extra};
+}
+inline FieldListing SliderDouble(short label, double least, double most, double step, short extra) {
+    return {ListControl::kSliderDouble, label, least, most, step, extra};
+}
+inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
+inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
+inline FieldListing DoubleValue(short label, double least, double most) {
+    return {ListControl::kDouble, label, least, most, 0, 0};
+}
+inline FieldListing FixedValue(short label, int least, int most) {
+    return {ListControl::kFixed, label, double(least), double(most), 0, 0};
+}
+inline FieldListing ShortValue(short label, short least, short most) {
+    return {ListControl::kShort, label, double(least), double(most), 0, 0};
+}
+
+// A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
+// three keywords of its red, green and blue values (0 to 255), split by blanks.
+template <class Record> struct TokenField {
+    using Member =
+        std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*, uint32_t Record::*>;
+
+    const char* name;             // the value's keyword in the line
+    Member member;                // where the record keeps it (its default there too)
+    FieldRange text;              // what a line may give
+    FieldRange stored = kAnyValue; // what a stored token may hold
+    const char* format = "%d";    // the number's text form
+    FieldListing list = {};
+    // The line may leave the keyword and its value out; the default stays.
+    bool optional = false;
+    // A line's value outside `text` is refused (out of range) instead of
+    // being held to it.
+    bool refuses_outside = false;
+    // A 32-bit member holds a 16.16 fixed-point number: the line's real,
+    // rounded half away from zero (`text` in the line's units).
+    bool fixed_point = false;
+};
+
+// How a stored token's length is checked against the line's.
+enum class LengthCheck : uint8_t {
+    kNone,
+    kReplayExact, // playback refuses any other length: the token is not this command's
+    kExact,       // writing and playback refuse any other length
+    kAtLeast,     // writing, playback and listing refuse a shorter token
+};
+
+template <class Record> struct TokenDescriptor {
+    short token;
+    const char* keyword;
+    std::vector<TokenField<Record>> fields;
+    // A token of only its header (an older recording) holds every field's
+    // default; it lists no values.
+    bool header_only_defaults = false;
+    // A parsed line's check beyond the ranges; false refuses the line (it
+    // sets the failure code itself).
+    bool (*accept)(const Record&) = nullptr;
+    LengthCheck length_check = LengthCheck::kNone;
+    // The script list shows each field's control where the reader stands and
+    // goes on past values the token lacks.
+    bool lists_unread = false;
+    // The script list checks a token as playback does (its length, then its
+    // values' stored ranges) once it has shown the first value's control.
+    bool lists_checked = false;
+    // A line of two keywords: the second sets bit 0 of the token's header
+    // argument, which the record keeps in `alternate`.
+    const char* alternate_keyword = nullptr;
+    bool Record::*alternate = nullptr;
+};
+
+// The record of a line of no values: the keyword alone on its line.
+struct NoValues {};
+inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword,
+                                          LengthCheck length_check = LengthCheck::kNone) {
+    return {token, keyword, {}, false, nullptr, length_check};
+}
+
+namespace descriptor_detail {
+
+template <class T> constexpr short StreamKind() {
+    if constexpr (std::is_same_v<T, int16_t>) return 1;
+    else if constexpr (std::is_same_v<T, uint32_t>) return 2;
+    else if constexpr (std::is_same_v<T, int32_t>) return 3;
+    else if constexpr (std::is_same_v<T, float>) return 4;
+    else return 5;
+}
+
+template <class T> constexpr uint32_t StreamSize() { return std::is_same_v<T, double> ? 12 : uint32_t(sizeof(T)); }
+
+template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            T v{};
+            if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
+                return false;
+            if (check && !f.stored.holds(double(v))) return false;
+            r.*member = v;
+            return true;
+        },
+        f.member);
+}
+
+// The three keywords of a colour field's name.
+inline std::vector<std::string> ColourNames(const char* names) {
+    std::vector<std::string> out(1);
+    for (const char* c = names; *c; ++c) {
+        if (*c == ' ')
+            out.emplace_back();
+        else
+            out.back() += *c;
+    }
+    out.resize(3);
+    return out;
+}
+
+template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
+    if (f.optional && !kw_optional(text, f.name)) return true;
+    // An optional field's keyword is taken already; a nameless one has none.
+    const char* name = f.optional || !*f.name ? nullptr : f.name;
+    // A refusing field reads the number whole (the least above the most
+    // holds nothing) and checks it after.
+    const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
+    const bool read = std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            if constexpr (std::is_same_v<T, int16_t>)
+                return kw_short(text, name, &(r.*member), short(limit.least), short(limit.most));
+            else if constexpr (std::is_same_v<T, int32_t>)
+                return f.fixed_point ? kw_fixed(text, name, &(r.*member), limit.least, limit.most)
+                                     : kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
+            else if constexpr (std::is_same_v<T, float>)
+                return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
+            else if constexpr (std::is_same_v<T, uint32_t>) {
+                short rgb[3] = {0, 0, 0};
+                const std::vector<std::string> names = ColourNames(f.name);
+                for (int i = 0; i < 3; ++i)
+                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], 0, 255)) return false;
+                r.*member = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+                return true;
+            }
+            else
+                return kw_double(text, name, &(r.*member), limit.least, limit.most);
+        },
+        f.member);
+    if (!read || !f.refuses_outside) return read;
+    const bool inside = std::visit([&](auto member) { return f.text.holds(double(r.*member)); }, f.member);
+    return inside || script_parse_fail(kErrOutOfRange);
+}
+
+template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
+    char number[512];
+    bool named = true;
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            if constexpr (std::is_same_v<T, uint32_t>) {
+                const std::vector<std::string> names = ColourNames(f.name);
+                const uint32_t c = r.*member;
+                std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
+                              names[1].c_str(), int((c >> 8) & 0xFF), names[2].c_str(), int(c & 0xFF));
+                named = false;
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                if (f.fixed_point)
+                    std::snprintf(number, sizeof number, f.format, double(r.*member) / 65536.0);
+                else
+                    std::snprintf(number, sizeof number, f.format, int(r.*member));
+            } else if constexpr (std::is_integral_v<T>)
+                std::snprintf(number, sizeof number, f.format, int(r.*member));
+            else
+                std::snprintf(number, sizeof number, f.format, double(r.*member));
+        },
+        f.member);
+    line += ' ';
+    if (named && *f.name) {
+        line += f.name;
+        line += ' ';
+    }
+    line += number;
+}
+
+template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream
+    return std::visit(
+        [](auto member) {
+            using T = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
+            return StreamSize<T>();
+        },
+        f.member);
+}
+
+template <class Record> void ListField(const TokenField<Record>& f, int offset) {
+    const FieldListing& l = f.list;
+    switch (l.control) {
+    case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
+    case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
+    case ListControl::kSliderFloat:
+        add_sl_slider_float(l.label, offset, float(l.least), float(l.most), float(l.step), l.extra);
+        break;
+    case ListControl::kSliderDouble: add_sl_slider_double(l.label, offset, l.least, l.most, l.step, l.extra); break;
+    case ListControl::kCheckBox: add_sl_check_box(l.label, offset); break;
+    case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
+    case ListControl::kShort: add_sl_short(l.label, offset, short(l.least), short(l.most)); break;
+    case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
+    case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
+    case ListControl::kNone: break;
+    }
+}
+
+} // namespace descriptor_detail
+
+// The token's whole length in the stream, its header included.
+template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
+    uint32_t n = 8;
+    for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
+    return n;
+}
+
+// Whether the length check lets request `request` take a token of the
+// header's length.
+template <class Record>
+bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token_header* header) {
+    if (!header) return true;
+    switch (d.length_check) {
+    case LengthCheck::kReplayExact: return request != kRequestReplay || header->length == TokenLength(d);
+    case LengthCheck::kExact:
+        return (request != kRequestReplay && request != kRequestWrite) || header->length == TokenLength(d);
+    case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
+    case LengthCheck::kNone: break;
+    }
+    return true;
+}
+
+// Writes the record as the token into `channel`, or into every running
+// recording when it is null (the recorder's form).
+template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
+    const token_header header{uint16_t(d.token), uint16_t(d.alternate && r.*d.alternate ? 1 : 0), TokenLength(d)};
+    token_put_to(channel, &header, 8, 6);
+    for (const auto& f : d.fields)
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(r.*member)>;
+                token_put_to(channel, &(r.*member), short(sizeof(T)), descriptor_detail::StreamKind<T>());
+            },
+            f.member);
+}
+
+// Reads the token's fields after its header into `r`; false when one is
+// missing or outside its stored range.
+template <class Record>
+bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
+    if (d.alternate) r.*d.alternate = header && (header->flags & 1);
+    if (d.header_only_defaults && header && header->length == 8) return true;
+    if (!channel) return false;
+    for (const auto& f : d.fields)
+        if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
+    return true;
+}
+
+// Reads a line's values after its keyword into `r`: each field's keyword and
+// number in order, then the line's end and the descriptor's own check.
+template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+    if (!text) return false;
+    for (const auto& f : d.fields)
+        if (!descriptor_detail::ParseField(f, text, r)) return false;
+    if (!assure_eol(text)) return false;
+    return !d.accept || d.accept(r);
+}
+
+// The line's text form, its line end included.
+template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
+    std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
+    for (const auto& f : d.fields) descriptor_detail::AppendField(f, r, line);
+    line += '\n';
+    return line;
+}
+
+// The script list's elements of the token's values.
+template <class Record>
+bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+    if (d.header_only_defaults && header && header->length == 8) return true;
+    if (!channel) return false;
+    Record r{};
+    for (const auto& f : d.fields) {
+        descriptor_detail::ListField(f, get_session_offset(channel));
+        if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
+        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
+    }
+    return true;
+}
+
+// What a played token does with its record; false stops the playback.
+template <class Record> using ReplayAction = bool (*)(const Record&);
+
+// The whole handler protocol of a descriptor's line.
+template <class Record>
+bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
+                 session_channel* channel, const token_header* header, char** text, bool alternate = false) {
+    Record r{};
+    const bool checked_later = request == kRequestList && d.lists_checked;
+    if (request != kRequestParse && !checked_later && !LengthAccepted(d, request, header)) return false;
+    switch (request) {
+    case kRequestParse:
+        if (d.alternate) r.*d.alternate = alternate;
+        if (!ParseLine(d, text, r)) return false;
+        if (channel) PutToken(d, channel, r);
+        return true;
+    case kRequestWrite:
+        if (!ReadToken(d, channel, header, r)) return false;
+        script_output(TextLine(d, r).c_str());
+        return true;
+    case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
+    case kRequestList: return ListToken(d, channel, header);
+    default: return true;
+    }
+}
+
+// The handler protocol of a line of no values whose playback runs `play`
+// (its answer: whether the playback goes on).
+inline bool HandleBareToken(const TokenDescriptor<NoValues>& d, bool (*play)(), short request,
+                            session_channel* channel, const token_header* header, char** text) {
+    if (request == kRequestReplay) return LengthAccepted(d, request, header) && play();
+    return HandleToken<NoValues>(d, nullptr, request, channel, header, text);
+}
+
+} // namespace Zantiq::Orvella::Script

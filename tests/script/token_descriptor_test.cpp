@@ -1,0 +1,271 @@
+// A script line made from its descriptor: the text read into the token with
+// the line's ranges, the token read back with the stored ranges, its text
+// form, its list elements, the older header-only form and the recorder.
+#include "script_fixture.h"
+
+#include "script/script_list.h"
+#include "script/token_descriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace token_descriptor_test {
+namespace {
+
+using namespace Zantiq::Orvella::Script;
+
+struct Sample {
+    int16_t level = 3;
+    float size = 1.0f;
+    uint32_t tint = 0;
+};
+
+const TokenDescriptor<Sample> kSample{
+    300,
+    "sample",
+    {{"level", &Sample::level, {0, 10}, {0, 10}, "%d", RadioButtons(99, 4), true},
+     {"size", &Sample::size, {0.5, 4.0}, {0.0, 4.0}, "%6.2f", SliderFloat(183, 1.0, 4.0, 0.5, 3)},
+     {"red green blue", &Sample::tint, {0, 255}, kAnyValue, "%d", Pixel(1)}},
+    true,
+    [](const Sample& s) { return s.level != 9 || script_parse_fail(kErrOutOfRange); }};
+
+std::vector<unsigned char> Bytes(session_channel* c) {
+    const auto* start = reinterpret_cast<const unsigned char*>(*c->buffer);
+    return std::vector<unsigned char>(start, start + channel_bytes_written(c));
+}
+
+// The token of a sample: header, level, size as a big-endian float, colour.
+std::vector<unsigned char> Token(int16_t level, float size, uint32_t tint) {
+    std::vector<unsigned char> b = {0x01, 0x2C, 0, 0, 0, 0, 0, 18, uint8_t(uint16_t(level) >> 8), uint8_t(level)};
+    uint32_t bits = 0;
+    std::memcpy(&bits, &size, 4);
+    for (uint32_t word : {bits, tint})
+        for (int i = 3; i >= 0; --i) b.push_back(uint8_t(word >> (8 * i)));
+    return b;
+}
+
+class TokenDescriptorTest : public script_test::ScriptTest {};
+
+TEST_F(TokenDescriptorTest, ALineBecomesItsTokenWithinTheLinesRanges) {
+    struct Case {
+        const char* line;
+        bool taken;
+        int16_t level;
+        float size;
+        uint32_t tint;
+    } cases[] = {
+        {" level 7 size 2.5 red 1 green 2 blue 3", true, 7, 2.5f, 0x010203},
+        {" size 2.5 red 1 green 2 blue 3", true, 3, 2.5f, 0x010203},            // level left out: its default
+        {" level 12 size 9 red 1 green 2 blue 300", true, 10, 4.0f, 0x0102FF}, // held to the line's ranges
+        {" level 1 size 0.1 red 0 green 0 blue 0", true, 1, 0.5f, 0},
+        {" level 9 size 1 red 0 green 0 blue 0", false, 0, 0, 0},        // the descriptor's own check
+        {" level 1 size 1 red 0 green 0 blue 0 more", false, 0, 0, 0},   // trailing text
+        {" level 1 width 1 red 0 green 0 blue 0", false, 0, 0, 0},       // a wrong keyword
+        {" level 1 size 1 red 0 green 0", false, 0, 0, 0},               // a value missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        err_code = 0;
+        err_abort = false;
+        std::string line = c.line;
+        line += '\n';
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back('\0');
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        const bool taken = HandleToken<Sample>(kSample, nullptr, kRequestParse, channel, nullptr, &cursor);
+        EXPECT_EQ(taken, c.taken);
+        if (c.taken) EXPECT_EQ(Bytes(channel), Token(c.level, c.size, c.tint));
+        else EXPECT_NE(err_code, 0);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    EXPECT_EQ(TokenLength(kSample), 18u);
+}
+
+TEST_F(TokenDescriptorTest, AStoredTokenIsReadWithinTheStoredRangesAndWrittenAsItsLine) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        bool read;
+        const char* text;
+    } cases[] = {
+        {Token(7, 2.5f, 0x010203), true, "sample level 7 size   2.50 red 1 green 2 blue 3\n"},
+        {Token(0, 0.0f, 0xFFFFFF), true, "sample level 0 size   0.00 red 255 green 255 blue 255\n"},
+        {Token(11, 1.0f, 0), false, nullptr},                                      // level past its range
+        {Token(1, 4.5f, 0), false, nullptr},                                       // size past its range
+        {Token(1, std::numeric_limits<float>::quiet_NaN(), 0), false, nullptr},   // not a number
+        {{0x01, 0x2C, 0, 0, 0, 0, 0, 8}, true, "sample level 3 size   1.00 red 0 green 0 blue 0\n"}, // older form
+        {{0x01, 0x2C, 0, 0, 0, 0, 0, 12, 0, 1, 0x40, 0}, false, nullptr},         // cut short
+    };
+    for (const Case& c : cases) {
+        session_channel* channel = session_init(1, c.bytes.data(), c.bytes.size());
+        ASSERT_NE(channel, nullptr);
+        token_header header{};
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        Sample s;
+        const bool read = ReadToken(kSample, channel, &header, s);
+        EXPECT_EQ(read, c.read) << c.bytes.size();
+        if (c.read && read) EXPECT_EQ(TextLine(kSample, s), c.text);
+        session_dispose(channel);
+    }
+}
+
+TEST_F(TokenDescriptorTest, ATokenListsEachValueWithItsControlAndReplaysOnlyWhenInRange) {
+    std::vector<std::pair<uint16_t, int32_t>> listed;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) {
+        listed.emplace_back(e.element_kind, e.value_offset);
+    };
+    const std::vector<unsigned char> bytes = Token(2, 3.0f, 0x102030);
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(ListToken(kSample, channel, &header));
+    session_dispose(channel);
+    const std::vector<unsigned char> older = {0x01, 0x2C, 0, 0, 0, 0, 0, 8};
+    channel = session_init(1, older.data(), older.size());
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(ListToken(kSample, channel, &header));
+    session_dispose(channel);
+    script_list().sl_elt_proc = nullptr;
+    const std::vector<std::pair<uint16_t, int32_t>> expected = {
+        {kElementRadioButtons, 8}, {kElementSliderFloat, 10}, {kElementPixel, 14}};
+    EXPECT_EQ(listed, expected);
+
+    static Sample played;
+    static int plays;
+    plays = 0;
+    const auto replay = [](const Sample& s) {
+        played = s;
+        ++plays;
+        return true;
+    };
+    for (const auto& token : {Token(2, 3.0f, 0x102030), Token(2, 8.0f, 0)}) {
+        channel = session_init(1, token.data(), token.size());
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        HandleToken<Sample>(kSample, replay, kRequestReplay, channel, &header, nullptr);
+        session_dispose(channel);
+    }
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(played.tint, 0x102030u);
+}
+
+TEST_F(TokenDescriptorTest, TheRecorderWritesTheSameTokenIntoEveryRecording) {
+    session_channel* recording = recordingMemoryChannel();
+    PutToken(kSample, nullptr, Sample{4, 2.0f, 0x0A0B0C});
+    EXPECT_EQ(written(recording), Token(4, 2.0f, 0x0A0B0C));
+}
+
+struct Mode {
+    int16_t mode = 0;
+};
+
+// A nameless value that is refused outside its range; its token is checked
+// against its length as the descriptor says.
+TokenDescriptor<Mode> ModeLine(LengthCheck check, bool unread) {
+    return {301, "mode", {{"", &Mode::mode, {0, 2}, kAnyValue, "%d", RadioButtons(7, 3), false, true}}, false,
+            nullptr, check, unread};
+}
+
+TEST_F(TokenDescriptorTest, ANamelessValueIsRefusedOutsideItsRangeAndWrittenWithoutAName) {
+    const auto line = ModeLine(LengthCheck::kNone, false);
+    for (const auto& [text, taken, mode] : std::vector<std::tuple<const char*, bool, int16_t>>{
+             {" 2\n", true, 2}, {" 3\n", false, 0}, {" -1\n", false, 0}, {" mode 1\n", false, 0}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Mode m;
+        EXPECT_EQ(ParseLine(line, &cursor, m), taken);
+        if (taken) EXPECT_EQ(m.mode, mode);
+        if (!taken && std::string(text) != " mode 1\n") EXPECT_EQ(err_code, kErrOutOfRange);
+    }
+    EXPECT_EQ(TextLine(line, Mode{1}), "mode 1\n");
+}
+
+TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequestsItNames) {
+    // A 12-byte token (two bytes past the line's 10) and a header alone.
+    const std::vector<unsigned char> longer = {0x01, 0x2D, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0};
+    const std::vector<unsigned char> shorter = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
+    struct Case {
+        LengthCheck check;
+        const std::vector<unsigned char>* token;
+        bool write, replay, list;
+    } cases[] = {
+        {LengthCheck::kNone, &longer, true, true, true},
+        {LengthCheck::kReplayExact, &longer, true, false, true},
+        {LengthCheck::kExact, &longer, false, false, true},
+        {LengthCheck::kAtLeast, &longer, true, true, true},
+        {LengthCheck::kAtLeast, &shorter, false, false, false},
+    };
+    static int plays;
+    for (const Case& c : cases) {
+        const auto line = ModeLine(c.check, false);
+        for (const auto& [request, expected] :
+             {std::pair{kRequestWrite, c.write}, std::pair{kRequestReplay, c.replay}, std::pair{kRequestList, c.list}}) {
+            session_channel* channel = session_init(1, c.token->data(), c.token->size());
+            token_header header{};
+            EXPECT_EQ(session_get_header(channel, &header), 0);
+            script_writer().ochan = std::tmpfile();
+            plays = 0;
+            const bool answered = HandleToken<Mode>(line, [](const Mode&) { return ++plays > 0; }, request, channel,
+                                                    &header, nullptr);
+            std::fclose(script_writer().ochan);
+            script_writer().ochan = nullptr;
+            EXPECT_EQ(answered, expected) << int(c.check) << " request " << request;
+            session_dispose(channel);
+        }
+    }
+    // An unread listing shows the control where the reader stands and goes on
+    // past the value the token lacks.
+    std::vector<int32_t> offsets;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) { offsets.push_back(e.value_offset); };
+    const std::vector<unsigned char> bare = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
+    session_channel* channel = session_init(1, bare.data(), bare.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(ListToken(ModeLine(LengthCheck::kNone, true), channel, &header));
+    session_dispose(channel);
+    script_list().sl_elt_proc = nullptr;
+    EXPECT_EQ(offsets, std::vector<int32_t>{8});
+}
+
+struct Toggle {
+    bool on = false;
+};
+
+// A line of two keywords keeps which one in bit 0 of the header argument.
+TEST_F(TokenDescriptorTest, TheSecondKeywordOfALineIsBitZeroOfItsHeader) {
+    TokenDescriptor<Toggle> line{302, "switch_off", {}};
+    line.alternate_keyword = "switch_on";
+    line.alternate = &Toggle::on;
+    for (bool on : {false, true}) {
+        session_channel* channel = token_start(1, 2);
+        char text[] = "\n";
+        char* cursor = text;
+        ASSERT_TRUE(HandleToken<Toggle>(line, nullptr, kRequestParse, channel, nullptr, &cursor, on));
+        const std::vector<unsigned char> expected = {0x01, 0x2E, 0, uint8_t(on ? 1 : 0), 0, 0, 0, 8};
+        EXPECT_EQ(Bytes(channel), expected);
+        token_end(channel);
+        session_dispose(channel);
+        // Other bits of the argument (the script list's marks) do not count.
+        const std::vector<unsigned char> marked = {0x01, 0x2E, 0x80, uint8_t(on ? 1 : 0), 0, 0, 0, 8};
+        channel = session_init(1, marked.data(), marked.size());
+        token_header header{};
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        Toggle t;
+        EXPECT_TRUE(ReadToken(line, channel, &header, t));
+        EXPECT_EQ(TextLine(line, t), on ? "switch_on\n" : "switch_off\n");
+        session_dispose(channel);
+    }
+}
+
+} // namespace
+} // namespace token_descriptor_test
