@@ -184,6 +184,7 @@ bool LBM_Watercolor::RebindLayer(water_color_layer* layer) {
 
 bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil) {
     if (!RebindLayer(layer) || layer == nullptr) return false;
+    FollowLayerOrigin(layer);
     if (lattice_diffusion_paused()) {
         if (rect) *rect = layer->wet_rect;
         return true;
