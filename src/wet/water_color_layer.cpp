@@ -16,6 +16,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
+#include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "wet/layer_planes.h"
 #include "wet/lattice_engine.h"
@@ -84,6 +85,13 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
         return nullptr;
     }
     return l;
+}
+
+water_color_layer* water_color_layer::CreateGrown(canvas* c) {
+    if (c == nullptr) return nullptr;
+    Rect r = c->bounds;
+    InsetRect(&r, -kNewLayerMargin, -kNewLayerMargin);
+    return Create(c, &r);
 }
 
 picture* water_color_layer::GetOwnerForNewWetOilLayer(canvas* c, picture* owner) {
@@ -175,7 +183,7 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
     }
     layers::LayersModel* model = layers::installed_model();
     if (model == nullptr) return nullptr;
-    water_color_layer* l = Create(c, nullptr);
+    water_color_layer* l = CreateGrown(c);
     if (l == nullptr) return nullptr;
     // A lattice watercolour brush needs the engine ready for the layer's
     // size. It is asked before the layer is placed and recorded for undo, so
