@@ -209,14 +209,7 @@ void LBM_Watercolor::DisposeDatabases() {
 
 bool LBM_Watercolor::IsReady(int width, int height, bool clear) {
     if (width == m_Width && height == m_Height && m_DatabasesCreated) {
-        if (!clear || m_IsDry) return true;
-        DryLBMDatabases();
-        if (m_Layer != nullptr) {
-            DryDatabase(m_Layer->sus_dye());
-            DryDatabase(m_Layer->paper_dye());
-            DryDatabase(m_Layer->water());
-        }
-        m_IsDry = true;
+        if (clear) DryAllDatabases();
         return true;
     }
     if (m_DatabasesCreated) DisposeDatabases();

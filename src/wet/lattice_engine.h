@@ -164,6 +164,10 @@ public:
     bool DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int column,
                                 int row, bool includeTouched);
     bool IsWaterStabilized(float level);
+    // Opens a water or oil pass: the run's first (the engine dry) starts the
+    // wet-area tracking and the settling test afresh, a later one takes last
+    // pass's spans as its own; true for the first.
+    bool BeginPass();
     void StartTime();
     void EndTime();
     bool IsAnimating() const;
