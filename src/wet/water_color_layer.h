@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "picture/layer_bounds.h"
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
@@ -37,8 +38,9 @@ public:
     // side (its origin left of and above the canvas's); as Create otherwise.
     static water_color_layer* CreateGrown(canvas* c);
     // Pixels a new layer reaches beyond each side of the canvas, so that
-    // paint can flow over the canvas's edges.
-    static constexpr int kNewLayerMargin = 50;
+    // paint can flow over the canvas's edges: the least margin a floating
+    // layer keeps.
+    static constexpr int kNewLayerMargin = kBorderMinimum;
     // A new layer of the canvas placed in its layer tree (above the current
     // layer with `in_layer_order`), named, recorded for undo and made
     // current; null when it can't be made. Wet-oil layers are not made here.
