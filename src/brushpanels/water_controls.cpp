@@ -1,5 +1,6 @@
 #include "brushpanels/water_controls.h"
 
+#include "brushpanels/slider_family.h"
 #include "brushpanels/slider_script_face.h"
 
 #include "brush/definition/brush_definition.h"
@@ -30,49 +31,57 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr short kWindToken = 320;
 constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
 
-// One water slider: its value, the field it mirrors (a float, or the 16-bit
-// post diffusion), its script face and the category and command that reach it.
-struct WaterSlider {
-    int32_t WaterControlValues::*global;
-    float BrushDefinition::*field; // null: the 16-bit post diffusion
-    const char* keyword;
-    short parameter;
-    short category;
-    SliderParameterType kind;
-    short list_entry;
-    int32_t minimum, maximum;
-    short command;
-    const char* changeproc;
-    const char* stuffer;
-};
+using V = WaterControlValues;
+using B = BrushDefinition;
+using Zantiq::Orvella::BrushPanelScripts::FamilySlider;
 
 enum : int { kWetness, kPickup, kDryRate, kEvaporation, kDiffusion, kCapillary, kGrainSoak, kDirecAmount,
              kFringe, kPostDiffuse, kSliderCount };
 
-using V = WaterControlValues;
-using B = BrushDefinition;
-const WaterSlider kSliders[kSliderCount] = {
-    {&V::wetness, &B::wetness, "wetness_slider", 142, 90, kSliderInteger, 494, 0, 1000 * 65536, 341,
-     "wetness_changeproc", "wetness_stuffer"},
-    {&V::pickup, &B::pickup, "pickup_slider", 143, 77, kSliderPercent, 495, 0, 65536, 328, "pickup_changeproc",
-     "pickup_stuffer"},
-    {&V::dry_rate, &B::dry_rate, "dry_rate_slider", 144, 43, kSliderPercent, 496, 0, 65536, 318,
-     "dry_rate_changeproc", "dry_rate_stuffer"},
-    {&V::evaporation_threshold, &B::evaporation_threshold, "evaporation_threshold_slider", 145, 44, kSliderPercent,
-     497, 0, 65536, 319, "evaporation_threshold_changeproc", "evaporation_threshold_stuffer"},
-    {&V::diffusion_amount, &B::diffusion_amount, "diffusion_amount_slider", 146, 26, kSliderPercent, 498, 0, 65536,
-     315, "diffusion_amount_changeproc", "diffusion_amount_stuffer"},
-    {&V::capillary_factor, &B::capillary_factor, "capillary_factor_slider", 147, 19, kSliderReal, 499, 0, 6554, 313,
-     "capillary_factor_changeproc", "capillary_factor_stuffer"},
-    {&V::grain_soak_in, &B::grain_soak_in, "grain_soak_in_slider", 148, 50, kSliderPercent, 500, 0, 65536, 321,
-     "grain_soak_in_changeproc", "grain_soak_in_stuffer"},
-    {&V::diffuse_direc_amount, &B::diffuse_direction_amount, "diffuse_direc_amount_slider", 149, 25, kSliderPercent,
-     502, 0, 65536, 314, "diffuse_direc_amount_changeproc", "diffuse_direc_amount_stuffer"},
-    {&V::wet_fringe, &B::wet_fringe, "wet_fringe_slider", 16, 349, kSliderReal, 30, 0, 65536, 486,
-     "wet_fringe_changeproc", "fringe_stuffer"},
-    {&V::post_diffuse, nullptr, "post_diffuse_slider", 49, 348, kSliderReal, 31, 0, 20 * 65536, 485,
-     "post_diffuse_changeproc", "post_diffuse_stuffer"},
+void redraw_picture() { inval_picture_rect(nullptr, nullptr); }
+
+int16_t whole_of(int32_t v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
+
+// The water sliders: the floats of the brush, and the 16-bit post diffusion
+// (shown as its whole number); a new fringe redraws the wet paint.
+struct WaterFamily {
+    using Values = WaterControlValues;
+    static Values& values() { return water_control_values(); }
+    static constexpr FamilySlider<V> kSliders[kSliderCount] = {
+        {&V::wetness, &B::wetness, {"wetness_slider", 142, kSliderInteger, 494, 0, 1000 * 65536}, 90, 341,
+         "wetness_changeproc", "wetness_stuffer"},
+        {&V::pickup, &B::pickup, {"pickup_slider", 143, kSliderPercent, 495, 0, 65536}, 77, 328, "pickup_changeproc",
+         "pickup_stuffer"},
+        {&V::dry_rate, &B::dry_rate, {"dry_rate_slider", 144, kSliderPercent, 496, 0, 65536}, 43, 318,
+         "dry_rate_changeproc", "dry_rate_stuffer"},
+        {&V::evaporation_threshold, &B::evaporation_threshold,
+         {"evaporation_threshold_slider", 145, kSliderPercent, 497, 0, 65536}, 44, 319,
+         "evaporation_threshold_changeproc", "evaporation_threshold_stuffer"},
+        {&V::diffusion_amount, &B::diffusion_amount, {"diffusion_amount_slider", 146, kSliderPercent, 498, 0, 65536},
+         26, 315, "diffusion_amount_changeproc", "diffusion_amount_stuffer"},
+        {&V::capillary_factor, &B::capillary_factor, {"capillary_factor_slider", 147, kSliderReal, 499, 0, 6554}, 19,
+         313, "capillary_factor_changeproc", "capillary_factor_stuffer"},
+        {&V::grain_soak_in, &B::grain_soak_in, {"grain_soak_in_slider", 148, kSliderPercent, 500, 0, 65536}, 50, 321,
+         "grain_soak_in_changeproc", "grain_soak_in_stuffer"},
+        {&V::diffuse_direc_amount, &B::diffuse_direction_amount,
+         {"diffuse_direc_amount_slider", 149, kSliderPercent, 502, 0, 65536}, 25, 314,
+         "diffuse_direc_amount_changeproc", "diffuse_direc_amount_stuffer"},
+        {&V::wet_fringe, &B::wet_fringe, {"wet_fringe_slider", 16, kSliderReal, 30, 0, 65536}, 349, 486,
+         "wet_fringe_changeproc", "fringe_stuffer"},
+        {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485,
+         "post_diffuse_changeproc", "post_diffuse_stuffer"},
+    };
+    static void set_encoded(int, int32_t v) { glbOrvella.bdef.post_diffuse = whole_of(v); }
+    static void before_set(int k, int32_t old, int32_t v) {
+        if (k == kFringe && v != old) redraw_picture();
+    }
+    static void after_respond(int k) {
+        if (k == kFringe) redraw_picture();
+    }
+    static bool shows_whole(int k) { return k == kPostDiffuse; }
+    static int16_t whole_value(int) { return glbOrvella.bdef.post_diffuse; }
 };
+using Sliders = Zantiq::Orvella::BrushPanelScripts::SliderFamily<WaterFamily>;
 
 // One water check box: its byte field, script face and category.
 struct WaterCheckBox {
@@ -93,61 +102,10 @@ const WaterCheckBox kCheckBoxes[] = {
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& brush() { return glbOrvella.bdef; }
 
-int32_t& global_of(int k) { return water_control_values().*kSliders[k].global; }
-
-int16_t whole_of(int32_t v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
-
-// Global to field: a float in single precision, or the rounded whole number.
-void set_field(int k, int32_t v) {
-    const WaterSlider& s = kSliders[k];
-    if (s.field) brush().*s.field = float(v) * (1.0f / 65536.0f);
-    else brush().post_diffuse = whole_of(v);
-}
+int32_t& global_of(int k) { return Sliders::global(k); }
 
 // Field to global, rounded as the sliders store it.
 int32_t fixed_of(float f) { return int32_t(double(f) * 65536.0 + 0.5); }
-
-void redraw_picture() { inval_picture_rect(nullptr, nullptr); }
-
-void slider_set(int k, int32_t v) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    if (k == kFringe && v != global_of(k)) redraw_picture();
-    global_of(k) = v;
-    set_field(k, v);
-    controls().update_fixed(kSliders[k].category, v, false);
-    controls().update_variant_preview();
-}
-
-void slider_respond(int k) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    const WaterSlider& s = kSliders[k];
-    const int32_t v = global_of(k);
-    if (k == kPostDiffuse) {
-        // The field was set while the slider moved; the category shows the whole number.
-        rec_long_parameter_change(s.parameter, v);
-        controls().update_short(s.category, brush().post_diffuse, false);
-        return;
-    }
-    set_field(k, v);
-    rec_long_parameter_change(s.parameter, v);
-    controls().update_fixed(s.category, v, false);
-    if (k == kFringe) redraw_picture();
-}
-
-void slider_change(int k) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    const WaterSlider& s = kSliders[k];
-    set_field(k, global_of(k));
-    if (k == kPostDiffuse) controls().update_short(s.category, brush().post_diffuse, true);
-    else controls().update_fixed(s.category, global_of(k), true);
-}
-
-bool slider_proc(int k, short call, session_channel* channel, char** text) {
-    const WaterSlider& s = kSliders[k];
-    return Zantiq::Orvella::BrushPanelScripts::slider_script_request(
-        {s.keyword, s.parameter, s.kind, s.list_entry, s.minimum, s.maximum}, call, channel, text,
-        [k](int32_t v) { slider_set(k, v); });
-}
 
 void check_change(int k, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
@@ -160,25 +118,11 @@ void check_change(int k, bool on) {
 
 bool check_proc(int k, short call, session_channel* channel, char** text) {
     const WaterCheckBox& c = kCheckBoxes[k];
-    int16_t v = 0;
-    switch (call) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, c.parameter); return true;
-    case kRequestWrite:
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        output_check_box(c.keyword, v);
-        return true;
-    case kRequestReplay:
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        brush().*c.field = uint8_t(v & 0xFF);
-        controls().update_bool(c.category, brush().*c.field != 0, false);
-        rec_short_parameter_change(c.parameter, v);
-        return true;
-    case kRequestList:
-        if (c.list_key) add_sl_check_box(std::string(c.list_key), get_session_offset(channel));
-        else add_sl_check_box(c.list_entry, get_session_offset(channel));
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
-    default: return true;
-    }
+    return Zantiq::Orvella::BrushPanelScripts::check_box_script_request(
+        {c.keyword, c.parameter, c.list_entry, c.list_key}, call, channel, text, [&c](int16_t v) {
+            brush().*c.field = uint8_t(v & 0xFF);
+            controls().update_bool(c.category, brush().*c.field != 0, false);
+        });
 }
 
 // The brush panels' side of the interface reset.
@@ -200,13 +144,7 @@ WaterControlValues& water_control_values() {
     return values;
 }
 
-#define ORVELLA_WATER_SLIDER(stem, k)                                                                                 \
-    void set_##stem(int32_t value) { slider_set(k, value); }                                                          \
-    void stem##_respond_proc() { slider_respond(k); }                                                                 \
-    int32_t* stem##_stuffer(slider_object*) { return &global_of(k); }                                                 \
-    bool proc_##stem##_slider(short call, session_channel* channel, token_header*, char** text, bool) {               \
-        return slider_proc(k, call, channel, text);                                                                   \
-    }
+#define ORVELLA_WATER_SLIDER(stem, k) ORVELLA_FAMILY_SLIDER(Sliders, stem, k)
 ORVELLA_WATER_SLIDER(wetness, kWetness)
 ORVELLA_WATER_SLIDER(pickup, kPickup)
 ORVELLA_WATER_SLIDER(dry_rate, kDryRate)
@@ -219,16 +157,16 @@ ORVELLA_WATER_SLIDER(fringe, kFringe)
 ORVELLA_WATER_SLIDER(post_diffuse, kPostDiffuse)
 #undef ORVELLA_WATER_SLIDER
 
-void wetness_changeproc() { slider_change(kWetness); }
-void pickup_changeproc() { slider_change(kPickup); }
-void dry_rate_changeproc() { slider_change(kDryRate); }
-void evaporation_threshold_changeproc() { slider_change(kEvaporation); }
-void diffusion_amount_changeproc() { slider_change(kDiffusion); }
-void capillary_factor_changeproc() { slider_change(kCapillary); }
-void grain_soak_in_changeproc() { slider_change(kGrainSoak); }
-void diffuse_direc_amount_changeproc() { slider_change(kDirecAmount); }
-void wet_fringe_changeproc() { slider_change(kFringe); }
-void post_diffuse_changeproc() { slider_change(kPostDiffuse); }
+void wetness_changeproc() { Sliders::change(kWetness); }
+void pickup_changeproc() { Sliders::change(kPickup); }
+void dry_rate_changeproc() { Sliders::change(kDryRate); }
+void evaporation_threshold_changeproc() { Sliders::change(kEvaporation); }
+void diffusion_amount_changeproc() { Sliders::change(kDiffusion); }
+void capillary_factor_changeproc() { Sliders::change(kCapillary); }
+void grain_soak_in_changeproc() { Sliders::change(kGrainSoak); }
+void diffuse_direc_amount_changeproc() { Sliders::change(kDirecAmount); }
+void wet_fringe_changeproc() { Sliders::change(kFringe); }
+void post_diffuse_changeproc() { Sliders::change(kPostDiffuse); }
 
 void diffuse_accurate_changeproc(short, bool on) { check_change(kDiffuseAccurate, on); }
 void delayed_diffuse_changeproc(short, bool on) { check_change(kDelayedDiffuse, on); }
@@ -240,7 +178,7 @@ bool proc_delayed_diffuse_check_box(short call, session_channel* channel, token_
 }
 
 void update_water_globals() {
-    for (int k = kWetness; k <= kDirecAmount; ++k) global_of(k) = fixed_of(brush().*kSliders[k].field);
+    for (int k = kWetness; k <= kDirecAmount; ++k) global_of(k) = fixed_of(brush().*WaterFamily::kSliders[k].field);
 }
 
 void update_digital_water_globals() {
@@ -385,38 +323,12 @@ void water_controls_init() {
     };
     for (const auto& s : scripts) attach_script_handler(s.name, s.proc);
 
-    using ChangeFn = void (*)();
-    using SetFn = void (*)(int32_t);
-    using StuffFn = int32_t* (*)(slider_object*);
-    const struct {
-        SetFn set;
-        ChangeFn respond, change;
-        StuffFn stuffer;
-    } procs[kSliderCount] = {
-        {set_wetness, wetness_respond_proc, wetness_changeproc, wetness_stuffer},
-        {set_pickup, pickup_respond_proc, pickup_changeproc, pickup_stuffer},
-        {set_dry_rate, dry_rate_respond_proc, dry_rate_changeproc, dry_rate_stuffer},
-        {set_evaporation_threshold, evaporation_threshold_respond_proc, evaporation_threshold_changeproc,
-         evaporation_threshold_stuffer},
-        {set_diffusion_amount, diffusion_amount_respond_proc, diffusion_amount_changeproc, diffusion_amount_stuffer},
-        {set_capillary_factor, capillary_factor_respond_proc, capillary_factor_changeproc, capillary_factor_stuffer},
-        {set_grain_soak_in, grain_soak_in_respond_proc, grain_soak_in_changeproc, grain_soak_in_stuffer},
-        {set_diffuse_direc_amount, diffuse_direc_amount_respond_proc, diffuse_direc_amount_changeproc,
-         diffuse_direc_amount_stuffer},
-        {set_fringe, fringe_respond_proc, wet_fringe_changeproc, fringe_stuffer},
-        {set_post_diffuse, post_diffuse_respond_proc, post_diffuse_changeproc, post_diffuse_stuffer},
-    };
+    Sliders::attach_procedures<kSliderCount>({wetness_changeproc, pickup_changeproc, dry_rate_changeproc,
+                                              evaporation_threshold_changeproc, diffusion_amount_changeproc,
+                                              capillary_factor_changeproc, grain_soak_in_changeproc,
+                                              diffuse_direc_amount_changeproc, wet_fringe_changeproc,
+                                              post_diffuse_changeproc});
     PaletteActions& actions = PaletteActions::instance();
-    ControlProcedures& named = ControlProcedures::instance();
-    for (int k = 0; k < kSliderCount; ++k) {
-        const auto p = procs[k];
-        actions.attach(kSliders[k].command, [p](const PaletteCall& call) {
-            p.set(call.fixed);
-            p.respond();
-        });
-        named.add<ChangeProc>(kSliders[k].changeproc, p.change);
-        named.add<StuffingProc>(kSliders[k].stuffer, p.stuffer);
-    }
     actions.attach(kCheckBoxes[kDiffuseAccurate].command,
                    [](const PaletteCall& call) { diffuse_accurate_changeproc(0, call.on); });
     actions.attach(kCheckBoxes[kDelayedDiffuse].command,

@@ -4,6 +4,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/chained_panels.h"
+#include "brushpanels/slider_family.h"
 #include "brushpanels/slider_script_face.h"
 #include "brushpanels/stroke_attributes.h"
 #include "brushparams/brush_interface_reset.h"
@@ -22,35 +23,32 @@
 
 namespace {
 
-// One well slider: its value, the float it mirrors (none for the dryout,
-// which goes through its logarithmic encoding), its script face and the
-// category and command that reach it.
-struct WellSlider {
-    int32_t WellControlValues::*global;
-    float BrushDefinition::*field;
-    const char* keyword;
-    short parameter;
-    short category;
-    SliderParameterType kind;
-    short list_entry;
-    int32_t minimum, maximum;
-    short command;
-    const char* changeproc;
-    const char* stuffer;
-};
+using WV = WellControlValues;
+using WB = BrushDefinition;
+using Zantiq::Orvella::BrushPanelScripts::FamilySlider;
 
 enum : int { wc_kResat, wc_kBleed, wc_kResatTaper, wc_kSliderCount };
 
-using WV = WellControlValues;
-using WB = BrushDefinition;
-const WellSlider wc_kSliders[wc_kSliderCount] = {
-    {&WV::global_resat, &WB::resat, "resaturation_slider", 12, 80, kSliderPercent, 27, 0, 65536, 331,
-     "resat_changeproc", "resat_stuffer"},
-    {&WV::global_bleed, &WB::bleed, "bleed_slider", 13, 13, kSliderPercent, 28, 0, 65536, 309, "bleed_changeproc",
-     "bleed_stuffer"},
-    {&WV::global_resat_taper, nullptr, "resat_taper_slider", 44, 42, kSliderReal, 29, 0, kNoDryout, 317,
-     "resat_taper_changeproc", "resat_taper_stuffer"},
+// The well sliders: the resaturation and bleed floats, and the dryout, which
+// goes through its logarithmic encoding.
+struct WellFamily {
+    using Values = WellControlValues;
+    static Values& values() { return well_control_values(); }
+    static constexpr FamilySlider<WV> kSliders[wc_kSliderCount] = {
+        {&WV::global_resat, &WB::resat, {"resaturation_slider", 12, kSliderPercent, 27, 0, 65536}, 80, 331,
+         "resat_changeproc", "resat_stuffer"},
+        {&WV::global_bleed, &WB::bleed, {"bleed_slider", 13, kSliderPercent, 28, 0, 65536}, 13, 309,
+         "bleed_changeproc", "bleed_stuffer"},
+        {&WV::global_resat_taper, nullptr, {"resat_taper_slider", 44, kSliderReal, 29, 0, kNoDryout}, 42, 317,
+         "resat_taper_changeproc", "resat_taper_stuffer"},
+    };
+    static void set_encoded(int, int32_t v) { apply_dryout_slider_value(glbOrvella.bdef, v); }
+    static void before_set(int, int32_t, int32_t) {}
+    static void after_respond(int) {}
+    static bool shows_whole(int) { return false; }
+    static int16_t whole_value(int) { return 0; }
 };
+using WellSliders = Zantiq::Orvella::BrushPanelScripts::SliderFamily<WellFamily>;
 
 // One well check box: its bit of the behaviour flags and its script face.
 struct WellCheckBox {
@@ -69,49 +67,6 @@ const WellCheckBox wc_kCheckBoxes[] = {
 
 IBrushControls& wc_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& wc_brush() { return glbOrvella.bdef; }
-int32_t& wc_global_of(int k) { return well_control_values().*wc_kSliders[k].global; }
-
-// Global to field: a float in single precision, or the dryout encoding.
-void wc_set_field(int k, int32_t v) {
-    const WellSlider& s = wc_kSliders[k];
-    if (s.field) wc_brush().*s.field = float(v) * (1.0f / 65536.0f);
-    else apply_dryout_slider_value(wc_brush(), v);
-}
-
-void wc_slider_set(int k, int32_t v) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    wc_global_of(k) = v;
-    wc_set_field(k, v);
-    wc_controls().update_fixed(wc_kSliders[k].category, v, false);
-    wc_controls().update_variant_preview();
-}
-
-void wc_slider_respond(int k) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    const WellSlider& s = wc_kSliders[k];
-    const int32_t v = wc_global_of(k);
-    wc_set_field(k, v);
-    rec_long_parameter_change(s.parameter, v);
-    wc_controls().update_fixed(s.category, v, false);
-}
-
-// The live step: the slider has stored its value already.
-void wc_slider_change(int k) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    wc_set_field(k, wc_global_of(k));
-    wc_controls().update_fixed(wc_kSliders[k].category, wc_global_of(k), true);
-}
-
-bool wc_read_short(session_channel* channel, int16_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
-bool wc_slider_proc(int k, short call, session_channel* channel, char** text) {
-    const WellSlider& s = wc_kSliders[k];
-    return Zantiq::Orvella::BrushPanelScripts::slider_script_request(
-        {s.keyword, s.parameter, s.kind, s.list_entry, s.minimum, s.maximum}, call, channel, text,
-        [k](int32_t v) { wc_slider_set(k, v); });
-}
 
 void wc_check_change(int k, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
@@ -129,23 +84,8 @@ void wc_check_change(int k, bool on) {
 
 bool wc_check_proc(int k, short call, session_channel* channel, char** text) {
     const WellCheckBox& c = wc_kCheckBoxes[k];
-    int16_t v = 0;
-    switch (call) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, c.parameter); return true;
-    case kRequestWrite:
-        if (!wc_read_short(channel, v)) return false;
-        output_check_box(c.keyword, v);
-        return true;
-    case kRequestReplay:
-        if (!wc_read_short(channel, v)) return false;
-        wc_check_change(k, v != 0);
-        rec_short_parameter_change(c.parameter, v);
-        return true;
-    case kRequestList:
-        add_sl_check_box(wc_kListEntry, get_session_offset(channel));
-        return wc_read_short(channel, v);
-    default: return true;
-    }
+    return Zantiq::Orvella::BrushPanelScripts::check_box_script_request(
+        {c.keyword, c.parameter, wc_kListEntry}, call, channel, text, [k](int16_t v) { wc_check_change(k, v != 0); });
 }
 
 // The well and stroke attributes panels' side of the wc_brush panels; what is
@@ -229,13 +169,8 @@ WellControlValues& well_control_values() {
 }
 
 #define ORVELLA_WELL_SLIDER(stem, k)                                                                                  \
-    void set_##stem(int32_t value) { wc_slider_set(k, value); }                                                          \
-    void stem##_respond_proc() { wc_slider_respond(k); }                                                                 \
-    void stem##_changeproc() { wc_slider_change(k); }                                                                    \
-    int32_t* stem##_stuffer(slider_object*) { return &wc_global_of(k); }                                                 \
-    bool proc_##stem##_slider(short call, session_channel* channel, token_header*, char** text, bool) {               \
-        return wc_slider_proc(k, call, channel, text);                                                                   \
-    }
+    ORVELLA_FAMILY_SLIDER(WellSliders, stem, k)                                                                       \
+    void stem##_changeproc() { WellSliders::change(k); }
 ORVELLA_WELL_SLIDER(resat, wc_kResat)
 ORVELLA_WELL_SLIDER(bleed, wc_kBleed)
 ORVELLA_WELL_SLIDER(resat_taper, wc_kResatTaper)
@@ -265,29 +200,8 @@ void well_controls_init() {
     if (panels.linked()) return;
     for (const wc_ScriptFace& f : wc_kScriptFaces) attach_script_handler(f.name, f.proc);
 
-    using ChangeFn = void (*)();
-    using SetFn = void (*)(int32_t);
-    using StuffFn = int32_t* (*)(slider_object*);
-    const struct {
-        SetFn set;
-        ChangeFn respond, change;
-        StuffFn stuffer;
-    } procs[wc_kSliderCount] = {
-        {set_resat, resat_respond_proc, resat_changeproc, resat_stuffer},
-        {set_bleed, bleed_respond_proc, bleed_changeproc, bleed_stuffer},
-        {set_resat_taper, resat_taper_respond_proc, resat_taper_changeproc, resat_taper_stuffer},
-    };
+    WellSliders::attach_procedures<wc_kSliderCount>({resat_changeproc, bleed_changeproc, resat_taper_changeproc});
     PaletteActions& actions = PaletteActions::instance();
-    ControlProcedures& named = ControlProcedures::instance();
-    for (int k = 0; k < wc_kSliderCount; ++k) {
-        const auto p = procs[k];
-        actions.attach(wc_kSliders[k].command, [p](const PaletteCall& call) {
-            p.set(call.fixed);
-            p.respond();
-        });
-        named.add<ChangeProc>(wc_kSliders[k].changeproc, p.change);
-        named.add<StuffingProc>(wc_kSliders[k].stuffer, p.stuffer);
-    }
     actions.attach(wc_kCheckBoxes[wc_kTwoDimensional].command,
                    [](const PaletteCall& call) { two_dimensional_well_changeproc(0, call.on); });
     // The command table gives multi-colour loading's command no action of

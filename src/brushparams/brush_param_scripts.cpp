@@ -309,15 +309,27 @@ bool table_slider_proc(short r, session_channel* c, token_header*, char** t, boo
     return slider_face(face, r, c, t);
 }
 
+// The handlers of the first Count rows of a list of settings (`Rows::handler<N>`
+// for row N), attached under the names the rows' script faces give (or
+// detached).
+template <class Rows, size_t... N>
+constexpr std::array<script_handler, sizeof...(N)> row_handlers(std::index_sequence<N...>) {
+    return {Rows::template handler<N>...};
+}
+template <class Rows, size_t Count>
+void attach_row_handlers(std::span<const BrushSetting* const> rows, bool attach) {
+    static constexpr std::array<script_handler, Count> handlers = row_handlers<Rows>(std::make_index_sequence<Count>());
+    // A row beyond the handlers would go without its script face.
+    assert(rows.size() <= Count);
+    for (size_t i = 0; i < rows.size() && i < Count; ++i)
+        attach_script_handler(rows[i]->control.script.handler, attach ? handlers[i] : nullptr);
+}
+
+struct TableSliderRows {
+    template <size_t N> static constexpr script_handler handler = table_slider_proc<N>;
+};
 // Handlers for up to this many table sliders.
 constexpr size_t kTableSliderHandlers = 64;
-
-template <size_t... N>
-constexpr std::array<script_handler, sizeof...(N)> table_slider_handlers(std::index_sequence<N...>) {
-    return {table_slider_proc<N>...};
-}
-constexpr std::array<script_handler, kTableSliderHandlers> kTableSliderProcs =
-    table_slider_handlers(std::make_index_sequence<kTableSliderHandlers>());
 
 // An expression controller popup: the token carries the stored controller
 // (1 "None" to 10, or 11 for the nozzle ranks). A replay shows it in the
@@ -355,43 +367,26 @@ constexpr ExpressionFace kExpressions[] = {
 bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
     const BrushSetting& row = *brush_attribute(f.setting);
     const BrushScriptFace& face = row.control.script;
-    switch (request) {
-    case kRequestParse:
-        // The line takes any 16-bit value as the token does: a controller
-        // outside the popup is stored in its low eight bits on replay and
-        // recorded whole.
-        input_short_parameter(channel, text ? *text : nullptr, face.token);
-        return !err_abort;
-    case kRequestWrite: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        output_popup(face.keyword, v);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        // A recorded token is taken as it stands: the field keeps its low
-        // eight bits (the engine reads an unknown controller as none), and
-        // the value is recorded again as it was read.
-        BrushDefinitionPacked& brush = glbOrvella.bdef;
-        int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
-        field = int8_t(uint8_t(uint16_t(v) & 0xFF));
-        IBrushControls& shown = Registered<IBrushControls>::get();
-        if (f.record_first) rec_short_parameter_change(face.token, v);
-        if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
-        shown.update_short(f.category, int16_t(field - 1), true);
-        if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
-        if (!f.record_first) rec_short_parameter_change(face.token, v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_short(face.title, get_session_offset(channel), int16_t(face.minimum), int16_t(face.maximum));
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
+    // The line takes any 16-bit value as the token does: a controller
+    // outside the popup is stored in its low eight bits on replay and
+    // recorded whole.
+    return popup_request(
+        face, [](int32_t) { return true; },
+        [&](int16_t v) {
+            // A recorded token is taken as it stands: the field keeps its low
+            // eight bits (the engine reads an unknown controller as none),
+            // and the value is recorded again as it was read.
+            BrushDefinitionPacked& brush = glbOrvella.bdef;
+            int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
+            field = int8_t(uint8_t(uint16_t(v) & 0xFF));
+            IBrushControls& shown = Registered<IBrushControls>::get();
+            if (f.record_first) rec_short_parameter_change(face.token, v);
+            if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
+            shown.update_short(f.category, int16_t(field - 1), true);
+            if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
+            if (!f.record_first) rec_short_parameter_change(face.token, v);
+        },
+        request, channel, text);
 }
 
 // An invert check box: one bit of the behaviour flags.
@@ -412,30 +407,35 @@ constexpr InvertFace kInverts[] = {
     {"expression_volume_invert", 136, 0x100000},
 };
 
-bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
+// A check box's script line: its keyword, parameter and list title; a
+// replayed state goes to `replay`, which records it again as the box does.
+template <class Replay>
+bool check_box_face(const char* keyword, int16_t parameter, int16_t title, short request, session_channel* channel,
+                    char** text, Replay replay) {
+    int16_t v = 0;
     switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return !err_abort;
-    case kRequestWrite: {
-        int16_t v = 0;
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, parameter); return !err_abort;
+    case kRequestWrite:
         if (!read_short(channel, v)) return false;
-        output_check_box(f.keyword, v);
+        output_check_box(keyword, v);
         return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
+    case kRequestReplay:
         if (!read_short(channel, v)) return false;
+        replay(v);
+        return true;
+    case kRequestList:
+        add_sl_check_box(title, get_session_offset(channel));
+        return read_short(channel, v);
+    default: return true;
+    }
+}
+
+bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
+    return check_box_face(f.keyword, f.parameter, 12, request, channel, text, [&f](int16_t v) {
         int32_t& flags = glbOrvella.bdef.behavior_flags;
         flags = v ? (flags | f.bit) : (flags & ~f.bit);
         rec_short_parameter_change(f.parameter, v ? 1 : 0);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(12, get_session_offset(channel));
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
+    });
 }
 
 // The brush's check boxes (switches of the stroke and the dab): replayed
@@ -462,28 +462,10 @@ const CheckFace kChecks[] = {
 template <size_t N>
 bool check_proc(short request, session_channel* channel, token_header*, char** text, bool) {
     const CheckFace& f = kChecks[N];
-    switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return !err_abort;
-    case kRequestWrite: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        output_check_box(f.keyword, v);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        f.set(v);
-        if (f.record_replay) rec_short_parameter_change(f.parameter, v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(f.title, get_session_offset(channel));
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
+    return check_box_face(f.keyword, f.parameter, f.title, request, channel, text, [](int16_t v) {
+        kChecks[N].set(v);
+        if (kChecks[N].record_replay) rec_short_parameter_change(kChecks[N].parameter, v);
+    });
 }
 
 template <size_t N>
@@ -629,15 +611,11 @@ template <size_t N> bool plain_popup_proc(short r, session_channel* c, token_hea
         [&row](int16_t v) { replay_plain_popup(row, v); }, r, c, t);
 }
 
+struct PlainPopupRows {
+    template <size_t N> static constexpr script_handler handler = plain_popup_proc<N>;
+};
 // Handlers for up to this many plain popups.
 constexpr size_t kPlainPopupHandlers = 16;
-
-template <size_t... N>
-constexpr std::array<script_handler, sizeof...(N)> plain_popup_handlers(std::index_sequence<N...>) {
-    return {plain_popup_proc<N>...};
-}
-constexpr std::array<script_handler, kPlainPopupHandlers> kPlainPopupProcs =
-    plain_popup_handlers(std::make_index_sequence<kPlainPopupHandlers>());
 
 struct ScriptFace {
     const char* name;
@@ -698,21 +676,11 @@ template <size_t... N> void attach_expressions(bool attach, std::index_sequence<
 
 // The table sliders' handlers, attached under their names (or detached).
 void attach_table_sliders(bool attach) {
-    const std::span<const BrushSetting* const> rows = brush_script_sliders();
-    // A row beyond the handlers would go without its script face.
-    assert(rows.size() <= kTableSliderProcs.size());
-    for (size_t i = 0; i < rows.size() && i < kTableSliderProcs.size(); ++i)
-        attach_script_handler(rows[i]->control.script.handler, attach ? kTableSliderProcs[i] : nullptr);
+    attach_row_handlers<TableSliderRows, kTableSliderHandlers>(brush_script_sliders(), attach);
 }
 
 // The plain popups' handlers, attached under their names (or detached).
-void attach_plain_popups(bool attach) {
-    const std::span<const BrushSetting* const> rows = plain_popups();
-    // A row beyond the handlers would go without its script face.
-    assert(rows.size() <= kPlainPopupProcs.size());
-    for (size_t i = 0; i < rows.size() && i < kPlainPopupProcs.size(); ++i)
-        attach_script_handler(rows[i]->control.script.handler, attach ? kPlainPopupProcs[i] : nullptr);
-}
+void attach_plain_popups(bool attach) { attach_row_handlers<PlainPopupRows, kPlainPopupHandlers>(plain_popups(), attach); }
 
 ScriptRecorder& script_recorder() {
     static ScriptRecorder recorder;

@@ -16,6 +16,7 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
+#include "picture/impasto_shading.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
@@ -339,8 +340,19 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     return true;
 }
 
+// The low 24 bits move by the flat level, around their range: the two are
+// each other's inverse, so a plane travels through a file unchanged.
+uint32_t layer_height_to_file(uint32_t word) {
+    return (word & 0xFF000000u) | ((word - kDepthFlat) & 0x00FFFFFFu);
+}
+
+uint32_t layer_height_from_file(uint32_t word) {
+    return (word & 0xFF000000u) | ((word + kDepthFlat) & 0x00FFFFFFu);
+}
+
 bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
-                std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error) {
+                std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error,
+                uint32_t (*adjust)(uint32_t)) {
     const int rows = block.header().rows, columns = block.header().columns;
     // The lines are gathered into bands that end where a row of tiles ends and handed to the
     // store together: a tile a band covers whole is written without being filled first. A line
@@ -379,6 +391,8 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
             for (int x = 0; x < columns && !*saw_mask; ++x) *saw_mask = (row[x] >> 24) != 0;
         if (strip_mask)
             for (int x = 0; x < columns; ++x) row[x] &= 0x00FFFFFFu;
+        if (adjust)
+            for (int x = 0; x < columns; ++x) row[x] = adjust(row[x]);
         ++band_count;
         if ((top + y + 1) % kTileSize == 0 && !flush()) return false;
     }

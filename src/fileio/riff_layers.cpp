@@ -17,6 +17,7 @@
 #include "layers/layer_rects.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "picture/impasto_shading.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
@@ -83,6 +84,10 @@ Rect blockRect(const cruiser& item) {
     if (r.right <= r.left) r.right = int16_t(r.left + 1);
     return r;
 }
+
+// Whether a layer's depth plane holds impasto heights (a watercolour or
+// liquid-ink layer's holds its own medium).
+bool HoldsImpasto(const cruiser& item) { return item.kind != kCruiserWaterColor && item.kind != kCruiserLiquidInk; }
 
 std::string quoted(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
 
@@ -197,9 +202,25 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     if (wet && !write_plane_chunk(block, kLayerKind, kWetChunk, from(l.wet_db), solid(l.wet_db)))
         return false;
     write_channel_chunks(block, plan.channels);
-    if (depth && !write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, from(l.depth_db),
-                                    solid(l.depth_db)))
-        return false;
+    if (depth) {
+        std::function<bool(int, uint32_t*)> heights = from(l.depth_db);
+        SolidRow flat = solid(l.depth_db);
+        // An image layer's heights are stored from the flat level; the wet
+        // layers' own planes as they stand.
+        if (HoldsImpasto(l)) {
+            heights = [read = heights, columns](int i, uint32_t* words) {
+                if (!read(i, words)) return false;
+                for (int x = 0; x < columns; ++x) words[x] = layer_height_to_file(words[x]);
+                return true;
+            };
+            flat = [constant = flat](int y, uint32_t& value) {
+                if (!constant || !constant(y, value)) return false;
+                value = layer_height_to_file(value);
+                return true;
+            };
+        }
+        if (!write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, heights, flat)) return false;
+    }
     write_channel_records(block, plan.channels);
     writeLayerRecord(block, l, plan.depth, plan.as_image, plan.source);
     if (!plan.liquid_ink.empty())
@@ -924,7 +945,7 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
     const Plane planes[] = {{0, &l.pixel_db, 0},
                             {kMediumChunk, &l.water_db, 0xFFFFFFFFu},
                             {kWetChunk, &l.wet_db, 0},
-                            {depthKind >= 0 ? depthChunk : -1, &l.depth_db, 0}};
+                            {depthKind >= 0 ? depthChunk : -1, &l.depth_db, HoldsImpasto(l) ? kDepthFlat : 0u}};
     for (const Plane& plane : planes) {
         if (plane.chunk < 0) continue;
         const RiffReader::Chunk found = block.chunk(plane.chunk);
@@ -943,7 +964,10 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
             error = "no memory for a plane of a layer";
             return false;
         }
-        if (!read_plane(block, plane.db->get(), r.top - l.v, r.left - l.h, mLine, mWords, nullptr, false, error))
+        // An image layer's heights come from the flat level the file stores them from.
+        const bool heights = plane.db == &l.depth_db && !own && HoldsImpasto(l);
+        if (!read_plane(block, plane.db->get(), r.top - l.v, r.left - l.h, mLine, mWords, nullptr, false, error,
+                        heights ? layer_height_from_file : nullptr))
             return false;
         if (plane.chunk == kWetChunk) Neighbour<INativeWet>::get().wet_plane_read(l);
     }

@@ -137,7 +137,14 @@ bool read_channels(RiffReader& block, int rows, int columns, std::vector<Channel
 void dispose_layer_tree(canvas& document);
 
 // Reads every line of the current chunk into a database at (top, left).
+// `adjust`, when given, changes each word read before it is stored.
 bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
-                std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error);
+                std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error,
+                uint32_t (*adjust)(uint32_t) = nullptr);
+
+// A layer's impasto heights are stored from the flat level (0: flat, as the
+// format has always held them); its depth plane holds them from kDepthFlat.
+uint32_t layer_height_to_file(uint32_t word);
+uint32_t layer_height_from_file(uint32_t word);
 
 } // namespace fileio

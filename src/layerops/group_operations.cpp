@@ -8,6 +8,7 @@
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
+#include "layers/undo_layers.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/selections_neighbour.h"
@@ -54,10 +55,13 @@ struct UngroupOne {
         if (stopped || item->kind != kCruiserGroup || !item->selected) return true;
         auto* group = static_cast<cruiser_group*>(item);
         RedrawItem(c, item);
+        undo_layer_selection chosen = layer_selection_of(c);
         if (!init_other_undo(c, undo_op::layers_ungrouped, kGroupToken, false)) return true;
         undo_stack_entry* entry = newest_undo_entry(c);
         if (entry == nullptr) return true;
         name_undo_after_item(entry, "MenuLayers|Ungroup");
+        // Undo gives back the layers chosen before.
+        entry->other_selection = std::move(chosen);
         entry->layer_ = group;
         entry->place = group->link.prev;
         if (entry->moved_layers.next == nullptr) initqueue(&entry->moved_layers);
@@ -122,6 +126,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     }
     group->is_open = false;
     group->selected = true;
+    undo_layer_selection chosen = layer_selection_of(c);
     if (!mUndoOpened && !init_other_undo(c, undo_op::layers_grouped, kGroupToken, false)) {
         dispose_cruiser(group);
         return {};
@@ -145,7 +150,11 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     if (undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->layer_ = group;
         // Grouping and ungrouping share their code: the entry reads as the command.
-        if (!mUndoOpened) name_undo_after_item(entry, "MenuLayers|Group");
+        if (!mUndoOpened) {
+            name_undo_after_item(entry, "MenuLayers|Group");
+            // Undo gives back the layers chosen before.
+            entry->other_selection = std::move(chosen);
+        }
     }
     layers::compute_group_rect(group);
     LayerListItem* groupItem = Panel().WrapperForCruiser(group);

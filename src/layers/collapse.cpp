@@ -315,7 +315,7 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
     }
     bool depth = false;
     if (c->depth_db.valid() || GroupHasDepth(group)) {
-        depth = picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels,
+        depth = picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, tile_data_pixels,
                                                true, 0, 0);
     }
     // The merge reports its progress and can't be cancelled half-way.
@@ -376,7 +376,8 @@ layer* collapse_group_2(cruiser_group* group) {
     layer* l = MakeCollapsedLayer(group);
     if (l == nullptr) return nullptr;
     if (c->depth_db.valid() &&
-        picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels, true, 0, 0))
+        picture_database::new_database(l->depth_db, l, l->width, l->height, kDepthFlat, tile_data_pixels, true, 0,
+                                       0))
         l->depth_method = 1;
     if (!collapse_proc(group, l, true)) {
         dispose_cruiser(l);

@@ -47,6 +47,35 @@ void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
     if (item && item->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(item));
 }
 
+bool InDocument(canvas* c, cruiser* item) {
+    bool found = false;
+    if (c != nullptr && item != nullptr)
+        layers::for_all_floaters_including_group(c, [&](cruiser* each) { found = found || each == item; });
+    return found;
+}
+
+// Leaves a layer current and chosen in the Layers panel after a step changed
+// the layer tree: the first of `choices` still in the document (the one
+// current before the step, then the nearest), so the items that work on the
+// current layer stay enabled. Nothing changes when none of them is there.
+void KeepALayerChosen(canvas* c, std::initializer_list<cruiser*> choices) {
+    for (cruiser* item : choices) {
+        if (!InDocument(c, item)) continue;
+        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        layers.set_floating_picture(c, item, true, true);
+        if (c->selected_cruiser == item && !item->selected) {
+            item->selected = true;
+            layers.layers_changed(c);
+        }
+        return;
+    }
+}
+
+// The layer linked at `q` of a layer list, or null for the list's head.
+cruiser* LayerAt(queue* q, const queue* head) {
+    return q == nullptr || q == head ? nullptr : cruiser::FromLink(q);
+}
+
 // Gives the document the layer selection the step kept and keeps the one it
 // had instead. Layers no longer in the document are passed over; a current
 // layer that is gone leaves the current layer as the exchange found it.
@@ -82,12 +111,20 @@ void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
     e.predecessor = nullptr;
     e.saved_protect = c->floating_flag2;
     e.saved_inverted = c->floating_flag1;
+    // The layers beside it, nearest first: the one below, then the one above.
+    cruiser* below = LayerAt(added->link.prev, &c->children);
+    cruiser* above = LayerAt(added->link.next, &c->children);
+    cruiser* current = c->selected_cruiser;
     UnlinkLayer(added);
     e.layer_ = added;
     if (c->selected_cruiser == added) c->set_selected_cruiser(nullptr);
     RecomputeIfGroup(layers, group);
-    // The group the layer left (none at top level) becomes the current layer.
-    layers.set_floating_picture(c, group, true, true);
+    // The group the layer left becomes the current layer; at top level the
+    // layer current before stays so, else the nearest one.
+    if (group != nullptr)
+        layers.set_floating_picture(c, group, true, true);
+    else
+        KeepALayerChosen(c, {current, below, above});
     ExchangeLayerSelection(e, c, std::move(before));
     layers.redo_floating_picture();
     layers.redo_flo_list();
@@ -187,7 +224,10 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
 // place it came from and remembers the one it leaves.
 void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
     ILayersModel& layers = Neighbour<ILayersModel>::get();
-    layers.deselect_floater(e.canvas_, false);
+    canvas* c = e.canvas_;
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    undo_layer_selection before = e.other_selection.kept ? layer_selection_of(c) : undo_layer_selection{};
+    layers.deselect_floater(c, false);
     const bool ungrouped = e.op == undo_op::layers_ungrouped;
     if (!ungrouped && e.layer_ && e.layer_->link.next) {
         e.place = e.layer_->link.prev;
@@ -211,6 +251,19 @@ void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
         LinkLayerAfter(e.place, e.layer_);
         RecomputeIfGroup(layers, e.layer_);
     }
+    // The layers chosen before the step's command come back with its undo
+    // (those of its undo with its redo). Without them, or with the current
+    // one gone: grouped, the group is current, as grouping makes it;
+    // ungrouped, the layer current before, else the first member.
+    ExchangeLayerSelection(e, c, std::move(before));
+    cruiser* member = emptyqueue(&e.moved_layers)
+                          ? nullptr
+                          : reinterpret_cast<undo_moved_layer*>(e.moved_layers.next)->node_layer;
+    cruiser* now = c ? c->selected_cruiser : nullptr;
+    if (ungrouped)
+        KeepALayerChosen(c, {now, e.layer_, current, member});
+    else
+        KeepALayerChosen(c, {now, current, member});
     layers.redo_flo_list();
     e.op = ungrouped ? undo_op::layers_grouped : undo_op::layers_ungrouped;
 }

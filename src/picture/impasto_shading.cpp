@@ -14,8 +14,9 @@ inline uint32_t WithHeight(uint32_t word, int64_t height) {
 
 inline int64_t Height(uint32_t word) { return int64_t(word & 0x00FFFFFFu); }
 
-inline int64_t Limited(uint32_t word, int ceiling) {
-    const int64_t h = Height(word);
+// A layer's height from the flat level, limited to the ceiling.
+inline int64_t LayerHeight(uint32_t word, int ceiling) {
+    const int64_t h = std::max<int64_t>(Height(word) - int64_t(kDepthFlat), 0);
     return ceiling > 0 ? std::min<int64_t>(h, ceiling) : h;
 }
 
@@ -31,7 +32,7 @@ void call_depth_combine_proc(uint32_t* dst, const uint32_t* heights, const uint3
                              int ceiling, int count) {
     const short method = tMethod;
     for (int i = 0; i < count; ++i) {
-        const int64_t h = Limited(heights[i], ceiling);
+        const int64_t h = LayerHeight(heights[i], ceiling);
         const int64_t field = Height(dst[i]);
         switch (method) {
         case 1:
@@ -57,8 +58,10 @@ void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t*
     // Two 24-bit heights sum within a word, never below 0: the clamp is a minimum, and the loop
     // runs in vector registers.
     const uint32_t limit = ceiling > 0 ? uint32_t(std::min<int64_t>(ceiling, kDepthMax)) : kDepthMax;
+    const uint32_t base = ceiling > 0 ? kDepthFlat : 0u;
     for (int i = 0; i < count; ++i) {
-        const uint32_t h = std::min(heights[i] & 0x00FFFFFFu, limit);
+        const uint32_t word = heights[i] & 0x00FFFFFFu;
+        const uint32_t h = std::min(word > base ? word - base : 0u, limit);
         dst[i] = (dst[i] & 0xFF000000u) | std::min((dst[i] & 0x00FFFFFFu) + h, kDepthMax);
     }
 }

@@ -8,10 +8,14 @@
 // starts every height field at kDepthBase (the fill of the height buffer), so
 // paint can be carved below the flat level as well as raised above it.
 //
+// Every depth plane is flat at kDepthFlat: its new and cleared tiles hold it,
+// and the brush's depth kernels raise and carve from it.
+//
 // Combining: a picture's own heights are added to the field
 // (depth_composite_add). A layer's heights are merged by the method the layer
 // chose (depth_combine_setup, then call_depth_combine_proc), each layer height
-// first limited to the ceiling the caller passes:
+// h taken from the flat level (a height below it counts as flat) and limited
+// to the ceiling the caller passes:
 //   0 add         field += h
 //   1 carve       field -= h
 //   2 highest     field = max(field, kDepthBase + h)
@@ -31,6 +35,8 @@
 
 #include "picture/emap.h"
 
+// The level of a flat surface in a depth plane (0x8000, the middle of 0..65535).
+constexpr uint32_t kDepthFlat = 0x8000;
 // Heights of the view start from this level.
 constexpr uint32_t kDepthBase = 0x080000;
 constexpr uint32_t kDepthMax = 0xFFFFFF;
@@ -72,7 +78,8 @@ short depth_combine_method();
 // span counts as fully covered. ceiling limits each layer height.
 void call_depth_combine_proc(uint32_t* dst, const uint32_t* heights, const uint32_t* colour,
                              int ceiling, int count);
-// Adds a picture's height span to the field span (ceiling 0: no limit).
+// Adds a height span to the field span: ceiling 0, a picture's heights as
+// they stand; else a layer's, from the flat level and limited to the ceiling.
 void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t* colour,
                          int ceiling, int count);
 

@@ -222,12 +222,9 @@ bool PlayToggle(int16_t visible) {
 
 bool create_impasto_db(picture* p) {
     if (p == nullptr) return true;
-    // A canvas's plane starts at the brush's flat level; a layer's (a layer
-    // cache, a rotated layer) at 0, the level its heights are merged from.
-    const uint32_t fill = dynamic_cast<canvas*>(p) != nullptr ? kImpastoFlat : 0u;
     if (!p->depth_db.valid())
-        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, fill, tile_data_int32, true, 0.0,
-                                             65535.0);
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kImpastoFlat, tile_data_int32, true,
+                                             0.0, 65535.0);
     return p->depth_db.valid();
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "picture/impasto_shading.h"
+
 class canvas;
 class picture;
 class emap_impasto;
@@ -14,13 +16,11 @@ struct token_header;
 
 namespace wet {
 
-// The depth plane's format: 32-bit words (tile data type 2), 0..65535. A
-// canvas's plane is flat at 0x8000, the level the brush's depth kernels raise
-// and carve from; the display lights only height differences, so the level
-// itself never shows. A layer's plane starts at 0, the level the layers'
-// depth methods merge from (a layer filled at 0x8000 would stand as a step at
-// its edges).
-constexpr uint32_t kImpastoFlat = 0x8000;
+// The depth plane's format: 32-bit words (tile data type 2), 0..65535, every
+// new tile filled with 0x8000, the flat surface the brush's depth kernels
+// raise and carve from. The display lights only height differences, and a
+// layer's heights are merged from that level, so the level itself never shows.
+constexpr uint32_t kImpastoFlat = kDepthFlat;
 constexpr short kImpastoLightingToken = 297;
 constexpr short kImpastoToggleToken = 298;
 constexpr short kClearImpastoToken = 299;

@@ -209,14 +209,7 @@ void LBM_Watercolor::DisposeDatabases() {
 
 bool LBM_Watercolor::IsReady(int width, int height, bool clear) {
     if (width == m_Width && height == m_Height && m_DatabasesCreated) {
-        if (!clear || m_IsDry) return true;
-        DryLBMDatabases();
-        if (m_Layer != nullptr) {
-            DryDatabase(m_Layer->sus_dye());
-            DryDatabase(m_Layer->paper_dye());
-            DryDatabase(m_Layer->water());
-        }
-        m_IsDry = true;
+        if (clear) DryAllDatabases();
         return true;
     }
     if (m_DatabasesCreated) DisposeDatabases();
@@ -240,6 +233,12 @@ void LBM_Watercolor::UnlinkWCLayer(water_color_layer* layer) {
         m_IsOil = false;
         m_OilOwner = nullptr;
     }
+}
+
+void LBM_Watercolor::FollowLayerOrigin(const water_color_layer* layer) {
+    if (layer == nullptr || (layer->h == m_GrainOrigin.h && layer->v == m_GrainOrigin.v)) return;
+    m_GrainOrigin = Point{layer->v, layer->h};
+    if (m_DatabasesCreated) UpdateGrainData();
 }
 
 void LBM_Watercolor::UpdateLayerBounds(layer* target, const Rect* rect) {
@@ -269,13 +268,14 @@ void LBM_Watercolor::UpdateGrainData() {
     ILatticeGrain& grain = LatticeGrain::get();
     std::vector<uint8_t> bytes(static_cast<size_t>(m_Width));
     std::vector<uint32_t> ints(static_cast<size_t>(m_Width));
+    const int h = m_GrainOrigin.h, v = m_GrainOrigin.v;
     auto fill = [&](IPictureDatabase* db, bool flow) {
         if (db == nullptr) return;
         for (int y = 0; y < m_Height; ++y) {
             if (flow)
-                grain.flow_grain(y, 0, m_Width, bytes.data());
+                grain.flow_grain(y + v, h, m_Width, bytes.data());
             else
-                grain.paper_grain(y, 0, m_Width, bytes.data());
+                grain.paper_grain(y + v, h, m_Width, bytes.data());
             std::copy(bytes.begin(), bytes.end(), ints.begin());
             if (!tile_store::put_row(db, y, 0, m_Width, ints.data())) return;
         }

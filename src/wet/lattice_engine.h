@@ -129,7 +129,13 @@ public:
     // Forgets the layer when it is the engine's (the layer is going away).
     void UnlinkWCLayer(water_color_layer* layer);
     static void UpdateLayerBounds(layer* target, const Rect* rect);
+    // Fills the grain planes from the document's grain under a layer whose
+    // origin is m_GrainOrigin.
     void UpdateGrainData();
+    // Refills the grain planes when `layer` lies elsewhere in the document
+    // than the layer they were filled for, so that the paper under a cell is
+    // the paper under its pixel.
+    void FollowLayerOrigin(const water_color_layer* layer);
 
     // ---- parameters and tables
     void UpdateParameters();
@@ -158,6 +164,10 @@ public:
     bool DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int column,
                                 int row, bool includeTouched);
     bool IsWaterStabilized(float level);
+    // Opens a water or oil pass: the run's first (the engine dry) starts the
+    // wet-area tracking and the settling test afresh, a later one takes last
+    // pass's spans as its own; true for the first.
+    bool BeginPass();
     void StartTime();
     void EndTime();
     bool IsAnimating() const;
@@ -286,6 +296,8 @@ public:
     LBM_Oil* m_OilColor = &m_OilColorStore;
     picture_database m_PaperGrain;
     picture_database m_FlowGrain;
+    // The layer origin (h, v) in the document the grain planes were filled for.
+    Point m_GrainOrigin = {0, 0};
     std::vector<uint32_t> m_EmptyTile;
 
     int64_t m_StartClock = 0;

@@ -96,6 +96,22 @@ int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows,
     return open ? -1 : 0;
 }
 
+bool LBM_Watercolor::BeginPass() {
+    const bool first = m_IsDry;
+    if (first) {
+        m_WetData.ResetGlobalSpans();
+        m_WetData.ResetWetTileFlags();
+        m_WetBounds = m_Layer->wet_rect;
+        m_StableCount = 0;
+        m_LastWaterTotal = -1.0f;
+        StartTime();
+    } else {
+        m_WetData.SwapGlobalSpans();
+        m_WetData.ResetGlobalSpansDst();
+    }
+    return first;
+}
+
 bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) { return FlowWCPass(rect, true); }
 
 bool LBM_Watercolor::FlowWCTiles_D2Q5(Rect* rect) { return FlowWCPass(rect, false); }
@@ -108,24 +124,13 @@ bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     // the stroke that opened it has ended; tiles are copied once.
     const bool record = true;
     UpdateParameters();
-    const bool first_pass = m_IsDry;
-    if (first_pass) {
-        m_WetData.ResetGlobalSpans();
-        m_WetData.ResetWetTileFlags();
-        m_WetBounds = L->wet_rect;
-        m_StableCount = 0;
-        m_LastWaterTotal = -1.0f;
-        StartTime();
-    } else {
-        m_WetData.SwapGlobalSpans();
-        m_WetData.ResetGlobalSpansDst();
-        // A run going on over five velocities drops the diagonal
-        // populations: the five-velocity pass leaves the third plane alone,
-        // and the nine-velocity pass must not find old ones there later.
-        if (m_LastPassNine && !nine) {
-            DryDatabase(m_Water->plane(2));
-            DryDatabase(m_WaterNext->plane(2));
-        }
+    const bool first_pass = BeginPass();
+    // A run going on over five velocities drops the diagonal populations:
+    // the five-velocity pass leaves the third plane alone, and the
+    // nine-velocity pass must not find old ones there later.
+    if (!first_pass && m_LastPassNine && !nine) {
+        DryDatabase(m_Water->plane(2));
+        DryDatabase(m_WaterNext->plane(2));
     }
     m_LastPassNine = nine;
     m_PassClock = int64_t(clock());
@@ -184,6 +189,7 @@ bool LBM_Watercolor::RebindLayer(water_color_layer* layer) {
 
 bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil) {
     if (!RebindLayer(layer) || layer == nullptr) return false;
+    FollowLayerOrigin(layer);
     if (lattice_diffusion_paused()) {
         if (rect) *rect = layer->wet_rect;
         return true;

@@ -8,7 +8,8 @@
 
 void ILatticeGrain::paper_grain(int row, int column, int count, uint8_t* out) {
     if (count <= 0) return;
-    const grain_sampler grain = current_grain();
+    // Document coordinates: the picture a stroke draws into does not move them.
+    const grain_sampler grain = document_grain();
     const unsigned char* from = grain ? grain(int(column), int(row), int(count)) : nullptr;
     if (from != nullptr)
         std::memcpy(out, from, size_t(count));

@@ -12,7 +12,8 @@
 class ILatticeGrain {
 public:
     virtual ~ILatticeGrain() = default;
-    // `count` grain bytes of a row from column `column` on.
+    // `count` grain bytes of document row `row` from document column
+    // `column` on.
     virtual void paper_grain(int row, int column, int count, uint8_t* out);
     virtual void flow_grain(int row, int column, int count, uint8_t* out) {
         paper_grain(row, column, count, out);

@@ -639,17 +639,7 @@ float UpdateOilCells4(const OilPassConstants& k, const lattice_pass::CellRows<Oi
         words[Lat::kWord[d]] |= Round4(out, 1023.0f, 1023.0f) << Lat::kShift[d];
     }
     for (int p = 0; p < Lat::kPlanes; ++p) StoreWords4(t.next_water[p] + x, PickI(dry, SplatI(0), words[p]));
-    float most = -1.0f;
-    for (int j = 0; j < 4; ++j) {
-        if (dry[j]) continue;
-        const int cx = x + j;
-        if (cx < span.first) {
-            span.wet = true;
-            span.first = cx;
-        }
-        span.last = std::max(span.last, cx);
-        most = std::max(most, density[j]);
-    }
+    const float most = lattice_pass::WidenSpan4(span, x, dry, density);
     store_oil();
     return most;
 }
@@ -680,19 +670,8 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
     undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
     UpdateParameters();
-    const bool first_pass = m_IsDry;
-    if (first_pass) {
-        m_WetData.ResetGlobalSpans();
-        m_WetData.ResetWetTileFlags();
-        m_WetBounds = L->wet_rect;
-        m_StableCount = 0;
-        m_LastWaterTotal = -1.0f;
-        m_OilRunPass = 0;
-        StartTime();
-    } else {
-        m_WetData.SwapGlobalSpans();
-        m_WetData.ResetGlobalSpansDst();
-    }
+    const bool first_pass = BeginPass();
+    if (first_pass) m_OilRunPass = 0;
     m_PassClock = int64_t(clock());
     AddDryBorder(1);
     const Rect grown = L->wet_rect;

@@ -424,19 +424,7 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     StoreWords4(t.next_pigment0 + x,
                 PickI(dry, SplatI(0), Round4(c[0], 65535.0f, 65535.0f) << 16 | Round4(c[2], 65535.0f, 65535.0f)));
     StoreWords4(t.next_pigment1 + x, PickI(dry, SplatI(0), (I4)c[1]));
-    const F4 d = Pick(dry, Splat(-1.0f), density);
-    float most = -1.0f;
-    for (int j = 0; j < 4; ++j) {
-        if (dry[j]) continue;
-        const int cx = x + j;
-        if (cx < span.first) {
-            span.wet = true;
-            span.first = cx;
-        }
-        span.last = std::max(span.last, cx);
-        most = std::max(most, d[j]);
-    }
-    return most;
+    return WidenSpan4(span, x, dry, density);
 }
 
 } // namespace lattice_pass

@@ -192,6 +192,23 @@ inline LatticeF4 Dye4(LatticeI4 w, int k) {
            kTenBitScale;
 }
 
+// Widens a row's span by the wet ones of four cells from x (lanes not `dry`);
+// the largest density among them, -1 when all four are dry.
+inline float WidenSpan4(WetSpan& span, int x, LatticeI4 dry, LatticeF4 density) {
+    float most = -1.0f;
+    for (int j = 0; j < 4; ++j) {
+        if (dry[j]) continue;
+        const int cx = x + j;
+        if (cx < span.first) {
+            span.wet = true;
+            span.first = cx;
+        }
+        span.last = std::max(span.last, cx);
+        most = std::max(most, density[j]);
+    }
+    return most;
+}
+
 // One tile of a batch: its held tiles, the neighbour planes it reads, the
 // area of it the pass covers and the wet spans of its rows.
 struct LatticeBatchTile {

@@ -231,20 +231,12 @@ liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
     const int height = r.bottom - r.top, width = r.right - r.left;
     if (height < 1 || width < 1) return nullptr;
     auto* l = new liquid_ink_layer();
-    l->opacity = 0xFFFF;
-    l->depth = 1;
-    l->is_floating = true;
-    l->height = int16_t(height);
-    l->width = int16_t(width);
+    wet::place_new_layer(*l, r);
     const bool made = wet::make_layer_planes(*l, width, height,
                                              {{&l->pixel_db, kNoInkPixel, tile_data_pixels},
                                               {&l->depth_db, kNoInkHeight, tile_data_float},
                                               {&l->wet_db, kNoInkPixel, tile_data_pixels}},
                                              true);
-    l->bounds = r;
-    l->h = r.left;
-    l->v = r.top;
-    l->frame_h = l->frame_v = 0;
     l->threshold = 0.0f;
     l->amount = 0.0f;
     l->lighting = default_liquid_ink_lighting();
@@ -281,16 +273,10 @@ bool liquid_ink_layer::assure_private_buffers() {
 bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
     if (!assure_private_buffers()) return false;
     if (!image() || !ink_height() || !ink_colour()) return false;
-    Rect area = given ? *given
-                      : Rect{int16_t(bounds.top - v), int16_t(bounds.left - h), int16_t(bounds.bottom - v),
-                             int16_t(bounds.right - h)};
-    if (area.bottom <= 0 || area.right <= 0 || area.top >= height || area.left >= width) return true;
-    area.top = std::max<int16_t>(area.top, 0);
-    area.left = std::max<int16_t>(area.left, 0);
-    area.bottom = std::min<int16_t>(area.bottom, height);
-    area.right = std::min<int16_t>(area.right, width);
+    const std::optional<Rect> covered = wet::redraw_area(*this, given);
+    if (!covered) return true;
+    const Rect area = *covered;
     const int n = area.right - area.left;
-    if (n <= 0 || area.bottom <= area.top) return true;
     const bool at_right = area.right == width;
     auto* row1 = reinterpret_cast<float*>(getRowVal1());
     auto* row2 = reinterpret_cast<float*>(getRowVal2());
@@ -369,30 +355,9 @@ void liquid_ink_layer::PoseAsFloatingPictureType(bool pose) {
 }
 
 bool liquid_ink_layer::Commit() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    // The change is recorded in the open step; without one the layer stays.
-    if (c == nullptr || newest_undo_entry(c) == nullptr) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    PoseAsFloatingPictureType(true);
-    Rect b = bounds;
-    cruiser* copy = model.duplicate_cruiser(this, &b);
-    PoseAsFloatingPictureType(false);
-    if (copy == nullptr) {
-        stop_alert(kInkNoMemoryAlert);
-        return false;
-    }
-    selected = false;
-    queue* before = link.prev;
-    add_undo_delete(this, nullptr);
-    model.removeFromLayerView(this);
-    model.DisposeWrapperForCruiser(this);
-    add_undo_insert(copy, nullptr, c);
-    if (before != nullptr) insqueue(before, &copy->link);
-    model.RunCreateRawLayer(c, copy);
-    model.set_floating_picture(c, copy, true, true);
-    model.redo_flo_list();
-    model.update_menus();
-    return true;
+    const wet::CommitResult result = wet::commit_as_image_layer(*this);
+    if (result == wet::CommitResult::kNoCopy) stop_alert(kInkNoMemoryAlert);
+    return result == wet::CommitResult::kCommitted;
 }
 
 liquid_ink_fields* liquid_ink_layer::fields() {

@@ -164,11 +164,23 @@ water_color_layer* water_color_layer::current_unlocked() {
     return l;
 }
 
-bool water_color_layer::dry_water_color_layer() {
+namespace {
+
+// The current watercolour layer when it is unlocked and the working rows
+// take its width; null otherwise.
+water_color_layer* ConvertibleLayer() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    water_color_layer* l = current_unlocked();
+    water_color_layer* l = water_color_layer::current_unlocked();
+    if (l == nullptr || l->width < 1) return nullptr;
+    return water_color_layer_buffers::instance().is_ready(static_cast<unsigned long>(l->width)) ? l : nullptr;
+}
+
+} // namespace
+
+bool water_color_layer::dry_water_color_layer() {
+    water_color_layer* l = ConvertibleLayer();
+    if (l == nullptr) return false;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
-    if (l == nullptr || l->width < 1 || !buffers.is_ready(static_cast<unsigned long>(l->width))) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     const int width = l->width;
     const RowRange rows = LayerRows(l);
@@ -232,10 +244,9 @@ bool water_color_layer::dry_water_color_layer() {
 }
 
 bool water_color_layer::wet_entire_water_color_layer() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    water_color_layer* l = current_unlocked();
+    water_color_layer* l = ConvertibleLayer();
+    if (l == nullptr) return false;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
-    if (l == nullptr || l->width < 1 || !buffers.is_ready(static_cast<unsigned long>(l->width))) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     const int width = l->width;
     std::unique_ptr<uint8_t[]> grain(new (std::nothrow) uint8_t[size_t(width)]);

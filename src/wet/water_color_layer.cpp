@@ -16,6 +16,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
+#include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "wet/layer_planes.h"
 #include "wet/lattice_engine.h"
@@ -59,22 +60,14 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
     if (height < 1 || width < 1) return nullptr;
     auto* l = new water_color_layer();
     l->kind = kCruiserWaterColor;
-    l->opacity = 0xFFFF;
     l->composite_method = 1;
-    l->depth = 1;
-    l->is_floating = true;
-    l->height = int16_t(height);
-    l->width = int16_t(width);
+    wet::place_new_layer(*l, r);
     const bool made = wet::make_layer_planes(*l, width, height,
                                              {{&l->pixel_db, 0xFFFFFFFFu, tile_data_pixels},
                                               {&l->depth_db, 0u, tile_data_wet_oil},
                                               {&l->wet_db, 0u, tile_data_wet_oil},
                                               {&l->water_db, 0u, tile_data_float}},
                                              true);
-    l->bounds = r;
-    l->h = r.left;
-    l->v = r.top;
-    l->frame_h = l->frame_v = 0;
     l->dry = 1;
     l->lattice_unfinalized = 0;
     l->flow_type = kFlowNone;
@@ -84,6 +77,13 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
         return nullptr;
     }
     return l;
+}
+
+water_color_layer* water_color_layer::CreateGrown(canvas* c) {
+    if (c == nullptr) return nullptr;
+    Rect r = c->bounds;
+    InsetRect(&r, -kNewLayerMargin, -kNewLayerMargin);
+    return Create(c, &r);
 }
 
 picture* water_color_layer::GetOwnerForNewWetOilLayer(canvas* c, picture* owner) {
@@ -175,7 +175,7 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
     }
     layers::LayersModel* model = layers::installed_model();
     if (model == nullptr) return nullptr;
-    water_color_layer* l = Create(c, nullptr);
+    water_color_layer* l = CreateGrown(c);
     if (l == nullptr) return nullptr;
     // A lattice watercolour brush needs the engine ready for the layer's
     // size. It is asked before the layer is placed and recorded for undo, so
@@ -227,16 +227,11 @@ bool water_color_layer::draw_R(const Rect* r, bool touch) {
                 release_tile(t, false);
             }
     }
-    Rect area = r ? *r
-                  : Rect{int16_t(bounds.top - v), int16_t(bounds.left - h), int16_t(bounds.bottom - v),
-                         int16_t(bounds.right - h)};
-    if (area.bottom <= 0 || area.right <= 0 || area.top >= height || area.left >= width) return true;
-    area.top = std::max<int16_t>(area.top, 0);
-    area.left = std::max<int16_t>(area.left, 0);
-    area.bottom = std::min<int16_t>(area.bottom, height);
-    area.right = std::min<int16_t>(area.right, width);
+    const std::optional<Rect> covered = wet::redraw_area(*this, r);
+    if (!covered) return true;
+    const Rect area = *covered;
     const int count = area.right - area.left;
-    if (count <= 0 || count > int(water_color_layer_buffers::max_line_size)) return true;
+    if (count > int(water_color_layer_buffers::max_line_size)) return true;
     uint32_t* paper = buffers.get_paper_dye_scan();
     uint32_t* sus = buffers.get_sus_dye_scan();
     // The other rows are still drawn when one fails: each shows its own paint.
@@ -332,29 +327,7 @@ void water_color_layer::PoseAsFloatingPictureType(bool pose) {
         if (db->share != nullptr) db->enabled = !pose;
 }
 
-bool water_color_layer::Commit() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    // The change is recorded in the open step; without one the layer stays.
-    if (c == nullptr || newest_undo_entry(c) == nullptr) return false;
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    PoseAsFloatingPictureType(true);
-    Rect b = bounds;
-    cruiser* copy = model.duplicate_cruiser(this, &b);
-    PoseAsFloatingPictureType(false);
-    if (copy == nullptr) return false;
-    selected = false;
-    queue* before = link.prev;
-    add_undo_delete(this, nullptr);
-    model.removeFromLayerView(this);
-    model.DisposeWrapperForCruiser(this);
-    add_undo_insert(copy, nullptr, c);
-    if (before != nullptr) insqueue(before, &copy->link);
-    model.RunCreateRawLayer(c, copy);
-    model.set_floating_picture(c, copy, true, true);
-    model.redo_flo_list();
-    model.update_menus();
-    return true;
-}
+bool water_color_layer::Commit() { return wet::commit_as_image_layer(*this) == wet::CommitResult::kCommitted; }
 
 bool water_color_layer::put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
                                      const uint32_t* pixels) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "picture/layer_bounds.h"
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
@@ -33,6 +34,13 @@ public:
     // bounds), linked into no list; null when its planes or buffers can't
     // be had.
     static water_color_layer* Create(canvas* c, const Rect* r);
+    // A new dry layer over the canvas grown by kNewLayerMargin on every
+    // side (its origin left of and above the canvas's); as Create otherwise.
+    static water_color_layer* CreateGrown(canvas* c);
+    // Pixels a new layer reaches beyond each side of the canvas, so that
+    // paint can flow over the canvas's edges: the least margin a floating
+    // layer keeps.
+    static constexpr int kNewLayerMargin = kBorderMinimum;
     // A new layer of the canvas placed in its layer tree (above the current
     // layer with `in_layer_order`), named, recorded for undo and made
     // current; null when it can't be made. Wet-oil layers are not made here.

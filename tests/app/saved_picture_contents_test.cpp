@@ -9,6 +9,7 @@
 #include "formats/foreign_files.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "picture/impasto_shading.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -257,11 +258,12 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     ASSERT_TRUE(picture_database::new_database(document->depth_db, document, int16_t(width), int16_t(height), 0,
                                                tile_data_pixels, true, 0, 0));
     const int washWidth = lower->width, washHeight = lower->height;
-    ASSERT_TRUE(picture_database::new_database(lower->depth_db, lower, int16_t(washWidth), int16_t(washHeight), 0,
-                                               tile_data_pixels, true, 0, 0));
+    // The layer's ridges stand on the flat level its plane is filled with.
+    ASSERT_TRUE(picture_database::new_database(lower->depth_db, lower, int16_t(washWidth), int16_t(washHeight),
+                                               kDepthFlat, tile_data_pixels, true, 0, 0));
     std::vector<unsigned int> ridges(static_cast<size_t>(washWidth));
     for (int y = 0; y < washHeight; ++y) {
-        for (int x = 0; x < washWidth; ++x) ridges[size_t(x)] = uint32_t((x % 5) * 900);
+        for (int x = 0; x < washWidth; ++x) ridges[size_t(x)] = kDepthFlat + uint32_t((x % 5) * 900);
         ASSERT_TRUE(tile_store::put_row(lower->depth_db.get(), y, 0, washWidth, ridges.data()));
     }
     // A grey row painted on the layer (two rows below the top of its bounds)

@@ -1,5 +1,6 @@
 // The layers panel in the started program: its opacity slider and its two
-// composite-method lists follow the current layer and change it, its list
+// composite-method lists follow the current layer and change it, a layer
+// stays chosen through Undo and Redo of the layer commands, its list
 // keeps its columns and row heights usable, and keys typed while it has the
 // focus still reach the window's menu items. The main window fits a small
 // screen whatever the panels show, its tabs mark unsaved changes, and the
@@ -16,6 +17,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
+#include "selection/rect_selection.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
@@ -255,6 +257,79 @@ TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
     screen_check::Settle();
     EXPECT_EQ(dialogsShown, 0);
     EXPECT_NE(canvas::GetCanvasMainBuffer(), opened);
+}
+
+// Undo and Redo of the layer commands leave a layer chosen, in the document
+// and in the list: the one chosen before the command, else the nearest; so
+// the items that work on the current layer (Drop, Drop and Select, Delete
+// Layer, Duplicate Layer) stay enabled.
+TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
+    MakeTwoLayers();
+    cruiser* sky = document->selected_cruiser;
+    ASSERT_NE(sky, nullptr);
+    cruiser* ground = cruiser::FromLink(sky->link.prev);
+    ASSERT_EQ(ground->name, "Ground");
+    auto chosen = [&](cruiser* expected, const char* after) {
+        SCOPED_TRACE(after);
+        screen_check::Settle();
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(document->selected_cruiser, expected);
+        QTreeWidgetItem* row = rowOf(expected);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isSelected()) << "the list shows it chosen";
+        for (const char* key : {"MenuLayers|Drop", "MenuLayers|Drop_and_Select", "MenuLayers|Delete_Layer",
+                                "MenuLayers|Duplicate_Layer"})
+            EXPECT_TRUE(enabled(key)) << key;
+    };
+    chosen(sky, "made");
+    Menu("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
+    chosen(ground, "undo of the stroke and of New Layer");
+    Menu("MenuEdit|Redo");
+    Menu("MenuEdit|Redo");
+    chosen(sky, "redo of New Layer and the stroke");
+
+    Menu("MenuLayers|New_Layer");
+    cruiser* added = document->selected_cruiser;
+    Menu("MenuEdit|Undo");
+    chosen(sky, "undo of New Layer");
+    Menu("MenuEdit|Redo");
+    chosen(added, "redo of New Layer");
+    Menu("MenuLayers|Delete_Layer");
+    Menu("MenuEdit|Undo");
+    chosen(added, "undo of Delete Layer");
+    Menu("MenuEdit|Redo");
+    chosen(sky, "redo of Delete Layer");
+    clickRow(ground);
+    Menu("MenuLayers|Delete_Layer");
+    Menu("MenuEdit|Undo");
+    chosen(ground, "undo of Delete Layer of the bottom layer");
+    Menu("MenuEdit|Redo");
+    chosen(sky, "redo of Delete Layer of the bottom layer");
+    Menu("MenuEdit|Undo");
+    chosen(ground, "Delete Layer of the bottom layer taken back again");
+    clickRow(sky);
+
+    Menu("MenuLayers|Group");
+    cruiser* group = document->selected_cruiser;
+    ASSERT_NE(group, sky);
+    Menu("MenuEdit|Undo");
+    chosen(sky, "undo of Group");
+    Menu("MenuEdit|Redo");
+    chosen(group, "redo of Group");
+    Menu("MenuLayers|Ungroup");
+    Menu("MenuEdit|Undo");
+    chosen(group, "undo of Ungroup");
+    Menu("MenuEdit|Redo");
+    Menu("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
+    chosen(sky, "Group taken back");
+
+    ASSERT_TRUE(selection::make_rect_selection(document, Rect{20, 30, 90, 150}, selection::kNew, false));
+    Menu("MenuSelect|Float");
+    ASSERT_NE(document->selected_cruiser, sky);
+    Menu("MenuEdit|Undo");
+    chosen(sky, "undo of Float");
 }
 
 // The name column takes the room the other columns leave and the user can

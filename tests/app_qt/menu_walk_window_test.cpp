@@ -179,11 +179,9 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuCanvas|Rotate_90_Left", "the transform engine: not built yet"},
     {"MenuCanvas|Rotate_Arbitrary", "the transform engine: not built yet"},
     {"MenuCanvas|Tracing_Paper", "the document has no clone source"},
-    {"MenuLayers|Layer_Attributes", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
-    {"MenuLayers|Collapse", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
-    {"MenuLayers|Lock", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
-    {"MenuLayers|Drop", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
-    {"MenuLayers|Drop_and_Select", "no layer is chosen in the Layers panel once earlier layer commands are taken back"},
+    {"MenuLayers|Layer_Attributes", "the program's layer operations do not offer the layer attributes yet"},
+    {"MenuLayers|Collapse", "one layer is chosen, and it is no group"},
+    {"MenuLayers|Lock", "the program's layer operations do not offer locking yet"},
     {"MenuLayers|Convert_To_Default_Layer", "the current layer is an image layer already"},
     {"MenuLayers|Convert_Text_to_Shapes", "text layers: not built yet"},
     {"MenuLayers|Enable_Layer_Mask", "the layer has no layer mask"},
@@ -238,13 +236,17 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         // before may have taken it, or Select > None did).
         if (!selection::is_selection(document))
             ASSERT_TRUE(selection::make_rect_selection(document, kSelected, selection::kNew, false));
-        // And with a current layer (taking an item back may leave the canvas current).
-        if (document->selected_cruiser == nullptr) {
+        // And with a layer chosen, as the user chooses one (Layers > Deselect
+        // leaves none).
+        if (document->selected_cruiser == nullptr || !document->selected_cruiser->selected) {
             cruiser* first = nullptr;
             layers::for_all_floaters_in_group(document, [&](cruiser* c) {
                 if (first == nullptr) first = c;
             });
-            if (first != nullptr) document->set_selected_cruiser(first);
+            if (first != nullptr) {
+                document->set_selected_cruiser(first);
+                first->selected = true;
+            }
             panel->rebuild();
         }
         window().refreshCommandStates();

@@ -4,6 +4,7 @@
 #include "fileio_fixture.h"
 
 #include "fileio/native_documents.h"
+#include "picture/impasto_shading.h"
 #include "picture/clone_sources.h"
 #include "fileio/riff_container.h"
 
@@ -190,9 +191,12 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
                                                tile_data_pixels, true, 0, 0));
     Paint(wash->water_db.get(), 16, 17, 11);
     layer* raised = Layer(c, Rect{0, 0, 20, 24}, 4);
-    ASSERT_TRUE(picture_database::new_database(raised->depth_db, raised, raised->width, raised->height, 0,
+    ASSERT_TRUE(picture_database::new_database(raised->depth_db, raised, raised->width, raised->height, kDepthFlat,
                                                tile_data_pixels, true, 0, 0));
     Paint(raised->depth_db.get(), 20, 24, 12);
+    // Flat, raised, carved below the flat level, and at the ends of the range.
+    const uint32_t heights[5] = {kDepthFlat, kDepthFlat + 7, kDepthFlat - 3, 0u, 0x00FFFFFFu};
+    ASSERT_TRUE(tile_store::put_row(raised->depth_db.get(), 3, 2, 5, heights));
     for (bool raw : {false, true}) {
         fileio::RiffReadResult back = Open(Save(c, raw));
         ASSERT_NE(back.document, nullptr) << back.error;

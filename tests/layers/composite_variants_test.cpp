@@ -50,16 +50,18 @@ protected:
         RowCompositeTest::TearDown();
     }
 
-    // Heights on a picture's depth plane: a dome, or ridges for a layer.
+    // Heights on a picture's depth plane: a dome for the canvas, or ridges
+    // for a layer (standing on the flat level its plane is filled with).
     void Heights(picture* p, bool dome) {
-        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, 0, tile_data_pixels,
+        const uint32_t base = dome ? 0u : kDepthFlat;
+        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, base, tile_data_pixels,
                                                    true, 0, 0));
         std::vector<uint32_t> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
             for (int x = 0; x < p->width; ++x) {
                 const double d = std::hypot(x - 14.0, y - 12.0);
                 row[size_t(x)] = dome ? (d < 10 ? uint32_t(std::sqrt(100 - d * d) * 40) : 0)
-                                      : uint32_t(((x + 2 * y) % 7) * 80);
+                                      : base + uint32_t(((x + 2 * y) % 7) * 80);
             }
             ASSERT_TRUE(tile_store::put_row(p->depth_db.get(), y, 0, p->width, row.data()));
         }
@@ -308,8 +310,9 @@ TEST_F(CompositeVariantsTest, DepthCompositeCarriesTheLightingWeights) {
         l->bounds = Rect{0, int16_t(left), 1, int16_t(right)};
         l->depth_method = method;
         if (height != 0) {
-            EXPECT_TRUE(picture_database::new_database(l->depth_db, l, l->width, 1, 0, tile_data_pixels, true, 0, 0));
-            std::vector<uint32_t> h(size_t(right - left), height);
+            EXPECT_TRUE(
+                picture_database::new_database(l->depth_db, l, l->width, 1, kDepthFlat, tile_data_pixels, true, 0, 0));
+            std::vector<uint32_t> h(size_t(right - left), kDepthFlat + height);
             EXPECT_TRUE(tile_store::put_row(l->depth_db.get(), 0, 0, right - left, h.data()));
         }
         append_cruiser(&c->children, l);

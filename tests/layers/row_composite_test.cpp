@@ -200,8 +200,10 @@ TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
     for (const auto& k : cases) {
         layer* l = Painted(c, Rect{0, 0, 1, 4}, 0xFFFF, 8, 1);
         l->depth_method = k.method;
-        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 4, 1, 0, tile_data_pixels, true, 0, 0));
-        uint32_t h[4] = {k.height, k.height, k.height, k.height};
+        // The layer's heights stand on the flat level its plane is filled with.
+        ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 4, 1, kDepthFlat, tile_data_pixels, true, 0, 0));
+        const uint32_t stored = kDepthFlat + k.height;
+        uint32_t h[4] = {stored, stored, stored, stored};
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 0, 0, 4, h));
         uint32_t out[4];
         ASSERT_TRUE(model->rows().depth_row(c, 0, 0, 4, out));

@@ -381,7 +381,7 @@ TEST_F(LayerKindsUndoTest, LayerOptionsExchangeTheNoteAndTheMaskFlags) {
     }
 }
 
-TEST_F(LayerKindsUndoTest, LayerAddedInAGroupLeavesItAndTheGroupBecomesCurrent) {
+TEST_F(LayerKindsUndoTest, LayerAddedLeavesAndItsGroupOrTheNearestLayerBecomesCurrent) {
     canvas* c = Document(100, 100);
     cruiser_group* g = Group("G", &c->children);
     Layer("A", &g->children);
@@ -401,13 +401,28 @@ TEST_F(LayerKindsUndoTest, LayerAddedInAGroupLeavesItAndTheGroupBecomesCurrent) 
         EXPECT_EQ(c->selected_cruiser, b);
         EXPECT_EQ(redone, (CallLog{"select B", "group G"}));
     }
-    // At the top level nothing stays current.
+    // At the top level the layer current before stays so; when that was the
+    // layer taken out, the nearest one (below it, else above it) is current.
     layer* top = Layer("Top", &c->children);
     ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
     c->get_latest_active_undo()->predecessor = top;
     done_with_undo();
-    EXPECT_EQ(Step(true), (CallLog{"select none"}));
-    EXPECT_EQ(c->selected_cruiser, nullptr);
+    EXPECT_EQ(Step(true), (CallLog{"select B"}));
+    EXPECT_EQ(c->selected_cruiser, b);
+    Step(false);
+    c->set_selected_cruiser(top);
+    EXPECT_EQ(Step(true), (CallLog{"select G"})) << "the one below";
+    EXPECT_EQ(c->selected_cruiser, g);
+    Step(false);
+    layer* first = Layer("First", &c->children);
+    remqueue(&first->link);
+    insqueue(&c->children, &first->link);
+    ASSERT_TRUE(init_other_undo(c, undo_op::layer_added, 39, false));
+    c->get_latest_active_undo()->predecessor = first;
+    done_with_undo();
+    c->set_selected_cruiser(first);
+    EXPECT_EQ(Step(true), (CallLog{"select G"})) << "the bottom layer's: the one above";
+    EXPECT_EQ(c->selected_cruiser, g);
     Step(false);
 }
 

@@ -557,11 +557,12 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
         for (int x = 0; x < 30; ++x) colours[size_t(x)] = x < 25 ? 0x003050A0u : 0xFF000000u;
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 30, colours.data()));
     }
-    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 30, 20, 0, tile_data_pixels, true,
+    // The layer's heights stand on the flat level its plane is filled with.
+    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 30, 20, kDepthFlat, tile_data_pixels, true,
                                                0, 0));
     l->depth_method = 3;
     for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 30; ++x) row[size_t(x)] = uint32_t((x % 10) * 6);
+        for (int x = 0; x < 30; ++x) row[size_t(x)] = kDepthFlat + uint32_t((x % 10) * 6);
         ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 30, row.data()));
     }
     display.lighting.amount = 60;
@@ -811,12 +812,14 @@ TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {
         {3, 255, 0x80000000, kDepthBase + 100 + 127},
         {0, 0x100000, 0x00000000, kDepthBase + 100 + 0x78000}, // limited to the ceiling
     };
+    // A layer's heights are taken from the flat level its plane is filled with.
     layer* l = AddLayer(10, 10, 20, 20, 0xFFFF, 8, 12);
-    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 20, 20, 0, tile_data_pixels, true,
+    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 20, 20, kDepthFlat, tile_data_pixels, true,
                                                0, 0));
     for (const Case& c : cases) {
         l->depth_method = c.method;
-        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 5, 1, &c.layerHeight));
+        const uint32_t stored = kDepthFlat + c.layerHeight;
+        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 5, 1, &stored));
         ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 5, 5, 1, &c.layerPixel));
         CanvasTransforms view;
         MakeView(doc, view, {65536, 0.0, 0, 0});

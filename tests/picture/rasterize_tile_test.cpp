@@ -465,10 +465,13 @@ TEST(DepthCompositeAdd, Cases) {
         {0xAB000010u, 0x22000005u, 0, 0xAB000015u},       // only the low 24 bits count
         {0x00FFFFF0u, 0x20, 0, 0x00FFFFFFu},              // clamped at the top
         {0x7FFFFFFFu, 0x00FFFFFFu, 0, 0x7FFFFFFFu},
-        {kDepthBase, 0x90000, 0x78000, kDepthBase + 0x78000}, // limited by the ceiling
-        {kDepthBase, 0x70000, 0x78000, kDepthBase + 0x70000},
+        // With a ceiling the heights are a layer's, taken from the flat level.
+        {kDepthBase, kDepthFlat + 0x90000, 0x78000, kDepthBase + 0x78000}, // limited by the ceiling
+        {kDepthBase, kDepthFlat + 0x70000, 0x78000, kDepthBase + 0x70000},
+        {kDepthBase, kDepthFlat, 0x78000, kDepthBase},                    // flat
+        {kDepthBase, kDepthFlat - 1, 0x78000, kDepthBase},                // below flat counts as flat
         {kDepthBase, 0x100, -5, kDepthBase + 0x100},      // no ceiling
-        {0x00000000u, 0x00FFFFFFu, 0x7FFFFFFF, 0x00FFFFFFu},
+        {0x00000000u, 0x00FFFFFFu, 0x7FFFFFFF, 0x00FFFFFFu - kDepthFlat},
     };
     for (const auto& c : cases) {
         // In a long run too, where the loop works several words at once.

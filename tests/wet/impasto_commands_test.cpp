@@ -256,18 +256,29 @@ TEST_F(ImpastoCommandsTest, CloneColourNeedsACloneSource) {
 
 // A layer's depth plane starts at 0, the level its heights merge from; the
 // canvas's at the brush's flat level.
-TEST_F(ImpastoCommandsTest, LayerDepthPlanesStartAtTheirMergeLevel) {
-    water_color_layer* l = Layer(20, 20);
-    ASSERT_NE(l, nullptr);
-    picture* scrap = make_picture_scrap(8, 8, 0xFF000000u, false);
-    ASSERT_NE(scrap, nullptr);
-    ASSERT_TRUE(wet::create_impasto_db(scrap));
-    for (uint32_t v : Depth(scrap)) ASSERT_EQ(v, 0u);
-    dispose_picture(scrap);
+// Every new depth plane, a layer's as the canvas's, is flat at the mid level
+// 0x8000, and Clear Impasto brings a layer's back to it.
+TEST_F(ImpastoCommandsTest, NewAndClearedDepthPlanesAreFlatAtTheMidLevel) {
+    water_color_layer* wash = Layer(20, 20);
+    ASSERT_NE(wash, nullptr);
+    ASSERT_EQ(wet::kImpastoFlat, 0x8000u);
     ASSERT_TRUE(wet::create_impasto_db(mCanvas));
     for (uint32_t v : Depth(mCanvas)) ASSERT_EQ(v, wet::kImpastoFlat);
     // The watercolour layer is not an image layer: clearing it does nothing.
     EXPECT_FALSE(wet::clear_impasto(mCanvas, true));
+
+    layer* l = make_picture_scrap(8, 8, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    l->kind = kCruiserImage;
+    l->bounds = Rect{0, 0, 8, 8};
+    ASSERT_TRUE(wet::create_impasto_db(l));
+    for (uint32_t v : Depth(l)) ASSERT_EQ(v, wet::kImpastoFlat);
+    append_cruiser(&mCanvas->children, l);
+    mCanvas->selected_cruiser = l;
+    const std::vector<uint32_t> raised(8, 0x9100);
+    for (int y = 2; y < 6; ++y) ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 8, raised.data()));
+    ASSERT_TRUE(wet::clear_impasto(mCanvas, false));
+    for (uint32_t v : Depth(l)) ASSERT_EQ(v, wet::kImpastoFlat);
 }
 
 // A change of clone source redraws the canvas only where it shows: impasto

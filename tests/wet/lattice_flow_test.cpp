@@ -1,12 +1,14 @@
 // The lattice road from wet paint to dry pigment: the engine's databases for
 // the layer's size, a drop of coloured water flowing over the tiles, settling
 // and drying into the layer's settled pigment, the same pixels on one thread
-// and on several, rendering, finalising and the pause switch.
+// and on several (also on a layer whose origin is not the document's, over
+// the document's grain), rendering, finalising and the pause switch.
 #include <omp.h>
 
 #include <algorithm>
 #include <bit>
 
+#include "brush/engine/grain_source.h"
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
@@ -118,6 +120,107 @@ TEST_F(LatticeFlowTest, TheSameDropGivesTheSamePixelsOnAnyThreadCount) {
     const FlowResult one = run(1);
     const FlowResult many = run(4);
     omp_set_num_threads(before);
+    EXPECT_EQ(one.ticks, many.ticks);
+    EXPECT_TRUE(one.paper == many.paper) << "settled pigment differs between thread counts";
+    EXPECT_TRUE(one.image == many.image) << "pixels differ between thread counts";
+    EXPECT_GT(Coloured(one.paper), 0);
+}
+
+// A paper whose grain tells the document position it is read at (the grain
+// offsets included), registered as the engine's grain for a test's length.
+uint8_t GrainAt(int h, int v) { return uint8_t((h * 7 + v * 13) & 0xFF); }
+
+class PositionGrainRows : public IGrainRows {
+public:
+    const unsigned char* row(int h, int v, int count, int32_t ox, int32_t oy) const override {
+        thread_local unsigned char run[2048];
+        for (int i = 0; i < count && i < 2048; ++i) run[i] = GrainAt(h + ox + i, v + oy);
+        return run;
+    }
+};
+
+class PositionGrainSource : public IGrainSource {
+public:
+    std::shared_ptr<const IGrainRows> capture() override { return std::make_shared<const PositionGrainRows>(); }
+};
+
+class OffsetLayerFlowTest : public WetTest {
+protected:
+    void SetUp() override {
+        WetTest::SetUp();
+        GrainSource::set(&mGrain);
+        capture_engine_grain();
+    }
+    void TearDown() override {
+        *glbOrvella.main_drawing_picture = nullptr;
+        GrainSource::set(nullptr);
+        capture_engine_grain();
+        WetTest::TearDown();
+    }
+    // A layer reaching 50 pixels beyond each side of a document of the
+    // given size: its origin at (-50, -50).
+    water_color_layer* OffsetLayer(int height, int width) {
+        canvas* c = Document(height, width);
+        const Rect r{-50, -50, int16_t(height + 50), int16_t(width + 50)};
+        return Place(c, water_color_layer::Create(c, &r));
+    }
+    PositionGrainSource mGrain;
+};
+
+// The lattice's grain planes hold the paper under each cell's pixel in the
+// document, whichever picture was being drawn into when they were made (the
+// engine is made ready when the layer is made, or at a stroke's press).
+TEST_F(OffsetLayerFlowTest, TheGrainUnderEachCellIsTheDocumentsWhateverIsDrawn) {
+    enum Drawing { kNothing, kTheLayer, kTheCanvas };
+    for (Drawing drawing : {kNothing, kTheLayer, kTheCanvas}) {
+        SCOPED_TRACE(int(drawing));
+        water_color_layer* l = OffsetLayer(240, 240);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->h, -50);
+        ASSERT_EQ(l->v, -50);
+        *glbOrvella.main_drawing_picture = drawing == kTheLayer ? static_cast<picture*>(l)
+                                           : drawing == kTheCanvas ? static_cast<picture*>(mCanvas)
+                                                                   : nullptr;
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        ASSERT_TRUE(e->IsReady(l->width, l->height, true));
+        *glbOrvella.main_drawing_picture = nullptr;
+        Wet(l, Rect{100, 100, 120, 120}, 1.0f, kYellow);
+        Rect changed{0, 0, 0, 0};
+        ASSERT_TRUE(l->suspension_loop(&changed, true));
+        for (IPictureDatabase* db : {e->m_PaperGrain.get(), e->m_FlowGrain.get()})
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{50, 50}, std::pair{70, 30}, std::pair{479, 300}}) {
+                uint32_t got = 0;
+                ASSERT_TRUE(tile_store::get_row(db, y, x, 1, &got));
+                EXPECT_EQ(got, GrainAt(x - 50, y - 50)) << "layer cell " << x << ", " << y;
+            }
+        DisposeDocument();
+    }
+}
+
+// A wash on a layer whose origin is not the document's, over a grain that
+// takes part (granulation), settles to the same bytes on one and on four
+// threads.
+TEST_F(OffsetLayerFlowTest, AWashOnAnOffsetLayerGivesTheSameBytesOnAnyThreadCount) {
+    auto run = [&](int threads) {
+        omp_set_num_threads(threads);
+        water_color_layer* l = OffsetLayer(480, 600);
+        glbOrvella.bdef.granulation = 0.8f;
+        glbOrvella.bdef.diffuse_direction_amount = 0.4f;
+        // Across the tile borders at layer rows and columns 240 and 480.
+        Wet(l, Rect{200, 220, 300, 520}, 1.5f, kYellow);
+        Wet(l, Rect{40, 450, 260, 500}, 0.9f, 900u << 20 | 100u);
+        FlowResult r;
+        r.ticks = FlowUntilDry(l, 300);
+        r.image = Plane(l->image(), l->height, l->width);
+        r.paper = Plane(l->paper_dye(), l->height, l->width);
+        DisposeDocument();
+        return r;
+    };
+    const int before = omp_get_max_threads();
+    const FlowResult one = run(1);
+    const FlowResult many = run(4);
+    omp_set_num_threads(before);
+    EXPECT_LT(one.ticks, 300);
     EXPECT_EQ(one.ticks, many.ticks);
     EXPECT_TRUE(one.paper == many.paper) << "settled pigment differs between thread counts";
     EXPECT_TRUE(one.image == many.image) << "pixels differ between thread counts";

@@ -1,14 +1,16 @@
-// The watercolour layer: its size in whole tiles, the classic redraw of its
-// image from the dye planes, rows that run past its edges, a tick of a dry
-// layer, the idle tick after the steps that leave paint flowing, and the
-// switch between the two simulations.
+// The watercolour layer: its size in whole tiles, a new one reaching beyond
+// the canvas, the classic redraw of its image from the dye planes, rows that
+// run past its edges, a tick of a dry layer, the idle tick after the steps
+// that leave paint flowing, and the switch between the two simulations.
 #include "wet_fixture.h"
 
 #include <optional>
 
+#include "layers/layers_model.h"
 #include "picture/paint_surface.h"
 #include "script/stroke_driver.h"
 #include "support/test_support.h"
+#include "wet/water_color_commands.h"
 
 namespace {
 
@@ -25,6 +27,47 @@ TEST_F(WaterColorLayerTest, IsMadeDryInWholeTiles) {
     EXPECT_EQ(l->flow_type, kFlowNone);
     EXPECT_TRUE(l->image() && l->water() && l->paper_dye() && l->sus_dye());
     dispose_cruiser(l);
+}
+
+// A new layer as the menu item, the script line and a brush's press make it
+// reaches 50 pixels beyond each side of the canvas, so paint can flow off
+// the canvas's edges; its planes are whole tiles. The canvas's background
+// loads into the layer where it lies: canvas pixel (x, y) into layer pixel
+// (x + 50, y + 50).
+TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
+    ASSERT_TRUE(layers::composite_init());
+    canvas* c = Document(800, 1000);
+    water_color_layer* l = water_color_layer::Create(c, true, false, nullptr);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(c->selected_cruiser, l);
+    EXPECT_EQ(l->h, -50);
+    EXPECT_EQ(l->v, -50);
+    EXPECT_EQ(l->bounds.top, -50);
+    EXPECT_EQ(l->bounds.left, -50);
+    EXPECT_EQ(l->bounds.bottom, 850);
+    EXPECT_EQ(l->bounds.right, 1050);
+    EXPECT_EQ(l->width, 1200);
+    EXPECT_EQ(l->height, 960);
+    EXPECT_EQ(c->height, 800) << "the canvas keeps its size";
+    EXPECT_EQ(c->width, 1000);
+
+    const uint32_t dark[1] = {0x00102030u};
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{999, 799}})
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, dark));
+    ASSERT_TRUE(wet::load_background_into_water_color_layer(false));
+    auto paper_at = [&](int x, int y) {
+        uint32_t word = 0;
+        EXPECT_TRUE(tile_store::get_row(l->paper_dye(), y, x, 1, &word));
+        return word;
+    };
+    EXPECT_NE(paper_at(50, 50), 0u);
+    EXPECT_NE(paper_at(1049, 849), 0u);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{49, 50}, std::pair{50, 49}, std::pair{51, 51}, std::pair{1050, 849}})
+        EXPECT_EQ(paper_at(x, y), 0u) << x << ", " << y;
+    uint32_t canvas_pixel = 0;
+    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 0, 0, 1, &canvas_pixel));
+    EXPECT_EQ(canvas_pixel, 0x00FFFFFFu) << "the loaded pixel turns white";
+    Neighbour<ILayersModel>::set(nullptr);
 }
 
 TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {

@@ -115,7 +115,10 @@ protected:
     // step open for it (as a stroke opens one).
     water_color_layer* Layer(int height, int width) {
         canvas* c = Document(height, width);
-        water_color_layer* l = water_color_layer::Create(c, nullptr);
+        return Place(c, water_color_layer::Create(c, nullptr));
+    }
+    // A made layer placed in the document as Layer places it.
+    water_color_layer* Place(canvas* c, water_color_layer* l) {
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
         append_cruiser(&c->children, l);

@@ -47,6 +47,9 @@ struct grain_sampler {
 // Takes the registered source's grain as the engine's grain (stroke start,
 // paper rebuilt). Main thread only.
 void capture_engine_grain();
+// The engine's grain with its grain offsets only, for reads in document
+// coordinates whatever picture is being drawn into.
+grain_sampler document_grain();
 // The engine's grain with the current dab's offset: the engine's grain
 // offsets plus the origin of the picture being drawn into.
 grain_sampler current_grain();
