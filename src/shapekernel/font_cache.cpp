@@ -37,8 +37,6 @@ struct OutlineContext {
     CFixedPoint2 Em(const TOutlinePoint& p) const { return CFixedPoint2(FontFix(p.x * factor), FontFix(-p.y * factor)); }
 };
 
-void QueueInsert(CQueue* queue, CShape* contour, short level);
-
 // A contour inside a member goes into it; otherwise it joins the queue and
 // takes in the members inside it. Directions alternate with depth.
 void QueueInsert(CQueue* queue, CShape* contour, short level) {
@@ -107,26 +105,8 @@ int OutlineEnd(void* data) {
     if (contour == nullptr) return 0;
     ctx->current = nullptr;
     contour->AddEnd();
-    CQueue* queue = ctx->contours;
-    for (CQueue* q = queue->Next(); q != queue; q = q->Next()) {
-        auto* outer = static_cast<CShape*>(q);
-        if (contour->Inside(outer)) {
-            QueueInsert(&outer->fChildren, contour, 1);
-            outer->Orient(0);
-            return 0;
-        }
-    }
-    queue->Append(contour);
-    for (CQueue* q = queue->Next(); q != queue;) {
-        CQueue* next = q->Next();
-        auto* member = static_cast<CShape*>(q);
-        if (member != contour && member->Inside(contour)) {
-            member->Unlink();
-            QueueInsert(&contour->fChildren, member, 1);
-        }
-        q = next;
-    }
-    contour->Orient(0);
+    // Outer contours take direction 0, their holes 1, islands 0 again.
+    QueueInsert(ctx->contours, contour, 0);
     return 0;
 }
 

@@ -15,20 +15,11 @@
 #include "shapekernel/scan_converter.h"
 #include "text/object_placement.h"
 
+#include "placement_fixture.h"
+
 namespace character_cases {
 
-class Placement final : public CObjectPlacement {
-public:
-    explicit Placement(DTCurveTransformation& c) : CObjectPlacement(nullptr, CPixel(0u), c) {}
-    bool RenderIntoMask(const Vector2D&, CMask8*, const CRect&, const DTAffine2D&) override { return true; }
-    void RenderShadow(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
-    void RenderShadowMask(CMask8*, const CRect&, const DTAffine2D&) override {}
-    void RenderBody(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
-    void RenderBodyMask(CMask8*, const CRect&, const DTAffine2D&) override {}
-    void OneDatabasePixel(float* x, float* y) override { *x = *y = 1.0f; }
-    void GetTextBoundsNoBlur(DTBounds& out) override { out.SetEmpty(); }
-    void InvalidateCharacterBounds() override {}
-};
+using text_fixture::Placement;
 
 // A font that delivers scripted contours in font units (y up) at size 10.
 class ScriptedFont final : public TKvoFont {

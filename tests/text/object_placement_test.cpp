@@ -4,37 +4,15 @@
 // sizes and the origin marker.
 #include "text/object_placement.h"
 
+#include "placement_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace object_placement_cases {
 
-// A placement whose characters are not yet built: one placement unit per
-// document pixel, the text bounds a fixed box.
-class Placement final : public CObjectPlacement {
-public:
-    explicit Placement(DTCurveTransformation& c) : CObjectPlacement(nullptr, CPixel(0u), c) {}
-    bool RenderIntoMask(const Vector2D&, CMask8*, const CRect&, const DTAffine2D&) override { return true; }
-    void RenderShadow(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
-    void RenderShadowMask(CMask8*, const CRect&, const DTAffine2D&) override {}
-    void RenderBody(CPicture*, const CRect&, const DTAffine2D&, bool, bool) override {}
-    void RenderBodyMask(CMask8*, const CRect&, const DTAffine2D&) override {}
-    void OneDatabasePixel(float* x, float* y) override { *x = *y = 1.0f; }
-    void GetTextBoundsNoBlur(DTBounds& out) override { out = DTBounds(0, 0, 10, 5); }
-    void InvalidateCharacterBounds() override { ++invalidated; }
-    float ViewZoom() const override { return zoom; }
-    void GiveMasks() {
-        bodyMask = new CMask8();
-        shadowMask = new CMask8();
-    }
-    ~Placement() override {
-        DeleteBodyMask();
-        DeleteShadowMask();
-    }
-    int invalidated = 0;
-    float zoom = 1.0f;
-};
+using text_fixture::Placement;
 
 TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
     DTCurveTransformation curve;
@@ -154,6 +132,7 @@ TEST(ObjectPlacement, TheOriginMarkerIsSixScreenPixelsAtAnyZoom) {
         EXPECT_FLOAT_EQ(b.Height() * zoom, 6.0f) << zoom;
         EXPECT_FLOAT_EQ(b.left + b.right, 0.0f);
     }
+    p.text_bounds = DTBounds(0, 0, 10, 5);
     p.TransformUpdate();
     EXPECT_FLOAT_EQ(p.textBounds.right, 10.0f);
 }
