@@ -1,8 +1,11 @@
 #include "app/document_dialogs.h"
 
+#include "app/application_defaults.h"
 #include "app/feature.h"
 #include "app/framework_dialogs.h"
+#include "app/headless_documents.h"
 #include "document/guide_options_dialog.h"
+#include "document/new_document_dialog.h"
 #include "picture/ui_neighbour.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
@@ -31,13 +34,44 @@ public:
     int run_modal(const std::string& name) override { return RunFrameworkDialogOr(utf8_to_w(name), kNoDialog); }
 };
 
+// The New dialog starts from the current paper colour and the application
+// default resolution.
+class ProgramNewDocumentSources : public Document::INewDocumentSources {
+public:
+    unsigned int currentPaperColor() override { return NewPicturePaperColor() & 0x00FFFFFFu; }
+    std::optional<float> defaultResolution() override {
+        const ApplicationDefaults* defaults = ApplicationDefaults::Instance();
+        if (defaults == nullptr || defaults->Find(kResolutionDefault) == nullptr) return std::nullopt;
+        return defaults->ValueForKey_Internal<float>(kResolutionDefault, 0.0f);
+    }
+
+private:
+    static constexpr const char* kResolutionDefault = "Dialog-FileNew-Resolution-Default";
+};
+
 } // namespace
 
 void install_document_dialogs() {
     static DocumentDialogs documents;
     static PictureDialogs pictures;
+    static ProgramNewDocumentSources newDocuments;
     Document::DocumentDialogs::set(&documents);
     Neighbour<IUserInterface>::set(&pictures);
+    Document::NewDocumentSources::set(&newDocuments);
+    Document::install_new_document_formatters(true);
+}
+
+bool AskNewDocument(NewDocumentSettings& settings) {
+    Document::NewDocumentAnswers answers;
+    if (!Document::new_picture_size(answers)) return false;
+    settings.width = answers.width;
+    settings.height = answers.height;
+    settings.resolution = answers.resolution;
+    settings.sizeUnit = answers.dimUnit;
+    settings.resolutionUnit = answers.resUnit;
+    settings.paper = answers.paperColor & 0x00FFFFFFu;
+    settings.name = w_to_utf8(answers.name);
+    return true;
 }
 
 } // namespace Zantiq::Orvella::App

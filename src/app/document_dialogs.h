@@ -3,8 +3,14 @@
 // name, made by the user-interface framework, and their caution alerts.
 #pragma once
 
+#include "app/file_commands.h"
+
 namespace Zantiq::Orvella::App {
 
 void install_document_dialogs();
+
+// File > New's dialog (the framework's "File New Dialog"): false when it was
+// cancelled or cannot be shown, the settings then untouched.
+bool AskNewDocument(NewDocumentSettings& settings);
 
 } // namespace Zantiq::Orvella::App
