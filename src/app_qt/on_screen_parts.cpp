@@ -357,7 +357,9 @@ public:
 // the cancel keys; a double click is the desktop's interval.
 class OnScreenEventClock final : public IEventClock {
 public:
-    UInt32 double_click_ticks() override { return UInt32(std::max(1, QApplication::doubleClickInterval() * 60 / 1000)); }
+    UInt32 double_click_ticks() override {
+        return UInt32(std::max(1, QApplication::doubleClickInterval() * 60 / 1000));
+    }
     bool user_cancelled() override { return heldInput().cancelKeys(); }
 };
 

@@ -576,7 +576,8 @@ TEST_F(ReachWalk, EveryInterfaceIsRegisteredOrMarkedWaiting) {
     for (const InterfaceSlot& slot : kInterfaceSlots) {
         const std::string name = ShortName(slot.name);
         const auto listed = waiting.find(name);
-        if (slot.onDefault() && !kRegisteredOnFirstUse.count(name)) onDefault[name] = listed != waiting.end() ? listed->second : "?";
+        if (slot.onDefault() && !kRegisteredOnFirstUse.count(name))
+            onDefault[name] = listed != waiting.end() ? listed->second : "?";
         if (listed != waiting.end()) marked[name] = listed->second;
     }
     std::map<std::string, std::string> registered;

@@ -276,7 +276,8 @@ inline std::string CanvasMismatch(canvas* document) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
-                if (marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y)) continue;
+                if (marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y))
+                    continue;
                 const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
                 const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
                 if (got != want)
@@ -289,7 +290,8 @@ inline std::string CanvasMismatch(canvas* document) {
     const QImage fresh = FreshDisplay(*area, shown.size());
     for (int y = picture.top(); y <= picture.bottom(); ++y)
         for (int x = picture.left(); x <= picture.right(); ++x)
-            if (!marquee.covers(x, y) && !hot_spots.covers(x, y) && !rulers.covers(x, y) && !grid.covers(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+            if (!marquee.covers(x, y) && !hot_spots.covers(x, y) && !rulers.covers(x, y) && !grid.covers(x, y) &&
+                (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
                 return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
                        " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
     return {};
