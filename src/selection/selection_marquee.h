@@ -39,7 +39,6 @@ using PathSelections = Registered<IPathSelections>;
 
 // The window's readouts and menus and the tool framework as the selection
 // state reaches them; headless, nothing is shown and no tool is current.
-// Waiting for: its program side (the selection readouts, menus and tools), not written yet.
 class ISelectionViews {
 public:
     virtual ~ISelectionViews() = default;
