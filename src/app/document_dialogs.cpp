@@ -4,11 +4,15 @@
 #include "app/feature.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "canvasedit/flip_operations.h"
 #include "document/guide_options_dialog.h"
 #include "document/new_document_dialog.h"
+#include "layers/vector_layers.h"
 #include "picture/ui_neighbour.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
+#include "script/playback.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -49,12 +53,26 @@ private:
     static constexpr const char* kResolutionDefault = "Dialog-FileNew-Resolution-Default";
 };
 
+// Fills and Express in Image on a layer that is not plain pixels ask first
+// whether to turn it into an image layer, while a person works in the
+// windows; a played script, or nobody to ask, goes on as it asked.
+class CommitQuestion : public layers::ICommitConfirmation {
+public:
+    bool confirm_commit(cruiser* item) override {
+        if (!Missing<IDocumentWindowOpener>().attended() || script_playback().global_pbs != nullptr) return true;
+        return CanvasEdit::ask_to_commit(item, L"LayerCommit", L"CommitQuestion",
+                                         L"The ^0 is turned into an image layer first. Commit it?");
+    }
+};
+
 } // namespace
 
 void install_document_dialogs() {
     static DocumentDialogs documents;
     static PictureDialogs pictures;
     static ProgramNewDocumentSources newDocuments;
+    static CommitQuestion commit;
+    layers::CommitConfirmation::set(&commit);
     Document::DocumentDialogs::set(&documents);
     Neighbour<IUserInterface>::set(&pictures);
     Document::NewDocumentSources::set(&newDocuments);

@@ -1,6 +1,7 @@
 // The documents' and the picture model's dialogs in the program: the New
 // document dialog, Guide Options and the other dialogs they run by layout
-// name, made by the user-interface framework, and their caution alerts.
+// name, made by the user-interface framework, their caution alerts, and the
+// question before a layer that is not plain pixels becomes an image layer.
 #pragma once
 
 #include "app/file_commands.h"

@@ -48,7 +48,6 @@ public:
 using VectorLayers = Registered<IVectorLayers>;
 
 // The confirmation that layers which are not plain pixels will be committed.
-// Waiting for: its program side (the commit question of fills and Express in Image), not written yet.
 class ICommitConfirmation {
 public:
     virtual ~ICommitConfirmation() = default;
