@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Lists every interface a lower layer calls a higher one through (Registered<I>,
 with its aliases Neighbour<I>, Missing<I> and `using X = Registered<I>`), where it
-is declared and which library and file of the program registers it.
+is declared and which library and file of the program registers it, or which
+area not built yet it waits for: a line `Waiting for: <area>.` in the comment
+just above the interface's class.
 
 Usage: list-interfaces.py [--src DIR] [--out FILE] [--check]
 Without --check the table is written to FILE (src/INTERFACES.md); with it the
 table is compared with FILE and the command that refreshes it is printed when
-they differ (exit status 1).
+they differ, and every interface (a class with virtual functions besides its
+destructor) that nobody registers and that waits for no named area is named
+(exit status 1 for either).
 """
 import argparse
 import os
@@ -44,12 +48,14 @@ def strip_comments(text):
 
 
 def sources(src):
+    """(path, comment-free text, text) of every header and source file."""
     for folder, _, names in os.walk(src):
         for name in sorted(names):
             if name.endswith((".h", ".cpp")):
                 path = os.path.join(folder, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    yield os.path.relpath(path, src).replace(os.sep, "/"), strip_comments(f.read())
+                    raw = f.read()
+                yield os.path.relpath(path, src).replace(os.sep, "/"), strip_comments(raw), raw
 
 
 def is_definition(text, start):
@@ -63,6 +69,31 @@ def is_definition(text, start):
     return rest is not None
 
 
+WAITING = re.compile(r"//\s*Waiting for:\s*([^.\n]+?)\s*\.?\s*\n")
+
+
+def waiting_area(raw, iface):
+    """The area named by a `Waiting for:` line in the comment block right above
+    the class of `iface` in the unstripped text `raw`, or None."""
+    m = re.search(r"((?:[ \t]*//[^\n]*\n)+)[ \t]*(?:class|struct)\s+" + re.escape(iface) + r"\b[^;{]*\{", raw)
+    if not m:
+        return None
+    found = WAITING.search(m.group(1))
+    return found.group(1) if found else None
+
+
+def class_body(text, iface):
+    """The body of the class `iface` in comment-free `text`, or None."""
+    m = re.search(r"\b(?:class|struct)\s+" + re.escape(iface) + r"\b\s*(?:final\s*)?(?::[^;{]*)?\{", text)
+    if not m:
+        return None
+    depth, i = 1, m.end()
+    while i < len(text) and depth:
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        i += 1
+    return text[m.end():i]
+
+
 def short(name):
     return name.split("::")[-1]
 
@@ -74,7 +105,9 @@ def main():
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
 
-    files = dict(sources(args.src))
+    files, raws = {}, {}
+    for path, text, raw in sources(args.src):
+        files[path], raws[path] = text, raw
     interfaces = set()
     aliases = {}  # alias name -> interface
     for text in files.values():
@@ -90,11 +123,9 @@ def main():
     # classes of one name live in several namespaces, the header that also
     # names the slot (Registered<...> or its alias) is the interface's.
     candidates = {}
-    for path, text in files.items():
-        if not path.endswith(".h"):
-            continue
+    for path, text in sorted(files.items(), key=lambda item: not item[0].endswith(".h")):
         for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{", text):
-            if m.group(1) in interfaces:
+            if m.group(1) in interfaces and (path.endswith(".h") or m.group(1) not in candidates):
                 candidates.setdefault(m.group(1), []).append(path)
     declared = {}
     for iface, paths in candidates.items():
@@ -124,27 +155,70 @@ def main():
             if iface in GENERIC or argument in ("", "nullptr", "NULL", "0"):
                 continue
             registered.setdefault(iface, set()).add(path)
+    # A HeldRegistration<I, ...> member registers its implementation while it lives.
+    held = re.compile(r"\bHeldRegistration\s*<\s*([A-Za-z_][\w:]*)\s*[,>]")
+    for path, text in files.items():
+        for m in held.finditer(text):
+            iface = short(m.group(1))
+            if iface in interfaces:
+                registered.setdefault(iface, set()).add(path)
+
+    # Each name is registered by the program, waits for a named area not built
+    # yet, or is left: an interface (a class with virtual functions besides
+    # its destructor) whose
+    # default answers in the program, or plain state kept in a slot.
+    waiting, unresolved, state = {}, [], []
+    for iface in interfaces:
+        if iface in registered:
+            continue
+        where = declared.get(iface)
+        area = waiting_area(raws[where], iface) if where else None
+        body = class_body(files[where], iface) if where else None
+        if area:
+            waiting[iface] = area
+        elif body is not None and not re.search(r"\bvirtual\s+(?!~)", body):
+            state.append(iface)
+        else:
+            unresolved.append(iface)
+    interface_count = len(interfaces) - len(state)
 
     lines = [
         "# Interfaces between the layers",
         "",
         "Every interface a lower library calls a higher one through (`Registered<I>`,",
         "also spelled `Neighbour<I>` and `Missing<I>`), where it is declared and which",
-        "library and file of the program registers its implementation. Until one",
-        "does, the interface's own headless default answers; tests register theirs.",
+        "library and file of the program registers its implementation, or which area",
+        "not built yet it waits for (a `Waiting for: <area>.` line in the comment",
+        "above its class); until that area registers it, the interface's own",
+        "headless default answers. Tests register their own.",
         "Written by `python3 scripts/list-interfaces.py`; the test",
-        "`layering:interface_list_is_current` fails when it is out of date.",
+        "`layering:interface_list_is_current` fails when it is out of date or when",
+        "an interface is neither registered nor waiting.",
         "",
-        f"{len(interfaces)} interfaces.",
+        f"{interface_count} interfaces: {interface_count - len(waiting) - len(unresolved)} registered by the program, "
+        f"{len(waiting)} waiting for areas not built yet"
+        + (f", {len(unresolved)} neither" if unresolved else "") + ".",
+    ]
+    if state:
+        lines += ["", f"{len(state)} slots hold plain state rather than an interface: "
+                  + ", ".join(f"`{name}`" for name in sorted(state, key=str.lower)) + "."]
+    lines += [
         "",
         "| interface | declared in | registered by | default |",
         "|---|---|---|---|",
     ]
     for iface in sorted(interfaces, key=str.lower):
+        if iface in state:
+            continue
         where = declared.get(iface)
         decl = f"`{where}` ({library_of(where)})" if where else "—"
         regs = sorted(registered.get(iface, ()))
-        by = "<br>".join(f"{library_of(p)}: `{p}`" for p in regs) if regs else "none (the default serves)"
+        if regs:
+            by = "<br>".join(f"{library_of(p)}: `{p}`" for p in regs)
+        elif iface in waiting:
+            by = f"waiting for {waiting[iface]}"
+        else:
+            by = "none (the default serves)"
         outline = sorted(defaults.get(iface, ()))
         default = "headless" + ("; " + ", ".join(f"`{p}`" for p in outline) if outline else "")
         lines.append(f"| `{iface}` | {decl} | {by} | {default} |")
@@ -156,11 +230,20 @@ def main():
                 current = f.read()
         except OSError:
             current = None
+        failed = False
         if current != table:
             print(f"{os.path.relpath(args.out, ROOT)} is out of date; refresh it with:\n"
                   f"  python3 scripts/list-interfaces.py", file=sys.stderr)
-            return 1
-        return 0
+            failed = True
+        if unresolved:
+            print("These interfaces are registered by nothing in the program and wait for no named area\n"
+                  "(register the program's implementation, or add a `Waiting for: <area>.` line above the class):",
+                  file=sys.stderr)
+            for iface in sorted(unresolved, key=str.lower):
+                where = declared.get(iface)
+                print(f"  {iface}" + (f" ({where})" if where else ""), file=sys.stderr)
+            failed = True
+        return 1 if failed else 0
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(table)
     return 0

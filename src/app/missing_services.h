@@ -29,6 +29,7 @@ public:
 
 // What the display list (app/monitors.h) does not know yet about the
 // windows on the screens. Default: no windows, a 22-pixel menu bar.
+// Waiting for: the display list's side of the document windows, not written yet.
 class IDisplays {
 public:
     virtual ~IDisplays() = default;
@@ -104,6 +105,7 @@ public:
 // workspace switch saves: custom palettes, the cloner tool, the brush cache,
 // the current colour's preferences, the grid settings and the recently used
 // brushes. Default: none of them exists yet, nothing to save.
+// Waiting for: the custom palettes, the cloner tool and the brush cache.
 class IUserStateSaver {
 public:
     virtual ~IUserStateSaver() = default;
@@ -115,6 +117,7 @@ public:
 
 // The user-interface framework's layout, tools and the subsystems that end
 // before termination. Default: never busy, nothing to end.
+// Waiting for: the sketchbook and the subsystems' shut-down steps.
 class IShutdownSteps {
 public:
     virtual ~IShutdownSteps() = default;
@@ -231,6 +234,7 @@ public:
 // handlers: key handling, the edit area, palettes, thumbnails, fonts, the
 // tablet's proximity queue, the water-colour simulation and the welcome
 // screen. Default: a program without windows, palettes or tablet.
+// Waiting for: the classic event dispatcher's window side (the Qt windows handle these events themselves).
 class IEventTargets {
 public:
     virtual ~IEventTargets() = default;

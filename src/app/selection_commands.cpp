@@ -3,6 +3,7 @@
 #include "app/selection_commands.h"
 
 #include "commands/command_table.h"
+#include "commands/menu_update_manager.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
@@ -70,7 +71,24 @@ void ToggleSelectionMarquee(const CMDParams&) {
 
 namespace Zantiq::Orvella::App {
 
+namespace {
+
+// What the selection state and the path selections reach of the window: the
+// menus' update categories and the current tool (a traced selection makes
+// the path adjuster current, whose hot spots then show). No panel shows the
+// selection's position and size yet.
+class ProgramSelectionViews : public selection::ISelectionViews {
+public:
+    void update_menu_category(short category, bool on) override { ::update_menu_category(category, on ? 1 : 0); }
+    int current_tool() override { return Tools::g_Tool().number(); }
+    void set_tool(int tool) override { (void)Tools::set_tool(short(tool)); }
+};
+
+} // namespace
+
 void attach_selection_commands() {
+    static ProgramSelectionViews views;
+    selection::SelectionViews::set(&views);
     attach_command("MenuSelect|All", &RunOnSelection<&selection::do_selection_all>, nullptr);
     attach_command("MenuSelect|None", &RunOnSelection<&selection::do_selection_remove>, nullptr);
     attach_command("MenuSelect|Reselect", &RunOnSelection<&selection::do_selection_reselect>, nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app_object.h"
+#include "app/program_services.h"
 #include "app/request_server.h"
 #include "platform/binding/data_binding_events.h"
 
@@ -89,6 +90,9 @@ private:
         Shell& mShell;
     };
 
+    // First made and last gone: what the program answers with for the
+    // interfaces nothing else registers.
+    ProgramServices mProgramServices;
     std::function<void()> mTerminate;
     Termination mTermination{*this};
     ApplicationDelegate mDelegate;

@@ -25,6 +25,8 @@
 #include "canvasedit/super_soften.h"
 #include "effects/effects.h"
 #include "app/framework_dialogs.h"
+#include "app/document_dialogs.h"
+#include "app/grid_host.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
@@ -576,6 +578,10 @@ bool main_init2() {
     RegisterAppPrefsDialogHost();
     RegisterUIItemStrings();
     RegisterMenuHosts();
+    // The New dialog, Guide Options and the picture model's dialogs.
+    install_document_dialogs();
+    // The grid shows in the current document (the navigator's Display Grids).
+    install_grid_host();
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;

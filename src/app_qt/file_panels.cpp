@@ -1,5 +1,6 @@
 #include "app_qt/file_panels.h"
 
+#include "app/document_dialogs.h"
 #include "app/file_commands.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
@@ -9,17 +10,11 @@
 #include "ui/user_experience.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStringList>
 
 #include <algorithm>
@@ -37,62 +32,10 @@ QWidget* dialogParent() {
     return QApplication::activeWindow();
 }
 
-QString colourName(uint32_t rgb) {
-    return QColor::fromRgb(QRgb(rgb & 0x00FFFFFFu)).name();
-}
-
 class OnScreenFilePanels : public IFilePanels {
 public:
-    bool askNewDocument(NewDocumentSettings& settings) override {
-        if (UI::IsUnattended()) return false;
-        QDialog dialog(dialogParent());
-        dialog.setWindowTitle(QStringLiteral("New Document"));
-        dialog.setObjectName(QStringLiteral("NewDocumentDialog"));
-        auto* form = new QFormLayout(&dialog);
-        auto* name = new QLineEdit(QString::fromStdString(settings.name), &dialog);
-        name->setPlaceholderText(QStringLiteral("Untitled"));
-        auto* width = new QSpinBox(&dialog);
-        auto* height = new QSpinBox(&dialog);
-        for (QSpinBox* side : {width, height}) {
-            side->setRange(1, kNewDocumentMostSide);
-            side->setSuffix(QStringLiteral(" px"));
-        }
-        width->setValue(settings.width);
-        height->setValue(settings.height);
-        auto* resolution = new QDoubleSpinBox(&dialog);
-        resolution->setRange(1.0, 10000.0);
-        resolution->setDecimals(1);
-        resolution->setSuffix(QStringLiteral(" per inch"));
-        resolution->setValue(settings.resolution);
-        uint32_t paper = settings.paper;
-        auto* paperButton = new QPushButton(colourName(paper), &dialog);
-        QObject::connect(paperButton, &QPushButton::clicked, &dialog, [&] {
-            const QColor chosen = QColorDialog::getColor(QColor::fromRgb(QRgb(paper)), &dialog,
-                                                         QStringLiteral("Paper Colour"));
-            if (!chosen.isValid()) return;
-            paper = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
-            paperButton->setText(colourName(paper));
-        });
-        form->addRow(QStringLiteral("Name:"), name);
-        form->addRow(QStringLiteral("Width:"), width);
-        form->addRow(QStringLiteral("Height:"), height);
-        form->addRow(QStringLiteral("Resolution:"), resolution);
-        form->addRow(QStringLiteral("Paper colour:"), paperButton);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        settings.name = name->text().trimmed().toStdString();
-        settings.width = short(width->value());
-        settings.height = short(height->value());
-        settings.resolution = resolution->value();
-        // The sizes are given in pixels and the resolution per inch.
-        settings.sizeUnit = 1;
-        settings.resolutionUnit = 1;
-        settings.paper = paper;
-        return true;
-    }
+    // The framework's New dialog, as every dialog of the documents.
+    bool askNewDocument(NewDocumentSettings& settings) override { return AskNewDocument(settings); }
 
     // A folder that is not there (no Documents folder made yet) gives way to
     // the nearest one above it that is.

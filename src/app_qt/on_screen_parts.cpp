@@ -41,6 +41,8 @@
 #include "palettes/channels_palette.h"
 #include "picture/canvas.h"
 #include "platform/linux/lnx_xinput_tablet_source.h"
+#include "resources/event_clock.h"
+#include "script/stroke_driver.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
@@ -55,6 +57,7 @@
 #include <QStringList>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 
 namespace Zantiq::Orvella::App {
@@ -298,28 +301,19 @@ public:
     }
 };
 
-// An auto-painting run keeps the main thread: it lets the window system
-// dispatch at its start and between paced strokes, and is stopped by a
-// mouse button held down in the program or by Escape. Since no event is
-// handled meanwhile, the display server is asked directly, at most every
-// 50 ms (each question is a round trip).
-class OnScreenAutoPaintingEvents final : public AutoPaint::IAutoPaintingEvents {
+// Escape, or Ctrl with period, held down now: the key state the window's
+// events left, or, while long work keeps the main thread and no event is
+// handled, the display server asked directly at most every 50 ms (each
+// question is a round trip). The pointer button the same way.
+class HeldInput {
 public:
-    void DispatchEvents() override { Document::QtUi::DocWindow::DispatchEvents(); }
-    void DispatchCurrentEvent() override { Document::QtUi::DocWindow::DispatchCurrentEvent(); }
-    void DiscardEventsUpToLeftMouseUp() override { Document::QtUi::DocWindow::DiscardEventsUpToLeftMouseUp(); }
-    bool MouseButtonDownInFront() override {
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
-        if (QGuiApplication::mouseButtons() != Qt::NoButton) return true;
+    bool cancelKeys() {
+        poll();
+        return mKeys || Document::QtUi::DocWindow::CheckForUserCancel();
+    }
+    bool button() {
         poll();
         return mButton;
-    }
-    bool CancelKeysHeld() override {
-        poll();
-        return mKeys;
-    }
-    void DrawPicture(canvas* c) override {
-        if (c != nullptr) c->Invalidate();
     }
 
 private:
@@ -333,6 +327,45 @@ private:
     }
     std::chrono::steady_clock::time_point mLastPoll{};
     bool mButton = false, mKeys = false;
+};
+
+HeldInput& heldInput() {
+    static HeldInput input;
+    return input;
+}
+
+// An auto-painting run keeps the main thread: it lets the window system
+// dispatch at its start and between paced strokes, and is stopped by a
+// mouse button held down in the program or by Escape.
+class OnScreenAutoPaintingEvents final : public AutoPaint::IAutoPaintingEvents {
+public:
+    void DispatchEvents() override { Document::QtUi::DocWindow::DispatchEvents(); }
+    void DispatchCurrentEvent() override { Document::QtUi::DocWindow::DispatchCurrentEvent(); }
+    void DiscardEventsUpToLeftMouseUp() override { Document::QtUi::DocWindow::DiscardEventsUpToLeftMouseUp(); }
+    bool MouseButtonDownInFront() override {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) return true;
+        return heldInput().button();
+    }
+    bool CancelKeysHeld() override { return heldInput().cancelKeys(); }
+    void DrawPicture(canvas* c) override {
+        if (c != nullptr) c->Invalidate();
+    }
+};
+
+// Long work (effects, progress, conversions) and the played strokes stop on
+// the cancel keys; a double click is the desktop's interval.
+class OnScreenEventClock final : public IEventClock {
+public:
+    UInt32 double_click_ticks() override {
+        return UInt32(std::max(1, QApplication::doubleClickInterval() * 60 / 1000));
+    }
+    bool user_cancelled() override { return heldInput().cancelKeys(); }
+};
+
+class OnScreenStrokeDisplay final : public ::IStrokeDisplay {
+public:
+    bool cancelled() override { return heldInput().cancelKeys(); }
 };
 
 } // namespace
@@ -387,6 +420,16 @@ void RegisterOnScreenParts() {
     Document::QtUi::EditAreaIdleHost::set(&wetIdle);
     static OnScreenAutoPaintingEvents autoPaintingEvents;
     AutoPaint::AutoPaintingEvents::set(&autoPaintingEvents);
+    static OnScreenEventClock eventClock;
+    EventClock::set(&eventClock);
+    static OnScreenStrokeDisplay strokeDisplay;
+    ::StrokeDisplay::set(&strokeDisplay);
+    // The windows poll the cancel keys on the steady clock and know of no
+    // modal menu state; the framework's problem lines go to standard error.
+    static Document::QtUi::IDocWindowQuestions windowQuestions;
+    Document::QtUi::DocWindowQuestions::set(&windowQuestions);
+    static UI::IFrameworkReport frameworkReport;
+    UI::FrameworkReport::set(&frameworkReport);
     static OnScreenLinkOpener links;
     Commands::LinkOpener::set(&links);
     // The navigator asks whether its dock is open and hears when it shows.

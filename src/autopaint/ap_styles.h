@@ -143,6 +143,7 @@ using SmartStrokesStylesList = StyleList<SmartStrokesStyle, kMaxSmartStrokesStyl
 // What choosing a style asks of the areas that show and use it: the
 // underpainting's smart blur and edge, the engine's underpainting update and
 // random-stroke switch. Default (headless): nothing more to tell.
+// Waiting for: the auto-painting and underpainting panels.
 class IAutoPaintingStyleHooks {
 public:
     virtual ~IAutoPaintingStyleHooks() = default;

@@ -40,6 +40,7 @@ public:
 using AutoPaintingEvents = Registered<IAutoPaintingEvents>;
 
 // The saved stroke shapes the strokes list offers. Default: none saved.
+// Waiting for: the saved stroke shapes of auto-painting.
 class ISavedStrokes {
 public:
     virtual ~ISavedStrokes() = default;
@@ -58,6 +59,7 @@ using SavedStrokes = Registered<ISavedStrokes>;
 
 // The smart strokes that follow the clone source's structure. Until they are
 // there, a run chosen to paint them paints random strokes instead.
+// Waiting for: the smart strokes.
 class ISmartStrokes {
 public:
     virtual ~ISmartStrokes() = default;

@@ -16,6 +16,7 @@ class IEffectArguments;
 
 // Matches the colours of the target that `args` describes, over `area`
 // (target coordinates), blended through the selection when `maskResult`.
+// Waiting for: the colour matching of the tonal effects.
 class IUnderpaintingColorMatch {
 public:
     virtual ~IUnderpaintingColorMatch() = default;
@@ -30,6 +31,7 @@ using UnderpaintingColorMatch = Registered<IUnderpaintingColorMatch>;
 // Brightness and contrast (0 to 100 each, 50 unchanged) over `area` of
 // `target` (target coordinates), blended through the selection when
 // `maskResult`.
+// Waiting for: the Brightness/Contrast effect.
 class IBrightnessContrast {
 public:
     virtual ~IBrightnessContrast() = default;
@@ -41,6 +43,7 @@ using BrightnessContrast = Registered<IBrightnessContrast>;
 // The edge of the underpainting: `type` 1 rectangle, 2 oval, 3 jagged,
 // `size` a fraction 0 to 1; `seed` starts the jagged edge's generator, so
 // one size always tears the same edge.
+// Waiting for: the underpainting's edge effect.
 class IUnderpaintingEdge {
 public:
     virtual ~IUnderpaintingEdge() = default;

@@ -15,6 +15,7 @@ namespace Zantiq::Orvella::BrushLibrary {
 
 // The variant preview pictures of the brush control panels. Headless no
 // preview is drawn: nothing is written and the saves answer false.
+// Waiting for: the variant preview pictures of Save Variant.
 class IVariantPreviewWriter {
 public:
     virtual ~IVariantPreviewWriter() = default;
@@ -44,6 +45,7 @@ public:
 
 // The brush search index. Headless there is no index: nothing is written,
 // and as nothing is needed nothing fails.
+// Waiting for: brush search.
 class IBrushSearchIndex {
 public:
     virtual ~IBrushSearchIndex() = default;

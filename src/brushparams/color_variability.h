@@ -11,6 +11,7 @@
 
 // The colour variability panel: its type list and three sliders (0 to 2).
 // Headless there is no panel.
+// Waiting for: the colour variability panel.
 class IColorVariabilityPanel {
 public:
     virtual ~IColorVariabilityPanel() = default;

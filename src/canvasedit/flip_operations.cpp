@@ -299,12 +299,20 @@ bool commit_for_flip(cruiser* item) {
     return before == nullptr || before->next != &item->link;
 }
 
+bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback) {
+    if (item == nullptr) return true;
+    bool found = false;
+    std::wstring question = Utility::String::Table::instance()->getString(category, key, found);
+    if (!found || question.empty()) question = fallback;
+    _ParamText(TKvoStringUTF8(FlipText(KindKey(item))), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
+    return caution_alert(1, 0, TKvoStringUTF8(question), 1) == 1;
+}
+
 bool commit_to_floater_dialog(cruiser* item) {
     if (item == nullptr) return true;
-    std::wstring question = FlipText(L"CommitQuestion");
-    if (question.empty()) question = L"The ^0 is turned into an image layer before it is flipped. Commit it?";
-    _ParamText(TKvoStringUTF8(FlipText(KindKey(item))), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
-    if (caution_alert(1, 0, TKvoStringUTF8(question), 1) != 1) return false;
+    if (!ask_to_commit(item, L"Flip", L"CommitQuestion",
+                       L"The ^0 is turned into an image layer before it is flipped. Commit it?"))
+        return false;
     return commit_for_flip(item);
 }
 

@@ -16,6 +16,7 @@ bool isTearOffMenuMode();
 // Told when an item is chosen during a tear-off (its key is then in
 // tear_off_menu_guid); the dialog that adds commands to a custom palette
 // registers it. By default nothing is told.
+// Waiting for: the custom palette organiser's command picking.
 class IMenuTearOffPick {
 public:
     virtual ~IMenuTearOffPick() = default;

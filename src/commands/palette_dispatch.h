@@ -86,6 +86,7 @@ private:
 
 // What the dispatcher's own tool actions ask of areas not in this library.
 // Default: nothing to refresh, no sketch pad.
+// Waiting for: the sketch pad and the brush context refresh, not written yet.
 class IPaletteNeighbours {
 public:
     virtual ~IPaletteNeighbours() = default;

@@ -7,6 +7,7 @@
 #include "document/edit_commands.h"
 #include "document/grid.h"
 #include "document/guides.h"
+#include "document/rulers.h"
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
@@ -135,6 +136,7 @@ void CMDSnapToGrid(const CMDParams&) {
 void CMDToggleGuides(const CMDParams&) { toggle_guides(canvas::GetCanvasMainBuffer()); }
 void CMDSnapToGuides(const CMDParams&) { toggle_snap_to_guides(canvas::GetCanvasMainBuffer()); }
 void CMDToggleRenderImpasto(const CMDParams&) { Document::toggle_impasto(); }
+void CMDToggleRulers(const CMDParams&) { toggle_rulers(EditArea::GetCurrent()); }
 
 void CMDToggleHQRendering(const CMDParams&) {
     bool& on = Document::COptimizedDisplayHelper::highQualityDisplay;

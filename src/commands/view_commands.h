@@ -33,13 +33,16 @@ void CMDNextDocument(const CMDParams&);
 void CMDPrevDocument(const CMDParams&);
 void CMDCloseAllWindows(const CMDParams&);
 
-// Grid, guides, impasto, display quality and the single-document view.
+// Grid, guides, rulers, impasto, display quality and the single-document view.
 void CMDToggleGrid(const CMDParams&);
 void CMDToggleSnapToGrid(const CMDParams&);
 void CMDSnapToGrid(const CMDParams&);
 void CMDToggleGuides(const CMDParams&);
 void CMDSnapToGuides(const CMDParams&);
 void CMDToggleRenderImpasto(const CMDParams&);
+// The rulers of the current document shown or hidden (guides are made and
+// their options opened from them).
+void CMDToggleRulers(const CMDParams&);
 void CMDToggleHQRendering(const CMDParams&);
 void CMDToggleSingleDocumentView(const CMDParams&);
 // All panels hidden or shown again, through the framework.

@@ -21,6 +21,7 @@ class AdjustmentHUD;
 // abort, the tablet spooler's stroke, the clock, cursors and the brush
 // parameter setters. Headless: no keys, no stroke, parameters written straight
 // into the current brush.
+// Waiting for: the edit area's brush-size gesture.
 class IAdjustmentHost {
 public:
     virtual ~IAdjustmentHost() = default;

@@ -22,6 +22,7 @@ namespace Zantiq::Orvella::Document {
 // What the edit commands ask of the selections, layers, masks, wet media and
 // palettes built above this library. The headless default answers as a
 // document with no selection, no floating layer and no clone source.
+// Waiting for: its program side (selections, floating layers and clone source of the edit commands), not written yet.
 class IEditCommandHost {
 public:
     virtual ~IEditCommandHost() = default;

@@ -44,6 +44,7 @@ bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool r
 // What the script command asks of the effects framework: playing it runs the
 // grid paper effect with these settings. Headless there is no effect to run
 // and the command fails.
+// Waiting for: the Grid Paper effect.
 class IGridPaperEffect {
 public:
     virtual ~IGridPaperEffect() = default;

@@ -60,6 +60,7 @@ public:
     virtual cruiser* make_shape(canvas& document, ShapeRecord&& record, std::string& error);
 };
 
+// Waiting for: the text layers.
 class INativeText {
 public:
     virtual ~INativeText() = default;
@@ -69,6 +70,7 @@ public:
                                std::string& error);
 };
 
+// Waiting for: plug-in hosting.
 class INativePlugins {
 public:
     virtual ~INativePlugins() = default;

@@ -14,6 +14,7 @@ namespace Zantiq::Orvella::Imaging {
 
 enum class DiscFilterKind : int16_t { soften = 0, highpass = 1, sharpen = 2 };
 
+// Waiting for: the disc filters of the focus effects (Soften, Sharpen, High Pass).
 class IDiscFilter {
 public:
     virtual ~IDiscFilter() = default;

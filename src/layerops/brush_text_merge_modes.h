@@ -13,6 +13,7 @@ namespace Zantiq::Orvella::LayerOperations {
 
 // The text area's composite method: shown (as a list index in its update
 // category) and applied to the current text layer with undo.
+// Waiting for: the text layers.
 class ITextCompositing {
 public:
     virtual ~ITextCompositing() = default;

@@ -45,6 +45,7 @@ bool proc_float_duplicate(short request, session_channel* channel, token_header*
 // The image portfolio: the user's name for the item, whether to replace an
 // item of that name, and storing a layer under it. Without the content
 // area's portfolio no name is given, so nothing is saved.
+// Waiting for: the image portfolio.
 class IImagePortfolio {
 public:
     virtual ~IImagePortfolio() = default;

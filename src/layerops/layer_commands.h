@@ -59,6 +59,7 @@ bool proc_floatwin_restore_frisket(short request, session_channel* channel, toke
 
 // The text area's answer whether a text layer holds no text; headless no
 // text layer is known to be empty.
+// Waiting for: the text layers.
 class ITextLayers {
 public:
     virtual ~ITextLayers() = default;

@@ -69,6 +69,7 @@ using VectorHits = Registered<IVectorHits>;
 // entry, and the shadow moved by a step in canvas pixels (answering the
 // text's bounds with its shadow). Without the text area there are no text
 // layers and no shadow is ever hit, so nothing here is called.
+// Waiting for: the text layers.
 class ITextShadows {
 public:
     virtual ~ITextShadows() = default;

@@ -14,6 +14,7 @@ namespace layers {
 
 // The areas that copy their own kinds of layer (shapes, text, plug-in
 // layers); without them such a layer cannot be copied.
+// Waiting for: the copies of shape, text and plug-in layers, not written yet.
 class ILayerCopies {
 public:
     virtual ~ILayerCopies() = default;

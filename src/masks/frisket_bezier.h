@@ -8,6 +8,7 @@
 
 struct frisket;
 
+// Waiting for: the Bezier outlines of path selections.
 class IFrisketBezier {
 public:
     virtual ~IFrisketBezier() = default;

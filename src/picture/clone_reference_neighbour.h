@@ -13,6 +13,7 @@ class canvas;
 
 // The document windows, dialogs and preferences the clone reference document
 // works through.
+// Waiting for: the clone reference document's window, not written yet.
 class ICloneReferenceWindows {
 public:
     virtual ~ICloneReferenceWindows() = default;

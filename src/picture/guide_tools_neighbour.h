@@ -13,6 +13,7 @@ struct CSymmetryData;
 
 // Composition guides and the symmetry tool: control refreshes and the
 // symmetry planes derived from their settings.
+// Waiting for: the composition guides and the symmetry tool.
 class IGuideTools {
 public:
     virtual ~IGuideTools() = default;

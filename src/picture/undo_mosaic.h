@@ -24,6 +24,7 @@ inline mosaic_tile* mosaic_tile_of(queue* link) { return reinterpret_cast<mosaic
 
 // What undo asks of the mosaic effect. The defaults answer "none" and do
 // nothing; the effect registers its own implementation.
+// Waiting for: the mosaics.
 class IMosaicEffect {
 public:
     virtual ~IMosaicEffect() = default;

@@ -121,6 +121,7 @@ public:
 };
 
 // Reference layers: rebuilding the pixels after the transform changed.
+// Waiting for: the reference layers.
 class IReferenceLayers {
 public:
     virtual ~IReferenceLayers() = default;
@@ -128,6 +129,7 @@ public:
 };
 
 // The plug-in host: the plug-in undoes or redoes its own state.
+// Waiting for: plug-in hosting.
 class IPluginHost {
 public:
     virtual ~IPluginHost() = default;

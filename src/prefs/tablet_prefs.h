@@ -19,6 +19,7 @@ public:
 
 // The current (frontmost) edit area, or null when no document is open. The
 // document window registers it; without one there is never an edit area.
+// Waiting for: the edit area's multi-touch finger input.
 class ICurrentEditArea {
 public:
     virtual ~ICurrentEditArea() = default;

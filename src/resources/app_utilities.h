@@ -21,6 +21,7 @@ namespace Zantiq::Orvella::Framework {
 
 // The document's files as the picture layer knows them; the picture layer
 // registers them. Until it does, a document has no file.
+// Waiting for: a caller (no area asks for a document's file reference through it yet).
 class ICanvasFiles {
 public:
     virtual ~ICanvasFiles() = default;
@@ -33,6 +34,7 @@ using CanvasFilesSlot = Registered<ICanvasFiles>;
 
 // The current brush as the brush library keeps it; the brush library
 // registers it. Until it does, no brush can be selected.
+// Waiting for: a caller (no area swaps brushes by key through it yet).
 class IBrushSelection {
 public:
     virtual ~IBrushSelection() = default;

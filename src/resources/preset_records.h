@@ -15,6 +15,7 @@ namespace Zantiq::Orvella::Framework {
 
 // The preset record store of the preferences layer; records are identified by a
 // four-character type and a name and hold a relocatable block.
+// Waiting for: the preset record store of the preferences, not written yet.
 class IPresetRecordStore {
 public:
     virtual ~IPresetRecordStore() = default;
@@ -28,6 +29,7 @@ public:
 
 // The name dialog of the message box: two string-table references ("category|key")
 // and the initial text; the typed name, empty when the user cancelled.
+// Waiting for: the preset records' name dialog, not written yet.
 class INameDialog {
 public:
     virtual ~INameDialog() = default;
@@ -36,6 +38,7 @@ public:
 
 // The popup controls of the control-update table: the selected value of the popup
 // registered under a control number; false when there is none or it holds no value.
+// Waiting for: the preset records' popup controls, not written yet.
 class IPopupControls {
 public:
     virtual ~IPopupControls() = default;

@@ -121,6 +121,7 @@ void SetScriptVersionNumber(int version);
 
 // Told the name (a length-prefixed string) of every playback that starts, so
 // that a recorder of nested playbacks records it; by default nobody is told.
+// Waiting for: the recording of nested playbacks.
 class IPlaybackStarts {
 public:
     virtual ~IPlaybackStarts() = default;

@@ -24,6 +24,7 @@ struct selection_path {
 
 // What the strokes ask of the selection model, which registers itself; the
 // headless default has no selection.
+// Waiting for: its program side (strokes that follow the path selections), not written yet.
 class ISelectionPaths {
 public:
     virtual ~ISelectionPaths() = default;

@@ -86,6 +86,7 @@ namespace Zantiq::Orvella::Utility {
 // What the file routines need of the content library: the file object set on
 // the user's content folder. The content library registers its own at
 // start-up; tests register theirs.
+// Waiting for: the content library's user folder file object, not written yet.
 class IUserContentFolder {
 public:
     virtual ~IUserContentFolder() = default;

@@ -76,6 +76,7 @@ namespace Zantiq::Orvella::Utility {
 // has an edit area (the document window layer) and clearing the current
 // tool's replacement flag (the tool framework). Unregistered, no window has
 // an edit area and there is no current tool to reset.
+// Waiting for: its program side (the windows' edit areas and the tool's replacement), not written yet.
 class IWindowObjectsHost {
 public:
     virtual ~IWindowObjectsHost() = default;

@@ -1,12 +1,15 @@
 // Convert Selection to Path in the started program: the menu command and the
 // transform_selection script line trace the pixel selection into path
-// selections that render back into the mask, in one undo step.
+// selections that render back into the mask, in one undo step, and make the
+// path adjuster current.
 #include "app/shell.h"
 #include "commands/command_table.h"
 #include "masks/frisket.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
+#include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
+#include "tools/tool_selector.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,18 @@ TEST_F(ConvertSelection, MenuCommandTracesThePixelSelectionInOneUndoStep) {
     ASSERT_TRUE(execute_command("MenuSelect|Transform_Selection",
                                 CMDParams(0, 0, "MenuSelect|Transform_Selection", "", "MenuSelect|Transform_Selection")));
     ExpectTraced(c);
+}
+
+// The traced path selections are the path adjuster's to work on: it becomes
+// the current tool, and their hot spots show.
+TEST_F(ConvertSelection, TheTraceMakesThePathAdjusterCurrent) {
+    ASSERT_TRUE(shell->launch({{"play", InvertedRectangle("")}}));
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
+    ASSERT_TRUE(execute_command("MenuSelect|Transform_Selection",
+                                CMDParams(0, 0, "MenuSelect|Transform_Selection", "", "MenuSelect|Transform_Selection")));
+    ExpectTraced(canvas::GetCanvasMainBuffer());
+    EXPECT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), selection::kToolPathAdjuster);
+    (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
 }
 
 TEST_F(ConvertSelection, ScriptLineTracesThePixelSelection) {

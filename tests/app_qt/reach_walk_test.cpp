@@ -1,8 +1,9 @@
 // The started program reaches what it has built: every line of the script
 // vocabulary has its handler attached, and every interface a lower layer
-// calls has the higher layer's implementation registered. What is not
-// reached yet is listed here with the area that owns it; the lists shrink as
-// those areas land.
+// calls has the higher layer's implementation registered. Script lines not
+// reached yet are listed here with the area that owns them, interfaces in
+// src/INTERFACES.md as waiting for theirs; the lists shrink as those areas
+// land.
 #include "autopaint/autopainting.h"
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -147,6 +148,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -515,67 +517,32 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_zoomblur", "effects"},
 };
 
-// Interfaces still on their headless default in the started program, with
-// the area that owns them.
-const std::map<std::string, std::string> kInterfacesNotBuilt = {
-    {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", "application shell"},
-    {"IMenuTearOffPick", "workspaces"},
-    {"IBrushOptionsHost", "brush parameters"},
-    {"Zantiq::Orvella::Effects::IBrightnessContrast", "image-processing algorithms"},
-    {"Zantiq::Orvella::AutoPaint::ISavedStrokes", "brush parameters"},
-    {"Zantiq::Orvella::AutoPaint::ISmartStrokes", "auto-painting and underpainting"},
-    {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", "auto-painting and underpainting"},
-    {"Zantiq::Orvella::Effects::IUnderpaintingEdge", "auto-painting and underpainting"},
-    {"ICloneReferenceWindows", "picture model and undo"},
-    {"ICloneSampler", "brush engine"},
-    {"IColorVariabilityPanel", "brush parameters"},
-    {"IGridPaperEffect", "document window"},
-    {"IGuideTools", "picture model and undo"},
-    {"IHoseClipHost", "brush engine"},
-    {"ILatticeGrain", "wet media"},
-    {"IMosaicEffect", "picture model and undo"},
-    {"IPaintSurface", "picture model and undo"},
-    {"IPluginBrushes", "brush definition"},
-    {"IPluginHost", "picture model and undo"},
-    {"IReferenceLayers", "picture model and undo"},
-    {"ISelectionPaths", "strokes and scripts"},
-    {"IStrokeMotionHost", "brush engine"},
-    {"ITextLayers", "picture model and undo"},
-    {"IUserInterface", "picture model and undo"},
-    {"Zantiq::Neutral::DisplayCache::IDisplayProofing", "document window"},
-    {"Zantiq::Neutral::INeutralDrawHost", "document window"},
-    {"Zantiq::Orvella::App::IBrushUIState", "application shell"},
-    {"Zantiq::Orvella::App::IContentDefaults", "application shell"},
-    {"Zantiq::Orvella::App::IDesktopLauncher", "application shell"},
-    {"Zantiq::Orvella::App::IDisplays", "application shell"},
-    {"Zantiq::Orvella::App::IEventTargets", "application shell"},
-    {"Zantiq::Orvella::App::IFileOpener", "application shell"},
-    {"Zantiq::Orvella::App::IShutdownSteps", "application shell"},
-    {"Zantiq::Orvella::App::IStartupSubsystems", "application shell"},
-    {"Zantiq::Orvella::App::IUpdater", "application shell"},
-    {"Zantiq::Orvella::App::IUserStateSaver", "application shell"},
-    {"Zantiq::Orvella::BrushLibrary::IBrushSearchIndex", "brush libraries"},
-    {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", "brush libraries"},
-    {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
-    {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
-    {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},
-    {"Zantiq::Orvella::Document::IDocumentDialogs", "document window"},
-    {"Zantiq::Orvella::Document::IEditCommandHost", "document window"},
-    {"Zantiq::Orvella::Document::INewDocumentSources", "document window"},
-    {"Zantiq::Orvella::IBrushSubstitutionState", "brush parameters"},
-    {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
-    {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},
-    {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
-    {"Zantiq::Orvella::Script::IStrokePlayer", "strokes and scripts"},
-    {"fileio::INativePlugins", "native documents"},
-    {"fileio::INativeText", "native documents"},
-    {"layers::ICommitConfirmation", "layers model"},
-    {"layers::ILayerCopies", "layers model"},
-    {"layers::ITextBar", "layers model"},
-    {"selection::ISelectionViews", "selections"},
-};
+// The interfaces src/INTERFACES.md marks as waiting for an area not built
+// yet, by their names without namespaces, with the area it names.
+std::map<std::string, std::string> WaitingInterfaces() {
+    std::map<std::string, std::string> waiting;
+    std::ifstream list(std::string(QT_TESTCASE_SOURCEDIR) + "/../src/INTERFACES.md");
+    EXPECT_TRUE(list) << "src/INTERFACES.md cannot be read";
+    const std::string marker = "| waiting for ";
+    for (std::string line; std::getline(list, line);) {
+        const size_t at = line.find(marker);
+        if (line.rfind("| `", 0) != 0 || at == std::string::npos) continue;
+        const size_t end = line.find('`', 3);
+        const size_t areaEnd = line.find(" |", at + marker.size());
+        waiting[line.substr(3, end - 3)] = line.substr(at + marker.size(), areaEnd - at - marker.size());
+    }
+    return waiting;
+}
+
+// Registered by the program when first used rather than at start-up: the
+// headless playback when a script first plays, the brush substitution when a
+// tool first substitutes its brush.
+const std::set<std::string> kRegisteredOnFirstUse = {"IBrushSubstitutionState", "IPlaybackHost", "IStrokePlayer"};
+
+std::string ShortName(const std::string& name) {
+    const size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
 
 std::string Listed(const std::map<std::string, std::string>& items) {
     std::string text;
@@ -599,15 +566,26 @@ TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
     EXPECT_EQ(missing, kHandlersNotBuilt) << "the list above is what the program has now";
 }
 
-TEST_F(ReachWalk, EveryInterfaceIsRegisteredOrListed) {
-    std::map<std::string, std::string> onDefault;
+// Every interface on its headless default in the started program is one the
+// list marks as waiting for an area, and every one it marks so is still on
+// its default (a registered one's mark is stale).
+TEST_F(ReachWalk, EveryInterfaceIsRegisteredOrMarkedWaiting) {
+    const std::map<std::string, std::string> waiting = WaitingInterfaces();
+    ASSERT_FALSE(waiting.empty());
+    std::map<std::string, std::string> onDefault, marked;
     for (const InterfaceSlot& slot : kInterfaceSlots) {
-        if (!slot.onDefault()) continue;
-        const auto listed = kInterfacesNotBuilt.find(slot.name);
-        onDefault[slot.name] = listed != kInterfacesNotBuilt.end() ? listed->second : "?";
+        const std::string name = ShortName(slot.name);
+        const auto listed = waiting.find(name);
+        if (slot.onDefault() && !kRegisteredOnFirstUse.count(name))
+            onDefault[name] = listed != waiting.end() ? listed->second : "?";
+        if (listed != waiting.end()) marked[name] = listed->second;
     }
-    std::cout << onDefault.size() << " interfaces on their headless default:\n" << Listed(onDefault);
-    EXPECT_EQ(onDefault, kInterfacesNotBuilt) << "the list above is what the program has now";
+    std::map<std::string, std::string> registered;
+    for (const auto& [name, area] : marked)
+        if (!onDefault.count(name)) registered[name] = area;
+    std::cout << onDefault.size() << " interfaces on their headless default:\n" << Listed(onDefault)
+              << registered.size() << " marked waiting but registered:\n" << Listed(registered);
+    EXPECT_EQ(onDefault, marked) << "on their default (\"?\": not marked waiting) against those marked waiting";
 }
 
 } // namespace reach_walk_test

@@ -1,9 +1,10 @@
 // Checks that what the program shows is the document: the canvas widget's
 // window image against the composite that export writes (or, zoomed or
-// rotated, against a fresh display composition; the selection marquee's line
-// left out), the layers panel's rows against the layer tree (the members of
-// open groups nested, each row's thumbnail against one made afresh from its
-// layer's pixels), and whole-document snapshots to compare around undo.
+// rotated, against a fresh display composition; the selection marquee, the
+// rulers, the guide lines and the grid left out), the layers panel's rows
+// against the layer tree (the members of open groups nested, each row's
+// thumbnail against one made afresh from its layer's pixels), and
+// whole-document snapshots to compare around undo.
 #pragma once
 
 #include "palettes/change_flag.h"
@@ -12,6 +13,9 @@
 #include "databinding/layer_item.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
+#include "document/guides.h"
+#include "document/rulers.h"
+#include "picture/guide_overlay.h"
 #include "document/neutral/neutral_cache.h"
 #include "document/neutral/neutral_cairo.h"
 #include "document_qt/edit_area_view.h"
@@ -38,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -132,6 +137,80 @@ private:
     Rect mView{0, 0, 0, 0};
 };
 
+// The rulers while they show, and the guide lines (within a pixel) while the
+// guides show: marks of the screen drawn over the picture, not the document.
+class RulerBand {
+public:
+    explicit RulerBand(EditArea& area) {
+        canvas* c = area.GetCanvas();
+        if (c == nullptr) return;
+        if (area.rulersVisible()) {
+            const ruler_rects r = get_ruler_rects(area);
+            mRulers = {r.horizontal, r.vertical, r.corner};
+        }
+        if (c->guides == nullptr || !c->guides->flag1) return;
+        for (bool vertical : {true, false})
+            for (one_guide_rec* g : guides_of(c, vertical)) {
+                int a[2], b[2];
+                if (!get_guide_coords(c, g, vertical, a, b)) continue;
+                Point wa{}, wb{};
+                area.picture_fixed_to_window_point(a, &wa);
+                area.picture_fixed_to_window_point(b, &wb);
+                mLines.push_back({wa, wb});
+            }
+    }
+    bool covers(int x, int y) const {
+        for (const Rect& r : mRulers)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        for (const auto& [a, b] : mLines) {
+            const double dx = b.h - a.h, dy = b.v - a.v, length2 = dx * dx + dy * dy;
+            const double t =
+                length2 == 0 ? 0 : std::clamp(((x - a.h) * dx + (y - a.v) * dy) / length2, 0.0, 1.0);
+            const double ex = a.h + t * dx - x, ey = a.v + t * dy - y;
+            if (ex * ex + ey * ey <= 2.25) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<Rect> mRulers;
+    std::vector<std::pair<Point, Point>> mLines;
+};
+
+// The grid's lines (within a pixel and a half on screen) while the grid
+// shows; the perspective grid covers the whole view.
+class GridBand {
+public:
+    explicit GridBand(EditArea& area) : mArea(area), mGrid(global_grid_read()), mShown(grid_tracing) {
+        const double zoom = area.GetCanvas() ? area.GetCanvas()->zoom / 65536.0 : 1.0;
+        mReach = 1.5 / std::max(zoom, 1e-3) + 0.5;
+    }
+    bool covers(int x, int y) const {
+        if (!mShown) return false;
+        if (mGrid.perspective_on) return true;
+        Point in{int16_t(y), int16_t(x)}, out{};
+        mArea.window_point_to_picture_point(&in, &out);
+        const bool onColumn = near(out.h, mGrid.h_origin, mGrid.h_spacing);
+        const bool onRow = near(out.v, mGrid.v_origin, mGrid.v_spacing);
+        switch (mGrid.grid_type) {
+        case 1: return onColumn || onRow;
+        case 2: return onColumn;
+        case 3: return onRow;
+        case 4: return onColumn && onRow;
+        default: return false;
+        }
+    }
+
+private:
+    bool near(double at, double origin, double spacing) const {
+        return spacing > 0.0 && std::fabs(std::remainder(at - origin, spacing)) <= mReach;
+    }
+    EditArea& mArea;
+    grid_record mGrid;
+    bool mShown;
+    double mReach = 2.0;
+};
+
 // The 7 x 7 window squares of the hot spots round the selected path
 // selections while they are shown: marks of the screen, not of the document.
 class HotSpotBand {
@@ -187,6 +266,8 @@ inline std::string CanvasMismatch(canvas* document) {
     if (picture.isEmpty()) return "no picture shows in the view";
     const MarqueeBand marquee(*area);
     const HotSpotBand hot_spots(*area);
+    const RulerBand rulers(*area);
+    const GridBand grid(*area);
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);
         if (composite.empty()) return "the composite cannot be read";
@@ -195,7 +276,8 @@ inline std::string CanvasMismatch(canvas* document) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
-                if (marquee.covers(x, y) || hot_spots.covers(x, y)) continue;
+                if (marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y))
+                    continue;
                 const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
                 const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
                 if (got != want)
@@ -208,7 +290,8 @@ inline std::string CanvasMismatch(canvas* document) {
     const QImage fresh = FreshDisplay(*area, shown.size());
     for (int y = picture.top(); y <= picture.bottom(); ++y)
         for (int x = picture.left(); x <= picture.right(); ++x)
-            if (!marquee.covers(x, y) && !hot_spots.covers(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+            if (!marquee.covers(x, y) && !hot_spots.covers(x, y) && !rulers.covers(x, y) && !grid.covers(x, y) &&
+                (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
                 return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
                        " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
     return {};

@@ -281,6 +281,8 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
 // Clear Path deletes the selected path selection and paints anywhere again.
 TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) {
     SelectSquare();
+    // The traced square leaves the path adjuster current; the strokes are the brush's.
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
     const uint32_t paper = PixelAt(20, 20);
     ASSERT_EQ(PixelAt(-20, 20), paper);
     struct Case {

@@ -34,6 +34,7 @@ public:
 };
 
 // The plug-in brushes. Headless: none are installed.
+// Waiting for: plug-in hosting.
 class IPluginBrushes {
 public:
     virtual ~IPluginBrushes() = default;

@@ -30,6 +30,7 @@ public:
 using EngineStrokeHost = Registered<IEngineStrokeHost>;
 
 // The document window: redraws and the cursor.
+// Waiting for: its program side (the wet diffusion's redraws and busy cursor), not written yet.
 class IEngineDisplayHost {
 public:
     virtual ~IEngineDisplayHost() = default;
@@ -75,6 +76,7 @@ public:
 using EnginePaperHost = Registered<IEnginePaperHost>;
 
 // The current brush variant as the brush library sees it.
+// Waiting for: its program side (the stroke previews of the brush selector), not written yet.
 class IEngineVariantHost {
 public:
     virtual ~IEngineVariantHost() = default;
@@ -88,6 +90,7 @@ public:
 using EngineVariantHost = Registered<IEngineVariantHost>;
 
 // The current tool and the tablet.
+// Waiting for: its program side (the tablet's tilt mapping and straight-line strokes), not written yet.
 class IEngineToolHost {
 public:
     virtual ~IEngineToolHost() = default;
@@ -99,6 +102,7 @@ public:
 using EngineToolHost = Registered<IEngineToolHost>;
 
 // The layers: a layer's origin (of the current layer for null).
+// Waiting for: its program side (the airbrushes' layer origins), not written yet.
 class IEngineLayerHost {
 public:
     virtual ~IEngineLayerHost() = default;
@@ -126,6 +130,7 @@ public:
 using EngineCloneHost = Registered<IEngineCloneHost>;
 
 // The wet layers' recording.
+// Waiting for: the recording of dries the engine makes by itself (the Dry command records its own line).
 class IEngineWetHost {
 public:
     virtual ~IEngineWetHost() = default;

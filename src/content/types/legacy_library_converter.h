@@ -97,6 +97,7 @@ void AlertLegacyProblems(const std::wstring& key, const std::vector<std::string>
 // The converter of old selection-portfolio files, which the selection
 // portfolios bring. Default: there is none yet; Convert says so in an alert
 // and makes nothing.
+// Waiting for: the selection portfolios.
 class ILegacySelectionPortfolioConverter {
 public:
     virtual ~ILegacySelectionPortfolioConverter() = default;

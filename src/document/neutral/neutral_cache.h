@@ -19,6 +19,7 @@ namespace Zantiq::Neutral::DisplayCache {
 
 // Colour proofing of composited bands, supplied by colour management.
 // Headless it is off.
+// Waiting for: colour management (proofing).
 class IDisplayProofing {
 public:
     virtual ~IDisplayProofing() = default;

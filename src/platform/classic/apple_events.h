@@ -123,6 +123,7 @@ OSErr AEGetParamPtr(const AppleEvent& event, AEKeyword key, DescType desiredType
                     Size maxSize, Size* actualSize);
 
 // Receiver of requests: a stand-in for the process the target names.
+// Waiting for: the remote connection (requests to other programs).
 class IAppleEventTransport {
 public:
     virtual ~IAppleEventTransport() = default;

@@ -1,0 +1,40 @@
+#include "app/grid_host.h"
+
+#include "commands/menu_update_manager.h"
+#include "document/documents.h"
+#include "document/edit_area.h"
+#include "document/edit_commands.h"
+#include "document/grid.h"
+#include "picture/canvas.h"
+#include "tools/tool_selector.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+class ProgramGridHost : public ::IGridHost {
+public:
+    bool hasCurrentEditArea() override { return Document::EditArea::GetCurrent() != nullptr; }
+    void updateMenuCategory(int category, bool state) override {
+        ::update_menu_category(short(category), state ? 1 : 0);
+    }
+    void invalidateAllDocuments() override {
+        for (canvas* document : Document::open_documents())
+            if (document != nullptr) document->Invalidate();
+    }
+    bool tracingPaperOn() override { return Document::is_tracing_paper_on(); }
+    void turnTracingPaperOff() override { (void)Document::toggle_tracing_paper(true, false); }
+    void setTool(int tool) override { (void)Tools::set_tool(short(tool)); }
+    void invalidateCurrentEditArea() override {
+        if (Document::EditArea* area = Document::EditArea::GetCurrent()) area->invalidateWindow();
+    }
+};
+
+} // namespace
+
+void install_grid_host() {
+    static ProgramGridHost host;
+    ::GridHost::set(&host);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,56 @@
+// The cancel keys in the program on screen: while Escape (or Ctrl with
+// period) is held, long work and played strokes hear that the user asked to
+// stop, and once it is let go they go on; a double click is the desktop's
+// interval.
+#include "window_fixture.h"
+
+#include "resources/app_utilities.h"
+#include "resources/common_routines.h"
+#include "script/stroke_driver.h"
+
+#include <chrono>
+#include <thread>
+
+namespace cancel_keys_window_test {
+namespace {
+
+using window_test::WindowTest;
+
+class CancelKeysWindow : public WindowTest {
+protected:
+    // The cancel checks read the keys at most every 15 ms.
+    static void PastTheLastRead() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+};
+
+TEST_F(CancelKeysWindow, HeldCancelKeysStopLongWorkAndPlayedStrokes) {
+    struct Keys {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key held;
+    };
+    const Keys cases[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier, Qt::Key_unknown},
+                          {"Ctrl+.", Qt::Key_Period, Qt::ControlModifier, Qt::Key_Control}};
+    for (const Keys& c : cases) {
+        SCOPED_TRACE(c.name);
+        PastTheLastRead();
+        EXPECT_FALSE(CheckEventQueueForUserCancel());
+        if (c.held != Qt::Key_unknown) QTest::keyPress(view, c.held, c.modifiers);
+        QTest::keyPress(view, c.key, c.modifiers);
+        PastTheLastRead();
+        EXPECT_TRUE(CheckEventQueueForUserCancel());
+        EXPECT_TRUE(stroke_user_cancelled());
+        QTest::keyRelease(view, c.key, c.modifiers);
+        if (c.held != Qt::Key_unknown) QTest::keyRelease(view, c.held, Qt::NoModifier);
+        PastTheLastRead();
+        EXPECT_FALSE(CheckEventQueueForUserCancel());
+        EXPECT_FALSE(stroke_user_cancelled());
+    }
+}
+
+TEST_F(CancelKeysWindow, ADoubleClickIsTheDesktopsInterval) {
+    EXPECT_EQ(UtlGetDblTime(), UInt32(std::max(1, QApplication::doubleClickInterval() * 60 / 1000)));
+}
+
+} // namespace
+} // namespace cancel_keys_window_test

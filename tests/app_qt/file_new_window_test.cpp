@@ -1,0 +1,71 @@
+// File > New in the program on screen: the framework's New dialog opens with
+// the next untitled name and the application default resolution, and the
+// document it makes has the size, resolution and name typed into it;
+// cancelled, no document is made.
+#include "window_fixture.h"
+
+#include "document/documents.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace file_new_window_test {
+namespace {
+
+namespace Orvella = Zantiq::Orvella;
+using window_test::WindowTest;
+
+class FileNewWindow : public WindowTest {
+protected:
+    // The dialog's text fields in their order: name, width, height, resolution.
+    static QList<QLineEdit*> Fields(QDialog& dialog) { return dialog.findChildren<QLineEdit*>(); }
+    static void Type(QLineEdit* field, const QString& text) {
+        field->setText(text);
+        Q_EMIT field->editingFinished();
+    }
+};
+
+TEST_F(FileNewWindow, TheDialogMakesTheDocumentTypedIntoIt) {
+    const canvas* before = document;
+    QString resolutionShown;
+    WhenDialogsShow({[&resolutionShown](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("File New Dialog"));
+        const QList<QLineEdit*> fields = Fields(dialog);
+        if (fields.size() != 4) {
+            ADD_FAILURE() << fields.size() << " text fields";
+            dialog.reject();
+            return;
+        }
+        EXPECT_TRUE(fields[0]->text().startsWith(QStringLiteral("Untitled"))) << fields[0]->text().toStdString();
+        resolutionShown = fields[3]->text();
+        Type(fields[0], QStringLiteral("Sketch"));
+        Type(fields[1], QStringLiteral("320"));
+        Type(fields[2], QStringLiteral("200"));
+        Type(fields[3], QStringLiteral("150"));
+        dialog.accept();
+    }});
+    Menu("MenuFile|New");
+    ASSERT_EQ(dialogsShown, 1) << "the New dialog did not open";
+    // The shipped application default resolution is 300 per inch.
+    EXPECT_TRUE(resolutionShown.startsWith(QStringLiteral("300"))) << resolutionShown.toStdString();
+    canvas* made = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(made, before);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->width, 320);
+    EXPECT_EQ(made->height, 200);
+    EXPECT_NEAR(made->resolution, 150.0, 0.01);
+    EXPECT_EQ(Orvella::App::DocumentName(made), "Sketch");
+}
+
+TEST_F(FileNewWindow, CancelledMakesNoDocument) {
+    const size_t open = Orvella::Document::open_documents().size();
+    WhenDialogsShow({[](QDialog& dialog) { dialog.reject(); }});
+    Menu("MenuFile|New");
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_EQ(Orvella::Document::open_documents().size(), open);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+}
+
+} // namespace
+} // namespace file_new_window_test
