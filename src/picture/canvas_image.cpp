@@ -1,9 +1,9 @@
 #include "picture/canvas_image.h"
 
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -32,6 +32,13 @@ void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
     Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
 }
 
+int display_team_size(int wanted) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return std::max(1, wanted);
+    return std::clamp(CPU_COUNT(&allowed), 1, std::max(1, wanted));
+}
+
 int display_neighbour_threshold(int zoom) {
     if (zoom <= 0) return kTileSize;
     return kTileSize - int(65536.0 / double(zoom));
@@ -45,27 +52,12 @@ constexpr int kBandRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
 
-// The threads running on the machine now, from the kernel's count of runnable tasks (Linux);
-// 0 where it cannot be read.
-int RunningTasks() {
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (f == nullptr) return 0;
-    int running = 0;
-    if (std::fscanf(f, "%*f %*f %*f %d", &running) != 1) running = 0;
-    std::fclose(f);
-    return running;
-}
-
 // body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads,
-// with `byLoad` fewer where other work keeps the machine's cores busy: a region waits at its end
-// for every thread of its team, and a thread that waits for a core holds up the whole frame.
-// Our own threads (up to the team, some perhaps still spinning after the last region) are not
-// counted as other work.
-template <class Body> void ShareOut(int count, int team, bool byLoad, Body&& body) {
-    if (byLoad) {
-        const int others = std::max(0, RunningTasks() - team);
-        team = std::clamp(omp_get_num_procs() - others, 1, team);
-    }
+// and no more than the cores the process may run on (display_team_size): a region waits at its
+// end for every thread of its team, and a thread beyond the cores it may use holds up the whole
+// frame. The pixels do not depend on the team.
+template <class Body> void ShareOut(int count, int team, Body&& body) {
+    team = display_team_size(team);
     if (team < 2 || count < 2) {
         for (int k = 0; k < count; ++k) body(k);
         return;
@@ -174,7 +166,7 @@ public:
                                    display_scratch::max_tiles() / 4});
         if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
         const int bands = rows / kBandRows;
-        ShareOut(bands, team, svc.threads_follow_load(), [&](int k) {
+        ShareOut(bands, team, [&](int k) {
             const int first = rows * k / bands, last = rows * (k + 1) / bands;
             display_walk band(*this);
             band.thread = omp_get_thread_num();
@@ -960,8 +952,7 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
                       nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
     };
     if (blocks > 1 && !omp_in_parallel())
-        ShareOut(blocks, omp_get_max_threads(),
-                 Neighbour<ICanvasDisplay>::get().threads_follow_load(), shade);
+        ShareOut(blocks, omp_get_max_threads(), shade);
     else
         for (int k = 0; k < blocks; ++k) shade(k);
     return true;

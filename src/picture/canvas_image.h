@@ -20,6 +20,11 @@ enum canvas_tile_xy : int {
     kTileBelowRight = 3,
 };
 
+// The threads a display pass shares its bands among when it could use `wanted`: no more than
+// the cores the process may run on (its processor affinity), at least one. The machine's load
+// does not count: a team smaller than the cores it may use leaves them idle.
+int display_team_size(int wanted);
+
 // The neighbour threshold of a zoom (16.16): a visible part reaching this
 // column or row of a tile needs the next tile for sampling.
 int display_neighbour_threshold(int zoom);

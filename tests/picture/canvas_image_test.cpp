@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -100,8 +101,13 @@ public:
     }
     std::vector<display_channel> channels(canvas*) override { return list; }
     const CEmap* impasto_lighting(canvas*) override { return &lighting; }
-    // The thread tests ask for their thread counts whatever the machine's load.
-    bool threads_follow_load() override { return false; }
+    // Each band sets up its layers' composite: the threads that did so are noted.
+    void float_combine_setup(cruiser* item, bool companion, bool flag) override {
+        const int t = omp_get_thread_num();
+        if (t < 64) bandThreads.fetch_or(uint64_t(1) << t);
+        ICanvasDisplay::float_combine_setup(item, companion, flag);
+    }
+    std::atomic<uint64_t> bandThreads{0};
     // From its `autopaintingFrom`-th question on (counted from 0) the display answers that
     // auto-painting runs; -1: never.
     bool autopainting_running() override { return autopaintingFrom >= 0 && asked++ >= autopaintingFrom; }
@@ -775,6 +781,40 @@ TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
         }
     omp_set_num_threads(threadsBefore);
     sZoomFactorCached = savedCached;
+}
+
+// The team of a pass follows the cores the process may run on: with one core allowed every band
+// runs on the calling thread, with two at most two threads share them, however many threads
+// OpenMP would give and however busy the machine is.
+TEST_F(CanvasImageTest, BandsGoToNoMoreThreadsThanTheCoresTheProcessMayUse) {
+    MakeDocument(900, 300);
+    AddLayer(0, 0, 900, 300, 0xC000, 8, 2);
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) cores.push_back(cpu);
+    const int threadsBefore = omp_get_max_threads();
+    omp_set_num_threads(4);
+    const Rect window{0, 0, 900, 300};
+    const auto one = Compose({65536, 0.0, 0, 0}, window, false);
+    for (size_t allowed = 1; allowed <= cores.size(); ++allowed) {
+        SCOPED_TRACE(allowed);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t k = 0; k < allowed; ++k) CPU_SET(cores[k], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(display_team_size(4), int(allowed));
+        EXPECT_EQ(display_team_size(1), 1);
+        for (int pass = 0; pass < 5; ++pass) {
+            display.bandThreads = 0;
+            EXPECT_EQ(Compose({65536, 0.0, 0, 0}, window, false), one);
+            EXPECT_LE(__builtin_popcountll(display.bandThreads.load()), int(allowed));
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(display_team_size(1 << 20), CPU_COUNT(&before));
+    omp_set_num_threads(threadsBefore);
 }
 
 // What a pass reads of the settings and services is taken once, before its bands start: an
