@@ -52,6 +52,8 @@ struct Document {
         sZoomFactorCached = 2;
         doc = make_picture(kSide, kSide, "", 0, false, false);
         if (doc == nullptr) return;
+        // As a document window keeps them for its canvas.
+        doc->keep_display_levels(true);
         FillRows(doc, 1, false, false);
         picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, tile_data_pixels, true, 0, 0);
         FillRows(doc, 1, false, true);

@@ -618,6 +618,8 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
         }
         shift = adjust_tb_params(zoom, stride);
         rows = stride;
+    } else if (frame.level_shift > 0 && (mode == kRasterPicture || mode == kRasterPictureTransfer)) {
+        shift = frame.level_shift;
     }
     // The source's extent: no sample index may reach beyond it.
     const uint32_t limit = uint32_t(rows) * uint32_t(stride);

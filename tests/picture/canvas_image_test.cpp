@@ -1,7 +1,7 @@
 // The document display's composition: the composed view against a plain
 // per-pixel compositor at 100 %, against reference resamplers at other zooms
-// and rotations, the view switches and stroke companions, and golden images
-// of the impasto pass.
+// and rotations, the view switches and stroke companions, golden images
+// of the impasto pass, and the frames a window makes from its kept levels.
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "picture/canvas_image.h"
+#include "picture/display_pyramid.h"
 #include "picture/display_services.h"
 #include "picture/impasto_shading.h"
 #include "picture/masks_neighbour.h"
@@ -973,4 +975,263 @@ TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
         }
     EXPECT_EQ(painted[7 * 120 + 10], (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4);
     EXPECT_NE(painted, plain);
+}
+
+// ---- the kept composite and its halved levels (a window's frames)
+
+class DisplayLevelsTest : public CanvasImageTest {
+protected:
+    void AddHeights(picture* p, int seed) {
+        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, 0, tile_data_pixels, true,
+                                                   0, 0));
+        std::vector<uint32_t> row(size_t(p->width));
+        for (int y = 0; y < p->height; ++y) {
+            for (int x = 0; x < p->width; ++x)
+                row[size_t(x)] = uint32_t(40.0 * (std::sin((x + seed) / 9.0) + std::cos(y / 13.0)) + 80.0 + (x * y) % 7);
+            ASSERT_TRUE(tile_store::put_row(p->depth_db.get(), y, 0, p->width, row.data()));
+        }
+    }
+
+    // The document of most cases: partial tiles at the right and bottom edges, layers off the
+    // tile grid and past the canvas's edges, heights on the canvas and one layer.
+    void MakeLayered() {
+        MakeDocument(530, 610);
+        AddLayer(30, 40, 450, 300, 0xFFFF, 8, 2);      // normal
+        AddLayer(-20, 350, 300, 300, 0x9000, 11, 3);   // multiply, past two edges
+        layer* top = AddLayer(100, 200, 320, 260, 0xC000, 0, 4);
+        AddLayer(250, 0, 200, 610, 0xFFFF, 14, 5);     // soft light
+        ASSERT_NO_FATAL_FAILURE(AddHeights(doc, 1));
+        ASSERT_NO_FATAL_FAILURE(AddHeights(top, 7));
+        top->depth_method = 1;
+    }
+
+    // A frame of the view, with the kept levels (as a window keeps them) or without, and the
+    // impasto pass over it.
+    std::vector<uint32_t> Frame(bool levels, const view_setup& s, Rect window, bool hq, bool impasto) {
+        if (!levels) doc->keep_display_levels(false);
+        else if (doc->display_levels() == nullptr) doc->keep_display_levels(true);
+        CanvasTransforms view;
+        MakeView(doc, view, s);
+        const int w = window.right - window.left, h = window.bottom - window.top;
+        std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
+        EXPECT_FALSE(doc->Image(out.data(), window, view, false, doc, hq));
+        if (impasto) EXPECT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, hq));
+        stored.clear();
+        return out;
+    }
+
+    // A frame from levels made afresh for it.
+    std::vector<uint32_t> FreshFrame(const view_setup& s, Rect window, bool hq, bool impasto) {
+        doc->keep_display_levels(false);
+        return Frame(true, s, window, hq, impasto);
+    }
+};
+
+// At 100 % a frame from the kept composite is the frame the layers compose, pixel for pixel,
+// with the impasto pass too, wherever the window lies on the picture, smooth or not, and also
+// for a rectangle of the window drawn alone.
+TEST_F(DisplayLevelsTest, AtFullSizeTheKeptCompositeShowsWhatTheLayersCompose) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    const view_setup views[] = {{65536, 0.0, 17, 9}, {65536, 0.0, -250, -100}, {65536, 0.0, -13, 4}};
+    const Rect windows[] = {{0, 0, 560, 640}, {37, 51, 301, 389}};
+    for (const view_setup& s : views)
+        for (const Rect& window : windows)
+            for (bool hq : {false, true})
+                for (bool impasto : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "window at " << s.windowX << "," << s.windowY << " rect "
+                                                    << window.left << "," << window.top << (hq ? " smooth" : "")
+                                                    << (impasto ? " impasto" : ""));
+                    const auto layers = Frame(false, s, window, hq, impasto);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers) << "from the kept tiles";
+                }
+}
+
+// Zoomed out, each window pixel shows the level nearest the zoom: the composite's 2 x 2 means
+// taken level by level, sampled at the pixel's picture position (each 1/2^level pixel of a view
+// at that zoom is one pixel of the level).
+TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheMeansOfTheComposite) {
+    MakeDocument(480, 480);
+    AddLayer(0, 0, 480, 480, 0xFFFF, 8, 2);
+    AddLayer(-30, 50, 400, 420, 0xB000, 11, 3);
+    sAreaAveraging.setValue(true, nullptr);
+    const Rect whole{0, 0, 480, 480};
+    const auto composite = Frame(false, {65536, 0.0, 0, 0}, whole, false, false);
+    std::vector<uint32_t> level = composite;
+    int side = 480;
+    for (int k = 1; k <= 4; ++k) {
+        const int half = side / 2;
+        std::vector<uint32_t> next(size_t(half) * half);
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x) {
+                uint32_t out = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const auto at = [&](int dx, int dy) {
+                        return (level[size_t(2 * y + dy) * side + 2 * x + dx] >> shift) & 255;
+                    };
+                    out |= ((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4) << shift;
+                }
+                next[size_t(y) * half + x] = out;
+            }
+        level = std::move(next);
+        side = half;
+        SCOPED_TRACE(k);
+        const auto shown = Frame(true, {65536 >> k, 0.0, 0, 0}, Rect{0, 0, int16_t(side), int16_t(side)}, false, false);
+        int wrong = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != level[i] && ++wrong < 5) ADD_FAILURE() << "pixel " << i % side << "," << i / side;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Every change of what the composite reads shows in the next frame, at 100 % and zoomed out,
+// with the impasto pass: the frame from the kept levels equals one from levels made afresh (and
+// at 100 % the layers' own composition).
+TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    layer* second = static_cast<layer*>(cruiser::FromLink(doc->children.next->next));
+    const auto patch = [](picture* p, picture_database& db, int top, int left, uint32_t value) {
+        std::vector<uint32_t> row(64, value);
+        for (int y = top; y < top + 40; ++y) ASSERT_TRUE(tile_store::put_row(db.get(), y, left, 64, row.data()));
+        (void)p;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"paint on a layer", [&] { patch(first, first->pixel_db, 200, 230, 0x00FF2040u); }},
+        {"paint on the canvas", [&] { patch(doc, doc->pixel_db, 10, 500, 0x0010E0F0u); }},
+        {"heights on the canvas", [&] { patch(doc, doc->depth_db, 300, 100, 400u); }},
+        {"opacity", [&] { second->opacity = 0x4000; }},
+        {"composite method", [&] { second->composite_method = 12; }},
+        {"hide", [&] { first->flags |= kCruiserHidden; }},
+        {"show", [&] { first->flags &= ~kCruiserHidden; }},
+        {"move", [&] {
+             second->h = int16_t(second->h - 37);
+             second->v = int16_t(second->v + 11);
+             second->bounds = Rect{int16_t(second->bounds.top + 11), int16_t(second->bounds.left - 37),
+                                   int16_t(second->bounds.bottom + 11), int16_t(second->bounds.right - 37)};
+         }},
+        {"to the top", [&] {
+             remqueue(&first->link);
+             append_cruiser(&doc->children, first);
+         }},
+        {"a new layer", [&] { AddLayer(60, 70, 100, 500, 0xFFFF, 8, 9); }},
+        {"a layer deleted", [&] {
+             remqueue(&second->link);
+             dispose_cruiser(second);
+         }},
+    };
+    const view_setup views[] = {{65536, 0.0, -20, -10}, {16384, 0.0, 5, 3}, {21627, 0.0, 0, 0}};
+    const Rect window{0, 0, 400, 420};
+    const auto warm = [&] {
+        for (const view_setup& s : views) (void)Frame(true, s, window, false, true);
+    };
+    warm();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        // Every view from the levels kept since before the change, then each from fresh ones.
+        std::vector<std::vector<uint32_t>> kept;
+        for (const view_setup& s : views) kept.push_back(Frame(true, s, window, false, true));
+        for (size_t k = 0; k < std::size(views); ++k) {
+            SCOPED_TRACE(views[k].zoom);
+            EXPECT_EQ(kept[k], FreshFrame(views[k], window, false, true));
+            if (views[k].zoom == 65536) EXPECT_EQ(kept[k], Frame(false, views[k], window, false, true));
+        }
+        warm();
+    }
+}
+
+// Frames showing what the levels do not hold compose the layers themselves: a layer mask, a
+// stroke companion, a channel view, the colour-correction preview, a turned view, a zoom above
+// 100 %, and zoomed out without area averaging.
+TEST_F(DisplayLevelsTest, WhatTheLevelsDoNotHoldIsComposedFromTheLayers) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(255 - i);
+    const struct {
+        const char* name;
+        std::function<void()> set, unset;
+        view_setup view;
+    } cases[] = {
+        {"layer mask", [&] { display.masked = first; }, [&] { display.masked = nullptr; }, {16384, 0.0, 0, 0}},
+        {"stroke companion",
+         [&] {
+             first->flags |= kCruiserCompanion;
+             cruiser* stroke = cruiser::FromLink(first->link.next);
+             stroke->flags |= kCruiserPrivate;
+         },
+         [&] {
+             first->flags &= ~kCruiserCompanion;
+             cruiser::FromLink(first->link.next)->flags &= ~kCruiserPrivate;
+         },
+         {65536, 0.0, 0, 0}},
+        {"channel overlay",
+         [&] {
+             display.flags.on = true;
+             display.flags.overlay = true;
+         },
+         [&] { display.flags = channel_view_flags{}; }, {32768, 0.0, 0, 0}},
+        {"colour preview", [&] { RIP_load_transfer_tables(table.data(), table.data(), table.data(), nullptr); },
+         [&] { RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr); }, {65536, 0.0, 0, 0}},
+        {"turned", [] {}, [] {}, {65536, 20.0, 100, -50}},
+        {"300 %", [] {}, [] {}, {196608, 0.0, -300, -200}},
+        {"25 % without area averaging", [] {}, [] {}, {16384, 0.0, 0, 0}},
+    };
+    const Rect window{0, 0, 300, 320};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sAreaAveraging.setValue(std::string(c.name).find("averaging") == std::string::npos, nullptr);
+        c.set();
+        for (bool hq : {false, true}) {
+            const auto layers = Frame(false, c.view, window, hq, false);
+            EXPECT_EQ(Frame(true, c.view, window, hq, false), layers) << (hq ? "smooth" : "");
+        }
+        c.unset();
+    }
+}
+
+// From the kept levels too, one thread gives the pixels of many, at every level, between the
+// levels' zooms and smooth, with the impasto pass.
+TEST_F(DisplayLevelsTest, TheLevelsGiveTheSamePixelsOnAnyNumberOfThreads) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    const int threadsBefore = omp_get_max_threads();
+    const view_setup views[] = {{65536, 0.0, -7, -3}, {32768, 0.0, 5, 3}, {8192, 0.0, 100, 90}, {7864, 0.0, 50, 40},
+                                {45000, 0.0, -20, 10}};
+    const Rect window{0, 0, 420, 380};
+    for (const view_setup& s : views)
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : ""));
+            std::vector<std::vector<uint32_t>> outs;
+            for (int threads : {4, 1, 3}) {
+                omp_set_num_threads(threads);
+                doc->keep_display_levels(false); // each made on its own thread count
+                outs.push_back(Frame(true, s, window, hq, true));
+            }
+            EXPECT_EQ(outs[0], outs[1]);
+            EXPECT_EQ(outs[2], outs[1]);
+        }
+    omp_set_num_threads(threadsBefore);
+}
+
+// The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no full-size
+// composite, a frame at 100 % only the tiles it shows, and the budget holds between frames.
+TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
+    MakeDocument(960, 1200); // 4 x 5 tiles
+    AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
+    sAreaAveraging.setValue(true, nullptr);
+    const size_t full = size_t(kTileSize) * kTileSize * 4;
+    (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false); // 12.5 %: all 20 tiles
+    ASSERT_NE(doc->display_levels(), nullptr);
+    EXPECT_GT(doc->display_levels()->bytes(), 0u);
+    EXPECT_LE(doc->display_levels()->bytes(), 20 * full / 3); // levels 1/2 to 1/8 of each tile
+    doc->keep_display_levels(false);
+    (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
+    EXPECT_EQ(doc->display_levels()->bytes(), full);
+    EXPECT_LE(size_t(display_pyramid::kBudgetBytes), size_t(512) << 20);
 }
