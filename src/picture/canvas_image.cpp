@@ -1155,9 +1155,10 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
         start[0] >>= level;
         start[1] >>= level;
     }
+    // On a reduced level each window pixel takes the light of the level pixel it falls in.
     const int zoom = c->zoom > 0 ? c->zoom : 65536;
-    return ShadeFromBand(c, buffer, window, map, start, band.get(), bandRect, int(std::min<int64_t>(int64_t(zoom) << level, 1 << 30)),
-                         high_quality)
+    return ShadeFromBand(c, buffer, window, map, start, band.get(), bandRect,
+                         int(std::min<int64_t>(int64_t(zoom) << level, 1 << 30)), high_quality && level == 0)
                ? 1
                : 0;
 }

@@ -648,6 +648,9 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
         {"25 %, smooth", {16384, 0.0, 10, 5}, true},
         {"200 %, nearest", {131072, 0.0, -90, -60}, false},
         {"400 %, nearest", {262144, 0.0, -300, -200}, false},
+        {"33 %, nearest", {21627, 0.0, 3, 2}, false},
+        {"70 %, nearest", {45875, 0.0, -11, -6}, false},
+        {"150 %, nearest", {98304, 0.0, -40, -31}, false},
     };
     for (const bool strongLight : {false, true}) {
         const CEmap& lighting = strongLight ? strong : gentle;
@@ -664,11 +667,16 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
             std::vector<uint32_t> out = composed;
             ASSERT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, c.hq));
             int wrong = 0, shaded = 0;
+            // Window pixels step from the position of the window's corner by the view's steps.
+            int a, b, cc, d;
+            view.window_to_picture.Fetch(&a, &b, &cc, &d, nullptr, nullptr, nullptr, nullptr);
+            Point corner{0, 0};
+            int origin[2];
+            view.window_point_to_picture_fixed(&corner, origin);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    // Whole window pixels map to picture positions in whole steps.
-                    const int64_t px = int64_t(x - c.view.windowX) * 65536 * 65536 / c.view.zoom;
-                    const int64_t py = int64_t(y - c.view.windowY) * 65536 * 65536 / c.view.zoom;
+                    const int64_t px = origin[0] + int64_t(x) * a;
+                    const int64_t py = origin[1] + int64_t(y) * d;
                     const int X = int(px >> 16), Y = int(py >> 16);
                     const uint32_t view = composed[size_t(y) * w + x];
                     uint32_t expected = view; // outside the document: left alone
