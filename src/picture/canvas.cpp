@@ -164,6 +164,11 @@ void canvas::keep_display_levels(bool on) {
         shown_levels = std::make_unique<display_pyramid>();
 }
 
+std::unique_ptr<display_pyramid> canvas::exchange_display_levels(std::unique_ptr<display_pyramid> levels) {
+    shown_levels.swap(levels);
+    return levels;
+}
+
 void canvas::Invalidate() {
     if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().invalidate(area);
 }

@@ -255,6 +255,9 @@ public:
     // composes the layers themselves.
     void keep_display_levels(bool on);
     display_pyramid* display_levels() const { return shown_levels.get(); }
+    // Puts `levels` (null: none) in place of the kept ones and hands those back: a check that
+    // composes the view afresh does so with new levels, then gives the window's back.
+    std::unique_ptr<display_pyramid> exchange_display_levels(std::unique_ptr<display_pyramid> levels);
 
     // Sets `transforms` from the view state.
     void update_transforms();
