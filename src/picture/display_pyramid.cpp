@@ -92,7 +92,11 @@ uint64_t display_pyramid::Signature(plane which, int column, int row) const {
     const int bottom = std::min(top + kTileSize, height), right = std::min(left + kTileSize, width);
     for (const source& s : sources) {
         picture* p = s.p;
-        const picture_database* planes[2] = {&p->pixel_db, which == heights ? &p->depth_db : nullptr};
+        // Heights read a layer's colours only where its depth method takes them.
+        const auto* asLayer = dynamic_cast<const layer*>(p);
+        const bool colours = which == colour || (asLayer != nullptr && asLayer->depth_method == 3);
+        const picture_database* planes[2] = {colours ? &p->pixel_db : nullptr,
+                                             which == heights ? &p->depth_db : nullptr};
         const int t = std::max(0, top - s.v), l = std::max(0, left - s.h);
         const int b = std::min<int>(p->height, bottom - s.v), r = std::min<int>(p->width, right - s.h);
         if (b <= t || r <= l) continue;
@@ -139,6 +143,7 @@ bool display_pyramid::prepare(plane which, int column, int row, int level, const
     if (made) {
         uint32_t* out = t->level[0].get();
         if (!make(which, row * kTileSize, column * kTileSize, out)) return false;
+        ++made_count;
         // Beyond the canvas edge the last column and row repeat, so the levels' edge pixels
         // are means of the canvas alone.
         const int w = std::min(kTileSize, width - column * kTileSize);

@@ -50,6 +50,8 @@ public:
 
     // Bytes held in all levels of both planes.
     size_t bytes() const { return held; }
+    // Tiles composed afresh so far (either plane): a change costs the tiles under it.
+    size_t tiles_made() const { return made_count; }
     // Every tile forgotten.
     void clear();
 
@@ -76,5 +78,6 @@ private:
     uint64_t stack = 0;
     uint64_t frame = 0;
     size_t held = 0;
+    size_t made_count = 0;
     std::vector<tile> tiles[2];
 };

@@ -167,6 +167,7 @@ ITileControl& ITileControl::operator=(const ITileControl& other) {
     const_value = other.const_value;
     swap_pos = other.swap_pos;
     DisposeCache();
+    NewChangeStamp();
     return *this;
 }
 
@@ -176,6 +177,7 @@ void ITileControl::Clear() {
     const_value = 0;
     swap_pos = 0;
     DisposeCache();
+    NewChangeStamp();
 }
 
 ITile* ITileControl::RGetTile(bool keepCaches) {
@@ -187,6 +189,7 @@ void ITileControl::RCopyBounds(const ITileControl& other) {
     bounds[0] = other.bounds[0];
     bounds[1] = other.bounds[1];
     DisposeCache();
+    NewChangeStamp();
 }
 
 void ITileControl::RSwapBounds(ITileControl& other) {
@@ -194,6 +197,8 @@ void ITileControl::RSwapBounds(ITileControl& other) {
     std::swap(bounds[1], other.bounds[1]);
     DisposeCache();
     other.DisposeCache();
+    NewChangeStamp();
+    other.NewChangeStamp();
 }
 
 void ITileControl::DirtyTile(ITile* t) {
@@ -241,7 +246,6 @@ void ITileControl::ValidateCache(cache_type type) {
 }
 
 void ITileControl::DisposeCache() {
-    NewChangeStamp();
     for (int i = 0; i < kCacheTypes; ++i) {
         std::free(cache[i]);
         cache[i] = nullptr;

@@ -219,8 +219,9 @@ public:
     }
     bool Loading() const { return loading != 0; }
     // A stamp that moves on whenever the cell's pixels may have changed (a writer takes its
-    // tile, it becomes constant, takes a tile, loses its caches) and is never the same for two
-    // cells made one after the other: views that keep pixels made from the cell compare it.
+    // tile, it becomes constant, takes a tile, is copied, cleared or swapped) but not when its
+    // tile is only saved, released or read back in, and is never the same for two cells made
+    // one after the other: views that keep pixels made from the cell compare it.
     uint64_t ChangeStamp() const { return __atomic_load_n(&change_stamp, __ATOMIC_RELAXED); }
     // Whether the cell's tile is off the cell while it is being saved.
     bool Writing() const { return writing != 0; }

@@ -1243,3 +1243,45 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     EXPECT_EQ(doc->display_levels()->bytes(), full);
     EXPECT_LE(size_t(display_pyramid::kBudgetBytes), size_t(512) << 20);
 }
+
+// A change costs the tiles under it: a patch inside one tile of the canvas makes that tile's
+// composite again and no other, one inside a cell of a layer the tiles that cell covers, at
+// 100 % and zoomed out; reading every layer's pixels (as export and the thumbnails do) makes
+// none.
+TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    const view_setup views[] = {{65536, 0.0, 0, 0}, {16384, 0.0, 0, 0}};
+    const Rect window{0, 0, 530, 610};
+    for (const view_setup& s : views) {
+        SCOPED_TRACE(s.zoom);
+        doc->keep_display_levels(false);
+        (void)Frame(true, s, window, false, true);
+        const display_pyramid* levels = doc->display_levels();
+        ASSERT_NE(levels, nullptr);
+        size_t before = levels->tiles_made();
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before) << "an unchanged document";
+
+        std::vector<uint32_t> row(size_t(doc->width));
+        for (picture* p : {static_cast<picture*>(doc), static_cast<picture*>(first)})
+            for (int y = 0; y < p->height; ++y) {
+                ASSERT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
+                if (p->depth_db.valid()) ASSERT_TRUE(tile_store::get_row(p->depth_db.get(), y, 0, p->width, row.data()));
+            }
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before) << "after reading the pixels";
+
+        // Canvas pixels (10..50, 10..60): the colour of canvas tile (0, 0) alone.
+        std::vector<uint32_t> patch(50, 0x00336699u);
+        for (int y = 10; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 10, 50, patch.data()));
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before + 1) << "after a patch on the canvas";
+        before = levels->tiles_made();
+        // The layer's first cell lies over canvas (40..280, 30..270): four canvas tiles.
+        for (int y = 10; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(first->pixel_db.get(), y, 10, 50, patch.data()));
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before + 4) << "after a patch on a layer";
+    }
+}
