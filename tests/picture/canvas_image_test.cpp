@@ -1285,3 +1285,20 @@ TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
         EXPECT_EQ(levels->tiles_made(), before + 4) << "after a patch on a layer";
     }
 }
+
+// The kept composite is made at the picture's own coordinates, as export composes: a dissolving
+// layer's grain stays on the picture when the view moves (the layers' own composition draws it
+// at window coordinates).
+TEST_F(DisplayLevelsTest, AtFullSizeADissolvingLayerKeepsItsGrainWhereverTheViewLies) {
+    MakeDocument(300, 320);
+    AddLayer(10, 20, 260, 280, 0xB000, 9, 6); // dissolve
+    const Rect window{0, 0, 300, 320};
+    const auto still = Frame(true, {65536, 0.0, 0, 0}, window, false, false);
+    const auto moved = Frame(true, {65536, 0.0, 13, 7}, window, false, false);
+    int wrong = 0;
+    for (int y = 7; y < 300; ++y)
+        for (int x = 13; x < 320; ++x)
+            if (moved[size_t(y) * 320 + x] != still[size_t(y - 7) * 320 + (x - 13)] && ++wrong < 5)
+                ADD_FAILURE() << "picture " << x - 13 << "," << y - 7;
+    EXPECT_EQ(wrong, 0);
+}
