@@ -770,7 +770,8 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
     for (const walk_item& entry : items) {
         cruiser* item = entry.item;
         mix(reinterpret_cast<uintptr_t>(item));
-        mix(uint64_t(uint32_t(item->flags)) << 16 | uint16_t(item->kind));
+        // A lock or an image-map area shows nothing: neither makes the tiles again.
+        mix(uint64_t(item->flags & ~uint32_t(kCruiserLocked | kCruiserImageMap)) << 16 | uint16_t(item->kind));
         mix(uint64_t(entry.hiddenGroup));
         if ((item->flags & (kCruiserHidden | kCruiserPrivate)) || entry.hiddenGroup ||
             item->kind == kCruiserGroup)
