@@ -1084,7 +1084,8 @@ bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window, const COffse
     int a, b, cx, dy, tx, ty, sx, sy;
     map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
     const int rows = window.bottom - window.top;
-    const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kBandRows) : 1;
+    const int team = display_team_size(omp_get_max_threads());
+    const int blocks = team > 1 ? std::max(1, rows / kBandRows) : 1;
     const auto shade = [&](int k) {
         const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
         if (first >= last) return;
@@ -1095,7 +1096,7 @@ bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window, const COffse
                       zoom, high_quality);
     };
     if (blocks > 1 && !omp_in_parallel())
-        ShareOut(blocks, omp_get_max_threads(), shade);
+        ShareOut(blocks, team, shade);
     else
         for (int k = 0; k < blocks; ++k) shade(k);
     return true;
@@ -1126,13 +1127,15 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     const Rect bandRect{int16_t(picRect.top >> level), int16_t(picRect.left >> level),
                         int16_t((picRect.bottom + unit - 1) >> level), int16_t((picRect.right + unit - 1) >> level)};
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
-    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(bandWidth) * size_t(bandHeight)]);
-    if (!band) {
+    std::vector<uint32_t>& band = levels->band;
+    try {
+        band.resize(size_t(bandWidth) * size_t(bandHeight));
+    } catch (const std::bad_alloc&) {
         levels->end_frame();
         return 0;
     }
     for (int y = bandRect.top; y < bandRect.bottom; ++y) {
-        uint32_t* out = band.get() + size_t(y - bandRect.top) * size_t(bandWidth);
+        uint32_t* out = band.data() + size_t(y - bandRect.top) * size_t(bandWidth);
         for (int x = bandRect.left; x < bandRect.right;) {
             const int column = x / side, end = std::min<int>(bandRect.right, (column + 1) * side);
             const uint32_t* tile = levels->pixels(display_pyramid::heights, column, y / side, level);
@@ -1158,7 +1161,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     }
     // On a reduced level each window pixel takes the light of the level pixel it falls in.
     const int zoom = c->zoom > 0 ? c->zoom : 65536;
-    return ShadeFromBand(c, buffer, window, map, start, band.get(), bandRect,
+    return ShadeFromBand(c, buffer, window, map, start, band.data(), bandRect,
                          int(std::min<int64_t>(int64_t(zoom) << level, 1 << 30)), high_quality && level == 0)
                ? 1
                : 0;

@@ -57,6 +57,9 @@ public:
 
     // Set while the levels' own tiles are composed: the composition then draws the layers.
     bool composing = false;
+    // The heights an impasto pass shades from, copied out of the level it shows; kept for the
+    // next frame's pass.
+    std::vector<uint32_t> band;
 
     // The memory kept at most between frames (the tiles of one frame are always kept).
     static constexpr size_t kBudgetBytes = size_t(384) << 20;
