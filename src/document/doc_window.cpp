@@ -50,6 +50,8 @@ void DocWindow::CreateControls(canvas& c) {
     editArea = makeEditArea(Utility::Rect{0, 0, int(W - s), int(H - s)}, c);
     addChild(editArea);
     c.window = this;
+    // The window's frames sample the kept composite and its halved levels.
+    c.keep_display_levels(true);
     bool* eb = editArea->getBindings();
     eb[0] = eb[1] = eb[2] = eb[3] = true;
     verticalScrollBar = makeScrollBar(Utility::Rect{int(W - s), 0, int(s + 1), int(H - s)});

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "picture/clone_reference.h"
+#include "picture/display_pyramid.h"
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/emap.h"
@@ -154,6 +155,18 @@ Zantiq::Orvella::Document::EditArea* canvas::GetEditArea() const {
 
 void canvas::UpdateWindowTitle() {
     if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().UpdateWindowTitle(area);
+}
+
+void canvas::keep_display_levels(bool on) {
+    if (!on)
+        shown_levels.reset();
+    else if (!shown_levels)
+        shown_levels = std::make_unique<display_pyramid>();
+}
+
+std::unique_ptr<display_pyramid> canvas::exchange_display_levels(std::unique_ptr<display_pyramid> levels) {
+    shown_levels.swap(levels);
+    return levels;
 }
 
 void canvas::Invalidate() {

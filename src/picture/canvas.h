@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class OrvlFileType;
 class frisket_backup;
 struct autopaint_settings;
 class CEmap;
+class display_pyramid;
 struct multiframe_file;
 namespace Zantiq::Orvella::Content {
 class Paper;
@@ -248,6 +250,14 @@ public:
                picture* pic, bool high_quality);
     bool ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                     picture* pic, bool high_quality);
+    // From now on a window's frames of this canvas sample a kept composite of the layers and
+    // its halved levels (display_pyramid.h) where the frame shows nothing else; off, every frame
+    // composes the layers themselves.
+    void keep_display_levels(bool on);
+    display_pyramid* display_levels() const { return shown_levels.get(); }
+    // Puts `levels` (null: none) in place of the kept ones and hands those back: a check that
+    // composes the view afresh does so with new levels, then gives the window's back.
+    std::unique_ptr<display_pyramid> exchange_display_levels(std::unique_ptr<display_pyramid> levels);
 
     // Sets `transforms` from the view state.
     void update_transforms();
@@ -256,6 +266,10 @@ public:
 
     static canvas* main_buffer;
 
+private:
+    std::unique_ptr<display_pyramid> shown_levels;
+
+public:
     CChangesBool changes;
     CThumbnails* thumbnails = nullptr;
     bool is_frame_stack = false;

@@ -1,9 +1,9 @@
 #include "picture/canvas_image.h"
 
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "picture/canvas.h"
 #include "picture/display_scratch.h"
+#include "picture/display_pyramid.h"
 #include "picture/display_services.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/impasto_shading.h"
@@ -32,6 +33,13 @@ void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
     Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
 }
 
+int display_team_size(int wanted) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return std::max(1, wanted);
+    return std::clamp(CPU_COUNT(&allowed), 1, std::max(1, wanted));
+}
+
 int display_neighbour_threshold(int zoom) {
     if (zoom <= 0) return kTileSize;
     return kTileSize - int(65536.0 / double(zoom));
@@ -45,27 +53,12 @@ constexpr int kBandRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
 
-// The threads running on the machine now, from the kernel's count of runnable tasks (Linux);
-// 0 where it cannot be read.
-int RunningTasks() {
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (f == nullptr) return 0;
-    int running = 0;
-    if (std::fscanf(f, "%*f %*f %*f %d", &running) != 1) running = 0;
-    std::fclose(f);
-    return running;
-}
-
 // body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads,
-// with `byLoad` fewer where other work keeps the machine's cores busy: a region waits at its end
-// for every thread of its team, and a thread that waits for a core holds up the whole frame.
-// Our own threads (up to the team, some perhaps still spinning after the last region) are not
-// counted as other work.
-template <class Body> void ShareOut(int count, int team, bool byLoad, Body&& body) {
-    if (byLoad) {
-        const int others = std::max(0, RunningTasks() - team);
-        team = std::clamp(omp_get_num_procs() - others, 1, team);
-    }
+// and no more than the cores the process may run on (display_team_size): a region waits at its
+// end for every thread of its team, and a thread beyond the cores it may use holds up the whole
+// frame. The pixels do not depend on the team.
+template <class Body> void ShareOut(int count, int team, Body&& body) {
+    team = display_team_size(team);
     if (team < 2 || count < 2) {
         for (int k = 0; k < count; ++k) body(k);
         return;
@@ -174,7 +167,7 @@ public:
                                    display_scratch::max_tiles() / 4});
         if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
         const int bands = rows / kBandRows;
-        ShareOut(bands, team, svc.threads_follow_load(), [&](int k) {
+        ShareOut(bands, team, [&](int k) {
             const int first = rows * k / bands, last = rows * (k + 1) / bands;
             display_walk band(*this);
             band.thread = omp_get_thread_num();
@@ -499,6 +492,31 @@ public:
             }
     }
 
+    // The kept composite's tiles at `level` (prepared for this frame), as the picture's own
+    // tiles would be drawn; the walk's frame samples them reduced by the level.
+    void iterateOverLevels(const display_pyramid& levels, int level) {
+        const tile_range range = TilesCovering(picRect);
+        const int side = kTileSize >> level;
+        for (int row = range.top; row < range.bottom; ++row)
+            for (int column = range.left; column < range.right; ++column) {
+                const Rect tileRect = TileRect(row, column);
+                const Rect vis = CanvasTilePart(tileRect, picRect);
+                if (Empty(vis)) continue;
+                Rect dst;
+                int origin[2];
+                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
+                const auto at = [&](int r, int c) {
+                    return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r, level));
+                };
+                uint32_t* self = at(row, column);
+                if (self == nullptr) continue;
+                RasterizeTile(frame, kRasterPicture, view.window_to_picture, dst, origin, self,
+                              hq ? at(row, column + 1) : nullptr, hq ? at(row + 1, column) : nullptr,
+                              hq ? at(row + 1, column + 1) : nullptr, tileRect, side, vis, target, targetRect,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
+            }
+    }
+
     // Control records for area-averaging caches; none for a tile replaced
     // by combined scratch pixels, whose cache would not show them.
     static void Controls(IPictureDatabase* db, int row, int column, const bool replaced[4],
@@ -718,6 +736,141 @@ bool IsPixelLayer(const cruiser* item) {
            item->kind != kCruiserText;
 }
 
+// The halving level a view samples the kept levels at: its scale upright (no turn) and at most
+// 100 %, else -1.
+int LevelOfView(const CanvasTransforms& view) {
+    int a, b, c, d;
+    view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+    if (b != 0 || c != 0 || a != d || a < 65536) return -1;
+    return display_pyramid::level_for_zoom(int(int64_t(65536) * 65536 / a));
+}
+
+// Whether the kept levels hold what a frame of the canvas shows, and if so what they are made
+// from and the hash of everything about the layers that the composite reads. They do not hold
+// the colour-correction preview, channel and mask views, a stroke companion, wet paint, layer
+// masks, a drag, shapes or text, nor layers other than plain image layers.
+bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uint64_t& hash) {
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    if ((cv->flags & (kCruiserHidden | kCruiserCompanion)) || cv->digital_wet || cv->frame_stack) return false;
+    if (svc.view_flags(cv).on || svc.is_layer_mask_visible(cv) || svc.visible_user_mask(cv)) return false;
+    if (!cv->pixel_db.valid()) return false;
+    const auto mix = [&hash](uint64_t v) {
+        hash = (hash ^ v) * 0x100000001B3ull;
+        hash ^= hash >> 29;
+    };
+    hash = 0xCBF29CE484222325ull;
+    mix(uint64_t(cv->width) << 16 | uint16_t(cv->height));
+    mix(reinterpret_cast<uintptr_t>(cv->pixel_db.get()));
+    mix(cv->depth_db.valid() ? reinterpret_cast<uintptr_t>(cv->depth_db.get()) : 0);
+    sources.clear();
+    sources.push_back({cv, 0, 0});
+    std::vector<walk_item> items;
+    CollectItems(&cv->children, false, items);
+    const Rect canvasBounds{0, 0, cv->height, cv->width};
+    for (const walk_item& entry : items) {
+        cruiser* item = entry.item;
+        mix(reinterpret_cast<uintptr_t>(item));
+        // A lock or an image-map area shows nothing: neither makes the tiles again.
+        mix(uint64_t(item->flags & ~uint32_t(kCruiserLocked | kCruiserImageMap)) << 16 | uint16_t(item->kind));
+        mix(uint64_t(entry.hiddenGroup));
+        if ((item->flags & (kCruiserHidden | kCruiserPrivate)) || entry.hiddenGroup ||
+            item->kind == kCruiserGroup)
+            continue;
+        auto* l = dynamic_cast<layer*>(item);
+        if (item->kind != kCruiserImage || l == nullptr || entry.companion || l->digital_wet ||
+            svc.layer_mask_in_use(item) || svc.layer_mask_visible(item) || svc.is_dragging(cv, item))
+            return false;
+        if (!l->bounds_dirty) Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+        mix(uint64_t(uint16_t(l->h)) << 48 | uint64_t(uint16_t(l->v)) << 32 | uint64_t(l->opacity) << 16 |
+            uint16_t(l->composite_method));
+        mix(uint64_t(uint16_t(l->bounds.top)) << 48 | uint64_t(uint16_t(l->bounds.left)) << 32 |
+            uint64_t(uint16_t(l->bounds.bottom)) << 16 | uint16_t(l->bounds.right));
+        mix(uint64_t(uint16_t(l->width)) << 48 | uint64_t(uint16_t(l->height)) << 32 |
+            uint64_t(uint16_t(l->depth_method)) << 16 | uint64_t(item->view_mask));
+        mix(l->pixel_db.valid() ? reinterpret_cast<uintptr_t>(l->pixel_db.get()) : 0);
+        mix(l->depth_db.valid() ? reinterpret_cast<uintptr_t>(l->depth_db.get()) : 0);
+        sources.push_back({l, l->h, l->v});
+    }
+    return true;
+}
+
+// Brings the kept tiles of the plane under the picture rectangle (and, for smooth sampling, the
+// next row and column) up to date at the level, each composed where it is missing or stale by
+// the canvas's own composition at 100 % over the tile, the window then being the picture.
+bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane which, const Rect& picRect,
+                   int level, bool neighbours) {
+    const tile_range range = TilesCovering(picRect);
+    CanvasTransforms identity;
+    int anchor[2] = {0, 0}, origin[2] = {0, 0}, matrix[4] = {65536, 0, 0, 65536};
+    identity.Init(anchor, origin, 65536, matrix);
+    const display_pyramid::maker make = [&](display_pyramid::plane plane, int top, int left, uint32_t* out) {
+        Rect area{int16_t(top), int16_t(left), int16_t(top + kTileSize), int16_t(left + kTileSize)};
+        const int savedZoom = cv->zoom;
+        cv->zoom = 65536;
+        if (plane == display_pyramid::colour)
+            cv->Image(out, area, identity, false, cv, false);
+        else
+            cv->ImageDepth(out, area, identity, false, cv, false);
+        cv->zoom = savedZoom;
+        return true;
+    };
+    const int extra = neighbours ? 1 : 0;
+    for (int row = range.top; row < range.bottom + extra; ++row)
+        for (int column = range.left; column < range.right + extra; ++column) {
+            if (row * kTileSize >= cv->height || column * kTileSize >= cv->width) continue;
+            if (!levels.prepare(which, column, row, level, make)) return false;
+        }
+    return true;
+}
+
+// The canvas's own frame of the window from its kept levels; false when they do not hold it
+// (the caller composes the layers instead).
+bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTransforms& view, bool keep_buffer,
+                     bool high_quality) {
+    display_pyramid* levels = cv->display_levels();
+    if (levels == nullptr || levels->composing) return false;
+    const int level = LevelOfView(view);
+    if (level < 0) return false;
+    display_frame frame = take_display_frame();
+    // Below 50 % the levels stand for the area-averaged display; without it, the layers.
+    if (level > 0 && !frame.area_averaging) return false;
+    std::vector<display_pyramid::source> sources;
+    uint64_t stack = 0;
+    if (!LevelSources(cv, sources, stack)) return false;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (!EnsureRunBuffer(std::max(480, width))) return false;
+    {
+        int a, b, c, d;
+        view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+        if (a == 65536) high_quality = false; // as the layers' own composition at 100 %
+    }
+    frame.area_averaging = false;
+    frame.level_shift = level;
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    walk.run = get_ppof_buf();
+    levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
+    const bool shown = width > 0 && height > 0 && walk.PictureRect();
+    if (shown) {
+        levels->composing = true;
+        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, level, high_quality);
+        levels->composing = false;
+        if (!ok) {
+            levels->end_frame();
+            return false;
+        }
+    }
+    const uint32_t background = uint32_t(Neighbour<IDocumentWindows>::get().window_background_color());
+    walk.ForBands(true, [&](display_walk& band) {
+        if (!keep_buffer) {
+            const Rect& r = band.targetRect;
+            longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left), int(background));
+        }
+        if (shown) band.iterateOverLevels(*levels, level);
+    });
+    levels->end_frame();
+    return true;
+}
+
 } // namespace
 
 bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
@@ -728,6 +881,8 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
 
     // 1. Switches.
     const bool transfer = pic == this && !refresh_transfer_tables();
+    if (pic == this && !transfer && ImageFromLevels(this, buffer, area, view, keep_buffer, high_quality))
+        return keep_buffer;
     if (frame_stack && !picHidden) (void)svc.is_movie_onion_skinning_enabled(frame_stack);
     const display_channel* visibleMask = svc.visible_user_mask(this);
     const channel_view_flags flags = svc.view_flags(this);
@@ -911,6 +1066,109 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
     return keep_buffer;
 }
 
+namespace {
+
+// Shades the window's buffer from a height band: `band` holds the rectangle `bandRect` of the
+// picture (or of a level of it, `map` and `start` then being the view's map and first position
+// on that level) at `zoom`.
+bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window, const COffsetAffine2D& map, const int start[2],
+                   uint32_t* band, const Rect& bandRect, int zoom, bool high_quality) {
+    const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
+    const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
+    // The canvas's lighting (null: the default); it does not change while the blocks read it.
+    const CEmap* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    const display_frame frame = take_display_frame();
+    // The window's rows in blocks shared out among the workers: each block starts where the rows
+    // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of
+    // one pass.
+    int a, b, cx, dy, tx, ty, sx, sy;
+    map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
+    const int rows = window.bottom - window.top;
+    const int team = display_team_size(omp_get_max_threads());
+    const int blocks = team > 1 ? std::max(1, rows / kBandRows) : 1;
+    const auto shade = [&](int k) {
+        const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
+        if (first >= last) return;
+        const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
+        const int origin[2] = {start[0] + first * cx, start[1] + first * dy};
+        RasterizeTile(frame, kRasterImpasto, map, part, origin, band, nullptr, nullptr, nullptr, bandRect,
+                      bandWidth, visible, buffer, window, nullptr, lighting, nullptr, nullptr, nullptr, nullptr,
+                      zoom, high_quality);
+    };
+    if (blocks > 1 && !omp_in_parallel())
+        ShareOut(blocks, team, shade);
+    else
+        for (int k = 0; k < blocks; ++k) shade(k);
+    return true;
+}
+
+// The impasto pass from the kept levels of the heights: the band is copied from the level the
+// frame shows (at 100 % the heights ImageDepth gives) and shaded there, the view's map scaled to
+// the level. -1 when the levels do not hold the frame; else whether it was shaded.
+int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTransforms& view, const Rect& picRect,
+                      bool high_quality) {
+    display_pyramid* levels = c->display_levels();
+    if (levels == nullptr || levels->composing) return -1;
+    const int level = LevelOfView(view);
+    if (level < 0) return -1;
+    if (level > 0 && !take_display_frame().area_averaging) return -1;
+    std::vector<display_pyramid::source> sources;
+    uint64_t stack = 0;
+    if (!LevelSources(c, sources, stack)) return -1;
+    levels->begin_frame(c->width, c->height, std::move(sources), stack);
+    levels->composing = true;
+    const bool ok = PrepareLevels(c, *levels, display_pyramid::heights, picRect, level, false);
+    levels->composing = false;
+    if (!ok) {
+        levels->end_frame();
+        return -1;
+    }
+    const int unit = 1 << level, side = kTileSize >> level;
+    const Rect bandRect{int16_t(picRect.top >> level), int16_t(picRect.left >> level),
+                        int16_t((picRect.bottom + unit - 1) >> level), int16_t((picRect.right + unit - 1) >> level)};
+    const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
+    std::vector<uint32_t>& band = levels->band;
+    try {
+        band.resize(size_t(bandWidth) * size_t(bandHeight));
+    } catch (const std::bad_alloc&) {
+        levels->end_frame();
+        return 0;
+    }
+    for (int y = bandRect.top; y < bandRect.bottom; ++y) {
+        uint32_t* out = band.data() + size_t(y - bandRect.top) * size_t(bandWidth);
+        for (int x = bandRect.left; x < bandRect.right;) {
+            const int column = x / side, end = std::min<int>(bandRect.right, (column + 1) * side);
+            const uint32_t* tile = levels->pixels(display_pyramid::heights, column, y / side, level);
+            if (tile == nullptr) {
+                levels->end_frame();
+                return -1;
+            }
+            std::memcpy(out + (x - bandRect.left), tile + size_t(y % side) * size_t(side) + size_t(x % side),
+                        size_t(end - x) * sizeof(uint32_t));
+            x = end;
+        }
+    }
+    levels->end_frame();
+    int start[2];
+    WalkPosition(view, Point{window.top, window.left}, start);
+    COffsetAffine2D map = view.window_to_picture;
+    if (level > 0) {
+        int a, b, cx, dy, tx, ty, sx, sy;
+        map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
+        map.Init(a >> level, b >> level, cx >> level, dy >> level, tx, ty, sx, sy);
+        start[0] >>= level;
+        start[1] >>= level;
+    }
+    // On a reduced level each window pixel takes the light of the level pixel it falls in.
+    const int zoom = c->zoom > 0 ? c->zoom : 65536;
+    return ShadeFromBand(c, buffer, window, map, start, band.data(), bandRect,
+                         int(std::min<int64_t>(int64_t(zoom) << level, 1 << 30)), high_quality && level == 0)
+               ? 1
+               : 0;
+}
+
+} // namespace
+
 bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
                           picture* pic, bool high_quality) {
     if (c == nullptr || pic == nullptr || buffer == nullptr) return false;
@@ -920,6 +1178,10 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
                    int16_t(picRect.bottom + 1), int16_t(picRect.right + 1)};
     picRect = Intersect(picRect, Rect{0, 0, c->height, c->width});
     if (Empty(picRect)) return true;
+    if (pic == c) {
+        const int fromLevels = ImpastoFromLevels(c, buffer, window, view, picRect, high_quality);
+        if (fromLevels >= 0) return fromLevels == 1;
+    }
     const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
     // Left unfilled here: ImageDepth fills it first.
     std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(bandWidth) * size_t(bandHeight)]);
@@ -939,30 +1201,6 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
 
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);
-    const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
-    // The canvas's lighting (null: the default); it does not change while the blocks read it.
-    const CEmap* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
-    const display_frame frame = take_display_frame();
-    // The window's rows in blocks shared out among the workers: each block starts where the rows
-    // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of
-    // one pass.
-    int a, b, cx, dy, tx, ty, sx, sy;
-    view.window_to_picture.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
-    const int rows = window.bottom - window.top;
-    const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kBandRows) : 1;
-    const auto shade = [&](int k) {
-        const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
-        if (first >= last) return;
-        const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
-        const int origin[2] = {start[0] + first * cx, start[1] + first * dy};
-        RasterizeTile(frame, kRasterImpasto, view.window_to_picture, part, origin, band.get(), nullptr,
-                      nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr, lighting,
-                      nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
-    };
-    if (blocks > 1 && !omp_in_parallel())
-        ShareOut(blocks, omp_get_max_threads(),
-                 Neighbour<ICanvasDisplay>::get().threads_follow_load(), shade);
-    else
-        for (int k = 0; k < blocks; ++k) shade(k);
-    return true;
+    return ShadeFromBand(c, buffer, window, view.window_to_picture, start, band.get(), picRect,
+                         c->zoom > 0 ? c->zoom : 65536, high_quality);
 }

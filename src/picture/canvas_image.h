@@ -24,9 +24,15 @@ enum canvas_tile_xy : int {
 // column or row of a tile needs the next tile for sampling.
 int display_neighbour_threshold(int zoom);
 
+// The threads a display pass shares its bands among when it could use `wanted`: no more than
+// the cores the process may run on (its processor affinity), at least one. The machine's load
+// does not count: a team smaller than the cores it may use leaves them idle.
+int display_team_size(int wanted);
+
 // Shades the composed window buffer from the heights of `pic` under the
 // canvas's lighting record: builds the height band of the picture rectangle
-// under the window (one pixel wider on every side) with ImageDepth and runs
+// under the window (one pixel wider on every side) with ImageDepth, or from
+// the canvas's kept display levels at the level the frame shows, and runs
 // the impasto rasteriser over it. False when the band cannot be made.
 bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
                           picture* pic, bool high_quality);

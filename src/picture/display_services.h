@@ -110,9 +110,6 @@ public:
     // ---- other subsystems
     virtual bool is_movie_onion_skinning_enabled(multiframe_file*) { return false; }
     virtual bool autopainting_running() { return false; }
-    // Whether the view's bands go to fewer threads while other work keeps the machine's cores
-    // busy (the pixels are the same on any number of threads).
-    virtual bool threads_follow_load() { return true; }
     // The lighting of a canvas's impasto display: the canvas's own; null for
     // the default lighting.
     virtual const CEmap* impasto_lighting(canvas* c);
@@ -176,7 +173,6 @@ public:
         return next().is_movie_onion_skinning_enabled(f);
     }
     bool autopainting_running() override { return next().autopainting_running(); }
-    bool threads_follow_load() override { return next().threads_follow_load(); }
     const CEmap* impasto_lighting(canvas* c) override { return next().impasto_lighting(c); }
 
 protected:

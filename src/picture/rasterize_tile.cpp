@@ -149,6 +149,46 @@ void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int 
     });
 }
 
+// Bilinear weighting of four words in two steps of 8-bit weights, red with blue and alpha with
+// green in the lanes of one word each: across by fx, then down by fy, each step truncated. A
+// whole position (fx = fy = 0) gives p00 itself.
+inline uint32_t LerpLanes(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+    const auto across = [fx](uint32_t l, uint32_t r) {
+        return (((l & 0x00FF00FFu) * (256 - fx) + (r & 0x00FF00FFu) * fx) >> 8 & 0x00FF00FFu) |
+               ((((l >> 8) & 0x00FF00FFu) * (256 - fx) + ((r >> 8) & 0x00FF00FFu) * fx) & 0xFF00FF00u);
+    };
+    const uint32_t top = across(p00, p01), bottom = across(p10, p11);
+    return (((top & 0x00FF00FFu) * (256 - fy) + (bottom & 0x00FF00FFu) * fy) >> 8 & 0x00FF00FFu) |
+           ((((top >> 8) & 0x00FF00FFu) * (256 - fy) + ((bottom >> 8) & 0x00FF00FFu) * fy) & 0xFF00FF00u);
+}
+
+// A smooth row of a level of the display's kept composite (an upright walk: one source row and
+// the next), each pixel at its position shifted down by the level.
+void LevelRowSmooth(const block_source& source, int px, int py, int a, int shift, uint32_t* span, int count) {
+    const int qy = py >> shift, row = qy >> 16;
+    const uint32_t fy = uint32_t(qy >> 8) & 255;
+    const int stride = source.stride;
+    const uint32_t* line = source.tile + size_t(row) * stride;
+    const uint32_t* next = row + 1 < source.rows ? line + stride : source.below ? source.below : line;
+    const uint32_t* right = source.right ? source.right + size_t(row) * stride : nullptr;
+    const uint32_t* nextRight = row + 1 < source.rows ? (right ? right + stride : nullptr)
+                                : source.belowRight ? source.belowRight
+                                                    : nullptr;
+    for (int i = 0; i < count; ++i, px += a) {
+        const int qx = px >> shift, col = qx >> 16;
+        const uint32_t fx = uint32_t(qx >> 8) & 255;
+        uint32_t p01, p11;
+        if (col + 1 < stride) {
+            p01 = line[col + 1];
+            p11 = next[col + 1];
+        } else {
+            p01 = right ? right[0] : line[col];
+            p11 = nextRight ? nextRight[0] : next[col];
+        }
+        span[i] = LerpLanes(line[col], p01, next[col], p11, fx, fy);
+    }
+}
+
 int InverseZoom(int zoom) {
     if (zoom <= 0) return 0;
     return trunc_to_int32(65536.0 / double(zoom) * 65536.0);
@@ -195,9 +235,11 @@ struct normal_cache {
 };
 thread_local normal_cache tNormals;
 
-// Values of a pure function kept by key in a direct-mapped table: an entry holds for one
-// rasterisation (its generation), and a slot holding another key or an older generation is
-// worked out again. Surfaces repeat their gradients and normals far more than they vary.
+// Values of a pure function kept by key in a table of pairs of slots: an entry holds for one
+// rasterisation (its generation), and a key found in neither slot of its pair is worked out
+// again, into a slot of an older generation or else the one not filled last. Surfaces repeat
+// their gradients and normals far more than they vary; two keys that share a pair (a level of
+// halved heights may alternate between two) keep a slot each.
 template <class Key, class Value> class direct_memo {
 public:
     void next_generation() {
@@ -207,9 +249,19 @@ public:
         }
     }
     template <class Make> const Value& get(const Key& key, uint32_t hash, Make&& make) {
-        entry& e = entries_[hash >> (32 - kBits)];
-        if (e.generation != generation_ || !(e.key == key)) e = entry{key, generation_, make()};
-        return e.value;
+        hash ^= hash >> 15;
+        hash *= 0x2C1B3C6Du;
+        hash ^= hash >> 12;
+        const size_t at = size_t(hash >> (32 - kBits)) & ~size_t(1);
+        entry& first = entries_[at];
+        if (first.generation == generation_ && first.key == key) return first.value;
+        entry& second = entries_[at + 1];
+        if (second.generation == generation_ && second.key == key) return second.value;
+        entry& into = first.generation != generation_ ? first
+                      : second.generation != generation_ ? second
+                      : (first.filled < second.filled ? first : second);
+        into = entry{key, generation_, make(), ++filled_};
+        return into.value;
     }
 
 private:
@@ -218,9 +270,11 @@ private:
         Key key{};
         uint32_t generation = 0;
         Value value{};
+        uint32_t filled = 0; // when it was filled, counted in fills
     };
     std::vector<entry> entries_ = std::vector<entry>(size_t(1) << kBits);
     uint32_t generation_ = 1;
+    uint32_t filled_ = 0;
 };
 
 using gradient_key = std::pair<int, int>;
@@ -307,12 +361,12 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
 }
 #endif
 
-// Shades `count` pixels of a row from the band's heights at (column + i x step, row): whole
-// positions, so each pixel's light is that of its own height gradient (GradientAt). The lights
-// of four pixels are found one by one (a run of one gradient reuses its light), their colours
-// shaded together.
-void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, int step,
-                     uint32_t* span, int count, float depthScale, const CEmap& shading) {
+// Shades `count` pixels of a row from the band's heights at the columns (x + i step) >> 16 of
+// the row (16.16 position and step), so each pixel's light is that of the height gradient of
+// the position it falls in (GradientAt). The lights of four pixels are found one by one (a run
+// of one gradient reuses its light), their colours shaded together.
+void ShadeNearestSteps(const uint32_t* heights, int stride, int x, int row, int step,
+                       uint32_t* span, int count, float depthScale, const CEmap& shading) {
     const uint32_t* line = heights + size_t(row) * stride;
     const uint32_t* above = row > 0 ? line - stride : nullptr;
     int lastGx = 0, lastGy = 0;
@@ -330,13 +384,13 @@ void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, i
     };
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= count; i += 4, column += 4 * step) {
-        const CEmap::shade_light l0 = lightAt(column), l1 = lightAt(column + step),
-                                 l2 = lightAt(column + 2 * step), l3 = lightAt(column + 3 * step);
+    for (; i + 4 <= count; i += 4, x += 4 * step) {
+        const CEmap::shade_light l0 = lightAt(x >> 16), l1 = lightAt((x + step) >> 16),
+                                 l2 = lightAt((x + 2 * step) >> 16), l3 = lightAt((x + 3 * step) >> 16);
         ShadeFour(span + i, l0, l1, l2, l3);
     }
 #endif
-    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i]);
+    for (; i < count; ++i, x += step) span[i] = ShadeColour(lightAt(x >> 16), span[i]);
 }
 
 inline uint32_t Shade(uint32_t view, const int16_t* normal, const CEmap& shading) {
@@ -618,6 +672,8 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
         }
         shift = adjust_tb_params(zoom, stride);
         rows = stride;
+    } else if (frame.level_shift > 0 && (mode == kRasterPicture || mode == kRasterPictureTransfer)) {
+        shift = frame.level_shift;
     }
     // The source's extent: no sample index may reach beyond it.
     const uint32_t limit = uint32_t(rows) * uint32_t(stride);
@@ -701,6 +757,10 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
                 std::memcpy(span, straight, size_t(count) * sizeof(uint32_t));
                 break;
             }
+            if (frame.level_shift > 0 && bilinearSampling && b == 0 && mode == kRasterPicture) {
+                LevelRowSmooth(source, px, py, a, shift, span, count);
+                break;
+            }
             for (int i = 0; i < count; ++i, px += a, py += b) {
                 const uint32_t p = sample(px, py, interpolate);
                 span[i] = mode == kRasterPictureTransfer ? Transfer(p, transferTables) : p;
@@ -759,12 +819,13 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
         }
         case kRasterImpasto: {
             // A walk along a band row a whole number of positions a step (views at 100 %, 50 %,
-            // 25 %...) meets no position between pixels: every pixel takes the light of its
-            // own gradient, as both sampling forms below give it.
-            const int lastColumn = (px >> 16) + (a >> 16) * (count - 1);
-            if (b == 0 && a > 0 && (a & 0xFFFF) == 0 && (!highQuality || ((px | py) & 0xFF00) == 0) &&
-                (py >> 16) < rows && lastColumn < stride) {
-                ShadeWholeSteps(tile, stride, px >> 16, py >> 16, a >> 16, span, count, depthScale, shading);
+            // 25 %...) meets no position between pixels, and one sampled nearest takes the
+            // position it falls in: every pixel takes the light of that position's gradient, as
+            // both sampling forms below give it.
+            const int lastColumn = int((int64_t(px) + int64_t(a) * (count - 1)) >> 16);
+            if (b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
+                (!highQuality || ((a & 0xFFFF) == 0 && ((px | py) & 0xFF00) == 0))) {
+                ShadeNearestSteps(tile, stride, px, py >> 16, a, span, count, depthScale, shading);
                 break;
             }
             if (!highQuality) {

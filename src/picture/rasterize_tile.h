@@ -43,6 +43,10 @@ struct display_frame {
     int16_t cached_reduction = 16;
     bool use_sse = false;        // the SIMD bilinear samplers
     bool area_averaging = false; // tiles reduced at 50 % and below (not while auto-painting runs)
+    // The picture and layer modes' tiles are already reduced by 2^level_shift (a level of the
+    // display's kept composite, 240 >> level_shift pixels square): positions are sampled shifted
+    // down by it, as on an area-averaged tile.
+    int level_shift = 0;
 };
 
 // The settings as they stand now: the preview tables refresh_transfer_tables

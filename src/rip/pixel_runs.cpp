@@ -40,9 +40,10 @@ TilePin IPictureDatabase::RunTile(int column, int row, bool for_write, bool over
     ITileControl* control = control_at(column, row);
     if (control == nullptr) return {};
     // The common case without a call: an attached tile, pinned under the pool
-    // lock where evictions choose (LoadPinned does the same first).
+    // lock where evictions choose (LoadPinned does the same first). A read
+    // keeps the cell's reduced copies and change stamp: its pixels stay.
     ITileManager::LockTilesPool();
-    ITile* tile = control->RGetTile(false);
+    ITile* tile = control->RGetTile(!for_write);
     if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
     ITileManager::UnlockTilesPool();
     if (tile) {
@@ -50,7 +51,7 @@ TilePin IPictureDatabase::RunTile(int column, int row, bool for_write, bool over
         if (for_write) control->DirtyTile(tile);
         return TilePin(tile);
     }
-    return LoadPinned(column, row, for_write, for_write && overwrite, false);
+    return LoadPinned(column, row, for_write, for_write && overwrite, !for_write);
 }
 
 void IPictureDatabase::ReserveForRead(int row, int firstColumn, int lastColumn) {

@@ -3,6 +3,7 @@
 // ITilePool it was made with.
 #include "rip/tile.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,16 @@ ITile* ITile::FromLRULink(queue* link) {
 
 ITileControl::ITileControl()
     : bounds{kTileBoundsWhole, kTileBoundsWhole}, tile(nullptr), flags(0), const_value(0),
-      swap_pos(0), cache{}, cache_stale{1, 1, 1, 1} {}
+      swap_pos(0), cache{}, cache_stale{1, 1, 1, 1}, change_stamp(0) {
+    NewChangeStamp();
+}
+
+// Each cell's stamps start 2^32 above the last cell's start, so that no two cells made one after
+// the other (perhaps at one address) ever show the same stamp.
+void ITileControl::NewChangeStamp() {
+    static std::atomic<uint64_t> next{1};
+    __atomic_store_n(&change_stamp, next.fetch_add(1, std::memory_order_relaxed) << 32, __ATOMIC_RELAXED);
+}
 
 ITileControl::~ITileControl() { DisposeCache(); }
 
@@ -157,6 +167,7 @@ ITileControl& ITileControl::operator=(const ITileControl& other) {
     const_value = other.const_value;
     swap_pos = other.swap_pos;
     DisposeCache();
+    NewChangeStamp();
     return *this;
 }
 
@@ -166,6 +177,7 @@ void ITileControl::Clear() {
     const_value = 0;
     swap_pos = 0;
     DisposeCache();
+    NewChangeStamp();
 }
 
 ITile* ITileControl::RGetTile(bool keepCaches) {
@@ -177,6 +189,7 @@ void ITileControl::RCopyBounds(const ITileControl& other) {
     bounds[0] = other.bounds[0];
     bounds[1] = other.bounds[1];
     DisposeCache();
+    NewChangeStamp();
 }
 
 void ITileControl::RSwapBounds(ITileControl& other) {
@@ -184,9 +197,12 @@ void ITileControl::RSwapBounds(ITileControl& other) {
     std::swap(bounds[1], other.bounds[1]);
     DisposeCache();
     other.DisposeCache();
+    NewChangeStamp();
+    other.NewChangeStamp();
 }
 
 void ITileControl::DirtyTile(ITile* t) {
+    StepChangeStamp();
     flags &= ~(CTL_CONST | CTL_ALIASED);
     if (t == nullptr) return;
     t->flags |= TILE_DIRTY;
@@ -197,12 +213,14 @@ void ITileControl::DirtyTile(ITile* t) {
 }
 
 void ITileControl::AttachTile(ITile* t) {
+    StepChangeStamp();
     tile = t;
     t->control = this;
     t->flags = 0;
 }
 
 void ITileControl::SetConstant(uint32_t value) {
+    StepChangeStamp();
     flags = CTL_CONST;
     const_value = value;
 }
@@ -251,5 +269,6 @@ int ITileControl::GetTotalCacheMemoryAllocated() { return 0; }
 int ITileControl::GetCacheCount(unsigned long*) { return 0; }
 
 void ITileControl::MarkCachesStale() {
+    StepChangeStamp();
     for (int i = 0; i < kCacheTypes; ++i) cache_stale[i] = 1;
 }

@@ -218,6 +218,11 @@ public:
         return __atomic_load_n(&cache_stale[type], __ATOMIC_ACQUIRE) == 0 && cache[type] != nullptr;
     }
     bool Loading() const { return loading != 0; }
+    // A stamp that moves on whenever the cell's pixels may have changed (a writer takes its
+    // tile, it becomes constant, takes a tile, is copied, cleared or swapped) but not when its
+    // tile is only saved, released or read back in, and is never the same for two cells made
+    // one after the other: views that keep pixels made from the cell compare it.
+    uint64_t ChangeStamp() const { return __atomic_load_n(&change_stamp, __ATOMIC_RELAXED); }
     // Whether the cell's tile is off the cell while it is being saved.
     bool Writing() const { return writing != 0; }
 
@@ -241,8 +246,12 @@ private:
     // lock: the tile is off the cell meanwhile, and loads of the cell and
     // operations that take its tile wait. Read and written under the pool lock.
     uint8_t writing = 0;
+    uint64_t change_stamp;
 
     void MarkCachesStale();
+    // The stamp moves on (NewChangeStamp: to one no cell has had).
+    void StepChangeStamp() { __atomic_store_n(&change_stamp, change_stamp + 1, __ATOMIC_RELAXED); }
+    void NewChangeStamp();
     // Gives the cell's tile back to the pool (free, at the front of the list)
     // and frees the caches, once no save of it is in progress; under the
     // pool lock, so that no eviction chooses the tile meanwhile.

@@ -1,10 +1,10 @@
 // Checks that what the program shows is the document: the canvas widget's
 // window image against the composite that export writes (or, zoomed or
-// rotated, against a fresh display composition; the selection marquee, the
-// rulers, the guide lines and the grid left out), the layers panel's rows
-// against the layer tree (the members of open groups nested, each row's
-// thumbnail against one made afresh from its layer's pixels), and
-// whole-document snapshots to compare around undo.
+// rotated, against a fresh display composition from fresh display levels; the
+// selection marquee, the rulers, the guide lines and the grid left out), the
+// layers panel's rows against the layer tree (the members of open groups
+// nested, each row's thumbnail against one made afresh from its layer's
+// pixels), and whole-document snapshots to compare around undo.
 #pragma once
 
 #include "palettes/change_flag.h"
@@ -25,6 +25,7 @@
 #include "masks/adjuster_pick.h"
 #include "masks/marquee_display.h"
 #include "picture/canvas.h"
+#include "picture/display_pyramid.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -94,8 +96,21 @@ inline std::vector<uint32_t> Composite(canvas* document) {
     return pixels;
 }
 
-// The view's picture drawn by a display cache made now (no earlier state).
+// The view's picture drawn by a display cache made now (no earlier state), from display levels
+// made now too: the window's kept levels are put back afterwards.
 inline QImage FreshDisplay(EditArea& area, QSize size) {
+    canvas* document = area.GetCanvas();
+    std::unique_ptr<display_pyramid> kept;
+    const bool levels = document && document->display_levels();
+    if (levels) kept = document->exchange_display_levels(std::make_unique<display_pyramid>());
+    struct GiveBack {
+        canvas* document;
+        std::unique_ptr<display_pyramid>& kept;
+        bool levels;
+        ~GiveBack() {
+            if (levels) (void)document->exchange_display_levels(std::move(kept));
+        }
+    } giveBack{document, kept, levels};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),

@@ -157,6 +157,35 @@ TEST_F(ScreenEqualsDocument, ZoomedAndRotatedViewsFollowLayerCommands) {
     }
 }
 
+// Zoomed out, the window shows its document from the kept display levels, and strokes, layer
+// commands and their undo reach those levels as they reach levels made afresh.
+TEST_F(ScreenEqualsDocument, ZoomedOutStrokesAndCommandsReachTheKeptLevels) {
+    ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"zoom out", [&] { Menu("MenuWindow|Zoom_Out"); }},
+        {"stroke at 50 %", [&] { Stroke({-60, -20}, {60, 10}); }},
+        {"zoom out again", [&] { Menu("MenuWindow|Zoom_Out"); }},
+        {"stroke at 25 %", [&] { Stroke({-40, 30}, {40, -30}); }},
+        {"opacity", [&] { OpacitySlider()->setSliderPosition(24000); }},
+        {"undo the opacity", [&] { Menu("MenuEdit|Undo"); }},
+        {"undo the stroke", [&] { Menu("MenuEdit|Undo"); }},
+        {"hide a layer", [&] { RowOf(Named("Ground"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }},
+        {"actual pixels", [&] { Menu("MenuWindow|Zoom_to_Actual_Pixels"); }},
+        {"stroke at 100 %", [&] { Stroke({-30, 0}, {30, 20}); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(step.run());
+        ASSERT_EQ(Mismatch(), "");
+        ASSERT_NE(document->display_levels(), nullptr) << "the window keeps display levels";
+        EXPECT_GT(document->display_levels()->bytes(), 0u) << "its frames come from them";
+    }
+}
+
 // New Layer, a stroke on it, Drop, Undo, Redo: the document still takes
 // paint. The next stroke changes its pixels and the saved picture, and a
 // New Layer after it shows in the panel.

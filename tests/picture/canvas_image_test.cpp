@@ -1,20 +1,23 @@
 // The document display's composition: the composed view against a plain
 // per-pixel compositor at 100 %, against reference resamplers at other zooms
-// and rotations, the view switches and stroke companions, and golden images
-// of the impasto pass.
+// and rotations, the view switches and stroke companions, golden images
+// of the impasto pass, and the frames a window makes from its kept levels.
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "picture/canvas_image.h"
+#include "picture/display_pyramid.h"
 #include "picture/display_services.h"
 #include "picture/impasto_shading.h"
 #include "picture/masks_neighbour.h"
@@ -100,8 +103,13 @@ public:
     }
     std::vector<display_channel> channels(canvas*) override { return list; }
     const CEmap* impasto_lighting(canvas*) override { return &lighting; }
-    // The thread tests ask for their thread counts whatever the machine's load.
-    bool threads_follow_load() override { return false; }
+    // Each band sets up its layers' composite: the threads that did so are noted.
+    void float_combine_setup(cruiser* item, bool companion, bool flag) override {
+        const int t = omp_get_thread_num();
+        if (t < 64) bandThreads.fetch_or(uint64_t(1) << t);
+        ICanvasDisplay::float_combine_setup(item, companion, flag);
+    }
+    std::atomic<uint64_t> bandThreads{0};
     // From its `autopaintingFrom`-th question on (counted from 0) the display answers that
     // auto-painting runs; -1: never.
     bool autopainting_running() override { return autopaintingFrom >= 0 && asked++ >= autopaintingFrom; }
@@ -641,6 +649,9 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
         {"25 %, smooth", {16384, 0.0, 10, 5}, true},
         {"200 %, nearest", {131072, 0.0, -90, -60}, false},
         {"400 %, nearest", {262144, 0.0, -300, -200}, false},
+        {"33 %, nearest", {21627, 0.0, 3, 2}, false},
+        {"70 %, nearest", {45875, 0.0, -11, -6}, false},
+        {"150 %, nearest", {98304, 0.0, -40, -31}, false},
     };
     for (const bool strongLight : {false, true}) {
         const CEmap& lighting = strongLight ? strong : gentle;
@@ -657,11 +668,16 @@ TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
             std::vector<uint32_t> out = composed;
             ASSERT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, c.hq));
             int wrong = 0, shaded = 0;
+            // Window pixels step from the position of the window's corner by the view's steps.
+            int a, b, cc, d;
+            view.window_to_picture.Fetch(&a, &b, &cc, &d, nullptr, nullptr, nullptr, nullptr);
+            Point corner{0, 0};
+            int origin[2];
+            view.window_point_to_picture_fixed(&corner, origin);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    // Whole window pixels map to picture positions in whole steps.
-                    const int64_t px = int64_t(x - c.view.windowX) * 65536 * 65536 / c.view.zoom;
-                    const int64_t py = int64_t(y - c.view.windowY) * 65536 * 65536 / c.view.zoom;
+                    const int64_t px = origin[0] + int64_t(x) * a;
+                    const int64_t py = origin[1] + int64_t(y) * d;
                     const int X = int(px >> 16), Y = int(py >> 16);
                     const uint32_t view = composed[size_t(y) * w + x];
                     uint32_t expected = view; // outside the document: left alone
@@ -776,6 +792,40 @@ TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
         }
     omp_set_num_threads(threadsBefore);
     sZoomFactorCached = savedCached;
+}
+
+// The team of a pass follows the cores the process may run on: with one core allowed every band
+// runs on the calling thread, with two at most two threads share them, however many threads
+// OpenMP would give and however busy the machine is.
+TEST_F(CanvasImageTest, BandsGoToNoMoreThreadsThanTheCoresTheProcessMayUse) {
+    MakeDocument(900, 300);
+    AddLayer(0, 0, 900, 300, 0xC000, 8, 2);
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) cores.push_back(cpu);
+    const int threadsBefore = omp_get_max_threads();
+    omp_set_num_threads(4);
+    const Rect window{0, 0, 900, 300};
+    const auto one = Compose({65536, 0.0, 0, 0}, window, false);
+    for (size_t allowed = 1; allowed <= cores.size(); ++allowed) {
+        SCOPED_TRACE(allowed);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t k = 0; k < allowed; ++k) CPU_SET(cores[k], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(display_team_size(4), int(allowed));
+        EXPECT_EQ(display_team_size(1), 1);
+        for (int pass = 0; pass < 5; ++pass) {
+            display.bandThreads = 0;
+            EXPECT_EQ(Compose({65536, 0.0, 0, 0}, window, false), one);
+            EXPECT_LE(__builtin_popcountll(display.bandThreads.load()), int(allowed));
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(display_team_size(1 << 20), CPU_COUNT(&before));
+    omp_set_num_threads(threadsBefore);
 }
 
 // What a pass reads of the settings and services is taken once, before its bands start: an
@@ -936,4 +986,322 @@ TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
         }
     EXPECT_EQ(painted[7 * 120 + 10], (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4);
     EXPECT_NE(painted, plain);
+}
+
+// ---- the kept composite and its halved levels (a window's frames)
+
+class DisplayLevelsTest : public CanvasImageTest {
+protected:
+    void AddHeights(picture* p, int seed) {
+        ASSERT_TRUE(picture_database::new_database(p->depth_db, p, p->width, p->height, 0, tile_data_pixels, true,
+                                                   0, 0));
+        std::vector<uint32_t> row(size_t(p->width));
+        for (int y = 0; y < p->height; ++y) {
+            for (int x = 0; x < p->width; ++x)
+                row[size_t(x)] = uint32_t(40.0 * (std::sin((x + seed) / 9.0) + std::cos(y / 13.0)) + 80.0 + (x * y) % 7);
+            ASSERT_TRUE(tile_store::put_row(p->depth_db.get(), y, 0, p->width, row.data()));
+        }
+    }
+
+    // The document of most cases: partial tiles at the right and bottom edges, layers off the
+    // tile grid and past the canvas's edges, heights on the canvas and one layer.
+    void MakeLayered() {
+        MakeDocument(530, 610);
+        AddLayer(30, 40, 450, 300, 0xFFFF, 8, 2);      // normal
+        AddLayer(-20, 350, 300, 300, 0x9000, 11, 3);   // multiply, past two edges
+        layer* top = AddLayer(100, 200, 320, 260, 0xC000, 0, 4);
+        AddLayer(250, 0, 200, 610, 0xFFFF, 14, 5);     // soft light
+        ASSERT_NO_FATAL_FAILURE(AddHeights(doc, 1));
+        ASSERT_NO_FATAL_FAILURE(AddHeights(top, 7));
+        top->depth_method = 1;
+    }
+
+    // A frame of the view, with the kept levels (as a window keeps them) or without, and the
+    // impasto pass over it.
+    std::vector<uint32_t> Frame(bool levels, const view_setup& s, Rect window, bool hq, bool impasto) {
+        if (!levels) doc->keep_display_levels(false);
+        else if (doc->display_levels() == nullptr) doc->keep_display_levels(true);
+        CanvasTransforms view;
+        MakeView(doc, view, s);
+        const int w = window.right - window.left, h = window.bottom - window.top;
+        std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
+        EXPECT_FALSE(doc->Image(out.data(), window, view, false, doc, hq));
+        if (impasto) EXPECT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, hq));
+        stored.clear();
+        return out;
+    }
+
+    // A frame from levels made afresh for it.
+    std::vector<uint32_t> FreshFrame(const view_setup& s, Rect window, bool hq, bool impasto) {
+        doc->keep_display_levels(false);
+        return Frame(true, s, window, hq, impasto);
+    }
+};
+
+// At 100 % a frame from the kept composite is the frame the layers compose, pixel for pixel,
+// with the impasto pass too, wherever the window lies on the picture, smooth or not, and also
+// for a rectangle of the window drawn alone.
+TEST_F(DisplayLevelsTest, AtFullSizeTheKeptCompositeShowsWhatTheLayersCompose) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    const view_setup views[] = {{65536, 0.0, 17, 9}, {65536, 0.0, -250, -100}, {65536, 0.0, -13, 4}};
+    const Rect windows[] = {{0, 0, 560, 640}, {37, 51, 301, 389}};
+    for (const view_setup& s : views)
+        for (const Rect& window : windows)
+            for (bool hq : {false, true})
+                for (bool impasto : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "window at " << s.windowX << "," << s.windowY << " rect "
+                                                    << window.left << "," << window.top << (hq ? " smooth" : "")
+                                                    << (impasto ? " impasto" : ""));
+                    const auto layers = Frame(false, s, window, hq, impasto);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers) << "from the kept tiles";
+                }
+}
+
+// Zoomed out, each window pixel shows the level nearest the zoom: the composite's 2 x 2 means
+// taken level by level, sampled at the pixel's picture position (each 1/2^level pixel of a view
+// at that zoom is one pixel of the level).
+TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheMeansOfTheComposite) {
+    MakeDocument(480, 480);
+    AddLayer(0, 0, 480, 480, 0xFFFF, 8, 2);
+    AddLayer(-30, 50, 400, 420, 0xB000, 11, 3);
+    sAreaAveraging.setValue(true, nullptr);
+    const Rect whole{0, 0, 480, 480};
+    const auto composite = Frame(false, {65536, 0.0, 0, 0}, whole, false, false);
+    std::vector<uint32_t> level = composite;
+    int side = 480;
+    for (int k = 1; k <= 4; ++k) {
+        const int half = side / 2;
+        std::vector<uint32_t> next(size_t(half) * half);
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x) {
+                uint32_t out = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const auto at = [&](int dx, int dy) {
+                        return (level[size_t(2 * y + dy) * side + 2 * x + dx] >> shift) & 255;
+                    };
+                    out |= ((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4) << shift;
+                }
+                next[size_t(y) * half + x] = out;
+            }
+        level = std::move(next);
+        side = half;
+        SCOPED_TRACE(k);
+        const auto shown = Frame(true, {65536 >> k, 0.0, 0, 0}, Rect{0, 0, int16_t(side), int16_t(side)}, false, false);
+        int wrong = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != level[i] && ++wrong < 5) ADD_FAILURE() << "pixel " << i % side << "," << i / side;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Every change of what the composite reads shows in the next frame, at 100 % and zoomed out,
+// with the impasto pass: the frame from the kept levels equals one from levels made afresh (and
+// at 100 % the layers' own composition).
+TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    layer* second = static_cast<layer*>(cruiser::FromLink(doc->children.next->next));
+    const auto patch = [](picture* p, picture_database& db, int top, int left, uint32_t value) {
+        std::vector<uint32_t> row(64, value);
+        for (int y = top; y < top + 40; ++y) ASSERT_TRUE(tile_store::put_row(db.get(), y, left, 64, row.data()));
+        (void)p;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"paint on a layer", [&] { patch(first, first->pixel_db, 200, 230, 0x00FF2040u); }},
+        {"paint on the canvas", [&] { patch(doc, doc->pixel_db, 10, 500, 0x0010E0F0u); }},
+        {"heights on the canvas", [&] { patch(doc, doc->depth_db, 300, 100, 400u); }},
+        {"opacity", [&] { second->opacity = 0x4000; }},
+        {"composite method", [&] { second->composite_method = 12; }},
+        {"hide", [&] { first->flags |= kCruiserHidden; }},
+        {"show", [&] { first->flags &= ~kCruiserHidden; }},
+        {"move", [&] {
+             second->h = int16_t(second->h - 37);
+             second->v = int16_t(second->v + 11);
+             second->bounds = Rect{int16_t(second->bounds.top + 11), int16_t(second->bounds.left - 37),
+                                   int16_t(second->bounds.bottom + 11), int16_t(second->bounds.right - 37)};
+         }},
+        {"to the top", [&] {
+             remqueue(&first->link);
+             append_cruiser(&doc->children, first);
+         }},
+        {"a new layer", [&] { AddLayer(60, 70, 100, 500, 0xFFFF, 8, 9); }},
+        {"a layer deleted", [&] {
+             remqueue(&second->link);
+             dispose_cruiser(second);
+         }},
+    };
+    const view_setup views[] = {{65536, 0.0, -20, -10}, {16384, 0.0, 5, 3}, {21627, 0.0, 0, 0}};
+    const Rect window{0, 0, 400, 420};
+    const auto warm = [&] {
+        for (const view_setup& s : views) (void)Frame(true, s, window, false, true);
+    };
+    warm();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        // Every view from the levels kept since before the change, then each from fresh ones.
+        std::vector<std::vector<uint32_t>> kept;
+        for (const view_setup& s : views) kept.push_back(Frame(true, s, window, false, true));
+        for (size_t k = 0; k < std::size(views); ++k) {
+            SCOPED_TRACE(views[k].zoom);
+            EXPECT_EQ(kept[k], FreshFrame(views[k], window, false, true));
+            if (views[k].zoom == 65536) EXPECT_EQ(kept[k], Frame(false, views[k], window, false, true));
+        }
+        warm();
+    }
+}
+
+// Frames showing what the levels do not hold compose the layers themselves: a layer mask, a
+// stroke companion, a channel view, the colour-correction preview, a turned view, a zoom above
+// 100 %, and zoomed out without area averaging.
+TEST_F(DisplayLevelsTest, WhatTheLevelsDoNotHoldIsComposedFromTheLayers) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(255 - i);
+    const struct {
+        const char* name;
+        std::function<void()> set, unset;
+        view_setup view;
+    } cases[] = {
+        {"layer mask", [&] { display.masked = first; }, [&] { display.masked = nullptr; }, {16384, 0.0, 0, 0}},
+        {"stroke companion",
+         [&] {
+             first->flags |= kCruiserCompanion;
+             cruiser* stroke = cruiser::FromLink(first->link.next);
+             stroke->flags |= kCruiserPrivate;
+         },
+         [&] {
+             first->flags &= ~kCruiserCompanion;
+             cruiser::FromLink(first->link.next)->flags &= ~kCruiserPrivate;
+         },
+         {65536, 0.0, 0, 0}},
+        {"channel overlay",
+         [&] {
+             display.flags.on = true;
+             display.flags.overlay = true;
+         },
+         [&] { display.flags = channel_view_flags{}; }, {32768, 0.0, 0, 0}},
+        {"colour preview", [&] { RIP_load_transfer_tables(table.data(), table.data(), table.data(), nullptr); },
+         [&] { RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr); }, {65536, 0.0, 0, 0}},
+        {"turned", [] {}, [] {}, {65536, 20.0, 100, -50}},
+        {"300 %", [] {}, [] {}, {196608, 0.0, -300, -200}},
+        {"25 % without area averaging", [] {}, [] {}, {16384, 0.0, 0, 0}},
+    };
+    const Rect window{0, 0, 300, 320};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sAreaAveraging.setValue(std::string(c.name).find("averaging") == std::string::npos, nullptr);
+        c.set();
+        for (bool hq : {false, true}) {
+            const auto layers = Frame(false, c.view, window, hq, false);
+            EXPECT_EQ(Frame(true, c.view, window, hq, false), layers) << (hq ? "smooth" : "");
+        }
+        c.unset();
+    }
+}
+
+// From the kept levels too, one thread gives the pixels of many, at every level, between the
+// levels' zooms and smooth, with the impasto pass.
+TEST_F(DisplayLevelsTest, TheLevelsGiveTheSamePixelsOnAnyNumberOfThreads) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    const int threadsBefore = omp_get_max_threads();
+    const view_setup views[] = {{65536, 0.0, -7, -3}, {32768, 0.0, 5, 3}, {8192, 0.0, 100, 90}, {7864, 0.0, 50, 40},
+                                {45000, 0.0, -20, 10}};
+    const Rect window{0, 0, 420, 380};
+    for (const view_setup& s : views)
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : ""));
+            std::vector<std::vector<uint32_t>> outs;
+            for (int threads : {4, 1, 3}) {
+                omp_set_num_threads(threads);
+                doc->keep_display_levels(false); // each made on its own thread count
+                outs.push_back(Frame(true, s, window, hq, true));
+            }
+            EXPECT_EQ(outs[0], outs[1]);
+            EXPECT_EQ(outs[2], outs[1]);
+        }
+    omp_set_num_threads(threadsBefore);
+}
+
+// The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no full-size
+// composite, a frame at 100 % only the tiles it shows, and the budget holds between frames.
+TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
+    MakeDocument(960, 1200); // 4 x 5 tiles
+    AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
+    sAreaAveraging.setValue(true, nullptr);
+    const size_t full = size_t(kTileSize) * kTileSize * 4;
+    (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false); // 12.5 %: all 20 tiles
+    ASSERT_NE(doc->display_levels(), nullptr);
+    EXPECT_GT(doc->display_levels()->bytes(), 0u);
+    EXPECT_LE(doc->display_levels()->bytes(), 20 * full / 3); // levels 1/2 to 1/8 of each tile
+    doc->keep_display_levels(false);
+    (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
+    EXPECT_EQ(doc->display_levels()->bytes(), full);
+    EXPECT_LE(size_t(display_pyramid::kBudgetBytes), size_t(512) << 20);
+}
+
+// A change costs the tiles under it: a patch inside one tile of the canvas makes that tile's
+// composite again and no other, one inside a cell of a layer the tiles that cell covers, at
+// 100 % and zoomed out; reading every layer's pixels (as export and the thumbnails do) makes
+// none.
+TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    layer* first = static_cast<layer*>(cruiser::FromLink(doc->children.next));
+    const view_setup views[] = {{65536, 0.0, 0, 0}, {16384, 0.0, 0, 0}};
+    const Rect window{0, 0, 530, 610};
+    for (const view_setup& s : views) {
+        SCOPED_TRACE(s.zoom);
+        doc->keep_display_levels(false);
+        (void)Frame(true, s, window, false, true);
+        const display_pyramid* levels = doc->display_levels();
+        ASSERT_NE(levels, nullptr);
+        size_t before = levels->tiles_made();
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before) << "an unchanged document";
+
+        std::vector<uint32_t> row(size_t(doc->width));
+        for (picture* p : {static_cast<picture*>(doc), static_cast<picture*>(first)})
+            for (int y = 0; y < p->height; ++y) {
+                ASSERT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
+                if (p->depth_db.valid()) ASSERT_TRUE(tile_store::get_row(p->depth_db.get(), y, 0, p->width, row.data()));
+            }
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before) << "after reading the pixels";
+
+        // Canvas pixels (10..50, 10..60): the colour of canvas tile (0, 0) alone.
+        std::vector<uint32_t> patch(50, 0x00336699u);
+        for (int y = 10; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 10, 50, patch.data()));
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before + 1) << "after a patch on the canvas";
+        before = levels->tiles_made();
+        // The layer's first cell lies over canvas (40..280, 30..270): four canvas tiles.
+        for (int y = 10; y < 50; ++y) ASSERT_TRUE(tile_store::put_row(first->pixel_db.get(), y, 10, 50, patch.data()));
+        (void)Frame(true, s, window, false, true);
+        EXPECT_EQ(levels->tiles_made(), before + 4) << "after a patch on a layer";
+    }
+}
+
+// The kept composite is made at the picture's own coordinates, as export composes: a dissolving
+// layer's grain stays on the picture when the view moves (the layers' own composition draws it
+// at window coordinates).
+TEST_F(DisplayLevelsTest, AtFullSizeADissolvingLayerKeepsItsGrainWhereverTheViewLies) {
+    MakeDocument(300, 320);
+    AddLayer(10, 20, 260, 280, 0xB000, 9, 6); // dissolve
+    const Rect window{0, 0, 300, 320};
+    const auto still = Frame(true, {65536, 0.0, 0, 0}, window, false, false);
+    const auto moved = Frame(true, {65536, 0.0, 13, 7}, window, false, false);
+    int wrong = 0;
+    for (int y = 7; y < 300; ++y)
+        for (int x = 13; x < 320; ++x)
+            if (moved[size_t(y) * 320 + x] != still[size_t(y - 7) * 320 + (x - 13)] && ++wrong < 5)
+                ADD_FAILURE() << "picture " << x - 13 << "," << y - 7;
+    EXPECT_EQ(wrong, 0);
 }

@@ -1,0 +1,172 @@
+// Frames per second of a large document in the display: 8000 x 8000 with ten full-size layers
+// (normal, one at 62 % opacity, multiply, screen, soft light), composed into a 1600 x 1000 and a
+// 2560 x 1440 view at 100 %, 50 %, 25 %, 12.5 % and 12 %, without and with the impasto pass; and
+// the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
+// composed again, at each zoom. Run it on one core (taskset): the figures are per core.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "picture/canvas_image.h"
+#include "picture/memory_info.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+namespace compose_huge_view_bench {
+
+constexpr short kSide = 8000;
+constexpr int kLayers = 10;
+constexpr short kMethods[kLayers] = {0, 0, 8, 11, 0, 12, 14, 0, 8, 0};
+// Zooms in 16.16: 100 %, 50 %, 25 %, 12.5 % and 12 %.
+constexpr int kZooms[5] = {0x10000, 0x8000, 0x4000, 0x2000, 7864};
+constexpr int kViews[2][2] = {{1600, 1000}, {2560, 1440}};
+
+void FillRows(picture* p, int seed, bool alpha, bool heights) {
+    std::vector<unsigned int> row(size_t(p->width));
+    picture_database& db = heights ? p->depth_db : p->pixel_db;
+    for (int y = 0; y < p->height; ++y) {
+        for (int x = 0; x < p->width; ++x) {
+            unsigned int v = (unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(seed) * 83492791u) *
+                             2654435761u;
+            if (heights)
+                row[size_t(x)] = unsigned((x * 7 + y * 3 + seed) % 64);
+            else if (alpha)
+                row[size_t(x)] = ((x / 96 + y / 80 + seed) % 3 == 0 ? 0xFF000000u : (v & 0x7F000000u)) |
+                                 (v & 0xFFFFFF);
+            else
+                row[size_t(x)] = v & 0xFFFFFF;
+        }
+        (void)tile_store::put_row(db.get(), y, 0, p->width, row.data());
+    }
+}
+
+struct Document {
+    Document() {
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        IRIP::init();
+        // Reduced tiles cached from 1/2 on, the cache-levels setting's default.
+        sZoomFactorCached = 2;
+        doc = make_picture(kSide, kSide, "", 0, false, false);
+        if (doc == nullptr) return;
+        // As a document window keeps them for its canvas.
+        doc->keep_display_levels(true);
+        FillRows(doc, 1, false, false);
+        picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, tile_data_pixels, true, 0, 0);
+        FillRows(doc, 1, false, true);
+        for (int i = 0; i < kLayers; ++i) {
+            layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+            l->bounds = Rect{0, 0, kSide, kSide};
+            l->opacity = i == 4 ? 0xA000 : 0xFFFF;
+            l->composite_method = kMethods[i];
+            FillRows(l, i + 2, true, false);
+            append_cruiser(&doc->children, l);
+            if (i == kLayers / 2) painted = l;
+        }
+    }
+    canvas* doc = nullptr;
+    layer* painted = nullptr;
+};
+
+Document& Shared() {
+    static Document document;
+    return document;
+}
+
+// The view of the document's centre in a width x height window at the zoom.
+CanvasTransforms ViewAt(canvas* doc, int zoom, int width, int height) {
+    CanvasTransforms view;
+    int anchor[2] = {doc->width / 2 * 65536, doc->height / 2 * 65536};
+    int centre[2] = {width / 2 * 65536, height / 2 * 65536};
+    int identity[4] = {65536, 0, 0, 65536};
+    view.Init(anchor, centre, zoom, identity);
+    doc->zoom = zoom;
+    return view;
+}
+
+double Percent(int zoom) { return double(zoom) * 100.0 / 65536.0; }
+
+void ComposeHugeView(benchmark::State& state) {
+    canvas* doc = Shared().doc;
+    if (doc == nullptr) return state.SkipWithError("document not made");
+    const int zoom = kZooms[state.range(1)];
+    const int width = kViews[state.range(0)][0], height = kViews[state.range(0)][1];
+    const bool impasto = state.range(2) != 0;
+    CanvasTransforms view = ViewAt(doc, zoom, width, height);
+    Rect window{0, 0, int16_t(height), int16_t(width)};
+    std::vector<uint32_t> buffer(size_t(width) * height);
+    // One frame first: what a view keeps between frames is made.
+    doc->Image(buffer.data(), window, view, false, doc, true);
+    if (impasto) display_impasto_pass(doc, buffer.data(), window, view, doc, true);
+    for (auto _ : state) {
+        doc->Image(buffer.data(), window, view, false, doc, true);
+        if (impasto) display_impasto_pass(doc, buffer.data(), window, view, doc, true);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["zoom%"] = Percent(zoom);
+}
+BENCHMARK(ComposeHugeView)
+    ->ArgNames({"view2560", "zoom", "impasto"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 64 x 64 patch painted on the middle layer at a new place each time, then the window
+// rectangle it covers composed (with impasto), as the view redraws a dab: milliseconds from the
+// paint to the composed rectangle.
+void ComposeHugeViewStrokeToScreen(benchmark::State& state) {
+    Document& d = Shared();
+    canvas* doc = d.doc;
+    if (doc == nullptr || d.painted == nullptr) return state.SkipWithError("document not made");
+    const int zoom = kZooms[state.range(0)];
+    const int width = kViews[0][0], height = kViews[0][1];
+    CanvasTransforms view = ViewAt(doc, zoom, width, height);
+    Rect whole{0, 0, int16_t(height), int16_t(width)};
+    std::vector<uint32_t> buffer(size_t(width) * height);
+    doc->Image(buffer.data(), whole, view, false, doc, true);
+    display_impasto_pass(doc, buffer.data(), whole, view, doc, true);
+    Rect shown;
+    view.window_rect_to_picture_rect(&whole, &shown);
+    const int spanX = std::max(1, std::min<int>(shown.right, kSide) - std::max<int>(shown.left, 0) - 64);
+    const int spanY = std::max(1, std::min<int>(shown.bottom, kSide) - std::max<int>(shown.top, 0) - 64);
+    std::vector<unsigned int> patch(64);
+    double worst = 0, total = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const int left = std::max<int>(shown.left, 0) + (step * 977) % spanX;
+        const int top = std::max<int>(shown.top, 0) + (step * 613) % spanY;
+        ++step;
+        const auto start = std::chrono::steady_clock::now();
+        for (int y = 0; y < 64; ++y) {
+            std::fill(patch.begin(), patch.end(), 0x20000000u | (unsigned(step * 40503 + y) & 0xFFFFFFu));
+            (void)tile_store::put_row(d.painted->pixel_db.get(), top + y, left, 64, patch.data());
+        }
+        Rect changed{int16_t(top), int16_t(left), int16_t(top + 64), int16_t(left + 64)};
+        Rect dirty;
+        view.picture_rect_to_window_rect(&changed, &dirty);
+        dirty = Rect{int16_t(std::max<int>(dirty.top - 1, 0)), int16_t(std::max<int>(dirty.left - 1, 0)),
+                     int16_t(std::min<int>(dirty.bottom + 1, height)), int16_t(std::min<int>(dirty.right + 1, width))};
+        const int w = dirty.right - dirty.left;
+        std::vector<uint32_t> part(size_t(std::max(1, w)) * size_t(std::max(1, dirty.bottom - dirty.top)));
+        doc->Image(part.data(), dirty, view, false, doc, true);
+        display_impasto_pass(doc, part.data(), dirty, view, doc, true);
+        benchmark::DoNotOptimize(part.data());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, ms);
+        total += ms;
+    }
+    state.counters["paint_to_screen_ms"] = total / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["worst_ms"] = worst;
+    state.counters["zoom%"] = Percent(zoom);
+}
+BENCHMARK(ComposeHugeViewStrokeToScreen)
+    ->ArgName("zoom")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace compose_huge_view_bench

@@ -1,0 +1,196 @@
+// The display's kept composite and its halved levels: tiles made on demand, checked against the
+// change stamps of the cells they were made from, reduced level by level.
+#include "picture/display_pyramid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "rip/tile.h"
+
+namespace {
+
+inline uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
+
+// The 2 x 2 mean of each byte of four words, truncated (as the display's opaque reduction).
+inline uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t rb = (a & 0xFF00FF) + (b & 0xFF00FF) + (c & 0xFF00FF) + (d & 0xFF00FF);
+    const uint32_t ag = ((a >> 8) & 0xFF00FF) + ((b >> 8) & 0xFF00FF) + ((c >> 8) & 0xFF00FF) +
+                        ((d >> 8) & 0xFF00FF);
+    return ((rb >> 2) & 0xFF00FF) | (((ag >> 2) & 0xFF00FF) << 8);
+}
+
+// Heights (the low 24 bits) of four words averaged and halved, so that a slope between the
+// level's neighbours is the mean slope of the pixels it covers; the top byte of the first.
+inline uint32_t HalvedHeights(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t sum = (a & 0xFFFFFF) + (b & 0xFFFFFF) + (c & 0xFFFFFF) + (d & 0xFFFFFF);
+    return (a & 0xFF000000u) | (sum >> 3);
+}
+
+void Halve(display_pyramid::plane which, const uint32_t* from, int side, uint32_t* to) {
+    const int half = side / 2;
+    for (int r = 0; r < half; ++r) {
+        const uint32_t* top = from + size_t(2 * r) * side;
+        const uint32_t* bottom = top + side;
+        uint32_t* out = to + size_t(r) * half;
+        if (which == display_pyramid::colour)
+            for (int c = 0; c < half; ++c)
+                out[c] = MeanOfFour(top[2 * c], top[2 * c + 1], bottom[2 * c], bottom[2 * c + 1]);
+        else
+            for (int c = 0; c < half; ++c)
+                out[c] = HalvedHeights(top[2 * c], top[2 * c + 1], bottom[2 * c], bottom[2 * c + 1]);
+    }
+}
+
+constexpr int Side(int level) { return kTileSize >> level; }
+constexpr size_t Words(int level) { return size_t(Side(level)) * size_t(Side(level)); }
+
+} // namespace
+
+int display_pyramid::level_for_zoom(int zoom) {
+    int level = 0;
+    while (level + 1 < kLevels && int64_t(zoom) << (level + 1) <= 65536) ++level;
+    return level;
+}
+
+void display_pyramid::begin_frame(int w, int h, std::vector<source> list, uint64_t stackHash) {
+    if (w != width || h != height) {
+        clear();
+        width = w;
+        height = h;
+        across = (w + kTileSize - 1) / kTileSize;
+        down = (h + kTileSize - 1) / kTileSize;
+        for (auto& plane : tiles) plane.resize(size_t(across) * size_t(down));
+    }
+    sources = std::move(list);
+    stack = stackHash;
+    ++frame;
+}
+
+display_pyramid::tile* display_pyramid::At(plane which, int column, int row) {
+    if (column < 0 || row < 0 || column >= across || row >= down) return nullptr;
+    return &tiles[which][size_t(row) * size_t(across) + size_t(column)];
+}
+
+const display_pyramid::tile* display_pyramid::At(plane which, int column, int row) const {
+    if (column < 0 || row < 0 || column >= across || row >= down) return nullptr;
+    return &tiles[which][size_t(row) * size_t(across) + size_t(column)];
+}
+
+// The stack, then the stamps of every cell of every source under the tile: a cell that changed,
+// came or went changes the signature.
+uint64_t display_pyramid::Signature(plane which, int column, int row) const {
+    uint64_t h = Mix(stack, uint64_t(which));
+    const int top = row * kTileSize, left = column * kTileSize;
+    const int bottom = std::min(top + kTileSize, height), right = std::min(left + kTileSize, width);
+    for (const source& s : sources) {
+        picture* p = s.p;
+        // Heights read a layer's colours only where its depth method takes them.
+        const auto* asLayer = dynamic_cast<const layer*>(p);
+        const bool colours = which == colour || (asLayer != nullptr && asLayer->depth_method == 3);
+        const picture_database* planes[2] = {colours ? &p->pixel_db : nullptr,
+                                             which == heights ? &p->depth_db : nullptr};
+        const int t = std::max(0, top - s.v), l = std::max(0, left - s.h);
+        const int b = std::min<int>(p->height, bottom - s.v), r = std::min<int>(p->width, right - s.h);
+        if (b <= t || r <= l) continue;
+        for (const picture_database* db : planes) {
+            if (db == nullptr || !db->valid()) continue;
+            IPictureDatabase* d = db->get();
+            h = Mix(h, reinterpret_cast<uintptr_t>(d));
+            for (int y = t / kTileSize; y <= (b - 1) / kTileSize; ++y)
+                for (int x = l / kTileSize; x <= (r - 1) / kTileSize; ++x) {
+                    const ITileControl* control = tile_store::tile_control(d, x, y);
+                    h = Mix(h, control ? control->ChangeStamp() ^ reinterpret_cast<uintptr_t>(control) : 0);
+                }
+        }
+    }
+    return h;
+}
+
+void display_pyramid::Drop(tile& t, int level) {
+    if (t.level[level]) held -= Words(level) * sizeof(uint32_t);
+    t.level[level].reset();
+    t.current[level] = false;
+}
+
+bool display_pyramid::prepare(plane which, int column, int row, int level, const maker& make) {
+    tile* t = At(which, column, row);
+    if (t == nullptr || level < 0 || level >= kLevels) return false;
+    const uint64_t signature = Signature(which, column, row);
+    if (signature != t->signature) {
+        for (int k = 0; k < kLevels; ++k) t->current[k] = false;
+        t->signature = signature;
+    }
+    t->used = frame;
+    if (t->current[level]) return true;
+    // The finest current level above this one, or the composite made afresh.
+    int from = level;
+    while (from >= 0 && !t->current[from]) --from;
+    for (int k = std::max(from, 0); k <= level; ++k)
+        if (!t->level[k]) {
+            t->level[k].reset(new (std::nothrow) uint32_t[Words(k)]);
+            if (!t->level[k]) return false;
+            held += Words(k) * sizeof(uint32_t);
+        }
+    const bool made = from < 0;
+    if (made) {
+        uint32_t* out = t->level[0].get();
+        if (!make(which, row * kTileSize, column * kTileSize, out)) return false;
+        ++made_count;
+        // Beyond the canvas edge the last column and row repeat, so the levels' edge pixels
+        // are means of the canvas alone.
+        const int w = std::min(kTileSize, width - column * kTileSize);
+        const int h = std::min(kTileSize, height - row * kTileSize);
+        for (int y = 0; y < h && w < kTileSize; ++y)
+            std::fill(out + size_t(y) * kTileSize + w, out + size_t(y + 1) * kTileSize, out[size_t(y) * kTileSize + w - 1]);
+        for (int y = h; y < kTileSize; ++y)
+            std::memcpy(out + size_t(y) * kTileSize, out + size_t(h - 1) * kTileSize, kTileSize * sizeof(uint32_t));
+        t->current[0] = true;
+        from = 0;
+    }
+    for (int k = from + 1; k <= level; ++k) {
+        Halve(which, t->level[k - 1].get(), Side(k - 1), t->level[k].get());
+        t->current[k] = true;
+    }
+    // A frame at a reduced level keeps no composite: it is made again when a frame needs it.
+    if (level > 0 && made) Drop(*t, 0);
+    return true;
+}
+
+const uint32_t* display_pyramid::pixels(plane which, int column, int row, int level) const {
+    const tile* t = At(which, column, row);
+    if (t == nullptr || level < 0 || level >= kLevels || t->used != frame || !t->current[level]) return nullptr;
+    return t->level[level].get();
+}
+
+void display_pyramid::end_frame() {
+    if (held <= kBudgetBytes) return;
+    std::vector<tile*> old;
+    for (auto& plane : tiles)
+        for (tile& t : plane)
+            if (t.used + 1 < frame) { // not this frame's nor the last one's
+                bool any = false;
+                for (const auto& l : t.level) any = any || l != nullptr;
+                if (any) old.push_back(&t);
+            }
+    std::sort(old.begin(), old.end(), [](const tile* a, const tile* b) { return a->used < b->used; });
+    for (tile* t : old) {
+        if (held <= kBudgetBytes) break;
+        for (int k = 0; k < kLevels; ++k) Drop(*t, k);
+    }
+}
+
+void display_pyramid::clear() {
+    for (auto& plane : tiles)
+        for (tile& t : plane)
+            for (int k = 0; k < kLevels; ++k) Drop(t, k);
+    for (auto& plane : tiles) plane.clear();
+    width = height = across = down = 0;
+}

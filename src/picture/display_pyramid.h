@@ -1,0 +1,86 @@
+// The composite of a document's layers as its window shows it, and the halved levels of that
+// composite (1/2 down to 1/16), kept tile by tile for the colours and for the paint heights, so
+// that a frame samples one picture at the level nearest its zoom instead of every layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class picture;
+
+class display_pyramid {
+public:
+    // Levels 0 (the composite) to 4 (1/16); a tile of level L is 240 >> L pixels square.
+    static constexpr int kLevels = 5;
+    enum plane : int { colour = 0, heights = 1 };
+
+    // The level a view at `zoom` (16.16) samples: the coarsest level still at least as fine as
+    // the view, so that no level is shown enlarged.
+    static int level_for_zoom(int zoom);
+
+    // What a tile is made from: a picture whose pixel (0, 0) lies at canvas (h, v).
+    struct source {
+        picture* p;
+        int h, v;
+    };
+
+    // Starts a frame of a canvas width x height made from `sources` (the canvas first, its
+    // layers after) whose order and attributes hash to `stack`. A tile made for another stack,
+    // or from cells that changed since, is made again when a frame asks for it.
+    void begin_frame(int width, int height, std::vector<source> sources, uint64_t stack);
+
+    // Makes tile (column, row) of the plane's level 0: the composite of the canvas rectangle
+    // `top`, `left` (240 x 240 words, beyond the canvas edge whatever the maker leaves). False
+    // when it could not be made.
+    using maker = std::function<bool(plane, int top, int left, uint32_t* out)>;
+
+    // Brings tile (column, row) of the plane up to date at `level`, made with `make` where it is
+    // missing or stale; false when it could not be made. Called on one thread, before a frame's
+    // bands read the tiles with pixels().
+    bool prepare(plane which, int column, int row, int level, const maker& make);
+    // The pixels of a tile prepare() brought up to date in this frame; null otherwise.
+    const uint32_t* pixels(plane which, int column, int row, int level) const;
+
+    // Ends the frame: beyond the memory budget, the levels of the tiles used longest ago (not in
+    // this frame nor the one before) go.
+    void end_frame();
+
+    // Bytes held in all levels of both planes.
+    size_t bytes() const { return held; }
+    // Tiles composed afresh so far (either plane): a change costs the tiles under it.
+    size_t tiles_made() const { return made_count; }
+    // Every tile forgotten.
+    void clear();
+
+    // Set while the levels' own tiles are composed: the composition then draws the layers.
+    bool composing = false;
+    // The heights an impasto pass shades from, copied out of the level it shows; kept for the
+    // next frame's pass.
+    std::vector<uint32_t> band;
+
+    // The memory kept at most between frames (the tiles of one frame are always kept).
+    static constexpr size_t kBudgetBytes = size_t(384) << 20;
+
+private:
+    struct tile {
+        uint64_t signature = 0;
+        uint64_t used = 0;           // the frame that last asked for it
+        std::unique_ptr<uint32_t[]> level[kLevels];
+        bool current[kLevels] = {};  // made for `signature`
+    };
+    uint64_t Signature(plane which, int column, int row) const;
+    tile* At(plane which, int column, int row);
+    const tile* At(plane which, int column, int row) const;
+    void Drop(tile& t, int level);
+
+    int width = 0, height = 0, across = 0, down = 0;
+    std::vector<source> sources;
+    uint64_t stack = 0;
+    uint64_t frame = 0;
+    size_t held = 0;
+    size_t made_count = 0;
+    std::vector<tile> tiles[2];
+};
