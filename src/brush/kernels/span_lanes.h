@@ -33,8 +33,11 @@ ORVELLA_INLINE bool any_lane(V v) {
 }
 
 // G bytes from p, one per lane (unaligned, zero-extended).
-// (The conversion suits SSE2's unpacking; for 8 lanes the compiler finds
-// the AVX2 zero-extension from the plain loop.)
+// (The conversion suits SSE2's unpacking. For 8 lanes the bytes are
+// broadcast as one 64-bit word, each lane takes the half holding its byte and
+// shifts it down: a plain loop or a conversion of 8 bytes is built by GCC
+// through the stack, and the 32-byte load of what it stored there waits for
+// the stores to drain.)
 template <class U, int G>
 ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
     if constexpr (G == 4) {
@@ -43,9 +46,14 @@ ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
         std::memcpy(&v, p, G);
         return __builtin_convertvector(v, U);
     } else {
-        U v;
-        for (int l = 0; l < G; ++l) v[l] = p[l];
-        return v;
+        static_assert(G == 8);
+        typedef uint64_t words __attribute__((vector_size(G * 4)));
+        uint64_t raw;
+        std::memcpy(&raw, p, sizeof raw);
+        const U both = U(words{} + raw);
+        const U halves = __builtin_shufflevector(both, both, 0, 0, 0, 0, 1, 1, 1, 1);
+        const U shifts = {0, 8, 16, 24, 0, 8, 16, 24};
+        return (halves >> shifts) & 0xFF;
     }
 }
 
