@@ -96,6 +96,10 @@ struct PngDecoded {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     bool alpha = false;
+    // Applied to the rows of a picture with alpha as each is done (the last
+    // pass of an interlaced one), while the row is still in the cache.
+    void (*finishRow)(unsigned char* row, size_t count, uint32_t color) = nullptr;
+    uint32_t color = 0;
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t count) {
@@ -167,10 +171,12 @@ bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
     if (!out->pixels || !out->rows) png_error(png, "memory");
     AdviseHugePages(out->pixels, (size_t)out->width * out->height * 4);
     for (png_uint_32 y = 0; y < out->height; ++y) out->rows[y] = out->pixels + (size_t)y * out->width * 4;
+    const bool finish = out->alpha && out->finishRow != nullptr;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < out->height; ++y) {
             source->startRow(storedRow);
             png_read_row(png, out->rows[y], nullptr);
+            if (finish && pass == passes - 1) out->finishRow(out->rows[y], out->width, out->color);
         }
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(out->rows);
@@ -526,13 +532,14 @@ bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), 
         PngDecoded decoded;
         decoded.allocate = allocate;
         decoded.mostBytes = mostBytes;
+        // Without alpha the filler byte is already 255.
+        if (finish == AlphaFinish::Premultiply)
+            decoded.finishRow = [](unsigned char* row, size_t count, uint32_t) { PremultiplyInPlace(row, count); };
+        else
+            decoded.finishRow = CompositeOverColorInPlace;
+        decoded.color = color;
         KvoPngFeed source(bytes, size);
         if (DecodePng(&source, &decoded)) {
-            // Without alpha the filler byte is already 255.
-            const size_t count = (size_t)decoded.width * decoded.height;
-            if (decoded.alpha && finish == AlphaFinish::Premultiply) PremultiplyInPlace(decoded.pixels, count);
-            if (decoded.alpha && finish == AlphaFinish::OverColor)
-                CompositeOverColorInPlace(decoded.pixels, count, color);
             *pixels = decoded.pixels;
             *width = decoded.width;
             *height = decoded.height;
