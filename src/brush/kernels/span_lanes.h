@@ -34,8 +34,8 @@ ORVELLA_INLINE bool any_lane(V v) {
 
 // G bytes from p, one per lane (unaligned, zero-extended).
 // (The conversion suits SSE2's unpacking. For 8 lanes the bytes are
-// broadcast as one 64-bit word, each lane takes the half holding its byte and
-// shifts it down: a plain loop or a conversion of 8 bytes is built by GCC
+// broadcast as one 64-bit word and each lane picks its byte within its half
+// of the register: a plain loop or a conversion of 8 bytes is built by GCC
 // through the stack, and the 32-byte load of what it stored there waits for
 // the stores to drain.)
 template <class U, int G>
@@ -47,13 +47,16 @@ ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
         return __builtin_convertvector(v, U);
     } else {
         static_assert(G == 8);
-        typedef uint64_t words __attribute__((vector_size(G * 4)));
+        typedef uint64_t words __attribute__((vector_size(32)));
+        typedef uint8_t bytes __attribute__((vector_size(32)));
         uint64_t raw;
         std::memcpy(&raw, p, sizeof raw);
-        const U both = U(words{} + raw);
-        const U halves = __builtin_shufflevector(both, both, 0, 0, 0, 0, 1, 1, 1, 1);
-        const U shifts = {0, 8, 16, 24, 0, 8, 16, 24};
-        return (halves >> shifts) & 0xFF;
+        const bytes every = bytes(words{} + raw);
+        // Lanes 0-3 take bytes 0-3 of the low half, lanes 4-7 bytes 4-7 of
+        // the high half (which starts at byte 16).
+        const bytes picked = __builtin_shufflevector(every, every, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                                     20, 20, 20, 20, 21, 21, 21, 21, 22, 22, 22, 22, 23, 23, 23, 23);
+        return U(picked) & 0xFF;
     }
 }
 
