@@ -29,8 +29,9 @@ constexpr bool is_grain(kernel_kind k) {
 
 // The group of pixels i to i + G - 1 as painted, in `result`; its lanes below
 // `from` keep their pixels (the last group of a span overlaps the one before
-// it). False when the group is left as it is.
-template <int G, kernel_kind K>
+// it). False when the group is left as it is. The groups at a span's end
+// widen their coverage `in_registers` (widen_8_bytes_in_registers).
+template <int G, kernel_kind K, bool in_registers = false>
 ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row* dither, int from,
                                   typename lanes<G>::u32& result) {
     using I = typename lanes<G>::i32;
@@ -42,7 +43,12 @@ ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row
     if (raw == 0) return false;
     const brush_state_record& s = *c.state;
     const bool layer = c.path == span_path::layer;
-    const U m = widen_bytes<U, G>(c.mask + i);
+    U m;
+    if constexpr (in_registers && G == 8) {
+        m = widen_8_bytes_in_registers<U>(c.mask + i);
+    } else {
+        m = widen_bytes<U, G>(c.mask + i);
+    }
     U px;
     std::memcpy(&px, c.dst + i, sizeof px);
     U sf = {};
@@ -136,8 +142,8 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
 template <int G, kernel_kind K>
 ORVELLA_INLINE void paint_last_groups(const span_context& c, int whole, int count, const dither_row* dither) {
     typename lanes<G>::u32 end{}, last{};
-    const bool paint_end = painted_group<G, K>(c, count - G, dither, G - (count - whole), end);
-    const bool paint_last = painted_group<G, K>(c, whole - G, dither, 0, last);
+    const bool paint_end = painted_group<G, K, true>(c, count - G, dither, G - (count - whole), end);
+    const bool paint_last = painted_group<G, K, true>(c, whole - G, dither, 0, last);
     if (paint_end) std::memcpy(c.dst + count - G, &end, sizeof end);
     if (paint_last) std::memcpy(c.dst + whole - G, &last, sizeof last);
 }
