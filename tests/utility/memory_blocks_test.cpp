@@ -149,21 +149,26 @@ TEST(TileMemoryPrep, AnswersTrueWithNothingRegistered) {
     SMmfree(p);
 }
 
-// Word fills write exactly their count, whatever the alignment of dst.
+// Word fills write exactly their count, whatever the alignment of dst: the
+// short ones word by word, the long ones (from 64 words, a tile's row among
+// them) through the C library.
 TEST(WordFill, WritesExactlyCountWordsAtEveryAlignment) {
     constexpr uint32_t kGuard = 0xDEADBEEF;
     constexpr int kValue = int(0x80FF0102);
+    std::vector<int> counts;
+    for (int count = 0; count <= 21; ++count) counts.push_back(count);
+    for (int count : {63, 64, 65, 240, 1001}) counts.push_back(count);
     for (int offset = 0; offset < 4; ++offset) {
-        for (int count = 0; count <= 21; ++count) {
-            alignas(16) uint32_t buf[32];
-            for (auto& w : buf) w = kGuard;
+        for (int count : counts) {
+            std::vector<uint32_t> words(size_t(count) + 11 + 4, kGuard);
+            uint32_t* buf = words.data() + (4 - reinterpret_cast<uintptr_t>(words.data()) / 4 % 4) % 4;
             uint32_t* dst = buf + 1 + offset;
             switch (count % 3) {
             case 0: filllong(dst, (unsigned long)count, kValue); break;
             case 1: longfilllong(dst, count, kValue); break;
             default: eng_filllong(dst, (unsigned short)count, kValue); break;
             }
-            for (int i = 0; i < 32; ++i) {
+            for (int i = 0; i < count + 11; ++i) {
                 const bool inside = i >= 1 + offset && i < 1 + offset + count;
                 EXPECT_EQ(buf[i], inside ? uint32_t(kValue) : kGuard)
                     << "offset " << offset << " count " << count << " word " << i;

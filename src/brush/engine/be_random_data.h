@@ -52,6 +52,9 @@ public:
         uint32_t dab = uint32_t(dab_x >> 8) * 0x9E3779B1u + uint32_t(dab_y >> 8) * 0x85EBCA77u;
         dab ^= dab >> 15;
         const int64_t at = h + 59 * v + int64_t(dab % uint32_t(kRingLength));
+        // Rows and columns of a document: a 32-bit remainder, off the span's
+        // critical path's longest division.
+        if (uint64_t(at) <= UINT32_MAX) return int(uint32_t(at) % uint32_t(kRingLength));
         const int64_t r = at % kRingLength;
         return int(r < 0 ? r + kRingLength : r);
     }

@@ -27,20 +27,28 @@ constexpr bool is_grain(kernel_kind k) {
     return k == kernel_kind::grain_pen_opacity || k == kernel_kind::grain_clone_opacity;
 }
 
-// The group of pixels i to i + G - 1; its lanes below `from` are left as
-// they are (the last group of a span overlaps the one before it).
-template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* dither, int from = 0) {
+// The group of pixels i to i + G - 1 as painted, in `result`; its lanes below
+// `from` keep their pixels (the last group of a span overlaps the one before
+// it). False when the group is left as it is. The groups at a span's end
+// widen their coverage `in_registers` (widen_8_bytes_in_registers).
+template <int G, kernel_kind K, bool in_registers = false>
+ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row* dither, int from,
+                                  typename lanes<G>::u32& result) {
     using I = typename lanes<G>::i32;
     using U = typename lanes<G>::u32;
     using F = typename lanes<G>::f32;
     // A group without coverage is skipped before anything else is read.
     uint64_t raw = 0;
     std::memcpy(&raw, c.mask + i, G);
-    if (raw == 0) return;
+    if (raw == 0) return false;
     const brush_state_record& s = *c.state;
     const bool layer = c.path == span_path::layer;
-    const U m = widen_bytes<U, G>(c.mask + i);
+    U m;
+    if constexpr (in_registers && G == 8) {
+        m = widen_8_bytes_in_registers<U>(c.mask + i);
+    } else {
+        m = widen_bytes<U, G>(c.mask + i);
+    }
     U px;
     std::memcpy(&px, c.dst + i, sizeof px);
     U sf = {};
@@ -75,7 +83,7 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
         a = w >> 7;
     }
     // In draw mode 1 a layer group that covers nothing is left as it is.
-    if (layer && c.mode == 1 && !any_lane(a)) return;
+    if (layer && c.mode == 1 && !any_lane(a)) return false;
     I r = I{} + 0x4000;
     if constexpr (K == kernel_kind::pen_opacity) {
         if (const int32_t* tokens = dither->group(i)) std::memcpy(&r, tokens, sizeof r);
@@ -89,7 +97,7 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
             a = w >> 7;
         }
     }
-    if (layer && !any_lane(a)) return;
+    if (layer && !any_lane(a)) return false;
     const U target = is_clone(K) ? source : U{} + s.cur_color;
     U out;
     I painted;
@@ -116,8 +124,28 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
         for (int l = 0; l < G; ++l) lane[l] = l;
         painted &= lane >= from;
     }
-    const U result = painted ? out : px;
-    std::memcpy(c.dst + i, &result, sizeof result);
+    result = painted ? out : px;
+    return true;
+}
+
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* dither, int from = 0) {
+    typename lanes<G>::u32 result;
+    if (painted_group<G, K>(c, i, dither, from, result)) std::memcpy(c.dst + i, &result, sizeof result);
+}
+
+// The span's last whole group and the group ending at its end, which share
+// pixels: both are read before either is written (the end group first, then
+// the whole group over the pixels they share, so that each pixel is painted
+// from its own values alone), and no read waits on a write to the same
+// pixels still on its way to the cache.
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_last_groups(const span_context& c, int whole, int count, const dither_row* dither) {
+    typename lanes<G>::u32 end{}, last{};
+    const bool paint_end = painted_group<G, K, true>(c, count - G, dither, G - (count - whole), end);
+    const bool paint_last = painted_group<G, K, true>(c, whole - G, dither, 0, last);
+    if (paint_end) std::memcpy(c.dst + count - G, &end, sizeof end);
+    if (paint_last) std::memcpy(c.dst + whole - G, &last, sizeof last);
 }
 
 template <int G, kernel_kind K>
@@ -133,23 +161,21 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
     // Where a group paints exactly as its pixels one by one (not on a layer,
     // whose group re-encoding may round otherwise, nor for a clone reduced by
     // its source's selection), the pixels after the last whole group are
-    // painted as the lanes of one more group ending at the span's end,
-    // painted first so that the lanes it shares with the group before read
-    // their own pixels. Each pixel is painted from its own values alone.
+    // painted as the lanes of one more group ending at the span's end, with
+    // the whole group it overlaps (paint_last_groups).
     const bool exact_groups = c.path != span_path::layer && !(is_clone(K) && c.obey_source_selection);
     const bool tail_group = exact_groups && whole < count && count > G;
+    const int before_tail = tail_group ? whole - G : whole;
     if constexpr (K == kernel_kind::pen_opacity) {
         const dither_row dither(message, state);
-        if (tail_group) paint_group<G, K>(c, count - G, &dither, G - (count - whole));
         int i = 0;
-        for (; i < whole; i += G) paint_group<G, K>(c, i, &dither);
-        if (tail_group) return;
+        for (; i < before_tail; i += G) paint_group<G, K>(c, i, &dither);
+        if (tail_group) return paint_last_groups<G, K>(c, whole, count, &dither);
         for (; i < count; ++i) pen_opacity_pixel(c, i, dither);
     } else {
-        if (tail_group) paint_group<G, K>(c, count - G, nullptr, G - (count - whole));
         int i = 0;
-        for (; i < whole; i += G) paint_group<G, K>(c, i, nullptr);
-        if (tail_group) return;
+        for (; i < before_tail; i += G) paint_group<G, K>(c, i, nullptr);
+        if (tail_group) return paint_last_groups<G, K>(c, whole, count, nullptr);
         for (; i < count; ++i) {
             if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
             if constexpr (K == kernel_kind::grain_pen_opacity) grain_pen_opacity_pixel(c, i);

@@ -34,7 +34,7 @@ ORVELLA_INLINE bool any_lane(V v) {
 
 // G bytes from p, one per lane (unaligned, zero-extended).
 // (The conversion suits SSE2's unpacking; for 8 lanes the compiler finds
-// the AVX2 zero-extension from the plain loop.)
+// the AVX2 zero-extension from the plain loop in a loop of groups.)
 template <class U, int G>
 ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
     if constexpr (G == 4) {
@@ -47,6 +47,24 @@ ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
         for (int l = 0; l < G; ++l) v[l] = p[l];
         return v;
     }
+}
+
+// 8 bytes from p, one per lane, built in registers whatever the code around
+// it: the bytes broadcast as one 64-bit word and each lane's byte picked
+// within its half of the register (lanes 4-7 from the high half, which
+// starts at byte 16). Where widen_bytes' loop is not a loop of groups (the
+// groups at a span's end), GCC builds it through the stack, and the 32-byte
+// load of what it stored there waits for the stores to drain.
+template <class U>
+ORVELLA_INLINE U widen_8_bytes_in_registers(const uint8_t* p) {
+    typedef uint64_t words __attribute__((vector_size(32)));
+    typedef uint8_t bytes __attribute__((vector_size(32)));
+    uint64_t raw;
+    std::memcpy(&raw, p, sizeof raw);
+    const bytes every = bytes(words{} + raw);
+    const bytes picked = __builtin_shufflevector(every, every, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 20,
+                                                 20, 20, 20, 21, 21, 21, 21, 22, 22, 22, 22, 23, 23, 23, 23);
+    return U(picked) & 0xFF;
 }
 
 // Rounds non-negative values below 2^22 to the nearest integer, ties to

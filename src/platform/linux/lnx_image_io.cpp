@@ -16,11 +16,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
+#include <zlib.h>
 
 const char* const kUTTypePNG = "public.png";
 const char* const kUTTypeJPEG = "public.jpeg";
@@ -55,11 +57,28 @@ bool WithinBudget(size_t width, size_t height, size_t mostBytes, uint64_t otherB
     return width * height <= mostBytes / 4 && otherBytes <= mostBytes - width * height * 4;
 }
 
-// Declared pixels this many times the file's size, and above a floor, are
-// first decoded without being kept: a file whose data ends early (or is
-// damaged) is then refused having held one row, not its whole declared block.
+// Declared pixels this many times the file's size, and above a floor, have
+// their image data inflated once, unkept, before the pixels are allocated: a
+// file whose data ends early (or is damaged) is then refused having held a
+// scratch buffer, not its whole declared block.
 constexpr size_t kCheckedInflation = 64;
 constexpr size_t kCheckedFloorBytes = size_t(16) << 20;
+
+// Has the system back a large block with huge pages where it can: decoded
+// into small pages, a 4096 x 4096 picture takes 16,384 page faults, about a
+// fifth of its decoding time. Only the block's whole huge pages are marked;
+// where the system gives none, the block works with small pages as before.
+void AdviseHugePages(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 // ---- PNG
 
@@ -72,15 +91,15 @@ struct PngDecoded {
     PixelAllocator allocate = PlainAllocate;
     // Most bytes the decoded pixels may take; a larger declared size is refused.
     size_t mostBytes = kKvoMostDecodedBytes;
-    // When false the rows are decoded into one scratch row and dropped: a
-    // check that the data holds every row before the pixels are allocated.
-    bool keep = true;
     unsigned char* pixels = nullptr;
-    unsigned char* scratch = nullptr;
     png_bytep* rows = nullptr;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     bool alpha = false;
+    // Applied to the rows of a picture with alpha as each is done (the last
+    // pass of an interlaced one), while the row is still in the cache.
+    void (*finishRow)(unsigned char* row, size_t count, uint32_t color) = nullptr;
+    uint32_t color = 0;
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t count) {
@@ -90,6 +109,21 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
+
+// Bytes the image data inflates to: the stored rows of every pass, a filter
+// byte each. Asked after png_read_info, before any transformation is set.
+uint64_t StoredImageBytes(png_structp png, png_infop info) {
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE)
+        return uint64_t(png_get_rowbytes(png, info) + 1) * height;
+    const unsigned bits = unsigned(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+    uint64_t bytes = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+        if (columns > 0 && rows > 0) bytes += ((uint64_t(columns) * bits + 7) / 8 + 1) * rows;
+    }
+    return bytes;
+}
 
 // Decodes into out (malloc'd pixels, 4 bytes per pixel); false on any error.
 // Everything it allocates is reached through out, so the error path frees it.
@@ -105,10 +139,8 @@ bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(out->rows);
         std::free(out->pixels);
-        std::free(out->scratch);
         out->rows = nullptr;
         out->pixels = nullptr;
-        out->scratch = nullptr;
         return false;
     }
     png_set_read_fn(png, source, PngRead);
@@ -121,6 +153,10 @@ bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
         png_error(png, "size");
     const size_t storedRow = png_get_rowbytes(png, info) + 1;
     if (!source->canHold(storedRow, out->height)) png_error(png, "size");
+    const uint64_t declared = uint64_t(out->width) * out->height * 4;
+    if (declared > kCheckedFloorBytes && declared / kCheckedInflation > source->size() &&
+        !source->imageDataHolds(StoredImageBytes(png, info)))
+        png_error(png, "truncated");
     const int colorType = png_get_color_type(png, info);
     out->alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
@@ -130,27 +166,17 @@ bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (size_t)out->width * 4) png_error(png, "layout");
-    if (!out->keep) {
-        out->scratch = static_cast<unsigned char*>(std::malloc((size_t)out->width * 4));
-        if (!out->scratch) png_error(png, "memory");
-        for (int pass = 0; pass < passes; ++pass)
-            for (png_uint_32 y = 0; y < out->height; ++y) {
-                source->startRow(storedRow);
-                png_read_row(png, out->scratch, nullptr);
-            }
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::free(out->scratch);
-        out->scratch = nullptr;
-        return true;
-    }
     out->pixels = static_cast<unsigned char*>(out->allocate((size_t)out->width * out->height * 4));
     out->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * out->height));
     if (!out->pixels || !out->rows) png_error(png, "memory");
+    AdviseHugePages(out->pixels, (size_t)out->width * out->height * 4);
     for (png_uint_32 y = 0; y < out->height; ++y) out->rows[y] = out->pixels + (size_t)y * out->width * 4;
+    const bool finish = out->alpha && out->finishRow != nullptr;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < out->height; ++y) {
             source->startRow(storedRow);
             png_read_row(png, out->rows[y], nullptr);
+            if (finish && pass == passes - 1) out->finishRow(out->rows[y], out->width, out->color);
         }
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(out->rows);
@@ -180,25 +206,6 @@ bool ReadPngHeader(KvoPngFeed* source, png_uint_32* width, png_uint_32* height) 
     *height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
-}
-
-// Decodes as DecodePng does; a picture declaring far more pixels than its
-// file is first decoded once without keeping its rows.
-bool DecodePngChecked(const unsigned char* data, size_t size, PngDecoded* out) {
-    KvoPngFeed source(data, size);
-    png_uint_32 width = 0, height = 0;
-    if (!ReadPngHeader(&source, &width, &height)) return false;
-    source.rewind();
-    const uint64_t declared = uint64_t(width) * height * 4;
-    if (declared > kCheckedFloorBytes && declared / kCheckedInflation > size) {
-        PngDecoded check;
-        check.mostBytes = out->mostBytes;
-        check.keep = false;
-        const bool whole = DecodePng(&source, &check);
-        source.rewind();
-        if (!whole) return false;
-    }
-    return DecodePng(&source, out);
 }
 
 struct PngSink {
@@ -340,6 +347,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
         ERREXIT(&info, JERR_BAD_LENGTH);
     out->pixels = static_cast<unsigned char*>(out->allocate((size_t)out->width * out->height * 4));
     if (!out->pixels) ERREXIT(&info, JERR_OUT_OF_MEMORY);
+    AdviseHugePages(out->pixels, (size_t)out->width * out->height * 4);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->pixels + (size_t)info.output_scanline * out->width * 4;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
@@ -451,8 +459,8 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CG
         png_sig_cmp(KvoDataProviderGetBytes(provider), 0, 8) != 0)
         return nullptr;
     PngDecoded decoded;
-    if (!DecodePngChecked(KvoDataProviderGetBytes(provider), KvoDataProviderGetSize(provider), &decoded))
-        return nullptr;
+    KvoPngFeed source(KvoDataProviderGetBytes(provider), KvoDataProviderGetSize(provider));
+    if (!DecodePng(&source, &decoded)) return nullptr;
     return MakeDecodedImage(decoded.pixels, decoded.width, decoded.height, decoded.alpha, shouldInterpolate);
 }
 
@@ -524,12 +532,14 @@ bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), 
         PngDecoded decoded;
         decoded.allocate = allocate;
         decoded.mostBytes = mostBytes;
-        if (DecodePngChecked(bytes, size, &decoded)) {
-            // Without alpha the filler byte is already 255.
-            const size_t count = (size_t)decoded.width * decoded.height;
-            if (decoded.alpha && finish == AlphaFinish::Premultiply) PremultiplyInPlace(decoded.pixels, count);
-            if (decoded.alpha && finish == AlphaFinish::OverColor)
-                CompositeOverColorInPlace(decoded.pixels, count, color);
+        // Without alpha the filler byte is already 255.
+        if (finish == AlphaFinish::Premultiply)
+            decoded.finishRow = [](unsigned char* row, size_t count, uint32_t) { PremultiplyInPlace(row, count); };
+        else
+            decoded.finishRow = CompositeOverColorInPlace;
+        decoded.color = color;
+        KvoPngFeed source(bytes, size);
+        if (DecodePng(&source, &decoded)) {
             *pixels = decoded.pixels;
             *width = decoded.width;
             *height = decoded.height;
@@ -619,8 +629,42 @@ bool KvoPngFeed::canHold(size_t storedRowBytes, uint64_t rows) const {
     return storedRowBytes == 0 || rows <= (uint64_t(mSize) * kMostInflation + 1024) / storedRowBytes;
 }
 
-void KvoPngFeed::rewind() {
-    *this = KvoPngFeed(mData, mSize);
+bool KvoPngFeed::imageDataHolds(uint64_t bytes) const {
+    if (bytes == 0) return true;
+    // Raw deflate: the stream's two-byte header is passed over and its checksum never
+    // reached, as the decoding that follows judges both.
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    unsigned char scratch[32768];
+    uint64_t inflated = 0;
+    size_t headerLeft = 2;
+    bool ended = false;
+    for (uint64_t chunk = 8; inflated < bytes && !ended && chunk + 8 <= mSize;) {
+        const unsigned char* header = mData + chunk;
+        const uint64_t length = uint64_t(header[0]) << 24 | uint64_t(header[1]) << 16 |
+                                uint64_t(header[2]) << 8 | header[3];
+        uint64_t from = chunk + 8;
+        const uint64_t to = std::min<uint64_t>(from + length, mSize);
+        chunk = from + length + 4;
+        if (std::memcmp(header + 4, "IDAT", 4) != 0 || from >= to) continue;
+        const uint64_t skipped = std::min<uint64_t>(headerLeft, to - from);
+        headerLeft -= size_t(skipped);
+        from += skipped;
+        stream.next_in = const_cast<Bytef*>(mData + from);
+        stream.avail_in = uInt(to - from);
+        while (stream.avail_in > 0 && inflated < bytes) {
+            stream.next_out = scratch;
+            stream.avail_out = sizeof scratch;
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            inflated += sizeof scratch - stream.avail_out;
+            if (result != Z_OK) {
+                ended = result != Z_BUF_ERROR;
+                break;
+            }
+        }
+    }
+    inflateEnd(&stream);
+    return inflated >= bytes;
 }
 
 uint64_t KvoPngFeed::imageBytes(uint64_t from, uint64_t to) {

@@ -31,8 +31,8 @@ CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const C
 // premultiplied-last bitmap of its size gives it, alpha 255 where the file has none. False
 // (nothing kept) when the bytes are neither kind of image or are damaged, or when the pixels
 // would take more than `mostBytes` (refused before anything is allocated). A picture whose
-// declared pixels far outweigh its file is decoded once without keeping its rows before its
-// block is asked for, so that data ending early costs a row, not the declared block.
+// declared pixels far outweigh its file has its image data inflated, unkept, before its block
+// is asked for, so that data ending early costs a scratch buffer, not the declared block.
 bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
                                  size_t* width, size_t* height, size_t mostBytes = kKvoMostDecodedBytes);
 
@@ -78,8 +78,13 @@ public:
     // at most about 1,032 bytes into one; the margin covers an interlaced picture's extra
     // filter bytes): a file too short for its header is refused before pixels are allocated.
     bool canHold(size_t storedRowBytes, uint64_t rows) const;
+    // Whether the file's image data (its IDAT chunks in order) inflates to at least `bytes`:
+    // inflated into a scratch buffer and dropped, and stopped once that much has come. It
+    // proves the rows a header declares are there before their pixels are allocated; the
+    // stream's header, checksum and the rows' filters are left to the decoding.
+    bool imageDataHolds(uint64_t bytes) const;
     size_t position() const { return mPos; }
-    void rewind();
+    size_t size() const { return mSize; }
 
 private:
     // Bytes of IDAT data among the file's bytes [from, to), following chunk headers on the way.

@@ -465,6 +465,144 @@ TEST(ImageDecodeDirect, ImageDataGoingOnPastTheRowsIsStopped) {
     }
 }
 
+// A PNG file around image data: a 1 x 1 grey header (the check reads no
+// header), then `chunks` as they are, then IEND.
+std::string PngAround(const std::vector<std::string>& chunks) {
+    std::string out = std::string("\x89PNG\r\n\x1A\n", 8) +
+                      orvella_test::PngChunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+    for (const std::string& chunk : chunks) out += chunk;
+    return out + orvella_test::PngChunk("IEND", "");
+}
+
+// A stream split into IDAT chunks of `piece` bytes.
+std::vector<std::string> IdatPieces(const std::string& stream, size_t piece) {
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < stream.size(); at += piece)
+        chunks.push_back(orvella_test::PngChunk("IDAT", stream.substr(at, piece)));
+    return chunks;
+}
+
+// The file with its image data cut to its first `keep` bytes, in one IDAT.
+std::string ImageDataCut(const std::string& file, size_t keep) {
+    std::string out = file.substr(0, 8), stream;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const size_t length = size_t(uint8_t(file[at])) << 24 | size_t(uint8_t(file[at + 1])) << 16 |
+                              size_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
+        const std::string type = file.substr(at + 4, 4);
+        if (type == "IDAT") stream += file.substr(at + 8, length);
+        if (type == "IHDR") out += file.substr(at, length + 12);
+        at += length + 12;
+    }
+    return out + orvella_test::PngChunk("IDAT", stream.substr(0, keep)) + orvella_test::PngChunk("IEND", "");
+}
+
+// The check made before a picture far larger than its file is allocated:
+// whether the image data inflates to the bytes asked for, across IDAT
+// chunks of any size, and never when the stream, the chunk or the file ends
+// first or the stream is damaged.
+TEST(ImageDecodeDirect, ImageDataHoldsWhatItsStreamInflatesTo) {
+    std::mt19937 random(5);
+    std::string data(1000, '\0');
+    for (char& c : data) c = char(random());
+    const std::string stream = orvella_test::StoredZlib(data);
+    // A stored block of type 3 (there is none) right after the header.
+    const std::string damaged = stream.substr(0, 2) + std::string(40, '\xFF');
+    std::string longChunk = orvella_test::PngChunk("IDAT", stream);
+    longChunk[2] = '\x40'; // declares 16 KB more than the file holds
+    const std::string flat = GreyBitsPng(4096, 1100, 1100, 9);
+    const uint64_t flatRows = uint64_t(4096 / 8 + 1) * 1100;
+    const struct {
+        const char* name;
+        std::string file;
+        uint64_t holds, short_of;
+    } cases[] = {
+        {"one IDAT", PngAround(IdatPieces(stream, stream.size())), 1000, 1001},
+        {"IDATs of one byte, the header split", PngAround(IdatPieces(stream, 1)), 1000, 1001},
+        {"IDATs around another chunk",
+         PngAround({orvella_test::PngChunk("IDAT", stream.substr(0, 300)), orvella_test::PngChunk("tEXt", "a\0b"),
+                    orvella_test::PngChunk("IDAT", stream.substr(300))}),
+         1000, 1001},
+        {"the stream cut short", PngAround(IdatPieces(stream.substr(0, 500), 500)), 400, 1000},
+        {"a damaged stream", PngAround({orvella_test::PngChunk("IDAT", damaged)}), 0, 1},
+        {"a chunk running past the file", PngAround({longChunk}).substr(0, 33 + longChunk.size() - 4), 1000, 1001},
+        {"no image data", PngAround({}), 0, 1},
+        {"deflated rows", flat, flatRows, flatRows + 1},
+        {"deflated rows ending early", ImageDataCut(flat, (flat.size() - 57) / 2), flatRows / 8, flatRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvoPngFeed feed(reinterpret_cast<const unsigned char*>(c.file.data()), c.file.size());
+        EXPECT_TRUE(feed.imageDataHolds(c.holds));
+        EXPECT_FALSE(feed.imageDataHolds(c.short_of));
+    }
+}
+
+// Pictures declaring more than 64 times their file's size (and over 16 MB)
+// are checked before their pixels are allocated: whole ones of every layout
+// decode as their samples say, interlaced ones too, whose passes hold more
+// filter bytes than their rows; with their image data cut to half (a file
+// still long enough for its rows) they are refused without the pixels ever
+// being asked for.
+TEST(ImageDecodeDirect, PicturesFarLargerThanTheirFilesDecodeWhole) {
+    const struct {
+        const char* name;
+        int colorType, bitDepth;
+        bool interlaced;
+    } kinds[] = {
+        {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false},   {"grey 8 interlaced", PNG_COLOR_TYPE_GRAY, 8, true},
+        {"grey 1 interlaced", PNG_COLOR_TYPE_GRAY, 1, true}, {"palette 4 interlaced", PNG_COLOR_TYPE_PALETTE, 4, true},
+        {"RGBA 8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+    };
+    constexpr uint32_t kSide = 2100;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        orvella_test::PngContent content;
+        content.width = content.height = kSide;
+        content.colorType = kind.colorType;
+        content.bitDepth = kind.bitDepth;
+        content.interlaced = kind.interlaced;
+        const int channels = kind.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+        if (kind.colorType == PNG_COLOR_TYPE_PALETTE)
+            for (int i = 0; i < 16; ++i) content.palette.push_back({uint8_t(i * 16), uint8_t(255 - i), uint8_t(i)});
+        // Flat but for a sample in every 97, so that the data stays within
+        // what deflate can pack into the file.
+        const uint16_t top = uint16_t((1u << kind.bitDepth) - 1);
+        content.samples.resize(size_t(kSide) * kSide * channels);
+        for (size_t i = 0; i < content.samples.size(); ++i)
+            content.samples[i] = channels == 4 && i % 4 == 3 ? top : uint16_t(i % 97 == 0 ? top : 0);
+        const std::string file = orvella_test::EncodePng(content);
+        ASSERT_FALSE(file.empty());
+        ASSERT_GT(uint64_t(kSide) * kSide * 4 / 64, file.size());
+        const auto decode = [](const std::string& bytes, unsigned char** pixels, size_t* w, size_t* h) {
+            CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
+            gDecodeAsked = 0;
+            const bool decoded = KvoDecodeImagePremultiplied(provider, CountingAllocate, pixels, w, h);
+            CGDataProviderRelease(provider);
+            return decoded;
+        };
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        const std::string cut = ImageDataCut(file, (file.size() - 57) / 2);
+        const size_t storedRow = (size_t(kSide) * channels * kind.bitDepth + 7) / 8 + 1;
+        ASSERT_TRUE(KvoPngFeed(reinterpret_cast<const unsigned char*>(cut.data()), cut.size()).canHold(storedRow, kSide));
+        EXPECT_FALSE(decode(cut, &pixels, &w, &h));
+        EXPECT_EQ(gDecodeAsked, 0u);
+        ASSERT_TRUE(decode(file, &pixels, &w, &h));
+        EXPECT_EQ(gDecodeAsked, size_t(kSide) * kSide * 4);
+        ASSERT_EQ(w, kSide);
+        ASSERT_EQ(h, kSide);
+        for (size_t i = 0; i < size_t(kSide) * kSide; ++i) {
+            const uint16_t sample = content.samples[i * channels];
+            uint8_t want[4] = {uint8_t(sample * 255 / top), uint8_t(sample * 255 / top), uint8_t(sample * 255 / top),
+                               255};
+            if (kind.colorType == PNG_COLOR_TYPE_PALETTE) std::memcpy(want, content.palette[sample].data(), 3);
+            for (int k = 0; k < 4 && channels == 4; ++k) want[k] = uint8_t(content.samples[i * 4 + k]);
+            ASSERT_EQ(std::memcmp(pixels + 4 * i, want, 4), 0) << "pixel " << i;
+        }
+        std::free(pixels);
+    }
+}
+
 // A progressive JPEG keeps its coefficients until the last scan: they count
 // against the caller's budget with the pixels, before anything is decoded.
 TEST(ImageDecodeDirect, AProgressiveJpegsCoefficientsCountAgainstTheBudget) {
