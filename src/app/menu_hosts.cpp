@@ -23,6 +23,7 @@
 #include "masks/channel_list.h"
 #include "masks/colour_select_dialog.h"
 #include "masks/shape_selections.h"
+#include "layerops/attribute_operations.h"
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_commands.h"
 #include "layerops/layer_resize.h"
@@ -174,6 +175,7 @@ public:
         case MenuOp::DuplicateChannel:
         case MenuOp::DeleteChannel:
         case MenuOp::ChannelFromColourRange:
+        case MenuOp::SetLocked:
         case MenuOp::ChannelAttributes: return true;
         default: return false;
         }
@@ -216,6 +218,7 @@ public:
         case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
         case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
         case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;
+        case MenuOp::SetLocked: toggleLock(args); break;
         case MenuOp::ToggleLayerMarquee: {
             LayerOperations::LayerSwitches& switches = LayerOperations::Switches();
             switches.set_display_item_marquee(!switches.display_item_marquee());
@@ -226,6 +229,15 @@ public:
     }
 
 private:
+    // Inverts the lock of the document's selected layer through the layers
+    // data source, as the panel's lock box does.
+    static void toggleLock(const Commands::MenuOpArgs& args) {
+        canvas* doc = args.document ? args.document : canvas::GetCanvasMainBuffer();
+        cruiser* item = doc ? doc->selected_cruiser : nullptr;
+        if (item == nullptr) return;
+        LayerOperations::SetLocked lock(doc, item, (item->flags & kCruiserLocked) == 0);
+        LayerOperations::OrvellaLayersDataSource()->PerformOperation(lock);
+    }
     static void move(const Commands::MenuOpArgs& args, layers::StackMove how) {
         if (args.document) layers::move_in_stack(args.document, how);
     }

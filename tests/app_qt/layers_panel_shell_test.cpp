@@ -334,6 +334,25 @@ TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
 
 // The name column takes the room the other columns leave and the user can
 // widen it; the width chosen stays through rebuilds of the list.
+// Layers > Lock locks the chosen layer as the row's lock box does, and the
+// row shows it; choosing it again unlocks.
+TEST_F(LayersPanelShell, LayersLockLocksTheChosenLayerAndItsRowShowsIt) {
+    MakeTwoLayers();
+    cruiser* sky = document->selected_cruiser;
+    ASSERT_NE(sky, nullptr);
+    screen_check::Settle();
+    ASSERT_TRUE(enabled("MenuLayers|Lock"));
+    for (const bool locked : {true, false}) {
+        Menu("MenuLayers|Lock");
+        screen_check::Settle();
+        EXPECT_EQ((sky->flags & kCruiserLocked) != 0, locked);
+        QTreeWidgetItem* row = rowOf(sky);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->checkState(UI::LayersPanel::kLocked) == Qt::Checked, locked);
+        EXPECT_EQ(document->selected_cruiser, sky) << "the layer stays chosen";
+    }
+}
+
 TEST_F(LayersPanelShell, TheNameColumnTakesThePanelsWidthAndTheUserCanWidenIt) {
     newLayer();
     QHeaderView* header = panel->header();

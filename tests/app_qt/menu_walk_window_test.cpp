@@ -169,6 +169,10 @@ protected:
 // each with what will enable it: an area not built yet, or what the item
 // needs that such a document lacks.
 const Rect kSelected{20, 30, 90, 150};
+// Items that change the document without an undo step: Lock, like the
+// layers panel's lock box, only flags the layer.
+const std::set<std::string> kTogglesWithoutUndo = {"MenuLayers|Lock"};
+
 const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
     {"MenuFile|Revert", "the document has no saved file to go back to"},
@@ -179,9 +183,8 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuCanvas|Rotate_90_Left", "the transform engine: not built yet"},
     {"MenuCanvas|Rotate_Arbitrary", "the transform engine: not built yet"},
     {"MenuCanvas|Tracing_Paper", "the document has no clone source"},
-    {"MenuLayers|Layer_Attributes", "the program's layer operations do not offer the layer attributes yet"},
+    {"MenuLayers|Layer_Attributes", "the layer attributes dialog is not built yet"},
     {"MenuLayers|Collapse", "one layer is chosen, and it is no group"},
-    {"MenuLayers|Lock", "the program's layer operations do not offer locking yet"},
     {"MenuLayers|Convert_To_Default_Layer", "the current layer is an image layer already"},
     {"MenuLayers|Convert_Text_to_Shapes", "text layers: not built yet"},
     {"MenuLayers|Enable_Layer_Mask", "the layer has no layer mask"},
@@ -283,6 +286,9 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
             screen_check::Settle();
             asked = !canceller.titles.empty();
         }
+        // A toggle that keeps no undo step is put back by choosing it again,
+        // once what it changed has been seen.
+        const bool toggle = kTogglesWithoutUndo.count(name) != 0;
         bool opened = false;
         for (QWidget* top : QApplication::topLevelWidgets())
             opened |= top->isVisible() && !windowsBefore.count(top) && top != &window() && !qobject_cast<QMenu*>(top);
@@ -294,6 +300,11 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
                            CanvasEdit::get_scrap_holder().clip != clipBefore || Fingerprint(document, window()) != seenBefore ||
                            !screen_check::Difference(before, screen_check::Snapshot(document)).empty();
         if (!acted) silent.push_back(name);
+        if (toggle) {
+            DialogCanceller canceller;
+            item.action->trigger();
+            screen_check::Settle();
+        }
         ASSERT_EQ(terminations, 0) << "the item ended the program";
         ASSERT_TRUE(std::count(Document::open_documents().begin(), Document::open_documents().end(), document))
             << "the item closed the document";
