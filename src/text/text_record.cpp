@@ -72,6 +72,23 @@ TKvoStringUTF8 StoredString(const char* bytes, size_t count) {
     return out;
 }
 
+// The stored form of a string: UTF-8 in the file system's decomposed form;
+// when that does not fit in limit bytes, the composed UTF-8 cut at the last
+// whole character that fits, so that a long text keeps what it can.
+std::string StoredBytes(const TKvoStringUTF8& s, size_t limit) {
+    std::string decomposed(limit + 1, '\0');
+    s.ToFileSystemUTF8(decomposed.data(), decomposed.size());
+    decomposed.resize(std::strlen(decomposed.c_str()));
+    if (!decomposed.empty() || s.IsEmpty()) return decomposed;
+    std::string utf8 = s.GetUTF8();
+    if (utf8.size() <= limit) return utf8;
+    size_t end = limit;
+    while (end > 0 && (uint8_t(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    utf8.resize(end);
+    return utf8;
+}
+
 void Fail(std::string* error, const char* why) {
     if (error) *error = why;
 }
@@ -182,13 +199,11 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextReco
 } // namespace
 
 Handle CText::PackData_v11() const {
-    char textBuffer[1024] = {};
-    char fontBuffer[64] = {};
-    placedText.ToFileSystemUTF8(textBuffer, sizeof textBuffer);
     TKvoStringUTF8 fontName;
     GetFontName(fontName);
-    fontName.ToFileSystemUTF8(fontBuffer, sizeof fontBuffer);
-    const size_t lt = std::strlen(textBuffer), lf = std::strlen(fontBuffer);
+    const std::string textBytes = StoredBytes(placedText, kMaxTextBytes);
+    const std::string fontBytes = StoredBytes(fontName, kMaxFontNameBytes);
+    const size_t lt = textBytes.size(), lf = fontBytes.size();
     const size_t size = kFixedPart + lt + lf + 2 * kColourBlock + 2 + curve.GetPackedSize() + kTail;
     Handle h = NewHandleClear(Size(size));
     if (!h) return nullptr;
@@ -218,9 +233,9 @@ Handle CText::PackData_v11() const {
     d[73] = char(recordFlagA);
     d[74] = char(justification);
     char* out = d + kFixedPart;
-    std::memcpy(out, textBuffer, lt);
+    std::memcpy(out, textBytes.data(), lt);
     out += lt;
-    std::memcpy(out, fontBuffer, lf);
+    std::memcpy(out, fontBytes.data(), lf);
     out += lf;
     PutColour(out, color);
     PutColour(out, shadowColor);

@@ -272,6 +272,27 @@ TEST(TextRecord, TextInTheLegacyEncodingStillReads) {
         << to.text().text.GetUTF8();
 }
 
+TEST(TextRecord, ALongTextKeepsTheWholeCharactersThatFit) {
+    struct Case {
+        int count;    // of e acute, 2 bytes composed and 3 decomposed
+        int expected; // characters read back
+    };
+    const Case cases[] = {{300, 300}, {400, 400}, {600, 511}};
+    for (const Case& c : cases) {
+        Layer from;
+        std::string utf8;
+        for (int i = 0; i < c.count; ++i)
+            utf8 += "\xC3\xA9";
+        from.text().ChangeText(U8(utf8.c_str()));
+        Record r(from.text().PackData_v11());
+        EXPECT_LE(Get16(r.Bytes(), 4), 1023) << c.count;
+        Layer to;
+        ASSERT_TRUE(to.text().UnpackData_v11(r.h, false)) << c.count;
+        EXPECT_EQ(int(to.text().text.Length()), c.expected) << c.count;
+        EXPECT_EQ(to.text().text.GetChar(0), 0xE9) << c.count;
+    }
+}
+
 TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
     DTCurveTransformation curve;
     ASSERT_EQ(curve.GetPackedSize(), 40u) << "the default arch";
