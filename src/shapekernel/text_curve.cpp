@@ -67,7 +67,7 @@ bool DTCurveTransformation::SetCurveMode(uint8_t mode, uint8_t) {
 }
 
 bool DTCurveTransformation::ResetCurve() {
-    pieces_.assign(1, DTBezierPiece{{70.0f, -70.0f}, {130.0f, -70.0f}, {200.0f, 0.0f}, 0});
+    pieces_.assign(1, Piece{{70.0f, -70.0f}, {130.0f, -70.0f}, {200.0f, 0.0f}, 0});
     angle_ = 0.0f;
     return true;
 }
@@ -89,7 +89,7 @@ void DTCurveTransformation::PackData(char*& out) const {
     PutWord(out, uint32_t(pieces_.size()));
     PutFloat(out, angle_);
     PutFloat(out, text_position_);
-    for (const DTBezierPiece& p : pieces_) {
+    for (const Piece& p : pieces_) {
         PutFloat(out, p.c1.x), PutFloat(out, p.c1.y);
         PutFloat(out, p.c2.x), PutFloat(out, p.c2.y);
         PutFloat(out, p.end.x), PutFloat(out, p.end.y);
@@ -106,8 +106,8 @@ bool DTCurveTransformation::UnpackData(const char*& in, size_t available, bool n
     const float angle = GetFloat(at + 4, native);
     const float position = GetFloat(at + 8, native);
     at += kPackedHeader;
-    std::vector<DTBezierPiece> pieces(static_cast<size_t>(count));
-    for (DTBezierPiece& p : pieces) {
+    std::vector<Piece> pieces(static_cast<size_t>(count));
+    for (Piece& p : pieces) {
         p.c1 = {GetFloat(at, native), GetFloat(at + 4, native)};
         p.c2 = {GetFloat(at + 8, native), GetFloat(at + 12, native)};
         p.end = {GetFloat(at + 16, native), GetFloat(at + 20, native)};

@@ -12,17 +12,17 @@
 
 class CText;
 
-// One piece of the curve: two control points and its end, relative to the
-// curve's start, and the kind of its end point.
-struct DTBezierPiece {
-    Vector2D c1;
-    Vector2D c2;
-    Vector2D end;
-    int8_t kind = 0;
-};
-
 class DTCurveTransformation {
 public:
+    // One piece of the curve: two control points and its end, relative to
+    // the curve's start, and the kind of its end point.
+    struct Piece {
+        Vector2D c1;
+        Vector2D c2;
+        Vector2D end;
+        int8_t kind = 0;
+    };
+
     // Bytes of the packed header and of each piece.
     static constexpr size_t kPackedHeader = 12;
     static constexpr size_t kPackedPiece = 28;
@@ -60,7 +60,7 @@ public:
     bool ResetCurve();
     // Copies the other's pieces, angle, start, mode and text position.
     bool Clone(const DTCurveTransformation& other);
-    const std::vector<DTBezierPiece>& Pieces() const { return pieces_; }
+    const std::vector<Piece>& Pieces() const { return pieces_; }
 
     // 12 + 28 bytes per piece.
     size_t GetPackedSize() const { return kPackedHeader + kPackedPiece * pieces_.size(); }
@@ -79,5 +79,5 @@ private:
     float angle_ = 0.0f;
     float rotation_sine_ = 0.0f;
     float rotation_cosine_ = 1.0f;
-    std::vector<DTBezierPiece> pieces_;
+    std::vector<Piece> pieces_;
 };
