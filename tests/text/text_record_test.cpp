@@ -240,6 +240,38 @@ TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
     }
 }
 
+// A face that outlines every character as a box, under the name it is given.
+class NamedBoxFace final : public TKvoFont {
+public:
+    explicit NamedBoxFace(const TKvoStringUTF8& name) {
+        SetName(name);
+        SetSize(10.0f);
+    }
+    UInt32 BuildOutline(KvoOutlineMoveToProc moveTo, KvoOutlineLineToProc lineTo,
+                        KvoOutlineQuadToProc, KvoOutlineCubicToProc, KvoOutlineCloseProc closePath,
+                        unsigned short, TKvoCharacterMetrics& metrics, void* data) override {
+        moveTo({0, 0}, false, data);
+        lineTo({4, 0}, data);
+        lineTo({4, 6}, data);
+        closePath(data);
+        metrics.advanceWidth = 5.0f;
+        return 0;
+    }
+};
+
+TEST(TextRecord, AFontNameBeyondASCIIFindsItsFontAgain) {
+    NamedBoxFace face(U8("Schrift \xC3\x84rger \xE6\x98\x8E"));
+    Layer from;
+    ASSERT_EQ(from.text().ChangeFont(from.fonts.List().GetFont(&face)), 1);
+    from.text().ChangeText(TKvoStringUTF8("ab"));
+    Record r(from.text().PackData_v11());
+    Layer to;
+    CFont* there = to.fonts.List().GetFont(&face);
+    ASSERT_NE(there, nullptr);
+    ASSERT_TRUE(to.text().UnpackData_v11(r.h, false));
+    EXPECT_EQ(to.text().font, there) << FontName(to.text());
+}
+
 TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
     Layer from;
     CText& a = from.text();
