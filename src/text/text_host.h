@@ -1,0 +1,41 @@
+// What a text layer asks of the parts around it that stand above the text
+// model: the text tool's current font and size, the current colour, the
+// interface font, and the canvas's redraws and thumbnails. The headless
+// default draws nothing and answers 24 points in the font list's face.
+#pragma once
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/pixel_word.h"
+#include "platform/core/registered.h"
+
+class canvas;
+class cruiser;
+class CFont;
+class CFontList;
+class CTextPlacement;
+
+class ITextHost {
+public:
+    virtual ~ITextHost() = default;
+    // The text tool's current font; null when the tool has none.
+    virtual CFont* current_text_font() { return nullptr; }
+    // The text tool's current size in points.
+    virtual float current_point_size() { return 24.0f; }
+    // The colour new text takes.
+    virtual CPixel current_color() { return CPixel(0xFF000000u); }
+    // The outline fonts texts are set in: the process's font list.
+    virtual CFontList* font_list();
+    // The face a text takes before any other and when its own is missing:
+    // the font list's fallback face; null without a font list.
+    virtual CFont* default_font();
+    // Starts the caret blinking in a new placement.
+    virtual void start_caret_blink(CTextPlacement*) {}
+    // Marks a layer's area of the document for redrawing.
+    virtual void invalidate_layer(canvas*, cruiser*) {}
+    // Redraws an area of the document at once.
+    virtual void draw_picture(canvas*, const Rect&) {}
+    // The layer's and the document's thumbnails are out of date.
+    virtual void thumbnails_dirty(cruiser*) {}
+};
+
+using TextHost = Registered<ITextHost>;

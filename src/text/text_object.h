@@ -1,0 +1,225 @@
+// The model of one text layer: the user's parameters of its text (font,
+// size, proportions, angle, slant, spacing, opacity, blur, shadow, colours,
+// curve mode) turned into its placement's transform and properties, with the
+// owner layer's bounds kept in step; and its packed record in documents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/pixel_word.h"
+#include "platform/strings/kvo_string.h"
+#include "shapekernel/float_bounds.h"
+#include "shapekernel/text_curve.h"
+#include "utility/points.h"
+
+class canvas;
+class CanvasTransforms;
+class CFont;
+class CTextPlacement;
+class text_cruiser;
+
+using JustToolItems = uint8_t;   // 0 left, 1 centre, 2 right
+using BlurMethodItems = uint8_t; // 0 defocus, 1 motion
+using FillMethodItems = uint8_t; // 0 to 7
+using CurveToolItems = uint8_t;  // 0 straight baseline, 1 to 3 along the curve
+using ShadowToolItems = uint8_t; // 0 none, 1 and 2 shadow kinds
+
+class CText {
+public:
+    // The text object of owner, on canvas c (its resolution sizes the text).
+    // On failure `failed` is set and the caller disposes of the layer.
+    CText(text_cruiser* owner_, canvas* c, CanvasTransforms* transforms_);
+    ~CText();
+    CText(const CText&) = delete;
+    CText& operator=(const CText&) = delete;
+
+    void FailedToCreate() { failed = true; }
+    bool CreateTextPlacement(CPixel& colour, DTCurveTransformation& curve_);
+    // Copies another text's parameters: field by field into a text without
+    // an owner, else through the live operations. False when the other has
+    // no font or a font is refused.
+    bool Clone(const CText& other);
+    bool Empty() const;
+    void TotalUpdate();
+
+    // ---- text and font
+    void GetText(TKvoStringUTF8& out) const { out = placedText; }
+    bool ChangeText(const TKvoStringUTF8& s);
+    bool ChangeTextReally();
+    void GetFontName(TKvoStringUTF8& out) const;
+    // -1 for null or a refused font, 0 when already the font, 1 when changed.
+    int ChangeFont(CFont* f);
+    // 1 when the named font is (now) the font, 0 when the default font took
+    // its place, -1 when no font could be set.
+    int TryToChangeFont(const TKvoStringUTF8& name);
+    void SetDefaultFont();
+    void SetDefaultPointSize();
+
+    // ---- parameters (true when something changed)
+    bool SetPointSize(float size);
+    bool SetPixelSize(float size);
+    bool SetRatio(float r);
+    bool SetAngle(float a);
+    bool SetSlant(float s);
+    bool SetTracking(float t);
+    bool SetLeading(float l);
+    bool SetJustification(JustToolItems j);
+    bool SetOpacity(float o);
+    bool SetCompositeMethod(int16_t method);
+    bool SetBlurAmplitude(float a);
+    bool SetMotionDirection(float d);
+    bool SetBlurMethod(BlurMethodItems m);
+    bool SetColorMethod(FillMethodItems m);
+    bool SetShadowMethod(ShadowToolItems m);
+    bool SetShadowOpacity(float o);
+    bool SetShadowCompositeMethod(int16_t method);
+    bool SetShadowBlurAmplitude(float a);
+    bool SetShadowMotionDirection(float d);
+    bool SetShadowBlurMethod(BlurMethodItems m);
+    bool SetShadowColorMethod(FillMethodItems m);
+
+    bool ResetPosition();
+    bool ResetShadowPosition();
+    bool ResetFont();
+    bool ResetSize();
+    bool ResetRatio();
+    bool ResetAngle();
+    bool ResetSlant();
+    bool ResetTracking();
+    bool ResetLeading();
+    bool ResetJustification();
+    bool ResetOpacity();
+    bool ResetAmount();
+    bool ResetDirection();
+    bool ResetBlurMethod();
+    bool ResetColor();
+    bool ResetShadowOpacity();
+    bool ResetShadowAmount();
+    bool ResetShadowDirection();
+    bool ResetShadowBlurMethod();
+    bool ResetShadowColor();
+    bool ResetCurve() { return curve.ResetCurve(); }
+    bool ResetTextOffset();
+
+    // ---- position and shadow offset
+    // The text origin in picture pixels, rounded down.
+    void GetCenter(Point& out) const;
+    void GetCenter(Vector2D& out) const;
+    void SetCenter(const Vector2D& p);
+    void SetPosition(const Point& p);
+    bool MovePosition(const Point& delta);
+    void AddFloaterPosition();
+    void RemoveFloaterPosition();
+    void GetShadowOffset(Vector2D& out) const;
+    void SetShadowOffset(const Vector2D& p);
+    void SetShadowPosition(const Point& p);
+    bool MoveShadowPosition(const Point& delta);
+
+    // ---- bounds and colours
+    // The text's bounds with its blur, and its shadow's when it has one.
+    void GetDisplayBounds(DTBounds* out) const;
+    void GetTextDisplayBounds(DTBounds& out) const;
+    void GetShadowDisplayBounds(DTBounds& out) const;
+    unsigned GetCharCount() const;
+    void ColorChange(CPixel c);
+    void ShadowColorChange(CPixel c);
+
+    // ---- the owner layer and redraws
+    void UpdateFloaterBounds();
+    void RedrawFloater();
+    void RedrawCompletelyFloater();
+    void ResetDownSampling() { RedrawCompletelyFloater(); }
+    void DrawBounds(const DTBounds& area);
+    void DrawBounds(const DTBounds* area) {
+        if (area) DrawBounds(*area);
+    }
+    void UpdateScaling();
+    void UpdateBlur();
+    void UpdateShadowBlur();
+    bool UseRotation() const { return curveMode < 2; }
+    // Pixels per point on this text's canvas: resolution / 72.27 x 2.05 / 3.
+    float SizeFactor() const;
+
+    // ---- the record (text_record.cpp)
+    static constexpr int16_t kRecordVersion = 4;
+    static constexpr size_t kFixedPart = 76;
+    static constexpr int kMaxTextBytes = 1023;
+    static constexpr int kMaxFontNameBytes = 63;
+    // The record in a new handle the caller disposes of; null without memory.
+    Handle PackData_v11() const;
+    // Applies a record. False, with the reason in *error when given, for a
+    // record that does not fit its handle or names lengths beyond its bytes
+    // or limits (nothing is changed), or for a bad colour block, curve block
+    // or font (the fields before it are applied).
+    bool UnpackData_v11(char** handle, bool curveFloatsNative, std::string* error = nullptr);
+    int GetPackedCurveSize() const { return int(curve.GetPackedSize()); }
+    void PackCurveData(char*& cursor) const { curve.PackData(cursor); }
+    bool UnpackCurveData(const char*& cursor, size_t available, bool floatsNative = false);
+
+    TKvoStringUTF8 text;
+    TKvoStringUTF8 placedText;
+    uint8_t fontStyle = 0;
+    CFont* font = nullptr;
+    float pointSize = 0.0f;
+    float pixelSize = 0.0f;
+    float ratio = 0.5f;
+    float angle = 0.0f;
+    float slant = 0.0f;
+    float tracking = 0.0f;
+    float leading = 1.0f;
+    JustToolItems justification = 0;
+    float opacity = 1.0f;
+    float blurAmount = 0.0f;
+    float motionDirection = 0.0f;
+    BlurMethodItems blurMethod = 0;
+    FillMethodItems colorMethod = 0;
+    CurveToolItems curveMode = 0;
+    int16_t compositeMethod = 0;
+    ShadowToolItems shadowMethod = 0;
+    float shadowOpacity = 1.0f;
+    float shadowBlurAmount = 0.0f;
+    float shadowMotionDirection = 0.0f;
+    BlurMethodItems shadowBlurMethod = 0;
+    FillMethodItems shadowColorMethod = 0;
+    int16_t shadowCompositeMethod = 0;
+    int16_t shadowOffsetV = 4;
+    int16_t shadowOffsetH = 4;
+    CTextPlacement* placement = nullptr; // owned
+    CPixel color = 0;
+    CPixel shadowColor = 0;
+    text_cruiser* owner = nullptr;
+    DTCurveTransformation curve;
+    bool recordFlagA = true;
+    bool recordFlagB = false;
+    canvas* ownerCanvas = nullptr;
+    CanvasTransforms* transforms = nullptr;
+    bool failed = false;
+
+private:
+    void SetFontFields(CFont* f);
+    void ApplyShadowFlags();
+    void ApplyHJust();
+    void MoveOriginTo(const Point& p);
+    // Deletes every character and lays out one per code unit of `text`.
+    void RebuildCharacters();
+};
+
+// The font list's font of that name; null when the list has no face of
+// that name (rather than its fallback face).
+CFont* find_text_font(const TKvoStringUTF8& name);
+
+// A new text layer whose empty rectangle lies at point (two 16.16 numbers
+// x, y, rounded to whole pixels); null when its text cannot be made.
+text_cruiser* new_text(const int* point, canvas* c, CanvasTransforms* transforms);
+// A copy of a text layer on the current canvas; null for anything but a
+// text layer, or when the copy cannot be made.
+text_cruiser* copytext(text_cruiser* source);
+// Moves a text layer by delta (two 16.16 numbers, rounded to whole pixels)
+// and updates its bounds.
+void translate_text(text_cruiser* layer, const int* delta);
+
+// Makes the picture model delete a text layer's text object with its layer
+// (once per process; later calls do nothing).
+void install_text_media_state();

@@ -1,0 +1,419 @@
+// The text layer record: its size, a round trip of every parameter (with
+// text beyond ASCII), the older layouts, refusing records that do not fit
+// their bytes or limits, missing fonts, legacy-encoded text, and making,
+// copying and moving text layers.
+#include "text/text_object.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+#include "platform/classic/memory.h"
+#include "platform/font/kvo_font.h"
+#include "shapekernel/font_cache.h"
+#include "shapekernel/outline_font_list.h"
+#include "text/text_placement.h"
+#include "text_layer_fixture.h"
+
+namespace text_record_cases {
+
+using text_fixture::Layer;
+using text_fixture::OwnFontList;
+
+// A handle owned by the test.
+struct Record {
+    explicit Record(Handle h_) : h(h_) {}
+    explicit Record(const std::vector<char>& bytes) : h(NewHandle(Size(bytes.size()))) {
+        if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+    }
+    ~Record() {
+        if (h) DisposeHandle(h);
+    }
+    std::vector<char> Bytes() const { return std::vector<char>(*h, *h + GetHandleSize(h)); }
+    Handle h;
+};
+
+uint16_t Get16(const std::vector<char>& b, size_t at) {
+    return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1]));
+}
+void Put16(std::vector<char>& b, size_t at, uint16_t v) {
+    b[at] = char(v >> 8), b[at + 1] = char(v);
+}
+void PutFloat(std::vector<char>& b, size_t at, float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    b[at] = char(w >> 24), b[at + 1] = char(w >> 16), b[at + 2] = char(w >> 8), b[at + 3] = char(w);
+}
+
+TKvoStringUTF8 U8(const char* utf8) {
+    TKvoStringUTF8 s;
+    s.FromUTF8(utf8);
+    return s;
+}
+
+std::string FontName(const CText& t) {
+    TKvoStringUTF8 name;
+    t.GetFontName(name);
+    return name.GetUTF8();
+}
+
+// A text with every stored parameter away from its default.
+void Dress(CText& t) {
+    t.ChangeText(U8("Caf\xC3\xA9 \xE2\x82\xAC \xE6\x96\x87"));
+    t.SetPointSize(36.5f);
+    t.SetRatio(0.4f);
+    t.SetAngle(0.25f);
+    t.SetSlant(0.125f);
+    t.SetTracking(0.05f);
+    t.SetLeading(1.5f);
+    t.SetJustification(2);
+    t.SetOpacity(0.75f);
+    t.SetBlurMethod(1);
+    t.SetBlurAmplitude(3.0f);
+    t.SetMotionDirection(0.5f);
+    t.SetColorMethod(5);
+    t.SetCompositeMethod(7);
+    t.SetShadowMethod(2);
+    t.SetShadowOpacity(0.5f);
+    t.SetShadowBlurAmplitude(2.0f);
+    t.SetShadowMotionDirection(1.25f);
+    t.SetShadowBlurMethod(1);
+    t.SetShadowColorMethod(3);
+    t.SetShadowCompositeMethod(-2);
+    t.SetShadowPosition(Point{-3, 6});
+    t.ColorChange(CPixel(0xFF123456u));
+    t.ShadowColorChange(CPixel(0x80654321u));
+    t.SetPosition(Point{70, 130});
+    t.recordFlagA = false;
+    t.recordFlagB = true;
+}
+
+TEST(TextRecord, ItsSizeIsTheFixedPartWithTheTextNameAndCurve) {
+    Layer l;
+    CText& t = l.text();
+    t.ChangeText(TKvoStringUTF8("Hello"));
+    Record r(t.PackData_v11());
+    ASSERT_NE(r.h, nullptr);
+    TKvoStringUTF8 name;
+    t.GetFontName(name);
+    const size_t lf = std::strlen(name.GetFileSystemUTF8());
+    const std::vector<char> b = r.Bytes();
+    EXPECT_EQ(b.size(), 112 + 5 + lf + 28 * t.curve.Pieces().size());
+    EXPECT_EQ(Get16(b, 0), 4);
+    EXPECT_EQ(Get16(b, 2), b.size());
+    EXPECT_EQ(Get16(b, 4), 5);
+    EXPECT_EQ(Get16(b, 6), lf);
+    EXPECT_EQ(std::string(&b[76], 5), "Hello");
+}
+
+TEST(TextRecord, ARoundTripReproducesEveryParameter) {
+    Layer from;
+    Dress(from.text());
+    Record r(from.text().PackData_v11());
+    Layer to;
+    CText& a = from.text();
+    CText& b = to.text();
+    std::string error;
+    ASSERT_TRUE(b.UnpackData_v11(r.h, false, &error)) << error;
+    EXPECT_TRUE(b.text == a.placedText) << "text beyond ASCII reads back as written";
+    EXPECT_TRUE(b.placedText == a.placedText);
+    EXPECT_EQ(b.GetCharCount(), a.GetCharCount());
+    EXPECT_EQ(FontName(b), FontName(a));
+    EXPECT_EQ(b.pointSize, a.pointSize);
+    EXPECT_EQ(b.pixelSize, a.pixelSize);
+    const float CText::*floats[] = {&CText::ratio,
+                                    &CText::angle,
+                                    &CText::slant,
+                                    &CText::tracking,
+                                    &CText::leading,
+                                    &CText::opacity,
+                                    &CText::blurAmount,
+                                    &CText::motionDirection,
+                                    &CText::shadowOpacity,
+                                    &CText::shadowBlurAmount,
+                                    &CText::shadowMotionDirection};
+    for (auto f : floats)
+        EXPECT_EQ(b.*f, a.*f);
+    const uint8_t CText::*bytes[] = {&CText::justification,    &CText::blurMethod,
+                                     &CText::colorMethod,      &CText::shadowMethod,
+                                     &CText::shadowBlurMethod, &CText::shadowColorMethod,
+                                     &CText::curveMode};
+    for (auto f : bytes)
+        EXPECT_EQ(b.*f, a.*f);
+    EXPECT_EQ(b.compositeMethod, 7);
+    EXPECT_EQ(b.shadowCompositeMethod, -2);
+    EXPECT_EQ(b.shadowOffsetV, -3);
+    EXPECT_EQ(b.shadowOffsetH, 6);
+    EXPECT_EQ(b.color.value, 0xFF123456u);
+    EXPECT_EQ(b.shadowColor.value, 0x80654321u);
+    EXPECT_EQ(b.recordFlagA, false);
+    EXPECT_EQ(b.recordFlagB, true);
+    Point pa, pb;
+    a.GetCenter(pa);
+    b.GetCenter(pb);
+    EXPECT_EQ(pb.h, pa.h);
+    EXPECT_EQ(pb.v, pa.v);
+    EXPECT_EQ(b.placement->master.scale, a.placement->master.scale);
+    EXPECT_EQ(b.placement->hJust, 2);
+    EXPECT_TRUE(b.placement->shadowOn);
+    Record again(b.PackData_v11());
+    EXPECT_EQ(again.Bytes(), r.Bytes()) << "and packs to the same bytes";
+}
+
+TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
+    Layer from;
+    CText& a = from.text();
+    a.SetShadowMethod(1);
+    Record r(a.PackData_v11());
+    std::vector<char> b = r.Bytes();
+
+    std::vector<char> v2 = b;
+    Put16(v2, 0, 2);
+    PutFloat(v2, 8, 20.0f);
+    Layer two;
+    Record r2(v2);
+    ASSERT_TRUE(two.text().UnpackData_v11(r2.h, false));
+    EXPECT_EQ(two.text().pixelSize, 20.0f) << "version 2 stores the pixel size";
+    EXPECT_NEAR(two.text().pointSize, 20.0f / two.text().SizeFactor(), 1e-5f);
+
+    // Version 11 is read with the version-1 layout: flags in byte 64, the text at 68.
+    std::vector<char> v1(68 + 2 + 10, 0);
+    Put16(v1, 0, 11);
+    Put16(v1, 4, 2);
+    PutFloat(v1, 8, 12.0f);
+    PutFloat(v1, 12, 0.5f);
+    PutFloat(v1, 28, 1.0f);
+    PutFloat(v1, 32, 1.0f);
+    PutFloat(v1, 48, 1.0f);
+    v1[64] = char(0x08 | 0x20); // shadow kind 1, first record flag
+    v1[65] = char(1 << 6);      // centred
+    v1[68] = 'O', v1[69] = 'k';
+    Layer one;
+    Record r1(v1);
+    std::string error;
+    ASSERT_TRUE(one.text().UnpackData_v11(r1.h, false, &error)) << error;
+    EXPECT_EQ(one.text().pixelSize, 12.0f);
+    EXPECT_EQ(one.text().shadowMethod, 1);
+    EXPECT_TRUE(one.text().recordFlagA);
+    EXPECT_EQ(one.text().justification, 1);
+    EXPECT_TRUE(one.text().text == TKvoStringUTF8("Ok"));
+}
+
+TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
+    Layer from;
+    Dress(from.text());
+    Record r(from.text().PackData_v11());
+    const std::vector<char> good = r.Bytes();
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    };
+    std::vector<Case> cases;
+    for (size_t n : {size_t(0), size_t(20), size_t(67), size_t(75), size_t(80), good.size() - 60,
+                     good.size() - 13, good.size() - 1})
+        cases.push_back({"cut short", std::vector<char>(good.begin(), good.begin() + long(n))});
+    std::vector<char> long_text = good;
+    Put16(long_text, 4, 1024);
+    cases.push_back({"a text of 1024 bytes", long_text});
+    std::vector<char> long_name = good;
+    Put16(long_name, 6, 64);
+    cases.push_back({"a font name of 64 bytes", long_name});
+    std::vector<char> negative = good;
+    Put16(negative, 4, 0xFFFF);
+    cases.push_back({"a negative text length", negative});
+    std::vector<char> past = good;
+    Put16(past, 4, 1000);
+    cases.push_back({"a text past the end", past});
+    for (const Case& c : cases) {
+        Layer to;
+        to.text().ChangeText(TKvoStringUTF8("kept"));
+        Record bad(c.bytes);
+        std::string error;
+        EXPECT_FALSE(to.text().UnpackData_v11(bad.h, false, &error))
+            << c.what << " " << c.bytes.size();
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.what << ": nothing changes";
+        EXPECT_EQ(to.text().pointSize, 24.0f) << c.what;
+    }
+}
+
+// A face that outlines every character as a box, under the name it is given.
+class NamedBoxFace final : public TKvoFont {
+public:
+    explicit NamedBoxFace(const TKvoStringUTF8& name) {
+        SetName(name);
+        SetSize(10.0f);
+    }
+    UInt32 BuildOutline(KvoOutlineMoveToProc moveTo, KvoOutlineLineToProc lineTo,
+                        KvoOutlineQuadToProc, KvoOutlineCubicToProc, KvoOutlineCloseProc closePath,
+                        unsigned short, TKvoCharacterMetrics& metrics, void* data) override {
+        moveTo({0, 0}, false, data);
+        lineTo({4, 0}, data);
+        lineTo({4, 6}, data);
+        closePath(data);
+        metrics.advanceWidth = 5.0f;
+        return 0;
+    }
+};
+
+TEST(TextRecord, AFontNameBeyondASCIIFindsItsFontAgain) {
+    NamedBoxFace face(U8("Schrift \xC3\x84rger \xE6\x98\x8E"));
+    Layer from;
+    ASSERT_EQ(from.text().ChangeFont(from.fonts.List().GetFont(&face)), 1);
+    from.text().ChangeText(TKvoStringUTF8("ab"));
+    Record r(from.text().PackData_v11());
+    Layer to;
+    CFont* there = to.fonts.List().GetFont(&face);
+    ASSERT_NE(there, nullptr);
+    ASSERT_TRUE(to.text().UnpackData_v11(r.h, false));
+    EXPECT_EQ(to.text().font, there) << FontName(to.text());
+}
+
+TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
+    Layer from;
+    CText& a = from.text();
+    a.ChangeText(TKvoStringUTF8("x"));
+    Record r(a.PackData_v11());
+    std::vector<char> b = r.Bytes();
+    const uint16_t lf = Get16(b, 6);
+    ASSERT_GT(lf, 3);
+    std::memcpy(&b[76 + 1], "Zq\xC3\xA9", 4); // a name no face has, beyond ASCII
+    Layer to;
+    CFont* dejavu = to.fonts.List().LoadFont(TKvoStringUTF8("DejaVu Sans Mono"));
+    ASSERT_EQ(to.text().ChangeFont(dejavu) >= 0, true);
+    Record missing(b);
+    ASSERT_TRUE(to.text().UnpackData_v11(missing.h, false));
+    EXPECT_EQ(FontName(to.text()), FontName(a)) << "the font list's default face";
+    EXPECT_NE(FontName(to.text()), "DejaVu Sans Mono");
+}
+
+TEST(TextRecord, TextInTheLegacyEncodingStillReads) {
+    Layer from;
+    from.text().ChangeText(TKvoStringUTF8("ab"));
+    Record r(from.text().PackData_v11());
+    std::vector<char> b = r.Bytes();
+    b[76] = char(0x8E); // Mac Roman e acute; not UTF-8
+    Layer to;
+    Record legacy(b);
+    ASSERT_TRUE(to.text().UnpackData_v11(legacy.h, false));
+    EXPECT_TRUE(to.text().text == U8("\xC3\xA9"
+                                     "b"))
+        << to.text().text.GetUTF8();
+}
+
+TEST(TextRecord, ALongTextKeepsTheWholeCharactersThatFit) {
+    struct Case {
+        int count;    // of e acute, 2 bytes composed and 3 decomposed
+        int expected; // characters read back
+    };
+    const Case cases[] = {{300, 300}, {400, 400}, {600, 511}};
+    for (const Case& c : cases) {
+        Layer from;
+        std::string utf8;
+        for (int i = 0; i < c.count; ++i)
+            utf8 += "\xC3\xA9";
+        from.text().ChangeText(U8(utf8.c_str()));
+        Record r(from.text().PackData_v11());
+        EXPECT_LE(Get16(r.Bytes(), 4), 1023) << c.count;
+        Layer to;
+        ASSERT_TRUE(to.text().UnpackData_v11(r.h, false)) << c.count;
+        EXPECT_EQ(int(to.text().text.Length()), c.expected) << c.count;
+        EXPECT_EQ(to.text().text.GetChar(0), 0xE9) << c.count;
+    }
+}
+
+TEST(TextRecord, TheCurveBlockCarriesItsPiecesInEitherByteOrder) {
+    DTCurveTransformation curve;
+    ASSERT_EQ(curve.GetPackedSize(), 40u) << "the default arch";
+    std::vector<char> b(curve.GetPackedSize());
+    char* out = b.data();
+    curve.PackData(out);
+    EXPECT_EQ(size_t(out - b.data()), b.size());
+    EXPECT_EQ(b[3], 1);
+    const char* in = b.data();
+    DTCurveTransformation read;
+    ASSERT_TRUE(read.UnpackData(in, b.size(), false));
+    ASSERT_EQ(read.Pieces().size(), 1u);
+    EXPECT_EQ(read.Pieces()[0].c1.y, -70.0f);
+    EXPECT_EQ(read.Pieces()[0].end.x, 200.0f);
+    // Host-order floats: the count and kinds stay big-endian.
+    std::vector<char> native = b;
+    const float c1x = 70.0f;
+    std::memcpy(&native[12], &c1x, 4);
+    in = native.data();
+    ASSERT_TRUE(read.UnpackData(in, native.size(), true));
+    EXPECT_EQ(read.Pieces()[0].c1.x, 70.0f);
+    std::vector<char> many = b;
+    many[0] = 0x10; // 268 million pieces in 40 bytes
+    in = many.data();
+    EXPECT_FALSE(read.UnpackData(in, many.size(), false));
+    EXPECT_EQ(in, many.data());
+}
+
+TEST(TextLayers, NewTextRoundsItsPointToWholePixels) {
+    OwnFontList fonts;
+    const int point[2] = {int(10.5 * 65536), int(3.49 * 65536)};
+    text_cruiser* layer = new_text(point, nullptr, nullptr);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->kind, kCruiserText);
+    EXPECT_EQ(layer->h, 11);
+    EXPECT_EQ(layer->v, 3);
+    EXPECT_EQ(layer->bounds.left, 11);
+    EXPECT_EQ(layer->bounds.right, 11);
+    EXPECT_EQ(layer->bounds.top, 3);
+    EXPECT_EQ(layer->bounds.bottom, 3);
+    Point origin;
+    layer->text->GetCenter(origin);
+    EXPECT_EQ(origin.h, 11);
+    EXPECT_EQ(origin.v, 3);
+    layer->Dispose();
+}
+
+TEST(TextLayers, TranslateMovesByWholePixelsAndAlwaysUpdatesTheBounds) {
+    Layer l;
+    CText& t = l.text();
+    t.ChangeText(TKvoStringUTF8("T"));
+    Point before;
+    t.GetCenter(before);
+    l.layer.bounds = Rect{0, 0, 1, 1};
+    const int small[2] = {0x7FFF, -0x8000 + 1};
+    translate_text(&l.layer, small);
+    Point after;
+    t.GetCenter(after);
+    EXPECT_EQ(after.h, before.h);
+    EXPECT_EQ(after.v, before.v);
+    EXPECT_NE(l.layer.bounds.right, 1) << "the bounds follow the text";
+    const Rect rest = l.layer.bounds;
+    const int move[2] = {5 << 16, -(2 << 16)};
+    translate_text(&l.layer, move);
+    t.GetCenter(after);
+    EXPECT_EQ(after.h, before.h + 5);
+    EXPECT_EQ(after.v, before.v - 2);
+    EXPECT_EQ(l.layer.bounds.left, rest.left + 5);
+    EXPECT_EQ(l.layer.bounds.top, rest.top - 2);
+}
+
+TEST(TextLayers, ACopyHoldsTheSameTextAndParameters) {
+    Layer from;
+    Dress(from.text());
+    from.layer.name = TKvoStringUTF8("Title");
+    EXPECT_EQ(copytext(nullptr), nullptr);
+    text_cruiser* copy = copytext(&from.layer);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->name == TKvoStringUTF8("Title"));
+    EXPECT_TRUE(copy->cache_dirty);
+    Record a(from.text().PackData_v11());
+    Record b(copy->text->PackData_v11());
+    EXPECT_EQ(b.Bytes(), a.Bytes());
+    Vector2D ca, cb;
+    from.text().GetCenter(ca);
+    copy->text->GetCenter(cb);
+    EXPECT_EQ(cb.x, ca.x);
+    EXPECT_EQ(cb.y, ca.y);
+    copy->Dispose();
+}
+
+} // namespace text_record_cases
