@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/timer/run_loop.h"
 #include "prefs/settings_store.h"
 #include "program_fixture.h"
 #include "resources/alerts.h"
@@ -105,6 +106,14 @@ inline std::string OneStroke(int x0, int x1, int y) {
            "pnt x " + std::to_string(x1) + ".0 y " + std::to_string(y) + ".0 time 102 prs 1.0\nstroke_end\n";
 }
 
+// A run loop on a virtual clock, the thread's current loop while it lives:
+// the program's timers fire as the test moves the time on, never by waiting.
+struct VirtualRunLoop {
+    Platform::RunLoop loop{Platform::RunLoop::Clock::Virtual};
+    Platform::RunLoop* previous = Platform::RunLoop::setCurrent(&loop);
+    ~VirtualRunLoop() { Platform::RunLoop::setCurrent(previous); }
+};
+
 // Every variant the shipped brush library holds, as category and variant.
 inline std::vector<std::pair<std::string, std::string>> ShippedVariants() {
     std::vector<std::pair<std::string, std::string>> found;
@@ -172,5 +181,6 @@ using program_run::RunProgramOutput;
 using program_run::ShippedVariants;
 using program_run::StrokeBlank;
 using program_run::StrokePainted;
+using program_run::VirtualRunLoop;
 
 } // namespace app_test

@@ -195,6 +195,7 @@ TEST_F(Program, SocketRequestAlertsFollowTheReply) {
         bool waiting = false;
     } attendance;
     Registered<IAttendance>::set(&attendance);
+    VirtualRunLoop clock;
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const std::string garbage = scratch.write("garbage.txt", "\x01\x02\x03 no script here\n");
@@ -209,8 +210,7 @@ TEST_F(Program, SocketRequestAlertsFollowTheReply) {
     // The report still reaches the log, once the request is over.
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("is not a script text"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    Platform::RunLoop::current().runDueTimers();
+    clock.loop.advanceBy(std::chrono::milliseconds(1));
     EXPECT_EQ(alerts.texts.size(), 1u);
 
     // While the window waits for an answer, nothing is done under it.
