@@ -4,10 +4,8 @@
 // check and the preference files it writes; requests of the socket that
 // would close changed documents refused, their alerts in the reply; files
 // told apart by their content; a damaged preference folder that still
-// starts; a failed step that ends start-up with its alert; and the built
-// executable itself, headless (quiet, leaving no swap file) and as a second
-// start that hands its file to the first over the request socket, or runs a
-// job that saves a picture on its own.
+// starts; and a failed step that ends start-up with its alert. The built
+// executable's own runs are in program_executable_test.cpp.
 #include "app/app_services_impl.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -66,6 +64,7 @@
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
 #include "program_fixture.h"
+#include "program_run.h"
 #include "support/golden_image.h"
 #include "rip/tile_store_probe.h"
 #include "rip/orvella_rip.h"
@@ -108,116 +107,6 @@ namespace {
 
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
-
-const std::string kStrokes = orvella_test::test_data_path("script/strokes/three_strokes.txt");
-
-// The strokes of that script, in document pixels.
-const std::vector<std::vector<std::pair<int, int>>> kStrokePoints = {
-    {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
-
-using Picture = app_test::SavedRgb;
-
-// Whether every point of a stroke is painted dark.
-bool StrokePainted(const Picture& picture, const std::vector<std::pair<int, int>>& points) {
-    for (const auto& [x, y] : points)
-        if (picture.lightness(x, y) > 128) return false;
-    return true;
-}
-bool StrokeBlank(const Picture& picture, const std::vector<std::pair<int, int>>& points) {
-    for (const auto& [x, y] : points)
-        if (picture.lightness(x, y) < 250) return false;
-    return true;
-}
-
-// The built program beside this test program's folder.
-std::string ProgramPath() {
-    const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "src" / "orvella").string();
-}
-
-// Runs the program with the arguments; its exit status.
-int RunProgram(const std::string& arguments) {
-    const std::string command = "'" + ProgramPath() + "' " + arguments + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A run of the program with what it wrote.
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-// A run that has not ended after two minutes is stopped (status 124); a
-// program ended by a signal gives -1.
-ProgramRun RunProgramOutput(const std::string& arguments, const std::string& folder,
-                            const std::string& program = ProgramPath()) {
-    const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
-    const std::string command =
-        "timeout 120 '" + program + "' " + arguments + " > '" + out + "' 2> '" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
-}
-
-// The program without a display, for the tests that run it.
-struct Headless {
-    orvella_test::ScopedEnv noDisplay{"DISPLAY", nullptr};
-    orvella_test::ScopedEnv noWayland{"WAYLAND_DISPLAY", nullptr};
-    orvella_test::ScopedEnv noPlatform{"QT_QPA_PLATFORM", nullptr};
-    orvella_test::ScopedEnv quietLeaks{"ASAN_OPTIONS", "detect_leaks=0"};
-};
-
-// One stroke along the row y from x0 to x1, as a script text.
-std::string OneStroke(int x0, int x1, int y) {
-    return "is_orvella_3\nscript_version_number version 1\nstroke_start\n"
-           "pnt x " + std::to_string(x0) + ".0 y " + std::to_string(y) + ".0 time 100 prs 1.0\n"
-           "pnt x " + std::to_string((x0 + x1) / 2) + ".0 y " + std::to_string(y) + ".0 time 101 prs 1.0\n"
-           "pnt x " + std::to_string(x1) + ".0 y " + std::to_string(y) + ".0 time 102 prs 1.0\nstroke_end\n";
-}
-
-class Program : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        Framework::AlertPresenterSlot::set(&alerts);
-    }
-    void TearDown() override {
-        shell.reset();
-        Framework::AlertPresenterSlot::set(nullptr);
-        Registered<IStartupSubsystems>::set(nullptr);
-        ProgramTest::TearDown();
-    }
-    void MakeShell() {
-        shell = std::make_unique<Shell>([this] { ++terminations; });
-    }
-    static std::string SettingsFile() { return w_to_utf8(OrvellaSettings::getPathToSettingsFileInUtf8()); }
-    static std::vector<uint8_t> StoredPrefs() {
-        Handle h = OrvellaSettings::GetByOstAndId(kPrefsRecordType, kPrefsRecordId);
-        if (!h) return {};
-        std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
-        DisposeHandle(h);
-        return bytes;
-    }
-
-    // The picture a separate run of the program saves after playing the
-    // script with that many OpenMP threads.
-    Picture PlayOnThreads(const std::string& script, const char* threads, const std::string& name) {
-        orvella_test::ScopedEnv count("OMP_NUM_THREADS", threads);
-        const std::string picture = scratch.path() + "/" + name;
-        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
-        EXPECT_EQ(run.status, 0) << run.err;
-        Picture saved;
-        EXPECT_TRUE(saved.read(picture)) << name;
-        return saved;
-    }
-
-    RecordingAlerts alerts;
-    std::unique_ptr<Shell> shell;
-    int terminations = 0;
-};
 
 TEST_F(Program, PlaysACommandLineScriptRunsACommandSavesAndQuits) {
     MakeShell();
@@ -306,6 +195,7 @@ TEST_F(Program, SocketRequestAlertsFollowTheReply) {
         bool waiting = false;
     } attendance;
     Registered<IAttendance>::set(&attendance);
+    VirtualRunLoop clock;
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const std::string garbage = scratch.write("garbage.txt", "\x01\x02\x03 no script here\n");
@@ -320,8 +210,7 @@ TEST_F(Program, SocketRequestAlertsFollowTheReply) {
     // The report still reaches the log, once the request is over.
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("is not a script text"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    Platform::RunLoop::current().runDueTimers();
+    clock.loop.advanceBy(std::chrono::milliseconds(1));
     EXPECT_EQ(alerts.texts.size(), 1u);
 
     // While the window waits for an answer, nothing is done under it.
@@ -988,219 +877,6 @@ TEST_F(Program, HeadlessFrameworkAnswersForNobody) {
     EXPECT_EQ(UXBridge::sInstance, nullptr);
 }
 
-// A lattice watercolour script, headless: a watercolour layer is made, two
-// strokes of a lattice watercolour brush are painted into it, ticks flow the
-// paint and it dries; the saved picture shows the paint beside the strokes'
-// centre lines, and one thread paints the same pixels as several.
-TEST_F(Program, WatercolourScriptPaintsFlowsAndDriesHeadless) {
-    Headless headless;
-    const std::string script = orvella_test::test_data_path("wet/watercolour_wash.txt");
-    auto play = [&](const char* threads, const std::string& name) { return PlayOnThreads(script, threads, name); };
-    const Picture one = play("1", "wash1.png");
-    const Picture many = play("4", "wash4.png");
-    ASSERT_EQ(one.width, 640);
-    EXPECT_TRUE(one.rgb == many.rgb) << "the thread count changed the pixels";
-    // On the first stroke's line the paint is blue and dark.
-    const uint8_t* p = &one.rgb[(size_t(66) * one.width + 52) * 3];
-    EXPECT_LT(one.lightness(52, 66), 200);
-    EXPECT_GT(int(p[2]), int(p[0]) + 40) << "blue paint";
-    // Far from the strokes the paper stays white.
-    EXPECT_EQ(one.lightness(500, 400), 255);
-}
-
-// The executable, headless: plays the script of its command line onto a new
-// document, saves it, ends by itself without a word and leaves its
-// preference files, but no swap file (and removes those that ended runs
-// left).
-TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
-    Headless headless;
-    const std::string cache = scratch.path() + "/cache";
-    const std::string uid = std::to_string(getuid());
-    const std::string ended = std::to_string(orvella_test::EndedProcessId());
-    const std::string stale = cache + "/Temp-" + uid + "-" + ended + "-Ab12Cd";
-    const std::string running = cache + "/Temp-" + uid + "-" + std::to_string(getpid()) + "-Ef34Gh";
-    scratch.write("cache/" + std::filesystem::path(stale).filename().string(), "");
-    scratch.write("cache/" + std::filesystem::path(running).filename().string(), "");
-    const std::string picture = scratch.path() + "/headless.png";
-    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
-    // Nothing the user does not need: no report, none of Qt's notes.
-    for (const char* noise : {"orvella:", "propagateSizeHints", "setParent", "QStandardPaths", "Qt"})
-        EXPECT_EQ(run.err.find(noise), std::string::npos) << run.err;
-    Picture saved;
-    ASSERT_TRUE(saved.read(picture));
-    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
-    // Played again, on one thread, the script gives the same pixels.
-    {
-        orvella_test::ScopedEnv oneThread("OMP_NUM_THREADS", "1");
-        const std::string again = scratch.path() + "/again.png";
-        ASSERT_EQ(RunProgram("--play '" + kStrokes + "' --save '" + again + "'"), 0);
-        Picture second;
-        ASSERT_TRUE(second.read(again));
-        EXPECT_TRUE(second.rgb == saved.rgb) << "the same script painted different pixels";
-    }
-    EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
-    EXPECT_EQ(StoredPrefs().size(), kPrefsRecordSize);
-    struct stat info;
-    ASSERT_EQ(::stat((scratch.path() + "/runtime/orvella").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(cache))
-        if (entry.path().filename().string().rfind("Temp-", 0) == 0) left.push_back(entry.path().string());
-    EXPECT_EQ(left, std::vector<std::string>{running});
-
-    // The picture's format follows its name.
-    const std::string jpeg = scratch.path() + "/headless.jpg";
-    ASSERT_EQ(RunProgram("--play '" + kStrokes + "' --save '" + jpeg + "'"), 0);
-    EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
-}
-
-// A job that saves without a display shows nothing, so it builds no menus,
-// palettes or windows (a script still paints with the brush engine), and
-// its idle worker threads sleep unless the user chose how they wait.
-TEST_F(Program, HeadlessJobsBuildNoUserInterface) {
-    Headless headless;
-    orvella_test::ScopedEnv report("ORVELLA_REPORT_PARTS", "1");
-    const std::string picture = scratch.path() + "/job.png";
-    struct Case {
-        std::string arguments;
-        const char* waitPolicy; // as the user set it; null for unset
-        const char* built;
-    };
-    const Case cases[] = {
-        {"--play '" + kStrokes + "' --save '" + picture + "'", nullptr,
-         "built: user interface headless, windows 0, brush engine started; threads wait passive"},
-        {"'" + orvella_test::test_data_path("script/strokes/three_strokes.png") + "' --save '" + picture + "'", nullptr,
-         "built: user interface headless, windows 0"},
-        {"--play '" + kStrokes + "' --save '" + picture + "'", "active", "threads wait active\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        orvella_test::ScopedEnv waits("OMP_WAIT_POLICY", c.waitPolicy);
-        std::filesystem::remove(picture);
-        const ProgramRun run = RunProgramOutput(c.arguments, scratch.path());
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.err.find(c.built), std::string::npos) << run.err;
-        Picture saved;
-        ASSERT_TRUE(saved.read(picture));
-        for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
-    }
-}
-
-// A program whose resources folder is missing, empty or incomplete ends
-// with status 1 and says which folder it looked in and how to name
-// another, before it paints or saves anything.
-TEST_F(Program, ExecutableWithoutItsResourcesSaysWhereItLookedAndEnds) {
-    Headless headless;
-    const std::string picture = scratch.path() + "/unpainted.png";
-    const std::string incomplete = scratch.folder("incomplete");
-    std::filesystem::copy(std::filesystem::path(orvella_test::resources_dir()) / "en.lproj",
-                          incomplete + "/en.lproj", std::filesystem::copy_options::recursive);
-    const std::string folders[] = {scratch.folder("empty"), scratch.path() + "/missing", incomplete};
-    for (const std::string& folder : folders) {
-        SCOPED_TRACE(folder);
-        orvella_test::ScopedEnv named("ORVELLA_RESOURCES", folder);
-        const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_NE(run.err.find("orvella: no resources in " + folder + " "), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("BrushEngine.rsrc"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("set ORVELLA_RESOURCES"), std::string::npos) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(picture));
-    }
-}
-
-// A resources folder whose brush engine resources are damaged stops the
-// start-up; without a window the reason, which otherwise goes to the alert
-// log alone, is written out as well, and the status is 1.
-TEST_F(Program, ExecutableWithDamagedResourcesSaysWhyItCouldNotStart) {
-    Headless headless;
-    const std::string damaged = scratch.path() + "/damaged";
-    std::filesystem::copy(orvella_test::resources_dir(), damaged, std::filesystem::copy_options::recursive);
-    scratch.write("damaged/BrushEngine.rsrc", std::string(3000, '\x5A'));
-    orvella_test::ScopedEnv named("ORVELLA_RESOURCES", damaged);
-    const std::string picture = scratch.path() + "/unpainted.png";
-    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("orvella: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("could not start: the brushes could not be set up."), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(picture));
-}
-
-// Unnamed, the resources are found beside the program's folder, as an
-// installation lays them out (bin/orvella beside resources/); a resources
-// folder there without the resources is passed over for the source tree's.
-TEST_F(Program, ExecutableFindsItsResourcesBesideItsFolder) {
-    Headless headless;
-    orvella_test::ScopedEnv unnamed("ORVELLA_RESOURCES", nullptr);
-    const std::string installed = scratch.folder("installed/bin");
-    std::filesystem::copy(orvella_test::resources_dir(), scratch.path() + "/installed/resources",
-                          std::filesystem::copy_options::recursive);
-    const std::string away = scratch.folder("away/bin");
-    scratch.folder("away/resources");
-    for (const std::string& folder : {installed, away}) {
-        SCOPED_TRACE(folder);
-        const std::string program = folder + "/orvella";
-        std::filesystem::copy_file(ProgramPath(), program);
-        const std::string picture = folder + "/painted.png";
-        const ProgramRun run =
-            RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path(), program);
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err.find("orvella:"), std::string::npos) << run.err;
-        Picture saved;
-        ASSERT_TRUE(saved.read(picture));
-        for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
-    }
-}
-
-// Installed by `cmake --install`, the program finds its resources in
-// share/orvella/resources under its prefix (bin/orvella), before the source
-// tree's: with that copy damaged it says so rather than paint from the
-// source tree.
-TEST_F(Program, InstalledExecutableReadsTheResourcesOfItsPrefix) {
-    Headless headless;
-    orvella_test::ScopedEnv unnamed("ORVELLA_RESOURCES", nullptr);
-    const std::string prefix = scratch.folder("prefix");
-    const std::string installed = prefix + "/share/orvella/resources";
-    std::filesystem::create_directories(installed);
-    std::filesystem::copy(orvella_test::resources_dir(), installed, std::filesystem::copy_options::recursive);
-    const std::string program = scratch.folder("prefix/bin") + "/orvella";
-    std::filesystem::copy_file(ProgramPath(), program);
-    const std::string picture = scratch.path() + "/painted.png";
-    const std::string arguments = "--play '" + kStrokes + "' --save '" + picture + "'";
-
-    ProgramRun run = RunProgramOutput(arguments, scratch.path(), program);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("orvella:"), std::string::npos) << run.err;
-    Picture saved;
-    ASSERT_TRUE(saved.read(picture));
-    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
-
-    std::filesystem::remove(picture);
-    scratch.write("prefix/share/orvella/resources/BrushEngine.rsrc", std::string(3000, '\x5A'));
-    run = RunProgramOutput(arguments, scratch.path(), program);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("could not start: the brushes could not be set up."), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(picture));
-}
-
-// The executable, headless, plays a script that builds a document of several
-// layers (two lifted out of the canvas, grouped, one of them hidden) and
-// saves the composite: the canvas with the visible layer over it, without
-// the hidden one.
-TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
-    Headless headless;
-    const std::string script = orvella_test::test_data_path("script/layers/layered_document.txt");
-    const std::string picture = scratch.path() + "/layered.png";
-    const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    Picture saved;
-    ASSERT_TRUE(saved.read(picture));
-    EXPECT_TRUE(StrokePainted(saved, {{30, 14}})) << "the visible layer in the group";
-    EXPECT_TRUE(StrokePainted(saved, kStrokePoints[1])) << "the canvas";
-    EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
-}
-
 // Steps that need a selection play in the program once a selection is made:
 // with no layer current, the invert plays only because the document host
 // answers that there is a selection.
@@ -1346,40 +1022,6 @@ TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
     EXPECT_NE(text.find("\nundo\nredo\n"), std::string::npos) << text;
 }
 
-// Bad command lines get a clear message and an exit status that says so.
-TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
-    Headless headless;
-    scratch.write("empty.png", "");
-    scratch.write("text.jpg", "hello\n");
-    scratch.write("text.rif", "hello\n");
-    const std::string out = scratch.path() + "/out.png";
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* err; // part of standard error; "" for no message
-        const char* out; // part of standard output
-    } cases[] = {
-        {"--help", 0, "", "usage: orvella"},
-        {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
-        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.svg'", 2, "must end in .rif, .png, .jpg, .jpeg",
-         ""},
-        {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
-        {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},
-        {"'" + scratch.path() + "/missing.png' --save '" + out + "'", 1, "missing.png does not exist", ""},
-        {"'" + scratch.path() + "/text.jpg' --save '" + out + "'", 1, "text.jpg is named as a picture", ""},
-    };
-    for (const Case& c : cases) {
-        const ProgramRun run = RunProgramOutput(c.arguments, scratch.path());
-        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
-        if (*c.err == '\0')
-            EXPECT_EQ(run.err.find("orvella:"), std::string::npos) << c.arguments << "\n" << run.err;
-        else
-            EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << "\n" << run.err;
-        EXPECT_NE(run.out.find(c.out), std::string::npos) << c.arguments;
-        EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
-    }
-}
-
 // A paint surface whose tiles can never be had: every dab is lost.
 class UnloadableTiles : public IPaintSurface {
 public:
@@ -1411,88 +1053,6 @@ TEST_F(Program, ScriptWhoseStrokesLoseDabsFailsAndSavesNothing) {
         ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width, row.data()));
         for (unsigned int v : row) ASSERT_EQ(v & 0xFFFFFFu, 0xFFFFFFu) << "painted at row " << y;
     }
-}
-
-// A job that saves a picture, started while a program runs, paints a new
-// document of its own and saves only that: the running program's document
-// (its size, its strokes) is not touched.
-TEST_F(Program, AJobThatSavesNeverTouchesTheRunningProgram) {
-    Headless headless;
-    MakeShell();
-    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
-    ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
-    canvas* open = canvas::GetCanvasMainBuffer();
-    std::string error;
-    ASSERT_TRUE(shell->listen(scratch.path() + "/runtime/orvella", error)) << error;
-    const std::string script = scratch.write("one_stroke.txt", OneStroke(200, 400, 300));
-    const std::string picture = scratch.path() + "/job.png";
-    auto job = std::async(std::launch::async, [&] {
-        return RunProgram("--play '" + script + "' --save '" + picture + "'");
-    });
-    while (job.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
-    EXPECT_EQ(job.get(), 0);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), open);
-    EXPECT_EQ(HistoryLength(open), 0);
-    EXPECT_FALSE(open->changes);
-    EXPECT_EQ(TrackedDocuments().size(), 2u);
-    Picture saved;
-    ASSERT_TRUE(saved.read(picture));
-    EXPECT_EQ(saved.width, kNewDocumentWidth);
-    EXPECT_EQ(saved.height, kNewDocumentHeight);
-    EXPECT_TRUE(StrokePainted(saved, {{220, 300}, {300, 300}, {380, 300}}));
-    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokeBlank(saved, stroke));
-}
-
-// A program that takes the connection but gives no answer is not joined by a
-// second one: the second start says so and ends.
-TEST_F(Program, ASecondStartNeverStartsASecondProgram) {
-    Headless headless;
-    const std::string folder = scratch.path() + "/runtime/orvella";
-    std::string error;
-    ASSERT_TRUE(PrepareRuntimeFolder(folder, error)) << error;
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, RequestSocketPath(folder).c_str());
-    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listening, 4), 0);
-    // Takes one connection and drops it unanswered.
-    std::thread silent([listening] {
-        const int fd = ::accept(listening, nullptr, nullptr);
-        if (fd >= 0) ::close(fd);
-    });
-    const ProgramRun run = RunProgramOutput("'" + kStrokes + "'", scratch.path());
-    silent.join();
-    ::close(listening);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("orvella: the running program did not take the files"), std::string::npos) << run.err;
-}
-
-// A second start hands its file to the running program and ends.
-TEST_F(Program, SecondStartHandsItsFileToTheFirst) {
-    orvella_test::ScopedEnv quietLeaks("ASAN_OPTIONS", "detect_leaks=0");
-    orvella_test::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
-    MakeShell();
-    ASSERT_TRUE(shell->launch({}));
-    std::string error;
-    ASSERT_TRUE(shell->listen(scratch.path() + "/runtime/orvella", error)) << error;
-    auto second = std::async(std::launch::async, [&] { return RunProgram("--play '" + kStrokes + "'"); });
-    while (second.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
-    EXPECT_EQ(second.get(), 0);
-    canvas* document = canvas::GetCanvasMainBuffer();
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
-
-    // A request the first cannot carry out fails the second start, with the
-    // reason and without the request's own words.
-    const std::string garbage = scratch.write("garbage.txt", "\x01\x02 not a script\n");
-    auto failing = std::async(std::launch::async, [&] { return RunProgramOutput("'" + garbage + "'", scratch.path()); });
-    while (failing.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
-    const ProgramRun run = failing.get();
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("orvella: the script " + garbage + " is not a script text", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
-    EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
 }
 
 // ---- hostile and unusual input
@@ -1549,22 +1109,6 @@ TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
     ASSERT_TRUE(ParseCommandLine({"--play", script, folder + "/画像 ファイル.png"}, line, error)) << error;
     EXPECT_EQ(line.requests,
               (std::vector<Request>{{"play", script}, {"open", folder + "/画像 ファイル.png"}}));
-}
-
-// The executable takes the names of its command line byte for byte.
-TEST_F(Program, ExecutableSavesUnderANameWithAccentsAndCJK) {
-    orvella_test::ScopedEnv noDisplay("DISPLAY", nullptr);
-    orvella_test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
-    orvella_test::ScopedEnv noPlatform("QT_QPA_PLATFORM", nullptr);
-    orvella_test::ScopedEnv quietLeaks("ASAN_OPTIONS", "detect_leaks=0");
-    const std::string script = scratch.folder("déjà vu") + "/笔画 one.txt";
-    std::filesystem::copy_file(kStrokes, script);
-    const std::string picture = scratch.path() + "/déjà vu/été 画像.png";
-    ASSERT_EQ(RunProgram("--play '" + script + "' --save '" + picture + "'"), 0);
-    Picture saved;
-    ASSERT_TRUE(saved.read(picture));
-    for (const auto& stroke : kStrokePoints)
-        EXPECT_TRUE(StrokePainted(saved, stroke));
 }
 
 // A FIFO, a device or a folder named as a file is refused at once, from the
@@ -2370,162 +1914,6 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
             EXPECT_EQ(answers.offered, installed) << "only installed libraries are restored";
         }
     }
-}
-
-// A 320 x 200 picture of one colour, written into the scratch folder.
-std::string SolidPngIn(orvella_test::ScratchFolder& scratch, const std::string& name, std::array<uint16_t, 3> rgb) {
-    orvella_test::PngContent png{320, 200, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, {}};
-    png.samples.resize(size_t(png.width) * png.height * 3);
-    uint16_t* sample = png.samples.data();
-    for (size_t i = 0; i < png.samples.size(); i += 3) {
-        sample[i] = rgb[0];
-        sample[i + 1] = rgb[1];
-        sample[i + 2] = rgb[2];
-    }
-    return scratch.write(name, orvella_test::EncodePng(png));
-}
-
-std::vector<std::pair<std::string, std::string>> ShippedVariants() {
-    std::vector<std::pair<std::string, std::string>> found;
-    for (const shipped_variants::Variant& v : shipped_variants::ShippedVariants())
-        found.emplace_back(v.category, v.name);
-    return found;
-}
-
-// Each shipped variant, chosen by a script's "variant" line (the watercolour
-// ones on a watercolour layer the script makes first), paints its stroke
-// into the saved picture; one that changes paint already there strokes over
-// the paint of its grounds laid first, along the same path or across it. The liquid-ink
-// variants make their own liquid-ink layer when the stroke starts: those
-// that lay ink ink every 10-pixel column of the path; Ink Resist, which lays
-// no ink, is drawn over the first half of a Smooth Ink stroke and takes the
-// ink off that half's path.
-TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
-    const auto variants = ShippedVariants();
-    ASSERT_GE(variants.size(), 12u);
-    // The cloners' pictures are only opened, never saved over: written once.
-    const std::string source = SolidPngIn(scratch, "source.png", {200, 30, 30});
-    const std::string target = SolidPngIn(scratch, "target.png", {255, 255, 255});
-    for (const auto& [category, variant] : variants) {
-        SCOPED_TRACE(category + " / " + variant);
-        const bool resists = category == "Liquid Ink" && variant == "Ink Resist";
-        const std::vector<shipped_variants::Ground>& grounds = shipped_variants::GroundOf(category + "/" + variant);
-        const bool ink = category == "Liquid Ink" && (grounds.empty() || resists);
-        const std::string script = scratch.path() + "/variant.txt";
-        {
-            std::ofstream out(script);
-            out << "is_orvella_3\nscript_version_number version 1\n";
-            if (category == "Digital Watercolor") out << "create_new_water_color_layer\n";
-            // A stroke down the path, or across it at its middle height.
-            const auto stroke = [&](const std::string& key, int points, bool across = false) {
-                const size_t slash = key.find('/');
-                out << "variant \"Orvella Brushes\" \"" << key.substr(0, slash) << "\" \"" << key.substr(slash + 1)
-                    << "\"\nstroke_start\n";
-                for (int i = 0; i < points; ++i)
-                    out << "pnt x " << 40 + 4 * i << ".0 y " << (across ? 110 : 80 + i) << ".0 time " << 100 + i
-                        << " prs 0.8\n";
-                out << "stroke_end\n";
-            };
-            if (resists) stroke("Liquid Ink/Smooth Ink", 60);
-            else
-                for (const shipped_variants::Ground& ground : grounds) stroke(ground.variant, 60, ground.across);
-            stroke(category + "/" + variant, resists ? 30 : 60);
-        }
-        const std::string picture = scratch.path() + "/variant.png";
-        std::filesystem::remove(picture);
-        reporter.lines.clear();
-        MakeShell();
-        const bool clones = category == "Cloners";
-        if (clones) {
-            // A cloner paints with the colours of its clone source: a red
-            // document is the source, the script paints into a white one.
-            ASSERT_TRUE(shell->launch({}));
-            ASSERT_EQ(shell->handle({"open", source}), "");
-            clone_source = canvas::GetCanvasMainBuffer();
-            ASSERT_EQ(shell->handle({"open", target}), "");
-            ASSERT_EQ(shell->handle({"play", script}), "") << (reporter.lines.empty() ? "" : reporter.lines.back());
-            ASSERT_EQ(shell->handle({"save", picture}), "");
-        } else {
-            ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
-        }
-        EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
-        EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
-        EXPECT_EQ(w_to_utf8(BrushLibrary::State().installed_variant), variant);
-        Picture saved;
-        ASSERT_TRUE(saved.read(picture));
-        int painted = 0, notFromTheSource = 0;
-        for (int y = 60; y < 160; ++y)
-            for (int x = 20; x < 300; ++x)
-                if (saved.lightness(x, y) < 245) {
-                    ++painted;
-                    const uint8_t* p = &saved.rgb[(size_t(y) * saved.width + x) * 3];
-                    notFromTheSource += p[0] <= p[1] || std::abs(p[1] - p[2]) > 2; // red over white
-                }
-        EXPECT_GT(painted, 200) << "pixels painted";
-        if (ink) {
-            // The path's points, 4 pixels apart: every 10-pixel column along
-            // the inked part has ink on the path, the resisted part none.
-            const auto inked = [&](int i) {
-                const int x = 40 + 4 * i, y = 80 + i;
-                return saved.lightness(x, y) < 128 || saved.lightness(x + 2, y) < 128;
-            };
-            for (int i = resists ? 30 : 0; i < 59; i += 2) EXPECT_TRUE(inked(i)) << "ink at x " << 40 + 4 * i;
-            if (resists) {
-                int left = 0;
-                for (int i = 2; i < 28; ++i) left += inked(i);
-                EXPECT_LE(left, 2) << "the resist took the ink off its path";
-            }
-        }
-        if (clones) EXPECT_EQ(notFromTheSource, 0) << "the cloner paints the source's red, not the brush colour";
-        shell.reset();
-        clone_source = nullptr;
-    }
-}
-
-// Painting repeats bit for bit: a script of a short stroke of every shipped
-// variant on a small document, played by separate runs of the program,
-// twice on several threads and once on one, saves the same pixels. The
-// cloners are left out: they need a clone source, which only a window can
-// name; the watercolour variants paint on a watercolour layer made after the
-// others.
-TEST_F(Program, EveryShippedVariantRepeatsBitForBit) {
-    Headless headless;
-    const std::string script = scratch.path() + "/repeat.txt";
-    {
-        std::ofstream out(script);
-        out << "is_orvella_3\nscript_version_number version 1\n"
-            << "new_3 \"Repeat\" width 64 height 64 resolution   72.00000 width_unit 1 height_unit 1 "
-               "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n";
-        auto variants = ShippedVariants();
-        std::stable_partition(variants.begin(), variants.end(),
-                              [](const auto& v) { return v.first != "Digital Watercolor"; });
-        int row = 0;
-        bool wet = false;
-        for (const auto& [category, variant] : variants) {
-            if (category == "Cloners") continue;
-            if (category == "Digital Watercolor" && !wet) {
-                out << "create_new_water_color_layer\n";
-                wet = true;
-            }
-            out << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant << "\"\nstroke_start\n";
-            const int y = 4 + 4 * row++;
-            for (int i = 0; i < 6; ++i)
-                out << "pnt x " << 6 + 9 * i << ".0 y " << y + i % 2 << ".0 time " << 100 + i << " prs 0.8\n";
-            out << "stroke_end\n";
-        }
-        ASSERT_GE(row, 10);
-    }
-    auto play = [&](const char* threads, const std::string& name) { return PlayOnThreads(script, threads, name); };
-    const Picture first = play("4", "first.png");
-    const Picture second = play("4", "second.png");
-    const Picture single = play("1", "single.png");
-    ASSERT_EQ(first.width, 64);
-    int painted = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) painted += first.lightness(x, y) < 245;
-    EXPECT_GT(painted, 200) << "the strokes paint";
-    EXPECT_TRUE(first.rgb == second.rgb) << "a second run painted different pixels";
-    EXPECT_TRUE(first.rgb == single.rgb) << "one thread painted different pixels";
 }
 
 } // namespace
