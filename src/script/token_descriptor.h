@@ -129,6 +129,8 @@ template <class Record> struct TokenDescriptor {
     // argument, which the record keeps in `alternate`.
     const char* alternate_keyword = nullptr;
     bool Record::*alternate = nullptr;
+    // The script list shows nothing of the token and reads none of it.
+    bool unlisted = false;
 };
 
 // The record of a line of no values: the keyword alone on its line.
@@ -207,7 +209,10 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
         },
         f.member);
     if (!read || !f.refuses_outside) return read;
-    const bool inside = std::visit([&](auto member) { return f.text.holds(double(r.*member)); }, f.member);
+    // A fixed-point value is checked in the line's units, as `text` gives them.
+    const double scale = f.fixed_point ? 65536.0 : 1.0;
+    const bool inside =
+        std::visit([&](auto member) { return f.text.holds(double(r.*member) / scale); }, f.member);
     return inside || script_parse_fail(kErrOutOfRange);
 }
 
@@ -372,7 +377,7 @@ bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAc
         script_output(TextLine(d, r).c_str());
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
-    case kRequestList: return ListToken(d, channel, header);
+    case kRequestList: return d.unlisted || ListToken(d, channel, header);
     default: return true;
     }
 }

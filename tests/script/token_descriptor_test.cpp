@@ -267,5 +267,47 @@ TEST_F(TokenDescriptorTest, TheSecondKeywordOfALineIsBitZeroOfItsHeader) {
     }
 }
 
+struct Width {
+    int32_t width = 0; // 16.16
+};
+
+// A fixed-point value refused outside its range is checked in the line's
+// units, not in its stored 16.16 form.
+TEST_F(TokenDescriptorTest, AFixedPointValueIsRefusedOutsideItsRangeInTheLinesUnits) {
+    const TokenDescriptor<Width> line{
+        303, "width", {{"", &Width::width, {0, 2.5}, {0, 2.5 * 65536}, "%10.5f", {}, false, true, true}}};
+    for (const auto& [text, taken, width] : std::vector<std::tuple<const char*, bool, int32_t>>{
+             {" 1.5\n", true, 98304}, {" 2.5\n", true, 163840}, {" 0\n", true, 0},
+             {" 2.6\n", false, 0}, {" -0.5\n", false, 0}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Width w;
+        EXPECT_EQ(ParseLine(line, &cursor, w), taken);
+        if (taken) EXPECT_EQ(w.width, width);
+        else EXPECT_EQ(err_code, kErrOutOfRange);
+    }
+    EXPECT_EQ(TextLine(line, Width{98304}), "width    1.50000\n");
+}
+
+// An unlisted line shows nothing in the script list and reads nothing of its
+// token, even one that lacks its values.
+TEST_F(TokenDescriptorTest, AnUnlistedLineListsNothingAndReadsNothing) {
+    TokenDescriptor<Mode> line = ModeLine(LengthCheck::kNone, false);
+    line.unlisted = true;
+    int listed = 0;
+    script_list().sl_elt_proc = [&](const script_list_element&, short, short) { ++listed; };
+    const std::vector<unsigned char> bare = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
+    session_channel* channel = session_init(1, bare.data(), bare.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(HandleToken<Mode>(line, nullptr, kRequestList, channel, &header, nullptr));
+    EXPECT_EQ(get_session_offset(channel), 8);
+    EXPECT_EQ(listed, 0);
+    session_dispose(channel);
+    script_list().sl_elt_proc = nullptr;
+}
+
 } // namespace
 } // namespace token_descriptor_test
