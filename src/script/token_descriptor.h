@@ -11,13 +11,16 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/text_args.h"
 #include "script/vocabulary.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -98,6 +101,9 @@ template <class Record> struct TokenField {
     // A 32-bit member holds a 16.16 fixed-point number: the line's real,
     // rounded half away from zero (`text` in the line's units).
     bool fixed_point = false;
+    // A 16-bit value written as a check box's word: "checked" for any value
+    // but 0, "unchecked" for 0; a line giving another word is refused.
+    bool check_word = false;
 };
 
 // How a stored token's length is checked against the line's.
@@ -131,6 +137,9 @@ template <class Record> struct TokenDescriptor {
     bool Record::*alternate = nullptr;
     // The script list shows nothing of the token and reads none of it.
     bool unlisted = false;
+    // The header argument every token of the line carries (the encoded
+    // number of the setting a parameter change names).
+    uint16_t argument = 0;
 };
 
 // The record of a line of no values: the keyword alone on its line.
@@ -138,6 +147,26 @@ struct NoValues {};
 inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword,
                                           LengthCheck length_check = LengthCheck::kNone) {
     return {token, keyword, {}, false, nullptr, length_check};
+}
+
+// The token type of a change of a 16-bit setting; the setting's number
+// rides in the header argument.
+inline constexpr short kShortParameterToken = 6;
+
+// A line whose token is a change of the 16-bit setting `parameter`.
+template <class Record>
+TokenDescriptor<Record> ShortParameterLine(short parameter, const char* keyword,
+                                           std::vector<TokenField<Record>> fields) {
+    TokenDescriptor<Record> d{kShortParameterToken, keyword, std::move(fields)};
+    d.argument = encode_parameter_number(parameter);
+    return d;
+}
+
+// A nameless check box's word kept in `member`.
+template <class Record> TokenField<Record> CheckWord(int16_t Record::*member, FieldListing list) {
+    TokenField<Record> f{"", member, kAnyValue, kAnyValue, "%d", list};
+    f.check_word = true;
+    return f;
 }
 
 namespace descriptor_detail {
@@ -179,8 +208,29 @@ inline std::vector<std::string> ColourNames(const char* names) {
     return out;
 }
 
+// A check box's word into a 16-bit member: 1 for "checked", 0 for
+// "unchecked".
+template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** text, Record& r) {
+    skwhit(text);
+    char word[63];
+    if (!getid(text, word, false)) return script_parse_fail(kErrNotACheckBox);
+    const bool checked = std::strcmp(word, "checked") == 0;
+    if (!checked && std::strcmp(word, "unchecked") != 0) return script_parse_fail(kErrNotACheckBox);
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            if constexpr (std::is_same_v<T, int16_t>) {
+                r.*member = checked ? 1 : 0;
+                return true;
+            } else
+                return false;
+        },
+        f.member);
+}
+
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
     if (f.optional && !kw_optional(text, f.name)) return true;
+    if (f.check_word) return ParseCheckWord(f, text, r);
     // An optional field's keyword is taken already; a nameless one has none.
     const char* name = f.optional || !*f.name ? nullptr : f.name;
     // A refusing field reads the number whole (the least above the most
@@ -222,7 +272,9 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
     std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(r.*member)>;
-            if constexpr (std::is_same_v<T, uint32_t>) {
+            if (f.check_word)
+                std::snprintf(number, sizeof number, "%s", r.*member != 0 ? "checked" : "unchecked");
+            else if constexpr (std::is_same_v<T, uint32_t>) {
                 const std::vector<std::string> names = ColourNames(f.name);
                 const uint32_t c = r.*member;
                 std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
@@ -301,7 +353,8 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record as the token into `channel`, or into every running
 // recording when it is null (the recorder's form).
 template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
-    const token_header header{uint16_t(d.token), uint16_t(d.alternate && r.*d.alternate ? 1 : 0), TokenLength(d)};
+    const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
+                              TokenLength(d)};
     token_put_to(channel, &header, 8, 6);
     for (const auto& f : d.fields)
         std::visit(

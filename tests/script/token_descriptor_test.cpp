@@ -309,5 +309,38 @@ TEST_F(TokenDescriptorTest, AnUnlistedLineListsNothingAndReadsNothing) {
     script_list().sl_elt_proc = nullptr;
 }
 
+struct Check {
+    int16_t on = 0;
+};
+
+// A parameter change of a check box: the setting's number rides in the
+// header argument, the value is the word "checked" or "unchecked".
+TEST_F(TokenDescriptorTest, ACheckBoxLineIsItsWordAndItsSettingsNumberIsTheHeaderArgument) {
+    // Setting 300 (0x012C) is argument 0x022C: bits 8 to 12 move up one.
+    const auto line = ShortParameterLine<Check>(300, "snap", {CheckWord(&Check::on, CheckBox(12))});
+    for (const auto& [text, taken, on] : std::vector<std::tuple<const char*, bool, uint8_t>>{
+             {" checked\n", true, 1}, {"  unchecked\n", true, 0}, {" on\n", false, 0}, {" 1\n", false, 0},
+             {"\n", false, 0}, {" checked more\n", false, 0}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Check>(line, nullptr, kRequestParse, channel, nullptr, &cursor), taken);
+        if (taken)
+            EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0, 6, 0x02, 0x2C, 0, 0, 0, 10, 0, on}));
+        else if (std::string(text) == " checked more\n")
+            EXPECT_EQ(err_code, kErrTrailingText);
+        else
+            EXPECT_EQ(err_code, kErrNotACheckBox);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Any value but 0 is checked.
+    EXPECT_EQ(TextLine(line, Check{5}), "snap checked\n");
+    EXPECT_EQ(TextLine(line, Check{0}), "snap unchecked\n");
+}
+
 } // namespace
 } // namespace token_descriptor_test
