@@ -104,6 +104,8 @@ template <class Record> struct TokenField {
     // A 16-bit value written as a check box's word: "checked" for any value
     // but 0, "unchecked" for 0; a line giving another word is refused.
     bool check_word = false;
+    // The failure code of a value `refuses_outside` refuses.
+    short refusal = kErrOutOfRange;
 };
 
 // How a stored token's length is checked against the line's.
@@ -263,7 +265,7 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
     const double scale = f.fixed_point ? 65536.0 : 1.0;
     const bool inside =
         std::visit([&](auto member) { return f.text.holds(double(r.*member) / scale); }, f.member);
-    return inside || script_parse_fail(kErrOutOfRange);
+    return inside || script_parse_fail(f.refusal);
 }
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {

@@ -188,6 +188,15 @@ TEST_F(TokenDescriptorTest, ANamelessValueIsRefusedOutsideItsRangeAndWrittenWith
         if (!taken && std::string(text) != " mode 1\n") EXPECT_EQ(err_code, kErrOutOfRange);
     }
     EXPECT_EQ(TextLine(line, Mode{1}), "mode 1\n");
+    // A line may name the code its refused value reports.
+    auto large = line;
+    large.fields[0].refusal = kErrNumberTooLarge;
+    char text[] = " 3\n";
+    char* cursor = text;
+    Mode m;
+    err_code = 0;
+    EXPECT_FALSE(ParseLine(large, &cursor, m));
+    EXPECT_EQ(err_code, kErrNumberTooLarge);
 }
 
 TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequestsItNames) {
