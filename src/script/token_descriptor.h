@@ -373,7 +373,8 @@ template <class Record>
 bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
     if (d.alternate) r.*d.alternate = header && (header->flags & 1);
     if (d.header_only_defaults && header && header->length == 8) return true;
-    if (!channel) return false;
+    // A line of no values is its header alone: it needs no session to read.
+    if (!channel) return d.fields.empty();
     for (const auto& f : d.fields)
         if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
     return true;
@@ -401,7 +402,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
 template <class Record>
 bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
     if (d.header_only_defaults && header && header->length == 8) return true;
-    if (!channel) return false;
+    if (!channel) return d.fields.empty();
     Record r{};
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));

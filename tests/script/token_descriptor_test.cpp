@@ -273,6 +273,13 @@ TEST_F(TokenDescriptorTest, TheSecondKeywordOfALineIsBitZeroOfItsHeader) {
         EXPECT_TRUE(ReadToken(line, channel, &header, t));
         EXPECT_EQ(TextLine(line, t), on ? "switch_on\n" : "switch_off\n");
         session_dispose(channel);
+        // The header alone plays the line: it needs no session to read.
+        static bool played_on;
+        played_on = !on;
+        const token_header bare{302, uint16_t(on ? 1 : 0), 8};
+        EXPECT_TRUE(HandleToken<Toggle>(line, [](const Toggle& t) { return (played_on = t.on), true; }, kRequestReplay,
+                                        nullptr, &bare, nullptr));
+        EXPECT_EQ(played_on, on);
     }
 }
 
