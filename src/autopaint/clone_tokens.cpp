@@ -23,7 +23,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr uint32_t kMoveLength = 36, kPointLength = 12;
+constexpr uint32_t kPointLength = 12;
 constexpr double kMostMove = 64000;
 // Script-list labels.
 constexpr short kIsSourceLabel = 421, kIndexLabel = 422, kDxLabel = 423, kDyLabel = 424, kTypeLabel = 562,
@@ -31,9 +31,6 @@ constexpr short kIsSourceLabel = 421, kIndexLabel = 422, kDxLabel = 423, kDyLabe
 
 bool ReadShort(session_channel* channel, int16_t* value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
-}
-bool ReadDouble(session_channel* channel, double* value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(value), 8, 5) == 0;
 }
 
 void PutPoint(session_channel* channel, short token, int16_t x, int16_t y) {
@@ -113,58 +110,38 @@ bool OptionLine(const char* keyword, short parameter, short label, short request
     }
 }
 
+// "clone_move is_source S index I dx X dy Y": which point of the four
+// (source or destination) moves, and by how much.
+struct CloneMove {
+    int16_t is_source = 0, index = 0;
+    double dx = 0, dy = 0;
+};
+const Script::TokenDescriptor<CloneMove> kCloneMoveLine{
+    kCloneMoveToken,
+    "clone_move",
+    {{"is_source", &CloneMove::is_source, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kIsSourceLabel, 0, 1)},
+     {"index", &CloneMove::index, {0, 3}, Script::kAnyValue, "%d", Script::ShortValue(kIndexLabel, 0, 3)},
+     {"dx", &CloneMove::dx, {-kMostMove, kMostMove}, Script::kAnyValue, "%f",
+      Script::DoubleValue(kDxLabel, -kMostMove, kMostMove)},
+     {"dy", &CloneMove::dy, {-kMostMove, kMostMove}, Script::kAnyValue, "%f",
+      Script::DoubleValue(kDyLabel, -kMostMove, kMostMove)}}};
+
 } // namespace
 
 void put_clone_move(session_channel* channel, int16_t is_source, int16_t index, double dx, double dy) {
-    token_put_header(channel, kCloneMoveToken, kMoveLength);
-    token_put_to(channel, &is_source, 2, 1);
-    token_put_to(channel, &index, 2, 1);
-    token_put_to(channel, &dx, 8, 5);
-    token_put_to(channel, &dy, 8, 5);
+    Script::PutToken(kCloneMoveLine, channel, CloneMove{is_source, index, dx, dy});
 }
 
-bool proc_clone_move(short request, session_channel* channel, token_header*, char** text, bool) {
-    int16_t is_source = 0, index = 0;
-    double dx = 0, dy = 0;
-    const auto read = [&] {
-        return ReadShort(channel, &is_source) && ReadShort(channel, &index) && ReadDouble(channel, &dx) &&
-               ReadDouble(channel, &dy);
-    };
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "is_source", &is_source, 0, 1) || !kw_short(text, "index", &index, 0, 3) ||
-            !kw_double(text, "dx", &dx, -kMostMove, kMostMove) || !kw_double(text, "dy", &dy, -kMostMove, kMostMove) ||
-            !assure_eol(text))
-            return false;
-        put_clone_move(channel, is_source, index, dx, dy);
-        return true;
-    case kRequestWrite: {
-        if (!read()) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "clone_move is_source %d index %d dx %f dy %f\n", is_source, index, dx, dy);
-        Print(line);
-        return true;
-    }
-    case kRequestReplay:
-        // A stored token naming a slot beyond the four points is refused:
-        // no point is touched.
-        if (!read() || index < 0 || index > 3 || !std::isfinite(dx) || !std::isfinite(dy)) return false;
-        if (!move_clone_point(is_source != 0, index, dx, dy)) return false;
+bool proc_clone_move(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kCloneMoveLine, [](const CloneMove& m) {
+        // A stored token naming a slot beyond the four points is refused: no
+        // point is touched.
+        if (m.index < 0 || m.index > 3 || !std::isfinite(m.dx) || !std::isfinite(m.dy)) return false;
+        if (!move_clone_point(m.is_source != 0, m.index, m.dx, m.dy)) return false;
         Neighbour<ICloneSourceServices>::get().inval_all_buffers();
-        put_clone_move(nullptr, is_source, index, dx, dy);
+        put_clone_move(nullptr, m.is_source, m.index, m.dx, m.dy);
         return true;
-    case kRequestList:
-        add_sl_short(kIsSourceLabel, get_session_offset(channel), 0, 1);
-        if (!ReadShort(channel, &is_source)) return false;
-        add_sl_short(kIndexLabel, get_session_offset(channel), 0, 3);
-        if (!ReadShort(channel, &index)) return false;
-        add_sl_double(kDxLabel, get_session_offset(channel), -kMostMove, kMostMove);
-        if (!ReadDouble(channel, &dx)) return false;
-        add_sl_double(kDyLabel, get_session_offset(channel), -kMostMove, kMostMove);
-        return ReadDouble(channel, &dy);
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool proc_clone_type(short request, session_channel* channel, token_header*, char** text, bool) {

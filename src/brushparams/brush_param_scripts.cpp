@@ -26,6 +26,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 #include <array>
@@ -407,35 +408,24 @@ constexpr InvertFace kInverts[] = {
     {"expression_volume_invert", 136, 0x100000},
 };
 
-// A check box's script line: its keyword, parameter and list title; a
-// replayed state goes to `replay`, which records it again as the box does.
-template <class Replay>
-bool check_box_face(const char* keyword, int16_t parameter, int16_t title, short request, session_channel* channel,
-                    char** text, Replay replay) {
-    int16_t v = 0;
-    switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, parameter); return !err_abort;
-    case kRequestWrite:
-        if (!read_short(channel, v)) return false;
-        output_check_box(keyword, v);
-        return true;
-    case kRequestReplay:
-        if (!read_short(channel, v)) return false;
-        replay(v);
-        return true;
-    case kRequestList:
-        add_sl_check_box(title, get_session_offset(channel));
-        return read_short(channel, v);
-    default: return true;
-    }
+// A check box's line: its word, a change of the setting `parameter`; the
+// script list shows its check box under `title`.
+struct CheckLine {
+    int16_t on = 0;
+};
+namespace Script = Zantiq::Orvella::Script;
+Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t parameter, int16_t title) {
+    return Script::ShortParameterLine<CheckLine>(parameter, keyword,
+                                                 {Script::CheckWord(&CheckLine::on, Script::CheckBox(title))});
 }
 
-bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
-    return check_box_face(f.keyword, f.parameter, 12, request, channel, text, [&f](int16_t v) {
-        int32_t& flags = glbOrvella.bdef.behavior_flags;
-        flags = v ? (flags | f.bit) : (flags & ~f.bit);
-        rec_short_parameter_change(f.parameter, v ? 1 : 0);
-    });
+// A replayed invert sets its bit and is recorded again as 0 or 1.
+template <size_t N> bool replay_invert(const CheckLine& line) {
+    const InvertFace& f = kInverts[N];
+    int32_t& flags = glbOrvella.bdef.behavior_flags;
+    flags = line.on ? (flags | f.bit) : (flags & ~f.bit);
+    rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
+    return true;
 }
 
 // The brush's check boxes (switches of the stroke and the dab): replayed
@@ -460,12 +450,14 @@ const CheckFace kChecks[] = {
 };
 
 template <size_t N>
-bool check_proc(short request, session_channel* channel, token_header*, char** text, bool) {
-    const CheckFace& f = kChecks[N];
-    return check_box_face(f.keyword, f.parameter, f.title, request, channel, text, [](int16_t v) {
-        kChecks[N].set(v);
-        if (kChecks[N].record_replay) rec_short_parameter_change(kChecks[N].parameter, v);
-    });
+bool check_proc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    static const auto line = check_line(kChecks[N].keyword, kChecks[N].parameter, kChecks[N].title);
+    return Script::HandleToken(line, [](const CheckLine& l) {
+        const CheckFace& f = kChecks[N];
+        f.set(l.on);
+        if (f.record_replay) rec_short_parameter_change(f.parameter, l.on);
+        return true;
+    }, request, channel, header, text);
 }
 
 template <size_t N>
@@ -473,8 +465,9 @@ bool expression_proc(short r, session_channel* c, token_header*, char** t, bool)
     return expression_face(kExpressions[N], r, c, t);
 }
 template <size_t N>
-bool invert_proc(short r, session_channel* c, token_header*, char** t, bool) {
-    return invert_face(kInverts[N], r, c, t);
+bool invert_proc(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const auto line = check_line(kInverts[N].keyword, kInverts[N].parameter, 12);
+    return Script::HandleToken(line, replay_invert<N>, r, c, h, t);
 }
 
 bool proc_v7_direction(short r, session_channel* c, token_header*, char** t, bool) {

@@ -11,16 +11,12 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Document {
 
 namespace {
-
-void putHeader(session_channel* channel, short token, uint16_t flags, uint32_t length) {
-    const token_header h{uint16_t(token), flags, length};
-    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-}
 
 bool readShort(session_channel* channel, short* value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
@@ -31,34 +27,49 @@ const playback_state* playingState(char** text) {
     return text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
 }
 
+// "delete" and "delete_btn": the second keyword sets bit 0 of the header.
+struct DeleteLine {
+    bool button = false;
+};
+const Script::TokenDescriptor<DeleteLine> kDeleteLine = [] {
+    Script::TokenDescriptor<DeleteLine> d{kDeleteToken, "delete", {}};
+    d.alternate_keyword = "delete_btn";
+    d.alternate = &DeleteLine::button;
+    return d;
+}();
+
+// "view_mask is_on N": a switch of 0 or 1, any other value refused, not
+// held to it.
+struct ViewMaskLine {
+    int16_t on = 0;
+};
+const Script::TokenDescriptor<ViewMaskLine> kViewMaskLine = [] {
+    Script::TokenDescriptor<ViewMaskLine> d{
+        kViewMaskToken,
+        "view_mask",
+        {{"is_on", &ViewMaskLine::on, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(106, 0, 1), false, true}}};
+    d.fields[0].refusal = kErrNumberTooLarge;
+    return d;
+}();
+
 } // namespace
 
 bool proc_backspace(short request, session_channel* channel, token_header* header, char** text,
                     bool alternate) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        putHeader(channel, kDeleteToken, alternate ? 1 : 0, 8);
-        return true;
-    case kRequestWrite:
-        script_output(header && (header->flags & 1) ? "delete_btn\n" : "delete\n");
-        return true;
-    case kRequestReplay: {
-        const bool button = header && (header->flags & 1);
-        // Scripts before version 6 knew one Delete, which the button form
-        // of later scripts narrows to the floating layers.
-        const playback_state* state = playingState(text);
-        const bool newer = state && state->script_version > 5;
-        if (newer)
-            do_pixel_delete(canvas::GetCanvasMainBuffer(), button, false);
-        else
-            do_pixel_delete(canvas::GetCanvasMainBuffer(), false, true);
-        rec_backspace(button);
-        return true;
-    }
-    default:
-        return true;
-    }
+    if (request != kRequestReplay)
+        return Script::HandleToken(kDeleteLine, nullptr, request, channel, header, text, alternate);
+    DeleteLine line;
+    if (!Script::ReadToken(kDeleteLine, channel, header, line)) return false;
+    // Scripts before version 6 knew one Delete, which the button form of
+    // later scripts narrows to the floating layers.
+    const playback_state* state = playingState(text);
+    const bool newer = state && state->script_version > 5;
+    if (newer)
+        do_pixel_delete(canvas::GetCanvasMainBuffer(), line.button, false);
+    else
+        do_pixel_delete(canvas::GetCanvasMainBuffer(), false, true);
+    rec_backspace(line.button);
+    return true;
 }
 
 bool proc_delay(short request, session_channel* channel, token_header*, char** text, bool) {
@@ -91,39 +102,10 @@ bool proc_delay(short request, session_channel* channel, token_header*, char** t
     }
 }
 
-bool proc_view_mask(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        // The switch is 0 or 1; any other value is refused, not clamped.
-        short on = 0;
-        if (!kw_short(text, "is_on", &on, 1, 0)) return false;
-        if (on < 0 || on > 1) return script_parse_fail(kErrNumberTooLarge);
-        if (!assure_eol(text)) return false;
-        putHeader(channel, kViewMaskToken, 0, 10);
-        token_put_inner(channel, reinterpret_cast<const char*>(&on), 2, 1);
-        return true;
-    }
-    case kRequestWrite: {
-        short on = 0;
-        if (!readShort(channel, &on)) return false;
-        char line[40];
-        std::snprintf(line, sizeof line, "view_mask is_on %d\n", on);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        // Older versions switched the mask view here; the value is read past.
-        short on = 0;
-        return readShort(channel, &on);
-    }
-    case kRequestList: {
-        add_sl_short(106, get_session_offset(channel), 0, 1);
-        short on = 0;
-        return readShort(channel, &on);
-    }
-    default:
-        return true;
-    }
+bool proc_view_mask(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // Older versions switched the mask view on replay; the value is read past.
+    return Script::HandleToken(kViewMaskLine, [](const ViewMaskLine&) { return true; }, request, channel, header,
+                               text);
 }
 
 void attach_document_script_handlers() {

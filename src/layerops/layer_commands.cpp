@@ -72,38 +72,34 @@ bool proc_floatwin_dropall(short r, session_channel* c, token_header* h, char** 
     return Script::HandleToken(kDropAllLine, PlayOrStop<&drop_all_btn_proc>, r, c, h, t);
 }
 
+// "floating_item_masking N" (or the background form): a mode from 1 to 3,
+// refused outside it; the second keyword sets bit 0 of the header.
+struct MaskingLine {
+    int16_t mode = 0;
+    bool item = false;
+};
+const Script::TokenDescriptor<MaskingLine> kMaskingLine = [] {
+    Script::TokenDescriptor<MaskingLine> d{
+        kMaskingToken,
+        "floating_background_masking",
+        {{"", &MaskingLine::mode, {1, 3}, Script::kAnyValue, "%d", {}, false, true}}};
+    d.alternate_keyword = "floating_item_masking";
+    d.alternate = &MaskingLine::item;
+    d.unlisted = true;
+    return d;
+}();
+
+// The background form changes nothing. The item form goes through the
+// command, so it undoes like it.
+bool PlayMasking(const MaskingLine& line) {
+    if (line.item && line.mode >= 1 && line.mode <= 3)
+        external_set_item_mask(canvas::GetCanvasMainBuffer(), short(line.mode - 1));
+    return true;
+}
+
 bool proc_floatwin_masking(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        short value = 0;
-        // A mode outside 1 to 3 is refused, not clamped.
-        if (!kw_short(text, nullptr, &value, -32768, 32767)) return false;
-        if (value < 1 || value > 3) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        put_token(channel, kMaskingToken, alternate ? 1 : 0, &value, 2, 1);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t value = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        const bool item = header && (header->flags & 1);
-        if (request == kRequestWrite) {
-            char line[64];
-            std::snprintf(line, sizeof line, "%s %d\n", item ? "floating_item_masking" : "floating_background_masking",
-                          value);
-            script_output(line);
-            return true;
-        }
-        // The background form changes nothing. The item form goes through the
-        // command, so it undoes like it.
-        if (item && value >= 1 && value <= 3) external_set_item_mask(canvas::GetCanvasMainBuffer(), short(value - 1));
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kMaskingLine, PlayMasking, request, channel, header, text, alternate);
 }
 
 bool ReplayCollapse() { return collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true); }
@@ -142,8 +138,7 @@ bool external_set_item_mask(canvas* c, short value) {
     done_with_undo();
     Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
-    const int16_t token_value = int16_t(value + 1);
-    put_token(nullptr, kMaskingToken, 1, &token_value, 2, 1);
+    Script::PutToken(kMaskingLine, nullptr, MaskingLine{int16_t(value + 1), true});
     return true;
 }
 

@@ -88,36 +88,18 @@ std::vector<shape*> ShapeTargets(canvas* c) {
 }
 
 // The three value tokens: "NAME V" with V a number from 0 to `max` (16.16),
-// refused outside it; played back through `apply`, which says whether the
-// value took.
-template <class Apply>
-bool FixedControlToken(short request, session_channel* channel, char** text, short token, const char* name, int max,
-                       Apply&& apply) {
-    switch (request) {
-    case kRequestParse: {
-        int value = 0;
-        if (!kw_fixed(text, nullptr, &value, max / 65536.0, 0.0)) return false;
-        if (value < 0 || value > max) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        PutFixed(channel, token, value);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int value = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, 2) != 0) return false;
-        if (value < 0 || value > max) return false;
-        if (request == kRequestWrite) {
-            char line[64];
-            std::snprintf(line, sizeof line, "%s %10.5f\n", name, value / 65536.0);
-            script_output(line);
-            return true;
-        }
-        return apply(value);
-    }
-    default:
-        return true;
-    }
+// refused outside it in the line and in a stored token; the script list
+// shows nothing of them.
+struct FixedControlLine {
+    int32_t value = 0;
+};
+Script::TokenDescriptor<FixedControlLine> FixedControlDescriptor(short token, const char* name, int max) {
+    Script::TokenDescriptor<FixedControlLine> d{
+        token,
+        name,
+        {{"", &FixedControlLine::value, {0, max / 65536.0}, {0, double(max)}, "%10.5f", {}, false, true, true}}};
+    d.unlisted = true;
+    return d;
 }
 
 } // namespace
@@ -359,23 +341,25 @@ void register_layer_control_records() {
 
 void rec_floating_opacity(int value) { PutFixed(nullptr, kOpacityToken, value); }
 
-bool proc_floatwin_opacity(short request, session_channel* channel, token_header*, char** text, bool) {
-    return FixedControlToken(request, channel, text, kOpacityToken, "floating_opacity", kFullOpacity + 1,
-                             [](int value) {
-                                 // A value the control already shows changes
-                                 // nothing and is not written again.
-                                 return value == Controls().opacity() || Controls().apply_opacity(value);
-                             });
+bool proc_floatwin_opacity(short request, session_channel* channel, token_header* header, char** text, bool) {
+    static const auto line = FixedControlDescriptor(kOpacityToken, "floating_opacity", kFullOpacity + 1);
+    return Script::HandleToken(line, [](const FixedControlLine& l) {
+        // A value the control already shows changes nothing and is not
+        // written again.
+        return l.value == Controls().opacity() || Controls().apply_opacity(l.value);
+    }, request, channel, header, text);
 }
 
-bool proc_floatwin_feather(short request, session_channel* channel, token_header*, char** text, bool) {
-    return FixedControlToken(request, channel, text, kFeatherToken, "floating_feather", kMaxFeather,
-                             [](int value) { return Controls().apply_feather(value); });
+bool proc_floatwin_feather(short request, session_channel* channel, token_header* header, char** text, bool) {
+    static const auto line = FixedControlDescriptor(kFeatherToken, "floating_feather", kMaxFeather);
+    return Script::HandleToken(line, [](const FixedControlLine& l) { return Controls().apply_feather(l.value); },
+                               request, channel, header, text);
 }
 
-bool proc_floatwin_linewidth(short request, session_channel* channel, token_header*, char** text, bool) {
-    return FixedControlToken(request, channel, text, kLineWidthToken, "shape_linewidth", kMaxLineWidth,
-                             [](int value) { return Controls().apply_line_width(value); });
+bool proc_floatwin_linewidth(short request, session_channel* channel, token_header* header, char** text, bool) {
+    static const auto line = FixedControlDescriptor(kLineWidthToken, "shape_linewidth", kMaxLineWidth);
+    return Script::HandleToken(line, [](const FixedControlLine& l) { return Controls().apply_line_width(l.value); },
+                               request, channel, header, text);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

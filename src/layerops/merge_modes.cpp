@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace {
@@ -145,54 +146,47 @@ bool SetDepth(canvas* c, int depth) {
 }
 
 // The script lines "compositing_method N" and "depth_compositing_method N":
-// a number, stored as a 16-bit parameter; playback sets the current layer's
-// method and records the line again with the value the layer has.
-bool MethodLine(short request, session_channel* channel, char** text, short parameter, const char* keyword,
-                short maximum, short listId, short listMaximum) {
-    switch (request) {
-    case kRequestParse: {
-        short value = 0;
-        if (text == nullptr || !kw_short(text, nullptr, &value, 0, maximum) || !assure_eol(text)) return false;
-        rec_short_parameter_change_direct(channel, parameter, value);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        const int offset = get_session_offset(channel);
-        int16_t value = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        if (request == kRequestWrite) {
-            script_output((std::string(keyword) + " " + std::to_string(value) + "\n").c_str());
-        } else if (request == kRequestList) {
-            add_sl_short(listId, offset, 0, listMaximum);
-        } else {
-            canvas* c = canvas::GetCanvasMainBuffer();
-            if (parameter == kMethodParameter) {
-                // Scripts before version 5 number the methods from 1.
-                const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-                if (state && state->script_version < 5 && value > 0) --value;
-                SetMethod(c, value);
-            } else {
-                SetDepth(c, value);
-            }
-            // Recorded once, with the value the layer has now.
-            if (layer* l = MethodLayer(c))
-                rec_short_parameter_change(parameter, parameter == kMethodParameter ? l->composite_method
-                                                                                    : l->depth_method);
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+// a number held to the method's range, stored as a 16-bit parameter;
+// playback sets the current layer's method and records the line again with
+// the value the layer has.
+struct MethodValue {
+    int16_t value = 0;
+};
+Script::TokenDescriptor<MethodValue> MethodDescriptor(short parameter, const char* keyword, short maximum,
+                                                      short listId, short listMaximum) {
+    return Script::ShortParameterLine<MethodValue>(
+        parameter, keyword,
+        {{"", &MethodValue::value, {0, double(maximum)}, Script::kAnyValue, "%d",
+          Script::ShortValue(listId, 0, listMaximum)}});
 }
 
-bool proc_compositing_method(short r, session_channel* c, token_header*, char** t, bool) {
-    return MethodLine(r, c, t, kMethodParameter, "compositing_method", 26, 522, 25);
+bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request, session_channel* channel,
+                token_header* header, char** text, short parameter) {
+    if (request != kRequestReplay) return Script::HandleToken(line, nullptr, request, channel, header, text);
+    MethodValue m;
+    if (!Script::ReadToken(line, channel, header, m)) return false;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (parameter == kMethodParameter) {
+        // Scripts before version 5 number the methods from 1.
+        const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+        if (state && state->script_version < 5 && m.value > 0) --m.value;
+        SetMethod(c, m.value);
+    } else {
+        SetDepth(c, m.value);
+    }
+    // Recorded once, with the value the layer has now.
+    if (layer* l = MethodLayer(c))
+        rec_short_parameter_change(parameter, parameter == kMethodParameter ? l->composite_method : l->depth_method);
+    return true;
 }
-bool proc_depth_compositing_method(short r, session_channel* c, token_header*, char** t, bool) {
-    return MethodLine(r, c, t, kDepthParameter, "depth_compositing_method", 4, 523, 3);
+
+bool proc_compositing_method(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const auto line = MethodDescriptor(kMethodParameter, "compositing_method", 26, 522, 25);
+    return MethodLine(line, r, c, h, t, kMethodParameter);
+}
+bool proc_depth_compositing_method(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const auto line = MethodDescriptor(kDepthParameter, "depth_compositing_method", 4, 523, 3);
+    return MethodLine(line, r, c, h, t, kDepthParameter);
 }
 
 } // namespace

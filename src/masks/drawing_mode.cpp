@@ -237,6 +237,9 @@ bool PlayDrawMode(const DrawModeLine& l) {
     return true;
 }
 
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kClearLine =
+    Zantiq::Orvella::Script::BareLine(kClearToken, "clear_friskets");
+
 } // namespace
 
 bool proc_frisket_draw_mode(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -244,20 +247,10 @@ bool proc_frisket_draw_mode(short request, session_channel* channel, token_heade
 }
 
 bool proc_frisket_clear(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        put_header(channel, kClearToken, header != nullptr ? header->flags : uint16_t(0), 8);
-        return true;
-    case kRequestWrite:
-        script_output("clear_friskets\n");
-        return true;
-    case kRequestReplay:
+    return Zantiq::Orvella::Script::HandleBareToken(kClearLine, [] {
         clear_out_frisket();
         return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool proc_transparent_mask_check_box(short request, session_channel* channel, token_header*, char** text, bool) {

@@ -12,6 +12,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace masks {
@@ -19,7 +20,7 @@ namespace masks {
 namespace {
 
 constexpr short kDownToken = 267, kOptionsToken = 268;
-constexpr uint32_t kDownLength = 16, kOptionsLength = 20;
+constexpr uint32_t kOptionsLength = 20;
 constexpr int32_t kWandTokenFixedMax = 255 << 16;
 constexpr int kLargestPoint = 100000000;
 constexpr short kToleranceLabel = 407, kWandFeatherLabel = 408, kFlagsLabel = 409, kStyleLabel = 426;
@@ -45,11 +46,24 @@ void PutOptions(session_channel* channel, const WandOptions& o) {
     PutWandBytes(channel, &o.style, 2, 1);
 }
 
+// "magic_wand_down h H v V": the point the wand was put down, each value
+// from 0 to the largest point in the line and in a stored token of exactly
+// its length; the script list shows nothing of it.
+struct WandDown {
+    int32_t h = 0, v = 0;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<WandDown> kDownLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldRange point{0, kLargestPoint};
+    Script::TokenDescriptor<WandDown> d{
+        kDownToken, "magic_wand_down", {{"h", &WandDown::h, point, point}, {"v", &WandDown::v, point, point}}};
+    d.length_check = Script::LengthCheck::kExact;
+    d.unlisted = true;
+    return d;
+}();
+
 void PutDown(session_channel* channel, int32_t h, int32_t v) {
-    const token_header header{uint16_t(kDownToken), 0, kDownLength};
-    PutWandBytes(channel, &header, 8, 6);
-    PutWandBytes(channel, &h, 4, 3);
-    PutWandBytes(channel, &v, 4, 3);
+    Zantiq::Orvella::Script::PutToken(kDownLine, channel, WandDown{h, v});
 }
 
 bool ReadWandBytes(session_channel* channel, void* out, short n, short kind) {
@@ -67,11 +81,6 @@ bool ReadOptions(session_channel* channel, const token_header* header, WandOptio
            o.flags >= 0 && o.flags <= 3 && o.style >= 0 && o.style <= 2;
 }
 
-bool ReadDown(session_channel* channel, const token_header* header, int32_t& h, int32_t& v) {
-    if (header != nullptr && header->length != kDownLength) return false;
-    if (!ReadWandBytes(channel, &h, 4, 3) || !ReadWandBytes(channel, &v, 4, 3)) return false;
-    return h >= 0 && h <= kLargestPoint && v >= 0 && v <= kLargestPoint;
-}
 
 int32_t WandRounded(int32_t fixed) { return int32_t((int64_t(fixed) + 32768) >> 16); }
 
@@ -151,36 +160,14 @@ bool proc_magic_wand_options(short request, session_channel* channel, token_head
 }
 
 bool proc_magic_wand_down(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        int h = 0, v = 0;
-        if (!kw_int(text, "h", &h, 0, kLargestPoint) || !kw_int(text, "v", &v, 0, kLargestPoint) ||
-            !assure_eol(text))
-            return false;
-        PutDown(channel, h, v);
-        return true;
-    }
-    case kRequestWrite: {
-        int32_t h = 0, v = 0;
-        if (!ReadDown(channel, header, h, v)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "magic_wand_down h %d v %d\n", h, v);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t h = 0, v = 0;
-        if (!ReadDown(channel, header, h, v)) return false;
+    return Zantiq::Orvella::Script::HandleToken(kDownLine, [](const WandDown& down) {
         PushWandSettings();
         magic_wand_state& w = wand_state();
         // A recording made while this plays gets the whole selection again.
-        rec_wand_selection(w.wand_sel_style, h, v);
-        const wand_outcome done = wand_select_at(h, v, w.wand_sel_style);
+        rec_wand_selection(w.wand_sel_style, down.h, down.v);
+        const wand_outcome done = wand_select_at(down.h, down.v, w.wand_sel_style);
         return done != wand_outcome::nothing;
-    }
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 void attach_wand_scripts(bool attach) {

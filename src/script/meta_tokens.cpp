@@ -12,11 +12,14 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/text_args.h"
+#include "script/token_descriptor.h"
 #include "utility/random.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using Zantiq::Orvella::Script::BrushSeed;
 using Zantiq::Orvella::Script::PlaybackHost;
@@ -161,68 +164,60 @@ bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool)
     return true;
 }
 
-bool proc_playback_reference(short r, session_channel* c, token_header*, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+namespace {
+
+// "playback_reference_rectangle top T left L bottom B right R": the
+// rectangle the script was recorded in, which a playback into a selection
+// maps onto it.
+struct ReferenceRectangle {
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<ReferenceRectangle> kReferenceLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldRange side{-32767, 32767};
+    std::vector<Script::TokenField<ReferenceRectangle>> fields;
+    short label = 82;
+    for (const auto& [name, member] :
+         {std::pair{"top", &ReferenceRectangle::top}, std::pair{"left", &ReferenceRectangle::left},
+          std::pair{"bottom", &ReferenceRectangle::bottom}, std::pair{"right", &ReferenceRectangle::right}})
+        fields.push_back({name, member, side, Script::kAnyValue, "%d", Script::ShortValue(label++, 1, 0)});
+    return Script::TokenDescriptor<ReferenceRectangle>{54, "playback_reference_rectangle", fields};
+}();
+
+bool replayReference(const ReferenceRectangle& v, char** t) {
+    playback_state* st = stateOf(t);
+    auto& host = PlaybackHost();
+    if (st) {
+        if (host.HasMarqueeSelection()) {
+            const Rect sel = host.SelectionRect();
+            st->mapped = true;
+            st->ref_origin_h = int32_t(uint32_t(int32_t(v.left)) << 16);
+            st->ref_origin_v = int32_t(uint32_t(int32_t(v.top)) << 16);
+            st->scale_h = FixRatio(int16_t(sel.right - sel.left), int16_t(v.right - v.left));
+            st->scale_v = FixRatio(int16_t(sel.bottom - sel.top), int16_t(v.bottom - v.top));
+            st->dest_origin_h = int32_t(uint32_t(int32_t(sel.left)) << 16);
+            st->dest_origin_v = int32_t(uint32_t(int32_t(sel.top)) << 16);
+        } else {
+            st->mapped = false;
+        }
+    }
+    Zantiq::Orvella::Script::PutToken(kReferenceLine, nullptr, v);
+    return true;
+}
+
+} // namespace
+
+bool proc_playback_reference(short r, session_channel* c, token_header* h, char** t, bool) {
+    if (r == kRequestRegister) {
         register_keyword("playback_reference_rectangle", proc_playback_reference);
         register_token(54, proc_playback_reference, 0x0102);
         return true;
-    case kRequestParse: {
-        short v[4];
-        const char* names[4] = {"top", "left", "bottom", "right"};
-        for (int i = 0; i < 4; ++i)
-            if (!kw_short(t, names[i], &v[i], -32767, 32767)) return false;
-        if (!assure_eol(t)) return false;
-        putHeader(c, 54, 16);
-        put(c, v, 8, 1);
-        return true;
     }
-    case kRequestWrite: {
-        short v[4];
-        if (!readShorts(c, v, 4)) return false;
-        char line[128];
-        std::snprintf(line, sizeof line, "playback_reference_rectangle top %d left %d bottom %d right %d\n", v[0],
-                      v[1], v[2], v[3]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        short v[4];
-        if (!readShorts(c, v, 4)) return false;
-        playback_state* st = stateOf(t);
-        auto& host = PlaybackHost();
-        if (st) {
-            if (host.HasMarqueeSelection()) {
-                const Rect sel = host.SelectionRect();
-                st->mapped = true;
-                st->ref_origin_h = int32_t(uint32_t(int32_t(v[1])) << 16);
-                st->ref_origin_v = int32_t(uint32_t(int32_t(v[0])) << 16);
-                st->scale_h = FixRatio(int16_t(sel.right - sel.left), int16_t(v[3] - v[1]));
-                st->scale_v = FixRatio(int16_t(sel.bottom - sel.top), int16_t(v[2] - v[0]));
-                st->dest_origin_h = int32_t(uint32_t(int32_t(sel.left)) << 16);
-                st->dest_origin_v = int32_t(uint32_t(int32_t(sel.top)) << 16);
-            } else {
-                st->mapped = false;
-            }
-        }
-        if (!script_sessions().broadcasting_suspended) {
-            putHeader(nullptr, 54, 16);
-            put(nullptr, v, 8, 1);
-        }
-        return true;
-    }
-    case kRequestList: {
-        for (short label = 82; label <= 85; ++label) {
-            add_sl_short(label, get_session_offset(c), 1, 0);
-            short v;
-            if (!readShorts(c, &v, 1)) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+    if (r != kRequestReplay) return Zantiq::Orvella::Script::HandleToken(kReferenceLine, nullptr, r, c, h, t);
+    ReferenceRectangle v;
+    return Zantiq::Orvella::Script::ReadToken(kReferenceLine, c, h, v) && replayReference(v, t);
 }
+
 
 bool proc_view_rot_angle(short r, session_channel* c, token_header*, char** t, bool) {
     switch (r) {
@@ -359,47 +354,31 @@ bool proc_is_orvella_3(short r, session_channel* c, token_header*, char** t, boo
     }
 }
 
-bool proc_script_version_number(short r, session_channel* c, token_header*, char** t, bool) {
-    const short current = short(GetScriptVersionNumber() < 1 ? 1 : GetScriptVersionNumber());
-    switch (r) {
-    case kRequestRegister:
+bool proc_script_version_number(short r, session_channel* c, token_header* h, char** t, bool) {
+    namespace Script = Zantiq::Orvella::Script;
+    if (r == kRequestRegister) {
         register_keyword("script_version_number", proc_script_version_number);
         register_token(263, proc_script_version_number, 0x0101);
         return true;
-    case kRequestParse: {
-        short v = 0;
-        if (!kw_short(t, "version", &v, 1, current) || !assure_eol(t)) return false;
-        putHeader(c, 263, 10);
-        put(c, &v, 2, 1);
-        return true;
     }
-    case kRequestWrite: {
-        short v = 0;
-        if (!readShorts(c, &v, 1)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "script_version_number version %d\n", v);
-        script_output(line);
-        return true;
+    // "script_version_number version N": a line may name no version past
+    // this program's.
+    struct Version {
+        int16_t version = 0;
+    };
+    const short current = short(GetScriptVersionNumber() < 1 ? 1 : GetScriptVersionNumber());
+    const Script::TokenDescriptor<Version> line{
+        263,
+        "script_version_number",
+        {{"version", &Version::version, {1, double(current)}, Script::kAnyValue, "%d",
+          Script::ShortValue(446, 1, current)}}};
+    if (r != kRequestReplay) return Script::HandleToken(line, nullptr, r, c, h, t);
+    Version v;
+    if (!Script::ReadToken(line, c, h, v)) return false;
+    if (playback_state* st = stateOf(t)) {
+        st->versioned = true;
+        st->script_version = v.version;
     }
-    case kRequestReplay: {
-        short v = 0;
-        if (!readShorts(c, &v, 1)) return false;
-        if (playback_state* st = stateOf(t)) {
-            st->versioned = true;
-            st->script_version = v;
-        }
-        if (!script_sessions().broadcasting_suspended) {
-            putHeader(nullptr, 263, 10);
-            put(nullptr, &v, 2, 1);
-        }
-        return true;
-    }
-    case kRequestList: {
-        add_sl_short(446, get_session_offset(c), 1, current);
-        short v;
-        return readShorts(c, &v, 1);
-    }
-    default:
-        return true;
-    }
+    Script::PutToken(line, nullptr, v);
+    return true;
 }

@@ -11,13 +11,16 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/text_args.h"
 #include "script/vocabulary.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -98,6 +101,11 @@ template <class Record> struct TokenField {
     // A 32-bit member holds a 16.16 fixed-point number: the line's real,
     // rounded half away from zero (`text` in the line's units).
     bool fixed_point = false;
+    // A 16-bit value written as a check box's word: "checked" for any value
+    // but 0, "unchecked" for 0; a line giving another word is refused.
+    bool check_word = false;
+    // The failure code of a value `refuses_outside` refuses.
+    short refusal = kErrOutOfRange;
 };
 
 // How a stored token's length is checked against the line's.
@@ -129,6 +137,11 @@ template <class Record> struct TokenDescriptor {
     // argument, which the record keeps in `alternate`.
     const char* alternate_keyword = nullptr;
     bool Record::*alternate = nullptr;
+    // The script list shows nothing of the token and reads none of it.
+    bool unlisted = false;
+    // The header argument every token of the line carries (the encoded
+    // number of the setting a parameter change names).
+    uint16_t argument = 0;
 };
 
 // The record of a line of no values: the keyword alone on its line.
@@ -136,6 +149,26 @@ struct NoValues {};
 inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword,
                                           LengthCheck length_check = LengthCheck::kNone) {
     return {token, keyword, {}, false, nullptr, length_check};
+}
+
+// The token type of a change of a 16-bit setting; the setting's number
+// rides in the header argument.
+inline constexpr short kShortParameterToken = 6;
+
+// A line whose token is a change of the 16-bit setting `parameter`.
+template <class Record>
+TokenDescriptor<Record> ShortParameterLine(short parameter, const char* keyword,
+                                           std::vector<TokenField<Record>> fields) {
+    TokenDescriptor<Record> d{kShortParameterToken, keyword, std::move(fields)};
+    d.argument = encode_parameter_number(parameter);
+    return d;
+}
+
+// A nameless check box's word kept in `member`.
+template <class Record> TokenField<Record> CheckWord(int16_t Record::*member, FieldListing list) {
+    TokenField<Record> f{"", member, kAnyValue, kAnyValue, "%d", list};
+    f.check_word = true;
+    return f;
 }
 
 namespace descriptor_detail {
@@ -177,8 +210,29 @@ inline std::vector<std::string> ColourNames(const char* names) {
     return out;
 }
 
+// A check box's word into a 16-bit member: 1 for "checked", 0 for
+// "unchecked".
+template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** text, Record& r) {
+    skwhit(text);
+    char word[63];
+    if (!getid(text, word, false)) return script_parse_fail(kErrNotACheckBox);
+    const bool checked = std::strcmp(word, "checked") == 0;
+    if (!checked && std::strcmp(word, "unchecked") != 0) return script_parse_fail(kErrNotACheckBox);
+    return std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(r.*member)>;
+            if constexpr (std::is_same_v<T, int16_t>) {
+                r.*member = checked ? 1 : 0;
+                return true;
+            } else
+                return false;
+        },
+        f.member);
+}
+
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
     if (f.optional && !kw_optional(text, f.name)) return true;
+    if (f.check_word) return ParseCheckWord(f, text, r);
     // An optional field's keyword is taken already; a nameless one has none.
     const char* name = f.optional || !*f.name ? nullptr : f.name;
     // A refusing field reads the number whole (the least above the most
@@ -207,8 +261,11 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
         },
         f.member);
     if (!read || !f.refuses_outside) return read;
-    const bool inside = std::visit([&](auto member) { return f.text.holds(double(r.*member)); }, f.member);
-    return inside || script_parse_fail(kErrOutOfRange);
+    // A fixed-point value is checked in the line's units, as `text` gives them.
+    const double scale = f.fixed_point ? 65536.0 : 1.0;
+    const bool inside =
+        std::visit([&](auto member) { return f.text.holds(double(r.*member) / scale); }, f.member);
+    return inside || script_parse_fail(f.refusal);
 }
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
@@ -217,7 +274,9 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
     std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(r.*member)>;
-            if constexpr (std::is_same_v<T, uint32_t>) {
+            if (f.check_word)
+                std::snprintf(number, sizeof number, "%s", r.*member != 0 ? "checked" : "unchecked");
+            else if constexpr (std::is_same_v<T, uint32_t>) {
                 const std::vector<std::string> names = ColourNames(f.name);
                 const uint32_t c = r.*member;
                 std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
@@ -296,7 +355,8 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record as the token into `channel`, or into every running
 // recording when it is null (the recorder's form).
 template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
-    const token_header header{uint16_t(d.token), uint16_t(d.alternate && r.*d.alternate ? 1 : 0), TokenLength(d)};
+    const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
+                              TokenLength(d)};
     token_put_to(channel, &header, 8, 6);
     for (const auto& f : d.fields)
         std::visit(
@@ -313,7 +373,8 @@ template <class Record>
 bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
     if (d.alternate) r.*d.alternate = header && (header->flags & 1);
     if (d.header_only_defaults && header && header->length == 8) return true;
-    if (!channel) return false;
+    // A line of no values is its header alone: it needs no session to read.
+    if (!channel) return d.fields.empty();
     for (const auto& f : d.fields)
         if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
     return true;
@@ -341,7 +402,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
 template <class Record>
 bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
     if (d.header_only_defaults && header && header->length == 8) return true;
-    if (!channel) return false;
+    if (!channel) return d.fields.empty();
     Record r{};
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
@@ -372,7 +433,7 @@ bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAc
         script_output(TextLine(d, r).c_str());
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
-    case kRequestList: return ListToken(d, channel, header);
+    case kRequestList: return d.unlisted || ListToken(d, channel, header);
     default: return true;
     }
 }

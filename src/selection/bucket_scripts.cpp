@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "commands/update_dispatch.h"
 #include "document/doc_event.h"
@@ -18,6 +20,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 #include "selection/paint_bucket.h"
@@ -31,8 +34,7 @@ namespace {
 
 constexpr short kOptions5 = 266, kLimitRect = 88, kClick3 = 117, kOptions3 = 116, kOptionsOld = 51, kClickOld = 52,
                 kSeedFillData = 75, kRectangleFill = 14;
-constexpr uint32_t kOptions5Length = 18, kLimitLength = 16, kClickLength = 12, kOptions3Length = 12,
-                   kOptionsOldLength = 14, kRectangleFillLength = 20;
+constexpr uint32_t kRectangleFillLength = 20;
 // Six ranges, the wraps byte and the hue table, and one pad byte: the stream
 // keeps token lengths even.
 constexpr uint32_t kSeedFillLength = 278;
@@ -43,11 +45,6 @@ constexpr short kLayerLabel = 268, kWithLabel = 271, kToleranceLabel = 407, kFea
                 kThresholdLabel = 297;
 constexpr short kLimitLabels[4] = {82, 83, 84, 85};
 
-
-void put_shorts(session_channel* channel, short token, uint32_t length, std::initializer_list<int16_t> values) {
-    token_put_header(channel, token, length);
-    for (int16_t v : values) token_put_to(channel, &v, 2, 1);
-}
 
 bool read(session_channel* channel, void* out, short n, short kind) {
     return session_get_bytes(channel, static_cast<char*>(out), n, kind) == 0;
@@ -69,27 +66,14 @@ playback_state* mapping() {
     return s != nullptr && s->mapped ? s : nullptr;
 }
 
-// The fields of the newest options form: layer, fill source, tolerance,
-// feather, anti-aliasing. Playback takes only the values the bucket knows
-// (image or cel, the four fill sources).
-constexpr int16_t kOptions5Lo[5] = {0, 0, 0, 0, 0}, kOptions5Hi[5] = {1, 3, 255, 255, 1};
-constexpr int16_t kOptions3Lo[2] = {0, 0}, kOptions3Hi[2] = {1, 3};
-constexpr int16_t kOldOptionsLo[3] = {0, 0, 0}, kOldOptionsHi[3] = {20, 20, 8};
-constexpr int16_t kPointLo[4] = {-kCoordinate, -kCoordinate, -kCoordinate, -kCoordinate},
-                  kPointHi[4] = {kCoordinate, kCoordinate, kCoordinate, kCoordinate};
+// The layer and fill source a played options line may give: image or cel,
+// the four fill sources.
+constexpr int16_t kPlayedLayerMost = 1, kPlayedFillMost = 3;
 constexpr int16_t kSeedLo[6] = {0, 0, 0, 0, 0, 0}, kSeedHi[6] = {255, 255, 255, 255, 255, 255};
 
 void list_shorts(session_channel* channel, std::initializer_list<short> labels, short lo, short hi) {
     for (short label : labels) {
         add_sl_short(label, get_session_offset(channel), lo, hi);
-        int16_t skipped = 0;
-        (void)read(channel, &skipped, 2, 1);
-    }
-}
-
-void list_radios(session_channel* channel, std::initializer_list<std::pair<short, short>> labels) {
-    for (auto [label, count] : labels) {
-        add_sl_radio_buttons(label, get_session_offset(channel), count);
         int16_t skipped = 0;
         (void)read(channel, &skipped, 2, 1);
     }
@@ -125,79 +109,105 @@ void replay_click(Point at) {
     }
 }
 
+namespace Script = Zantiq::Orvella::Script;
+
+// The lines' values; a stored token has exactly the line's length, and the
+// script list shows each value's control however much of the token is there.
+struct Options5 {
+    int16_t layer = 0, with = 0, tolerance = 0, feather = 0, antialias = 0;
+};
+struct LimitRect {
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
+};
+struct Click {
+    int16_t x = 0, y = 0;
+};
+struct Options3 {
+    int16_t layer = 0, with = 0;
+};
+struct OldOptions {
+    int16_t what = 0, with = 0, direction = 0;
+};
+
+template <class Record> Script::TokenDescriptor<Record> BucketLine(short token, const char* keyword,
+                                                                  std::vector<Script::TokenField<Record>> fields) {
+    Script::TokenDescriptor<Record> d{token, keyword, std::move(fields)};
+    d.length_check = Script::LengthCheck::kExact;
+    d.lists_unread = true;
+    return d;
+}
+
+constexpr Script::FieldRange kByte{0, 255}, kSwitch{0, 1}, kCoordinates{-kCoordinate, kCoordinate};
+
+const Script::TokenDescriptor<Options5> kOptions5Line = BucketLine<Options5>(
+    kOptions5, "paint_bucket_options_5",
+    {{"layer", &Options5::layer, kByte, kByte, "%d", Script::RadioButtons(kLayerLabel, 3)},
+     {"with", &Options5::with, kByte, kByte, "%d", Script::RadioButtons(kWithLabel, 4)},
+     {"tolerance", &Options5::tolerance, kByte, kByte, "%d", Script::ShortValue(kToleranceLabel, 0, 255)},
+     {"feather", &Options5::feather, kByte, kByte, "%d", Script::ShortValue(kFeatherLabel, 0, 255)},
+     {"antialias", &Options5::antialias, kSwitch, kSwitch, "%d", Script::ShortValue(kAntialiasLabel, 0, 1)}});
+
+const Script::TokenDescriptor<LimitRect> kLimitLine = BucketLine<LimitRect>(
+    kLimitRect, "paint_bucket_limit_rect",
+    {{"top", &LimitRect::top, kCoordinates, kCoordinates, "%d",
+      Script::ShortValue(kLimitLabels[0], -kCoordinate, kCoordinate)},
+     {"left", &LimitRect::left, kCoordinates, kCoordinates, "%d",
+      Script::ShortValue(kLimitLabels[1], -kCoordinate, kCoordinate)},
+     {"bottom", &LimitRect::bottom, kCoordinates, kCoordinates, "%d",
+      Script::ShortValue(kLimitLabels[2], -kCoordinate, kCoordinate)},
+     {"right", &LimitRect::right, kCoordinates, kCoordinates, "%d",
+      Script::ShortValue(kLimitLabels[3], -kCoordinate, kCoordinate)}});
+
+// A click's point; `text` is what a line may give.
+Script::TokenDescriptor<Click> ClickLine(short token, const char* keyword, Script::FieldRange text) {
+    return BucketLine<Click>(
+        token, keyword,
+        {{"x", &Click::x, text, kCoordinates, "%d", Script::ShortValue(kXLabel, -kCoordinate, kCoordinate)},
+         {"y", &Click::y, text, kCoordinates, "%d", Script::ShortValue(kYLabel, -kCoordinate, kCoordinate)}});
+}
+const Script::TokenDescriptor<Click> kClick3Line = ClickLine(kClick3, "paint_bucket_click_3", kCoordinates),
+                                     // The oldest form's text bounds are (1, 0): the reader takes any 16-bit value.
+                                     kClickOldLine = ClickLine(kClickOld, "paint_bucket_click", {1, 0});
+
+const Script::TokenDescriptor<Options3> kOptions3Line = BucketLine<Options3>(
+    kOptions3, "paint_bucket_options_3",
+    {{"layer", &Options3::layer, kByte, kByte, "%d", Script::RadioButtons(kLayerLabel, 3)},
+     {"with", &Options3::with, kByte, kByte, "%d", Script::RadioButtons(kWithLabel, 4)}});
+
+const Script::TokenDescriptor<OldOptions> kOldOptionsLine = BucketLine<OldOptions>(
+    kOptionsOld, "paint_bucket_options",
+    {{"what", &OldOptions::what, {0, 20}, {0, 20}, "%d", Script::RadioButtons(kWhatLabel, 5)},
+     {"with", &OldOptions::with, {0, 20}, {0, 20}, "%d", Script::RadioButtons(kWithLabel, 4)},
+     {"direction", &OldOptions::direction, {0, 8}, {0, 8}, "%d", Script::RadioButtons(kDirectionLabel, 8)}});
+
 } // namespace
 
 void rec_bucket_options() {
     const PaintBucketState& s = paint_bucket();
-    put_shorts(nullptr, kOptions5, kOptions5Length,
-               {s.layer_to_fill, s.fill_with, s.fill_tolerance, s.fill_feather, s.fill_antialias});
+    Script::PutToken(kOptions5Line, nullptr,
+                     Options5{s.layer_to_fill, s.fill_with, s.fill_tolerance, s.fill_feather, s.fill_antialias});
 }
 
-void rec_bucket_limit(const Rect& r) { put_shorts(nullptr, kLimitRect, kLimitLength, {r.top, r.left, r.bottom, r.right}); }
+void rec_bucket_limit(const Rect& r) { Script::PutToken(kLimitLine, nullptr, LimitRect{r.top, r.left, r.bottom, r.right}); }
 
-void rec_bucket_click(int x, int y) { put_shorts(nullptr, kClick3, kClickLength, {int16_t(x), int16_t(y)}); }
+void rec_bucket_click(int x, int y) { Script::PutToken(kClick3Line, nullptr, Click{int16_t(x), int16_t(y)}); }
 
 bool proc_bucket_options_5(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int16_t f[5] = {};
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "layer", &f[0], 0, 255) || !kw_short(text, "with", &f[1], 0, 255) ||
-            !kw_short(text, "tolerance", &f[2], 0, 255) || !kw_short(text, "feather", &f[3], 0, 255) ||
-            !kw_short(text, "antialias", &f[4], 0, 1) || !assure_eol(text))
-            return false;
-        put_shorts(channel, kOptions5, kOptions5Length, {f[0], f[1], f[2], f[3], f[4]});
-        return true;
-    case kRequestWrite: {
-        const int16_t hi[5] = {255, 255, 255, 255, 1};
-        if (!read_shorts(channel, header, kOptions5Length, f, 5, kOptions5Lo, hi)) return false;
-        char line[128];
-        std::snprintf(line, sizeof line, "paint_bucket_options_5 layer %d with %d tolerance %d feather %d antialias %d\n",
-                      f[0], f[1], f[2], f[3], f[4]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read_shorts(channel, header, kOptions5Length, f, 5, kOptions5Lo, kOptions5Hi)) return false;
+    return Script::HandleToken(kOptions5Line, [](const Options5& o) {
+        if (o.layer > kPlayedLayerMost || o.with > kPlayedFillMost) return false;
         PaintBucketState& s = paint_bucket();
-        external_set_what_to_fill(f[0]);
-        external_set_fill_with(f[1]);
-        apply_numbers(f[2], f[3], f[4]);
+        external_set_what_to_fill(o.layer);
+        external_set_fill_with(o.with);
+        apply_numbers(o.tolerance, o.feather, o.antialias);
         s.rt_limit_yet = false;
         rec_bucket_options();
         return true;
-    }
-    case kRequestList:
-        list_radios(channel, {{kLayerLabel, 3}, {kWithLabel, 4}});
-        list_shorts(channel, {kToleranceLabel, kFeatherLabel}, 0, 255);
-        list_shorts(channel, {kAntialiasLabel}, 0, 1);
-        return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool proc_bucket_limit_rect(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int16_t f[4] = {};
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "top", &f[0], -kCoordinate, kCoordinate) ||
-            !kw_short(text, "left", &f[1], -kCoordinate, kCoordinate) ||
-            !kw_short(text, "bottom", &f[2], -kCoordinate, kCoordinate) ||
-            !kw_short(text, "right", &f[3], -kCoordinate, kCoordinate) || !assure_eol(text))
-            return false;
-        put_shorts(channel, kLimitRect, kLimitLength, {f[0], f[1], f[2], f[3]});
-        return true;
-    case kRequestWrite: {
-        if (!read_shorts(channel, header, kLimitLength, f, 4, kPointLo, kPointHi)) return false;
-        char line[128];
-        std::snprintf(line, sizeof line, "paint_bucket_limit_rect top %d left %d bottom %d right %d\n", f[0], f[1],
-                      f[2], f[3]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read_shorts(channel, header, kLimitLength, f, 4, kPointLo, kPointHi)) return false;
-        Point a{f[0], f[1]}, b{f[2], f[3]};
+    return Script::HandleToken(kLimitLine, [](const LimitRect& r) {
+        Point a{r.top, r.left}, b{r.bottom, r.right};
         if (playback_state* m = mapping()) {
             xform_pnt(*m, a);
             xform_pnt(*m, b);
@@ -207,46 +217,17 @@ bool proc_bucket_limit_rect(short request, session_channel* channel, token_heade
         rec_bucket_limit(s.rt_limit);
         s.rt_limit_yet = true;
         return true;
-    }
-    case kRequestList:
-        for (short label : kLimitLabels) list_shorts(channel, {label}, -kCoordinate, kCoordinate);
-        return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 namespace {
 
-bool click_token(short request, session_channel* channel, token_header* header, char** text, short token,
-                 const char* keyword, short lo, short hi, void (*replay)(Point)) {
-    int16_t f[2] = {};
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "x", &f[0], lo, hi) || !kw_short(text, "y", &f[1], lo, hi) || !assure_eol(text))
-            return false;
-        put_shorts(channel, token, kClickLength, {f[0], f[1]});
-        return true;
-    case kRequestWrite: {
-        if (!read_shorts(channel, header, kClickLength, f, 2, kPointLo, kPointHi)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "%s x %d y %d\n", keyword, f[0], f[1]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read_shorts(channel, header, kClickLength, f, 2, kPointLo, kPointHi)) return false;
-        Point at{f[1], f[0]};
-        if (playback_state* m = mapping()) xform_pnt(*m, at);
-        replay(at);
-        return true;
-    }
-    case kRequestList:
-        list_shorts(channel, {kXLabel, kYLabel}, -kCoordinate, kCoordinate);
-        return true;
-    default:
-        return true;
-    }
+// A replayed click, mapped into the playback's rectangle.
+template <void (*Replay)(Point)> bool play_click(const Click& c) {
+    Point at{c.y, c.x};
+    if (playback_state* m = mapping()) xform_pnt(*m, at);
+    Replay(at);
+    return true;
 }
 
 // The oldest click: the fill in force at the point, with exact matching.
@@ -264,79 +245,40 @@ void replay_old_click(Point at) {
     s.fill_feather = 0;
     s.fill_antialias = 0;
     (void)fillmain(at.h, at.v);
-    put_shorts(nullptr, kClickOld, kClickLength, {at.h, at.v});
+    Script::PutToken(kClickOldLine, nullptr, Click{at.h, at.v});
 }
 
 } // namespace
 
 bool proc_bucket_click_3(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return click_token(request, channel, header, text, kClick3, "paint_bucket_click_3", -kCoordinate, kCoordinate,
-                       replay_click);
+    return Script::HandleToken(kClick3Line, play_click<replay_click>, request, channel, header, text);
 }
 
 bool proc_bucket_click(short request, session_channel* channel, token_header* header, char** text, bool) {
-    // The oldest form's text bounds are (1, 0): the reader takes any 16-bit value.
-    return click_token(request, channel, header, text, kClickOld, "paint_bucket_click", 1, 0, replay_old_click);
+    return Script::HandleToken(kClickOldLine, play_click<replay_old_click>, request, channel, header, text);
 }
 
 bool proc_bucket_options_3(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int16_t f[2] = {};
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "layer", &f[0], 0, 255) || !kw_short(text, "with", &f[1], 0, 255) || !assure_eol(text))
-            return false;
-        put_shorts(channel, kOptions3, kOptions3Length, {f[0], f[1]});
-        return true;
-    case kRequestWrite: {
-        const int16_t hi[2] = {255, 255};
-        if (!read_shorts(channel, header, kOptions3Length, f, 2, kOptions3Lo, hi)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "paint_bucket_options_3 layer %d with %d\n", f[0], f[1]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read_shorts(channel, header, kOptions3Length, f, 2, kOptions3Lo, kOptions3Hi)) return false;
+    return Script::HandleToken(kOptions3Line, [](const Options3& o) {
+        if (o.layer > kPlayedLayerMost || o.with > kPlayedFillMost) return false;
         PaintBucketState& s = paint_bucket();
-        external_set_what_to_fill(f[0]);
+        external_set_what_to_fill(o.layer);
         // This form knew no gradient fill: its "1" is the colour.
-        external_set_fill_with(f[1] == kFillWithGradient ? short(kFillWithColour) : f[1]);
+        external_set_fill_with(o.with == kFillWithGradient ? short(kFillWithColour) : o.with);
         s.rt_limit_yet = false;
         s.fill_tolerance = 0;
         s.fill_feather = 0;
         s.fill_antialias = 0;
-        put_shorts(nullptr, kOptions3, kOptions3Length, {f[0], f[1]});
+        Script::PutToken(kOptions3Line, nullptr, o);
         return true;
-    }
-    case kRequestList:
-        list_radios(channel, {{kLayerLabel, 3}, {kWithLabel, 4}});
-        return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool proc_bucket_options(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int16_t f[3] = {};
-    switch (request) {
-    case kRequestParse:
-        if (!kw_short(text, "what", &f[0], 0, 20) || !kw_short(text, "with", &f[1], 0, 20) ||
-            !kw_short(text, "direction", &f[2], 0, 8) || !assure_eol(text))
-            return false;
-        put_shorts(channel, kOptionsOld, kOptionsOldLength, {f[0], f[1], f[2]});
-        return true;
-    case kRequestWrite: {
-        if (!read_shorts(channel, header, kOptionsOldLength, f, 3, kOldOptionsLo, kOldOptionsHi)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "paint_bucket_options what %d with %d direction %d\n", f[0], f[1], f[2]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read_shorts(channel, header, kOptionsOldLength, f, 3, kOldOptionsLo, kOldOptionsHi)) return false;
+    return Script::HandleToken(kOldOptionsLine, [](const OldOptions& o) {
         PaintBucketState& s = paint_bucket();
         int16_t what = kFillWholePicture, layer_to_fill = 0;
-        switch (f[0]) {
+        switch (o.what) {
         case 0: what = kFillColourRegion; break;
         case 1: what = kFillRectangleSelection; break;
         case 2: what = kFillThroughSelection; break;
@@ -346,7 +288,7 @@ bool proc_bucket_options(short request, session_channel* channel, token_header* 
             break;
         default: break;
         }
-        const int16_t with = f[1] == 2 ? kFillWithGradient : f[1] == 3 ? kFillWithClone : kFillWithColour;
+        const int16_t with = o.with == 2 ? kFillWithGradient : o.with == 3 ? kFillWithClone : kFillWithColour;
         if (with != s.fill_with) {
             external_set_fill_with(with);
             update_short_dispatcher(kFillPreviewCategory, 0, false);
@@ -360,15 +302,9 @@ bool proc_bucket_options(short request, session_channel* channel, token_header* 
         // The gradient direction belongs to the gradient, which this program
         // does not have: it is kept in the line and not applied.
         s.rt_limit_yet = false;
-        put_shorts(nullptr, kOptionsOld, kOptionsOldLength, {f[0], f[1], f[2]});
+        Script::PutToken(kOldOptionsLine, nullptr, o);
         return true;
-    }
-    case kRequestList:
-        list_radios(channel, {{kWhatLabel, 5}, {kWithLabel, 4}, {kDirectionLabel, 8}});
-        return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 bool proc_seed_fill_data(short request, session_channel* channel, token_header* header, char** text, bool) {

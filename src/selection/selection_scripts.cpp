@@ -11,6 +11,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/drop_layers.h"
 #include "selection/float_move.h"
@@ -96,33 +97,32 @@ bool ReplayRect(session_channel* channel, token_header* header) {
     return make_rect_selection(c, inside, mode, true);
 }
 
-// Tokens without payload: parse is the end of the line, write is the keyword.
-template <short Token>
-bool PlainToken(short request, session_channel* channel, token_header* header, char** text, const char* keyword,
-                bool (*replay)(token_header*)) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(Token), header ? header->flags : uint16_t(0), 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output(keyword);
-        return true;
-    case kRequestReplay:
-        return replay(header);
-    default:
-        return true;
-    }
+namespace Script = Zantiq::Orvella::Script;
+
+// A line of two keywords and no values: the second sets bit 0 of the header.
+struct TwoKeywords {
+    bool second = false;
+};
+Script::TokenDescriptor<TwoKeywords> TwoKeywordLine(short token, const char* first, const char* second) {
+    Script::TokenDescriptor<TwoKeywords> d{token, first, {}};
+    d.alternate_keyword = second;
+    d.alternate = &TwoKeywords::second;
+    return d;
 }
 
-// Shows (flag 0) or hides (flag 1) the marquee of the current document; the
+const Script::TokenDescriptor<TwoKeywords> kDeselectLine = TwoKeywordLine(kDeselectToken, "deselect", "sel_none"),
+                                           kMarqueeLine = TwoKeywordLine(kMarqueeToken, "show_marquee",
+                                                                         "hide_marquee");
+const Script::TokenDescriptor<Script::NoValues> kInvertLine = Script::BareLine(kInvertToken, "invert_selection"),
+                                                kRemoveLine = Script::BareLine(kRemoveToken, "remove_selection"),
+                                                kReselectLine = Script::BareLine(kReselectToken, "reselect");
+
+// Shows or hides ("hide_marquee") the marquee of the current document; the
 // step is recorded again either way.
-bool ReplayMarquee(token_header* header) {
+bool ReplayMarquee(const TwoKeywords& line) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return true;
-    const bool hide = header && (header->flags & 1);
+    const bool hide = line.second;
     const uint8_t state = hide ? 0 : 1;
     if (c->marquee_state != state) {
         c->marquee_state = state;
@@ -132,16 +132,29 @@ bool ReplayMarquee(token_header* header) {
     return true;
 }
 
-bool ReplayInvert(token_header*) { return invert_selection(canvas::GetCanvasMainBuffer(), true); }
+// "deselect" drops the floating layers' selection, "sel_none" the pixel
+// selection; scripts before the split did both.
+bool ReplayDeselect(const TwoKeywords& line) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    const playback_state* played = script_playback().global_pbs;
+    const bool old = played && played->script_version < kSplitDeselectVersion;
+    const bool sel_none = line.second;
+    if (old || sel_none) deselect_step(c);
+    if (old || !sel_none) Neighbour<ILayersModel>::get().deselect_floater(c, true);
+    return true;
+}
 
-bool ReplayRemove(token_header*) {
+bool ReplayInvert() { return invert_selection(canvas::GetCanvasMainBuffer(), true); }
+
+bool ReplayRemove() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     do_selection_remove(c);
     return true;
 }
 
-bool ReplayReselect(token_header*) {
+bool ReplayReselect() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // Nothing to bring back is no failure of the script: the state stays.
@@ -216,60 +229,24 @@ bool proc_rect_selection(short request, session_channel* channel, token_header* 
 }
 
 bool proc_deselect(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kDeselectToken), uint16_t(alternate ? 1 : 0), 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output(header && (header->flags & 1) ? "sel_none\n" : "deselect\n");
-        return true;
-    case kRequestReplay: {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        if (c == nullptr) return false;
-        const playback_state* played = script_playback().global_pbs;
-        const bool old = played && played->script_version < kSplitDeselectVersion;
-        const bool sel_none = header && (header->flags & 1);
-        if (old || sel_none) deselect_step(c);
-        if (old || !sel_none) Neighbour<ILayersModel>::get().deselect_floater(c, true);
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kDeselectLine, ReplayDeselect, request, channel, header, text, alternate);
 }
 
 bool proc_marquee_state(short request, session_channel* channel, token_header* header, char** text,
                         bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kMarqueeToken), uint16_t(alternate ? 1 : 0), 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output(header && (header->flags & 1) ? "hide_marquee\n" : "show_marquee\n");
-        return true;
-    case kRequestReplay:
-        return ReplayMarquee(header);
-    default:
-        return true;
-    }
+    return Script::HandleToken(kMarqueeLine, ReplayMarquee, request, channel, header, text, alternate);
 }
 
 bool proc_invert_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return PlainToken<kInvertToken>(request, channel, header, text, "invert_selection\n", ReplayInvert);
+    return Script::HandleBareToken(kInvertLine, ReplayInvert, request, channel, header, text);
 }
 
 bool proc_remove_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return PlainToken<kRemoveToken>(request, channel, header, text, "remove_selection\n", ReplayRemove);
+    return Script::HandleBareToken(kRemoveLine, ReplayRemove, request, channel, header, text);
 }
 
 bool proc_reselect(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return PlainToken<kReselectToken>(request, channel, header, text, "reselect\n", ReplayReselect);
+    return Script::HandleBareToken(kReselectLine, ReplayReselect, request, channel, header, text);
 }
 
 void attach_selection_script_handlers() {

@@ -5,6 +5,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace selection {
@@ -12,6 +13,8 @@ namespace selection {
 namespace {
 
 constexpr short kTransformToken = 285;
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kTransformLine =
+    Zantiq::Orvella::Script::BareLine(kTransformToken, "transform_selection");
 
 } // namespace
 
@@ -23,24 +26,12 @@ bool selection_to_path(canvas* c) {
     return true;
 }
 
-bool proc_transform_selection(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kTransformToken), 0, 8};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        return true;
-    }
-    case kRequestWrite:
-        script_output("transform_selection\n");
-        return true;
-    case kRequestReplay:
-        // Nothing traced is not a failure of the script.
+bool proc_transform_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // Nothing traced is not a failure of the script.
+    return Zantiq::Orvella::Script::HandleBareToken(kTransformLine, [] {
         selection_to_path(canvas::GetCanvasMainBuffer());
         return true;
-    default:
-        return true;
-    }
+    }, request, channel, header, text);
 }
 
 } // namespace selection

@@ -10,6 +10,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "tools/segmented_strokes.h"
 #include "tools/tool_selector.h"
@@ -82,6 +83,16 @@ void putHeader(session_channel* channel, short token, uint32_t length) {
 bool readShort(session_channel* channel, short* value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
 }
+
+// "new_tool N": a tool number, refused outside 0 to the last tool.
+struct NewToolLine {
+    int16_t tool = 0;
+};
+const Script::TokenDescriptor<NewToolLine> kNewToolLine{
+    kNewToolToken,
+    "new_tool",
+    {{"", &NewToolLine::tool, {0, kLastToolNumber}, Script::kAnyValue, "%d",
+      Script::ShortValue(518, 1, kLastToolNumber), false, true}}};
 
 bool parseToolNumber(char** text, const char* keyword, short* n) {
     if (!kw_short(text, keyword, n, 1, 0)) return false;
@@ -184,51 +195,22 @@ void set_subtool(short subIndex) {
 
 short get_subtool() { return get_group_subtool(tool_group_of(currentNumber())); }
 
-void rec_new_mode(short n) {
-    const token_header h{uint16_t(kNewToolToken), 0, 10};
-    token_put(reinterpret_cast<const char*>(&h), 8, 6);
-    token_put(reinterpret_cast<const char*>(&n), 2, 1);
-}
+void rec_new_mode(short n) { Script::PutToken(kNewToolLine, nullptr, NewToolLine{n}); }
 
 void rec_new_mode_direct(session_channel* channel, short n) {
-    putHeader(channel, kNewToolToken, 10);
-    token_put_inner(channel, reinterpret_cast<const char*>(&n), 2, 1);
+    if (channel) Script::PutToken(kNewToolLine, channel, NewToolLine{n});
 }
 
-bool proc_new_mode(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short n = 0;
-        if (!parseToolNumber(text, nullptr, &n) || !assure_eol(text)) return false;
-        rec_new_mode_direct(channel, n);
-        return true;
-    }
-    case kRequestWrite: {
-        short n = 0;
-        if (!readShort(channel, &n)) return false;
-        char line[32];
-        std::snprintf(line, sizeof line, "new_tool %d\n", n);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        short n = 0;
-        if (!readShort(channel, &n)) return false;
-        // Scripts before version 7 knew no tool 25: later numbers moved up.
-        const auto* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-        const short version = state ? state->script_version : 0;
-        if (version < 7 && n >= 25) ++n;
-        set_tool(n);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_short(518, get_session_offset(channel), 1, kLastToolNumber);
-        short n = 0;
-        return readShort(channel, &n);
-    }
-    default:
-        return true;
-    }
+bool proc_new_mode(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if (request != kRequestReplay) return Script::HandleToken(kNewToolLine, nullptr, request, channel, header, text);
+    NewToolLine line;
+    if (!Script::ReadToken(kNewToolLine, channel, header, line)) return false;
+    // Scripts before version 7 knew no tool 25: later numbers moved up.
+    const auto* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+    const short version = state ? state->script_version : 0;
+    if (version < 7 && line.tool >= 25) ++line.tool;
+    set_tool(line.tool);
+    return true;
 }
 
 bool proc_subtool(short request, session_channel* channel, token_header*, char** text, bool) {

@@ -188,6 +188,15 @@ TEST_F(TokenDescriptorTest, ANamelessValueIsRefusedOutsideItsRangeAndWrittenWith
         if (!taken && std::string(text) != " mode 1\n") EXPECT_EQ(err_code, kErrOutOfRange);
     }
     EXPECT_EQ(TextLine(line, Mode{1}), "mode 1\n");
+    // A line may name the code its refused value reports.
+    auto large = line;
+    large.fields[0].refusal = kErrNumberTooLarge;
+    char text[] = " 3\n";
+    char* cursor = text;
+    Mode m;
+    err_code = 0;
+    EXPECT_FALSE(ParseLine(large, &cursor, m));
+    EXPECT_EQ(err_code, kErrNumberTooLarge);
 }
 
 TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequestsItNames) {
@@ -264,7 +273,89 @@ TEST_F(TokenDescriptorTest, TheSecondKeywordOfALineIsBitZeroOfItsHeader) {
         EXPECT_TRUE(ReadToken(line, channel, &header, t));
         EXPECT_EQ(TextLine(line, t), on ? "switch_on\n" : "switch_off\n");
         session_dispose(channel);
+        // The header alone plays the line: it needs no session to read.
+        static bool played_on;
+        played_on = !on;
+        const token_header bare{302, uint16_t(on ? 1 : 0), 8};
+        EXPECT_TRUE(HandleToken<Toggle>(line, [](const Toggle& t) { return (played_on = t.on), true; }, kRequestReplay,
+                                        nullptr, &bare, nullptr));
+        EXPECT_EQ(played_on, on);
     }
+}
+
+struct Width {
+    int32_t width = 0; // 16.16
+};
+
+// A fixed-point value refused outside its range is checked in the line's
+// units, not in its stored 16.16 form.
+TEST_F(TokenDescriptorTest, AFixedPointValueIsRefusedOutsideItsRangeInTheLinesUnits) {
+    const TokenDescriptor<Width> line{
+        303, "width", {{"", &Width::width, {0, 2.5}, {0, 2.5 * 65536}, "%10.5f", {}, false, true, true}}};
+    for (const auto& [text, taken, width] : std::vector<std::tuple<const char*, bool, int32_t>>{
+             {" 1.5\n", true, 98304}, {" 2.5\n", true, 163840}, {" 0\n", true, 0},
+             {" 2.6\n", false, 0}, {" -0.5\n", false, 0}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Width w;
+        EXPECT_EQ(ParseLine(line, &cursor, w), taken);
+        if (taken) EXPECT_EQ(w.width, width);
+        else EXPECT_EQ(err_code, kErrOutOfRange);
+    }
+    EXPECT_EQ(TextLine(line, Width{98304}), "width    1.50000\n");
+}
+
+// An unlisted line shows nothing in the script list and reads nothing of its
+// token, even one that lacks its values.
+TEST_F(TokenDescriptorTest, AnUnlistedLineListsNothingAndReadsNothing) {
+    TokenDescriptor<Mode> line = ModeLine(LengthCheck::kNone, false);
+    line.unlisted = true;
+    int listed = 0;
+    script_list().sl_elt_proc = [&](const script_list_element&, short, short) { ++listed; };
+    const std::vector<unsigned char> bare = {0x01, 0x2D, 0, 0, 0, 0, 0, 8};
+    session_channel* channel = session_init(1, bare.data(), bare.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(HandleToken<Mode>(line, nullptr, kRequestList, channel, &header, nullptr));
+    EXPECT_EQ(get_session_offset(channel), 8);
+    EXPECT_EQ(listed, 0);
+    session_dispose(channel);
+    script_list().sl_elt_proc = nullptr;
+}
+
+struct Check {
+    int16_t on = 0;
+};
+
+// A parameter change of a check box: the setting's number rides in the
+// header argument, the value is the word "checked" or "unchecked".
+TEST_F(TokenDescriptorTest, ACheckBoxLineIsItsWordAndItsSettingsNumberIsTheHeaderArgument) {
+    // Setting 300 (0x012C) is argument 0x022C: bits 8 to 12 move up one.
+    const auto line = ShortParameterLine<Check>(300, "snap", {CheckWord(&Check::on, CheckBox(12))});
+    for (const auto& [text, taken, on] : std::vector<std::tuple<const char*, bool, uint8_t>>{
+             {" checked\n", true, 1}, {"  unchecked\n", true, 0}, {" on\n", false, 0}, {" 1\n", false, 0},
+             {"\n", false, 0}, {" checked more\n", false, 0}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Check>(line, nullptr, kRequestParse, channel, nullptr, &cursor), taken);
+        if (taken)
+            EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0, 6, 0x02, 0x2C, 0, 0, 0, 10, 0, on}));
+        else if (std::string(text) == " checked more\n")
+            EXPECT_EQ(err_code, kErrTrailingText);
+        else
+            EXPECT_EQ(err_code, kErrNotACheckBox);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Any value but 0 is checked.
+    EXPECT_EQ(TextLine(line, Check{5}), "snap checked\n");
+    EXPECT_EQ(TextLine(line, Check{0}), "snap unchecked\n");
 }
 
 } // namespace
