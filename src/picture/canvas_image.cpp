@@ -438,13 +438,10 @@ public:
         return true;
     }
 
-    // The picture's own tiles.
-    void iterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
-                      cruiser* companion) {
+    // Calls draw(row, column, tileRect, vis, dst, origin) for every canvas tile
+    // under the picture that shows in the window.
+    template <class Draw> void forEachShownTile(Draw&& draw) {
         const tile_range range = TilesCovering(picRect);
-        const bool hidden = (pic->flags & kCruiserHidden) != 0;
-        const bool noCurrentLayer = cv->selected_cruiser == nullptr;
-        const short mode = transfer && noCurrentLayer ? kRasterPictureTransfer : kRasterPicture;
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
@@ -452,18 +449,29 @@ public:
                 if (Empty(vis)) continue;
                 Rect dst;
                 int origin[2];
-                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin))
-                    continue;
+                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
+                draw(row, column, tileRect, vis, dst, origin);
+            }
+    }
+
+    // The picture's own tiles.
+    void iterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
+                      cruiser* companion) {
+        const bool hidden = (pic->flags & kCruiserHidden) != 0;
+        const bool noCurrentLayer = cv->selected_cruiser == nullptr;
+        const short mode = transfer && noCurrentLayer ? kRasterPictureTransfer : kRasterPicture;
+        forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
+                             int* origin) {
                 if (hidden) {
                     RasterizeTile(frame, kRasterChecker, view.window_to_picture, dst, origin, nullptr,
                                   nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target,
                                   targetRect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   zoom, false);
-                    continue;
+                    return;
                 }
                 if (maskAlone) {
                     ITile* t = tile_store::load_tile_for_display(visibleMask->tiles, column / 4, row);
-                    if (t == nullptr) continue;
+                    if (t == nullptr) return;
                     auto* bytes = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(t)) +
                                   (column % 4) * kTileSize;
                     RasterizeMaskTile(frame, transfer && noCurrentLayer ? kRasterMaskAloneTransfer
@@ -471,12 +479,12 @@ public:
                                       view.window_to_picture, dst, origin, bytes, tileRect,
                                       4 * kTileSize, vis, target, targetRect, nullptr, 0x00FF0000,
                                       0x8000);
-                    continue;
+                    return;
                 }
-                if (!pic->pixel_db.valid()) continue;
+                if (!pic->pixel_db.valid()) return;
                 TilePin pins[4];
                 ITile* tiles[4];
-                if (!loadTiles(pic->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
+                if (!loadTiles(pic->pixel_db.get(), row, column, vis, hq, pins, tiles)) return;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
                 loadTilesData(tiles, pixels);
@@ -489,32 +497,25 @@ public:
                               pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq,
                               controls[0], controls[1], controls[2], controls[3]);
-            }
+        });
     }
 
     // The kept composite's tiles at `level` (prepared for this frame), as the picture's own
     // tiles would be drawn; the walk's frame samples them reduced by the level.
     void iterateOverLevels(const display_pyramid& levels, int level) {
-        const tile_range range = TilesCovering(picRect);
         const int side = kTileSize >> level;
-        for (int row = range.top; row < range.bottom; ++row)
-            for (int column = range.left; column < range.right; ++column) {
-                const Rect tileRect = TileRect(row, column);
-                const Rect vis = CanvasTilePart(tileRect, picRect);
-                if (Empty(vis)) continue;
-                Rect dst;
-                int origin[2];
-                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
+        forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
+                             int* origin) {
                 const auto at = [&](int r, int c) {
                     return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r, level));
                 };
                 uint32_t* self = at(row, column);
-                if (self == nullptr) continue;
+                if (self == nullptr) return;
                 RasterizeTile(frame, kRasterPicture, view.window_to_picture, dst, origin, self,
                               hq ? at(row, column + 1) : nullptr, hq ? at(row + 1, column) : nullptr,
                               hq ? at(row + 1, column + 1) : nullptr, tileRect, side, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
-            }
+        });
     }
 
     // Control records for area-averaging caches; none for a tile replaced

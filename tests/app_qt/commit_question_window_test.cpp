@@ -42,14 +42,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
             return;
         }
         asked = box->text();
-        if (agreed)
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::AcceptRole ||
-                    box->buttonRole(button) == QMessageBox::YesRole) {
-                    button->click();
-                    return;
-                }
-        question.reject();
+        window_test::AnswerQuestion(*box, agreed);
     }});
     Menu("MenuEffects|Fill");
     ASSERT_EQ(dialogsShown, 2) << "the fill did not ask";

@@ -90,15 +90,7 @@ protected:
             WhenDialogShows([](QDialog& question) {
                 auto* box = qobject_cast<QMessageBox*>(&question);
                 ASSERT_NE(box, nullptr);
-                for (QAbstractButton* button : box->buttons()) {
-                    const QMessageBox::ButtonRole role = box->buttonRole(button);
-                    if (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole) {
-                        button->click();
-                        return;
-                    }
-                }
-                ADD_FAILURE() << "no button that agrees";
-                question.reject();
+                EXPECT_TRUE(window_test::AnswerQuestion(*box, true)) << "no button that agrees";
             });
             dialog.accept();
         });

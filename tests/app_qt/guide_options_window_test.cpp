@@ -90,14 +90,7 @@ TEST_P(DeleteAllGuides, AsksFirstAndGoesAheadOnlyWhenAgreed) {
         auto* box = qobject_cast<QMessageBox*>(&question);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->text().contains(QStringLiteral("Delete all guides"))) << box->text().toStdString();
-        if (agreed)
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::AcceptRole ||
-                    box->buttonRole(button) == QMessageBox::YesRole) {
-                    button->click();
-                    return;
-                }
-        question.reject();
+        window_test::AnswerQuestion(*box, agreed);
     };
     WhenDialogsShow({deleteAll, answer});
     DoubleClickTheGuideMark();

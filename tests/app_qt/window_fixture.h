@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QDockWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -304,5 +305,21 @@ protected:
     QWidget* view = nullptr;
     screen_check::EditArea* area = nullptr;
 };
+
+// Answers a question as the user would: its agreeing button (Accept or Yes)
+// when agreed, else the box is turned down. False when it has no agreeing
+// button to press.
+inline bool AnswerQuestion(QMessageBox& box, bool agreed) {
+    if (agreed)
+        for (QAbstractButton* button : box.buttons()) {
+            const QMessageBox::ButtonRole role = box.buttonRole(button);
+            if (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole) {
+                button->click();
+                return true;
+            }
+        }
+    box.reject();
+    return !agreed;
+}
 
 } // namespace window_test
