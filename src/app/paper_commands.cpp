@@ -23,6 +23,7 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "utility/fileutils.h"
+#include "content/content_services.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <cmath>
 
 namespace Zantiq::Orvella::App {
 

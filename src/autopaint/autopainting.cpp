@@ -25,6 +25,7 @@
 #include "tools/tool_selector.h"
 #include "utility/random.h"
 #include "wet/lattice_engine.h"
+#include "autopaint/ap_style_files.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,6 +9,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "resources/substitution.h"
+#include "script/builtin_vocabulary.h"
 #include "script/paper_tokens.h"
 #include "script/pattern_tokens.h"
 #include "script/item_body_tokens.h"

@@ -10,6 +10,7 @@
 #include "picture/undo_masks.h"
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
+#include "picture/neighbour.h"
 
 namespace selection {
 

@@ -15,6 +15,7 @@
 #include "shapes/shape_attributes.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
+#include "layers/layer_tree.h"
 
 namespace Zantiq::Orvella {
 

@@ -282,7 +282,7 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
 TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) {
     SelectSquare();
     // The traced square leaves the path adjuster current; the strokes are the brush's.
-    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
     const uint32_t paper = PixelAt(20, 20);
     ASSERT_EQ(PixelAt(-20, 20), paper);
     struct Case {

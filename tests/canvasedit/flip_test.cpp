@@ -22,6 +22,8 @@
 #include "shapes/shape_paths.h"
 #include "support/alert_recorder.h"
 #include "../shapes/polygon_fixture.h"
+#include "picture/masks_neighbour.h"
+#include "picture/undo_masks.h"
 
 namespace canvasedit_test {
 namespace {

@@ -14,6 +14,7 @@
 #include "content/content_folders.h"
 #include "content/types/color_set_library.h"
 #include "support/test_support.h"
+#include "content/content_services.h"
 
 #include <filesystem>
 #include <fstream>

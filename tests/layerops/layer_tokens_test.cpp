@@ -4,6 +4,7 @@
 #include "layer_script_fixture.h"
 
 #include "layerops/layer_tokens.h"
+#include "layerops/attribute_operations.h"
 
 namespace layerops_test {
 namespace {

@@ -13,6 +13,7 @@
 #include "shape_fixture.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
+#include "shapekernel/bezier_evaluator.h"
 
 namespace render_tests {
 

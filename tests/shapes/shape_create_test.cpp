@@ -15,6 +15,7 @@
 #include "shapes/shape_walk.h"
 #include "tools/shape_tool.h"
 #include "support/alert_recorder.h"
+#include "platform/classic/memory.h"
 
 namespace shape_create_cases {
 

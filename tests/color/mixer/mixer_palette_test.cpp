@@ -30,6 +30,7 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 #include "platform/strings/string_conversions.h"
+#include "utility/pixel_blocks.h"
 
 #include <cstring>
 #include <filesystem>

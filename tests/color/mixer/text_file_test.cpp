@@ -5,6 +5,7 @@
 #include "mixer_file_fixture.h"
 
 #include <vector>
+#include <cstring>
 
 namespace {
 
