@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "display_test_rows.h"
 #include "picture/canvas_image.h"
 #include "picture/memory_info.h"
 #include "picture/picture_create.h"
@@ -18,31 +19,15 @@
 
 namespace compose_huge_view_bench {
 
+using display_test_rows::FillRows;
+using display_test_rows::Rows;
+
 constexpr short kSide = 8000;
 constexpr int kLayers = 10;
 constexpr short kMethods[kLayers] = {0, 0, 8, 11, 0, 12, 14, 0, 8, 0};
 // Zooms in 16.16: 100 %, 50 %, 25 %, 12.5 % and 12 %.
 constexpr int kZooms[5] = {0x10000, 0x8000, 0x4000, 0x2000, 7864};
 constexpr int kViews[2][2] = {{1600, 1000}, {2560, 1440}};
-
-void FillRows(picture* p, int seed, bool alpha, bool heights) {
-    std::vector<unsigned int> row(size_t(p->width));
-    picture_database& db = heights ? p->depth_db : p->pixel_db;
-    for (int y = 0; y < p->height; ++y) {
-        for (int x = 0; x < p->width; ++x) {
-            unsigned int v = (unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(seed) * 83492791u) *
-                             2654435761u;
-            if (heights)
-                row[size_t(x)] = unsigned((x * 7 + y * 3 + seed) % 64);
-            else if (alpha)
-                row[size_t(x)] = ((x / 96 + y / 80 + seed) % 3 == 0 ? 0xFF000000u : (v & 0x7F000000u)) |
-                                 (v & 0xFFFFFF);
-            else
-                row[size_t(x)] = v & 0xFFFFFF;
-        }
-        (void)tile_store::put_row(db.get(), y, 0, p->width, row.data());
-    }
-}
 
 struct Document {
     Document() {
@@ -54,15 +39,15 @@ struct Document {
         if (doc == nullptr) return;
         // As a document window keeps them for its canvas.
         doc->keep_display_levels(true);
-        FillRows(doc, 1, false, false);
+        FillRows(doc, 1, Rows::colour);
         picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, tile_data_pixels, true, 0, 0);
-        FillRows(doc, 1, false, true);
+        FillRows(doc, 1, Rows::heights);
         for (int i = 0; i < kLayers; ++i) {
             layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
             l->bounds = Rect{0, 0, kSide, kSide};
             l->opacity = i == 4 ? 0xA000 : 0xFFFF;
             l->composite_method = kMethods[i];
-            FillRows(l, i + 2, true, false);
+            FillRows(l, i + 2, Rows::layer, 96, 80);
             append_cruiser(&doc->children, l);
             if (i == kLayers / 2) painted = l;
         }

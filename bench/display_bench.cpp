@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "display_test_rows.h"
 #include "picture/canvas_image.h"
 #include "picture/memory_info.h"
 #include "picture/picture_create.h"
@@ -17,30 +18,13 @@
 
 namespace display_bench {
 
+using display_test_rows::FillRows;
+using display_test_rows::Rows;
+
 constexpr short kSide = 2048;
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
 constexpr short kLargeWidth = 4000, kLargeHeight = 3000;
 constexpr int kLargeViewWidth = 1600, kLargeViewHeight = 1000;
-
-void FillRows(picture* p, int seed, bool alpha, bool heights) {
-    std::vector<unsigned int> row(size_t(p->width));
-    picture_database& db = heights ? p->depth_db : p->pixel_db;
-    for (int y = 0; y < p->height; ++y) {
-        for (int x = 0; x < p->width; ++x) {
-            unsigned int v = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^
-                             unsigned(seed) * 83492791u;
-            v *= 2654435761u;
-            if (heights)
-                row[size_t(x)] = unsigned((x * 7 + y * 3 + seed) % 64);
-            else if (alpha)
-                row[size_t(x)] = ((x / 64 + y / 64 + seed) % 3 == 0 ? 0xFF000000u : (v & 0x7F000000u)) |
-                                 (v & 0xFFFFFF);
-            else
-                row[size_t(x)] = v & 0xFFFFFF;
-        }
-        (void)tile_store::put_row(db.get(), y, 0, p->width, row.data());
-    }
-}
 
 // An opaque canvas with heights and five full-size layers of the given methods; one layer at
 // 0xA000 opacity.
@@ -50,16 +34,16 @@ struct Document {
         IRIP::init();
         doc = make_picture(height, width, "", 0, false, false);
         if (doc == nullptr) return;
-        FillRows(doc, 1, false, false);
+        FillRows(doc, 1, Rows::colour);
         picture_database::new_database(doc->depth_db, doc, width, height, 0, tile_data_pixels, true,
                                        0, 0);
-        FillRows(doc, 1, false, true);
+        FillRows(doc, 1, Rows::heights);
         for (int i = 0; i < 5; ++i) {
             layer* l = make_picture_scrap(height, width, 0xFF000000u, false);
             l->bounds = Rect{0, 0, height, width};
             l->opacity = i == translucent ? 0xA000 : 0xFFFF;
             l->composite_method = methods[i];
-            FillRows(l, i + 2, true, false);
+            FillRows(l, i + 2, Rows::layer);
             append_cruiser(&doc->children, l);
         }
     }

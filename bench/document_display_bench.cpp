@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/doc_window.h"
+#include "display_test_rows.h"
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "picture/picture_create.h"
@@ -18,25 +19,13 @@
 
 namespace document_display_bench {
 
+using display_test_rows::FillRows;
+using display_test_rows::Rows;
+
 using namespace Zantiq::Orvella::Document;
 
 constexpr short kSide = 2048;
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
-
-void FillRows(picture* p, int seed, bool alpha) {
-    std::vector<unsigned int> row(size_t(p->width));
-    for (int y = 0; y < p->height; ++y) {
-        for (int x = 0; x < p->width; ++x) {
-            unsigned int v = (unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^
-                              unsigned(seed) * 83492791u) * 2654435761u;
-            row[size_t(x)] = alpha ? (((x / 64 + y / 64 + seed) % 3 == 0 ? 0xFF000000u
-                                                                         : (v & 0x7F000000u)) |
-                                      (v & 0xFFFFFF))
-                                   : (v & 0xFFFFFF);
-        }
-        (void)tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data());
-    }
-}
 
 struct Shown {
     Shown() {
@@ -44,12 +33,12 @@ struct Shown {
         IRIP::init();
         doc = make_picture(kSide, kSide, "", 0, false, false);
         if (doc == nullptr) return;
-        FillRows(doc, 1, false);
+        FillRows(doc, 1, Rows::colour);
         for (int i = 0; i < 3; ++i) {
             layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
             l->bounds = Rect{0, 0, kSide, kSide};
             l->opacity = i == 1 ? 0xA000 : 0xFFFF;
-            FillRows(l, i + 2, true);
+            FillRows(l, i + 2, Rows::layer);
             append_cruiser(&doc->children, l);
         }
         const int s = DocWindow::kScrollBarWidth;
