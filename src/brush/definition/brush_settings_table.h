@@ -103,20 +103,22 @@ struct BrushSettingControl {
     bool (BrushDefinition::*enabled)() const = nullptr;
 };
 
+// A row names its fields (the rows are written with designated initialisers);
+// a field a row leaves out keeps the default given here.
 struct BrushSetting {
     // ---- the document
-    int16_t number;      // bit of the reader's table of attributes seen; 186 ignored, -1 ends
-    int8_t group;        // group element number
-    const char* name;
-    BrushCodec codec;
-    uint16_t offset;     // of the field in BrushDefinitionPacked
-    const char* format;  // printf format of a written number
-    float fallback;      // default of an optional attribute
-    bool required;
-    bool written;        // the writer puts it in the document
+    int16_t number = -1;           // bit of the reader's table of attributes seen; 186 ignored, -1 ends
+    int8_t group = 0;              // group element number
+    const char* name = nullptr;
+    BrushCodec codec = BrushCodec::kIgnored;
+    uint16_t offset = 0;           // of the field in BrushDefinitionPacked
+    const char* format = nullptr;  // printf format of a written number
+    float fallback = 0.0f;         // default of an optional attribute
+    bool required = false;
+    bool written = false;          // the writer puts it in the document
     // ---- an old packed record, which does not carry the setting, takes the
     // default when it is upgraded
-    bool old_record_default;
+    bool old_record_default = false;
     // ---- where the setting has them
     BrushSettingParameter parameter = {};
     const char* panel = nullptr; // data-source name of its jitter panel control
