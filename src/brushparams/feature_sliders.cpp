@@ -2,6 +2,7 @@
 
 #include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
@@ -13,7 +14,8 @@ enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
 
 // A slider of the group: the global it edits, the brush setting whose field
 // it sets (a float; the cubic in-betweens' count is rounded from the global)
-// and whose script token it records under, and the category that shows it.
+// and whose script token it records under, and the category that shows it
+// (0: the one its setting's row names).
 struct feature_slider {
     feature_kind kind;
     int32_t BrushParameterValues::*global;
@@ -22,7 +24,7 @@ struct feature_slider {
 };
 
 const feature_slider kFeatureSliders[17] = {
-    {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 45}, // feature-size
+    {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 0}, // its row names the category
     {kNoPreview, &BrushParameterValues::global_min_feature_size, 19, 55}, // min-feature-size
     {kPlainSlider, &BrushParameterValues::global_damping, 45, 22}, // damping
     {kCubic, &BrushParameterValues::global_ncubicintermediates, 46, 233}, // ncubicintermediates
@@ -43,6 +45,9 @@ const feature_slider kFeatureSliders[17] = {
 
 const BrushSetting& fs_row(const feature_slider& s) { return *brush_attribute(s.setting); }
 int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
+int16_t fs_category(const feature_slider& s) {
+    return s.category ? s.category : fs_row(s).control.category;
+}
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& fs_brush() { return glbOrvella.bdef; }
@@ -53,7 +58,7 @@ void fs_rebuild_media_brushes() {
 
 // The feature size shows in two categories.
 void fs_dispatch(const feature_slider& s, int32_t v, bool dragging) {
-    fs_controls().update_fixed(s.category, v, dragging);
+    fs_controls().update_fixed(fs_category(s), v, dragging);
     if (s.kind == kFeatureSize) fs_controls().update_fixed(kCategoryFeatureSizeBar, v, dragging);
 }
 
@@ -65,7 +70,7 @@ void fs_set(int k, int32_t v) {
     brush_parameter_values().*s.global = v;
     if (s.kind == kCubic) {
         fs_brush().ncubicintermediates = fs_count(v);
-        fs_controls().update_short(s.category, fs_brush().ncubicintermediates, false);
+        fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         fs_controls().update_variant_preview();
         return;
     }
@@ -80,7 +85,7 @@ void fs_respond(int k) {
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
         rec_long_parameter_change(fs_token(s), g);
-        fs_controls().update_short(s.category, fs_brush().ncubicintermediates, false);
+        fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         return;
     }
     brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
@@ -94,7 +99,7 @@ void fs_change(int k) {
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
         fs_brush().ncubicintermediates = fs_count(g);
-        fs_controls().update_short(s.category, fs_brush().ncubicintermediates, true);
+        fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, true);
         return;
     }
     brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
@@ -110,6 +115,14 @@ bool feature_slider_set_setting(int16_t setting, int32_t value) {
             return true;
         }
     return false;
+}
+
+void feature_size_follows_brush(const BrushDefinition& b) {
+    const feature_slider& s = kFeatureSliders[0];
+    const int32_t g = int32_t(double(brush_setting_float(b, fs_row(s))) * 65536.0 + 0.5);
+    brush_parameter_values().*s.global = g;
+    rec_long_parameter_change(fs_token(s), g);
+    fs_dispatch(s, g, true);
 }
 
 void replay_legacy_direction(int32_t value) {

@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
+class BrushDefinition;
+
 void set_feature_size(int32_t value);
+// After a brush's field moved with its size: the slider takes the field's
+// value, records it and shows it in its categories as while dragged.
+void feature_size_follows_brush(const BrushDefinition& b);
 void feature_size_respond_proc();
 void feature_size_changeproc();
 int32_t* feature_size_stuffer();
