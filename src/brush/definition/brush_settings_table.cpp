@@ -4,6 +4,7 @@
 
 #include "brush/definition/brush_definition.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -23,7 +24,7 @@ constexpr int32_t kSliderPi = 205888, kSliderTwoPi = 411776;
 // control with its script face (see BrushSetting for each field's meaning and
 // default).
 // clang-format off
-const BrushSetting kBrushSettingRows[] = {
+constexpr BrushSetting kBrushSettingRows[] = {
     {.number = 143, .group = 0, .name = "substitution-table", .codec = BrushCodec::kShort, .offset = offsetof(P, substitution_table), .fallback = -1.0f, .written = true},
     {.number = 144, .group = 0, .name = "substitution-index", .codec = BrushCodec::kShort, .offset = offsetof(P, substitution_index), .fallback = -1.0f, .written = true},
     {.number = 0, .group = 0, .name = "version-number", .codec = BrushCodec::kFloat, .offset = offsetof(P, version_number), .format = "%5.1f", .required = true, .written = true},
@@ -691,27 +692,55 @@ std::span<const BrushSetting> brush_settings() { return kBrushSettingRows; }
 
 std::span<const BrushFlagControl> brush_flag_controls() { return kBrushFlagControls; }
 
-std::span<const BrushSetting* const> brush_script_sliders() {
-    static const std::vector<const BrushSetting*> rows = [] {
-        std::vector<const BrushSetting*> sliders;
-        for (const BrushSetting& s : kBrushSettingRows)
-            if (s.control.kind == BrushControlKind::kSlider && s.control.script.handler) sliders.push_back(&s);
-        return sliders;
-    }();
+namespace {
+
+constexpr bool has_script_face(const BrushSetting& s) { return s.control.script.handler != nullptr; }
+constexpr bool has_slider_face(const BrushSetting& s) {
+    return has_script_face(s) && s.control.kind == BrushControlKind::kSlider;
+}
+
+// A script face names its handler, keyword and token, and belongs to a
+// slider or a pop-up.
+constexpr bool script_faces_are_whole() {
+    for (const BrushSetting& s : kBrushSettingRows) {
+        const BrushScriptFace& f = s.control.script;
+        if (!f.handler && !f.keyword) continue;
+        if (!f.handler || !f.keyword || f.token < 0) return false;
+        if (s.control.kind != BrushControlKind::kSlider && s.control.kind != BrushControlKind::kPopup) return false;
+    }
+    return true;
+}
+static_assert(script_faces_are_whole(), "a script face without its handler, keyword or token, or on a check box");
+
+constexpr std::size_t count_rows(bool (*wanted)(const BrushSetting&)) {
+    std::size_t n = 0;
+    for (const BrushSetting& s : kBrushSettingRows) n += wanted(s) ? 1 : 0;
+    return n;
+}
+static_assert(count_rows(has_slider_face) == kBrushScriptSliderCount,
+              "kBrushScriptSliderCount must be the number of rows whose slider has a script face");
+static_assert(count_rows(has_script_face) == kBrushScriptControlCount,
+              "kBrushScriptControlCount must be the number of rows with a script face");
+
+// The rows a test picks, in table order, made when the table compiles.
+template <std::size_t N> constexpr std::array<const BrushSetting*, N> rows_where(bool (*wanted)(const BrushSetting&)) {
+    std::array<const BrushSetting*, N> rows{};
+    std::size_t n = 0;
+    for (const BrushSetting& s : kBrushSettingRows)
+        if (wanted(s)) rows[n++] = &s;
     return rows;
 }
 
-std::span<const BrushSetting* const> brush_script_controls() {
-    static const std::vector<const BrushSetting*> rows = [] {
-        std::vector<const BrushSetting*> controls;
-        for (const BrushSetting& s : kBrushSettingRows)
-            if (s.control.script.handler &&
-                (s.control.kind == BrushControlKind::kSlider || s.control.kind == BrushControlKind::kPopup))
-                controls.push_back(&s);
-        return controls;
-    }();
-    return rows;
-}
+constexpr std::array<const BrushSetting*, kBrushScriptSliderCount> kScriptSliders =
+    rows_where<kBrushScriptSliderCount>(has_slider_face);
+constexpr std::array<const BrushSetting*, kBrushScriptControlCount> kScriptControls =
+    rows_where<kBrushScriptControlCount>(has_script_face);
+
+} // namespace
+
+std::span<const BrushSetting* const, kBrushScriptSliderCount> brush_script_sliders() { return kScriptSliders; }
+
+std::span<const BrushSetting* const, kBrushScriptControlCount> brush_script_controls() { return kScriptControls; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 // and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -143,10 +144,17 @@ const BrushSetting* brush_setting_of_parameter(int16_t parameter);
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
 
+// How many rows give a slider, and a slider or pop-up, a script face. The
+// rows are counted against these when they compile, so that the script
+// handlers made for the faces (one per face, at compile time) cover every
+// row: a face added or dropped without its count fails to build.
+inline constexpr std::size_t kBrushScriptSliderCount = 50;
+inline constexpr std::size_t kBrushScriptControlCount = 72;
+
 // The rows whose slider has a script face, in table order.
-std::span<const BrushSetting* const> brush_script_sliders();
+std::span<const BrushSetting* const, kBrushScriptSliderCount> brush_script_sliders();
 // The rows whose slider or pop-up has a script face, in table order.
-std::span<const BrushSetting* const> brush_script_controls();
+std::span<const BrushSetting* const, kBrushScriptControlCount> brush_script_controls();
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
