@@ -8,6 +8,9 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
+#include <array>
+#include <utility>
+
 namespace {
 
 enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
@@ -23,7 +26,7 @@ struct feature_slider {
     int16_t category;
 };
 
-const feature_slider kFeatureSliders[17] = {
+constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
     {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 0}, // its row names the category
     {kNoPreview, &BrushParameterValues::global_min_feature_size, 19, 55}, // min-feature-size
     {kPlainSlider, &BrushParameterValues::global_damping, 45, 22}, // damping
@@ -106,10 +109,24 @@ void fs_change(int k) {
     fs_dispatch(s, g, true);
 }
 
+template <int K> void fs_set_at(int32_t v) { fs_set(K, v); }
+template <int K> void fs_respond_at() { fs_respond(K); }
+template <int K> void fs_change_at() { fs_change(K); }
+template <int K> int32_t* fs_stuffer_at() { return &(brush_parameter_values().*kFeatureSliders[K].global); }
+
+template <int... K> constexpr std::array<FeatureSliderProcs, sizeof...(K)> fs_procs(std::integer_sequence<int, K...>) {
+    return {FeatureSliderProcs{kFeatureSliders[K].setting, fs_set_at<K>, fs_respond_at<K>, fs_change_at<K>,
+                               fs_stuffer_at<K>}...};
+}
+constexpr std::array<FeatureSliderProcs, kFeatureSliderCount> kFeatureSliderProcs =
+    fs_procs(std::make_integer_sequence<int, int(kFeatureSliderCount)>());
+
 } // namespace
 
+std::span<const FeatureSliderProcs, kFeatureSliderCount> feature_slider_procs() { return kFeatureSliderProcs; }
+
 bool feature_slider_set_setting(int16_t setting, int32_t value) {
-    for (int k = 0; k < 17; ++k)
+    for (int k = 0; k < int(kFeatureSliderCount); ++k)
         if (kFeatureSliders[k].setting == setting) {
             fs_set(k, value);
             return true;
@@ -126,7 +143,7 @@ void feature_size_follows_brush(const BrushDefinition& b) {
 }
 
 void replay_legacy_direction(int32_t value) {
-    for (int k = 4; k < 17; ++k) {
+    for (int k = 4; k < int(kFeatureSliderCount); ++k) {
         fs_set(k, value);
         rec_long_parameter_change(fs_token(kFeatureSliders[k]), value);
     }
