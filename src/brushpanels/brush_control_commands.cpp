@@ -236,7 +236,7 @@ template <size_t... K> std::array<SliderProcs, sizeof...(K)> plain_slider_procs(
                         plain_stuffer<K>}...};
 }
 
-// The feature sliders (feature size, damping, in-betweens and the
+// The feature sliders (the stroke features, damping, in-betweens and the
 // expressions' directions) as their group lists them, each stuffer taking the
 // slider it fills.
 template <size_t K> int32_t* feature_stuffer(slider_object*) { return feature_slider_procs()[K].stuffer(); }
