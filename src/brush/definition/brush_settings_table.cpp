@@ -712,18 +712,18 @@ constexpr bool script_faces_are_whole() {
 }
 static_assert(script_faces_are_whole(), "a script face without its handler, keyword or token, or on a check box");
 
-constexpr std::size_t count_rows(bool (*wanted)(const BrushSetting&)) {
+constexpr std::size_t count_setting_rows(bool (*wanted)(const BrushSetting&)) {
     std::size_t n = 0;
     for (const BrushSetting& s : kBrushSettingRows) n += wanted(s) ? 1 : 0;
     return n;
 }
-static_assert(count_rows(has_slider_face) == kBrushScriptSliderCount,
+static_assert(count_setting_rows(has_slider_face) == kBrushScriptSliderCount,
               "kBrushScriptSliderCount must be the number of rows whose slider has a script face");
-static_assert(count_rows(has_script_face) == kBrushScriptControlCount,
+static_assert(count_setting_rows(has_script_face) == kBrushScriptControlCount,
               "kBrushScriptControlCount must be the number of rows with a script face");
 
 // The rows a test picks, in table order, made when the table compiles.
-template <std::size_t N> constexpr std::array<const BrushSetting*, N> rows_where(bool (*wanted)(const BrushSetting&)) {
+template <std::size_t N> constexpr std::array<const BrushSetting*, N> setting_rows_where(bool (*wanted)(const BrushSetting&)) {
     std::array<const BrushSetting*, N> rows{};
     std::size_t n = 0;
     for (const BrushSetting& s : kBrushSettingRows)
@@ -732,9 +732,9 @@ template <std::size_t N> constexpr std::array<const BrushSetting*, N> rows_where
 }
 
 constexpr std::array<const BrushSetting*, kBrushScriptSliderCount> kScriptSliders =
-    rows_where<kBrushScriptSliderCount>(has_slider_face);
+    setting_rows_where<kBrushScriptSliderCount>(has_slider_face);
 constexpr std::array<const BrushSetting*, kBrushScriptControlCount> kScriptControls =
-    rows_where<kBrushScriptControlCount>(has_script_face);
+    setting_rows_where<kBrushScriptControlCount>(has_script_face);
 
 } // namespace
 
