@@ -110,7 +110,8 @@ void size_delta_respond() { size_delta_respond_proc(); }
 
 using V = BrushParameterValues;
 
-// The sliders whose functions the brush parameters provide.
+// The sliders whose functions the brush parameters provide (the feature
+// sliders' come from their group, below).
 const SliderProcs kSliders[] = {
     // dab shape, bristles, spacing, placement, clone
     {16, set_thinness, squeeze_respond_proc, squeeze_changeproc, stuff<squeeze_stuffer>},
@@ -130,36 +131,6 @@ const SliderProcs kSliders[] = {
     {51, set_bristle_scale, bristle_scale_respond_proc, bristle_scale_changeproc, stuff<bristle_scale_stuffer>},
     {52, set_turn, turn_respond_proc, turn_changeproc, stuff<turn_stuffer>},
     {48, set_njitter, njitter_respond_proc, njitter_changeproc, stuff<njitter_stuffer>},
-    // feature size, damping, in-betweens and the expressions' directions
-    {18, set_feature_size, feature_size_respond_proc, feature_size_changeproc, stuff<feature_size_stuffer>},
-    {19, set_min_feature_size, min_feature_size_respond_proc, min_feature_size_changeproc,
-     stuff<min_feature_size_stuffer>},
-    {45, set_damping, damping_respond_proc, damping_changeproc, stuff<damping_stuffer>},
-    {46, set_ncubicintermediates, ncubicintermediates_respond_proc, ncubicintermediates_changeproc,
-     stuff<ncubicintermediates_stuffer>},
-    {83, set_direction_angle, direction_angle_respond_proc, direction_angle_changeproc,
-     stuff<direction_angle_stuffer>},
-    {84, set_direction_bleed, direction_bleed_respond_proc, direction_bleed_changeproc,
-     stuff<direction_bleed_stuffer>},
-    {85, set_direction_color, direction_color_respond_proc, direction_color_changeproc,
-     stuff<direction_color_stuffer>},
-    {86, set_direction_depth, direction_depth_respond_proc, direction_depth_changeproc,
-     stuff<direction_depth_stuffer>},
-    {87, set_direction_feature, direction_feature_respond_proc, direction_feature_changeproc,
-     stuff<direction_feature_stuffer>},
-    {88, set_direction_flow, direction_flow_respond_proc, direction_flow_changeproc, stuff<direction_flow_stuffer>},
-    {89, set_direction_grain, direction_grain_respond_proc, direction_grain_changeproc,
-     stuff<direction_grain_stuffer>},
-    {90, set_direction_jitter, direction_jitter_respond_proc, direction_jitter_changeproc,
-     stuff<direction_jitter_stuffer>},
-    {91, set_direction_opacity, direction_opacity_respond_proc, direction_opacity_changeproc,
-     stuff<direction_opacity_stuffer>},
-    {92, set_direction_rank, direction_rank_respond_proc, direction_rank_changeproc, stuff<direction_rank_stuffer>},
-    {93, set_direction_resaturation, direction_resaturation_respond_proc, direction_resaturation_changeproc,
-     stuff<direction_resaturation_stuffer>},
-    {94, set_direction_size, direction_size_respond_proc, direction_size_changeproc, stuff<direction_size_stuffer>},
-    {95, set_direction_volume, direction_volume_respond_proc, direction_volume_changeproc,
-     stuff<direction_volume_stuffer>},
     // opacity, grain, size
     {26, set_brush_opacity, opacity_respond_proc, opacity_changeproc, stuff_value<&V::global_opacity>},
     {27, set_brush_grain, grain_respond_proc, grain_changeproc, stuff_value<&V::global_grain>},
@@ -263,6 +234,15 @@ template <size_t K> int32_t* plain_stuffer(slider_object*) {
 template <size_t... K> std::array<SliderProcs, sizeof...(K)> plain_slider_procs(std::index_sequence<K...>) {
     return {SliderProcs{kPlainSliders[K].setting, plain_set<K>, plain_respond<K>, plain_change<K>,
                         plain_stuffer<K>}...};
+}
+
+// The feature sliders (the stroke features, damping, in-betweens and the
+// expressions' directions) as their group lists them, each stuffer taking the
+// slider it fills.
+template <size_t K> int32_t* feature_stuffer(slider_object*) { return feature_slider_procs()[K].stuffer(); }
+template <size_t... K> std::array<SliderProcs, sizeof...(K)> feature_slider_procs_of(std::index_sequence<K...>) {
+    const auto procs = feature_slider_procs();
+    return {SliderProcs{procs[K].setting, procs[K].set, procs[K].respond, procs[K].change, feature_stuffer<K>}...};
 }
 
 // ---- check boxes ----------------------------------------------------------------
@@ -416,6 +396,7 @@ void attach_brush_control_commands() {
     ControlProcedures& named = ControlProcedures::instance();
 
     static const std::array plain = plain_slider_procs(std::make_index_sequence<kPlainSliderCount>());
+    static const std::array feature_sliders = feature_slider_procs_of(std::make_index_sequence<kFeatureSliderCount>());
     auto attach_slider = [&](const SliderProcs& p) {
         const BrushSetting* row = brush_attribute(p.setting);
         if (!row || row->control.kind != BrushControlKind::kSlider || row->control.command < 0 ||
@@ -429,6 +410,7 @@ void attach_brush_control_commands() {
         if (row->control.stuffer) named.add<StuffingProc>(row->control.stuffer, p.stuffer);
     };
     for (const SliderProcs& p : kSliders) attach_slider(p);
+    for (const SliderProcs& p : feature_sliders) attach_slider(p);
     for (const SliderProcs& p : plain) attach_slider(p);
 
     for (const CheckBoxProcs& c : kCheckBoxes)

@@ -159,7 +159,6 @@ const ControlRow kMediumRows[] = {
     {62, Shown::Fixed, VALUE(AsFixed(b.mouse_tilt)), nullptr},
     {60, Shown::Fixed, VALUE(AsFixed(b.mouse_bearing)), nullptr},
     {63, Shown::Fixed, VALUE(AsFixed(b.mouse_wheel)), nullptr},
-    {45, Shown::Fixed, VALUE(g.global_feature_size), WHEN(c.feature)},
     {75, Shown::Fixed, VALUE(g.global_feature_size), WHEN(c.airbrush)},
     {22, Shown::Fixed, VALUE(g.global_damping), WHEN(!c.oil)},
     {233, Shown::Fixed, VALUE(g.global_ncubicintermediates), WHEN(!c.oil)},

@@ -329,8 +329,6 @@ void attach_row_handlers(std::span<const BrushSetting* const> rows, bool attach)
 struct TableSliderRows {
     template <size_t N> static constexpr script_handler handler = table_slider_proc<N>;
 };
-// Handlers for up to this many table sliders.
-constexpr size_t kTableSliderHandlers = 64;
 
 // An expression controller popup: the token carries the stored controller
 // (1 "None" to 10, or 11 for the nozzle ranks). A replay shows it in the
@@ -667,9 +665,10 @@ template <size_t... N> void attach_expressions(bool attach, std::index_sequence<
      ...);
 }
 
-// The table sliders' handlers, attached under their names (or detached).
+// The table sliders' handlers, one made for each row with a slider face,
+// attached under their names (or detached).
 void attach_table_sliders(bool attach) {
-    attach_row_handlers<TableSliderRows, kTableSliderHandlers>(brush_script_sliders(), attach);
+    attach_row_handlers<TableSliderRows, kBrushScriptSliderCount>(brush_script_sliders(), attach);
 }
 
 // The plain popups' handlers, attached under their names (or detached).

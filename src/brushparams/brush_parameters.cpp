@@ -4,6 +4,7 @@
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/pen_picture.h"
 #include "brushparams/deformable_media.h"
+#include "brushparams/feature_sliders.h"
 #include "brushparams/substitution_values.h"
 #include "databinding/data_source.h"
 
@@ -318,10 +319,7 @@ void change_radius() {
                 CBrushInterface::instance().GetAdjustedFeatureBySize(old < 0.000001f ? 0.000002f : old, radius);
             // No media brush to ask (none set up yet) keeps the feature size.
             if (feature > 0.0f) main.feature_size = feature;
-            g.global_feature_size = int32_t(double(main.feature_size) * 65536.0 + 0.5);
-            rec_long_parameter_change(kParamFeatureSize, g.global_feature_size);
-            controls().update_fixed(kCategoryFeatureSize, g.global_feature_size, true);
-            controls().update_fixed(kCategoryFeatureSizeBar, g.global_feature_size, true);
+            feature_size_follows_brush(main);
         }
         CBrushInterface::instance().SetUpAllBrushes();
     }

@@ -56,7 +56,6 @@ enum : int16_t {
     kCategoryStrokeType = 310,
     kCategoryMethod = 3,
     kCategoryBrushSource = 85,
-    kCategoryFeatureSize = 45,
     kCategoryFeatureSizeBar = 75,
 };
 
@@ -74,7 +73,6 @@ enum : int16_t {
     kParamMaxRadius = 105,
     kParamMinRadiusFraction = 106,
     kParamBrushSource = 107,
-    kParamFeatureSize = 103,
 };
 
 // The 16.16 values the controls edit, mirroring fields of the current brush.

@@ -2,10 +2,14 @@
 
 #include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
+
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -13,7 +17,8 @@ enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
 
 // A slider of the group: the global it edits, the brush setting whose field
 // it sets (a float; the cubic in-betweens' count is rounded from the global)
-// and whose script token it records under, and the category that shows it.
+// and whose script token it records under, and the category that shows it
+// (0: the one its setting's row names).
 struct feature_slider {
     feature_kind kind;
     int32_t BrushParameterValues::*global;
@@ -21,8 +26,8 @@ struct feature_slider {
     int16_t category;
 };
 
-const feature_slider kFeatureSliders[17] = {
-    {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 45}, // feature-size
+constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
+    {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 0}, // its row names the category
     {kNoPreview, &BrushParameterValues::global_min_feature_size, 19, 55}, // min-feature-size
     {kPlainSlider, &BrushParameterValues::global_damping, 45, 22}, // damping
     {kCubic, &BrushParameterValues::global_ncubicintermediates, 46, 233}, // ncubicintermediates
@@ -43,6 +48,9 @@ const feature_slider kFeatureSliders[17] = {
 
 const BrushSetting& fs_row(const feature_slider& s) { return *brush_attribute(s.setting); }
 int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
+int16_t fs_category(const feature_slider& s) {
+    return s.category ? s.category : fs_row(s).control.category;
+}
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& fs_brush() { return glbOrvella.bdef; }
@@ -53,7 +61,7 @@ void fs_rebuild_media_brushes() {
 
 // The feature size shows in two categories.
 void fs_dispatch(const feature_slider& s, int32_t v, bool dragging) {
-    fs_controls().update_fixed(s.category, v, dragging);
+    fs_controls().update_fixed(fs_category(s), v, dragging);
     if (s.kind == kFeatureSize) fs_controls().update_fixed(kCategoryFeatureSizeBar, v, dragging);
 }
 
@@ -65,7 +73,7 @@ void fs_set(int k, int32_t v) {
     brush_parameter_values().*s.global = v;
     if (s.kind == kCubic) {
         fs_brush().ncubicintermediates = fs_count(v);
-        fs_controls().update_short(s.category, fs_brush().ncubicintermediates, false);
+        fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         fs_controls().update_variant_preview();
         return;
     }
@@ -80,7 +88,7 @@ void fs_respond(int k) {
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
         rec_long_parameter_change(fs_token(s), g);
-        fs_controls().update_short(s.category, fs_brush().ncubicintermediates, false);
+        fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         return;
     }
     brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
@@ -94,17 +102,31 @@ void fs_change(int k) {
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
         fs_brush().ncubicintermediates = fs_count(g);
-        fs_controls().update_short(s.category, fs_brush().ncubicintermediates, true);
+        fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, true);
         return;
     }
     brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
     fs_dispatch(s, g, true);
 }
 
+template <int K> void fs_set_at(int32_t v) { fs_set(K, v); }
+template <int K> void fs_respond_at() { fs_respond(K); }
+template <int K> void fs_change_at() { fs_change(K); }
+template <int K> int32_t* fs_stuffer_at() { return &(brush_parameter_values().*kFeatureSliders[K].global); }
+
+template <int... K> constexpr std::array<FeatureSliderProcs, sizeof...(K)> fs_procs(std::integer_sequence<int, K...>) {
+    return {FeatureSliderProcs{kFeatureSliders[K].setting, fs_set_at<K>, fs_respond_at<K>, fs_change_at<K>,
+                               fs_stuffer_at<K>}...};
+}
+constexpr std::array<FeatureSliderProcs, kFeatureSliderCount> kFeatureSliderProcs =
+    fs_procs(std::make_integer_sequence<int, int(kFeatureSliderCount)>());
+
 } // namespace
 
+std::span<const FeatureSliderProcs, kFeatureSliderCount> feature_slider_procs() { return kFeatureSliderProcs; }
+
 bool feature_slider_set_setting(int16_t setting, int32_t value) {
-    for (int k = 0; k < 17; ++k)
+    for (int k = 0; k < int(kFeatureSliderCount); ++k)
         if (kFeatureSliders[k].setting == setting) {
             fs_set(k, value);
             return true;
@@ -112,8 +134,16 @@ bool feature_slider_set_setting(int16_t setting, int32_t value) {
     return false;
 }
 
+void feature_size_follows_brush(const BrushDefinition& b) {
+    const feature_slider& s = kFeatureSliders[0];
+    const int32_t g = int32_t(double(brush_setting_float(b, fs_row(s))) * 65536.0 + 0.5);
+    brush_parameter_values().*s.global = g;
+    rec_long_parameter_change(fs_token(s), g);
+    fs_dispatch(s, g, true);
+}
+
 void replay_legacy_direction(int32_t value) {
-    for (int k = 4; k < 17; ++k) {
+    for (int k = 4; k < int(kFeatureSliderCount); ++k) {
         fs_set(k, value);
         rec_long_parameter_change(fs_token(kFeatureSliders[k]), value);
     }

@@ -5,9 +5,29 @@
 // dragged) and stuffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+
+class BrushDefinition;
+
+// One slider of the group: the brush setting (attribute number) it sets and
+// its procedures.
+struct FeatureSliderProcs {
+    int16_t setting;
+    void (*set)(int32_t value);
+    void (*respond)();
+    void (*change)();
+    int32_t* (*stuffer)();
+};
+inline constexpr std::size_t kFeatureSliderCount = 17;
+// Every slider of the group, the feature size first.
+std::span<const FeatureSliderProcs, kFeatureSliderCount> feature_slider_procs();
 
 void set_feature_size(int32_t value);
+// After a brush's field moved with its size: the slider takes the field's
+// value, records it and shows it in its categories as while dragged.
+void feature_size_follows_brush(const BrushDefinition& b);
 void feature_size_respond_proc();
 void feature_size_changeproc();
 int32_t* feature_size_stuffer();

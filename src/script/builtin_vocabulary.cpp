@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -446,9 +445,9 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
 
 constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0];
 
-// Room for the brush settings' handlers beside the table's own: each handler
-// needs a stand-in of its own, made at compile time.
-constexpr size_t kHandlerRoom = kOwnHandlerCount + 160;
+// The table's own handlers and one for each brush setting's script face: each
+// handler needs a stand-in of its own, made at compile time.
+constexpr size_t kHandlerRoom = kOwnHandlerCount + kBrushScriptControlCount;
 
 // The handler of a brush setting's slider or pop-up, from its script face: a
 // parameter handler, a slider's value 32-bit.
@@ -470,9 +469,6 @@ const std::vector<builtin_handler_entry>& handlers() {
             while (at != v.begin() && std::prev(at)->subsystem > e.subsystem) --at;
             v.insert(at, e);
         }
-        // A row beyond the stand-ins would go unregistered.
-        assert(v.size() <= kHandlerRoom);
-        if (v.size() > kHandlerRoom) v.resize(kHandlerRoom);
         return v;
     }();
     return all;

@@ -6,6 +6,7 @@
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 
+#include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
@@ -274,6 +275,35 @@ TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
         EXPECT_EQ(controls.enabled[700], c.enabled) << c.dab_type;
         EXPECT_EQ(controls.enabled.count(701), 0u) << "no predicate: left alone";
         EXPECT_EQ(controls.values.size(), 2u) << "a row without a category shows nothing";
+    }
+}
+
+// The feature size's controls are named by its row: the reset shows its
+// field in 16.16 there and enables them exactly for brushes that use a
+// feature size, both from the table's rows alone and in the whole reset.
+TEST_F(InterfaceReset, TheFeatureSizeRowShowsAndEnablesItsControls) {
+    const BrushSetting& row = *brush_attribute(18);
+    ASSERT_NE(row.control.category, 0) << "the row names its controls' category";
+    BrushDefinition& b = glbOrvella.bdef;
+    const struct {
+        int32_t dab_type;
+        float feature;
+        bool enabled;
+    } cases[] = {{20, 7.25f, true}, {0, 3.5f, false}, {33, 0.0f, true}, {13, 12.0f, false}};
+    for (const auto& c : cases) {
+        b.dab_type = c.dab_type;
+        b.feature_size = c.feature;
+        controls.values.clear();
+        controls.enabled.clear();
+        reset_table_controls(brush_settings(), b, controls);
+        EXPECT_EQ(controls.values[row.control.category], float_to_fixed(c.feature)) << c.dab_type;
+        ASSERT_EQ(controls.enabled.count(row.control.category), 1u) << c.dab_type;
+        EXPECT_EQ(controls.enabled[row.control.category], c.enabled) << c.dab_type;
+        controls.values.clear();
+        controls.enabled.clear();
+        reset_interface();
+        EXPECT_EQ(controls.values[row.control.category], float_to_fixed(c.feature)) << c.dab_type;
+        EXPECT_EQ(controls.enabled[row.control.category], c.enabled) << c.dab_type;
     }
 }
 

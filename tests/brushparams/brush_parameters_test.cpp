@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -420,6 +421,39 @@ std::vector<unsigned char> ExpressionTokenHolding(const std::string& keyword, in
 
 // A replayed expression popup shows its new index (stored value minus one)
 // in the popup's controls, and pushes its direction slider where it has one.
+// A size change on a computed bristle brush whose feature size follows the
+// size shows the feature size in both its categories as while dragged and
+// records it under its slider's token.
+TEST_F(BrushParamScripts, AFeatureSizeFollowingTheSizeIsShownAndRecorded) {
+    auto& preference = brush_tool_snap_feature_to_size();
+    const bool saved = preference.getValue();
+    preference.setValue(true, nullptr);
+    ReplayedPopupControls controls;
+    Registered<IBrushControls>::set(&controls);
+    session_channel* recording = recordingMemoryChannel();
+    BrushDefinition& b = glbOrvella.bdef;
+    b.dab_type = 20;
+    b.use_feature_scaling = 1;
+    b.feature_size = 7.25f;
+    set_max_radius(40 * 65536);
+    const int32_t fixed = int32_t(7.25 * 65536.0 + 0.5);
+    const BrushSetting& row = *brush_attribute(18);
+    EXPECT_EQ(brush_parameter_values().global_feature_size, fixed);
+    using S = ReplayedPopupControls::Shown;
+    const S category{row.control.category, fixed, true, 'f'}, bar{75, fixed, true, 'f'};
+    const auto at = std::find(controls.shown.begin(), controls.shown.end(), category);
+    ASSERT_NE(at, controls.shown.end()) << "the row's category shows it";
+    ASSERT_NE(at + 1, controls.shown.end());
+    EXPECT_EQ(at[1], bar) << "then the size bar";
+    token_end(recording);
+    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    const std::string text = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+    EXPECT_NE(text.find(std::string(row.control.script.keyword) + "    7.25000\n"), std::string::npos) << text;
+    session_dispose(recording);
+    Registered<IBrushControls>::set(nullptr);
+    preference.setValue(saved, nullptr);
+}
+
 TEST_F(BrushParamScripts, ReplayedExpressionPopupsReachTheirControls) {
     ReplayedPopupControls controls;
     Registered<IBrushControls>::set(&controls);

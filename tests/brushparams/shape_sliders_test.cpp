@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
+#include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
 
@@ -99,6 +102,32 @@ TEST_F(ShapeSliders, FeatureSlidersByMember) {
     *damping_stuffer() = 32768;
     damping_changeproc();
     EXPECT_FLOAT_EQ(glbOrvella.bdef.damping, 0.5f);
+}
+
+// Each slider the group lists sets its own setting's field: its setter, its
+// change procedure from its stuffer's value, and its response procedure,
+// which keeps the field, all reach the row the entry names.
+TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
+    std::vector<int16_t> settings;
+    for (const FeatureSliderProcs& p : feature_slider_procs()) {
+        const BrushSetting* row = brush_attribute(p.setting);
+        ASSERT_NE(row, nullptr) << p.setting;
+        settings.push_back(p.setting);
+        BrushDefinition& b = glbOrvella.bdef;
+        const bool count = row->codec == BrushCodec::kShort; // the in-betweens' count
+        auto field = [&] { return count ? float(brush_setting_integer(b, *row)) : brush_setting_float(b, *row); };
+        p.set(3 * 65536);
+        EXPECT_FLOAT_EQ(field(), 3.0f) << row->name;
+        EXPECT_EQ(*p.stuffer(), 3 * 65536) << row->name;
+        *p.stuffer() = 5 * 65536;
+        p.change();
+        EXPECT_FLOAT_EQ(field(), 5.0f) << row->name;
+        p.respond();
+        EXPECT_FLOAT_EQ(field(), 5.0f) << row->name;
+    }
+    EXPECT_EQ(settings.front(), 18) << "the feature size first";
+    std::sort(settings.begin(), settings.end());
+    EXPECT_EQ(std::adjacent_find(settings.begin(), settings.end()), settings.end()) << "a setting twice";
 }
 
 TEST_F(ShapeSliders, TheOldDirectionSetsEveryDirection) {

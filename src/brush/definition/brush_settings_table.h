@@ -7,6 +7,7 @@
 // and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -103,20 +104,22 @@ struct BrushSettingControl {
     bool (BrushDefinition::*enabled)() const = nullptr;
 };
 
+// A row names its fields (the rows are written with designated initialisers);
+// a field a row leaves out keeps the default given here.
 struct BrushSetting {
     // ---- the document
-    int16_t number;      // bit of the reader's table of attributes seen; 186 ignored, -1 ends
-    int8_t group;        // group element number
-    const char* name;
-    BrushCodec codec;
-    uint16_t offset;     // of the field in BrushDefinitionPacked
-    const char* format;  // printf format of a written number
-    float fallback;      // default of an optional attribute
-    bool required;
-    bool written;        // the writer puts it in the document
+    int16_t number = -1;           // bit of the reader's table of attributes seen; 186 ignored, -1 ends
+    int8_t group = 0;              // group element number
+    const char* name = nullptr;
+    BrushCodec codec = BrushCodec::kIgnored;
+    uint16_t offset = 0;           // of the field in BrushDefinitionPacked
+    const char* format = nullptr;  // printf format of a written number
+    float fallback = 0.0f;         // default of an optional attribute
+    bool required = false;
+    bool written = false;          // the writer puts it in the document
     // ---- an old packed record, which does not carry the setting, takes the
     // default when it is upgraded
-    bool old_record_default;
+    bool old_record_default = false;
     // ---- where the setting has them
     BrushSettingParameter parameter = {};
     const char* panel = nullptr; // data-source name of its jitter panel control
@@ -141,10 +144,17 @@ const BrushSetting* brush_setting_of_parameter(int16_t parameter);
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
 
+// How many rows give a slider, and a slider or pop-up, a script face. The
+// rows are counted against these when they compile, so that the script
+// handlers made for the faces (one per face, at compile time) cover every
+// row: a face added or dropped without its count fails to build.
+inline constexpr std::size_t kBrushScriptSliderCount = 50;
+inline constexpr std::size_t kBrushScriptControlCount = 72;
+
 // The rows whose slider has a script face, in table order.
-std::span<const BrushSetting* const> brush_script_sliders();
+std::span<const BrushSetting* const, kBrushScriptSliderCount> brush_script_sliders();
 // The rows whose slider or pop-up has a script face, in table order.
-std::span<const BrushSetting* const> brush_script_controls();
+std::span<const BrushSetting* const, kBrushScriptControlCount> brush_script_controls();
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
