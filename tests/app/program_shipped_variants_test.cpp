@@ -121,39 +121,19 @@ protected:
     }
 };
 
-TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsAStrokeOnANewDocument) {
-    const std::vector<Variant> variants = shipped_variants::ShippedVariants();
-    ASSERT_GT(variants.size(), 60u);
-    for (const Variant& v : variants) {
-        SCOPED_TRACE(v.Key());
-        NewDocument();
-        EXPECT_FALSE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
-            << "a new document has no impasto";
-        for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
-            ChooseColour(g.colour);
-            ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
-        }
-        ChooseColour(kStrokeColour);
-        const std::vector<uint32_t> shown = Composite(), depth = Depth(), colour = Read(doc);
-        alerts.texts.clear();
-        ASSERT_EQ(Stroke(v.Key()), "") << Said();
-        EXPECT_TRUE(alerts.texts.empty()) << Said();
-        EXPECT_GT(Differing(shown, Composite(), 0x00FFFFFFu), 40) << "the stroke shows";
-        if (DrawsDepth(v)) {
-            EXPECT_GT(Differing(depth, Depth(), 0xFFFFu), 40) << "the stroke raised the paint";
-            EXPECT_TRUE(is_command_enabled("MenuCanvas|Clear_Impasto", ""))
-                << "there is impasto to clear";
-            if (!DrawsColour(v))
-                EXPECT_EQ(Differing(colour, Read(doc), 0x00FFFFFFu), 0) << "depth alone";
-        }
-    }
-}
+// What one variant's stroke did to a new document, painted once for the two
+// tests below: the grounds of a variant that changes paint laid first, then
+// the stroke in a colour unlike every ground's.
+struct PaintedVariant {
+    bool impastoOnANewDocument = false; // Clear Impasto enabled before any stroke
+    std::vector<std::string> groundsSaid;
+    std::string strokeSaid, alertsSaid;
+    int shownChanged = 0, depthChanged = 0, colourChanged = 0;
+    bool impastoAfter = false;
+    std::string hash; // of the composite, the canvas's colour and its depth
+};
 
-// What every shipped variant paints, as a hash of the composite, the
-// canvas's own colour and its depth after the stroke, against the hashes
-// kept in tests/data/media/shipped_variant_bytes.txt: a change to the engine
-// that changes a single byte a user's variant paints shows here. Setting
-// ORVELLA_UPDATE_GOLDEN=1 writes the file instead.
+// The FNV-1a hash of the words' bytes, low byte first.
 uint64_t Fnv1a(uint64_t h, const std::vector<uint32_t>& words) {
     for (uint32_t w : words)
         for (int shift = 0; shift < 32; shift += 8) {
@@ -163,7 +143,81 @@ uint64_t Fnv1a(uint64_t h, const std::vector<uint32_t>& words) {
     return h;
 }
 
-TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsTheBytesItPaintedBefore) {
+class ProgramEveryShippedVariant : public ProgramShippedVariants {
+protected:
+    // Every shipped variant painted, by key: painted by the first test that
+    // asks, in its own started program, and kept only when every variant
+    // painted to its end.
+    const std::map<std::string, PaintedVariant>& Painted() {
+        static std::map<std::string, PaintedVariant> kept;
+        if (!kept.empty()) return kept;
+        std::map<std::string, PaintedVariant> painted;
+        for (const Variant& v : shipped_variants::ShippedVariants()) {
+            PaintedVariant& p = painted[v.Key()];
+            NewDocument();
+            if (HasFatalFailure()) return kept;
+            p.impastoOnANewDocument = is_command_enabled("MenuCanvas|Clear_Impasto", "");
+            // The watercolour diffusion reads its random table on from where
+            // the strokes before left it, whatever the document: each variant
+            // starts it at the same place.
+            RandomBuffer::instance().Reset(1);
+            for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
+                ChooseColour(g.colour);
+                p.groundsSaid.push_back(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag));
+                if (!p.groundsSaid.back().empty()) p.groundsSaid.back() += " " + Said();
+            }
+            ChooseColour(kStrokeColour);
+            const std::vector<uint32_t> shown = Composite(), depth = Depth(), colour = Read(doc);
+            alerts.texts.clear();
+            p.strokeSaid = Stroke(v.Key());
+            p.alertsSaid = Said();
+            const std::vector<uint32_t> shownAfter = Composite(), depthAfter = Depth(),
+                                        colourAfter = Read(doc);
+            p.shownChanged = Differing(shown, shownAfter, 0x00FFFFFFu);
+            p.depthChanged = Differing(depth, depthAfter, 0xFFFFu);
+            p.colourChanged = Differing(colour, colourAfter, 0x00FFFFFFu);
+            p.impastoAfter = is_command_enabled("MenuCanvas|Clear_Impasto", "");
+            uint64_t h = 0xCBF29CE484222325ull;
+            h = Fnv1a(h, shownAfter);
+            h = Fnv1a(h, colourAfter);
+            h = Fnv1a(h, depthAfter);
+            std::ostringstream hex;
+            hex << std::hex << std::setw(16) << std::setfill('0') << h;
+            p.hash = hex.str();
+        }
+        kept = std::move(painted);
+        return kept;
+    }
+};
+
+TEST_F(ProgramEveryShippedVariant, PaintsAStrokeOnANewDocument) {
+    const std::vector<Variant> variants = shipped_variants::ShippedVariants();
+    ASSERT_GT(variants.size(), 60u);
+    const std::map<std::string, PaintedVariant>& painted = Painted();
+    ASSERT_EQ(painted.size(), variants.size());
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.Key());
+        const PaintedVariant& p = painted.at(v.Key());
+        EXPECT_FALSE(p.impastoOnANewDocument) << "a new document has no impasto";
+        for (const std::string& said : p.groundsSaid)
+            EXPECT_EQ(said, "") << "a ground's stroke";
+        EXPECT_EQ(p.strokeSaid, "") << p.alertsSaid;
+        EXPECT_EQ(p.alertsSaid, "");
+        EXPECT_GT(p.shownChanged, 40) << "the stroke shows";
+        if (DrawsDepth(v)) {
+            EXPECT_GT(p.depthChanged, 40) << "the stroke raised the paint";
+            EXPECT_TRUE(p.impastoAfter) << "there is impasto to clear";
+            if (!DrawsColour(v)) EXPECT_EQ(p.colourChanged, 0) << "depth alone";
+        }
+    }
+}
+
+// What every shipped variant paints, as a hash of the composite, the
+// canvas's own colour and its depth after the stroke, against the hashes
+// kept in tests/data/media/shipped_variant_bytes.txt: a change to the engine
+// that changes a single byte a user's variant paints shows here. Setting
+// ORVELLA_UPDATE_GOLDEN=1 writes the file instead.
+TEST_F(ProgramEveryShippedVariant, PaintsTheBytesItPaintedBefore) {
     const std::string path = orvella_test::test_data_path("media/shipped_variant_bytes.txt");
     std::map<std::string, std::string> kept;
     {
@@ -173,27 +227,11 @@ TEST_F(ProgramShippedVariants, EveryShippedVariantPaintsTheBytesItPaintedBefore)
             if (line.size() > 17 && line[16] == ' ') kept[line.substr(17)] = line.substr(0, 16);
     }
     std::map<std::string, std::string> painted;
-    for (const Variant& v : shipped_variants::ShippedVariants()) {
-        SCOPED_TRACE(v.Key());
-        NewDocument();
-        // The watercolour diffusion reads its random table on from where
-        // the strokes before left it, whatever the document: each variant
-        // starts it at the same place.
-        RandomBuffer::instance().Reset(1);
-        for (const shipped_variants::Ground& g : GroundOf(v.Key())) {
-            ChooseColour(g.colour);
-            ASSERT_EQ(Stroke(g.variant, g.across ? Path::kLine : Path::kZigzag), "") << Said();
-        }
-        ChooseColour(kStrokeColour);
-        ASSERT_EQ(Stroke(v.Key()), "") << Said();
-        uint64_t h = 0xCBF29CE484222325ull;
-        h = Fnv1a(h, Composite());
-        h = Fnv1a(h, Read(doc));
-        h = Fnv1a(h, Depth());
-        std::ostringstream hex;
-        hex << std::hex << std::setw(16) << std::setfill('0') << h;
-        painted[v.Key()] = hex.str();
+    for (const auto& [key, p] : Painted()) {
+        EXPECT_EQ(p.strokeSaid, "") << key;
+        painted[key] = p.hash;
     }
+    ASSERT_FALSE(painted.empty()) << "the variants did not all paint";
     if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
         std::ofstream out(path);
         for (const auto& [key, hash] : painted)
