@@ -56,7 +56,6 @@ void reportFailure(short code) {
 void endReading(short code) {
     wk_done();
     reportFailure(code);
-    term_scriptin_hash_table();
     term_scriptin_stream();
 }
 
@@ -65,9 +64,13 @@ void endReading(short code) {
 short scriptin_hash_function(const char* word) { return short(hashOf(word)); }
 
 bool init_scriptin_hash_table() {
-    term_scriptin_hash_table();
-    auto& buckets = script_reader().buckets;
+    script_text_reader& reader = script_reader();
     const script_vocabulary_tables& tables = script_vocabulary();
+    if (reader.buckets && tables.kw_table && reader.buckets_of == tables.kw_table &&
+        reader.buckets_count == tables.n_kw_table)
+        return true;
+    term_scriptin_hash_table();
+    auto& buckets = reader.buckets;
     buckets.reset(new (std::nothrow) std::vector<scriptin_keyword>[kBuckets]);
     if (!buckets || !tables.kw_table) {
         buckets.reset();
@@ -89,10 +92,17 @@ bool init_scriptin_hash_table() {
         const uint16_t h = hashOf(keyword.c_str());
         buckets[h % kBuckets].push_back({h, entry, keyword});
     }
+    reader.buckets_of = tables.kw_table;
+    reader.buckets_count = tables.n_kw_table;
     return true;
 }
 
-void term_scriptin_hash_table() { script_reader().buckets.reset(); }
+void term_scriptin_hash_table() {
+    script_text_reader& reader = script_reader();
+    reader.buckets.reset();
+    reader.buckets_of = nullptr;
+    reader.buckets_count = 0;
+}
 
 bool lookup_opcode(const char* word, short* token) {
     const auto& buckets = script_reader().buckets;
@@ -264,7 +274,6 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
             return false;
         }
         if (!more) {
-            term_scriptin_hash_table();
             term_scriptin_stream();
             wk_done();
             return true;

@@ -23,6 +23,11 @@ struct script_text_reader {
     long lnumber = 0; // number of the last line read
     std::FILE* parm = nullptr;
     std::unique_ptr<std::vector<scriptin_keyword>[]> buckets;
+    // The vocabulary the buckets were built from, and its keyword count then:
+    // the table is built again only when keywords were added or the
+    // vocabulary made anew, not for every script read.
+    const void* buckets_of = nullptr;
+    short buckets_count = 0;
     // A line longer than the limit is read as pieces: the first pieces hold
     // the limit's worth of characters and no line end, the last the rest with
     // its line end. Set for every piece but the last, and for every piece

@@ -3,6 +3,7 @@
 
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
+#include "script/script_in.h"
 #include "script/session.h"
 #include "script/undo_tokens.h"
 
@@ -45,6 +46,8 @@ void ISimpleParamSet::register_simple_params() { register_builtin_simple_params(
 
 void terminate_script_tables() {
     script_vocabulary_tables& tables = script_vocabulary();
+    // The reader's keyword table is built from these keywords.
+    term_scriptin_hash_table();
     delete[] tables.to_table;
     delete[] tables.pn_table;
     delete[] tables.kw_table;

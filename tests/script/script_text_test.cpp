@@ -550,6 +550,15 @@ TEST_F(ScriptText, KeywordHashTable) {
     ASSERT_TRUE(lookup_opcode("stroke_end", &entry));
     EXPECT_STREQ(script_vocabulary().kw_table[entry].getKeyword(), "stroke_end");
     EXPECT_FALSE(lookup_opcode("Stroke_end", &entry));
+    // Kept from one read to the next, the table takes in a keyword registered
+    // since, and goes with the vocabulary it was built from.
+    register_keyword("zz_registered_late", nullptr);
+    ASSERT_TRUE(init_scriptin_hash_table());
+    ASSERT_TRUE(lookup_opcode("zz_registered_late", &entry));
+    EXPECT_STREQ(script_vocabulary().kw_table[entry].getKeyword(), "zz_registered_late");
+    terminate_script_tables();
+    EXPECT_FALSE(lookup_opcode("stroke_end", &entry));
+    ASSERT_TRUE(initialize_scripts());
     term_scriptin_hash_table();
 }
 
