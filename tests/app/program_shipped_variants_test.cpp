@@ -16,6 +16,7 @@
 #include "utility/pixel.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
+#include "support/word_hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -133,16 +134,6 @@ struct PaintedVariant {
     std::string hash; // of the composite, the canvas's colour and its depth
 };
 
-// The FNV-1a hash of the words' bytes, low byte first.
-uint64_t Fnv1a(uint64_t h, const std::vector<uint32_t>& words) {
-    for (uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8) {
-            h ^= (w >> shift) & 0xFFu;
-            h *= 0x100000001B3ull;
-        }
-    return h;
-}
-
 class ProgramEveryShippedVariant : public ProgramShippedVariants {
 protected:
     // Every shipped variant painted, by key: painted by the first test that
@@ -177,10 +168,10 @@ protected:
             p.depthChanged = Differing(depth, depthAfter, 0xFFFFu);
             p.colourChanged = Differing(colour, colourAfter, 0x00FFFFFFu);
             p.impastoAfter = is_command_enabled("MenuCanvas|Clear_Impasto", "");
-            uint64_t h = 0xCBF29CE484222325ull;
-            h = Fnv1a(h, shownAfter);
-            h = Fnv1a(h, colourAfter);
-            h = Fnv1a(h, depthAfter);
+            uint64_t h = orvella_test::kFnvOffset;
+            h = orvella_test::fnv1a_word_bytes(h, shownAfter);
+            h = orvella_test::fnv1a_word_bytes(h, colourAfter);
+            h = orvella_test::fnv1a_word_bytes(h, depthAfter);
             std::ostringstream hex;
             hex << std::hex << std::setw(16) << std::setfill('0') << h;
             p.hash = hex.str();

@@ -19,6 +19,7 @@
 #include "picture/picture_create.h"
 #include "resources/progress.h"
 #include "utility/tile_memory.h"
+#include "support/word_hashes.h"
 
 namespace effects_test {
 namespace {
@@ -525,10 +526,7 @@ TEST_F(SmartBlurTest, RowsThatCannotBeHadEndTheRunWithThePictureUnchanged) {
 
 // FNV-1a over a picture's words.
 uint64_t PictureHash(const Image& words) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t w : words)
-        for (int b = 0; b < 4; ++b) h = (h ^ ((w >> (8 * b)) & 0xFF)) * 1099511628211ull;
-    return h;
+    return orvella_test::fnv1a_word_bytes(1469598103934665603ull, words);
 }
 
 // Runs of four to thirty-two steps over pictures of several tiles, whole and

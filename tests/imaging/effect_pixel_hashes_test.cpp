@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "imaging/pixel_database.h"
+#include "support/word_hashes.h"
 
 namespace imaging_test {
 namespace {
@@ -20,10 +21,7 @@ constexpr int kHashWidth = 517, kHashHeight = 263;
 
 // FNV-1a over the words.
 uint64_t WordsHash(const Image& words) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t w : words)
-        for (int b = 0; b < 4; ++b) h = (h ^ ((w >> (8 * b)) & 0xFF)) * 1099511628211ull;
-    return h;
+    return orvella_test::fnv1a_word_bytes(1469598103934665603ull, words);
 }
 
 // Smooth ramps with a hard edge and grain, partly transparent in a band.

@@ -13,6 +13,7 @@
 
 #include "picture/undo_entry.h"
 #include "wet_fixture.h"
+#include "support/word_hashes.h"
 
 namespace {
 
@@ -376,13 +377,9 @@ TEST_F(LatticeOilTest, TheSameOilGivesTheSamePixelsOnAnyThreadCount) {
     EXPECT_TRUE(one == many);
 }
 
-// FNV-1a over words, a word at a time.
+// FNV over whole words.
 uint64_t OilHashWords(uint64_t h, const std::vector<uint32_t>& words) {
-    for (uint32_t w : words) {
-        h ^= w;
-        h *= 0x100000001B3ull;
-    }
-    return h;
+    return orvella_test::fnv_words(h, words);
 }
 
 struct OilDrop {

@@ -10,16 +10,13 @@
 #include <string>
 
 #include "wet_fixture.h"
+#include "support/word_hashes.h"
 
 namespace {
 
-// FNV-1a over the words of a plane, a word at a time.
+// FNV over whole words.
 uint64_t HashWords(uint64_t h, const std::vector<uint32_t>& words) {
-    for (uint32_t w : words) {
-        h ^= w;
-        h *= 0x100000001B3ull;
-    }
-    return h;
+    return orvella_test::fnv_words(h, words);
 }
 
 struct Drop {

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "wet_fixture.h"
+#include "support/word_hashes.h"
 
 namespace {
 
@@ -279,13 +280,9 @@ TEST_F(LatticeD2Q5Test, GranulationCountsTheFourSideDifferencesAQuarterEach) {
     EXPECT_NEAR(int(deposit & 0xFFFF), int(store16(A * c3_read)), 1);
 }
 
-// FNV-1a over the words of a plane.
+// FNV over whole words.
 uint64_t HashFiveVelocityWords(uint64_t h, const std::vector<uint32_t>& words) {
-    for (uint32_t w : words) {
-        h ^= w;
-        h *= 0x100000001B3ull;
-    }
-    return h;
+    return orvella_test::fnv_words(h, words);
 }
 
 // Every plane the pass writes, hashed.
