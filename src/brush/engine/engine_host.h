@@ -102,7 +102,6 @@ public:
 using EngineToolHost = Registered<IEngineToolHost>;
 
 // The layers: a layer's origin (of the current layer for null).
-// Waiting for: its program side (the airbrushes' layer origins), not written yet.
 class IEngineLayerHost {
 public:
     virtual ~IEngineLayerHost() = default;

@@ -1,0 +1,95 @@
+// What the brush engine asks of the started program while it paints: the
+// origin of the layer an airbrush paints into, the installed paper's grain
+// under diffusing watercolour, the redraw and busy cursor of a diffusion,
+// and the straight-line strokes of the brush tool.
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/picture.h"
+#include "platform/classic/quickdraw.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_engine_hosts_test {
+
+class ProgramEngineHosts : public app_test::DocumentProgramTest {
+protected:
+    // A white document of 240 x 160 in front.
+    void NewDocument() {
+        ASSERT_EQ(Play("new.txt",
+                       "new_3 \"Hosts\" width 240 height 160 resolution   72.00000 width_unit 1 "
+                       "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
+                       "movie 0 frames 1\n"),
+                  "");
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(doc, nullptr);
+    }
+    // A new layer, its corner moved to (dh, dv) of the canvas.
+    layer* NewOffsetLayer(short dh, short dv) {
+        EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        if (l == nullptr) return nullptr;
+        l->h = dh;
+        l->v = dv;
+        OffsetRect(&l->bounds, short(dh - l->bounds.left), short(dv - l->bounds.top));
+        return l;
+    }
+    // A played stroke of a shipped variant along the row y, from x0 to x1,
+    // a point every four pixels.
+    std::string StraightStroke(const std::string& category, const std::string& variant, int y, int x0, int x1) {
+        std::ostringstream lines;
+        lines << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant
+              << "\"\nstart_random 11 11\nstroke_start\n";
+        for (int x = x0, t = 100; x <= x1; x += 4, ++t)
+            lines << "pnt x " << x << ".0 y " << y << ".0 time " << t << " prs 0.8\n";
+        lines << "stroke_end\n";
+        return Play("stroke.txt", lines.str());
+    }
+    // What shows: the document's composite, layers included.
+    std::vector<uint32_t> Composite() {
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(doc, y, 0, doc->width,
+                                                                          out.data() + size_t(y) * doc->width));
+        return out;
+    }
+    // The first and last columns of a composite holding anything but white.
+    std::pair<int, int> PaintedColumns(const std::vector<uint32_t>& pixels) const {
+        int first = doc->width, last = -1;
+        for (int y = 0; y < doc->height; ++y)
+            for (int x = 0; x < doc->width; ++x)
+                if ((pixels[size_t(y) * size_t(doc->width) + size_t(x)] & 0x00FFFFFFu) != 0x00FFFFFFu) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return {first, last};
+    }
+};
+
+// An airbrush on a layer moved away from the canvas's corner sprays inside
+// the selection where the selection shows on the canvas, not where it would
+// lie had the layer its corner at the canvas's.
+TEST_F(ProgramEngineHosts, AnAirbrushOnAnOffsetLayerKeepsToTheSelectionOnTheCanvas) {
+    NewDocument();
+    ASSERT_NE(NewOffsetLayer(40, 20), nullptr);
+    ASSERT_EQ(Play("rect.txt", "rectangle_selection top 40 left 60 bottom 120 right 150\n"), "");
+    // Canvas columns 20 to 236, that is layer columns -20 to 196.
+    ASSERT_EQ(StraightStroke("Soft Airbrushes", "Broad Airbrush", 80, 20, 236), "");
+    const auto [first, last] = PaintedColumns(Composite());
+    ASSERT_LE(first, last) << "the airbrush painted nothing";
+    EXPECT_GE(first, 60);
+    EXPECT_LT(last, 150);
+    // Paint reaches close to both edges of the selection.
+    EXPECT_LT(first, 80);
+    EXPECT_GE(last, 130);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_engine_hosts_test
