@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
+#include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "program_fixture.h"
 
@@ -60,6 +61,20 @@ protected:
                                                                           out.data() + size_t(y) * doc->width));
         return out;
     }
+    // The wet paint of the canvas's wet plane, row by row; empty without one.
+    std::vector<uint32_t> WetPlane() {
+        if (!doc->wet_db.valid()) return {};
+        std::vector<uint32_t> out(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(doc->wet_db.get(), y, 0, doc->width, out.data() + size_t(y) * doc->width));
+        return out;
+    }
+    // The Diffuse command on the paper named, what the wet plane then holds.
+    std::vector<uint32_t> DiffusedOn(const std::string& paper) {
+        EXPECT_EQ(Play("paper.txt", "texture \"Orvella Papers\" \"" + paper + "\"\n"), "");
+        EXPECT_EQ(shell->handle({"command", "MenuLayers|Diffuse_Digital_WC"}), "");
+        return WetPlane();
+    }
     // The first and last columns of a composite holding anything but white.
     std::pair<int, int> PaintedColumns(const std::vector<uint32_t>& pixels) const {
         int first = doc->width, last = -1;
@@ -89,6 +104,26 @@ TEST_F(ProgramEngineHosts, AnAirbrushOnAnOffsetLayerKeepsToTheSelectionOnTheCanv
     // Paint reaches close to both edges of the selection.
     EXPECT_LT(first, 80);
     EXPECT_GE(last, 130);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Wet digital watercolour spreads along the grain of the paper the user
+// installed: the same wet stroke diffused on two papers spreads two ways,
+// and on the same paper the same way each time.
+TEST_F(ProgramEngineHosts, DiffusionFollowsTheInstalledPapersGrain) {
+    NewDocument();
+    ASSERT_EQ(StraightStroke("Digital Watercolor", "Soft Wash", 80, 30, 210), "");
+    ASSERT_EQ(Play("diffusion.txt", "post_diffuse_slider 6.0\n"), "");
+    const std::vector<uint32_t> wet = WetPlane();
+    ASSERT_FALSE(wet.empty()) << "the stroke laid no wet paint";
+    const std::vector<uint32_t> laid = DiffusedOn("Laid Lines");
+    ASSERT_NE(laid, wet) << "the diffusion moved no paint";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(WetPlane(), wet);
+    const std::vector<uint32_t> cotton = DiffusedOn("Cotton Weave");
+    EXPECT_NE(cotton, laid);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(DiffusedOn("Laid Lines"), laid);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
