@@ -11,6 +11,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
+#include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
@@ -91,6 +92,8 @@ void InitBrushEngine(int16_t main_rsrcid) {
     install_brush_sampling();
     // The particle brushes report their particles to the brush ghost.
     Document::install_particle_ghost();
+    // The engine's redraws of a canvas and its busy cursor reach the windows.
+    Document::install_engine_display();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
     BEInit(context);

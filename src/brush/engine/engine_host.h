@@ -30,11 +30,10 @@ public:
 using EngineStrokeHost = Registered<IEngineStrokeHost>;
 
 // The document window: redraws and the cursor.
-// Waiting for: its program side (the wet diffusion's redraws and busy cursor), not written yet.
 class IEngineDisplayHost {
 public:
     virtual ~IEngineDisplayHost() = default;
-    // Redraws a rectangle of a canvas.
+    // Redraws a rectangle of a canvas (canvas coordinates).
     virtual void draw_picture(canvas* /*target*/, const Rect* /*area*/) {}
     virtual void set_wait_cursor() {}
 };
