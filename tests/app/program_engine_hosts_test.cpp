@@ -2,7 +2,9 @@
 // origin of the layer an airbrush paints into, the installed paper's grain
 // under diffusing watercolour, the redraw and busy cursor of a diffusion,
 // and the straight-line strokes of the brush tool.
+#include "../commands/quiet_palette_object.h"
 #include "brush/engine/engine_context.h"
+#include "commands/palette_dispatch.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -19,6 +21,14 @@
 #include <vector>
 
 namespace program_engine_hosts_test {
+
+// A slider of the brush panels as the palette dispatcher reads it.
+class SettledSlider : public orvella_test::QuietPaletteObject<> {
+public:
+    bool HasFixed() override { return true; }
+    int GetFixed() override { return fixed; }
+    int fixed = 0;
+};
 
 class ProgramEngineHosts : public app_test::DocumentProgramTest {
 protected:
@@ -44,14 +54,35 @@ protected:
     }
     // A played stroke of a shipped variant along the row y, from x0 to x1,
     // a point every four pixels.
-    std::string StraightStroke(const std::string& category, const std::string& variant, int y, int x0, int x1) {
+    // The settings lines play after the variant is chosen (no category: the
+    // current variant); a tilt (0 the pen
+    // upright, 1 flat) goes with every point.
+    std::string StraightStroke(const std::string& category, const std::string& variant, int y, int x0, int x1,
+                               const std::string& settings = "", const char* tilt = nullptr) {
         std::ostringstream lines;
-        lines << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant
-              << "\"\nstart_random 11 11\nstroke_start\n";
-        for (int x = x0, t = 100; x <= x1; x += 4, ++t)
-            lines << "pnt x " << x << ".0 y " << y << ".0 time " << t << " prs 0.8\n";
+        if (!category.empty())
+            lines << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant << "\"\n";
+        lines << settings << "start_random 11 11\nstroke_start\n";
+        for (int x = x0, t = 100; x <= x1; x += 4, ++t) {
+            lines << "pnt x " << x << ".0 y " << y << ".0 time " << t << " prs 0.8";
+            if (tilt) lines << " tlt " << tilt << " brg 0.0";
+            lines << "\n";
+        }
         lines << "stroke_end\n";
         return Play("stroke.txt", lines.str());
+    }
+    // A control of the brush panels reporting a 16.16 value to its function.
+    static void Report(const char* function, int fixed) {
+        SettledSlider control;
+        control.fixed = fixed;
+        function_dispatcher(function, &control, 0, 0);
+    }
+    // The rows of column x holding anything but white.
+    int PaintedRows(const std::vector<uint32_t>& pixels, int x) const {
+        int rows = 0;
+        for (int y = 0; y < doc->height; ++y)
+            rows += (pixels[size_t(y) * size_t(doc->width) + size_t(x)] & 0x00FFFFFFu) != 0x00FFFFFFu;
+        return rows;
     }
     // What shows: the document's composite, layers included.
     std::vector<uint32_t> Composite() {
@@ -124,6 +155,29 @@ TEST_F(ProgramEngineHosts, DiffusionFollowsTheInstalledPapersGrain) {
     EXPECT_NE(cotton, laid);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(DiffusedOn("Laid Lines"), laid);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A hard-media brush squeezes its dab as the pen tilts: a variant squeezed
+// to a quarter at one end of the tilt paints a narrow line there and the
+// full one at the other. The squeeze is set as its control sets it.
+TEST_F(ProgramEngineHosts, AHardMediaBrushSqueezesItsDabAsThePenTilts) {
+    std::vector<int> widths;
+    for (const char* tilt : {"0.0", "1.0"}) {
+        SCOPED_TRACE(tilt);
+        NewDocument();
+        ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"
+                                    "max_size_slider 20.00000\n"),
+                  "");
+        Report("Set VMax Squeeze", 16384);    // 0.25
+        Report("Set HMSqueeze Step", 131072); // squeeze steps of 2
+        ASSERT_EQ(StraightStroke("", "", 80, 30, 210, "build\n", tilt), "");
+        widths.push_back(PaintedRows(Composite(), 120));
+        ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
+    }
+    const int upright = widths[0], flat = widths[1];
+    EXPECT_GT(std::min(upright, flat), 0);
+    EXPECT_GE(std::max(upright, flat), 2 * std::min(upright, flat)) << upright << " against " << flat;
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -89,7 +89,6 @@ public:
 using EngineVariantHost = Registered<IEngineVariantHost>;
 
 // The current tool and the tablet.
-// Waiting for: its program side (the tablet's tilt mapping and straight-line strokes), not written yet.
 class IEngineToolHost {
 public:
     virtual ~IEngineToolHost() = default;
