@@ -75,7 +75,7 @@ public:
 using EnginePaperHost = Registered<IEnginePaperHost>;
 
 // The current brush variant as the brush library sees it.
-// Waiting for: its program side (the stroke previews of the brush selector), not written yet.
+// Waiting for: the brush selector's stroke previews (no area draws one yet; the variant preview pictures of Save Variant wait too) and the reload of a captured dab from the current variant's stored picture.
 class IEngineVariantHost {
 public:
     virtual ~IEngineVariantHost() = default;
