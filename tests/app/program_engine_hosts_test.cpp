@@ -5,12 +5,15 @@
 #include "../commands/quiet_palette_object.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "program_fixture.h"
+#include "tools/navigation_tools.h"
+#include "tools/tool_selector.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +25,22 @@
 
 namespace program_engine_hosts_test {
 
+namespace Tools = Zantiq::Orvella::Tools;
+
 // A slider of the brush panels as the palette dispatcher reads it.
 class SettledSlider : public orvella_test::QuietPaletteObject<> {
 public:
     bool HasFixed() override { return true; }
     int GetFixed() override { return fixed; }
     int fixed = 0;
+};
+
+// A check box of the brush panels as the palette dispatcher reads it.
+class CheckBox : public orvella_test::QuietPaletteObject<> {
+public:
+    bool HasBool() override { return true; }
+    bool GetBool() override { return on; }
+    bool on = false;
 };
 
 class ProgramEngineHosts : public app_test::DocumentProgramTest {
@@ -178,6 +191,49 @@ TEST_F(ProgramEngineHosts, AHardMediaBrushSqueezesItsDabAsThePenTilts) {
     const int upright = widths[0], flat = widths[1];
     EXPECT_GT(std::min(upright, flat), 0);
     EXPECT_GE(std::max(upright, flat), 2 * std::min(upright, flat)) << upright << " against " << flat;
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The "Use Clone Color" check box: while clone colour is in effect for the
+// brush tool the colour controls are disabled and the cloning controls
+// enabled; with a tool that does not paint with the brush current the colour
+// controls stay enabled; without clone colour or a cloning method the
+// cloning controls are disabled again.
+TEST_F(ProgramEngineHosts, TheCloneColourCheckBoxFollowsTheCurrentToolAndMethod) {
+    NewDocument();
+    ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
+    DispatchCache& cache = *DispatchCache::instance();
+    const auto click = [](bool on) {
+        CheckBox box;
+        box.on = on;
+        function_dispatcher("Toggle Use Clone Color 2", &box, 0, 0);
+    };
+    const auto enabled = [&](short category) {
+        EXPECT_TRUE(cache.hasEnableValue(category)) << category;
+        return cache.getEnableValue(category);
+    };
+    constexpr short kCurrentColour = 137, kBackgroundColour = 4, kCloneLocation = 99;
+    struct Step {
+        const char* what;
+        short tool;
+        bool on;
+        bool colourControls, cloneControls;
+    };
+    const Step steps[] = {
+        {"on with the brush", Tools::kBrushToolNumber, true, false, true},
+        {"off with the brush", Tools::kBrushToolNumber, false, true, false},
+        {"on with the magnifier", Tools::kMagnifierToolNumber, true, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(Tools::set_tool(step.tool));
+        click(step.on);
+        EXPECT_EQ(glbOrvella.bdef.clone_sample != 0, step.on);
+        EXPECT_EQ(enabled(kCurrentColour), step.colourControls);
+        EXPECT_EQ(enabled(kBackgroundColour), step.colourControls);
+        EXPECT_EQ(enabled(kCloneLocation), step.cloneControls);
+    }
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
