@@ -12,21 +12,21 @@
 namespace {
 
 // 1 / 1.571 to nine places: a finish of 1.571 radians maps to 1.
-constexpr double kRadiansToTilt = 0.636537237;
-constexpr double kE = 2.718281828459045;
+constexpr double kTiltPerRadian = 0.636537237;
+constexpr double kTiltCurveBase = 2.718281828459045;
 
-double variant_start() { return double(glbOrvella.bdef.transition_start); }
-double variant_finish() { return double(glbOrvella.bdef.transition_finish); }
+double tilt_transition_start() { return double(glbOrvella.bdef.transition_start); }
+double tilt_transition_finish() { return double(glbOrvella.bdef.transition_finish); }
 
 } // namespace
 
 CTiltMapper::CTiltMapper() : lut(new (std::nothrow) double[91]) { UpdateTiltLUT(); }
 
 double CTiltMapper::MapTiltToTransitionPoints(double t) {
-    const double S = variant_start(), F = variant_finish();
+    const double S = tilt_transition_start(), F = tilt_transition_finish();
     cachedStart = S;
     cachedFinish = F;
-    double g = S * kRadiansToTilt, e = F * kRadiansToTilt;
+    double g = S * kTiltPerRadian, e = F * kTiltPerRadian;
     double w = e - g;
     if (w <= 0.0) {
         if (e > 0.01) {
@@ -41,7 +41,7 @@ double CTiltMapper::MapTiltToTransitionPoints(double t) {
     const double a = g - m;
     const double span = (m + e) - a;
     const double z = (10.0 / span) * (a - t) + 5.0;
-    const double r = 1.0 / (std::pow(kE, z) + 1.0);
+    const double r = 1.0 / (std::pow(kTiltCurveBase, z) + 1.0);
     if (g < 0.2 && e > 0.8) {
         const double k = t < g + w / 2.0 ? 5.0 * g : 5.0 * (1.0 - e);
         return k * r + (1.0 - k) * t;
@@ -70,7 +70,7 @@ void CTiltMapper::UpdateTiltLUT() {
 }
 
 double CTiltMapper::GetMappedTilt(double t) {
-    if (std::fabs(cachedStart - variant_start()) > 1e-5 || std::fabs(cachedFinish - variant_finish()) > 1e-5) {
+    if (std::fabs(cachedStart - tilt_transition_start()) > 1e-5 || std::fabs(cachedFinish - tilt_transition_finish()) > 1e-5) {
         if (!lut) return t;
         UpdateTiltLUT();
     }
