@@ -11,9 +11,12 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/store_procs.h"
+#include "brushpanels/tilt_mapper.h"
+#include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
+#include "tools/segmented_strokes.h"
 #include "utility/queues.h"
 
 
@@ -56,6 +59,8 @@ public:
         const float* radius = maxBrushRadius();
         return radius ? *radius : IBrushToolHost::max_brush_radius();
     }
+    // The dab previews map the mouse's tilt as the strokes map the pen's.
+    double mapped_tilt(double tilt) override { return ::EngineToolHost::get().mapped_tilt(tilt); }
     // The current gradient's ramp table.
     void test_update_ramp() override { Content::test_update_ramp(); }
     const uint32_t* sample_ramp() override { return Content::sample_ramp(); }
@@ -70,6 +75,18 @@ public:
     base_undo_stack_entry* latest_redo(canvas* c) override { return canvas_get_latest_redo(c); }
 };
 
+// The tablet and the brush tool as the engine asks for them: the hard-media
+// squeeze follows the pen's tilt through the tilt mapper, and the brush
+// tool's straight-line strokes keep the bristles rigid.
+class EngineToolAnswers : public IEngineToolHost {
+public:
+    double mapped_tilt(double tilt) override { return mTilt.GetMappedTilt(tilt); }
+    bool draws_segmented_strokes() override { return Tools::get_draw_style_brush_value(); }
+
+private:
+    CTiltMapper mTilt;
+};
+
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
@@ -77,6 +94,8 @@ void InitBrushEngine(int16_t main_rsrcid) {
     BrushToolHost::set(&toolHost);
     static EngineAppAnswers appHost;
     EngineAppHost::set(&appHost);
+    static EngineToolAnswers tabletHost;
+    ::EngineToolHost::set(&tabletHost);
     OrvellaGlobalContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers
@@ -91,6 +110,8 @@ void InitBrushEngine(int16_t main_rsrcid) {
     install_brush_sampling();
     // The particle brushes report their particles to the brush ghost.
     Document::install_particle_ghost();
+    // The engine's redraws of a canvas and its busy cursor reach the windows.
+    Document::install_engine_display();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
     BEInit(context);

@@ -17,6 +17,7 @@
 #include "brushlib/variant_tokens.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/grain_source.h"
+#include "brush/media/digital_wet.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
 #include "content/content_services.h"
@@ -45,6 +46,7 @@
 #include "platform/strings/string_conversions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +192,18 @@ public:
     bool directional_grain() override { return Content::Paper::GetDirectionalGrain(); }
 };
 
+// Wet digital watercolour diffuses along the installed paper's grain, read
+// as the dabs read it (the grain offsets and the painted picture's origin);
+// without a paper the grain is flat. The undo stays the picture model's.
+class PaperDiffusionHost : public wet_paint::IWetDiffusionHost {
+public:
+    void paper_grain(int row, int column, int count, uint8_t* out) override {
+        if (count <= 0) return;
+        std::fill(out, out + count, uint8_t(0));
+        Content::Paper::GetGrain(short(row), short(column), short(std::min(count, 32767)), out, false);
+    }
+};
+
 } // namespace
 
 std::wstring ContentFolderPath(Content::ContentDomain domain) {
@@ -215,6 +229,8 @@ void BindPaperGrain(OrvellaGlobalContext& context) {
     context.grain_body = &paper.body;
     static PaperEngineHost paperHost;
     EnginePaperHost::set(&paperHost);
+    static PaperDiffusionHost diffusionHost;
+    wet_paint::WetDiffusionHost::set(&diffusionHost);
     static PaperGrainSource grainSource;
     GrainSource::set(&grainSource);
     Registered<Content::IGrainHost>::set(&engineGrainHost());

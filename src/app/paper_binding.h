@@ -21,7 +21,8 @@ namespace Zantiq::Orvella::App {
 
 // Points the engine's grain variables at the installed paper grain,
 // registers the installed paper as the engine's grain source (strokes take a
-// snapshot of it at their start) and the grain and paper hosts.
+// snapshot of it at their start), the grain and paper hosts and the paper
+// grain the diffusion of wet watercolour follows.
 void BindPaperGrain(OrvellaGlobalContext& context);
 
 // Sets the content folders from the resources folder and the user's data

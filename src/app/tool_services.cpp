@@ -15,9 +15,12 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_library_state.h"
+#include "brushlib/brush_methods.h"
+#include "brushparams/brush_options.h"
 #include "brushlib/current_variant.h"
 #include "app/current_colours.h"
 #include "commands/command_table.h"
+#include "commands/control_groups.h"
 #include "commands/update_dispatch.h"
 #include "platform/ui/keyboard_state.h"
 #include "content/content_folders.h"
@@ -26,6 +29,7 @@
 #include "document/key_entry.h"
 #include "document/overlay.h"
 #include "document/pointer_entry.h"
+#include "layers/layer_list.h"
 #include "layers/layer_tree.h"
 #include "masks/adjuster_pick.h"
 #include "masks/adjuster_services.h"
@@ -316,6 +320,30 @@ bool CMDDecreaseRadiusUpdate(CMDUpdateParams& params) {
     return CMDGenericUpdate(params) && Tools::decrease_brush_size_enabled();
 }
 
+// What the brush options ask of the document, the tools and the cloning
+// panels: align to path needs a document holding a shape and freehand
+// strokes; clone colour is in effect while a tool that paints with the brush
+// is current, and the cloning controls follow it and the cloning methods.
+// The perspective guides have no snapping to ask of yet: the defaults stay.
+class ShellBrushOptions : public IBrushOptionsHost {
+public:
+    bool hasDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
+    bool documentHasShape() override {
+        canvas* document = canvas::GetCanvasMainBuffer();
+        return document != nullptr && layers::find_layer(document, 2) != nullptr;
+    }
+    bool straightLineStrokes() override { return Tools::get_draw_style_brush_value(); }
+    bool brushingToolCurrent() override {
+        Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
+        return tool != nullptr && tool->IsBrushingTool();
+    }
+    bool cloningMethod() override { return BrushLibrary::get_methods_category() == kCloningMethodsCategory; }
+    void enableCloneControls(bool enabled) override { ::enable_disable_clone_controls(enabled, false); }
+
+private:
+    static constexpr int16_t kCloningMethodsCategory = 4;
+};
+
 } // namespace
 
 void InstallToolServices() {
@@ -343,6 +371,8 @@ void InstallToolServices() {
     Tools::ContextMenuServices::set(&menus);
     static ShellBrushFolders folders;
     Tools::SubstitutedBrushServices::set(&folders);
+    static ShellBrushOptions brushOptions;
+    Registered<IBrushOptionsHost>::set(&brushOptions);
     Tools::attach_tool_script_handlers();
     // The tools' data sources are in the registry before the interface binds to them.
     Tools::tool_data_sources();

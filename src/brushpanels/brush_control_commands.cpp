@@ -6,6 +6,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
+#include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/check_boxes.h"
 #include "brushparams/color_variability.h"
@@ -267,11 +268,15 @@ struct PlainCheckBox {
     int16_t category;
 };
 constexpr PlainCheckBox kPlainCheckBoxes[] = {
-    {559, 177, 73},  {583, 176, 72},  {585, 18, 330},  {532, 90, 158},  {533, 92, 160},  {534, 89, 162},
+    {559, 177, 73},  {583, 176, 72},  {532, 90, 158},  {533, 92, 160},  {534, 89, 162},
     {535, 115, 164}, {536, 93, 166},  {537, 94, 168},  {538, 88, 170},  {539, 86, 172},  {540, 87, 174},
     {541, 91, 176},  {542, 85, 178},  {543, 136, 180}, {549, 121, 218}, {550, 122, 219}, {553, 116, 240},
     {554, 117, 242}, {555, 118, 244},
 };
+
+// "Use Clone Color": clone colour, with the colour and cloning controls it
+// enables and disables.
+constexpr int16_t kUseCloneColorCommand = 585;
 
 const BrushSetting* row_of_command(int16_t command) {
     for (const BrushSetting& s : brush_settings())
@@ -417,6 +422,7 @@ void attach_brush_control_commands() {
         actions.attach(c.command, [c](const PaletteCall& call) { c.change(0, call.on); });
     for (const PlainCheckBox& c : kPlainCheckBoxes)
         actions.attach(c.command, [c](const PaletteCall& call) { plain_check_box_change(c, call.on); });
+    actions.attach(kUseCloneColorCommand, [](const PaletteCall& call) { set_use_clone_color(call.on); });
 
     auto command_of = [](int16_t setting) {
         const BrushSetting* row = brush_attribute(setting);

@@ -13,7 +13,6 @@
 // What the options need of the document, the tools and the cloning panels.
 // Headless: no document (so no shape and nothing to snap), freehand strokes,
 // no perspective guides, no cloning method.
-// Waiting for: its program side (the document, the tools and the cloning panels), not written yet.
 class IBrushOptionsHost {
 public:
     virtual ~IBrushOptionsHost() = default;

@@ -183,5 +183,8 @@ void blend_tracing_paper(uint32_t* band, const uint32_t* traced, size_t count, f
 // repaint of a window rectangle from the display cache.
 void draw_picture(canvas* c, Rect* pictureRect);
 void update_canvas(EditArea& area, Rect* windowRect);
+// Registers the edit areas as the brush engine's display: its redraws of a
+// canvas (a diffusion's) and its busy cursor.
+void install_engine_display();
 
 } // namespace Zantiq::Orvella::Document

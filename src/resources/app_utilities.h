@@ -34,7 +34,7 @@ using CanvasFilesSlot = Registered<ICanvasFiles>;
 
 // The current brush as the brush library keeps it; the brush library
 // registers it. Until it does, no brush can be selected.
-// Waiting for: a caller (no area swaps brushes by key through it yet).
+// Waiting for: a caller: the brush-state helper (CBrushStateHelper) is its only user and nothing uses the helper yet (auto-painting keeps its brush through its own host; no key or command swaps brushes by key).
 class IBrushSelection {
 public:
     virtual ~IBrushSelection() = default;

@@ -167,6 +167,26 @@ public:
     void stop_alert(short alert) override { ::stop_alert(alert); }
 };
 
+// The origin of a layer the engine paints (of the stroke's own target for
+// null): where its pixel (0, 0) lies on the canvas. The canvas's own is 0.
+class StrokeTargetLayerHost : public IEngineLayerHost {
+public:
+    int origin_x(picture* layer) override {
+        const picture* p = layerOf(layer);
+        return p ? p->h : 0;
+    }
+    int origin_y(picture* layer) override {
+        const picture* p = layerOf(layer);
+        return p ? p->v : 0;
+    }
+
+private:
+    static const picture* layerOf(picture* layer) {
+        picture* p = layer ? layer : main_drawing_picture;
+        return p != nullptr && p != static_cast<picture*>(main_drawing_buffer) ? p : nullptr;
+    }
+};
+
 } // namespace
 
 void fill_stroke_host(OrvellaGlobalContext& context) {
@@ -180,6 +200,8 @@ void fill_stroke_host(OrvellaGlobalContext& context) {
     context.main_drawing_undo = &main_drawing_undo;
     static StrokeDriverEngineHost host;
     EngineStrokeHost::set(&host);
+    static StrokeTargetLayerHost layers;
+    EngineLayerHost::set(&layers);
 }
 
 bool draw_first_point(BrushSavePnt* p) {

@@ -55,7 +55,8 @@ void finish_batch_draw();
 
 // Fills the engine's host context with the driver's variables, as the
 // program does before BEInit, and registers the driver as the engine's
-// stroke host (undo, redraw, alerts).
+// stroke host (undo, redraw, alerts) and as its layer host (the origin of
+// the layer a stroke paints).
 void fill_stroke_host(OrvellaGlobalContext& context);
 
 // Screen redraws of the driver: `redraw` gets the canvas and a rectangle in

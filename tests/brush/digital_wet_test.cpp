@@ -12,6 +12,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/media/digital_wet.h"
 #include "picture/media_neighbour.h"
+#include "picture/picture_create.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -518,6 +519,56 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     w->ApplyEffects(c, c, Rect{60, 50, 61, 80}, true, true);
     EXPECT_EQ(Plane(c, c->wet_db), settled);
     EXPECT_EQ(w->GetWetRect()->left, 48);
+}
+
+// The diffusion redraws what it changed on the canvas: a layer's rectangle
+// moves by the layer's origin, the canvas's own stays as it is; the busy
+// cursor shows while it runs.
+TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
+    canvas* c = WetDocument(120, 160);
+    static std::vector<Rect> redraws;
+    static int waits = 0;
+    redraws.clear();
+    waits = 0;
+    struct Display : IEngineDisplayHost {
+        void draw_picture(canvas*, const Rect* r) override { redraws.push_back(*r); }
+        void set_wait_cursor() override { ++waits; }
+    } display;
+    EngineDisplayHost::set(&display);
+    // The layer's undo is the caller's business here: none is opened.
+    struct NoUndo : wet_paint::IWetDiffusionHost {
+        bool save(canvas*, picture*, Rect*, int16_t) override { return false; }
+    } no_undo;
+    wet_paint::WetDiffusionHost::set(&no_undo);
+    layer* l = make_picture_scrap(40, 50, 0x00FFFFFFu, false);
+    ASSERT_NE(l, nullptr);
+    l->h = 30;
+    l->v = 20;
+    l->digital_wet = new DigitalWet(l, wet_paint::kUndoCode, false);
+    ASSERT_TRUE(l->wet_db.valid());
+    Put(l->wet_db, 10, 10, 0x00205080u);
+    Put(c->wet_db, 10, 10, 0x00205080u);
+    glbOrvella.bdef.post_diffuse = 2.0f;
+    struct Case {
+        const char* name;
+        picture* p;
+        Rect shown;
+    };
+    for (const Case& k : {Case{"layer", l, Rect{20, 30, 60, 80}}, Case{"canvas", c, Rect{0, 0, 120, 160}}}) {
+        SCOPED_TRACE(k.name);
+        redraws.clear();
+        waits = 0;
+        k.p->digital_wet->PostDiffuse(k.p, c);
+        ASSERT_EQ(redraws.size(), 1u);
+        EXPECT_EQ(redraws[0].top, k.shown.top);
+        EXPECT_EQ(redraws[0].left, k.shown.left);
+        EXPECT_EQ(redraws[0].bottom, k.shown.bottom);
+        EXPECT_EQ(redraws[0].right, k.shown.right);
+        EXPECT_GE(waits, 1);
+    }
+    delete l->digital_wet;
+    l->digital_wet = nullptr;
+    dispose_picture(l);
 }
 
 } // namespace

@@ -30,11 +30,10 @@ public:
 using EngineStrokeHost = Registered<IEngineStrokeHost>;
 
 // The document window: redraws and the cursor.
-// Waiting for: its program side (the wet diffusion's redraws and busy cursor), not written yet.
 class IEngineDisplayHost {
 public:
     virtual ~IEngineDisplayHost() = default;
-    // Redraws a rectangle of a canvas.
+    // Redraws a rectangle of a canvas (canvas coordinates).
     virtual void draw_picture(canvas* /*target*/, const Rect* /*area*/) {}
     virtual void set_wait_cursor() {}
 };
@@ -76,7 +75,7 @@ public:
 using EnginePaperHost = Registered<IEnginePaperHost>;
 
 // The current brush variant as the brush library sees it.
-// Waiting for: its program side (the stroke previews of the brush selector), not written yet.
+// Waiting for: the brush selector's stroke previews (no area draws one yet; the variant preview pictures of Save Variant wait too) and the reload of a captured dab from the current variant's stored picture.
 class IEngineVariantHost {
 public:
     virtual ~IEngineVariantHost() = default;
@@ -90,7 +89,6 @@ public:
 using EngineVariantHost = Registered<IEngineVariantHost>;
 
 // The current tool and the tablet.
-// Waiting for: its program side (the tablet's tilt mapping and straight-line strokes), not written yet.
 class IEngineToolHost {
 public:
     virtual ~IEngineToolHost() = default;
@@ -102,7 +100,6 @@ public:
 using EngineToolHost = Registered<IEngineToolHost>;
 
 // The layers: a layer's origin (of the current layer for null).
-// Waiting for: its program side (the airbrushes' layer origins), not written yet.
 class IEngineLayerHost {
 public:
     virtual ~IEngineLayerHost() = default;

@@ -53,7 +53,6 @@ void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int 
 // What the diffusion of wet paint asks of the program: the paper grain and
 // the undo of the rectangle it changes. The headless default gives flat
 // grain and uses the picture model's undo directly.
-// Waiting for: its program side (the installed paper's grain for the diffusion), not written yet.
 class IWetDiffusionHost {
 public:
     virtual ~IWetDiffusionHost() = default;

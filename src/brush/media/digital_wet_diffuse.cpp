@@ -162,6 +162,13 @@ void close_undo() { WetDiffusionHost::get().done(); }
 
 int passes_setting() { return int(glbOrvella.bdef.post_diffuse); }
 
+// Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.
+void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {
+    Rect r = area;
+    if (p != static_cast<picture*>(c)) OffsetRect(&r, p->h, p->v);
+    EngineDisplayHost::get().draw_picture(c, &r);
+}
+
 } // namespace
 
 bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, bool no_undo) {
@@ -234,7 +241,7 @@ void DigitalWet::ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse
         else
             UnionRect(&wet_bounds, &work, &wet_bounds);
     } else {
-        EngineDisplayHost::get().draw_picture(c, &work);
+        redraw_on_canvas(p, c, work);
     }
     is_dry = false;
 }
@@ -254,7 +261,6 @@ void DigitalWet::PostDiffuse(picture* p, canvas* c) {
         diffuse_pending = false;
     }
     if (undo_open) close_undo();
-    Rect whole = {0, 0, p->height, p->width};
-    EngineDisplayHost::get().draw_picture(c, &whole);
+    redraw_on_canvas(p, c, Rect{0, 0, p->height, p->width});
     is_dry = false;
 }
