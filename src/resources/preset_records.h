@@ -29,7 +29,7 @@ public:
 
 // The name dialog of the message box: two string-table references ("category|key")
 // and the initial text; the typed name, empty when the user cancelled.
-// Waiting for: the preset records' name dialog, not written yet.
+// Waiting for: the underpainting palette's photo-enhance presets and the saved strokes, the only callers that name a preset.
 class INameDialog {
 public:
     virtual ~INameDialog() = default;
@@ -38,7 +38,7 @@ public:
 
 // The popup controls of the control-update table: the selected value of the popup
 // registered under a control number; false when there is none or it holds no value.
-// Waiting for: the preset records' popup controls, not written yet.
+// Waiting for: the underpainting palette's controls, the only reader of a popup's selected value.
 class IPopupControls {
 public:
     virtual ~IPopupControls() = default;
