@@ -103,16 +103,14 @@ public:
 
 // The user's state outside the preference records that a quit or a
 // workspace switch saves: custom palettes, the cloner tool, the brush cache,
-// the current colour's preferences, the grid settings and the recently used
-// brushes. Default: none of them exists yet, nothing to save.
+// the current colour's preferences and the recently used brushes (the grid
+// settings are saved with the preference records themselves). Default: none
+// of them exists yet, nothing to save.
 // Waiting for: the custom palettes, the cloner tool and the brush cache.
 class IUserStateSaver {
 public:
     virtual ~IUserStateSaver() = default;
     virtual void saveUserState() {}
-    // The grid settings alone (with the preference record).
-    virtual void saveGridSettings() {}
-    virtual void restoreGridSettings() {}
 };
 
 // The user-interface framework's layout, tools and the subsystems that end

@@ -2,19 +2,24 @@
 
 #include "app/feature.h"
 #include "app/missing_services.h"
+#include "document/grid.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/performance_prefs.h"
+#include "prefs/presets_store.h"
 #include "prefs/record_store.h"
 #include "prefs/settings_store.h"
 #include "prefs/sqlite_wrapper.h"
+#include "resources/alerts.h"
+#include "resources/preset_records.h"
 #include "rip/orvella_rip.h"
 #include "shapes/pen_paths.h"
 #include "shapes/shape_defaults.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +41,15 @@ std::vector<std::string>& reports() {
 void reportProblem(const std::string& message) {
     reports().push_back(message);
     Missing<IShellReporter>().report(message);
+}
+
+// A problem the user is shown as well: the grid settings live outside the
+// settings file, and nothing else would tell of their loss.
+void alertProblem(const std::string& message) {
+    reportProblem(message);
+    std::string shown = message;
+    if (!shown.empty()) shown[0] = char(std::toupper(static_cast<unsigned char>(shown[0])));
+    ::error((shown + ".").c_str());
 }
 
 std::string settingsFile() {
@@ -283,12 +297,30 @@ void load_prefs() {
         WriteSettingsRecords({{kPrefsRecordType, kPrefsRecordId, "", defaults}});
     }
     IRIP::SetPhysicalMemoryUsage(int(gMemoryMax.getValue()));
-    Missing<IUserStateSaver>().restoreGridSettings();
+    restore_grid_settings_record();
 }
 
 void write_prefs_records() {
     WriteSettingsRecords({{kPrefsRecordType, kPrefsRecordId, "", std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize)}});
-    Missing<IUserStateSaver>().saveGridSettings();
+    save_grid_settings_record();
+}
+
+void save_grid_settings_record() {
+    // Without a preset store (a part of the program started on its own) there
+    // is nowhere to keep them.
+    if (!Zantiq::Orvella::Framework::PresetRecordStoreSlot::isRegistered()) return;
+    if (!save_grid_settings())
+        alertProblem("the grid settings cannot be saved in the presets file " +
+                     std::string(OstBasedPresets::instance()->UserPresetsPath().StrGet()) +
+                     "; the next start uses the grid's built-in settings");
+}
+
+void restore_grid_settings_record() {
+    const guide_record_status status = restore_grid_settings();
+    // No record yet (the first start) leaves the built-in settings silently.
+    if (status == guide_record_status::ok || status == guide_record_status::unknown_type) return;
+    alertProblem(std::string("the saved grid settings (preset \"") + kGridSettingsName + "\") were " +
+                 guide_record_status_text(status) + "; the grid keeps its built-in settings");
 }
 
 // The shape tools read the flags and the path colour of the shape preference

@@ -95,6 +95,11 @@ extern Zantiq::Orvella::App::shape_defaults_record g_shape_defaults;
 void load_prefs();
 // Stores the preference record and saves the grid settings.
 void write_prefs_records();
+// The grid settings saved as the preset record "CurrentGrid", and read back
+// at start-up; a save that fails or a saved record that is refused is shown
+// as an alert (and reported), the grid keeping its settings.
+void save_grid_settings_record();
+void restore_grid_settings_record();
 // Reads the shape preference record (defaults when missing or of the wrong
 // size, then stored) and applies it to the shape defaults.
 void load_shape_prefs();

@@ -41,7 +41,7 @@ void saveRecords() {
         {kUndoLevelType, kUndoLevelId, kUndoLevelName, {uint8_t(max_undo_vector[0])}},
         {kPrefsRecordType, kPrefsRecordId, "", std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize)},
     });
-    Missing<IUserStateSaver>().saveGridSettings();
+    save_grid_settings_record();
 }
 
 // The colour-set question and the mixer save; false stops the quit.

@@ -27,6 +27,7 @@
 #include "app/framework_dialogs.h"
 #include "app/document_dialogs.h"
 #include "app/grid_host.h"
+#include "app/preset_store_binding.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
@@ -508,6 +509,8 @@ bool main_init2() {
     openLocalisedResources();
     InitBrushEngine(main_rsrcid > 0 ? main_rsrcid : 0);
     RegisterWorkspaceServices();
+    // Named settings blocks (the grid settings) go to the workspace's presets file.
+    install_preset_record_store();
     if (s.initializeContents(main_rsrcid, reset) != 0) return failWithAlert(12);
     s.internetDetection();
 

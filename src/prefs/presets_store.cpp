@@ -74,9 +74,9 @@ std::set<TKvoStringUTF8> OstBasedPresets::GetAllOstNames(UInt32 type) {
     return names;
 }
 
-void OstBasedPresets::AddUniquIdPreset(Handle data, UInt32 type, const TKvoStringUTF8& name) {
+bool OstBasedPresets::AddUniquIdPreset(Handle data, UInt32 type, const TKvoStringUTF8& name) {
     SQLiteHelper user(mUserPath, false);
-    user.AddWithUniquId(data, type, name);
+    return user.AddWithUniquId(data, type, name);
 }
 
 void OstBasedPresets::DeletePreset(UInt32 type, const TKvoStringUTF8& name) {

@@ -25,8 +25,9 @@ public:
     Handle GetByOstAndName(UInt32 type, const TKvoStringUTF8& name);
     // The names of both files' presets of the type, each once, sorted.
     std::set<TKvoStringUTF8> GetAllOstNames(UInt32 type);
-    // Adds a preset to the user file under its next free id.
-    void AddUniquIdPreset(Handle data, UInt32 type, const TKvoStringUTF8& name);
+    // Adds a preset to the user file under its next free id; false when the
+    // file could not be opened or written.
+    bool AddUniquIdPreset(Handle data, UInt32 type, const TKvoStringUTF8& name);
     // Deletes every preset of the name from the user file (never from the
     // default file).
     void DeletePreset(UInt32 type, const TKvoStringUTF8& name);

@@ -65,9 +65,9 @@ bool save_resource(unsigned int type, const TKvoStringUTF8& name, int length, vo
         pack(block);
     if (exists)
         store->DeletePreset(type, name);
-    store->AddUniquIdPreset(block, type, name);
+    const bool added = store->AddUniquIdPreset(block, type, name);
     DisposeHandle(block);
-    return true;
+    return added;
 }
 
 void restore_resource(unsigned int type, const TKvoStringUTF8& name, void (*unpack)(char**),

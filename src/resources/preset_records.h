@@ -15,21 +15,21 @@ namespace Zantiq::Orvella::Framework {
 
 // The preset record store of the preferences layer; records are identified by a
 // four-character type and a name and hold a relocatable block.
-// Waiting for: the preset record store of the preferences, not written yet.
 class IPresetRecordStore {
 public:
     virtual ~IPresetRecordStore() = default;
     virtual bool DoesPresetExist(unsigned int, const TKvoStringUTF8&) { return false; }
     // A new block with the record's data (the caller disposes of it), or null.
     virtual char** GetByOstAndName(unsigned int, const TKvoStringUTF8&) { return nullptr; }
-    // Adds a record holding a copy of the block's bytes under a new id.
-    virtual void AddUniquIdPreset(char**, unsigned int, const TKvoStringUTF8&) {}
+    // Adds a record holding a copy of the block's bytes under a new id; false
+    // when the store could not be written.
+    virtual bool AddUniquIdPreset(char**, unsigned int, const TKvoStringUTF8&) { return false; }
     virtual void DeletePreset(unsigned int, const TKvoStringUTF8&) {}
 };
 
 // The name dialog of the message box: two string-table references ("category|key")
 // and the initial text; the typed name, empty when the user cancelled.
-// Waiting for: the preset records' name dialog, not written yet.
+// Waiting for: the underpainting palette's photo-enhance presets and the saved strokes, the only callers that name a preset.
 class INameDialog {
 public:
     virtual ~INameDialog() = default;
@@ -38,7 +38,7 @@ public:
 
 // The popup controls of the control-update table: the selected value of the popup
 // registered under a control number; false when there is none or it holds no value.
-// Waiting for: the preset records' popup controls, not written yet.
+// Waiting for: the underpainting palette's controls, the only reader of a popup's selected value.
 class IPopupControls {
 public:
     virtual ~IPopupControls() = default;
@@ -59,7 +59,8 @@ using PopupControlsSlot = Registered<IPopupControls>;
 CReverseLookup& get_preset_lookup_table(unsigned int type);
 
 // Saves a block of `length` bytes filled by `pack` under type and name; with `ask`, a
-// record of that name is replaced only when the user agrees. True when saved.
+// record of that name is replaced only when the user agrees. True when saved; false
+// also when the store refused the new record.
 bool save_resource(unsigned int type, const TKvoStringUTF8& name, int length, void (*pack)(char**),
                    bool ask);
 // Passes the record's block to `unpack`; with `translate` the name is a shown name and

@@ -86,7 +86,7 @@ namespace Zantiq::Orvella::Utility {
 // What the file routines need of the content library: the file object set on
 // the user's content folder. The content library registers its own at
 // start-up; tests register theirs.
-// Waiting for: the content library's user folder file object, not written yet.
+// Waiting for: the nozzle makers (from a group, from a movie) and the stroke preview's blank canvas, the only users of a file named in the user's folder.
 class IUserContentFolder {
 public:
     virtual ~IUserContentFolder() = default;

@@ -109,6 +109,7 @@
 #include "resample/resize_image.h"
 #include "resample/rotate_picture.h"
 #include "resources/progress.h"
+#include "resources/preset_records.h"
 #include "rip/rip_host.h"
 #include "rip/tile_manager.h"
 #include "script/auto_playback.h"
@@ -140,6 +141,7 @@
 #include "tools/tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "utility/fileutils.h"
 #include "utility/tile_memory.h"
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
@@ -352,6 +354,10 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::App::IUpdater", &OnItsDefault<::Zantiq::Orvella::App::IUpdater>},
     {"IUserInterface", &OnItsDefault<::IUserInterface>},
     {"Zantiq::Orvella::App::IUserStateSaver", &OnItsDefault<::Zantiq::Orvella::App::IUserStateSaver>},
+    {"Zantiq::Orvella::Framework::IPresetRecordStore", &OnItsDefault<::Zantiq::Orvella::Framework::IPresetRecordStore>},
+    {"Zantiq::Orvella::Framework::INameDialog", &OnItsDefault<::Zantiq::Orvella::Framework::INameDialog>},
+    {"Zantiq::Orvella::Framework::IPopupControls", &OnItsDefault<::Zantiq::Orvella::Framework::IPopupControls>},
+    {"Zantiq::Orvella::Utility::IUserContentFolder", &OnItsDefault<::Zantiq::Orvella::Utility::IUserContentFolder>},
     {"Zantiq::Orvella::BrushLibrary::IVariantCloning", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IVariantCloning>},
     {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter>},
     {"Zantiq::Orvella::LayerOperations::IVectorHits", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IVectorHits>},

@@ -206,8 +206,9 @@ public:
         if (h != nullptr && !it->second.empty()) std::memcpy(*h, it->second.data(), it->second.size());
         return h;
     }
-    void AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) override {
+    bool AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) override {
         records[Key(type, name)].assign(*data, *data + GetHandleSize(data));
+        return true;
     }
     void DeletePreset(unsigned int type, const TKvoStringUTF8& name) override { records.erase(Key(type, name)); }
     static std::string Key(unsigned int type, const TKvoStringUTF8& name) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace record_store_test {
@@ -25,7 +26,7 @@ protected:
     }
     void addUser(const std::string& name, const std::string& bytes) {
         const HandleHolder h(MakeHandle(bytes));
-        presets().AddUniquIdPreset(h.get(), kSTRK, U(name));
+        ASSERT_TRUE(presets().AddUniquIdPreset(h.get(), kSTRK, U(name)));
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -73,6 +74,15 @@ TEST_F(PresetsStoreTest, UserPresetsComeFirstAndNamesAreListedOnce) {
     }
     presets().DeletePreset(kSTRK, U("Shared"));
     EXPECT_EQ(TakeBytes(presets().GetByOstAndName(kSTRK, U("Shared"))), "default copy");
+}
+
+// A user file that cannot be opened as a store (a folder stands in its place)
+// refuses the new preset, and says so.
+TEST_F(PresetsStoreTest, AddingToAnUnopenableUserFileFails) {
+    ASSERT_TRUE(std::filesystem::create_directories(S(presets().UserPresetsPath())));
+    const HandleHolder h(MakeHandle("kept nowhere"));
+    EXPECT_FALSE(presets().AddUniquIdPreset(h.get(), kSTRK, U("Lost")));
+    EXPECT_FALSE(presets().DoesPresetExist(kSTRK, U("Lost")));
 }
 
 TEST_F(PresetsStoreTest, ResetFollowsTheWorkspaceSwitch) {

@@ -34,14 +34,18 @@ public:
         std::memcpy(*h, it->second.data(), it->second.size());
         return h;
     }
-    void AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) override {
+    bool AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) override {
+        if (!writable)
+            return false;
         records[{type, name.GetUTF8()}] = std::string(*data, size_t(GetHandleSize(data)));
+        return true;
     }
     void DeletePreset(unsigned int type, const TKvoStringUTF8& name) override {
         records.erase({type, name.GetUTF8()});
     }
     std::map<std::pair<unsigned int, std::string>, std::string> records;
     std::vector<std::string> fetched;
+    bool writable = true;
 };
 
 class ScriptedBox : public IAlertPresenter {
@@ -144,6 +148,13 @@ TEST_F(PresetRecords, FailedSaveKeepsTheOldRecord) {
     EXPECT_FALSE(remove_resource(UPPS, TKvoStringUTF8("Kept")));
     restore_resource(UPPS, TKvoStringUTF8("Kept"), unpack, false);
     EXPECT_EQ(0, gUnpackCalls);
+}
+
+// A store that cannot write the new record makes the save fail, so the caller can say so.
+TEST_F(PresetRecords, SaveFailsWhenTheStoreRefusesTheRecord) {
+    store.writable = false;
+    EXPECT_FALSE(save_resource(GRST, TKvoStringUTF8("Grid"), 68, pack, false));
+    EXPECT_FALSE(store.DoesPresetExist(GRST, TKvoStringUTF8("Grid")));
 }
 
 TEST_F(PresetRecords, RestoreTranslatesShownNames) {

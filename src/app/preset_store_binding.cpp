@@ -1,0 +1,68 @@
+// The preset record store of the program, over the workspace's presets file
+// in front of the shipped default presets. A presets file that cannot be read
+// answers as if it held nothing, and the reporter names it.
+#include "app/preset_store_binding.h"
+
+#include "app/missing_services.h"
+#include "platform/strings/kvo_string.h"
+#include "prefs/presets_store.h"
+#include "prefs/sqlite_wrapper.h"
+#include "resources/preset_records.h"
+
+#include <string>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+class WorkspacePresetRecords final : public Framework::IPresetRecordStore {
+public:
+    bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
+        try {
+            return OstBasedPresets::instance()->DoesPresetExist(type, name);
+        } catch (const CppSQLite3Exception& e) {
+            return failed(e);
+        }
+    }
+    char** GetByOstAndName(unsigned int type, const TKvoStringUTF8& name) override {
+        try {
+            return OstBasedPresets::instance()->GetByOstAndName(type, name);
+        } catch (const CppSQLite3Exception& e) {
+            failed(e);
+            return nullptr;
+        }
+    }
+    bool AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) override {
+        try {
+            return OstBasedPresets::instance()->AddUniquIdPreset(data, type, name);
+        } catch (const CppSQLite3Exception& e) {
+            return failed(e);
+        }
+    }
+    void DeletePreset(unsigned int type, const TKvoStringUTF8& name) override {
+        try {
+            OstBasedPresets::instance()->DeletePreset(type, name);
+        } catch (const CppSQLite3Exception& e) {
+            failed(e);
+        }
+    }
+
+private:
+    static bool failed(const CppSQLite3Exception& e) {
+        Missing<IShellReporter>().report("the presets file " +
+                                         std::string(OstBasedPresets::instance()->UserPresetsPath().StrGet()) +
+                                         " cannot be used: " + e.errorMessage());
+        return false;
+    }
+};
+
+} // namespace
+
+void install_preset_record_store() {
+    static WorkspacePresetRecords store;
+    // The paths of an earlier start-up (another workspace folder) are not kept.
+    OstBasedPresets::instance()->Reset();
+    Framework::PresetRecordStoreSlot::set(&store);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,12 @@
+// The program's preset records: the named settings blocks of the preset
+// record layer (the grid settings among them) kept in the workspace's
+// presets file.
+#pragma once
+
+namespace Zantiq::Orvella::App {
+
+// Registers the workspace presets file as the preset record store; the
+// store takes the workspace folder of this start-up.
+void install_preset_record_store();
+
+} // namespace Zantiq::Orvella::App

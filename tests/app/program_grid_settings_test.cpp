@@ -1,0 +1,137 @@
+// The grid settings in the started program outlast it: the quit saves them in
+// the workspace's presets file and the next start reads them back; a saved
+// record the grid refuses, or a presets file that cannot be written, is shown
+// as an alert and the grid keeps the settings it has.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/grid.h"
+#include "picture/guide_overlay.h"
+#include "platform/classic/memory.h"
+#include "prefs/presets_store.h"
+#include "program_run.h"
+
+namespace program_grid_settings_test {
+
+using app_test::Program;
+
+class ProgramGridSettings : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        builtIn = pack_grid_settings();
+    }
+    void TearDown() override {
+        Program::TearDown();
+        ForgetGrid();
+    }
+    // The grid as a new process starts with it.
+    void ForgetGrid() {
+        ASSERT_EQ(unpack_grid_settings(builtIn.data(), builtIn.size()), guide_record_status::ok);
+    }
+    // Changes what the grid options set: spacing, colour and line thickness.
+    static void ChangeGrid() {
+        global_grid_data().h_spacing = 48.0f;
+        global_grid_data().v_spacing = 24.0f;
+        global_grid_data().grid_color = 0x00FF0000;
+        grid_extras().thickness = 3.0f;
+    }
+    void StartAndQuit() {
+        MakeShell();
+        ASSERT_TRUE(shell->launch({})) << (alerts.texts.empty() ? std::string() : alerts.texts.front());
+        ChangeGrid();
+        ASSERT_TRUE(shell->requestQuit());
+        shell->terminated();
+        shell.reset();
+    }
+    // Puts a "CurrentGrid" record of these bytes in the presets file of the
+    // running program's workspace.
+    static void StoreGridRecord(const std::vector<uint8_t>& bytes) {
+        OstBasedPresets* presets = OstBasedPresets::instance();
+        Handle h = NewHandle(Size(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, bytes.data(), bytes.size());
+        presets->DeletePreset(kGridSettingsType, TKvoStringUTF8(kGridSettingsName));
+        EXPECT_TRUE(presets->AddUniquIdPreset(h, kGridSettingsType, TKvoStringUTF8(kGridSettingsName)));
+        DisposeHandle(h);
+    }
+    bool Alerted(const std::string& words) const {
+        for (const std::string& text : alerts.texts)
+            if (text.find(words) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<uint8_t> builtIn;
+};
+
+TEST_F(ProgramGridSettings, TheQuitSavesThemAndTheNextStartReadsThemBack) {
+    StartAndQuit();
+    const std::vector<uint8_t> changed = pack_grid_settings();
+    ASSERT_NE(changed, builtIn);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    ForgetGrid();
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(pack_grid_settings(), changed);
+    EXPECT_EQ(global_grid_read().h_spacing, 48.0f);
+    EXPECT_EQ(grid_extras().thickness, 3.0f);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    // Kept in the workspace's presets file, under the private data folder.
+    const std::string presets = OstBasedPresets::instance()->UserPresetsPath().StrGet();
+    EXPECT_EQ(presets.rfind(scratch.path() + "/data/", 0), 0u) << presets;
+    EXPECT_TRUE(std::filesystem::is_regular_file(presets));
+}
+
+// A saved record the grid cannot use is named in an alert; the grid starts
+// from its built-in settings and the start goes on.
+TEST_F(ProgramGridSettings, ARefusedSavedRecordIsShownAndTheBuiltInSettingsStay) {
+    std::vector<uint8_t> notANumber = builtIn;
+    std::memset(notANumber.data() + 8, 0xFF, 4); // the horizontal spacing
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"short", std::vector<uint8_t>(builtIn.begin(), builtIn.begin() + 20), "wrong length"},
+        {"spacing not a number", notANumber, "out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A run leaves the record behind; the next one starts with it.
+        MakeShell();
+        ASSERT_TRUE(shell->launch({}));
+        StoreGridRecord(c.bytes);
+        shell.reset();
+        alerts.texts.clear();
+        MakeShell();
+        ASSERT_TRUE(shell->launch({}));
+        EXPECT_EQ(pack_grid_settings(), builtIn);
+        ASSERT_TRUE(Alerted("grid settings")) << (alerts.texts.empty() ? "no alert" : alerts.texts.front());
+        EXPECT_TRUE(Alerted(c.reason)) << alerts.texts.front();
+        shell.reset();
+    }
+}
+
+// A presets file that cannot be written is named in an alert at the quit,
+// which still goes through.
+TEST_F(ProgramGridSettings, APresetsFileThatCannotBeWrittenIsShownAtTheQuit) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const std::string presets = OstBasedPresets::instance()->UserPresetsPath().StrGet();
+    ASSERT_FALSE(presets.empty());
+    std::filesystem::remove(presets);
+    ASSERT_TRUE(std::filesystem::create_directories(presets));
+    ChangeGrid();
+    EXPECT_TRUE(shell->requestQuit());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(Alerted("grid settings cannot be saved")) << (alerts.texts.empty() ? "no alert" : alerts.texts.front());
+    EXPECT_TRUE(Alerted(presets));
+    shell->terminated();
+}
+
+} // namespace program_grid_settings_test
