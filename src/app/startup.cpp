@@ -35,6 +35,7 @@
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
 #include "app/channel_hosts.h"
+#include "app/edit_command_host.h"
 #include "app/channel_edit_hosts.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
@@ -327,6 +328,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
+    Zantiq::Orvella::App::install_edit_command_host();
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
     Zantiq::Orvella::App::install_brush_tracking_commands();
