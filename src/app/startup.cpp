@@ -101,6 +101,7 @@
 #include "layerops/layerops.h"
 #include "app/path_selection_hosts.h"
 #include "masks/path_rendering_service.h"
+#include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
 #include "masks/wand_settings.h"
 #include "selection/selections.h"
@@ -346,6 +347,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_path_selection_hosts();
     // Wraps the masks neighbour registered before it (the channels').
     masks::install_path_rendering();
+    masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The effects by name, with their menu items and script commands.
