@@ -35,6 +35,7 @@
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
 #include "app/channel_hosts.h"
+#include "app/clone_reference_windows.h"
 #include "app/edit_command_host.h"
 #include "app/channel_edit_hosts.h"
 #include "app/feature.h"
@@ -555,6 +556,8 @@ bool main_init2() {
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();
+    // The clone reference document opens in a document window of its own.
+    Zantiq::Orvella::App::install_clone_reference_windows();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();
