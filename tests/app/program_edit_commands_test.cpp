@@ -4,6 +4,7 @@
 // undo step each); Edit > Clear and Cut on a layer keep its pixels opaque
 // in the paper colour with Preserve Transparency on.
 #include "layerops/layer_picking.h"
+#include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -122,6 +123,31 @@ TEST_F(ProgramEditCommands, DeleteLineWithoutSelectionRemovesTheSelectedLayer) {
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(TopLayers(doc).size(), before + 1) << "Undo brings it back";
     EXPECT_EQ(PixelOf(static_cast<layer*>(TopLayers(doc).front()), 5, 5), kLayerInk);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// With a channel current, delete clears the channel's selected part and
+// Edit > Clear (with a selection) the whole channel; the canvas pixels stay.
+TEST_F(ProgramEditCommands, DeleteAndClearWithAChannelCurrentClearTheChannel) {
+    FillPicture(doc, kInk);
+    ASSERT_EQ(Command("MenuMasksPal|New"), "");
+    ASSERT_NE(doc->current_mask, nullptr);
+    ASSERT_EQ(doc->current_mask->type, mask_channel);
+    const auto value = [&](int x, int y) {
+        uint8_t v = 0;
+        EXPECT_TRUE(get_mask_span_packed(doc->current_mask->mask, short(y), short(x), 1, &v));
+        return int(v);
+    };
+    const int before = value(25, 15);
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ndelete\n"), "");
+    EXPECT_NE(value(25, 15), before) << "the channel's selected part is cleared";
+    EXPECT_EQ(value(60, 15), before) << "outside the selection";
+    EXPECT_EQ(PixelOf(doc, 25, 15) & 0xFFFFFFu, kInk) << "the canvas pixels stay";
+
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\n"), "");
+    ASSERT_EQ(Command("MenuEdit|Clear"), "");
+    EXPECT_EQ(value(60, 15), value(25, 15)) << "Clear clears the whole channel";
+    EXPECT_EQ(PixelOf(doc, 60, 15) & 0xFFFFFFu, kInk);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
