@@ -29,7 +29,7 @@ public:
 
 // What the display list (app/monitors.h) does not know yet about the
 // windows on the screens. Default: no windows, a 22-pixel menu bar.
-// Waiting for: the display list's side of the document windows, not written yet.
+// Waiting for: a caller: nothing asks for the active screen (Monitors::getActive) or the main window's working area (Rect::getMainWindowRect), and no shipped layout measures in base units ("u"), the one use of the menu bar's height.
 class IDisplays {
 public:
     virtual ~IDisplays() = default;

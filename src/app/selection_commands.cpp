@@ -1,5 +1,5 @@
-// The Select menu's whole-selection commands, Float, and whether the
-// selection marquee shows.
+// The Select menu's whole-selection commands, Float, Stroke Selection, and
+// whether the selection marquee shows.
 #include "app/selection_commands.h"
 
 #include "commands/command_table.h"
@@ -9,6 +9,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "resources/alerts.h"
+#include "script/stroke_selection.h"
 #include "selection/float_selection.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
@@ -60,6 +61,13 @@ void ConvertSelectionToPath(const CMDParams&) {
     if (document != nullptr && selection::selection_to_path(document)) redrawSelectionWindow(document);
 }
 
+// Stroke Selection paints along the selection's outline with the current
+// brush; the strokes are recorded as drawn ones.
+void StrokeSelection(const CMDParams&) {
+    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    stroke_all_selections();
+}
+
 void ToggleSelectionMarquee(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
@@ -96,6 +104,7 @@ void attach_selection_commands() {
     attach_command("MenuSelect|ShowHide_Marquee", &ToggleSelectionMarquee, nullptr);
     attach_command("MenuSelect|Float", &FloatSelection, nullptr);
     attach_command("MenuSelect|Transform_Selection", &ConvertSelectionToPath, nullptr);
+    attach_command("MenuSelect|Stroke_Selection", &StrokeSelection, nullptr);
     attach_widen_commands();
     attach_drawing_mode_commands();
 }

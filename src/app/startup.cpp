@@ -36,6 +36,8 @@
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
 #include "app/channel_hosts.h"
+#include "app/clone_reference_windows.h"
+#include "app/edit_command_host.h"
 #include "app/channel_edit_hosts.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
@@ -101,6 +103,7 @@
 #include "layerops/layerops.h"
 #include "app/path_selection_hosts.h"
 #include "masks/path_rendering_service.h"
+#include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
 #include "masks/wand_settings.h"
 #include "selection/selections.h"
@@ -328,6 +331,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_channel_hosts();
+    Zantiq::Orvella::App::install_edit_command_host();
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
     Zantiq::Orvella::App::install_brush_tracking_commands();
@@ -345,6 +349,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_path_selection_hosts();
     // Wraps the masks neighbour registered before it (the channels').
     masks::install_path_rendering();
+    masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The effects by name, with their menu items and script commands.
@@ -554,6 +559,8 @@ bool main_init2() {
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();
+    // The clone reference document opens in a document window of its own.
+    Zantiq::Orvella::App::install_clone_reference_windows();
     // The weave lines and the weave editor's controls, on the opened weaves.
     AttachWeaveScripts();
     Zantiq::Orvella::App::InstallWeaveEditor();

@@ -20,9 +20,9 @@ class picture;
 namespace Zantiq::Orvella::Document {
 
 // What the edit commands ask of the selections, layers, masks, wet media and
-// palettes built above this library. The headless default answers as a
-// document with no selection, no floating layer and no clone source.
-// Waiting for: its program side (selections, floating layers and clone source of the edit commands), not written yet.
+// palettes built above this library; the program registers its own
+// (app/edit_command_host.h). The headless default answers as a document with
+// no selection, no floating layer and no clone source.
 class IEditCommandHost {
 public:
     virtual ~IEditCommandHost() = default;

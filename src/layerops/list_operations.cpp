@@ -42,23 +42,28 @@ struct DeleteFloater {
     bool operator()(cruiser* item) {
         if (!item->selected) return true;
         if (item->kind == kCruiserGroup && item->is_open) return true;
-        cruiser* next = find_next_floater(c, item);
-        cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, item);
-        cruiser_group* container = ContainerOf(c, item);
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(container));
-        // The entry's change record keeps the layer (and unlinks it).
-        add_undo_delete(item, parent);
-        if (c->selected_cruiser == item) c->set_selected_cruiser(next == c ? nullptr : next);
-        if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
-        // Told once the layer is out, so that a panel reading the list again
-        // no longer finds it.
-        removeFromLayerView(item);
-        Panel().DisposeWrapperForCruiser(item);
+        remove_layer_into_undo(c, item);
         return true;
     }
 };
 
 } // namespace
+
+void remove_layer_into_undo(canvas* c, cruiser* item) {
+    if (c == nullptr || item == nullptr || item->link.next == nullptr) return;
+    cruiser* next = find_next_floater(c, item);
+    cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, item);
+    cruiser_group* container = ContainerOf(c, item);
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(container));
+    // The entry's change record keeps the layer (and unlinks it).
+    add_undo_delete(item, parent);
+    if (c->selected_cruiser == item) c->set_selected_cruiser(next == c ? nullptr : next);
+    if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    // Told once the layer is out, so that a panel reading the list again
+    // no longer finds it.
+    removeFromLayerView(item);
+    Panel().DisposeWrapperForCruiser(item);
+}
 
 cruiser* find_next_floater(canvas* c, cruiser* item) {
     if (item == nullptr || item->link.next == nullptr) return nullptr;

@@ -44,6 +44,12 @@ private:
     const DataBinding::MoveLayerEventArgs* mRequest;
 };
 
+// Takes one layer out of its canvas into the open undo entry (whose change
+// record keeps it for Undo), as Delete Layer does for each selected layer:
+// the layer below it becomes current when it was, its group's bounds and
+// the layers panel follow.
+void remove_layer_into_undo(canvas* c, cruiser* item);
+
 // The layer that becomes current when `item` leaves: the one directly below
 // it in its container, else the one directly above, else the container
 // (none for the top level of `c`).

@@ -12,8 +12,7 @@
 class canvas;
 
 // The document windows, dialogs and preferences the clone reference document
-// works through.
-// Waiting for: the clone reference document's window, not written yet.
+// works through; the program registers its own (app/clone_reference_windows.h).
 class ICloneReferenceWindows {
 public:
     virtual ~ICloneReferenceWindows() = default;

@@ -21,7 +21,7 @@ namespace Zantiq::Orvella::Framework {
 
 // The document's files as the picture layer knows them; the picture layer
 // registers them. Until it does, a document has no file.
-// Waiting for: a caller (no area asks for a document's file reference through it yet).
+// Waiting for: a caller: only a native document writer that removes its partly written file (delete_canvas_file) would ask, and the native save pipeline writes into a temporary file beside the document that it removes itself.
 class ICanvasFiles {
 public:
     virtual ~ICanvasFiles() = default;

@@ -22,9 +22,8 @@ struct selection_path {
     std::vector<selection_path> children;            // sub-paths, or a group's members
 };
 
-// What the strokes ask of the selection model, which registers itself; the
-// headless default has no selection.
-// Waiting for: its program side (strokes that follow the path selections), not written yet.
+// What the strokes ask of the selection model, which registers itself
+// (masks/selection_stroke_paths.h); the headless default has no selection.
 class ISelectionPaths {
 public:
     virtual ~ISelectionPaths() = default;

@@ -76,7 +76,7 @@ namespace Zantiq::Orvella::Utility {
 // has an edit area (the document window layer) and clearing the current
 // tool's replacement flag (the tool framework). Unregistered, no window has
 // an edit area and there is no current tool to reset.
-// Waiting for: its program side (the windows' edit areas and the tool's replacement), not written yet.
+// Waiting for: a caller: no window is made as a window object (nothing calls blessD with a window kind, WIN__Init or is_editing_window); the document windows keep their own list in the document window area.
 class IWindowObjectsHost {
 public:
     virtual ~IWindowObjectsHost() = default;

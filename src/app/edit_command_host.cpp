@@ -1,0 +1,127 @@
+// The edit commands reach the program through this host: the canvas's
+// selection, the selected layers (taken out with their undo), the channel or
+// layer mask being edited, the running watercolour and the layers panel.
+#include "app/edit_command_host.h"
+
+#include <vector>
+
+#include "canvasedit/channel_edits.h"
+#include "commands/menu_refresh.h"
+#include "commands/menu_update_manager.h"
+#include "commands/update_dispatch.h"
+#include "document/edit_commands.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/layer_picking.h"
+#include "layerops/list_operations.h"
+#include "layers/layer_tree.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo_lattice.h"
+#include "picture/undo_neighbour.h"
+#include "platform/core/registered.h"
+#include "selection/selection_fill.h"
+#include "selection/selection_state.h"
+#include "selection/whole_selection.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+// The selected layers that go whole: open groups are walked through, a
+// selected layer goes with whatever it holds.
+void CollectSelectedLayers(cruiser_group* group, std::vector<cruiser*>& out) {
+    queue* head = &group->children;
+    for (queue* link = head->next; link != head; link = link->next) {
+        cruiser* item = cruiser::FromLink(link);
+        if (item->kind == kCruiserGroup && item->is_open)
+            CollectSelectedLayers(static_cast<cruiser_group*>(item), out);
+        else if (item->selected)
+            out.push_back(item);
+        else if (layers::is_container(item))
+            CollectSelectedLayers(static_cast<cruiser_group*>(item), out);
+    }
+}
+
+// The channel list's kinds as the edit commands number them: 1 the current
+// layer's mask, 2 and 3 a channel of the canvas or of the layer.
+int EditKindOf(const mask_entry* entry) {
+    if (entry == nullptr) return 0;
+    switch (entry->type) {
+    case mask_layer_mask: return 1;
+    case mask_channel: return 2;
+    case mask_layer_channel: return 3;
+    default: return 0;
+    }
+}
+
+class ProgramEditCommandHost : public Document::IEditCommandHost {
+public:
+    bool selection(canvas* c, Rect* bounds, bool* rectangle) override {
+        bool plain = false;
+        if (!selection::is_selection(c, &plain)) return false;
+        if (bounds) *bounds = plain ? c->selection_rect : c->selection_bounds;
+        if (rectangle) *rectangle = plain;
+        return true;
+    }
+    void selectAll(canvas* c) override { (void)selection::do_selection_all(c); }
+    void dropSelection(canvas* c) override { Neighbour<ISelections>::get().do_selection_none(c); }
+    bool anythingSelected(canvas* c) override {
+        if (c == nullptr) return false;
+        if (selection::is_selection(c)) return true;
+        std::vector<cruiser*> selected;
+        CollectSelectedLayers(c, selected);
+        return !selected.empty();
+    }
+    void finishWatercolor() override { Neighbour<ILatticeWatercolor>::get().Finalize(true, false); }
+    bool preserveTransparency() override { return LayerOperations::Picking().preserve_transparency(); }
+    int editedMaskKind(canvas* c) override { return c != nullptr ? EditKindOf(c->current_mask) : 0; }
+    // The edited channel's rectangle is cleared in one undo step of its own.
+    bool clearSelectedMask(canvas* c, int kind, const Rect& bounds, short code) override {
+        mask_entry* entry = c != nullptr ? c->current_mask : nullptr;
+        if (entry == nullptr || EditKindOf(entry) != kind) return false;
+        const bool opened = !c->undo_suspended && CanvasEdit::open_channel_undo(c, entry, code);
+        if (!opened && !c->undo_suspended) return false;
+        Rect r = bounds;
+        const bool ok = clear_mask_rect(entry, &r);
+        if (!CanvasEdit::close_edit_step(opened, ok, !ok)) return false;
+        c->changes = true;
+        c->Invalidate();
+        return true;
+    }
+    bool fillThroughSelection(canvas* c, picture* target, const Rect& bounds, uint32_t colour,
+                              bool wholePixels) override {
+        return selection::fill_picture_rect_mask(c, target, bounds, colour, wholePixels);
+    }
+    void recomputeMaskBounds(cruiser* item) override {
+        if (auto* l = dynamic_cast<layer*>(item)) recompute_mask_bounds(l, false);
+    }
+    bool hasFloatingLayers(canvas* c) override { return c != nullptr && !emptyqueue(&c->children); }
+    std::vector<cruiser*> selectedFloatingLayers(canvas* c) override {
+        std::vector<cruiser*> out;
+        if (c != nullptr) CollectSelectedLayers(c, out);
+        return out;
+    }
+    void killFloater(canvas* c, cruiser* item) override { LayerOperations::remove_layer_into_undo(c, item); }
+    void resetFloatingPicture(canvas*) override { Neighbour<ILayersModel>::get().redo_flo_list(); }
+    void layersChanged(canvas* c) override {
+        Neighbour<IMasks>::get().mask_list_reset();
+        Neighbour<IUndoServices>::get().thumbnails_dirty(c);
+        LayerOperations::refresh_layer_panels(true);
+    }
+    void menuUpdate() override { menu_update(); }
+    void updateMenuCategory(int category) override { update_menu_category(short(category), 1); }
+    void boolDispatcher(int item, bool value) override { update_bool_dispatcher(short(item), value, true); }
+};
+
+} // namespace
+
+void install_edit_command_host() {
+    static ProgramEditCommandHost host;
+    Document::EditCommandHost::set(&host);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,170 @@
+// The edit commands in the started program: the "delete" script line clears
+// the selected pixels of the canvas or of the current layer and drops the
+// selection, or takes the selected layers out when nothing is selected (one
+// undo step each); Edit > Clear and Cut on a layer keep its pixels opaque
+// in the paper colour with Preserve Transparency on.
+#include "layerops/layer_picking.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+#include "selection/selection_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace program_edit_commands_test {
+
+constexpr uint32_t kInk = 0x00123456u;
+constexpr uint32_t kLayerInk = 0x00C02010u; // opaque: top byte 0
+
+std::vector<cruiser*> TopLayers(canvas* c) {
+    std::vector<cruiser*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    return out;
+}
+
+void FillPicture(picture* p, uint32_t value) {
+    std::vector<uint32_t> row(size_t(p->width), value);
+    for (int y = 0; y < p->height; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()));
+}
+
+uint32_t PixelOf(picture* p, int x, int y) {
+    uint32_t v = 0;
+    EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
+    return v;
+}
+
+class ProgramEditCommands : public app_test::DocumentProgramTest {
+protected:
+    void TearDown() override {
+        Zantiq::Orvella::LayerOperations::Picking().set_preserve_transparency(false, false);
+        DocumentProgramTest::TearDown();
+    }
+    // A new layer, current, covered with opaque ink.
+    layer* InkedLayer() {
+        const size_t before = TopLayers(doc).size();
+        EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        EXPECT_EQ(TopLayers(doc).size(), before + 1);
+        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        if (l != nullptr) FillPicture(l, kLayerInk);
+        return l;
+    }
+    std::string Command(const std::string& name) { return shell->handle({"command", name}); }
+};
+
+// Delete with a rectangle on the canvas: paper inside, ink outside, no
+// selection left, and Undo gives the ink back.
+TEST_F(ProgramEditCommands, DeleteLineClearsTheSelectedCanvasPixelsToPaper) {
+    FillPicture(doc, kInk);
+    doc->changes = false;
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ndelete\n"), "");
+    EXPECT_EQ(PixelOf(doc, 25, 15) & 0xFFFFFFu, doc->paper_color & 0xFFFFFFu) << "inside the selection";
+    EXPECT_EQ(PixelOf(doc, 49, 29) & 0xFFFFFFu, doc->paper_color & 0xFFFFFFu) << "its last pixel";
+    EXPECT_EQ(PixelOf(doc, 50, 15) & 0xFFFFFFu, kInk) << "right of it";
+    EXPECT_EQ(PixelOf(doc, 25, 30) & 0xFFFFFFu, kInk) << "below it";
+    EXPECT_FALSE(selection::is_selection(doc)) << "the selection goes";
+    EXPECT_TRUE(doc->changes);
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(PixelOf(doc, 25, 15) & 0xFFFFFFu, kInk);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Delete with a selection over the current layer clears the layer's pixels
+// there: transparent, or opaque paper with Preserve Transparency on (set by
+// its script line); the canvas under the layer is left alone.
+TEST_F(ProgramEditCommands, DeleteLineClearsTheSelectedPixelsOfTheCurrentLayer) {
+    struct Case {
+        const char* preserve;
+        uint32_t inside;
+    };
+    const Case cases[] = {{"unchecked", 0xFF000000u}, {"checked", 0u}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.preserve);
+        FillPicture(doc, kInk);
+        layer* l = InkedLayer();
+        ASSERT_NE(l, nullptr);
+        const uint32_t paper = doc->paper_color & 0xFFFFFFu;
+        ASSERT_EQ(Play(std::string("preserve_transparency ") + k.preserve +
+                       "\nrectangle_selection top 10 left 20 bottom 30 right 50\ndelete\n"),
+                  "");
+        const int x = 25 - l->h, y = 15 - l->v;
+        const uint32_t inside = PixelOf(l, x, y);
+        if (k.inside == 0xFF000000u)
+            EXPECT_EQ(inside >> 24, 0xFFu) << "transparent inside";
+        else
+            EXPECT_EQ(inside, paper) << "opaque paper inside";
+        EXPECT_EQ(PixelOf(l, 60 - l->h, 15 - l->v), kLayerInk) << "outside the selection";
+        EXPECT_EQ(PixelOf(doc, 25, 15) & 0xFFFFFFu, kInk) << "the canvas under the layer";
+        EXPECT_FALSE(selection::is_selection(doc));
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Without a selection, delete takes the selected layer out; Undo puts it
+// back. With nothing selected at all, nothing changes.
+TEST_F(ProgramEditCommands, DeleteLineWithoutSelectionRemovesTheSelectedLayer) {
+    ASSERT_EQ(Play("delete\n"), "");
+    EXPECT_FALSE(doc->changes) << "nothing selected: nothing to delete";
+
+    const size_t before = TopLayers(doc).size();
+    layer* l = InkedLayer();
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(l->selected);
+    ASSERT_EQ(Play("delete\n"), "");
+    EXPECT_EQ(TopLayers(doc).size(), before) << "the layer goes";
+    EXPECT_NE(doc->selected_cruiser, static_cast<cruiser*>(l));
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(TopLayers(doc).size(), before + 1) << "Undo brings it back";
+    EXPECT_EQ(PixelOf(static_cast<layer*>(TopLayers(doc).front()), 5, 5), kLayerInk);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// With a channel current, delete clears the channel's selected part and
+// Edit > Clear (with a selection) the whole channel; the canvas pixels stay.
+TEST_F(ProgramEditCommands, DeleteAndClearWithAChannelCurrentClearTheChannel) {
+    FillPicture(doc, kInk);
+    ASSERT_EQ(Command("MenuMasksPal|New"), "");
+    ASSERT_NE(doc->current_mask, nullptr);
+    ASSERT_EQ(doc->current_mask->type, mask_channel);
+    const auto value = [&](int x, int y) {
+        uint8_t v = 0;
+        EXPECT_TRUE(get_mask_span_packed(doc->current_mask->mask, short(y), short(x), 1, &v));
+        return int(v);
+    };
+    const int before = value(25, 15);
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\ndelete\n"), "");
+    EXPECT_NE(value(25, 15), before) << "the channel's selected part is cleared";
+    EXPECT_EQ(value(60, 15), before) << "outside the selection";
+    EXPECT_EQ(PixelOf(doc, 25, 15) & 0xFFFFFFu, kInk) << "the canvas pixels stay";
+
+    ASSERT_EQ(Play("rectangle_selection top 10 left 20 bottom 30 right 50\n"), "");
+    ASSERT_EQ(Command("MenuEdit|Clear"), "");
+    EXPECT_EQ(value(60, 15), value(25, 15)) << "Clear clears the whole channel";
+    EXPECT_EQ(PixelOf(doc, 60, 15) & 0xFFFFFFu, kInk);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Edit > Clear and Edit > Cut through the menu with a selection over a
+// layer and Preserve Transparency on: the layer keeps opaque paper there.
+TEST_F(ProgramEditCommands, ClearAndCutOfALayerPreserveItsTransparency) {
+    for (const char* command : {"MenuEdit|Clear", "MenuEdit|Cut"}) {
+        SCOPED_TRACE(command);
+        layer* l = InkedLayer();
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(Play("preserve_transparency checked\nrectangle_selection top 10 left 20 bottom 30 right 50\n"), "");
+        ASSERT_TRUE(selection::is_selection(doc));
+        ASSERT_EQ(Command(command), "");
+        EXPECT_EQ(PixelOf(l, 25 - l->h, 15 - l->v), doc->paper_color & 0xFFFFFFu) << "opaque paper";
+        EXPECT_EQ(PixelOf(l, 60 - l->h, 15 - l->v), kLayerInk) << "outside the selection";
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_edit_commands_test
