@@ -8,8 +8,8 @@
 // size, opacity, grain and depth fractions), the dab's stamp taken from the pen set built for
 // the brush (no mask is computed), one atomic region of the paint surface, and for each tile
 // the dab touches: the tile held, its first-change save for undo (a copy, or the constant of a
-// constant tile; once saved, a flag check), the opacity kernel over the stamp's rows (8 pixels
-// a group, a dither token per pixel), the tile marked written; then the touched rectangle
+// constant tile; once saved, a flag check), the opacity kernel over the stamp's rows in the
+// tile in one call (8 pixels a group, a dither token per pixel), the tile marked written; then the touched rectangle
 // handed to the redraw bookkeeping (stroke extents, a tick check).
 //
 // libmypaint 1.6 paints the same points on a new fixed tiled surface (16-bit premultiplied,

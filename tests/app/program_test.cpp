@@ -26,6 +26,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
+#include "brush/kernels/span_procs.h"
 #include "platform/services/app_services.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
@@ -558,7 +559,7 @@ TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
 // Start-up chooses the brush kernels' processor forms: the flags follow the
 // processor, and the new document's brush paints with the widest form the
 // processor runs (the scalar forms stay the reference the kernel tests
-// compare them with).
+// compare them with), with the form's block form for a dab's rows in a tile.
 TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     SelectBrushEngineProcessorOptions(false, false, false, false);
     MakeShell();
@@ -572,6 +573,7 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
     ASSERT_NE(find_span_proc(form), nullptr);
     EXPECT_EQ(vectorproc(), find_span_proc(form)) << "the default brush paints with " << form;
+    EXPECT_NE(span_rows_form(vectorproc()), nullptr) << form << " has a block form";
     EXPECT_EQ(processDepthWellSmoothing(),
               find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));

@@ -4,7 +4,8 @@
 // seeded random spans of every length from 0 to 17 at every alignment, and
 // the places where the forms are allowed to differ: the single-precision
 // re-encoding of partly clear layer pixels, the rounded clone reduction and
-// the early return at zero opacity.
+// the early return at zero opacity; and pen_opacity's block forms against
+// its one-span forms, row by row.
 #include <random>
 #include <utility>
 #include <string>
@@ -140,6 +141,89 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
             }
         }
     }
+}
+
+// pen_opacity's block forms paint every row of a block as the form they
+// belong to paints that row alone, bit for bit: rows of every length from 0
+// to 17 at every alignment, one row or several (the dither tokens follow
+// each row's document row), in every draw mode on the canvas, another
+// picture and a layer. Nothing outside the block's rows is touched.
+TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
+    struct block_form {
+        std::string name;
+        vector_proc span;
+        vector_rows_proc rows;
+    };
+    std::vector<block_form> forms = {{"pen_opacity", pen_opacity, pen_opacity_rows},
+                                     {"pen_opacity_SSE", pen_opacity_SSE, pen_opacity_SSE_rows}};
+    if (simd::detected_level() >= simd::Level::avx2)
+        forms.push_back({"pen_opacity_AVX2", pen_opacity_AVX2, pen_opacity_AVX2_rows});
+    std::mt19937 random(20261231);
+    const auto byte = [&] { return uint8_t(random() & 255); };
+    constexpr int kStride = 32, kMaskStride = 29, kRows = 5;
+    std::vector<uint32_t> pixels(kStride * kRows + 8), want;
+    std::vector<uint8_t> coverage(kMaskStride * kRows + 8);
+    for (const block_form& form : forms) {
+        // Each form is the one span_rows_form gives for its one-span form.
+        EXPECT_EQ(span_rows_form(form.span), form.rows) << form.name;
+        for (int rows : {1, kRows - 1}) {
+            for (int count = 0; count <= 17; ++count) {
+                for (int at = 0; at < 7; ++at) {
+                    for (int mode = 1; mode <= 3; ++mode) {
+                        for (int target = 0; target < 3; ++target) { // canvas, plain, layer
+                            SCOPED_TRACE(form.name + " rows " + std::to_string(rows) + " count " +
+                                         std::to_string(count) + " at " + std::to_string(at) + " mode " +
+                                         std::to_string(mode) + " target " + std::to_string(target));
+                            for (uint32_t& p : pixels) {
+                                const uint32_t top = (random() % 4 == 0) ? 0 : (random() % 4 == 0) ? 255 : byte();
+                                p = top << 24 | (random() & 0xFFFFFF);
+                            }
+                            for (uint8_t& m : coverage) m = random() % 5 == 0 ? 0 : byte();
+                            set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
+                            state().cur_color = random() & 0xFFFFFF;
+                            state().transparent_target = uint8_t(target == 2);
+                            state().dab_x = int32_t(random() % 4096) << 16;
+                            state().dab_y = int32_t(random() % 4096) << 16;
+                            paint_canvas(target == 0);
+                            set_tokens([&](int) { return int32_t(5461 + random() % 21846); });
+                            const int h = int(random() % 2000), v = int(random() % 2000);
+                            const std::vector<uint32_t> before = pixels;
+                            for (int r = 0; r < rows; ++r) {
+                                VectorBrushMessage m(current_span_target());
+                                m.flags = uint16_t(mode);
+                                m.count = count;
+                                m.dst = pixels.data() + r * kStride + at;
+                                m.sel = pixels.data() + r * kStride + at;
+                                m.mask = coverage.data() + r * kMaskStride + at;
+                                m.h = h;
+                                m.v = v + r;
+                                form.span(&m, &state());
+                            }
+                            want = pixels;
+                            pixels = before;
+                            VectorBrushRows block(current_span_target());
+                            block.first.flags = uint16_t(mode);
+                            block.first.count = count;
+                            block.first.dst = pixels.data() + at;
+                            block.first.sel = pixels.data() + at;
+                            block.first.mask = coverage.data() + at;
+                            block.first.h = h;
+                            block.first.v = v;
+                            block.rows = rows;
+                            block.stride = kStride;
+                            block.mask_stride = kMaskStride;
+                            form.rows(&block, &state());
+                            ASSERT_EQ(pixels, want);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Kernels without a block form, and no kernel, have none.
+    EXPECT_EQ(span_rows_form(clone_pen_opacity_AVX2), nullptr);
+    EXPECT_EQ(span_rows_form(grain_pen_opacity), nullptr);
+    EXPECT_EQ(span_rows_form(nullptr), nullptr);
 }
 
 // The alpha-blend forms on random spans with one noise value per span (the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
@@ -19,7 +20,10 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
+#include "brush/kernels/span_procs.h"
+#include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "utility/simd_level.h"
 #include "grain_fixture.h"
 
 namespace {
@@ -1204,4 +1208,74 @@ TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
             ASSERT_EQ(t, on_canvas ? span_target::canvas : span_target::other);
     }
     main_drawing_picture = c;
+}
+
+namespace {
+// The kernel row_by_row_kernel paints with.
+vector_proc g_row_by_row_form = nullptr;
+// A kernel without a block form that paints as g_row_by_row_form: the rows
+// of a dab through it go to the kernel one call each.
+void row_by_row_kernel(VectorBrushMessage* m, brush_state_record* s) { g_row_by_row_form(m, s); }
+} // namespace
+
+// A dab through its kernel's block form paints the tile as the same kernel
+// does one row at a time: dabs inside the tile, across each of its edges and
+// on a tile the picture's edge cuts, in every draw mode, with every form of
+// pen_opacity.
+TEST_F(StoreProcsTest, DabsPaintedAsOneBlockPaintWhatTheirRowsPaintOneByOne) {
+    canvas* c = Document(300, 300, 0x00FFFFFFu);
+    main_drawing_buffer = c;
+    main_drawing_picture = c;
+    set_brush_state_opacity(0xA000);
+    brush_state_record painted = glbOrvella.BSR;
+    painted.cur_color = 0x00305070;
+    std::vector<vector_proc> forms = {pen_opacity, pen_opacity_SSE};
+    if (simd::detected_level() >= simd::Level::avx2) forms.push_back(pen_opacity_AVX2);
+    const struct {
+        int col, row;
+        Point at; // the dab's corner in the tile
+    } places[] = {
+        {0, 0, {20, 10}},   // inside
+        {0, 0, {100, -15}}, // across the left edge
+        {0, 0, {-20, 100}}, // across the top edge
+        {0, 0, {220, 225}}, // across the bottom and the right edge
+        {1, 1, {40, 45}},   // across the picture's bottom and right edge, 60 pixels into the tile
+    };
+    for (size_t f = 0; f < forms.size(); ++f) {
+        const vector_proc form = forms[f];
+        for (const auto& place : places) {
+            for (uint8_t mode = 1; mode <= 3; ++mode) {
+                SCOPED_TRACE("form " + std::to_string(f) + " tile " + std::to_string(place.col) +
+                             "," + std::to_string(place.row) + " at " + std::to_string(place.at.v) + "," +
+                             std::to_string(place.at.h) + " mode " + std::to_string(mode));
+                tileinfo info;
+                info.width = info.height = 240;
+                info.database[0] = c->pixel_db.get();
+                info.col = int16_t(place.col);
+                info.row = int16_t(place.row);
+                info.left = int16_t(240 * place.col);
+                info.top = int16_t(240 * place.row);
+                info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], place.col, place.row));
+                ASSERT_NE(info.words[0], nullptr);
+                // Every pixel its own colour and selection.
+                std::vector<uint32_t> pattern(240 * 240);
+                for (size_t i = 0; i < pattern.size(); ++i)
+                    pattern[i] = uint32_t(i * 37 % 256) << 24 | (uint32_t(i * 2654435761u) & 0xFFFFFF);
+                painted.draw_mode = mode;
+                dab_procs procs;
+                procs.target = current_span_target();
+                std::copy(pattern.begin(), pattern.end(), info.words[0]);
+                procs.span = form;
+                regular_tile(dab, place.at, &info, c, &painted, procs);
+                const std::vector<uint32_t> block(info.words[0], info.words[0] + pattern.size());
+                std::copy(pattern.begin(), pattern.end(), info.words[0]);
+                g_row_by_row_form = form;
+                procs.span = row_by_row_kernel;
+                regular_tile(dab, place.at, &info, c, &painted, procs);
+                const std::vector<uint32_t> rows(info.words[0], info.words[0] + pattern.size());
+                EXPECT_NE(rows, pattern) << "the dab paints";
+                ASSERT_EQ(block, rows);
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "brush/engine/store_procs.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <omp.h>
 
@@ -13,6 +14,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
+#include "brush/kernels/span_procs.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/paint_surface.h"
@@ -519,31 +521,82 @@ void get_pen_rect(pen_header* pen, Point at, Rect* out) {
     out->right = int16_t(out->left + pen->width);
 }
 
-void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
-                       void (*span)(void*, const unsigned char*, int, int, int)) {
-    const int top = at.v - pen->hot_spot_v, left = at.h - pen->hot_spot_h;
-    const int first_row = std::max<int>(clip.top, top) - top;
-    const int last_row = std::min<int>(clip.bottom, top + pen->height) - top; // exclusive
-    const int first_col = std::max<int>(clip.left, left) - left;
-    const int count = std::min<int>(clip.right, left + pen->width) - left - first_col;
-    if (count <= 0 || first_row >= last_row) return;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pen) + sizeof(pen_header);
-    const int width = pen->width;
-    // Rows in contiguous blocks per thread; each row is written by one thread.
+namespace {
+
+// The dab rows inside a clip (dab placed with its hot spot at `at`): rows
+// first_row to last_row (exclusive) of the dab, `count` columns from
+// first_col.
+struct pen_span_range {
+    int first_row = 0, last_row = 0, first_col = 0, count = 0;
+    const unsigned char* bytes = nullptr; // the dab's coverage, `width` bytes a row
+    int width = 0;
+
+    bool empty() const { return count <= 0 || first_row >= last_row; }
+    const unsigned char* coverage(int row) const { return bytes + row * width + first_col; }
     // Only a large piece of a dab is worth the worker threads: for the usual
     // dab starting and ending them costs more than the spans themselves.
     // Inside a parallel region (a dab batch painting its tiles) the rows stay
     // on the tile's thread.
-    const bool worth_threads = int64_t(last_row - first_row) * count >= 32768 && !omp_in_parallel();
+    bool worth_threads() const { return int64_t(last_row - first_row) * count >= 32768 && !omp_in_parallel(); }
+};
+
+pen_span_range pen_spans_inside(pen_header* pen, Point at, const Rect& clip) {
+    pen_span_range s;
+    const int top = at.v - pen->hot_spot_v, left = at.h - pen->hot_spot_h;
+    s.first_row = std::max<int>(clip.top, top) - top;
+    s.last_row = std::min<int>(clip.bottom, top + pen->height) - top;
+    s.first_col = std::max<int>(clip.left, left) - left;
+    s.count = std::min<int>(clip.right, left + pen->width) - left - s.first_col;
+    s.bytes = reinterpret_cast<const unsigned char*>(pen) + sizeof(pen_header);
+    s.width = pen->width;
+    return s;
+}
+
+} // namespace
+
+void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
+                       void (*span)(void*, const unsigned char*, int, int, int)) {
+    const pen_span_range s = pen_spans_inside(pen, at, clip);
+    if (s.empty()) return;
+    // Rows in contiguous blocks per thread; each row is written by one thread.
     // The workers read the dab's coverage and `data`, the span data its tile
     // procedure filled from the procedures the store took (kernel, grain,
     // clone rows, the canvas rows beneath) and the dab's state.
-    parallel_rows::for_each(first_row, last_row, worth_threads, [&](int row) {
-        span(data, bytes + row * width + first_col, count, first_col, row);
+    parallel_rows::for_each(s.first_row, s.last_row, s.worth_threads(), [&](int row) {
+        span(data, s.coverage(row), s.count, s.first_col, row);
     });
 }
 
 namespace {
+
+// The plain colour spans of a dab in one tile as one block, through the
+// kernel's block form: true when painted so; false (nothing painted) when the
+// kernel has no block form, the spans read the canvas rows beneath, or the
+// piece is large enough for its rows to go to the worker threads.
+bool regular_block(pen_header* pen, Point at, tileinfo* info, const Rect& clip, vector_proc kernel,
+                   uint16_t flags, brush_state_record* state, span_target target) {
+    if (state != nullptr && state->sel_row_fetched) return false;
+    const vector_rows_proc rows = span_rows_form(kernel);
+    if (rows == nullptr) return false;
+    const pen_span_range s = pen_spans_inside(pen, PenSpanOrigin(pen, at.v, at.h), clip);
+    if (s.empty()) return true;
+    if (s.worth_threads()) return false;
+    const int r = s.first_row + at.v, x = at.h + s.first_col;
+    uint32_t* first = info->words[0] + r * kPaintCellSize + x;
+    VectorBrushRows block(target);
+    block.first.flags = flags;
+    block.first.count = s.count;
+    block.first.dst = first;
+    block.first.sel = first;
+    block.first.mask = s.coverage(s.first_row);
+    block.first.h = info->left + x;
+    block.first.v = info->top + r;
+    block.rows = s.last_row - s.first_row;
+    block.stride = kPaintCellSize;
+    block.mask_stride = s.width;
+    rows(&block, state);
+    return true;
+}
 
 void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                          brush_state_record* state, const dab_procs& procs, bool grain) {
@@ -558,6 +611,8 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
                        int16_t(std::min(240, target->width - info->left))};
     if (grain && !procs.grain) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
+    if (!grain && info->type == 0 && regular_block(pen, at, info, clip, kernel, flags, state, procs.target))
+        return;
     regular_span_data d{info->words[0],
                         info->type == 4 ? info->words[2] : nullptr,
                         pv,

@@ -80,6 +80,23 @@ constexpr uint16_t kSpanGrain = 0x8000;
 
 using vector_proc = void (*)(VectorBrushMessage*, brush_state_record*);
 
+// A block of spans of one dab in one tile: `rows` spans over the same
+// columns on consecutive tile rows, the first of them `first`. From one span
+// to the next the destination and the selection move `stride` pixels, the
+// coverage `mask_stride` bytes and the document row `v` one down. Blocks
+// carry no grain, clone, depth or wet rows, and their selection is the
+// destination row itself.
+struct VectorBrushRows {
+    explicit VectorBrushRows(span_target painted) : first(painted) {}
+    VectorBrushMessage first;
+    int32_t rows = 0;
+    int32_t stride = 0;
+    int32_t mask_stride = 0;
+};
+// A kernel's form for a block of rows: paints each span of the block
+// exactly as the kernel's one-span form paints it, in one call.
+using vector_rows_proc = void (*)(VectorBrushRows*, brush_state_record*);
+
 // What a depth well's resaturation adds: the dab's depth (16.16) and the
 // variant's "z-drawing-type" and "z-drawing-mask", taken by the well's
 // preprocedure for each dab. Everything the resaturation reads comes in here.

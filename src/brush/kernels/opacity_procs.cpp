@@ -1,5 +1,6 @@
 // The opacity kernels in scalar form: pen_opacity (toward the paint colour,
-// rounded with the pixels' dither tokens), clone_pen_opacity (toward the
+// rounded with the pixels' dither tokens; also over a block of rows),
+// clone_pen_opacity (toward the
 // clone source), and the hard-edged flat_overwrite and clone_flat_overwrite,
 // whose coverage byte only decides whether a pixel is painted.
 #include "brush/kernels/span_pixel.h"
@@ -13,6 +14,13 @@ void pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     const span_context c = make_context(message, state, mode, false);
     const dither_row dither(message, state);
     for (int i = 0; i < message->count; ++i) pen_opacity_pixel(c, i, dither);
+}
+
+void pen_opacity_rows(VectorBrushRows* block, brush_state_record* state) {
+    for (int r = 0; r < block->rows; ++r) {
+        VectorBrushMessage m = block_span(*block, r);
+        pen_opacity(&m, state);
+    }
 }
 
 void clone_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {

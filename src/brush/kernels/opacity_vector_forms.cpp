@@ -1,5 +1,5 @@
-// The SSE (4 pixels) and AVX2 (8 pixels) forms of pen_opacity,
-// clone_pen_opacity, grain_pen_opacity and grain_clone_opacity. One group
+// The SSE (4 pixels) and AVX2 (8 pixels) forms of pen_opacity (also over a
+// block of rows), clone_pen_opacity, grain_pen_opacity and grain_clone_opacity. One group
 // routine, written on GCC vector types of 4 or 8 lanes, serves all of them;
 // the AVX2 forms are compiled for AVX2 per function, so the program still
 // runs on processors without it (the method table only installs them where
@@ -184,6 +184,16 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
     }
 }
 
+// The spans of a block one after another, each painted as paint_span
+// paints it alone.
+template <int G>
+ORVELLA_INLINE void paint_rows(VectorBrushRows* block, brush_state_record* state) {
+    for (int r = 0; r < block->rows; ++r) {
+        VectorBrushMessage m = block_span(*block, r);
+        paint_span<G, kernel_kind::pen_opacity>(&m, state);
+    }
+}
+
 } // namespace
 
 #if ORVELLA_HAVE_AVX2_FORM
@@ -194,6 +204,9 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
 
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<4, kernel_kind::pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE_rows(VectorBrushRows* b, brush_state_record* s) {
+    paint_rows<4>(b, s);
 }
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void clone_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<4, kernel_kind::clone_pen_opacity>(m, s);
@@ -207,6 +220,9 @@ ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_clone_opacity_SSE(VectorBrushMessage
 
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<8, kernel_kind::pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2_rows(VectorBrushRows* b, brush_state_record* s) {
+    paint_rows<8>(b, s);
 }
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void clone_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<8, kernel_kind::clone_pen_opacity>(m, s);

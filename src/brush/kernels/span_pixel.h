@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "brush/engine/be_random_data.h"
@@ -34,6 +35,18 @@ enum class span_path : uint8_t {
 inline int span_draw_mode(const VectorBrushMessage* m) {
     const int mode = m->flags & kSpanDrawModeMask;
     return (m->count >= 1 && mode >= 1 && mode <= 3) ? mode : 0;
+}
+
+// Span r of a block of rows (VectorBrushRows), as the block's first span
+// moved r rows down.
+inline VectorBrushMessage block_span(const VectorBrushRows& block, int r) {
+    VectorBrushMessage m = block.first;
+    const ptrdiff_t step = ptrdiff_t(r) * block.stride;
+    m.dst = static_cast<uint32_t*>(block.first.dst) + step;
+    if (m.sel != nullptr) m.sel += step;
+    m.mask += ptrdiff_t(r) * block.mask_stride;
+    m.v += r;
+    return m;
 }
 
 // Whether the span paints the canvas's drawing buffer (its store took the

@@ -87,6 +87,20 @@ vector_proc span_proc_for_processor(vector_proc scalar) {
     return scalar;
 }
 
+vector_rows_proc span_rows_form(vector_proc span) {
+    struct block_form {
+        vector_proc span;
+        vector_rows_proc rows;
+    };
+    static constexpr block_form kForms[] = {{pen_opacity, pen_opacity_rows},
+                                            {pen_opacity_SSE, pen_opacity_SSE_rows},
+                                            {pen_opacity_AVX2, pen_opacity_AVX2_rows}};
+    if (span == nullptr) return nullptr;
+    for (const block_form& f : kForms)
+        if (f.span == span) return f.rows;
+    return nullptr;
+}
+
 bool install_colormix_tables(brush_state_record& state) {
     state.atab = nullptr;
     state.dtab = nullptr;

@@ -38,6 +38,10 @@ void clone_pen_opacity(VectorBrushMessage* message, brush_state_record* state);
 void clone_pen_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
 void clone_pen_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
 void flat_overwrite(VectorBrushMessage* message, brush_state_record* state);
+// pen_opacity's three forms over a block of rows.
+void pen_opacity_rows(VectorBrushRows* block, brush_state_record* state);
+void pen_opacity_SSE_rows(VectorBrushRows* block, brush_state_record* state);
+void pen_opacity_AVX2_rows(VectorBrushRows* block, brush_state_record* state);
 void clone_flat_overwrite(VectorBrushMessage* message, brush_state_record* state);
 
 // Opacity with the paper grain showing through (grain spans).
@@ -182,6 +186,9 @@ vector_proc span_proc_form(const span_proc_forms& forms, simd::Level level);
 // kernel whose scalar form is `scalar`; a kernel not in the list comes back
 // unchanged.
 vector_proc span_proc_for_processor(vector_proc scalar);
+// The block form of the kernel form `span` (the same pixels for a block of
+// rows in one call), or null when it has none.
+vector_rows_proc span_rows_form(vector_proc span);
 
 // Points the state's atab and dtab at the core library's colour-mix tables.
 // False (both left null) when either table is missing or the density table
