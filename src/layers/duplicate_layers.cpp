@@ -183,7 +183,11 @@ cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
     }
     if (copy == nullptr) return nullptr;
     if (!item->note.IsEmpty()) copy->note = item->note;
-    copy->bounds = Moved(item->bounds, dh, dv);
+    // A text layer's bounds come from its text, which moves with them.
+    if (copy->kind == kCruiserText)
+        translate_group(copy, short(dh), short(dv));
+    else
+        copy->bounds = Moved(item->bounds, dh, dv);
     copy->name = item->name;
     copy->flags = item->flags & (kCruiserHidden | kCruiserLocked);
     return copy;
