@@ -189,7 +189,12 @@ cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
     else
         copy->bounds = Moved(item->bounds, dh, dv);
     copy->name = item->name;
-    copy->flags = item->flags & (kCruiserHidden | kCruiserLocked);
+    // A copy made by its own area keeps the flags it was given (a shape's
+    // fill, stroke and composite methods); every copy is shown and locked as
+    // its source.
+    constexpr uint32_t kShownAndLocked = kCruiserHidden | kCruiserLocked;
+    const bool ownArea = item->kind == kCruiserShape || item->kind == kCruiserText || item->kind == kCruiserPlugin;
+    copy->flags = (ownArea ? copy->flags & ~kShownAndLocked : 0u) | (item->flags & kShownAndLocked);
     return copy;
 }
 

@@ -1,8 +1,9 @@
 // The text area's answers to the areas below it: text layers in native
 // documents (their record and the UTF-8 copy of their text), copies of text
 // and shape layers, moves of text layers, the Layers menu's question whether
-// a text is empty, the body of a text drawn into the canvas's rows, and the
-// program's host for a text layer's redraws and thumbnails.
+// a text is empty, picking a text layer at a point, the body of a text drawn
+// into the canvas's rows, and the program's host for a text layer's redraws
+// and thumbnails.
 #include "text/text_layers_install.h"
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "fileio/native_content.h"
 #include "layerops/layer_commands.h"
+#include "layerops/layer_picking.h"
 #include "layers/duplicate_layers.h"
 #include "layers/layer_create.h"
 #include "picture/canvas.h"
@@ -123,6 +125,23 @@ public:
     bool is_empty(text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
 };
 
+// A text layer is hit inside the bounds of its laid-out text; its shadow
+// is never hit yet. Shapes go to the hits registered before.
+class TextHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
+public:
+    Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
+
+    bool shape_hit(shape* s, Point pt) override { return behind != nullptr && behind->shape_hit(s, pt); }
+    int text_hit(text_cruiser* t, Point pt, bool) override {
+        if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
+        DTBounds b;
+        t->text->GetTextDisplayBounds(b);
+        if (b.Null()) return 0;
+        const float x = float(pt.h) + 0.5f, y = float(pt.v) + 0.5f;
+        return x >= b.left && x < b.right && y >= b.top && y < b.bottom ? 1 : 0;
+    }
+};
+
 // The body of a text in its colour and composite method, into a rows x
 // columns buffer whose pixels `map` maps document pixels to.
 class TextDisplay final : public ForwardingCanvasDisplay {
@@ -174,12 +193,15 @@ void install_text_layers() {
     static EmptyTexts empties;
     static TextDisplay display;
     static ProgramTextHost host;
+    static TextHits hits;
     install_text_media_state();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);
+    using Zantiq::Orvella::LayerOperations::VectorHits;
+    if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
     Neighbour<ICanvasDisplay>::set(current);
     if (ForwardingCanvasDisplay::in_chain(current, &display)) return;

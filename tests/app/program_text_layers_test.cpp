@@ -3,12 +3,16 @@
 // texts, fonts, sizes, colours, bounds and composite pixels, bit for bit; a
 // text layer is duplicated by the Layers menu and by its script line, moved
 // by the layer move line (and back by Undo), and all of it survives a save;
-// a document whose text record is damaged is refused with the reason.
+// the layer adjuster picks a text layer at its text and drags it; a shape
+// layer duplicates with its points and attributes; a document whose text
+// record is damaged is refused with the reason.
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
+#include "layerops/layer_picking.h"
 #include "picture/picture.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
+#include "shapes/shape_walk.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
@@ -197,6 +201,54 @@ TEST_F(ProgramTextLayers, DuplicateFromTheMenuAndTheScriptLineAndMoveSurviveASav
         for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(SeenAll(reopened)[i], before[i]) << "layer " << i;
     EXPECT_EQ(Composite(reopened), pixels);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramTextLayers, TheLayerAdjusterPicksATextLayerAtItsTextAndDragsIt) {
+    AddSeveral();
+    text_cruiser* orvella = Texts(doc)[0];
+    const TextSeen before = Seen(orvella);
+    using Zantiq::Orvella::LayerOperations::LayerDrag;
+    using Zantiq::Orvella::LayerOperations::floater_hit_test;
+    DTBounds box;
+    orvella->text->GetTextDisplayBounds(box);
+    const Point inside{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
+    EXPECT_EQ(floater_hit_test(doc, inside, nullptr, nullptr), orvella) << "picked at its text";
+    const Point outside{int16_t(box.bottom + 3), int16_t(box.right + 3)};
+    EXPECT_NE(floater_hit_test(doc, outside, nullptr, nullptr), orvella);
+
+    LayerDrag drag;
+    ASSERT_TRUE(drag.press(doc, inside, false));
+    drag.move(Point{int16_t(inside.v + 20), int16_t(inside.h + 30)});
+    ASSERT_TRUE(drag.release());
+    const TextSeen after = Seen(orvella);
+    EXPECT_EQ(after.bounds.left, before.bounds.left + 30);
+    EXPECT_EQ(after.bounds.top, before.bounds.top + 20);
+    EXPECT_EQ(after.text, before.text);
+    EXPECT_TRUE(Inked(Composite(doc), doc->width, after.bounds));
+}
+
+TEST_F(ProgramTextLayers, AShapeLayerDuplicatesWithItsPointsAndAttributes) {
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
+    auto* source = dynamic_cast<shape*>(doc->selected_cruiser);
+    ASSERT_NE(source, nullptr);
+    const std::vector<uint32_t> pixels = Composite(doc);
+    ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
+    auto* copy = dynamic_cast<shape*>(doc->selected_cruiser);
+    ASSERT_NE(copy, nullptr) << "the copy is a shape and current";
+    ASSERT_NE(copy, source);
+    int n = 0, m = 0;
+    const shapes::control_point* a = shapes::shape_points(source, n);
+    const shapes::control_point* b = shapes::shape_points(copy, m);
+    ASSERT_EQ(n, m);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::memcmp(a, b, size_t(n + 1) * sizeof *a), 0) << "the same points";
+    EXPECT_EQ(copy->fill_color, source->fill_color);
+    EXPECT_EQ(copy->stroke_color, source->stroke_color);
+    EXPECT_EQ(copy->stroke_width, source->stroke_width);
+    EXPECT_EQ(copy->flags, source->flags);
+    EXPECT_EQ(std::memcmp(&copy->bounds, &source->bounds, sizeof copy->bounds), 0);
+    EXPECT_EQ(Composite(doc), pixels) << "an opaque copy over its source changes no pixel";
 }
 
 TEST_F(ProgramTextLayers, ADamagedTextRecordIsRefusedWithTheReasonAndTheFileIsKept) {
