@@ -17,6 +17,7 @@
 #include "text/text_placement.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstring>
 #include <string>
@@ -249,6 +250,34 @@ TEST_F(ProgramTextLayers, AShapeLayerDuplicatesWithItsPointsAndAttributes) {
     EXPECT_EQ(copy->flags, source->flags);
     EXPECT_EQ(std::memcmp(&copy->bounds, &source->bounds, sizeof copy->bounds), 0);
     EXPECT_EQ(Composite(doc), pixels) << "an opaque copy over its source changes no pixel";
+}
+
+TEST_F(ProgramTextLayers, TheSavedPictureIsTheCompositeOnAnyThreadCount) {
+    AddSeveral();
+    const std::vector<uint32_t> pixels = Composite(doc);
+    const int threads = omp_get_max_threads();
+    std::vector<app_test::SavedRgb> saved(2);
+    for (int i = 0; i < 2; ++i) {
+        omp_set_num_threads(i == 0 ? 1 : 4);
+        const std::string path = scratch.path() + "/texts" + std::to_string(i) + ".png";
+        EXPECT_EQ(shell->handleRemote({"save", path}), "");
+        ASSERT_TRUE(saved[size_t(i)].read(path));
+    }
+    omp_set_num_threads(threads);
+    EXPECT_EQ(saved[0].rgb, saved[1].rgb) << "the same pixels on one thread and on four";
+    ASSERT_EQ(saved[0].width, doc->width);
+    ASSERT_EQ(saved[0].height, doc->height);
+    size_t differing = 0;
+    for (int y = 0; y < doc->height; ++y)
+        for (int x = 0; x < doc->width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(doc->width) + size_t(x)];
+            const uint8_t* q = saved[0].at(x, y);
+            differing += q[0] != uint8_t(p >> 16) || q[1] != uint8_t(p >> 8) || q[2] != uint8_t(p);
+        }
+    EXPECT_EQ(differing, 0u) << "the picture is the composite, text included";
+    bool inked = false;
+    for (uint8_t v : saved[0].rgb) inked |= v != 0xFF;
+    EXPECT_TRUE(inked) << "the texts are in the picture";
 }
 
 TEST_F(ProgramTextLayers, ADamagedTextRecordIsRefusedWithTheReasonAndTheFileIsKept) {
