@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fileio/native_content.h"
 #include "layerops/layer_commands.h"
@@ -20,6 +21,7 @@
 #include "picture/document_parts_neighbour.h"
 #include "picture/neighbour.h"
 #include "picture/picture.h"
+#include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/text_encoding.h"
@@ -125,6 +127,48 @@ public:
     bool is_empty(text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
 };
 
+// What undo asks of text layers: a layer's parameters kept as its packed
+// record and swapped back, its laid-out text updated, its name from its
+// text. Typing (selection, caret, inserted characters) waits for the text
+// tool; the text curve's own parameters wait for the text curve (nothing is
+// recorded for them).
+class UndoneTexts final : public ::ITextLayers {
+public:
+    void TotalUpdate(text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) t->text->TotalUpdate();
+    }
+    void update_text_layer_name(text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) t->name.FromUTF8(t->text->placedText.GetUTF8());
+    }
+    void* save_text_parameters(text_cruiser* t) override {
+        if (t == nullptr || t->text == nullptr) return nullptr;
+        return t->text->PackData_v11();
+    }
+    void swap_text_parameters(text_cruiser* t, void* record) override {
+        if (t == nullptr || t->text == nullptr || record == nullptr) return;
+        auto saved = static_cast<Handle>(record);
+        Handle now = t->text->PackData_v11();
+        if (now == nullptr) return;
+        // The record's text is cut at its limit: the layer keeps its own.
+        const TKvoStringUTF8 kept = t->text->placedText;
+        std::string why;
+        if (!t->text->UnpackData_v11(saved, false, &why)) {
+            DisposeHandle(now);
+            return;
+        }
+        t->text->ChangeText(kept);
+        // The record takes the parameters the layer had.
+        const Size size = GetHandleSize(now);
+        SetHandleSize(saved, size);
+        if (GetHandleSize(saved) == size) std::memcpy(*saved, *now, size_t(size));
+        DisposeHandle(now);
+        t->text->UpdateFloaterBounds();
+    }
+    void free_text_parameters(void* record) override {
+        if (record != nullptr) DisposeHandle(static_cast<Handle>(record));
+    }
+};
+
 // A text layer is hit inside the bounds of its laid-out text; its shadow
 // is never hit yet. Shapes go to the hits registered before.
 class TextHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
@@ -194,12 +238,14 @@ void install_text_layers() {
     static TextDisplay display;
     static ProgramTextHost host;
     static TextHits hits;
+    static UndoneTexts undone;
     install_text_media_state();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);
+    Neighbour<::ITextLayers>::set(&undone);
     using Zantiq::Orvella::LayerOperations::VectorHits;
     if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);

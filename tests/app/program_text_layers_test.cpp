@@ -3,13 +3,16 @@
 // texts, fonts, sizes, colours, bounds and composite pixels, bit for bit; a
 // text layer is duplicated by the Layers menu and by its script line, moved
 // by the layer move line (and back by Undo), and all of it survives a save;
-// the layer adjuster picks a text layer at its text and drags it; a shape
+// a text's parameters changed in an undo step come back with Undo and go
+// again with Redo; the layer adjuster picks a text layer at its text and drags it; a shape
 // layer duplicates with its points and attributes; a document whose text
 // record is damaged is refused with the reason.
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "layerops/layer_picking.h"
 #include "picture/picture.h"
+#include "picture/undo.h"
+#include "picture/undo_records.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "shapes/shape_walk.h"
@@ -278,6 +281,27 @@ TEST_F(ProgramTextLayers, TheSavedPictureIsTheCompositeOnAnyThreadCount) {
     bool inked = false;
     for (uint8_t v : saved[0].rgb) inked |= v != 0xFF;
     EXPECT_TRUE(inked) << "the texts are in the picture";
+}
+
+TEST_F(ProgramTextLayers, UndoPutsBackATextsParametersAndRedoChangesThemAgain) {
+    AddSeveral();
+    text_cruiser* t = Texts(doc)[2];
+    const TextSeen before = Seen(t);
+    ASSERT_GT(before.text.size(), size_t(CText::kMaxTextBytes));
+    ASSERT_TRUE(init_operations_undo(7, doc));
+    add_undo_text_parameters(t);
+    t->text->SetPointSize(30.0f);
+    t->text->SetAngle(0.4f);
+    t->text->ColorChange(CPixel(0x00C08000u));
+    t->text->UpdateFloaterBounds();
+    done_with_undo();
+    const TextSeen changed = Seen(t);
+    ASSERT_NE(changed.points, before.points);
+
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    EXPECT_EQ(Seen(t), before) << "size, angle, colour and bounds back; the long text whole";
+    ASSERT_EQ(Menu("MenuEdit|Redo"), "");
+    EXPECT_EQ(Seen(t), changed);
 }
 
 TEST_F(ProgramTextLayers, ADamagedTextRecordIsRefusedWithTheReasonAndTheFileIsKept) {
