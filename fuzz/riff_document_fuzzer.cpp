@@ -1,11 +1,12 @@
 // The native document reader: any bytes read as a native document. A file
 // it accepts must come back as a document; whatever it refuses must say why.
 // Seeds are real saved documents. Channels and layer masks are put on their
-// pictures by the masks area's own reader.
+// pictures by the masks area's own reader, text layers made by the text area.
 #include "fileio/native_content.h"
 #include "fileio/riff_document.h"
 #include "masks/channel_services.h"
 #include "rip/tile_manager.h"
+#include "text/text_layers_install.h"
 
 #include "fuzz_support.h"
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
         masks::install_channels();
+        text_layers::install_text_layers();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();

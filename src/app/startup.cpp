@@ -17,6 +17,7 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_render.h"
+#include "text/text_layers_install.h"
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
@@ -326,6 +327,9 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_render();
     // The pen, the point tools, the shape pointer's gestures and their script lines.
     shapes::install_pen_paths();
+    // Text layers open, save, copy, move and draw; their text objects are
+    // deleted with their layers.
+    text_layers::install_text_layers();
     return true;
 }
 

@@ -60,7 +60,8 @@ public:
     virtual cruiser* make_shape(canvas& document, ShapeRecord&& record, std::string& error);
 };
 
-// Waiting for: the text layers.
+// The text area registers its own: a text layer's record and the UTF-8
+// copy of its text.
 class INativeText {
 public:
     virtual ~INativeText() = default;

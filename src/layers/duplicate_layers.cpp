@@ -183,9 +183,18 @@ cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
     }
     if (copy == nullptr) return nullptr;
     if (!item->note.IsEmpty()) copy->note = item->note;
-    copy->bounds = Moved(item->bounds, dh, dv);
+    // A text layer's bounds come from its text, which moves with them.
+    if (copy->kind == kCruiserText)
+        translate_group(copy, short(dh), short(dv));
+    else
+        copy->bounds = Moved(item->bounds, dh, dv);
     copy->name = item->name;
-    copy->flags = item->flags & (kCruiserHidden | kCruiserLocked);
+    // A copy made by its own area keeps the flags it was given (a shape's
+    // fill, stroke and composite methods); every copy is shown and locked as
+    // its source.
+    constexpr uint32_t kShownAndLocked = kCruiserHidden | kCruiserLocked;
+    const bool ownArea = item->kind == kCruiserShape || item->kind == kCruiserText || item->kind == kCruiserPlugin;
+    copy->flags = (ownArea ? copy->flags & ~kShownAndLocked : 0u) | (item->flags & kShownAndLocked);
     return copy;
 }
 

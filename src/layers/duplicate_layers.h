@@ -13,8 +13,9 @@ class canvas;
 namespace layers {
 
 // The areas that copy their own kinds of layer (shapes, text, plug-in
-// layers); without them such a layer cannot be copied.
-// Waiting for: the copies of shape, text and plug-in layers, not written yet.
+// layers); without them such a layer cannot be copied. The text area copies
+// shapes and text layers; plug-in layers keep the default (no copy).
+// Waiting for: the copies of plug-in layers, with plug-in hosting.
 class ILayerCopies {
 public:
     virtual ~ILayerCopies() = default;

@@ -104,6 +104,9 @@ void compute_group_rect(cruiser_group* group) {
 
 void translate_group(cruiser* item, short dh, short dv) {
     if (item == nullptr) return;
+    if (item->kind == kCruiserText &&
+        TextLayerMoves::get().translate_text(static_cast<text_cruiser*>(item), dh, dv))
+        return;
     item->h = int16_t(item->h + dh);
     item->v = int16_t(item->v + dv);
     item->bounds = Rect{int16_t(item->bounds.top + dv), int16_t(item->bounds.left + dh),

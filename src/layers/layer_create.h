@@ -35,6 +35,17 @@ public:
 };
 using LiquidInkLayerMaker = Registered<ILiquidInkLayerMaker>;
 
+// The text area moves a text layer's text; its bounds follow the laid-out
+// text. Without it a text layer's bounds move alone.
+class ITextLayerMoves {
+public:
+    virtual ~ITextLayerMoves() = default;
+    // Moves the text by whole pixels and bounds the layer again; false when
+    // the layer has no text to move.
+    virtual bool translate_text(text_cruiser*, short /*dh*/, short /*dv*/) { return false; }
+};
+using TextLayerMoves = Registered<ITextLayerMoves>;
+
 // ---- names
 // The template with every "%d" replaced by one more than the highest number
 // that the names of the items inside `scope` (at any depth) carry between the
@@ -53,7 +64,8 @@ void name_this_layer(cruiser* item, canvas* c);
 // nested containers); an image layer holding members only grows to include
 // them; a whole picture and an empty group keep theirs.
 void compute_group_rect(cruiser_group* group);
-// Moves an item and everything inside it; image layers keep their border.
+// Moves an item and everything inside it; image layers keep their border,
+// a text layer's text moves with it.
 void translate_group(cruiser* item, short dh, short dv);
 bool cruiser_has_transparency(cruiser* item);
 // More than one listed item selected; a selected group at the top level.

@@ -2,7 +2,11 @@
 // from the platform's font list.
 #include "shapekernel/outline_font_list.h"
 
+#include <memory>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/font/kvo_font.h"
 #include "platform/strings/kvo_string.h"
@@ -89,13 +93,35 @@ void CFontList::AddAllOutlineFonts() {
     }
 }
 
-CFontList* the_font_list() {
-    static CFontList* const list = [] {
+namespace {
+
+// The process's outline font list and the platform list it was made over. A
+// list whose platform list has been let go of is never handed out again; it
+// is kept (not read) so that fonts texts still point at stay valid memory.
+class ProcessFontList {
+public:
+    CFontList* Get() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (current_ && generation_ == TFontList::Generation()) return current_.get();
+        if (current_) retired_.push_back(std::move(current_));
         TFontList* platform = TFontList::GetFontList();
-        if (platform == nullptr) return static_cast<CFontList*>(nullptr);
-        auto* made = new CFontList(platform, the_scan_converter());
-        made->AddAllOutlineFonts();
-        return made;
-    }();
-    return list;
+        if (platform == nullptr) return nullptr;
+        current_ = std::make_unique<CFontList>(platform, the_scan_converter());
+        current_->AddAllOutlineFonts();
+        generation_ = TFontList::Generation();
+        return current_.get();
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<CFontList> current_;
+    std::vector<std::unique_ptr<CFontList>> retired_;
+    unsigned generation_ = 0;
+};
+
+} // namespace
+
+CFontList* the_font_list() {
+    static ProcessFontList list;
+    return list.Get();
 }

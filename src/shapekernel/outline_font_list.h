@@ -42,5 +42,6 @@ private:
 };
 
 // The process's outline font list over the platform's font list, filled on
-// first use; null when the platform has no font list.
+// first use and made again over a new platform list once the old one is shut
+// down; null when the platform has no font list.
 CFontList* the_font_list();

@@ -14,7 +14,7 @@ class CFont;
 class CFontList;
 class CTextPlacement;
 
-// Waiting for: the text tool (its current font and size) and text layers in the document window.
+// Waiting for: the text tool (its current font and size).
 class ITextHost {
 public:
     virtual ~ITextHost() = default;

@@ -266,6 +266,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"ILatticeGrain", &OnItsDefault<::ILatticeGrain>},
     {"ILatticeWatercolor", &OnItsDefault<::ILatticeWatercolor>},
     {"layers::ILayerCopies", &OnItsDefault<::layers::ILayerCopies>},
+    {"layers::ITextLayerMoves", &OnItsDefault<::layers::ITextLayerMoves>},
     {"ILayerDragView", &OnItsDefault<::ILayerDragView>},
     {"Zantiq::Orvella::Tools::ILayerHandles", &OnItsDefault<::Zantiq::Orvella::Tools::ILayerHandles>},
     {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},

@@ -7,6 +7,9 @@
 
 TFontList* TFontList::sFontList = nullptr;
 bool TFontList::sInFindFontNum = false;
+unsigned TFontList::sGeneration = 0;
+
+unsigned TFontList::Generation() { return sGeneration; }
 
 void TFontList::Create(TFontList** out) {
     if (!out) return;
@@ -26,6 +29,7 @@ TFontList* TFontList::BuildFontList(bool) {
     TFontList* list = new TFontList();
     TFontList* old = sFontList;
     sFontList = list;
+    ++sGeneration;
     if (old) old->Release();
     list->LoadFonts();
     return list;
@@ -34,6 +38,7 @@ TFontList* TFontList::BuildFontList(bool) {
 void TFontList::ShutDown() {
     TFontList* old = sFontList;
     sFontList = nullptr;
+    ++sGeneration;
     if (old) old->Release();
     TKvoFont::ShutDown();
     SysDepShutDownFonts();

@@ -265,6 +265,9 @@ public:
     static TFontList* BuildFontList(bool);
     // Lets go of the process-wide list and of the platform's font caches.
     static void ShutDown();
+    // Counts the process-wide lists made and let go of: what holds faces of
+    // one list sees by it that the list is gone.
+    static unsigned Generation();
 
     // Copies the n-th length-prefixed string of a list that starts with a
     // big-endian 16-bit count (n of 1 or less gives the first) into dst,
@@ -324,6 +327,7 @@ private:
 
     static TFontList* sFontList;
     static bool sInFindFontNum;
+    static unsigned sGeneration;
 };
 
 // ---- services of the platform's font system ----

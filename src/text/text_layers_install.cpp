@@ -1,0 +1,258 @@
+// The text area's answers to the areas below it: text layers in native
+// documents (their record and the UTF-8 copy of their text), copies of text
+// and shape layers, moves of text layers, the Layers menu's question whether
+// a text is empty, picking a text layer at a point, the body of a text drawn
+// into the canvas's rows, and the program's host for a text layer's redraws
+// and thumbnails.
+#include "text/text_layers_install.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fileio/native_content.h"
+#include "layerops/layer_commands.h"
+#include "layerops/layer_picking.h"
+#include "layers/duplicate_layers.h"
+#include "layers/layer_create.h"
+#include "picture/canvas.h"
+#include "picture/display_services.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/neighbour.h"
+#include "picture/picture.h"
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/text_encoding.h"
+#include "shapekernel/float_affine.h"
+#include "shapes/shape_paths.h"
+#include "text/text_host.h"
+#include "text/text_object.h"
+#include "text/text_placement.h"
+#include "utility/offset_affine.h"
+#include "utility/pixel_blocks.h"
+#include "utility/rects.h"
+
+namespace text_layers {
+
+namespace {
+
+std::string QuotedLayerName(const cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
+
+class NativeText final : public fileio::INativeText {
+public:
+    bool text_record(cruiser& item, fileio::TextRecord& record, std::string& error) override {
+        auto* t = dynamic_cast<text_cruiser*>(&item);
+        if (t == nullptr || t->text == nullptr) return INativeText::text_record(item, record, error);
+        Handle packed = t->text->PackData_v11();
+        if (packed == nullptr) {
+            error = "there is no memory for the record of the text layer " + QuotedLayerName(item);
+            return false;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*packed);
+        record.text_record.assign(bytes, bytes + GetHandleSize(packed));
+        DisposeHandle(packed);
+        record.text = t->text->placedText.GetUTF8();
+        return true;
+    }
+
+    cruiser* make_text(canvas& document, fileio::TextRecord&& record, int16_t top, int16_t left,
+                       std::string& error) override {
+        // The document's copy of the text is UTF-8; anything else is refused
+        // rather than shown as other characters.
+        std::string composed;
+        if (!record.text.empty() && !KvoComposeUTF8(record.text, composed)) {
+            error = "a text layer's text (utxt) is not UTF-8";
+            return nullptr;
+        }
+        const int corner[2] = {int(left) * 65536, int(top) * 65536};
+        text_cruiser* t = new_text(corner, &document, nullptr);
+        if (t == nullptr) {
+            error = "a text layer cannot be made (no memory or no font)";
+            return nullptr;
+        }
+        std::string why = "it is empty";
+        bool read = false;
+        if (!record.text_record.empty()) {
+            Handle h = NewHandle(Size(record.text_record.size()));
+            if (h == nullptr) {
+                t->Dispose();
+                error = "there is no memory for a text layer's record";
+                return nullptr;
+            }
+            std::memcpy(*h, record.text_record.data(), record.text_record.size());
+            why.clear();
+            read = t->text->UnpackData_v11(h, false, &why);
+            DisposeHandle(h);
+        }
+        if (!read) {
+            t->Dispose();
+            error = "a text layer's record (TEXT) cannot be read: " + why;
+            return nullptr;
+        }
+        if (!record.text.empty()) {
+            TKvoStringUTF8 text;
+            text.FromUTF8(composed.c_str());
+            t->text->ChangeText(text);
+        }
+        t->name.FromUTF8(t->text->placedText.GetUTF8());
+        t->text->UpdateFloaterBounds();
+        const int still[2] = {0, 0};
+        translate_text(t, still);
+        return t;
+    }
+};
+
+// Text and shape layers copied whole. Plug-in layers keep the default (no
+// copy) until plug-in hosting can copy its own layers.
+class VectorLayerCopies final : public layers::ILayerCopies {
+public:
+    cruiser* copy_shape(shape* s) override { return shapes::copyshape(s); }
+    cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
+};
+
+class TextMoves final : public layers::ITextLayerMoves {
+public:
+    bool translate_text(text_cruiser* t, short dh, short dv) override {
+        if (t == nullptr || t->text == nullptr) return false;
+        const int delta[2] = {int(dh) * 65536, int(dv) * 65536};
+        ::translate_text(t, delta);
+        return true;
+    }
+};
+
+class EmptyTexts final : public Zantiq::Orvella::LayerOperations::ITextLayers {
+public:
+    bool is_empty(text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
+};
+
+// What undo asks of text layers: a layer's parameters kept as its packed
+// record and swapped back, its laid-out text updated, its name from its
+// text. Typing (selection, caret, inserted characters) waits for the text
+// tool; the text curve's own parameters wait for the text curve (nothing is
+// recorded for them).
+class UndoneTexts final : public ::ITextLayers {
+public:
+    void TotalUpdate(text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) t->text->TotalUpdate();
+    }
+    void update_text_layer_name(text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) t->name.FromUTF8(t->text->placedText.GetUTF8());
+    }
+    void* save_text_parameters(text_cruiser* t) override {
+        if (t == nullptr || t->text == nullptr) return nullptr;
+        return t->text->PackData_v11();
+    }
+    void swap_text_parameters(text_cruiser* t, void* record) override {
+        if (t == nullptr || t->text == nullptr || record == nullptr) return;
+        auto saved = static_cast<Handle>(record);
+        Handle now = t->text->PackData_v11();
+        if (now == nullptr) return;
+        // The record's text is cut at its limit: the layer keeps its own.
+        const TKvoStringUTF8 kept = t->text->placedText;
+        std::string why;
+        if (!t->text->UnpackData_v11(saved, false, &why)) {
+            DisposeHandle(now);
+            return;
+        }
+        t->text->ChangeText(kept);
+        // The record takes the parameters the layer had.
+        const Size size = GetHandleSize(now);
+        SetHandleSize(saved, size);
+        if (GetHandleSize(saved) == size) std::memcpy(*saved, *now, size_t(size));
+        DisposeHandle(now);
+        t->text->UpdateFloaterBounds();
+    }
+    void free_text_parameters(void* record) override {
+        if (record != nullptr) DisposeHandle(static_cast<Handle>(record));
+    }
+};
+
+// A text layer is hit inside the bounds of its laid-out text; its shadow
+// is never hit yet. Shapes go to the hits registered before.
+class TextHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
+public:
+    Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
+
+    bool shape_hit(shape* s, Point pt) override { return behind != nullptr && behind->shape_hit(s, pt); }
+    int text_hit(text_cruiser* t, Point pt, bool) override {
+        if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
+        DTBounds b;
+        t->text->GetTextDisplayBounds(b);
+        if (b.Null()) return 0;
+        const float x = float(pt.h) + 0.5f, y = float(pt.v) + 0.5f;
+        return x >= b.left && x < b.right && y >= b.top && y < b.bottom ? 1 : 0;
+    }
+};
+
+// The body of a text in its colour and composite method, into a rows x
+// columns buffer whose pixels `map` maps document pixels to.
+class TextDisplay final : public ForwardingCanvasDisplay {
+public:
+    void render_text(CText* t, const COffsetAffine2D& map, uint32_t* buffer, int rows, int columns,
+                     const Rect& r) override {
+        if (t == nullptr || t->placement == nullptr || buffer == nullptr || rows <= 0 || columns <= 0) return;
+        TKvoPixelBucket view{};
+        view.pixels = buffer;
+        view.width = columns;
+        view.height = rows;
+        view.rowBytes = view.rowContentBytes = view.rowStep = columns * 4;
+        view.bitsPerPixel = view.depth = 32;
+        view.bytesPerPixel = 4;
+        view.topDown = 1;
+        view.valid = 1;
+        CPicture picture(&view);
+        CRect clip(r.top, r.left, r.bottom, r.right);
+        clip.Intersect(CRect(0, 0, rows, columns));
+        if (clip.IsEmpty()) return;
+        t->placement->RenderBody(&picture, clip, DTAffine2D(map), false, false);
+    }
+};
+
+// Redraws go to the layer's document window; thumbnails of the layer's
+// document are marked out of date. The text tool's font and size keep the
+// headless answers.
+class ProgramTextHost final : public ITextHost {
+public:
+    void invalidate_layer(canvas* c, cruiser* item) override {
+        if (c != nullptr && item != nullptr) c->Invalidate(item->bounds);
+    }
+    void draw_picture(canvas* c, const Rect& r) override {
+        if (c != nullptr) c->Invalidate(r);
+    }
+    void thumbnails_dirty(cruiser* item) override {
+        auto* t = dynamic_cast<text_cruiser*>(item);
+        if (t != nullptr && t->text != nullptr && t->text->ownerCanvas != nullptr)
+            Neighbour<IDocumentParts>::get().thumbnails_changed(t->text->ownerCanvas);
+    }
+};
+
+} // namespace
+
+void install_text_layers() {
+    static NativeText native;
+    static VectorLayerCopies copies;
+    static TextMoves moves;
+    static EmptyTexts empties;
+    static TextDisplay display;
+    static ProgramTextHost host;
+    static TextHits hits;
+    static UndoneTexts undone;
+    install_text_media_state();
+    Neighbour<fileio::INativeText>::set(&native);
+    layers::LayerCopies::set(&copies);
+    layers::TextLayerMoves::set(&moves);
+    Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
+    TextHost::set(&host);
+    Neighbour<::ITextLayers>::set(&undone);
+    using Zantiq::Orvella::LayerOperations::VectorHits;
+    if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
+    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
+    Neighbour<ICanvasDisplay>::set(current);
+    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
+    display.behind = current;
+    Neighbour<ICanvasDisplay>::set(&display);
+}
+
+} // namespace text_layers
