@@ -155,8 +155,9 @@ def main():
             if iface in GENERIC or argument in ("", "nullptr", "NULL", "0"):
                 continue
             registered.setdefault(iface, set()).add(path)
-    # A HeldRegistration<I, ...> member registers its implementation while it lives.
-    held = re.compile(r"\bHeldRegistration\s*<\s*([A-Za-z_][\w:]*)\s*[,>]")
+    # A HeldRegistration<I, ...> member registers its implementation while it
+    # lives; a PanelForwarder<I> member registers the panel's forwarder of I.
+    held = re.compile(r"\b(?:HeldRegistration|PanelForwarder)\s*<\s*([A-Za-z_][\w:]*)\s*[,>]")
     for path, text in files.items():
         for m in held.finditer(text):
             iface = short(m.group(1))
