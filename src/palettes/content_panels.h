@@ -41,7 +41,8 @@ public:
     // start in one process keeps what it wrapped).
     template <class Forwarding>
     void connect() {
-        Interface* registered = Registered<Interface>::isRegistered() ? &Registered<Interface>::get() : nullptr;
+        Interface* registered =
+            Registered<Interface>::isRegistered() ? &Registered<Interface>::get() : nullptr;
         if (registered != nullptr && registered == mCurrent.get()) return;
         if (mCurrent) mRetired.push_back(std::move(mCurrent));
         mCurrent = std::make_unique<Forwarding>(registered);

@@ -3,6 +3,7 @@
 // its header block) and the single-file store of the program's own earlier
 // builds; damaged files refused with nothing made, a cancel that leaves
 // nothing, and the one-time conversion of the earlier default library.
+#include "content/content_library.h"
 #include "content/types/legacy_script_converter.h"
 
 #include "content_test_support.h"
@@ -268,7 +269,8 @@ protected:
     ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
-    ScopedSlot<Registered<ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{
+        ContentOfProgram().scriptCollections, &collections};
     RecordingAlertPresenter alerts;
 };
 

@@ -1,6 +1,7 @@
 // The pictures and palette-menu commands of script items: the default icon,
 // the thumbnail exchange form, the thumbnail captured from the document, the
 // kept play command and the new script library command.
+#include "content/content_library.h"
 #include "content/types/script_icons.h"
 
 #include "content/content_services.h"
@@ -132,7 +133,8 @@ struct ScriptIcons : ::testing::Test {
     ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
-    ScopedSlot<Registered<ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{
+        ContentOfProgram().scriptCollections, &collections};
     Pictures pictures;
     ScopedSlot<Registered<IScriptPictureHost>> picturesSlot{&pictures};
     Player player;

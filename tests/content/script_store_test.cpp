@@ -1,4 +1,5 @@
 // Script items and their numbers across script libraries.
+#include "content/content_library.h"
 #include "content/types/script_item.h"
 #include "content/types/script_editing.h"
 
@@ -51,7 +52,8 @@ struct Scripts : ::testing::Test {
     ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
-    ScopedSlot<Registered<ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{
+        ContentOfProgram().scriptCollections, &collections};
 };
 
 TEST_F(Scripts, NumbersFollowTheHighestHeldAcrossLibraries) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/types/script_item.h"
 #include "platform/core/registered.h"
 #include "platform/strings/string_conversions.h"
@@ -33,7 +34,7 @@ public:
                                      utf8_to_w(folder + "/data/")};
             if (mManager.Initialize(roots, kResetNone) != 0) throw std::runtime_error("no content folders");
         }
-        mCollectionsBefore = Registered<ScriptCollections>::set(&mCollections);
+        mCollectionsBefore = ContentOfProgram().scriptCollections.lend(&mCollections);
         if (key.empty()) return;
         auto library = std::make_unique<ScriptItemLibrary>();
         library->SetKey(key);
@@ -46,7 +47,7 @@ public:
     ~ScratchScriptStore() {
         using namespace Zantiq::Orvella::Content;
         mCollections.scripts.ClearCollection();
-        Registered<ScriptCollections>::set(mCollectionsBefore);
+        ContentOfProgram().scriptCollections.lend(mCollectionsBefore);
         if (mOwnManager) Registered<ContentsManager>::set(mManagerBefore);
     }
     ScratchScriptStore(const ScratchScriptStore&) = delete;
