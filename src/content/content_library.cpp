@@ -1,6 +1,7 @@
 // The program's content library and the making of its parts.
 #include "content/content_library.h"
 
+#include "content/content_folders.h"
 #include "content/types/color_set_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_ramp.h"

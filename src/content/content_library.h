@@ -1,5 +1,5 @@
-// The content library of the program: the collections of every content type,
-// and what installing their items leaves for painting (the paper and flow-map
+// The content library of the program: the manager of the content folders,
+// the collections of every content type, and what installing their items leaves for painting (the paper and flow-map
 // grains, the weaving with its fibre settings and pattern language, the
 // pattern scale, the gradient being edited and its ramp).
 #pragma once
@@ -8,6 +8,7 @@
 
 namespace Zantiq::Orvella::Content {
 
+class ContentsManager;
 class TypedCollections;
 class StoredCollections;
 class ColorSetCollections;
@@ -35,6 +36,7 @@ public:
         mLent = part;
         return before;
     }
+    Part* lent() const { return mLent; }
 
 private:
     std::unique_ptr<Part> mMade;
@@ -48,6 +50,7 @@ public:
     ContentLibrary(const ContentLibrary&) = delete;
     ContentLibrary& operator=(const ContentLibrary&) = delete;
 
+    ContentPart<ContentsManager> folders;
     ContentPart<TypedCollections> typedCollections;
     ContentPart<StoredCollections> storedCollections;
     ContentPart<ColorSetCollections> colorSets;

@@ -307,7 +307,8 @@ protected:
     }
     ScratchFolder scratch{"orvella-gradient-items-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     std::wstring folder;
 };
 

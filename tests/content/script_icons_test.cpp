@@ -1,8 +1,8 @@
 // The pictures and palette-menu commands of script items: the default icon,
 // the thumbnail exchange form, the thumbnail captured from the document, the
 // kept play command and the new script library command.
-#include "content/content_library.h"
 #include "content/types/script_icons.h"
+#include "content/content_library.h"
 
 #include "content/content_services.h"
 #include "content_test_support.h"
@@ -130,7 +130,8 @@ struct ScriptIcons : ::testing::Test {
 
     ScratchFolder scratch{"orvella-script-icons-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
     orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{

@@ -283,7 +283,8 @@ TEST_F(StepsTree, WithoutACurrentScriptTheFirstScriptOfTheLibrariesIsMadeCurrent
                         content_test::W(scratch.folder("app/Resources") + "/"),
                         content_test::W(scratch.path() + "/data/")},
                        Content::kResetNone);
-    orvella_test::ScopedSlot<Registered<Content::ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ContentsManager>> managerSlot{
+        Content::ContentOfProgram().folders, &manager};
     Content::ScriptCollections collections;
     orvella_test::ScopedLoan<Content::ContentPart<Content::ScriptCollections>> collectionsSlot{
         Content::ContentOfProgram().scriptCollections, &collections};

@@ -27,8 +27,8 @@ public:
     explicit ScratchScriptStore(const std::string& folder, const std::wstring& key = L"Test Scripts") {
         using namespace Zantiq::Orvella::Content;
         // A test that set up content folders of its own keeps them.
-        if (!Registered<ContentsManager>::isRegistered()) {
-            mManagerBefore = Registered<ContentsManager>::set(&mManager);
+        if (ContentOfProgram().folders.lent() == nullptr) {
+            mManagerBefore = ContentOfProgram().folders.lend(&mManager);
             mOwnManager = true;
             const ContentRoots roots{utf8_to_w(folder + "/app/"), utf8_to_w(folder + "/app/Resources/"),
                                      utf8_to_w(folder + "/data/")};
@@ -48,7 +48,7 @@ public:
         using namespace Zantiq::Orvella::Content;
         mCollections.scripts.ClearCollection();
         ContentOfProgram().scriptCollections.lend(mCollectionsBefore);
-        if (mOwnManager) Registered<ContentsManager>::set(mManagerBefore);
+        if (mOwnManager) ContentOfProgram().folders.lend(mManagerBefore);
     }
     ScratchScriptStore(const ScratchScriptStore&) = delete;
     ScratchScriptStore& operator=(const ScratchScriptStore&) = delete;
